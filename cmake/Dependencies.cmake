@@ -1,0 +1,81 @@
+# Every third-party library is found here, each with a version constraint, so a stray
+# older copy on a machine cannot be picked up by accident.
+#
+# Most libraries come from Debian 12's packages; SDL3, miniaudio, sol2, stb and Yoga come from the
+# prefix that tools/setup.sh builds (pass it as -DCMAKE_PREFIX_PATH=<prefix>).
+#
+# Modules link the deps::<name> targets only:
+#   deps::sdl3 deps::curl deps::harfbuzz deps::freetype deps::boost deps::opus deps::vorbis
+#   deps::sndfile deps::fast_float deps::zip deps::lua deps::sol2 deps::rsvg deps::tinyxml2
+#   deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan deps::fmt deps::spdlog
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(fmt 9.1 REQUIRED CONFIG)
+find_package(spdlog 1.10 REQUIRED CONFIG)
+
+if(FYRNE_BUILD_TESTS)
+  find_package(GTest 1.12 REQUIRED CONFIG)
+endif()
+if(FYRNE_BUILD_BENCHMARKS)
+  find_package(benchmark 1.7 REQUIRED CONFIG)
+endif()
+
+find_package(PkgConfig REQUIRED)
+
+# deps::<name>: an interface target that forwards to the libraries given.
+function(fyrne_dependency name)
+  add_library(fyrne_dep_${name} INTERFACE)
+  target_link_libraries(fyrne_dep_${name} INTERFACE ${ARGN})
+  add_library(deps::${name} ALIAS fyrne_dep_${name})
+endfunction()
+
+# --- built into the tools/setup.sh prefix
+find_package(SDL3 3.2 REQUIRED CONFIG COMPONENTS SDL3-static)  # 3.2.10, static; windows, input, GPU (Vulkan)
+find_package(miniaudio 0.11.25 REQUIRED CONFIG)               # our static build of miniaudio.h
+find_package(sol2 3.5 REQUIRED CONFIG)                        # headers; binds Lua 5.4
+find_package(stb 2025.9 REQUIRED CONFIG)                      # headers; has stb_image_resize2.h
+find_package(yoga 3.2.1 REQUIRED CONFIG)                      # flexbox layout, static
+
+# --- Debian 12 packages with CMake packages
+find_package(Boost 1.74 REQUIRED CONFIG COMPONENTS headers)   # Interprocess is header-only
+find_package(nlohmann_json 3.11 REQUIRED CONFIG)
+find_package(tinyxml2 9.0 REQUIRED CONFIG)
+find_package(FastFloat 3.9 REQUIRED CONFIG)
+
+# --- Debian 12 packages through pkg-config
+pkg_check_modules(PC_CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl>=7.88)  # OpenSSL back end
+pkg_check_modules(PC_HARFBUZZ REQUIRED IMPORTED_TARGET GLOBAL harfbuzz>=6.0)
+# freetype2.pc carries the libtool version: 24.3.18 is FreeType 2.12.1 (has the OT-SVG hooks).
+pkg_check_modules(PC_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2>=24.3.18)
+pkg_check_modules(PC_OPUS REQUIRED IMPORTED_TARGET GLOBAL opusfile>=0.12 opus>=1.3 ogg>=1.3.5)
+pkg_check_modules(PC_VORBIS REQUIRED IMPORTED_TARGET GLOBAL vorbisfile>=1.3.7 vorbis>=1.3.7 ogg>=1.3.5)
+# libzip through pkg-config: Debian's libzip CMake package also imports zipcmp, zipmerge and
+# ziptool and fails when those separate tool packages are not installed.
+pkg_check_modules(PC_ZIP REQUIRED IMPORTED_TARGET GLOBAL libzip>=1.7.3)
+pkg_check_modules(PC_SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile>=1.2.0)
+pkg_check_modules(PC_LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.4>=5.4.4)
+pkg_check_modules(PC_RSVG REQUIRED IMPORTED_TARGET GLOBAL librsvg-2.0>=2.54 cairo>=1.16)
+pkg_check_modules(PC_VULKAN REQUIRED IMPORTED_TARGET GLOBAL vulkan>=1.3)
+
+fyrne_dependency(fmt fmt::fmt)
+fyrne_dependency(spdlog spdlog::spdlog)
+fyrne_dependency(sdl3 SDL3::SDL3)
+fyrne_dependency(miniaudio miniaudio::miniaudio)
+fyrne_dependency(lua PkgConfig::PC_LUA)
+fyrne_dependency(sol2 sol2::sol2 PkgConfig::PC_LUA)
+fyrne_dependency(stb stb::stb)
+fyrne_dependency(yoga yoga::yogacore)
+fyrne_dependency(boost Boost::headers Threads::Threads rt)
+fyrne_dependency(json nlohmann_json::nlohmann_json)
+fyrne_dependency(tinyxml2 tinyxml2::tinyxml2)
+fyrne_dependency(zip PkgConfig::PC_ZIP)
+fyrne_dependency(fast_float FastFloat::fast_float)
+fyrne_dependency(curl PkgConfig::PC_CURL)
+fyrne_dependency(harfbuzz PkgConfig::PC_HARFBUZZ)
+fyrne_dependency(freetype PkgConfig::PC_FREETYPE)
+fyrne_dependency(opus PkgConfig::PC_OPUS)        # opusfile + opus + ogg
+fyrne_dependency(vorbis PkgConfig::PC_VORBIS)    # vorbisfile + vorbis + ogg
+fyrne_dependency(sndfile PkgConfig::PC_SNDFILE)
+fyrne_dependency(rsvg PkgConfig::PC_RSVG)        # librsvg + cairo
+fyrne_dependency(vulkan PkgConfig::PC_VULKAN)
+

@@ -1,0 +1,49 @@
+#include "fyrne/TypeSet.h"
+
+#include <algorithm>
+
+#include "fyrne/Assert.h"
+
+namespace fyrne {
+
+TypeSet::TypeSet(std::initializer_list<TypeId> ids) : TypeSet(std::vector<TypeId>(ids)) {}
+
+TypeSet::TypeSet(std::vector<TypeId> ids) : types(std::move(ids)) {
+  std::ranges::sort(types);
+}
+
+void TypeSet::add(TypeId id) {
+  FYRNE_ASSERT(id != kInvalidTypeId);
+  types.insert(std::ranges::lower_bound(types, id), id);
+}
+
+void TypeSet::add(const TypeSet& other) {
+  for (TypeId id : other.types) {
+    if (!has(id)) {
+      add(id);
+    }
+  }
+}
+
+bool TypeSet::has(TypeId id) const noexcept {
+  return std::ranges::find(types, id) != types.end();
+}
+
+bool TypeSet::hasAll(const TypeSet& other) const {
+  FYRNE_ASSERT(std::ranges::is_sorted(other.types));
+  auto i = types.begin();
+  for (auto j = other.types.begin(); j != other.types.end();) {
+    if (i == types.end() || *i > *j) {
+      return false;
+    }
+    if (*i < *j) {
+      ++i;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  return true;
+}
+
+}  // namespace fyrne

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the program doravin. Does all set-up itself (tools/setup.sh).
+#
+#   bash tools/run.sh [arguments for doravin]
+#
+# Without a desktop session (no DISPLAY and no WAYLAND_DISPLAY) the program runs under Xvfb.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+prefix=$(bash tools/setup.sh | tail -n 1)
+build="$root/build"
+configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix")
+if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
+  configure+=(--fresh)
+fi
+"${configure[@]}" >/dev/null
+echo "$prefix" >"$build/.deps-prefix"
+
+if ! cmake --build "$build" --target help | grep -q '^doravin:'; then
+  echo "run: the program is not built yet (the tree has no target named doravin)."
+  exit 0
+fi
+cmake --build "$build" -j "$(nproc)" --target doravin
+program=$(find "$build" -type f -name doravin -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1)
+[[ -n "$program" ]] || { echo "run: built doravin but cannot find the executable under $build" >&2; exit 1; }
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "run: no display; running doravin under Xvfb" >&2
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$program" "$@"
+fi
+exec "$program" "$@"

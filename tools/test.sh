@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds everything (tests and benchmarks) and runs the tests. Does all set-up itself: on a fresh
+# Debian 12 machine it first installs the dependencies through tools/setup.sh.
+#
+#   bash tools/test.sh              configure build/, build all targets, run ctest
+#   bash tools/test.sh -R json      extra arguments go to ctest
+#
+# The tests run under one Xvfb server (xvfb-run -a) with Vulkan forced onto Mesa's lavapipe, so
+# windows and the GPU work without a screen or graphics card. Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+prefix=$(bash tools/setup.sh | tail -n 1)
+[[ -d "$prefix" ]] || { echo "test: tools/setup.sh did not print its prefix" >&2; exit 1; }
+
+build="$root/build"
+configure=(cmake -S "$root" -B "$build" -G Ninja -DFYRNE_BUILD_TESTS=ON -DFYRNE_BUILD_BENCHMARKS=ON
+  -DCMAKE_PREFIX_PATH="$prefix")
+# A new dependency prefix (tools/setup.sh changed) starts the CMake cache afresh, so no package
+# is still found in the old prefix.
+if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
+  configure+=(--fresh)
+fi
+"${configure[@]}"
+echo "$prefix" >"$build/.deps-prefix"
+cmake --build "$build" -j "$(nproc)"
+
+export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
+cd "$build"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
