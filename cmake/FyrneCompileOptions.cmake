@@ -8,15 +8,26 @@ function(fyrne_configure_target target)
   endif()
 endfunction()
 
-# A framework module: a static library with the alias fyrne::<name>.
-function(fyrne_add_module name)
+# A module: a static library <prefix>_<name> with the alias <prefix>::<name>.
+function(fyrne_add_library prefix name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
-  add_library(fyrne_${name} STATIC ${ARG_SOURCES})
-  add_library(fyrne::${name} ALIAS fyrne_${name})
-  target_include_directories(fyrne_${name} PUBLIC ${ARG_INCLUDE_DIRS})
-  target_link_libraries(fyrne_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  fyrne_configure_target(fyrne_${name})
+  set(target ${prefix}_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(${prefix}::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${ARG_INCLUDE_DIRS})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  fyrne_configure_target(${target})
   if(FYRNE_SANITIZER)
-    target_link_options(fyrne_${name} INTERFACE -fsanitize=${FYRNE_SANITIZER})
+    target_link_options(${target} INTERFACE -fsanitize=${FYRNE_SANITIZER})
   endif()
+endfunction()
+
+# A framework module, fyrne::<name>.
+function(fyrne_add_module name)
+  fyrne_add_library(fyrne ${name} ${ARGN})
+endfunction()
+
+# An application module, qeth::<name>.
+function(qeth_add_module name)
+  fyrne_add_library(qeth ${name} ${ARGN})
 endfunction()

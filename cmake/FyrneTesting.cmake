@@ -1,11 +1,21 @@
 include(GoogleTest)
 
-# One test executable per module: fyrne_<module>_tests, registered with CTest.
-function(fyrne_add_tests module)
+# One test executable per module: <prefix>_<module>_tests, registered with CTest.
+function(fyrne_add_test_executable prefix module)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  set(target fyrne_${module}_tests)
+  set(target ${prefix}_${module}_tests)
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE fyrne::${module} ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${prefix}::${module} ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   fyrne_configure_target(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# The tests of framework module <module> (target fyrne::<module>).
+function(fyrne_add_tests module)
+  fyrne_add_test_executable(fyrne ${module} ${ARGN})
+endfunction()
+
+# The tests of application module <module> (target qeth::<module>).
+function(qeth_add_tests module)
+  fyrne_add_test_executable(qeth ${module} ${ARGN})
 endfunction()

@@ -3,12 +3,22 @@
 #include <algorithm>
 
 #include "fyrne/Assert.h"
+#include "fyrne/TypeInfo.h"
 
 namespace fyrne {
 
 TypeSet::TypeSet(std::initializer_list<TypeId> ids) : TypeSet(std::vector<TypeId>(ids)) {}
 
 TypeSet::TypeSet(std::vector<TypeId> ids) : types(std::move(ids)) {
+  std::ranges::sort(types);
+}
+
+TypeSet::TypeSet(std::initializer_list<std::reference_wrapper<const TypeInfo>> records) {
+  types.reserve(records.size());
+  for (const TypeInfo& type : records) {
+    FYRNE_ASSERT(type);
+    types.push_back(type.id);
+  }
   std::ranges::sort(types);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "fyrne/Identifiers.h"
+#include "fyrne/fwd.h"
 
 namespace fyrne {
 
@@ -15,6 +17,8 @@ struct TypeSet {
   TypeSet() = default;
   TypeSet(std::initializer_list<TypeId> ids);
   explicit TypeSet(std::vector<TypeId> ids);
+  // The ids of registered type records; a record that is not registered is an assertion.
+  TypeSet(std::initializer_list<std::reference_wrapper<const TypeInfo>> records);
 
   // Inserts at the lower-bound position; an id already present is stored again.
   void add(TypeId id);

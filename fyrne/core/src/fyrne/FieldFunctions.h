@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "fyrne/fwd.h"
+
+namespace fyrne {
+
+// The accessor table of a bound field: one static instance per field. Every entry takes the
+// owner value (the record, or an engaged optional of it) as an Any; entries may be empty.
+struct FieldFunctions {
+  // Writes the value into the owner's field; false, changing nothing, when the owner holds no
+  // record or the value has no accepted form. Texts, paths, containers and records are moved
+  // out of `value`.
+  bool (*setter)(Any& owner, Any& value) = nullptr;
+  // A copy of the field's value (an optional member: the optional itself); the default of
+  // the field's type when the owner holds no record.
+  Any (*getter)(const Any& owner) = nullptr;
+  // Brings the field into its allowed range, in place.
+  void (*constraint)(Any& owner) = nullptr;
+  // The members are equal; false when either owner holds no record.
+  bool (*equals)(const Any& a, const Any& b) = nullptr;
+  // The member order; both owners must hold the record.
+  bool (*less)(const Any& a, const Any& b) = nullptr;
+  // The member's hash; the owner must hold the record.
+  std::uint64_t (*hash)(const Any& owner) = nullptr;
+  // True for a plain member; for an optional member, whether it is engaged.
+  bool (*hasValue)(const Any& owner) = nullptr;
+};
+
+}  // namespace fyrne
