@@ -17,11 +17,25 @@
 #include "fyrne/Dictionary.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/LogLevel.h"
+#include "fyrne/Nothing.h"
+#include "fyrne/ObserverScope.h"
 #include "fyrne/Path.h"
+#include "fyrne/ResourceHandle.h"
+#include "fyrne/SystemContext.h"
 #include "fyrne/TextForms.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeSet.h"
+#include "fyrne/core/BinaryData.h"
+#include "fyrne/core/DictionaryData.h"
+#include "fyrne/core/Events.h"
+#include "fyrne/core/ResourceState.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/core/TextData.h"
+#include "fyrne/core/actions/ResourceActions.h"
+#include "fyrne/debug/ProfilerFrame.h"
+#include "fyrne/detail/ResourceTag.h"
+#include "fyrne/detail/ResourceTombstone.h"
 
 namespace fyrne::core {
 namespace {
@@ -139,6 +153,34 @@ std::optional<ByteSize> numberToByteSize(const N& value) {
   return ByteSize(*count);
 }
 
+// The display units have gaps (6, 7, 14, 15, 17..31), so a number or text converts to a unit
+// only when it names one of them, not whenever it is at most the largest value as for the
+// other named enums: UInt32 7 and the text "6" give no unit.
+using DisplayUnit = ByteSize::DisplayUnit;
+
+std::optional<DisplayUnit> onlyDisplayUnits(std::optional<DisplayUnit> unit) {
+  if (unit && detail::enumTable<DisplayUnit>().name(detail::EnumTable::toUnsigned(*unit)).empty()) {
+    return std::nullopt;
+  }
+  return unit;
+}
+
+std::optional<DisplayUnit> textToDisplayUnit(const std::string& text) {
+  return onlyDisplayUnits(detail::enumFromText<DisplayUnit>(text));
+}
+
+template <typename I>
+std::optional<DisplayUnit> integerToDisplayUnit(const I& value) {
+  return onlyDisplayUnits(detail::enumFromInteger<DisplayUnit, I>(value));
+}
+
+// Replaces the generic conversions into the display unit that registerEnum installed.
+template <typename... Is>
+void registerDisplayUnitConversions(TypeDb& db, TypeList<Is...>) {
+  db.registerConversion<std::string, DisplayUnit, &textToDisplayUnit>();
+  (db.registerConversion<Is, DisplayUnit, &integerToDisplayUnit<Is>>(), ...);
+}
+
 template <typename... Ns>
 void registerByteSizeConversions(TypeDb& db, TypeList<Ns...>) {
   db.registerConversion<ByteSize, std::string, &byteSizeToText>();
@@ -219,6 +261,7 @@ void registerValueTypes(TypeDb& db) {
                                                          {Unit::kAutoBinary, "kAutoBinary"},
                                                          {Unit::kAutoDecimal, "kAutoDecimal"},
                                                      });
+    registerDisplayUnitConversions(t.db(), TypeList<unsigned int, unsigned long long, int, long long>{});
   });
   registerByteSizeConversions(db, TypeList<unsigned int, unsigned long long, int, long long, double, float>{});
 
@@ -243,6 +286,68 @@ void registerValueTypes(TypeDb& db) {
                                             {LogLevel::kFatal, "kFatal"},
                                             {LogLevel::kDisable, "kDisable"},
                                         });
+}
+
+void registerTypes() {
+  TypeDb& db = TypeDb::instance();
+  registerValueTypes(db);
+
+  db.registerEnum<ObserverScope>("ObserverScope", {
+                                                      {ObserverScope::kSelf, "kSelf"},
+                                                      {ObserverScope::kSelfAndChildren, "kSelfAndChildren"},
+                                                      {ObserverScope::kChildren, "kChildren"},
+                                                  });
+
+  db.registerEvent<events::StartEvent>("StartEvent");
+  db.registerEvent<events::TickEvent>("TickEvent");
+  db.registerEvent<events::ShutdownEvent>("ShutdownEvent");
+
+  db.registerModel<TextData>("TextData", [](TypeBuilder<TextData>& t) { t.bindField<&TextData::content>("content"); });
+  db.registerModel<DictionaryData>(
+      "DictionaryData", [](TypeBuilder<DictionaryData>& t) { t.bindField<&DictionaryData::content>("content"); });
+  db.registerModel<BinaryData>("BinaryData",
+                               [](TypeBuilder<BinaryData>& t) { t.bindField<&BinaryData::content>("content"); });
+  db.registerModel<SingletonTag>("SingletonTag", [](TypeBuilder<SingletonTag>& t) {
+    t.bindField<&SingletonTag::singletonIndexKey>(
+        "singletonIndexKey", FieldOptions::kIndex | FieldOptions::kTransient | FieldOptions::kReadOnly);
+  });
+
+  // Actions running on worker threads load and save resources as nested actions; these two
+  // may run there directly instead of being deferred to the main thread.
+  using actions::LoadResourceData;
+  using actions::SaveResourceData;
+  db.registerAction<LoadResourceData>("LoadResourceData", TypeOptions::kTransient | TypeOptions::kWorkerSafe,
+                                      [](TypeBuilder<LoadResourceData>& t) {
+                                        t.bindField<&LoadResourceData::sourcePath>("path");
+                                        t.bindField<&LoadResourceData::formatExtension>("formatExtension");
+                                        t.bindField<&LoadResourceData::types>("types");
+                                        t.bindField<&LoadResourceData::optionalTypes>("optionalTypes");
+                                        t.bindField<&LoadResourceData::forceReload>("forceReload");
+                                      });
+  db.registerAction<SaveResourceData>("SaveResourceData", TypeOptions::kTransient | TypeOptions::kWorkerSafe,
+                                      [](TypeBuilder<SaveResourceData>& t) {
+                                        t.bindField<&SaveResourceData::sourcePath>("path");
+                                        t.bindField<&SaveResourceData::formatExtension>("formatExtension");
+                                        t.bindField<&SaveResourceData::types>("types");
+                                        t.bindField<&SaveResourceData::allowOverwrite>("allowOverwrite");
+                                      });
+
+  db.registerModel<ResourceState>("ResourceState", TypeOptions::kTransient, [](TypeBuilder<ResourceState>& t) {
+    t.bindField<&ResourceState::lastAccessTime>("lastAccessTime", FieldOptions::kTransient);
+  });
+  db.registerModel<detail::ResourceTag>("ResourceTag", TypeOptions::kTransient,
+                                        [](TypeBuilder<detail::ResourceTag>& t) {
+                                          t.bindField<&detail::ResourceTag::path>(
+                                              "path", FieldOptions::kIndex | FieldOptions::kTransient |
+                                                          FieldOptions::kReadOnly);
+                                        });
+  db.registerModel<detail::ResourceTombstone>("ResourceTombstone", TypeOptions::kTransient);
+  db.registerModel<debug::ProfilerFrame>("ProfilerData", TypeOptions::kTransient);
+
+  // Findable by id only; Nothing is already the result type of the two resource actions.
+  db.registerAnonymousType<SystemContext>();
+  db.registerAnonymousType<ResourceHandle>();
+  db.registerAnonymousType<Nothing>();
 }
 
 }  // namespace fyrne::core

@@ -12,4 +12,11 @@ namespace fyrne::core {
 // rest of the core catalogue follows it.
 void registerValueTypes(TypeDb& db);
 
+// The core registration, run by the bind step of the module "core" before any other module
+// registers: the value types above, then ObserverScope, the system loop events, the resource
+// data and bookkeeping records, the two resource actions (allowed on worker threads), the
+// profiler record, and anonymously SystemContext, ResourceHandle and Nothing. Every
+// generic part of the system names these types, so the order and names never change.
+void registerTypes();
+
 }  // namespace fyrne::core
