@@ -1,0 +1,28 @@
+#pragma once
+
+#include "fyrne/ComponentData.h"
+#include "fyrne/Identifiers.h"
+#include "fyrne/detail/BasicStorage.h"
+
+namespace fyrne::detail {
+
+// A single-thread storage with an id counter of its own, starting at 1, so its first entity is
+// 1. Snapshot reading and writing, the app-data and GUI-settings files and the HTTP cache state
+// build one on the stack.
+class ScratchStorage final : public BasicStorage<DummyStorageSignalProvider, DummyCriticalSection> {
+public:
+  ScratchStorage() : BasicStorage(&m_idCounter) {}
+  ~ScratchStorage() override = default;
+
+  // Creates the entity under the parent (which may not exist yet) for the snapshot reader;
+  // the entity must not exist.
+  bool restoreEntity(EntityId entity, EntityId parent);
+  // Puts the component on an existing entity; false for a value of no registered type.
+  bool restoreComponent(EntityId entity, const ComponentData<>& data);
+
+private:
+  // Initialised after the base, which only keeps its address.
+  EntityIdCounter m_idCounter{1};
+};
+
+}  // namespace fyrne::detail

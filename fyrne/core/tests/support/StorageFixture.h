@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fyrne/ComponentData.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TypeBuilder.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/detail/BasicStorage.h"
+#include "TypeDbFixture.h"
+
+namespace fyrne::testing {
+
+// ---- component types of the storage tests ----------------------------------------------------
+
+struct Position {
+  int x = 0;
+  int y = 0;
+};
+
+// Keyed by its name: no two siblings may carry the same name.
+struct Named {
+  std::string name;
+  int rank = 0;
+};
+
+// Keyed by a 64-bit number, so that keys of other number types are converted on lookup.
+struct Serial {
+  long long number = 0;
+};
+
+// Its value is kept within 1..4 by a field constraint; its cap is read-only.
+struct Level {
+  int value = 1;
+  int cap = 4;
+};
+
+struct Note {
+  std::optional<std::string> text;
+};
+
+struct Marker {};
+
+inline void clampLevel(int& value) { value = std::clamp(value, 1, 4); }
+
+struct StorageTestModule {};
+
+using MainStorage = detail::BasicStorage<detail::StorageSignalProvider, CriticalSection>;
+using UnlockedStorage = detail::BasicStorage<detail::DummyStorageSignalProvider, DummyCriticalSection>;
+
+template <typename T>
+TypeId typeIdOf() {
+  return typeInfo<T>().id;
+}
+
+// A fresh type database with the core value types and the component types above.
+class StorageTypesTest : public TypeDbTest {
+protected:
+  void SetUp() override {
+    TypeDbTest::SetUp();
+    bindCore();
+    db().bindModule<StorageTestModule>("storagetest", [](TypeDb& typeDb) {
+      typeDb.registerModel<Position>("Position", [](TypeBuilder<Position>& t) {
+        t.bindField<&Position::x>("x");
+        t.bindField<&Position::y>("y");
+      });
+      typeDb.registerModel<Named>("Named", [](TypeBuilder<Named>& t) {
+        t.bindField<&Named::name>("name", FieldOptions::kIndex);
+        t.bindField<&Named::rank>("rank");
+      });
+      typeDb.registerModel<Serial>("Serial", [](TypeBuilder<Serial>& t) {
+        t.bindField<&Serial::number>("number", FieldOptions::kIndex);
+      });
+      typeDb.registerModel<Level>("Level", [](TypeBuilder<Level>& t) {
+        t.bindConstrainedField<&Level::value, &clampLevel>("value");
+        t.bindField<&Level::cap>("cap", FieldOptions::kReadOnly);
+      });
+      typeDb.registerModel<Note>("Note", [](TypeBuilder<Note>& t) { t.bindField<&Note::text>("text"); });
+      typeDb.registerModel<Marker>("Marker");
+    });
+  }
+
+  static const FieldInfo& field(const TypeInfo& type, std::string_view name) { return type.getField(name); }
+};
+
+// A storage of kind S over a counter that starts at 1, as a system's is.
+template <typename S>
+class StorageKindTest : public StorageTypesTest {
+protected:
+  void SetUp() override {
+    StorageTypesTest::SetUp();
+    m_storage = std::make_unique<S>(&m_counter);
+  }
+  void TearDown() override {
+    m_storage.reset();  // before the type records are reset
+    StorageTypesTest::TearDown();
+  }
+
+  S& storage() { return *m_storage; }
+
+  // A root-level entity with a Named component.
+  EntityId named(const std::string& name, EntityId parent = EntityId{0}) {
+    const EntityId entity = storage().create();
+    if (parent != EntityId{0}) {
+      EXPECT_TRUE(storage().setParent(entity, parent));
+    }
+    EXPECT_TRUE(storage().assign(entity, ComponentData<>(Named{name, 0})));
+    return entity;
+  }
+
+  EntityIdCounter m_counter{1};
+  std::unique_ptr<S> m_storage;
+};
+
+}  // namespace fyrne::testing
