@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fyrne/Result.h"
+
+namespace fyrne::vfs::detail {
+
+// Reads up to `size` bytes at `offset` of the archive into `buffer`; the count read, or -1.
+using ArchiveReader = std::function<long long(unsigned long long offset, void* buffer, std::size_t size)>;
+
+// One record of an archive's central directory, with ZIP64 values already applied.
+struct ZipCentralEntry {
+  std::string name;  // the raw bytes of the name
+  unsigned long long localHeaderOffset = 0;
+  unsigned long long uncompressedSize = 0;
+  std::uint16_t dosTime = 0;
+  std::uint16_t dosDate = 0;
+  std::uint32_t externalAttributes = 0;
+
+  // A name ending with "/" or the DOS directory attribute.
+  bool isDirectory() const;
+};
+
+// The name and modification time of an entry after its local header was checked.
+struct ZipLocalInfo {
+  std::string name;
+  long long time = 0;  // nanoseconds since 1970-01-01 UTC
+};
+
+// The central directory's records in archive order (ZIP64 included); none when the end record
+// or a record cannot be found or does not fit the archive.
+std::optional<std::vector<ZipCentralEntry>> readCentralDirectory(const ArchiveReader& read,
+                                                                 unsigned long long archiveSize);
+
+// Checks the entry's local header and takes the Unicode path (0x7075) and extended timestamp
+// (0x5455) fields from its extra field. Without a Unicode path the name is the central one,
+// whose length must equal the local header's; without a timestamp the time is the central DOS
+// time read as local time.
+Result<ZipLocalInfo> readLocalHeader(const ArchiveReader& read, const ZipCentralEntry& entry);
+
+// A DOS date and time, read as local time, in nanoseconds since 1970-01-01 UTC.
+long long dosTimeToNanoseconds(std::uint16_t time, std::uint16_t date);
+
+}  // namespace fyrne::vfs::detail
