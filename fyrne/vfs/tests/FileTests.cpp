@@ -285,6 +285,10 @@ TEST(FileTests, CopyTo) {
   EXPECT_EQ(folder.read("locked.txt"), "old");
   EXPECT_EQ(messageOf(nativeFile(folder.path("none")).copyTo(nativeFile(folder.path("x")))),
             "File doesn't exist or isn't readable");
+
+  // A copy onto itself keeps the file.
+  EXPECT_TRUE(source.copyTo(nativeFile(folder.path("source.txt"))));
+  EXPECT_EQ(folder.read("source.txt"), "new");
 }
 
 TEST(FileTests, WriteReplacesTheTargetThroughATemporaryFileBesideIt) {

@@ -135,6 +135,10 @@ Result<Nothing> File::copyTo(File target) {
   if (!isFile() || !exists() || !isReadable()) {
     return Error("File doesn't exist or isn't readable");
   }
+  // Removing the target first would delete the source itself: a copy onto itself is done.
+  if (target.fileSystem() == fileSystem() && target.path() == m_path) {
+    return Nothing{};
+  }
   if (target.exists()) {
     if (target.isDirectory()) {
       return Error("Target location exists as directory");
