@@ -34,6 +34,7 @@
 #include "fyrne/core/TextData.h"
 #include "fyrne/core/actions/ResourceActions.h"
 #include "fyrne/debug/ProfilerFrame.h"
+#include "fyrne/detail/CoreJsonConverters.h"
 #include "fyrne/detail/ResourceTag.h"
 #include "fyrne/detail/ResourceTombstone.h"
 
@@ -348,6 +349,9 @@ void registerTypes() {
   db.registerAnonymousType<SystemContext>();
   db.registerAnonymousType<ResourceHandle>();
   db.registerAnonymousType<Nothing>();
+
+  // Last: the converters need the types registered and the database not yet frozen.
+  detail::installCoreJsonConverters(db);
 }
 
 }  // namespace fyrne::core

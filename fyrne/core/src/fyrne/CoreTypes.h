@@ -15,7 +15,8 @@ void registerValueTypes(TypeDb& db);
 // The core registration, run by the bind step of the module "core" before any other module
 // registers: the value types above, then ObserverScope, the system loop events, the resource
 // data and bookkeeping records, the two resource actions (allowed on worker threads), the
-// profiler record, and anonymously SystemContext, ResourceHandle and Nothing. Every
+// profiler record, anonymously SystemContext, ResourceHandle and Nothing, and finally the JSON
+// converters of Bool, the numbers, String, Path, TimePoint and ByteSize. Every
 // generic part of the system names these types, so the order and names never change.
 void registerTypes();
 

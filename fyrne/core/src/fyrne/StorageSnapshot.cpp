@@ -1,0 +1,472 @@
+// Storage snapshots: the members of fyrne::Serializer that save a storage into a document and
+// load a document into a scratch storage.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fyrne/Assert.h"
+#include "fyrne/ComponentData.h"
+#include "fyrne/DenseSet.h"
+#include "fyrne/FieldFunctions.h"
+#include "fyrne/FieldInfo.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/detail/ValueSerializer.h"
+
+namespace fyrne {
+namespace {
+
+using Json = nlohmann::json;
+using detail::JsonOptions;
+using detail::JsonSnapshotSchema;
+using EntitySchema = detail::JsonSnapshotSchema::EntitySchema;
+
+constexpr const char* kEntitiesKey = "entities";
+
+Json idNumber(EntityId entity) { return static_cast<std::uint32_t>(entity); }
+
+bool isEmptyEntry(const Json& json) { return json.is_null() || ((json.is_object() || json.is_array()) && json.empty()); }
+
+// An integer member read as a 32-bit id without casting: absent for other kinds and for
+// numbers outside 0 to 2^32-1.
+std::optional<std::uint32_t> readId(const Json& number) {
+  if (number.is_number_unsigned()) {
+    const auto value = number.get<unsigned long long>();
+    if (value <= std::numeric_limits<std::uint32_t>::max()) {
+      return static_cast<std::uint32_t>(value);
+    }
+  } else if (number.is_number_integer()) {
+    const auto value = number.get<long long>();
+    if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) {
+      return static_cast<std::uint32_t>(value);
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- saving ---------------------------------------------------------------------------------------
+
+Result<Json> entitiesToJson(const Storage& storage, EntityId parent, const JsonOptions& options,
+                            const EntitySchema& archetype);
+
+Result<Json> entityToJson(const Storage& storage, EntityId entity, const JsonOptions& options,
+                          const EntitySchema& archetype) {
+  Json result = Json::object();
+  if (options.annotated) {
+    result["e"] = idNumber(entity);
+    result["a"] = idNumber(storage.getParent(entity));
+  }
+  Json components = Json::array();
+  for (TypeId typeId : storage.getTypes(entity)) {
+    const TypeInfo& type = TypeDb::instance().getType(typeId);
+    if (type.isTransient() && !options.includeHidden) {
+      continue;
+    }
+    if (!archetype.allowAll && !archetype.declares(typeId)) {
+      continue;
+    }
+    Result<ComponentData<>> component = storage.get(entity, typeId);
+    if (!component) {
+      return Error("Failed to retrieve component {} from entity {}", type.name, static_cast<std::uint32_t>(entity));
+    }
+    Result<Json> written = detail::recordToJson(*component->data(), options);
+    if (!written) {
+      return written.error();
+    }
+    if (options.annotated) {
+      components.push_back(std::move(*written));
+    } else {
+      result[std::string(archetype.componentKey(typeId))] = std::move(*written);
+    }
+  }
+  if (options.annotated) {
+    result["c"] = std::move(components);
+  }
+  if (storage.count(entity, TypeId{0}) != 0 && archetype.childArchetype) {
+    const EntitySchema* childArchetype = options.schema->findArchetype(*archetype.childArchetype);
+    if (childArchetype == nullptr) {
+      return "Archetype not found in schema";
+    }
+    Result<Json> children = entitiesToJson(storage, entity, options, *childArchetype);
+    if (!children) {
+      return children.error();
+    }
+    const std::string key(options.annotated ? kEntitiesKey : archetype.childrenKey.value_or(kEntitiesKey));
+    result[key] = std::move(*children);
+  }
+  return result;
+}
+
+// The entities of the storage's view of the parent's children, in view order; entities that
+// come out empty are left out.
+Result<Json> entitiesToJson(const Storage& storage, EntityId parent, const JsonOptions& options,
+                            const EntitySchema& archetype) {
+  Json result = Json::array();
+  const auto view = storage.view(parent, TypeId{0}, detail::ViewFlavour<0>{});
+  for (auto position = view->begin(); position->current() != nullptr; position->advance()) {
+    Result<Json> entity = entityToJson(storage, *position->current(), options, archetype);
+    if (!entity) {
+      return entity.error();
+    }
+    if (!isEmptyEntry(*entity)) {
+      result.push_back(std::move(*entity));
+    }
+  }
+  return result;
+}
+
+// ---- loading --------------------------------------------------------------------------------------
+
+// Reads the entities of one document into a scratch storage. Annotated documents carry their
+// own ids and parent links, which are checked before the storage sees them, so that a damaged
+// document is refused instead of corrupting the storage:
+// - ids lie between 1 and 0xFFFFFFFE (0 is no entity; after 0xFFFFFFFF the id counter would
+//   wrap to 0) and are unique;
+// - a nested entity names the entity it is nested in as its parent;
+// - a top-level entity's parent is 0 or an entity outside the document (a saved subtree keeps
+//   its parent link), never one of the document's own entities, which would close a cycle;
+// - no two siblings share an index key.
+class SnapshotReader {
+public:
+  SnapshotReader(detail::ScratchStorage& storage, const JsonOptions& options, const JsonSnapshotSchema& schema)
+      : m_storage(storage), m_options(options), m_schema(schema) {}
+
+  // The entity and its children; 0 (success) when the entity does not fit the archetype.
+  Result<EntityId> entityFromJson(const Json& json, EntityId parent, const EntitySchema& archetype) {
+    if (!m_options.annotated && archetype.allowAll) {
+      return "Unserializing unannotated entities is not possible with a allow-all Archetype at this time";
+    }
+    if (!json.is_object()) {
+      return "Invalid data, expected object";
+    }
+    std::optional<EntityId> storedId;
+    EntityId storedParent{0};
+    if (m_options.annotated) {
+      auto id = json.find("e");
+      auto parentId = json.find("a");
+      if (id == json.end() || parentId == json.end() || !id->is_number_integer() || !parentId->is_number_integer()) {
+        return "Invalid entity object";
+      }
+      Result<std::pair<EntityId, EntityId>> link = checkedLink(*id, *parentId, parent);
+      if (!link) {
+        return link.error();
+      }
+      storedId = link->first;
+      storedParent = link->second;
+    }
+
+    TypeSet present;
+    if (m_options.annotated) {
+      auto components = json.find("c");
+      if (components == json.end() || !components->is_array()) {
+        return "Invalid entity object, missing component array";
+      }
+      for (const Json& component : *components) {
+        if (!component.is_object() || !component.contains("t") || !component.contains("v") ||
+            !component["t"].is_number_integer() || !component["v"].is_number_integer()) {
+          return "Invalid struct object";
+        }
+        const std::optional<std::uint32_t> typeId = readId(component["t"]);
+        if (!typeId || *typeId == 0) {
+          return "Unknown type";
+        }
+        if (!present.has(TypeId{*typeId})) {
+          present.add(TypeId{*typeId});
+        }
+      }
+    } else {
+      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
+        for (TypeId typeId : declared->types) {
+          if (json.contains(archetype.componentKey(typeId)) && !present.has(typeId)) {
+            present.add(typeId);
+          }
+        }
+      }
+    }
+    // An entity without components is skipped, except where every entity was written with its
+    // id (annotated, allow-all): there it may be the parent of the entities below it.
+    if (present.types.empty() && !(m_options.annotated && archetype.allowAll)) {
+      return EntityId{0};
+    }
+    if (!archetype.requiredTypes.types.empty()) {
+      if (!present.hasAll(archetype.requiredTypes)) {
+        return EntityId{0};
+      }
+    } else if (!archetype.allowAll && !archetype.optionalTypes.types.empty()) {
+      bool any = false;
+      for (TypeId typeId : present.types) {
+        any = any || archetype.optionalTypes.has(typeId);
+      }
+      if (!any) {
+        return EntityId{0};
+      }
+    }
+
+    EntityId destEnt{0};
+    detail::ScratchStorage* targetStorage = &m_storage;
+    if (storedId) {
+      if (targetStorage->contains(*storedId)) {
+        return "Entity already exists in target storage";
+      }
+      if (!targetStorage->restoreEntity(*storedId, storedParent)) {
+        return "Failed to import entity";
+      }
+      destEnt = *storedId;
+    } else {
+      destEnt = targetStorage->create();
+      if (parent != EntityId{0}) {
+        const EntityId parentEnt = parent;
+        FYRNE_ASSERT(targetStorage->contains(parentEnt));
+        (void)targetStorage->setParent(destEnt, parentEnt);
+      }
+    }
+    FYRNE_ASSERT(targetStorage->contains(destEnt));
+
+    if (m_options.annotated) {
+      for (const Json& component : json["c"]) {
+        const TypeId typeId{component["t"].get<std::uint32_t>()};
+        if (!archetype.allowAll && !archetype.declares(typeId)) {
+          continue;
+        }
+        Result<Nothing> added = addComponent(destEnt, component, TypeDb::instance().getType(typeId), true);
+        if (!added) {
+          return added.error();
+        }
+      }
+    } else {
+      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
+        for (TypeId typeId : declared->types) {
+          auto member = json.find(archetype.componentKey(typeId));
+          if (member == json.end()) {
+            continue;
+          }
+          Result<Nothing> added = addComponent(destEnt, *member, TypeDb::instance().getType(typeId), false);
+          if (!added) {
+            return added.error();
+          }
+        }
+      }
+    }
+
+    if (archetype.childArchetype) {
+      const EntitySchema* childArchetype = m_schema.findArchetype(*archetype.childArchetype);
+      if (childArchetype == nullptr) {
+        return "Archetype not found in schema";
+      }
+      const std::string key(m_options.annotated ? kEntitiesKey : archetype.childrenKey.value_or(kEntitiesKey));
+      if (auto children = json.find(key); children != json.end()) {
+        if (!children->is_array()) {
+          return "Invalid data, expected array";
+        }
+        for (const Json& child : *children) {
+          Result<EntityId> read = entityFromJson(child, destEnt, *childArchetype);
+          if (!read) {
+            return read.error();
+          }
+        }
+      }
+    }
+    return destEnt;
+  }
+
+private:
+  // The stored id and parent of an annotated entity, checked as the class comment says.
+  Result<std::pair<EntityId, EntityId>> checkedLink(const Json& idMember, const Json& parentMember,
+                                                    EntityId enclosing) {
+    const std::optional<std::uint32_t> id = readId(idMember);
+    const std::optional<std::uint32_t> parentId = readId(parentMember);
+    if (!id || !parentId || *id == 0 || *id == 0xFFFFFFFFU || *parentId == 0xFFFFFFFFU) {
+      return "Invalid entity object";
+    }
+    const EntityId entity{*id};
+    const EntityId parent{*parentId};
+    if (m_outsideParents.contains(entity)) {
+      return "Invalid entity object";  // an earlier top-level entity hangs below this one
+    }
+    if (enclosing != EntityId{0}) {
+      if (parent != enclosing) {
+        return "Invalid entity object";
+      }
+    } else if (parent != EntityId{0}) {
+      if (parent == entity || m_storage.contains(parent)) {
+        return "Invalid entity object";
+      }
+      m_outsideParents.insert(parent);
+    }
+    return std::pair{entity, parent};
+  }
+
+  // Reads one component with the record reader and puts it on the entity. Empty values are
+  // skipped in the annotated form (types marked not serialized) and refused in the plain form.
+  Result<Nothing> addComponent(EntityId entity, const Json& json, const TypeInfo& type, bool skipEmpty) {
+    if (!type.isValid()) {
+      return "Unknown type";
+    }
+    Result<Any> value = detail::recordFromJson(json, type, m_options);
+    if (!value) {
+      return value.error();
+    }
+    if (value->empty()) {
+      if (skipEmpty) {
+        return Nothing{};
+      }
+      return "Failed to import component";
+    }
+    if (collidesWithSibling(entity, *value)) {
+      return "Failed to import component";
+    }
+    if (!m_storage.restoreComponent(entity, ComponentData<>(std::move(*value)))) {
+      return "Failed to import component";
+    }
+    return Nothing{};
+  }
+
+  // Whether a sibling of the entity already holds a component of the value's type under the
+  // same index key; the storage would refuse to index both.
+  bool collidesWithSibling(EntityId entity, const Any& value) const {
+    const TypeInfo& type = value.type();
+    if (type.indexField == nullptr || type.indexField->functions == nullptr ||
+        type.indexField->functions->getter == nullptr) {
+      return false;
+    }
+    const Any key = type.indexField->functions->getter(value);
+    Result<EntityId> holder = m_storage.find(m_storage.getParent(entity), type.id, key);
+    return holder && *holder != entity;
+  }
+
+  detail::ScratchStorage& m_storage;
+  const JsonOptions& m_options;
+  const JsonSnapshotSchema& m_schema;
+  // Parents named by top-level entities; none of them may turn up in the document.
+  DenseSet<EntityId> m_outsideParents;
+};
+
+}  // namespace
+
+JsonSnapshotSchema& Serializer::universalSchema() {
+  static JsonSnapshotSchema schema = [] {
+    JsonSnapshotSchema universal;
+    universal.name = "Universal Snapshot";
+    universal.title = "Snapshot of all types and entities";
+    EntitySchema& entity = universal.addArchetype("entity");
+    entity.allowAll = true;
+    entity.childArchetype = "entity";
+    entity.childrenKey = kEntitiesKey;
+    universal.setRootArchetype(entity);
+    return universal;
+  }();
+  return schema;
+}
+
+Result<std::unique_ptr<Json>> Serializer::saveSnapshot(const Storage& storage, EntityId root,
+                                                       const JsonSnapshotSchema& schema) const {
+  if (!schema.rootArchetype) {
+    return "Schema does not declare a root entity archetype";
+  }
+  JsonOptions settings = options();
+  settings.schema = &schema;
+  auto document = std::make_unique<Json>(settings.annotated ? detail::makeDocumentHeader() : Json());
+  if (root != EntityId{0}) {
+    Result<Json> entity = entityToJson(storage, root, settings, *schema.rootArchetype);
+    if (!entity) {
+      return entity.error();
+    }
+    if (settings.annotated) {
+      (*document)["entity"] = std::move(*entity);
+    } else {
+      *document = std::move(*entity);
+    }
+  } else {
+    Result<Json> entities = entitiesToJson(storage, EntityId{0}, settings, *schema.rootArchetype);
+    if (!entities) {
+      return entities.error();
+    }
+    if (settings.annotated) {
+      (*document)[kEntitiesKey] = std::move(*entities);
+    } else {
+      *document = std::move(*entities);
+    }
+  }
+  return document;
+}
+
+Result<std::unique_ptr<detail::ScratchStorage>> Serializer::loadSnapshot(const std::unique_ptr<Json>& document,
+                                                                         const JsonSnapshotSchema& schema) const {
+  FYRNE_ASSERT(document != nullptr);
+  if (!schema.rootArchetype) {
+    return "Schema does not declare a root entity archetype";
+  }
+  JsonOptions settings = options();
+  settings.schema = &schema;
+  auto storage = std::make_unique<detail::ScratchStorage>();
+  SnapshotReader reader(*storage, settings, schema);
+  const EntitySchema& root = *schema.rootArchetype;
+  try {
+    const Json& json = *document;
+    auto readList = [&](const Json& list) -> Result<Nothing> {
+      for (const Json& element : list) {
+        Result<EntityId> read = reader.entityFromJson(element, EntityId{0}, root);
+        if (!read) {
+          return read.error();
+        }
+      }
+      return Nothing{};
+    };
+    Result<Nothing> read = Nothing{};
+    if (settings.annotated) {
+      auto entities = json.find(kEntitiesKey);
+      auto entity = json.find("entity");
+      if (detail::hasDocumentHeader(json) && entities != json.end() && entities->is_array()) {
+        read = readList(*entities);
+      } else if (detail::hasDocumentHeader(json) && entity != json.end() && entity->is_object()) {
+        read = reader.entityFromJson(*entity, EntityId{0}, root);
+      } else {
+        return "Snapshot container mismatch";
+      }
+    } else if (json.is_array()) {
+      read = readList(json);
+    } else if (json.is_object()) {
+      read = reader.entityFromJson(json, EntityId{0}, root);
+    } else {
+      return "Invalid data, expected array or ob";
+    }
+    if (!read) {
+      return read.error();
+    }
+  } catch (const Json::exception& exception) {
+    return Error(std::string(exception.what()));
+  }
+  return storage;
+}
+
+Result<std::string> Serializer::storageToText(const Storage& storage) {
+  Serializer serializer;
+  serializer.mode = kAnnotated;
+  Result<std::unique_ptr<Json>> document = serializer.saveSnapshot(storage, EntityId{0}, universalSchema());
+  if (!document) {
+    return document.error();
+  }
+  return dumpJson(*document, true);
+}
+
+Result<std::unique_ptr<detail::ScratchStorage>> Serializer::storageFromText(std::string_view text) {
+  Result<std::unique_ptr<Json>> document = parseJson(text);
+  if (!document) {
+    return document.error();
+  }
+  Serializer serializer;
+  serializer.mode = kAnnotated;
+  serializer.missingFields = kIgnore;
+  return serializer.loadSnapshot(*document, universalSchema());
+}
+
+}  // namespace fyrne

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "fyrne/fwd.h"
+
+namespace fyrne::detail {
+
+// Installs the toJson and fromJson entries of the core primitives, in this order: Bool, Int32,
+// UInt32, Int64, UInt64, Float32, Float64, String, Path, TimePoint, ByteSize. The serializer
+// then writes and reads these types directly instead of through its conversion chain. Each
+// type must be registered and the database not yet frozen (both asserted).
+//
+// JSON forms: booleans, numbers and texts as themselves (a Float32 widened to double); a Path
+// as its text, null when invalid; a ByteSize as its unsigned count; a TimePoint as unsigned
+// whole seconds since 1970 when it is a whole second not before 1970, otherwise as its
+// "%FT%TZ" text with the nanoseconds, so that every time point reads back unchanged. Reading uses the JSON library's
+// conversions, whose type errors ("type must be number, but is string") pass to the caller.
+void installCoreJsonConverters(TypeDb& db);
+
+}  // namespace fyrne::detail

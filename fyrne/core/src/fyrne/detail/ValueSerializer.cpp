@@ -1,0 +1,600 @@
+#include "fyrne/detail/ValueSerializer.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fyrne/Assert.h"
+#include "fyrne/BinaryBlob.h"
+#include "fyrne/FieldFunctions.h"
+#include "fyrne/FieldInfo.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/TypeFunctions.h"
+
+namespace fyrne::detail {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kDocumentVersion = "0.2.5";
+
+Json typeIdNumber(const TypeInfo& type) { return static_cast<std::uint32_t>(type.id); }
+
+// The type named by an integer member; the invalid record for anything else, including
+// numbers outside the 32-bit range (a cast would name some other type).
+const TypeInfo& typeFromNumber(const Json& number) {
+  std::optional<std::uint32_t> id;
+  if (number.is_number_unsigned()) {
+    const auto value = number.get<unsigned long long>();
+    if (value <= std::numeric_limits<std::uint32_t>::max()) {
+      id = static_cast<std::uint32_t>(value);
+    }
+  } else if (number.is_number_integer()) {
+    const auto value = number.get<long long>();
+    if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) {
+      id = static_cast<std::uint32_t>(value);
+    }
+  }
+  return id ? TypeDb::instance().getType(TypeId{*id}) : TypeInfo::invalid();
+}
+
+bool isRecord(const TypeInfo& type) { return type.isStruct() && !type.isPrimitive() && !type.isContainer(); }
+
+bool isHidden(const FieldInfo& field) {
+  return field.isTransient || (field.type != nullptr && field.type->isTransient());
+}
+
+// The generic containers hold Any elements; their specializations hold one declared type.
+const TypeInfo& elementType(const TypeInfo& container) {
+  return container.containedType != nullptr ? *container.containedType : typeRecord<Any>();
+}
+
+// The first of the native forms the value converts to decides its JSON form; texts come first,
+// so a type that also converts to a number is still written as its text.
+std::optional<Json> convertedToJson(const Any& any) {
+  if (auto text = any.tryConvert<std::string>()) {
+    return Json(std::move(*text));
+  }
+  if (auto number = any.tryConvert<double>()) {
+    return Json(*number);
+  }
+  if (auto number = any.tryConvert<float>()) {
+    return Json(static_cast<double>(*number));
+  }
+  if (auto number = any.tryConvert<unsigned long long>()) {
+    return Json(*number);
+  }
+  if (auto number = any.tryConvert<unsigned int>()) {
+    return Json(*number);
+  }
+  if (auto number = any.tryConvert<long long>()) {
+    return Json(*number);
+  }
+  if (auto number = any.tryConvert<int>()) {
+    return Json(*number);
+  }
+  if (auto flag = any.tryConvert<bool>()) {
+    return Json(*flag);
+  }
+  if (auto bytes = any.tryConvert<std::vector<std::uint8_t>>()) {
+    return Json(std::move(*bytes));
+  }
+  return std::nullopt;
+}
+
+// Byte data as it is written: an array of numbers from 0 to 255. Anything else gives nothing.
+std::optional<std::vector<std::uint8_t>> bytesFromArray(const Json& array) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(array.size());
+  for (const Json& element : array) {
+    if (!element.is_number_integer()) {
+      return std::nullopt;
+    }
+    const bool negative = !element.is_number_unsigned() && element.get<long long>() < 0;
+    if (negative || element.get<unsigned long long>() > 0xFF) {
+      return std::nullopt;
+    }
+    bytes.push_back(element.get<std::uint8_t>());
+  }
+  return bytes;
+}
+
+// A generic container read from an envelope, turned into the specialization the envelope
+// names in "t" when it names one.
+template <typename Generic>
+Result<Any> fromEnvelope(Generic&& generic, const Json& envelope, const char* member) {
+  auto typeMember = envelope.find("t");
+  if (typeMember == envelope.end()) {
+    return Any(std::forward<Generic>(generic));
+  }
+  const TypeInfo& type = typeFromNumber(*typeMember);
+  if (!type.isSerializable() || !type.isContainer()) {
+    return "Type is not serializable";
+  }
+  Any value;
+  if (!value.convertFrom<std::remove_cvref_t<Generic>>(generic, type)) {
+    return Error("Failed to unserialize {} from {}", type.fullName, envelope.at(member).type_name());
+  }
+  return value;
+}
+
+}  // namespace
+
+Json makeDocumentHeader() {
+  Json header = Json::object();
+  header["fyrne"] = kDocumentVersion;
+  return header;
+}
+
+bool hasDocumentHeader(const Json& json) {
+  if (!json.is_object()) {
+    return false;
+  }
+  auto header = json.find("fyrne");
+  return header != json.end() && header->is_string();
+}
+
+// ---- writing --------------------------------------------------------------------------------------
+
+Result<Json> valueToJson(const Any& value, const JsonOptions& options) {
+  const TypeInfo& type = value.type();
+  if (!type.isSerializable()) {
+    return "Type is not serializable";
+  }
+  if (type.isPrimitive()) {
+    return primitiveToJson(value, options);
+  }
+  if (isRecord(type)) {
+    return recordToJson(value, options);
+  }
+  if (type.isContainer() && (type.isArray() || type.isDictionary())) {
+    // Inside an envelope every element carries its type; in a plain container only elements
+    // declared as Any do, and only in an annotated document.
+    const bool anyElements = elementType(type).isAny();
+    JsonOptions elementOptions = options;
+    elementOptions.annotated = options.annotated || (options.annotatedDocument && anyElements);
+    std::optional<Result<Json>> written;
+    if (type.isArray()) {
+      if (std::optional<Array<Any>> array = value.tryConvert<Array<Any>>()) {
+        written = arrayToJson(*array, elementOptions);
+      }
+    } else if (std::optional<Dictionary<Any>> dictionary = value.tryConvert<Dictionary<Any>>()) {
+      written = dictionaryToJson(*dictionary, elementOptions);
+    }
+    if (written) {
+      if (!*written || !options.annotated) {
+        return std::move(*written);
+      }
+      // A value declared as Any: the envelope tells arrays from dictionaries, and "t" names a
+      // specialization, which would otherwise come back as the generic container.
+      Json envelope = makeDocumentHeader();
+      envelope[type.isArray() ? "arr" : "dict"] = std::move(written->value());
+      if (!anyElements) {
+        envelope["t"] = typeIdNumber(type);
+      }
+      return envelope;
+    }
+  }
+  return Error("Failed to serialize type {}", type.fullName);
+}
+
+Result<Json> primitiveToJson(const Any& any, const JsonOptions& options) {
+  FYRNE_ASSERT(any.type().isPrimitive());
+  const TypeInfo& type = any.type();
+  std::optional<Json> written;
+  if (type.functions != nullptr && type.functions->toJson != nullptr) {
+    Json out;
+    type.functions->toJson(any, out);
+    written = std::move(out);
+  } else if (type.isEnum()) {
+    if (options.enumNames) {
+      if (auto name = any.tryConvert<std::string>()) {
+        written = Json(std::move(*name));
+      }
+    } else if (auto number = any.tryConvert<unsigned int>()) {
+      written = Json(*number);
+    }
+  } else {
+    written = convertedToJson(any);
+  }
+  if (!written) {
+    return Error("Unsupported primitive field type: {}", type.fullName);
+  }
+  if (!options.annotated) {
+    return std::move(*written);
+  }
+  Json annotated = Json::object();
+  annotated["p"] = std::move(*written);
+  annotated["t"] = typeIdNumber(type);
+  return annotated;
+}
+
+Result<Json> recordToJson(const Any& value, const JsonOptions& options) {
+  const TypeInfo& type = value.type();
+  if (!type.isValid()) {
+    return "Unknown type";
+  }
+  if (!type.isStruct()) {
+    return "Type mismatch, expected structural type";
+  }
+  if (type.functions != nullptr && type.functions->toJson != nullptr) {
+    Json custom;
+    type.functions->toJson(value, custom);
+    if (!custom.is_object()) {
+      return "Struct toJson did not produce object";
+    }
+    if (options.annotated) {
+      custom["t"] = typeIdNumber(type);
+      custom["v"] = type.generation;
+    }
+    return custom;
+  }
+
+  Json result = Json::object();
+  if (options.annotated) {
+    result["t"] = typeIdNumber(type);
+    result["v"] = type.generation;
+  }
+  for (const FieldInfo* fieldInfo : type.fields) {
+    if (isHidden(*fieldInfo) && !options.includeHidden) {
+      continue;
+    }
+    const FieldFunctions* functions = fieldInfo->functions;
+    if (functions == nullptr || functions->getter == nullptr) {
+      continue;
+    }
+    const bool anyField = fieldInfo->type != nullptr && fieldInfo->type->isAny();
+    if ((fieldInfo->isOptional || anyField) && functions->hasValue != nullptr && !functions->hasValue(value)) {
+      continue;
+    }
+    JsonOptions fieldOptions;
+    fieldOptions.annotated = anyField && options.annotatedDocument;
+    fieldOptions.annotatedDocument = options.annotatedDocument;
+    fieldOptions.enumNames = options.enumNames;
+    fieldOptions.includeHidden = options.includeHidden;
+    Result<Json> written = valueToJson(functions->getter(value), fieldOptions);
+    if (!written) {
+      return Error("Failed to serialize field {}: {}", fieldInfo->fullName, written.error().message());
+    }
+    result[std::string(fieldInfo->name)] = std::move(*written);
+  }
+  return result;
+}
+
+Result<Json> arrayToJson(const Array<Any>& array, const JsonOptions& options) {
+  Json result = Json::array();
+  for (const Any& element : array) {
+    Result<Json> written = valueToJson(element, options);
+    if (!written) {
+      return written.error();
+    }
+    result.push_back(std::move(*written));
+  }
+  return result;
+}
+
+Result<Json> dictionaryToJson(const Dictionary<Any>& dictionary, const JsonOptions& options) {
+  Json result = Json::object();
+  for (const auto& entry : dictionary) {
+    Result<Json> written = valueToJson(entry.value, options);
+    if (!written) {
+      return written.error();
+    }
+    result[entry.key] = std::move(*written);
+  }
+  return result;
+}
+
+// ---- reading --------------------------------------------------------------------------------------
+
+Result<Any> valueFromJson(const Json& json, const TypeInfo& type, const JsonOptions& options) {
+  if (!type.isValid()) {
+    return "Failed to unserialize, type is invalid";
+  }
+  if (type.isContainer()) {
+    if (type.functions == nullptr || type.functions->factory == nullptr) {
+      return "Factory not found";
+    }
+    Any value = type.functions->factory();
+    bool converted = false;
+    if (json.is_array()) {
+      Result<Array<Any>> array = arrayFromJson(json, elementType(type), options);
+      if (!array) {
+        return array.error();
+      }
+      converted = value.convertFrom<Array<Any>>(*array, type);
+    } else if (json.is_object()) {
+      Result<Dictionary<Any>> dictionary = dictionaryFromJson(json, elementType(type), options);
+      if (!dictionary) {
+        return dictionary.error();
+      }
+      converted = value.convertFrom<Dictionary<Any>>(*dictionary, type);
+    } else {
+      return "Invalid data, expected container";
+    }
+    if (!converted) {
+      return Error("Failed to unserialize {} from {}", type.fullName, json.type_name());
+    }
+    return value;
+  }
+  if (type.isAny()) {
+    if (options.annotatedDocument) {
+      return annotatedFromJson(json, options);
+    }
+    if (json.is_array()) {
+      Result<Array<Any>> array = arrayFromJson(json, type, options);
+      if (!array) {
+        return array.error();
+      }
+      return Any(std::move(*array));
+    }
+    if (json.is_object()) {
+      Result<Dictionary<Any>> dictionary = dictionaryFromJson(json, type, options);
+      if (!dictionary) {
+        return dictionary.error();
+      }
+      return Any(std::move(*dictionary));
+    }
+    return naturalFromJson(json);
+  }
+  if (type.isPrimitive()) {
+    return primitiveFromJson(json, type);
+  }
+  if (type.isStruct()) {
+    return recordFromJson(json, type, options);
+  }
+  return Error("Failed to unserialize {} from {}", type.fullName, json.type_name());
+}
+
+Result<Any> primitiveFromJson(const Json& json, const TypeInfo& type) {
+  if (!type.isPrimitive()) {
+    return "Type mismatch, expected primitive";
+  }
+  FYRNE_ASSERT(type.functions->factory != nullptr, "Type {} does not have a factory", type.fullName);
+  Any value = type.functions->factory();
+  if (type.functions->fromJson != nullptr) {
+    type.functions->fromJson(json, value);
+    if (value.empty()) {
+      return "fromJson failed";
+    }
+    return value;
+  }
+
+  bool converted = false;
+  switch (json.type()) {
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+      converted = value.convertFrom<unsigned long long>(json.get<unsigned long long>(), type) ||
+                  value.convertFrom<unsigned int>(json.get<unsigned int>(), type) ||
+                  value.convertFrom<long long>(json.get<long long>(), type) ||
+                  value.convertFrom<int>(json.get<int>(), type);
+      break;
+    case nlohmann::json::value_t::number_float:
+      converted = value.convertFrom<double>(json.get<double>(), type) ||
+                  value.convertFrom<float>(json.get<float>(), type);
+      break;
+    case nlohmann::json::value_t::boolean:
+      converted = value.convertFrom<bool>(json.get<bool>(), type);
+      break;
+    case nlohmann::json::value_t::string:
+      converted = value.fromString(json.get_ref<const std::string&>(), type);
+      break;
+    case nlohmann::json::value_t::binary: {
+      // All bytes; a single byte may also stand for an 8-bit number. Never more than the
+      // value holds: an empty binary value is an empty byte sequence.
+      const std::vector<std::uint8_t>& bytes = json.get_binary();
+      converted = value.convertFrom<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(bytes), type) ||
+                  (bytes.size() == 1 && value.convertFrom<std::uint8_t>(bytes.front(), type));
+      break;
+    }
+    case nlohmann::json::value_t::array:
+      // Byte data is written as an array of numbers; read it back as such.
+      if (std::optional<std::vector<std::uint8_t>> bytes = bytesFromArray(json)) {
+        converted = value.convertFrom<std::vector<std::uint8_t>>(*bytes, type);
+      }
+      break;
+    default:
+      break;
+  }
+  if (!converted) {
+    return Error("Unsupported primitive type: {}", type.fullName);
+  }
+  return value;
+}
+
+Result<Any> naturalFromJson(const Json& json) {
+  if (json.is_number_unsigned() && json.get<unsigned long long>() > std::numeric_limits<long long>::max()) {
+    // Beyond the signed range only UInt64 holds the value; read as signed it would turn negative.
+    return Any(json.get<unsigned long long>());
+  }
+  if (json.is_number_integer()) {
+    const auto number = json.get<long long>();
+    if (number >= std::numeric_limits<int>::min() && number < std::numeric_limits<int>::max()) {
+      return Any(static_cast<int>(number));
+    }
+    return Any(number);
+  }
+  if (json.is_number_float()) {
+    return Any(json.get<double>());
+  }
+  if (json.is_boolean()) {
+    return Any(json.get<bool>());
+  }
+  if (json.is_string()) {
+    return Any(json.get<std::string>());
+  }
+  if (json.is_binary()) {
+    const std::vector<std::uint8_t>& bytes = json.get_binary();
+    return Any(BinaryBlob(bytes.begin(), bytes.end()));
+  }
+  return Error("Unsupported primitive type: {}", json.type_name());
+}
+
+Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOptions& options) {
+  if (!type.isValid()) {
+    return "Unknown type";
+  }
+  if (!type.isStruct()) {
+    return "Type mismatch, expected structural type";
+  }
+  if (type.isTransient() && !options.includeHidden) {
+    return Any{};
+  }
+  if (type.isAnonymous()) {
+    return "Type is not serializable";
+  }
+  if (type.functions == nullptr || type.functions->factory == nullptr) {
+    return "Factory not found";
+  }
+  Any value = type.functions->factory();
+  if (value.empty()) {
+    return "Factory failed";
+  }
+  if (type.functions->fromJson != nullptr) {
+    type.functions->fromJson(json, value);
+    if (value.empty()) {
+      return "fromJson failed";
+    }
+    return value;
+  }
+
+  for (const FieldInfo* fieldInfo : type.fields) {
+    if (isHidden(*fieldInfo) && !options.includeHidden) {
+      continue;
+    }
+    if (fieldInfo->functions == nullptr || fieldInfo->functions->setter == nullptr) {
+      continue;
+    }
+    auto member = json.is_object() ? json.find(fieldInfo->name) : json.end();
+    if (json.is_object() && member != json.end()) {
+      FYRNE_ASSERT(fieldInfo->type != nullptr);
+      Result<Any> read = valueFromJson(*member, *fieldInfo->type, options);
+      if (!read) {
+        return read.error();
+      }
+      if (!fieldInfo->functions->setter(value, *read)) {
+        return "Setter failed";
+      }
+    } else if (!fieldInfo->isOptional && !(fieldInfo->type != nullptr && fieldInfo->type->isAny()) &&
+               !options.ignoreMissing) {
+      return Error("Non-optional field \"{}\" is missing", fieldInfo->fullName);
+    }
+  }
+  return value;
+}
+
+Result<Array<Any>> arrayFromJson(const Json& json, const TypeInfo& elementType, const JsonOptions& options) {
+  if (!json.is_array()) {
+    return "Invalid data, expected array";
+  }
+  Array<Any> result;
+  result.reserve(json.size());
+  for (const nlohmann::json& element : json) {
+    Result<Any> read = valueFromJson(element, elementType, options);
+    if (!read) {
+      return read.error();
+    }
+    result.push_back(std::move(*read));
+  }
+  return result;
+}
+
+Result<Dictionary<Any>> dictionaryFromJson(const Json& json, const TypeInfo& elementType,
+                                           const JsonOptions& options) {
+  if (!json.is_object()) {
+    return "Invalid data, expected object";
+  }
+  Dictionary<Any> result;
+  result.reserve(json.size());
+  for (const auto& [key, element] : json.items()) {
+    Result<Any> read = valueFromJson(element, elementType, options);
+    if (!read) {
+      return read.error();
+    }
+    if (!read->type().isSerializable()) {
+      return "Error in serialized dictionary";
+    }
+    result[key] = std::move(*read);
+  }
+  return result;
+}
+
+Result<Any> annotatedFromJson(const Json& json, const JsonOptions& options) {
+  if (json.is_object()) {
+    auto typeMember = json.find("t");
+    auto identity = json.find("v");
+    const bool hasTypeId = typeMember != json.end() && typeMember->is_number_integer();
+    if (hasTypeId && identity != json.end() && identity->is_number_integer()) {
+      const TypeInfo& type = typeFromNumber(*typeMember);
+      if (!type.isSerializable()) {
+        return "Type is not serializable";
+      }
+      return recordFromJson(json, type, options);
+    }
+    // Envelopes come before primitives: the envelope of a specialized container has a "t" too.
+    if (hasDocumentHeader(json)) {
+      if (auto array = json.find("arr"); array != json.end() && array->is_array()) {
+        Result<Array<Any>> read = annotatedArrayFromJson(*array, options);
+        if (!read) {
+          return read.error();
+        }
+        return fromEnvelope(std::move(*read), json, "arr");
+      }
+      if (auto dictionary = json.find("dict"); dictionary != json.end() && dictionary->is_object()) {
+        Result<Dictionary<Any>> read = annotatedDictionaryFromJson(*dictionary, options);
+        if (!read) {
+          return read.error();
+        }
+        return fromEnvelope(std::move(*read), json, "dict");
+      }
+    }
+    if (hasTypeId) {
+      const TypeInfo& type = typeFromNumber(*typeMember);
+      if (!type.isSerializable()) {
+        return "Type is not serializable";
+      }
+      return primitiveFromJson(json.at("p"), type);
+    }
+  }
+  return "Unknown type";
+}
+
+Result<Array<Any>> annotatedArrayFromJson(const Json& json, const JsonOptions& options) {
+  if (!json.is_array()) {
+    return "Invalid data, expected array";
+  }
+  Array<Any> result;
+  result.reserve(json.size());
+  for (const nlohmann::json& element : json) {
+    Result<Any> read = annotatedFromJson(element, options);
+    if (!read) {
+      return read.error();
+    }
+    result.push_back(std::move(*read));
+  }
+  return result;
+}
+
+Result<Dictionary<Any>> annotatedDictionaryFromJson(const Json& json, const JsonOptions& options) {
+  if (!json.is_object()) {
+    return "Invalid data, expected object";
+  }
+  Dictionary<Any> result;
+  result.reserve(json.size());
+  for (const auto& [key, element] : json.items()) {
+    Result<Any> read = annotatedFromJson(element, options);
+    if (!read) {
+      return read.error();
+    }
+    if (!read->type().isSerializable()) {
+      return "Error in serialized dictionary";
+    }
+    result[key] = std::move(*read);
+  }
+  return result;
+}
+
+}  // namespace fyrne::detail

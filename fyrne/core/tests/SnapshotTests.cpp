@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fyrne/Any.h"
+#include "fyrne/BinaryFormat.h"
+#include "fyrne/ComponentData.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/ScratchStorage.h"
+#include "support/SerializationFixture.h"
+
+namespace fyrne {
+namespace {
+
+using Json = nlohmann::json;
+using detail::JsonSnapshotSchema;
+using detail::ScratchStorage;
+using testing::Empty;
+using testing::Everything;
+using testing::HiddenCache;
+using testing::Named;
+using testing::Settings;
+
+class SnapshotTest : public testing::SerializationTest {
+protected:
+  void SetUp() override {
+    testing::SerializationTest::SetUp();
+    // Root entities carry the data record (and may carry a cache); their children, listed under
+    // "items", are named and may carry settings.
+    JsonSnapshotSchema::EntitySchema& item = m_schema.addArchetype("item");
+    item.requireComponent(typeInfo<Named>().id, "named").allowComponent(typeInfo<Settings>().id, "settings");
+    JsonSnapshotSchema::EntitySchema& root = m_schema.addArchetype("root");
+    root.requireComponent(typeInfo<Everything>().id, "data").allowComponent(typeInfo<HiddenCache>().id);
+    root.childArchetype = "item";
+    root.childrenKey = "items";
+    m_schema.setRootArchetype(root);
+  }
+
+  static Serializer plain() { return Serializer{}; }
+  static Serializer annotated() {
+    Serializer serializer;
+    serializer.mode = Serializer::kAnnotated;
+    return serializer;
+  }
+
+  // Plain, missing fields keeping their defaults.
+  static Serializer tolerant() {
+    Serializer serializer;
+    serializer.missingFields = Serializer::kIgnore;
+    return serializer;
+  }
+
+  static std::unique_ptr<Json> document(std::string_view text) { return std::make_unique<Json>(Json::parse(text)); }
+
+  template <typename T>
+  static void put(Storage& storage, EntityId entity, T value) {
+    ASSERT_TRUE(storage.assign(entity, ComponentData<>(Any(std::move(value)))));
+  }
+
+  template <typename T>
+  static std::optional<T> component(const Storage& storage, EntityId entity) {
+    Result<ComponentData<>> data = storage.get(entity, typeInfo<T>().id);
+    if (!data) {
+      return std::nullopt;
+    }
+    const T* value = data->data()->template tryGet<T>();
+    return value != nullptr ? std::optional<T>(*value) : std::nullopt;
+  }
+
+  template <typename T>
+  static std::string message(const Result<T>& result) {
+    return result ? std::string("<success>") : std::string(result.error().message());
+  }
+
+  // Root 1 (data, cache, an undeclared Empty) with children 2 "b" (with settings), 3 "c", 4
+  // (settings but no name); root 5 with no data. Ids 1 to 5 in that order.
+  void fillTree(ScratchStorage& storage) {
+    const EntityId root = storage.create();
+    put(storage, root, naturalRecord());
+    put(storage, root, HiddenCache{3});
+    put(storage, root, Empty{});
+    for (const char* name : {"b", "c", ""}) {
+      const EntityId child = storage.create();
+      ASSERT_TRUE(storage.setParent(child, root));
+      if (*name != '\0') {
+        put(storage, child, Named{name});
+      }
+      if (std::string(name) != "c") {
+        put(storage, child, Settings{7, 8, "", Any()});
+      }
+    }
+    put(storage, storage.create(), Named{"no data"});
+  }
+
+  JsonSnapshotSchema m_schema;
+};
+
+using SnapshotTests = SnapshotTest;
+using SnapshotDeathTest = SnapshotTest;
+
+TEST_F(SnapshotTests, EmptyStorage) {
+  ScratchStorage storage;
+  EXPECT_EQ(*Serializer::dumpJson(*plain().saveSnapshot(storage, EntityId{0}, m_schema), false), "[]");
+  EXPECT_EQ(*Serializer::dumpJson(*annotated().saveSnapshot(storage, EntityId{0}, m_schema), false),
+            R"({"entities":[],"fyrne":"0.2.5"})");
+  Result<std::unique_ptr<ScratchStorage>> loaded = plain().loadSnapshot(document("[]"), m_schema);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE((*loaded)->empty());
+}
+
+// The plain form with a schema: only declared components under their keys, children under the
+// archetype's key, entities that do not fit left out; loading gives new ids in reading order.
+TEST_F(SnapshotTests, PlainSnapshotKeepsWhatTheSchemaDeclares) {
+  ScratchStorage storage;
+  fillTree(storage);
+
+  Result<std::unique_ptr<Json>> saved = plain().saveSnapshot(storage, EntityId{0}, m_schema);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const Json& list = **saved;
+  ASSERT_EQ(list.size(), 1U) << list.dump() << "\nthe root without data is written but has no declared component";
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : list[0].items()) {
+    keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"data", "items"})) << "no cache (not serialized), no undeclared Empty";
+  EXPECT_EQ(list[0]["items"].size(), 3U);
+  EXPECT_EQ(list[0]["items"][0], Json::parse(R"({"named":{"name":"b"},"settings":{"count":7,"limit":8}})"));
+
+  // Carried as the app data files are: MessagePack.
+  auto bytes = Serializer::encodeBinary(*saved, BinaryFormat::kMessagePack);
+  ASSERT_TRUE(bytes);
+  Result<std::unique_ptr<ScratchStorage>> loaded =
+      plain().loadSnapshot(*Serializer::decodeBinary(*bytes, BinaryFormat::kMessagePack), m_schema);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  const ScratchStorage& copy = **loaded;
+  EXPECT_EQ(copy.size(), 3U) << "the child without a name lacks a required component";
+  const EntityId root{1};
+  EXPECT_EQ(component<Everything>(copy, root), naturalRecord());
+  EXPECT_FALSE(copy.has(root, typeInfo<HiddenCache>().id));
+  EXPECT_EQ(copy.getParent(EntityId{2}), root);
+  EXPECT_EQ(copy.getParent(EntityId{3}), root);
+  EXPECT_EQ(component<Named>(copy, EntityId{2}), Named{"b"});
+  EXPECT_EQ(component<Settings>(copy, EntityId{2}), (Settings{7, 8, "", Any()}));
+  EXPECT_EQ(component<Named>(copy, EntityId{3}), Named{"c"});
+}
+
+// The annotated form keeps ids and parents, every component of every entity (allow-all), and
+// values declared as Any with their types; a subtree saves as "entity" with its parent link.
+TEST_F(SnapshotTests, AnnotatedSnapshotKeepsIdsTreeAndTypes) {
+  ScratchStorage storage;
+  const EntityId gone = storage.create();
+  const EntityId root = storage.create();
+  const EntityId child = storage.create();
+  const EntityId grandchild = storage.create();
+  storage.destroy(gone);
+  ASSERT_TRUE(storage.setParent(child, root));
+  ASSERT_TRUE(storage.setParent(grandchild, child));
+  put(storage, root, richRecord());
+  put(storage, root, Empty{});
+  put(storage, child, Named{"n"});
+  put(storage, grandchild, Settings{1, std::nullopt, "", Any(2.5F)});
+  put(storage, grandchild, HiddenCache{4});
+  const EntityId bare = storage.create();
+  const EntityId underBare = storage.create();
+  ASSERT_TRUE(storage.setParent(underBare, bare));
+  put(storage, underBare, Named{"under an entity without components"});
+
+  Result<std::string> text = Serializer::storageToText(storage);
+  ASSERT_TRUE(text) << text.error().message();
+  EXPECT_EQ(text->find("\n \"entities\": ["), 1U) << "indented by one space";
+  Result<std::unique_ptr<ScratchStorage>> loaded = Serializer::storageFromText(*text);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  const ScratchStorage& copy = **loaded;
+  EXPECT_EQ(copy.size(), 5U);
+  EXPECT_FALSE(copy.contains(gone));
+  EXPECT_TRUE(copy.contains(bare)) << "an entity without components is kept with its children";
+  EXPECT_EQ(copy.getParent(underBare), bare);
+  EXPECT_EQ(copy.getParent(child), root);
+  EXPECT_EQ(copy.getParent(grandchild), child);
+  EXPECT_EQ(component<Everything>(copy, root), richRecord());
+  EXPECT_TRUE(component<Empty>(copy, root));
+  EXPECT_EQ(component<Settings>(copy, grandchild), (Settings{1, std::nullopt, "", Any(2.5F)}));
+  EXPECT_FALSE(copy.has(grandchild, typeInfo<HiddenCache>().id)) << "not serialized";
+
+  Serializer withHidden = annotated();
+  withHidden.hiddenFields = Serializer::kInclude;
+  Result<std::unique_ptr<Json>> subtree = withHidden.saveSnapshot(storage, child, Serializer::universalSchema());
+  ASSERT_TRUE(subtree);
+  EXPECT_EQ((**subtree)["entity"]["a"], static_cast<std::uint32_t>(root)) << "the saved subtree keeps its parent link";
+  Result<std::unique_ptr<ScratchStorage>> part = withHidden.loadSnapshot(*subtree, Serializer::universalSchema());
+  ASSERT_TRUE(part) << part.error().message();
+  EXPECT_EQ((*part)->size(), 2U);
+  EXPECT_EQ((*part)->getParent(child), root);
+  EXPECT_EQ(component<HiddenCache>(**part, grandchild)->hits, 4);
+  EXPECT_GT(static_cast<std::uint32_t>((*part)->create()), static_cast<std::uint32_t>(grandchild))
+      << "the id counter rises past the stored ids";
+}
+
+TEST_F(SnapshotTests, ErrorTexts) {
+  JsonSnapshotSchema noRoot;
+  JsonSnapshotSchema brokenChild;
+  brokenChild.setRootArchetype(brokenChild.addArchetype("root").requireComponent(typeInfo<Named>().id));
+  brokenChild.rootArchetype->childArchetype = "missing";
+  ScratchStorage storage;
+  const EntityId parent = storage.create();
+  put(storage, parent, Named{"p"});
+  ASSERT_TRUE(storage.setParent(storage.create(), parent));
+
+  const std::string named = std::to_string(idOf(typeInfo<Named>()));
+  struct Case {
+    const char* name;
+    std::function<std::string()> run;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"saving without root archetype", [&] { return message(plain().saveSnapshot(storage, EntityId{0}, noRoot)); },
+       "Schema does not declare a root entity archetype"},
+      {"loading without root archetype", [&] { return message(plain().loadSnapshot(document("[]"), noRoot)); },
+       "Schema does not declare a root entity archetype"},
+      {"saving children of an undeclared archetype",
+       [&] { return message(plain().saveSnapshot(storage, EntityId{0}, brokenChild)); },
+       "Archetype not found in schema"},
+      {"loading children of an undeclared archetype",
+       [&] { return message(plain().loadSnapshot(document(R"([{"Named":{"name":"x"}}])"), brokenChild)); },
+       "Archetype not found in schema"},
+      {"annotated without header",
+       [&] { return message(annotated().loadSnapshot(document(R"({"entities":[]})"), m_schema)); },
+       "Snapshot container mismatch"},
+      {"plain of another kind", [&] { return message(plain().loadSnapshot(document("5"), m_schema)); },
+       "Invalid data, expected array or ob"},
+      {"plain entity that is no object", [&] { return message(plain().loadSnapshot(document("[5]"), m_schema)); },
+       "Invalid data, expected object"},
+      {"children that are no array",
+       [&] { return message(tolerant().loadSnapshot(document(R"({"data":{},"items":{}})"), m_schema)); },
+       "Invalid data, expected array"},
+      {"plain with an allow-all archetype",
+       [&] { return message(plain().loadSnapshot(document("[{}]"), Serializer::universalSchema())); },
+       "Unserializing unannotated entities is not possible with a allow-all Archetype at this time"},
+      {"entity without id",
+       [&] { return message(Serializer::storageFromText(R"({"fyrne":"0.2.5","entities":[{"a":0,"c":[]}]})")); },
+       "Invalid entity object"},
+      {"entity without components",
+       [&] { return message(Serializer::storageFromText(R"({"fyrne":"0.2.5","entities":[{"e":1,"a":0}]})")); },
+       "Invalid entity object, missing component array"},
+      {"component without identity",
+       [&] {
+         return message(Serializer::storageFromText(R"({"fyrne":"0.2.5","entities":[{"e":1,"a":0,"c":[{"t":)" + named +
+                                                    "}]}]}"));
+       },
+       "Invalid struct object"},
+      {"component of type 0",
+       [&] { return message(Serializer::storageFromText(R"({"fyrne":"0.2.5","entities":[{"e":1,"a":0,"c":[{"t":0,"v":0}]}]})")); },
+       "Unknown type"},
+      {"component of an unregistered type",
+       [&] { return message(Serializer::storageFromText(R"({"fyrne":"0.2.5","entities":[{"e":1,"a":0,"c":[{"t":77,"v":0}]}]})")); },
+       "Unknown type"},
+      {"entity twice",
+       [&] {
+         const std::string entity = R"({"e":1,"a":0,"c":[{"t":)" + named + R"(,"v":0,"name":"x"}]})";
+         return message(Serializer::storageFromText(R"({"fyrne":"0.2.5","entities":[)" + entity + "," + entity + "]}"));
+       },
+       "Entity already exists in target storage"},
+      {"plain component that reads as nothing",
+       [&] { return message(tolerant().loadSnapshot(document(R"({"data":{},"HiddenCache":{}})"), m_schema)); },
+       "Failed to import component"},
+      {"component member of the wrong kind",
+       [&] { return message(tolerant().loadSnapshot(document(R"({"data":{"flag":1}})"), m_schema)); },
+       "type must be boolean, but is number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string actual = c.run();
+    if (actual.starts_with("[json.exception")) {
+      EXPECT_NE(actual.find(c.expected), std::string::npos) << actual;
+    } else {
+      EXPECT_EQ(actual, c.expected);
+    }
+  }
+}
+
+// Documents that would put the storage into a state it cannot live with (id 0, an id after
+// which the counter wraps to 0, a parent cycle, two siblings with one index key) are refused
+// with an error; nothing of them is kept.
+TEST_F(SnapshotTests, DamagedSnapshotsAreRefused) {
+  const std::string named = std::to_string(idOf(typeInfo<Named>()));
+  auto entity = [&](std::string id, std::string parent, std::string children = "") {
+    std::string text = R"({"e":)" + id + R"(,"a":)" + parent + R"(,"c":[{"t":)" + named + R"(,"v":0,"name":"n)" + id +
+                       R"("}])";
+    if (!children.empty()) {
+      text += R"(,"entities":[)" + children + "]";
+    }
+    return text + "}";
+  };
+  auto snapshot = [](const std::string& entities) { return R"({"fyrne":"0.2.5","entities":[)" + entities + "]}"; };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"id 0", snapshot(entity("0", "0")), "Invalid entity object"},
+      {"id 0xFFFFFFFF", snapshot(entity("4294967295", "0")), "Invalid entity object"},
+      {"id beyond 32 bits", snapshot(entity("4294967297", "0")), "Invalid entity object"},
+      {"negative id", snapshot(entity("-1", "0")), "Invalid entity object"},
+      {"parent 0xFFFFFFFF", snapshot(entity("1", "4294967295")), "Invalid entity object"},
+      {"own parent", snapshot(entity("1", "1")), "Invalid entity object"},
+      {"nested under another parent than it names", snapshot(entity("1", "0", entity("2", "3"))),
+       "Invalid entity object"},
+      {"cycle through a nested child", snapshot(entity("1", "2", entity("2", "1"))), "Invalid entity object"},
+      {"cycle between top-level entities", snapshot(entity("1", "2") + "," + entity("2", "1")),
+       "Invalid entity object"},
+      {"top-level entity below an earlier one", snapshot(entity("1", "0") + "," + entity("2", "1")),
+       "Invalid entity object"},
+      {"siblings with one index key",
+       snapshot(entity("1", "0", R"({"e":2,"a":1,"c":[{"t":)" + named + R"(,"v":0,"name":"same"}]},)" +
+                                     R"({"e":3,"a":1,"c":[{"t":)" + named + R"(,"v":0,"name":"same"}]})")),
+       "Failed to import component"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(message(Serializer::storageFromText(c.text)), c.expected);
+  }
+
+  Result<std::unique_ptr<ScratchStorage>> plainTwins = tolerant().loadSnapshot(
+      document(R"({"data":{},"items":[{"named":{"name":"x"}},{"named":{"name":"x"}}]})"), m_schema);
+  EXPECT_EQ(message(plainTwins), "Failed to import component");
+
+  // A top-level entity below an entity outside the document is a saved subtree: accepted.
+  Result<std::unique_ptr<ScratchStorage>> subtree = Serializer::storageFromText(snapshot(entity("5", "9")));
+  ASSERT_TRUE(subtree) << subtree.error().message();
+  EXPECT_EQ((*subtree)->getParent(EntityId{5}), EntityId{9});
+}
+
+TEST_F(SnapshotDeathTest, ArchetypesDeclareOnlySerializableTypes) {
+  EXPECT_EXIT(
+      {
+        testing::reportAssertionsToStderr();
+        m_schema.addArchetype("bad").requireComponent(TypeId{12345});
+      },
+      ::testing::ExitedWithCode(1),
+      "Assertion \"typeInfo\\(typeId\\).isValid\\(\\) && typeInfo\\(typeId\\).isSerializable\\(\\)\" failed in "
+      "JsonSnapshotSchema.cpp");
+}
+
+}  // namespace
+}  // namespace fyrne
