@@ -1,0 +1,152 @@
+#include "fyrne/detail/AsyncActionQueue.h"
+
+#include <fmt/format.h>
+#include <spdlog/logger.h>
+
+#include "fyrne/Assert.h"
+#include "fyrne/Logger.h"
+#include "fyrne/StringId.h"
+
+namespace fyrne::detail {
+
+AsyncActionQueue::AsyncActionQueue(std::string name)
+    : m_name(std::move(name)), m_id(idOf(m_name)), m_logger(getLogger(fmt::format("actionRunner.{}", m_name))) {}
+
+AsyncActionQueue::~AsyncActionQueue() = default;
+
+std::uint32_t AsyncActionQueue::idOf(std::string_view name) noexcept {
+  return fnv1a32Signed(name, kFnv32OffsetBasis);
+}
+
+void AsyncActionQueue::add(std::unique_ptr<AsyncActionThread> action) {
+  const std::uint32_t actionId = action->id();
+  if (m_actions.contains(actionId)) {
+    erase(actionId);
+  }
+  auto position = m_order.insert(m_order.end(), actionId);
+  m_actions.try_emplace(actionId, Entry{std::move(action), position});
+}
+
+AsyncActionThread* AsyncActionQueue::find(std::uint32_t actionId) const {
+  auto it = m_actions.find(actionId);
+  return it != m_actions.end() ? it->second.thread.get() : nullptr;
+}
+
+std::vector<AsyncActionThread*> AsyncActionQueue::actions() const {
+  std::vector<AsyncActionThread*> result;
+  result.reserve(m_order.size());
+  for (std::uint32_t actionId : m_order) {
+    result.push_back(find(actionId));
+  }
+  return result;
+}
+
+void AsyncActionQueue::erase(std::uint32_t actionId) {
+  auto it = m_actions.find(actionId);
+  if (it == m_actions.end()) {
+    return;
+  }
+  std::unique_ptr<AsyncActionThread> thread = std::move(it->second.thread);
+  m_order.erase(it->second.position);
+  m_actions.erase(it);
+  thread.reset();  // after the tables are consistent again: its destruction may call out
+}
+
+void AsyncActionQueue::update() {
+  if (m_order.empty()) {
+    return;
+  }
+  using State = AsyncActionThread::State;
+  // Every step looks the action up again by id: callbacks may have changed the queue.
+  const std::vector<std::uint32_t> walk(m_order.begin(), m_order.end());
+  std::vector<std::uint32_t> running;
+  std::vector<std::uint32_t> done;
+  int remaining = m_limit;  // 0 never reaches 0 by decrementing: no limit
+  for (std::uint32_t actionId : walk) {
+    AsyncActionThread* thread = find(actionId);
+    if (thread == nullptr) {
+      continue;
+    }
+    const State state = thread->state();
+    if (thread->isPolling() || state == State::kRunning || state == State::kCancelRequested) {
+      running.push_back(actionId);
+    } else if (state == State::kPrepared) {
+      Result<Nothing> startRes = thread->start();
+      FYRNE_ASSERT(startRes);
+      running.push_back(actionId);
+    } else {
+      // Canceled while waiting (or ended in an advance that is still running further out);
+      // does not count against the limit.
+      done.push_back(actionId);
+      continue;
+    }
+    if (--remaining == 0) {
+      break;
+    }
+  }
+
+  for (std::uint32_t actionId : running) {
+    AsyncActionThread* thread = find(actionId);
+    if (thread == nullptr || thread->isPolling()) {
+      continue;
+    }
+    if (thread->isRunning()) {
+      thread->tick();
+    }
+    if (thread->hasEnded()) {
+      done.push_back(actionId);
+    }
+  }
+
+  for (std::uint32_t actionId : done) {
+    AsyncActionThread* thread = find(actionId);
+    if (thread == nullptr || thread->isPolling() || !thread->hasEnded()) {
+      continue;
+    }
+    thread->notifyCanceledBeforeStart();
+    if (find(actionId) == thread) {
+      erase(actionId);
+    }
+  }
+}
+
+void AsyncActionQueue::prioritize(std::uint32_t actionId, bool toBack) {
+  FYRNE_ASSERT(!m_order.empty());
+  auto it = m_actions.find(actionId);
+  if (it == m_actions.end() || it->second.thread->state() != AsyncActionThread::State::kPrepared) {
+    return;
+  }
+  const auto position = it->second.position;
+  auto target = m_order.end();
+  if (!toBack) {
+    target = m_order.begin();
+    while (target != m_order.end()) {
+      const AsyncActionThread* predecessor = find(*target);
+      FYRNE_ASSERT(predecessor != nullptr);
+      if (!predecessor->isRunning()) {
+        break;
+      }
+      ++target;
+    }
+  }
+  if (target == position || (toBack && std::next(position) == m_order.end())) {
+    return;
+  }
+  // Splicing keeps the node, so the stored position stays valid.
+  m_order.splice(target, m_order, position);
+}
+
+void AsyncActionQueue::serveCommitRequests() {
+  for (AsyncActionThread* thread : actions()) {
+    if (thread != nullptr && thread->isOnWorker() && thread->isRunning()) {
+      thread->serveCommitRequest();
+    }
+  }
+}
+
+void AsyncActionQueue::clear() {
+  m_order.clear();
+  m_actions.clear();
+}
+
+}  // namespace fyrne::detail
