@@ -1,34 +1,36 @@
 #pragma once
 
-#include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 #include "fyrne/Storage.h"
+#include "fyrne/detail/StagingStorage.h"
 
 namespace fyrne::detail {
 
-// The storage an action's body works on, in front of the storage its changes go to.
+// The storage an action's body works on, in front of the storage its changes go to: a staging
+// overlay over the target. The runner commits it when the run succeeds; dropping it (a failed
+// run) discards the changes, and the target never saw them.
 //
-// For now the body works on the target storage itself: storage() is the target, and
-// commit() has nothing to move. The staging storage (changes kept apart until the run
-// succeeds, dropped when it fails) takes this place without changing the runner: the
-// runner commits exactly when a staged run's changes are due.
+// Built on the thread that starts the run; the body may use storage() on a worker; commit()
+// runs on the thread that finishes the run. One thread at a time.
 class ActionStaging {
 public:
-  explicit ActionStaging(Storage& target) noexcept : m_target(&target) {}
+  explicit ActionStaging(Storage& target) : m_target(&target), m_staging(&target) {}
   ActionStaging(const ActionStaging&) = delete;
   ActionStaging& operator=(const ActionStaging&) = delete;
 
   // Where the body reads and writes.
-  Storage* storage() const noexcept { return m_target; }
+  Storage* storage() noexcept { return &m_staging; }
   // Where committed changes go.
   Storage* target() const noexcept { return m_target; }
   // Whether storage() is a staging storage whose changes commit() moves into the target.
-  bool isStaged() const noexcept { return false; }
-  // Moves the staged changes into the target; fails when the target refuses them.
-  Result<Nothing> commit() { return Nothing{}; }
+  bool isStaged() const noexcept { return true; }
+  // Moves the staged changes into the target and empties the overlay. On failure ("Index key
+  // collision", "Entity or parent not found") the target is unchanged and the changes stay.
+  Result<Nothing> commit() { return m_staging.commit(*m_target, false); }
 
 private:
   Storage* m_target;
+  StagingStorage m_staging;
 };
 
 }  // namespace fyrne::detail

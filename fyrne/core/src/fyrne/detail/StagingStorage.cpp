@@ -1,0 +1,863 @@
+#include "fyrne/detail/StagingStorage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include "fyrne/Assert.h"
+#include "fyrne/EntityHandle.h"
+#include "fyrne/FieldFunctions.h"
+#include "fyrne/FieldInfo.h"
+#include "fyrne/Hash.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/detail/StorageRegistry.h"
+
+namespace fyrne::detail {
+namespace {
+
+EntityIdCounter* counterOf(const Storage* reference) {
+  FYRNE_ASSERT(reference != nullptr);
+  EntityIdCounter* counter = reference->getIdCounter();
+  FYRNE_ASSERT(counter != nullptr);
+  return counter;
+}
+
+bool isKeyed(const TypeInfo& type) { return type.indexMode == 1 && type.indexField != nullptr; }
+
+// The index key a component carries; empty for a type without index key.
+Any keyOfComponent(const ComponentData<>& data) {
+  const TypeInfo& type = data.type();
+  if (!isKeyed(type) || type.indexField->functions == nullptr || type.indexField->functions->getter == nullptr) {
+    return Any();
+  }
+  return type.indexField->functions->getter(*data.data());
+}
+
+// One index-key slot of a storage: the key of a keyed type under a parent.
+struct KeySlot {
+  EntityId parent;
+  TypeId type;
+  Any key;
+
+  friend bool operator==(const KeySlot& a, const KeySlot& b) {
+    return a.parent == b.parent && a.type == b.type && a.key.equals(b.key);
+  }
+};
+
+struct KeySlotHash {
+  std::uint64_t operator()(const KeySlot& slot) const {
+    return Hash<EntityId>{}(slot.parent) ^ (Hash<TypeId>{}(slot.type) * 31U) ^ slot.key.hash();
+  }
+};
+
+}  // namespace
+
+// ---- combined views -----------------------------------------------------------------------------
+
+template <int Flavour>
+class StagingStorage::CombinedEntityViewAdapter final : public StorageViewAdapter<Flavour> {
+public:
+  using IteratorAdapter = typename StorageViewAdapter<Flavour>::IteratorAdapter;
+
+  class Iterator final : public IteratorAdapter {
+  public:
+    Iterator(std::unique_ptr<typename StorageViewAdapter<1>::IteratorAdapter> refIt,
+             std::unique_ptr<typename StorageViewAdapter<1>::IteratorAdapter> refEnd,
+             std::unique_ptr<IteratorAdapter> localIt, std::unique_ptr<IteratorAdapter> localEnd, bool inLocal,
+             const StagingStorage* staging)
+        : m_refIt(std::move(refIt)),
+          m_refEnd(std::move(refEnd)),
+          m_localIt(std::move(localIt)),
+          m_localEnd(std::move(localEnd)),
+          m_inLocal(inLocal),
+          m_staging(staging) {
+      if (!m_inLocal) {
+        skipShadowed();
+      }
+    }
+
+    void advance() override {
+      if (m_inLocal) {
+        m_localIt->advance();
+        return;
+      }
+      m_refIt->advance();
+      skipShadowed();
+    }
+    const EntityId* current() const override { return m_inLocal ? m_localIt->current() : m_refIt->current(); }
+    BasicEntityHandle<0> get() const override {
+      const EntityId* id = current();
+      return BasicEntityHandle<0>(id != nullptr ? *id : EntityId{0}, const_cast<StagingStorage*>(m_staging));
+    }
+    std::unique_ptr<IteratorAdapter> clone() const override {
+      return std::make_unique<Iterator>(m_refIt->clone(), m_refEnd->clone(), m_localIt->clone(), m_localEnd->clone(),
+                                        m_inLocal, m_staging);
+    }
+
+  private:
+    // Shadowed ids are the local part's to report (or absent); the test runs now, so an id
+    // shadowed after the view was made is yielded by neither part.
+    void skipShadowed() {
+      while (m_refIt->current() != nullptr && m_staging->isShadowed(*m_refIt->current())) {
+        m_refIt->advance();
+      }
+      if (m_refIt->current() == nullptr) {
+        m_inLocal = true;
+      }
+    }
+
+    std::unique_ptr<typename StorageViewAdapter<1>::IteratorAdapter> m_refIt;
+    std::unique_ptr<typename StorageViewAdapter<1>::IteratorAdapter> m_refEnd;
+    std::unique_ptr<IteratorAdapter> m_localIt;
+    std::unique_ptr<IteratorAdapter> m_localEnd;
+    bool m_inLocal;
+    const StagingStorage* m_staging;
+  };
+
+  // A view of (parent, type) when `all` is false, of every entity otherwise.
+  CombinedEntityViewAdapter(const StagingStorage* staging, EntityId parent, TypeId type, bool all)
+      : m_staging(staging), m_parent(parent), m_type(type), m_all(all) {
+    if (all) {
+      m_local = staging->m_localStorage.view(ViewFlavour<Flavour>{});
+      m_reference = staging->m_refStorage->view(ViewFlavour<1>{});
+    } else {
+      m_local = staging->m_localStorage.view(parent, type, ViewFlavour<Flavour>{});
+      m_reference = staging->m_refStorage->view(parent, type, ViewFlavour<1>{});
+    }
+  }
+
+  std::size_t size() const override {
+    if (!m_size) {
+      m_size = static_cast<std::size_t>(m_all ? m_staging->size() : m_staging->count(m_parent, m_type));
+    }
+    return *m_size;
+  }
+  bool empty() const override { return size() == 0; }
+  std::unique_ptr<IteratorAdapter> begin() const override {
+    return std::make_unique<Iterator>(m_reference->begin(), m_reference->end(), m_local->begin(), m_local->end(),
+                                      false, m_staging);
+  }
+  std::unique_ptr<IteratorAdapter> end() const override {
+    return std::make_unique<Iterator>(m_reference->end(), m_reference->end(), m_local->end(), m_local->end(), true,
+                                      m_staging);
+  }
+
+private:
+  const StagingStorage* m_staging;
+  EntityId m_parent;
+  TypeId m_type;
+  bool m_all;
+  std::shared_ptr<StorageViewAdapter<Flavour>> m_local;
+  std::shared_ptr<StorageViewAdapter<1>> m_reference;
+  mutable std::optional<std::size_t> m_size;
+};
+
+// ---- construction -------------------------------------------------------------------------------
+
+StagingStorage::StagingStorage(Storage* reference)
+    : m_refStorage(reference), m_localStorage(counterOf(reference)), m_shadowedEntities(8) {}
+
+StagingStorage::~StagingStorage() { StorageRegistry::instance().setSuccessor(generation(), m_refStorage); }
+
+// ---- shadowing ----------------------------------------------------------------------------------
+
+const Storage& StagingStorage::source(EntityId entity) const {
+  return isShadowed(entity) ? static_cast<const Storage&>(m_localStorage) : *m_refStorage;
+}
+
+void StagingStorage::copyFromReference(EntityId entity, EntityId parent) {
+  m_localStorage.createWithId(entity, parent, false);
+  for (TypeId type : m_refStorage->getTypes(entity)) {
+    Result<ComponentData<>> compDataRes = m_refStorage->get(entity, type);
+    FYRNE_ASSERT(compDataRes);
+    m_localStorage.putComponent(entity, *compDataRes, false);
+  }
+}
+
+void StagingStorage::shadow(EntityId entity) {
+  if (entity == EntityId{0} || isShadowed(entity)) {
+    return;
+  }
+  std::lock_guard guard(*m_refStorage);
+  m_shadowedEntities.insert(entity);
+  if (m_refStorage->contains(entity)) {
+    copyFromReference(entity, m_refStorage->getParent(entity));
+  }
+}
+
+unsigned long long StagingStorage::shadowChildrenWithType(EntityId parent, TypeId type) {
+  shadow(parent);
+  std::lock_guard guard(*m_refStorage);
+  unsigned long long shadowed = 0;
+  const auto children = m_refStorage->view(parent, type, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    const EntityId child = *it->current();
+    if (isShadowed(child)) {
+      continue;
+    }
+    m_shadowedEntities.insert(child);
+    copyFromReference(child, parent);
+    ++shadowed;
+  }
+  return shadowed;
+}
+
+void StagingStorage::shadowDescendantsAsShells(EntityId entity) {
+  std::lock_guard guard(*m_refStorage);
+  const auto children = m_refStorage->view(entity, TypeId{0}, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    const EntityId child = *it->current();
+    if (isShadowed(child)) {
+      // Moved elsewhere (or destroyed) here: its subtree does not hang below the entity.
+      if (!m_localStorage.contains(child) || m_localStorage.getParent(child) != entity) {
+        continue;
+      }
+    } else {
+      m_localStorage.createWithId(child, entity, false);
+      m_shadowedEntities.insert(child);
+    }
+    shadowDescendantsAsShells(child);
+  }
+}
+
+void StagingStorage::markTouched(EntityId entity, TypeId type) {
+  auto it = m_touched.find(entity);
+  if (it == m_touched.end()) {
+    it = m_touched.try_emplace(entity, DenseSet<TypeId>(8)).first;
+  }
+  it->second.insert(type);
+}
+
+bool StagingStorage::isSkipped(TypeId type, bool skipNonSerialized) const {
+  return skipNonSerialized && TypeDb::instance().getType(type).isTransient();
+}
+
+// ---- entities and tree --------------------------------------------------------------------------
+
+void StagingStorage::clear() { forgetChanges(); }
+
+void StagingStorage::forgetChanges() {
+  m_shadowedEntities.clear();
+  m_localStorage.clear();
+  m_touched.clear();
+  m_moved.clear();
+}
+
+EntityId StagingStorage::create() {
+  const EntityId entity = m_localStorage.create();
+  m_shadowedEntities.insert(entity);
+  return entity;
+}
+
+unsigned long long StagingStorage::destroy(EntityId entity) {
+  if (entity == EntityId{0}) {
+    return 0;
+  }
+  shadow(entity);
+  if (!m_localStorage.contains(entity)) {
+    return 0;
+  }
+  shadowDescendantsAsShells(entity);
+  return m_localStorage.destroy(entity);
+}
+
+unsigned long long StagingStorage::destroyChildren(EntityId entity) {
+  if (entity == EntityId{0} || !contains(entity)) {
+    return 0;
+  }
+  shadowDescendantsAsShells(entity);
+  return m_localStorage.destroyChildren(entity);
+}
+
+Result<Nothing> StagingStorage::setParent(EntityId entity, EntityId parent) {
+  shadow(entity);
+  if (!contains(entity) || (parent != EntityId{0} && !contains(parent))) {
+    return Error("Entity or parent not found");
+  }
+  if (entity == parent) {
+    return Error("Can not parent entity to itself");
+  }
+  if (getParent(entity) == parent) {
+    return Nothing{};
+  }
+  if (hasAncestor(parent, entity)) {
+    return Error("Reparenting would cause cycle");
+  }
+  // Keys are checked in the staged view: a sibling of the reference counts as much as one
+  // of the overlay, and the local storage could not refuse the move itself.
+  for (TypeId type : m_localStorage.getTypes(entity)) {
+    const ComponentData<> component = m_localStorage.getComponentRef(entity, type);
+    if (!isKeyed(component.type())) {
+      continue;
+    }
+    if (Result<EntityId> holder = find(parent, type, keyOfComponent(component)); holder && *holder != entity) {
+      return Error("Index key collision");
+    }
+  }
+  m_moved.insert(entity);
+  m_localStorage.createWithId(entity, parent, false);
+  return Nothing{};
+}
+
+EntityId StagingStorage::getParent(EntityId entity) const { return source(entity).getParent(entity); }
+
+bool StagingStorage::hasAncestor(EntityId entity, EntityId ancestor) const {
+  if (!contains(entity) || !contains(ancestor)) {
+    return false;
+  }
+  EntityId current = getParent(entity);
+  // Bounded like the storages' own walk, so a looped tree cannot hang it.
+  const unsigned long long bound = size() + 1;
+  for (unsigned long long steps = 0; current != EntityId{0} && steps <= bound; ++steps) {
+    if (current == ancestor) {
+      return true;
+    }
+    current = getParent(current);
+  }
+  return false;
+}
+
+Result<EntityId> StagingStorage::find(EntityId parent, TypeId type, const Any& key) const {
+  if (Result<EntityId> local = m_localStorage.find(parent, type, key)) {
+    return local;
+  }
+  Result<EntityId> found = m_refStorage->find(parent, type, key);
+  // A shadowed entity that still matched would have been found locally.
+  if (found && isShadowed(*found)) {
+    return Error("Component not found");
+  }
+  return found;
+}
+
+Result<EntityId> StagingStorage::find(EntityId parent, TypeId type) const {
+  if (Result<EntityId> local = m_localStorage.find(parent, type)) {
+    return local;
+  }
+  const auto children = m_refStorage->view(parent, type, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    if (!isShadowed(*it->current())) {
+      return *it->current();
+    }
+  }
+  return Error("Component not found");
+}
+
+// ---- components ---------------------------------------------------------------------------------
+
+Result<ComponentData<>> StagingStorage::assign(EntityId entity, const ComponentData<>& data) {
+  if (!contains(entity)) {
+    return Error("Entity not found");
+  }
+  const TypeId type = data.type().id;
+  if (type == TypeId{0}) {
+    return Error("Unknown type");
+  }
+  if (has(entity, type)) {
+    return Error("Component of same type already assigned");
+  }
+  if (isKeyed(data.type())) {
+    if (Result<EntityId> holder = find(getParent(entity), type, keyOfComponent(data)); holder && *holder != entity) {
+      return Error("Index key collision");
+    }
+  }
+  shadow(entity);
+  Result<ComponentData<>> assigned = m_localStorage.assign(entity, data);
+  if (assigned) {
+    markTouched(entity, type);
+  }
+  return assigned;
+}
+
+Result<ComponentData<>> StagingStorage::assignOrUpdate(EntityId entity, const ComponentData<>& data) {
+  if (!contains(entity)) {
+    return Error("Entity not found");
+  }
+  const TypeId type = data.type().id;
+  if (type == TypeId{0}) {
+    return Error("Unknown type");
+  }
+  if (isKeyed(data.type())) {
+    if (Result<EntityId> holder = find(getParent(entity), type, keyOfComponent(data)); holder && *holder != entity) {
+      return Error("Index key collision");
+    }
+  }
+  shadow(entity);
+  Result<ComponentData<>> stored = m_localStorage.assignOrUpdate(entity, data);
+  if (stored) {
+    markTouched(entity, type);
+  }
+  return stored;
+}
+
+bool StagingStorage::update(EntityId entity, TypeId type, FieldId field) {
+  shadow(entity);
+  const bool updated = m_localStorage.update(entity, type, field);
+  if (updated) {
+    markTouched(entity, type);
+  }
+  return updated;
+}
+
+bool StagingStorage::update(EntityId entity, TypeId type) {
+  shadow(entity);
+  const bool updated = m_localStorage.update(entity, type);
+  if (updated) {
+    markTouched(entity, type);
+  }
+  return updated;
+}
+
+bool StagingStorage::remove(EntityId entity, TypeId type) {
+  shadow(entity);
+  const bool removed = m_localStorage.remove(entity, type);
+  if (removed) {
+    markTouched(entity, type);
+  }
+  return removed;
+}
+
+unsigned long long StagingStorage::removeFromChildren(EntityId parent, TypeId type) {
+  FYRNE_ASSERT(type != TypeId{});
+  shadowChildrenWithType(parent, type);
+  const auto children = m_localStorage.view(parent, type, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    markTouched(*it->current(), type);
+  }
+  return m_localStorage.removeFromChildren(parent, type);
+}
+
+unsigned long long StagingStorage::removeFromChildren(EntityId parent, TypeId required, TypeId removed) {
+  shadowChildrenWithType(parent, removed);
+  const auto children = m_localStorage.view(parent, removed, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    if (m_localStorage.has(*it->current(), required)) {
+      markTouched(*it->current(), removed);
+    }
+  }
+  return m_localStorage.removeFromChildren(parent, required, removed);
+}
+
+Result<Any> StagingStorage::getField(EntityId entity, const FieldInfo& field) const {
+  return source(entity).getField(entity, field);
+}
+
+Result<ComponentData<>> StagingStorage::get(EntityId entity, TypeId type) const {
+  return source(entity).get(entity, type);
+}
+
+Result<ComponentData<>> StagingStorage::getOrAssign(EntityId entity, TypeId type) {
+  if (!isShadowed(entity)) {
+    if (Result<ComponentData<>> existing = m_refStorage->get(entity, type)) {
+      return existing;
+    }
+  }
+  shadow(entity);
+  const bool had = m_localStorage.has(entity, type);
+  Result<ComponentData<>> result = m_localStorage.getOrAssign(entity, type);
+  if (result && !had) {
+    markTouched(entity, type);
+  }
+  return result;
+}
+
+std::vector<TypeId> StagingStorage::getTypes(EntityId entity) const { return source(entity).getTypes(entity); }
+
+Result<Any> StagingStorage::getKey(EntityId entity, TypeId type) const { return source(entity).getKey(entity, type); }
+
+Result<Nothing> StagingStorage::setField(EntityId entity, const FieldInfo& field, Any&& value) {
+  Any consumed = std::move(value);
+  shadow(entity);
+  const TypeInfo* owner = field.ownerType;
+  if (owner != nullptr && owner->indexField == &field && isKeyed(*owner) && m_localStorage.has(entity, owner->id)) {
+    Result<Any> currentKey = m_localStorage.getKey(entity, owner->id);
+    if (currentKey && consumed.equals(*currentKey)) {
+      return Nothing{};
+    }
+    if (find(getParent(entity), owner->id, consumed)) {
+      return Error("Index key collision");
+    }
+  }
+  Result<Nothing> result = m_localStorage.setField(entity, field, std::move(consumed));
+  if (result && owner != nullptr) {
+    markTouched(entity, owner->id);
+  }
+  return result;
+}
+
+unsigned long long StagingStorage::size() const {
+  std::lock_guard guard(*m_refStorage);
+  unsigned long long total = m_refStorage->size() + m_localStorage.size();
+  for (EntityId id : m_shadowedEntities) {
+    if (m_refStorage->contains(id)) {
+      --total;
+    }
+  }
+  return total;
+}
+
+bool StagingStorage::empty() const { return size() == 0; }
+
+unsigned long long StagingStorage::count(EntityId parent, TypeId type) const {
+  std::lock_guard guard(*m_refStorage);
+  unsigned long long total = m_localStorage.count(parent, type);
+  const auto children = m_refStorage->view(parent, type, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    if (!isShadowed(*it->current())) {
+      ++total;
+    }
+  }
+  return total;
+}
+
+unsigned long long StagingStorage::useCount(EntityId entity, TypeId type) const {
+  return source(entity).useCount(entity, type);
+}
+
+bool StagingStorage::contains(EntityId entity) const { return source(entity).contains(entity); }
+
+bool StagingStorage::has(EntityId entity, TypeId type) const { return source(entity).has(entity, type); }
+
+bool StagingStorage::hasAll(EntityId entity, const TypeSet& types) const {
+  return source(entity).hasAll(entity, types);
+}
+
+bool StagingStorage::hasAny(EntityId entity, const TypeSet& types) const {
+  return source(entity).hasAny(entity, types);
+}
+
+bool StagingStorage::hasOnly(EntityId entity, const TypeSet& types) const {
+  return source(entity).hasOnly(entity, types);
+}
+
+std::shared_ptr<StorageViewAdapter<1>> StagingStorage::view(EntityId parent, TypeId type, ViewFlavour<1>) const {
+  return std::make_shared<CombinedEntityViewAdapter<1>>(this, parent, type, false);
+}
+
+std::shared_ptr<StorageViewAdapter<0>> StagingStorage::view(EntityId parent, TypeId type, ViewFlavour<0>) const {
+  return std::make_shared<CombinedEntityViewAdapter<0>>(this, parent, type, false);
+}
+
+std::shared_ptr<StorageViewAdapter<1>> StagingStorage::view(ViewFlavour<1>) const {
+  return std::make_shared<CombinedEntityViewAdapter<1>>(this, EntityId{0}, TypeId{0}, true);
+}
+
+std::shared_ptr<StorageViewAdapter<0>> StagingStorage::view(ViewFlavour<0>) const {
+  return std::make_shared<CombinedEntityViewAdapter<0>>(this, EntityId{0}, TypeId{0}, true);
+}
+
+void StagingStorage::lock() const { m_refStorage->lock(); }
+
+void StagingStorage::unlock() const { m_refStorage->unlock(); }
+
+// ---- copy and clone -----------------------------------------------------------------------------
+
+void StagingStorage::copyTo(EntityId entity, Storage& target, bool notify) const {
+  if (m_shadowedEntities.empty()) {
+    m_refStorage->copyTo(entity, target, notify);
+    return;
+  }
+  std::lock_guard referenceGuard(*m_refStorage);
+  std::lock_guard targetGuard(target);
+  if (entity != EntityId{0} && !contains(entity)) {
+    return;
+  }
+  copyStep(entity, target, notify);
+}
+
+void StagingStorage::copyStep(EntityId entity, Storage& target, bool notify) const {
+  if (entity != EntityId{0}) {
+    target.createWithId(entity, getParent(entity), notify);
+    for (TypeId type : getTypes(entity)) {
+      Result<ComponentData<>> compRes = get(entity, type);
+      FYRNE_ASSERT(compRes, "Failed to retrieve component");
+      target.putComponent(entity, *compRes, notify);
+    }
+  }
+  const auto children = view(entity, TypeId{0}, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    copyStep(*it->current(), target, notify);
+  }
+}
+
+void StagingStorage::cloneTo(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const {
+  std::lock_guard referenceGuard(*m_refStorage);
+  std::lock_guard targetGuard(target);
+  if (entity != EntityId{0} && !contains(entity)) {
+    return;
+  }
+  if (targetEntity != EntityId{0} && !target.contains(targetEntity)) {
+    target.createWithId(targetEntity, EntityId{0}, notify);
+  }
+  cloneStep(entity, target, targetEntity, notify);
+}
+
+void StagingStorage::cloneStep(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const {
+  if (entity != EntityId{0}) {
+    if (targetEntity == EntityId{0}) {
+      targetEntity = target.create();
+      FYRNE_ASSERT(targetEntity != EntityId{});
+    }
+    for (TypeId type : getTypes(entity)) {
+      Result<ComponentData<>> compRes = get(entity, type);
+      FYRNE_ASSERT(compRes, "Failed to retrieve component");
+      target.putComponent(targetEntity, *compRes, notify);
+    }
+  }
+  const auto children = view(entity, TypeId{0}, ViewFlavour<1>{});
+  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+    const EntityId targetChild = target.create();
+    FYRNE_ASSERT(targetChild != EntityId{});
+    if (targetEntity != EntityId{0}) {
+      (void)target.setParent(targetChild, targetEntity);
+    }
+    cloneStep(*it->current(), target, targetChild, notify);
+  }
+}
+
+// ---- low-level writes ---------------------------------------------------------------------------
+
+void StagingStorage::createWithId(EntityId entity, EntityId parent, bool /*notify*/) {
+  shadow(entity);
+  if (m_localStorage.contains(entity) && m_localStorage.getParent(entity) != parent) {
+    m_moved.insert(entity);
+  }
+  m_localStorage.createWithId(entity, parent, false);
+}
+
+void StagingStorage::insertComponent(EntityId entity, const ComponentData<>& data, bool /*notify*/) {
+  shadow(entity);
+  m_localStorage.insertComponent(entity, data, false);
+  markTouched(entity, data.type().id);
+}
+
+void StagingStorage::putComponent(EntityId entity, const ComponentData<>& data, bool /*notify*/) {
+  shadow(entity);
+  m_localStorage.putComponent(entity, data, false);
+  markTouched(entity, data.type().id);
+}
+
+EntityIdCounter* StagingStorage::getIdCounter() const { return m_refStorage->getIdCounter(); }
+
+ComponentData<> StagingStorage::getComponentRef(EntityId entity, TypeId type) const {
+  return source(entity).getComponentRef(entity, type);
+}
+
+void StagingStorage::detachComponent(EntityId entity, TypeId type) {
+  shadow(entity);
+  if (m_localStorage.has(entity, type)) {
+    m_localStorage.detachComponent(entity, type);
+    markTouched(entity, type);
+  }
+}
+
+// ---- commit -------------------------------------------------------------------------------------
+
+std::vector<EntityId> StagingStorage::parentsFirst() const {
+  std::vector<EntityId> order;
+  DenseSet<EntityId> placed(8);
+  std::vector<EntityId> chain;
+  const auto all = m_localStorage.view(ViewFlavour<1>{});
+  for (auto it = all->begin(); it->current() != nullptr; it->advance()) {
+    // Climb to the first ancestor already placed (or outside the overlay), then place the
+    // chain top down. The local tree has no cycles, so the climb ends.
+    chain.clear();
+    for (EntityId current = *it->current(); current != EntityId{0} && !placed.contains(current) &&
+                                            m_localStorage.contains(current);
+         current = m_localStorage.getParent(current)) {
+      chain.push_back(current);
+    }
+    for (auto up = chain.rbegin(); up != chain.rend(); ++up) {
+      placed.insert(*up);
+      order.push_back(*up);
+    }
+  }
+  return order;
+}
+
+Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::vector<EntityId>& order,
+                                            const DenseSet<EntityId>& destroyedFirst,
+                                            bool skipNonSerialized) const {
+  // Key slots whose holder the simulated steps changed (EntityId 0: freed).
+  DenseMap<KeySlot, EntityId, KeySlotHash> slots(8);
+  // Entities gone before the writes: destroyed first, with their target subtrees.
+  DenseSet<EntityId> gone(8);
+  std::vector<EntityId> pending(destroyedFirst.begin(), destroyedFirst.end());
+  while (!pending.empty()) {
+    const EntityId next = pending.back();
+    pending.pop_back();
+    gone.insert(next);
+    const auto children = target.view(next, TypeId{0}, ViewFlavour<1>{});
+    for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+      pending.push_back(*it->current());
+    }
+  }
+  DenseSet<EntityId> created(8);
+
+  auto holder = [&](const KeySlot& slot) -> EntityId {
+    if (auto it = slots.find(slot); it != slots.end()) {
+      return it->second;
+    }
+    Result<EntityId> found = target.find(slot.parent, slot.type, slot.key);
+    return found && !gone.contains(*found) ? *found : EntityId{0};
+  };
+  auto claim = [&](EntityId entity, KeySlot slot) -> bool {
+    const EntityId current = holder(slot);
+    if (current != EntityId{0} && current != entity) {
+      return false;
+    }
+    slots.insert_or_assign(std::move(slot), entity);
+    return true;
+  };
+  auto release = [&](KeySlot slot) { slots.insert_or_assign(std::move(slot), EntityId{0}); };
+  auto parentExists = [&](EntityId parent) {
+    return parent == EntityId{0} || created.contains(parent) || (target.contains(parent) && !gone.contains(parent));
+  };
+
+  for (EntityId entity : order) {
+    const EntityId parent = m_localStorage.getParent(entity);
+    if (!target.contains(entity) || gone.contains(entity)) {
+      if (!parentExists(parent)) {
+        return Error("Entity or parent not found");
+      }
+      for (TypeId type : m_localStorage.getTypes(entity)) {
+        const ComponentData<> component = m_localStorage.getComponentRef(entity, type);
+        if (isSkipped(type, skipNonSerialized) || !isKeyed(component.type())) {
+          continue;
+        }
+        if (!claim(entity, KeySlot{parent, type, keyOfComponent(component)})) {
+          return Error("Index key collision");
+        }
+      }
+      created.insert(entity);
+      continue;
+    }
+    // The entity's keys in the target now, by type.
+    DenseMap<TypeId, Any> keys(8);
+    for (TypeId type : target.getTypes(entity)) {
+      if (!isKeyed(TypeDb::instance().getType(type))) {
+        continue;
+      }
+      if (Result<Any> key = target.getKey(entity, type)) {
+        keys.insert_or_assign(type, std::move(*key));
+      }
+    }
+    EntityId currentParent = target.getParent(entity);
+    if (m_moved.contains(entity) && currentParent != parent) {
+      if (!parentExists(parent)) {
+        return Error("Entity or parent not found");
+      }
+      for (const auto& [type, key] : keys) {
+        release(KeySlot{currentParent, type, key});
+      }
+      for (const auto& [type, key] : keys) {
+        if (!claim(entity, KeySlot{parent, type, key})) {
+          return Error("Index key collision");
+        }
+      }
+      currentParent = parent;
+    }
+    auto touched = m_touched.find(entity);
+    if (touched == m_touched.end()) {
+      continue;
+    }
+    for (TypeId type : touched->second) {
+      if (isSkipped(type, skipNonSerialized) || !isKeyed(TypeDb::instance().getType(type))) {
+        continue;
+      }
+      auto old = keys.find(type);
+      if (!m_localStorage.has(entity, type)) {
+        if (old != keys.end()) {
+          release(KeySlot{currentParent, type, old->second});
+        }
+        continue;
+      }
+      Any key = keyOfComponent(m_localStorage.getComponentRef(entity, type));
+      if (old != keys.end() && old->second.equals(key)) {
+        continue;
+      }
+      if (!claim(entity, KeySlot{currentParent, type, key})) {
+        return Error("Index key collision");
+      }
+      if (old != keys.end()) {
+        release(KeySlot{currentParent, type, old->second});
+      }
+    }
+  }
+  return Nothing{};
+}
+
+Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) {
+  std::lock_guard guard(target);
+  const std::vector<EntityId> order = parentsFirst();
+
+  // Destroyed here and still in the target. Those whose target subtree holds none of the
+  // overlay's entities go first, so that their keys are free for the writes; the others last,
+  // after their surviving descendants have moved out.
+  DenseSet<EntityId> destroyedFirst(8);
+  std::vector<EntityId> destroyedLast;
+  for (EntityId id : m_shadowedEntities) {
+    if (m_localStorage.contains(id) || !target.contains(id)) {
+      continue;
+    }
+    const bool holdsSurvivor = std::any_of(order.begin(), order.end(), [&](EntityId survivor) {
+      return target.hasAncestor(survivor, id);
+    });
+    if (holdsSurvivor) {
+      destroyedLast.push_back(id);
+    } else {
+      destroyedFirst.insert(id);
+    }
+  }
+
+  if (Result<Nothing> checked = checkCommit(target, order, destroyedFirst, skipNonSerialized); !checked) {
+    return checked;
+  }
+
+  for (EntityId id : destroyedFirst) {
+    if (target.contains(id)) {
+      target.destroy(id);
+    }
+  }
+  for (EntityId entity : order) {
+    FYRNE_ASSERT(m_localStorage.contains(entity));
+    const EntityId parent = m_localStorage.getParent(entity);
+    if (!target.contains(entity)) {
+      target.createWithId(entity, parent, true);
+      for (TypeId type : m_localStorage.getTypes(entity)) {
+        if (!isSkipped(type, skipNonSerialized)) {
+          target.insertComponent(entity, m_localStorage.getComponentRef(entity, type), true);
+        }
+      }
+      continue;
+    }
+    if (m_moved.contains(entity) && target.getParent(entity) != parent) {
+      target.createWithId(entity, parent, true);
+    }
+    auto touched = m_touched.find(entity);
+    if (touched == m_touched.end()) {
+      continue;
+    }
+    std::vector<TypeId> types(touched->second.begin(), touched->second.end());
+    std::sort(types.begin(), types.end());
+    for (TypeId type : types) {
+      if (isSkipped(type, skipNonSerialized)) {
+        continue;
+      }
+      if (m_localStorage.has(entity, type)) {
+        target.insertComponent(entity, m_localStorage.getComponentRef(entity, type), true);
+      } else if (target.has(entity, type)) {
+        target.remove(entity, type);
+      }
+    }
+  }
+  for (EntityId id : destroyedLast) {
+    if (target.contains(id)) {
+      target.destroy(id);
+    }
+  }
+  forgetChanges();
+  return Nothing{};
+}
+
+}  // namespace fyrne::detail

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "fyrne/ComponentData.h"
+#include "fyrne/DenseMap.h"
+#include "fyrne/DenseSet.h"
+#include "fyrne/Identifiers.h"
+#include "fyrne/Result.h"
+#include "fyrne/Storage.h"
+#include "fyrne/detail/BasicStorage.h"
+
+namespace fyrne::detail {
+
+// An overlay over a reference storage: reads fall through to the reference, every write first
+// copies the affected entity into a private unlocked storage (shadows it) and changes the copy;
+// commit() applies the changes to a target storage in one locked step. An action's body writes
+// into one, so that a failed action leaves the shared storage untouched. Publishes no signals.
+//
+// The staged view: for a shadowed id the local storage alone decides whether the entity exists,
+// its parent and its components (shadowed but absent locally = destroyed); any other id is the
+// reference's. Every entity of the local storage is shadowed.
+//
+// Shadowing copies component references, not values: a component changes only through the
+// local storage's copy on write, so the reference's values never change through an overlay.
+//
+// The overlay remembers what the caller assigned, changed, removed and moved; commit writes
+// exactly that, so changes another thread made to the target meanwhile survive.
+//
+// Belongs to one thread at a time. The reference must outlive it.
+class StagingStorage : public Storage {
+public:
+  // The reference must exist and have an id counter; new ids come from that counter.
+  explicit StagingStorage(Storage* reference);
+  // Hands the overlay's entities over to the reference in the thread's successor registry, so
+  // handles made here follow to the reference after a commit.
+  ~StagingStorage() override;
+
+  using Storage::assign;
+  using Storage::assignOrUpdate;
+  using Storage::get;
+  using Storage::getField;
+  using Storage::getOrAssign;
+  using Storage::view;
+
+  void clear() override;
+  EntityId create() override;
+  unsigned long long destroy(EntityId entity) override;
+  unsigned long long destroyChildren(EntityId entity) override;
+  Result<Nothing> setParent(EntityId entity, EntityId parent) override;
+  EntityId getParent(EntityId entity) const override;
+  Result<EntityId> find(EntityId parent, TypeId type, const Any& key) const override;
+  Result<EntityId> find(EntityId parent, TypeId type) const override;
+  Result<ComponentData<>> assign(EntityId entity, const ComponentData<>& data) override;
+  Result<ComponentData<>> assignOrUpdate(EntityId entity, const ComponentData<>& data) override;
+  bool update(EntityId entity, TypeId type, FieldId field) override;
+  bool update(EntityId entity, TypeId type) override;
+  bool remove(EntityId entity, TypeId type) override;
+  unsigned long long removeFromChildren(EntityId parent, TypeId required, TypeId removed) override;
+  unsigned long long removeFromChildren(EntityId parent, TypeId type) override;
+  Result<Any> getField(EntityId entity, const FieldInfo& field) const override;
+  Result<ComponentData<>> get(EntityId entity, TypeId type) const override;
+  Result<ComponentData<>> getOrAssign(EntityId entity, TypeId type) override;
+  std::vector<TypeId> getTypes(EntityId entity) const override;
+  Result<Any> getKey(EntityId entity, TypeId type) const override;
+  Result<Nothing> setField(EntityId entity, const FieldInfo& field, Any&& value) override;
+  unsigned long long size() const override;
+  bool empty() const override;
+  unsigned long long count(EntityId parent, TypeId type) const override;
+  unsigned long long useCount(EntityId entity, TypeId type) const override;
+  bool contains(EntityId entity) const override;
+  bool hasAncestor(EntityId entity, EntityId ancestor) const override;
+  bool has(EntityId entity, TypeId type) const override;
+  bool hasAll(EntityId entity, const TypeSet& types) const override;
+  bool hasAny(EntityId entity, const TypeSet& types) const override;
+  bool hasOnly(EntityId entity, const TypeSet& types) const override;
+  std::shared_ptr<StorageViewAdapter<1>> view(EntityId parent, TypeId type, ViewFlavour<1>) const override;
+  std::shared_ptr<StorageViewAdapter<0>> view(EntityId parent, TypeId type, ViewFlavour<0>) const override;
+  std::shared_ptr<StorageViewAdapter<1>> view(ViewFlavour<1>) const override;
+  std::shared_ptr<StorageViewAdapter<0>> view(ViewFlavour<0>) const override;
+  void lock() const override;
+  void unlock() const override;
+  void copyTo(EntityId entity, Storage& target, bool notify) const override;
+  void cloneTo(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const override;
+  void createWithId(EntityId entity, EntityId parent, bool notify) override;
+  void insertComponent(EntityId entity, const ComponentData<>& data, bool notify) override;
+  void putComponent(EntityId entity, const ComponentData<>& data, bool notify) override;
+  EntityIdCounter* getIdCounter() const override;
+  ComponentData<> getComponentRef(EntityId entity, TypeId type) const override;
+  void detachComponent(EntityId entity, TypeId type) override;
+
+  // Applies the staged changes to the target under the target's lock, publishing them there,
+  // and empties the overlay. New entities are created parents first; existing ones get only
+  // the components this overlay assigned, changed or removed (and a new parent when moved
+  // here); entities destroyed here are destroyed there. With skipNonSerialized, components of
+  // transient types are left alone.
+  //
+  // Checked before anything changes, so a failure leaves the target and the overlay as they
+  // were: "Index key collision" when a written key (or a moved entity's key) would be taken in
+  // the target, "Entity or parent not found" when a parent has vanished from the target.
+  Result<Nothing> commit(Storage& target, bool skipNonSerialized);
+
+  // Whether the id has been shadowed (its state is the overlay's own).
+  bool isShadowed(EntityId entity) const { return m_shadowedEntities.contains(entity); }
+  // Whether nothing is shadowed: the staged view equals the reference.
+  bool hasChanges() const { return !m_shadowedEntities.empty(); }
+
+  // Views that yield the reference's unshadowed entities first, then the overlay's own.
+  template <int Flavour>
+  class CombinedEntityViewAdapter;
+
+protected:
+  using LocalStorage = BasicStorage<DummyStorageSignalProvider, DummyCriticalSection>;
+
+  // Every write starts here: copies the entity (parent and component references) from the
+  // reference when it is not shadowed yet.
+  void shadow(EntityId entity);
+  // Shadows the parent and its reference children that have the type; the number shadowed.
+  unsigned long long shadowChildrenWithType(EntityId parent, TypeId type);
+  // Shadows, as component-less shells, the reference descendants whose staged ancestry passes
+  // through the entity, so that the local storage can destroy them.
+  void shadowDescendantsAsShells(EntityId entity);
+  void copyFromReference(EntityId entity, EntityId parent);
+
+  void markTouched(EntityId entity, TypeId type);
+  // The storage whose answer stands for the entity.
+  const Storage& source(EntityId entity) const;
+  bool isSkipped(TypeId type, bool skipNonSerialized) const;
+
+  void copyStep(EntityId entity, Storage& target, bool notify) const;
+  void cloneStep(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const;
+
+  // The local entities, every parent before its children.
+  std::vector<EntityId> parentsFirst() const;
+  // Walks the commit's steps over the target's current state without changing it.
+  Result<Nothing> checkCommit(const Storage& target, const std::vector<EntityId>& order,
+                              const DenseSet<EntityId>& destroyedFirst, bool skipNonSerialized) const;
+  void forgetChanges();
+
+  Storage* m_refStorage;
+  LocalStorage m_localStorage;
+  DenseSet<EntityId> m_shadowedEntities;
+  // Per shadowed entity, the component types this overlay assigned, changed or removed.
+  DenseMap<EntityId, DenseSet<TypeId>> m_touched;
+  // Shadowed entities this overlay moved to another parent.
+  DenseSet<EntityId> m_moved;
+};
+
+}  // namespace fyrne::detail

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fyrne/EntityHandle.h"
+#include "fyrne/detail/StagingStorage.h"
+#include "support/StorageFixture.h"
+
+namespace fyrne {
+namespace {
+
+using testing::Marker;
+using testing::Named;
+using testing::Position;
+using testing::typeIdOf;
+using detail::StagingStorage;
+
+class StagingStorageTest : public testing::StorageKindTest<testing::MainStorage> {
+protected:
+  // The ids a view yields, in order.
+  static std::vector<EntityId> idsOf(const std::shared_ptr<detail::StorageViewAdapter<0>>& adapter) {
+    std::vector<EntityId> ids;
+    for (auto it = adapter->begin(); it->current() != nullptr; it->advance()) {
+      ids.push_back(*it->current());
+    }
+    return ids;
+  }
+
+  EntityId child(EntityId parent, Position position = {}) {
+    const EntityId entity = storage().create();
+    EXPECT_TRUE(storage().setParent(entity, parent));
+    EXPECT_TRUE(storage().assign(entity, ComponentData<>(position)));
+    return entity;
+  }
+
+  // Counts every assign, update and remove published for children of the root and of `parent`.
+  struct Publications {
+    int count = 0;
+    void onAssign(EntityId, TypeId) { ++count; }
+    void onUpdate(EntityId, TypeId, FieldId) { ++count; }
+    void onRemove(EntityId, TypeId) { ++count; }
+  };
+  void listen(Publications& publications, EntityId parent) {
+    storage().lock();
+    for (EntityId key : {EntityId{0}, parent}) {
+      storage().onAssign(key, true).connect<&Publications::onAssign>(publications);
+      storage().onUpdate(key, true).connect<&Publications::onUpdate>(publications);
+      storage().onRemove(key, true).connect<&Publications::onRemove>(publications);
+    }
+    storage().unlock();
+  }
+};
+
+TEST_F(StagingStorageTest, DestroyIsStagedUntilCommit) {
+  const EntityId parent = named("parent");
+  const EntityId first = child(parent);
+  const EntityId second = child(parent);
+  StagingStorage staging(&storage());
+
+  EXPECT_EQ(staging.destroy(parent), 3u);
+  EXPECT_EQ(staging.size(), 0u);
+  EXPECT_FALSE(staging.contains(first));
+  EXPECT_EQ(staging.count(parent, TypeId{0}), 0u);
+  EXPECT_EQ(storage().size(), 3u);
+  EXPECT_TRUE(storage().contains(second));
+
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_EQ(storage().size(), 0u);
+  EXPECT_FALSE(staging.hasChanges());
+}
+
+TEST_F(StagingStorageTest, CombinedViewsListReferenceEntitiesThenLocalOnes) {
+  const EntityId parent = named("parent");
+  const EntityId r1 = child(parent);
+  const EntityId r2 = child(parent);
+  const EntityId r3 = child(parent);
+  StagingStorage staging(&storage());
+
+  const EntityId local = staging.create();
+  ASSERT_TRUE(staging.setParent(local, parent));
+  ASSERT_TRUE(staging.assign(local, ComponentData<>(Position{})));
+  ASSERT_TRUE(staging.patch<Position>(r1, [](Position& p) { p.x = 9; }));
+  EXPECT_EQ(staging.destroy(r3), 1u);
+
+  auto adapter = staging.view(parent, typeIdOf<Position>(), detail::ViewFlavour<0>{});
+  EXPECT_EQ(idsOf(adapter), (std::vector<EntityId>{r2, local, r1}));
+  EXPECT_EQ(adapter->size(), 3u);
+  EXPECT_EQ(staging.count(parent, typeIdOf<Position>()), 3u);
+  EXPECT_EQ(staging.size(), 4u);  // parent, r1, r2, local
+
+  // r2 shadowed after the view was made: neither part yields it.
+  ASSERT_TRUE(staging.patch<Position>(r2, [](Position& p) { p.y = 1; }));
+  EXPECT_EQ(idsOf(adapter), (std::vector<EntityId>{local, r1}));
+
+  // The reference did not see any of it.
+  EXPECT_EQ(storage().count(parent, typeIdOf<Position>()), 3u);
+  EXPECT_EQ(storage().get<Position>(r1).value().value()->x, 0);
+}
+
+// Fault: new entities were created in map order, so a child created before its new parent
+// ended the process at the parent check.
+TEST_F(StagingStorageTest, CommitCreatesParentsBeforeChildren) {
+  StagingStorage staging(&storage());
+  const EntityId a = staging.create();
+  const EntityId b = staging.create();
+  const EntityId c = staging.create();
+  ASSERT_TRUE(staging.setParent(a, b));
+  ASSERT_TRUE(staging.setParent(b, c));
+  ASSERT_TRUE(staging.assign(a, ComponentData<>(Position{1, 2})));
+
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_EQ(storage().getParent(a), b);
+  EXPECT_EQ(storage().getParent(b), c);
+  EXPECT_EQ(storage().get<Position>(a).value().value()->y, 2);
+}
+
+TEST_F(StagingStorageTest, HandlesMadeInTheOverlayFollowToTheReference) {
+  detail::BasicStorageView<0, BasicEntityHandle<0>>::Iterator kept;
+  BasicEntityHandle<0> handle;
+  {
+    StagingStorage staging(&storage());
+    handle = BasicEntityHandle<0>(staging.create(), &staging);
+    ASSERT_TRUE(staging.commit(storage(), false));
+  }
+  ASSERT_TRUE(handle.isStorageAlive());
+  EXPECT_EQ(handle.storage(), &storage());
+  EXPECT_TRUE(storage().contains(handle.entity()));
+}
+
+// Fault: commit wrote back every copied component and removed those the copy lacked, so
+// whatever another writer did after the copy was lost.
+TEST_F(StagingStorageTest, CommitWritesOnlyWhatTheOverlayChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(StagingStorage&, EntityId)> staged;
+    std::function<void(Storage&, EntityId)> meanwhile;
+    std::function<void(Storage&, EntityId)> check;
+  };
+  const FieldInfo& rank = typeInfo<Named>().getField("rank");
+  const std::vector<Case> cases = {
+      {"a component added meanwhile stays",
+       [](StagingStorage& s, EntityId e) { ASSERT_TRUE(s.patch<Position>(e, [](Position& p) { p.x = 5; })); },
+       [](Storage& m, EntityId e) { ASSERT_TRUE(m.assign(e, ComponentData<>(Marker{}))); },
+       [](Storage& m, EntityId e) {
+         EXPECT_TRUE(m.has(e, typeIdOf<Marker>()));
+         EXPECT_EQ(m.get<Position>(e).value().value()->x, 5);
+       }},
+      {"a component changed meanwhile keeps its change",
+       [](StagingStorage& s, EntityId e) { ASSERT_TRUE(s.remove(e, typeIdOf<Position>())); },
+       [&](Storage& m, EntityId e) { ASSERT_TRUE(m.setField(e, rank, Any(7))); },
+       [](Storage& m, EntityId e) {
+         EXPECT_FALSE(m.has(e, typeIdOf<Position>()));
+         EXPECT_EQ(m.get<Named>(e).value().value()->rank, 7);
+       }},
+      {"a component removed meanwhile is not brought back",
+       [&](StagingStorage& s, EntityId e) { ASSERT_TRUE(s.setField(e, rank, Any(3))); },
+       [](Storage& m, EntityId e) { ASSERT_TRUE(m.remove(e, typeIdOf<Position>())); },
+       [](Storage& m, EntityId e) {
+         EXPECT_FALSE(m.has(e, typeIdOf<Position>()));
+         EXPECT_EQ(m.get<Named>(e).value().value()->rank, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntityId entity = named(c.name);
+    ASSERT_TRUE(storage().assign(entity, ComponentData<>(Position{1, 1})));
+    StagingStorage staging(&storage());
+    c.staged(staging, entity);
+    c.meanwhile(storage(), entity);
+    ASSERT_TRUE(staging.commit(storage(), false));
+    c.check(storage(), entity);
+  }
+}
+
+TEST_F(StagingStorageTest, ConcurrentActionsChangingDifferentComponentsBothKeepTheirChange) {
+  const EntityId entity = named("shared");
+  ASSERT_TRUE(storage().assign(entity, ComponentData<>(Position{1, 1})));
+  const FieldInfo& rank = typeInfo<Named>().getField("rank");
+  // Both overlays copy the entity before either commits: the order that lost a change.
+  std::latch bothStaged(2);
+  auto run = [&](const std::function<void(StagingStorage&)>& change) {
+    StagingStorage staging(&storage());
+    change(staging);
+    bothStaged.arrive_and_wait();
+    EXPECT_TRUE(staging.commit(storage(), false));
+  };
+  std::thread first(run, [&](StagingStorage& s) { s.patch<Position>(entity, [](Position& p) { p.x = 5; }); });
+  std::thread second(run, [&](StagingStorage& s) { EXPECT_TRUE(s.setField(entity, rank, Any(7))); });
+  first.join();
+  second.join();
+
+  EXPECT_EQ(storage().get<Position>(entity).value().value()->x, 5);
+  EXPECT_EQ(storage().get<Named>(entity).value().value()->rank, 7);
+}
+
+// Fault: a key collision met during commit ended the process.
+TEST_F(StagingStorageTest, KeyCollisionAtCommitFailsAndLeavesTheTargetUnchanged) {
+  const EntityId parent = named("parent");
+  const EntityId other = named("other", parent);
+  Publications publications;
+  listen(publications, parent);
+
+  struct Case {
+    const char* name;
+    std::function<void(StagingStorage&)> staged;
+  };
+  const FieldInfo& nameField = typeInfo<Named>().getField("name");
+  const std::vector<Case> cases = {
+      {"new child", [&](StagingStorage& s) {
+         const EntityId e = s.create();
+         ASSERT_TRUE(s.setParent(e, parent));
+         ASSERT_TRUE(s.assign(e, ComponentData<>(Named{"late", 0})));
+       }},
+      {"renamed child", [&](StagingStorage& s) { ASSERT_TRUE(s.setField(other, nameField, Any(std::string("late")))); }},
+      {"moved child", [&](StagingStorage& s) {
+         const EntityId e = s.create();
+         ASSERT_TRUE(s.assign(e, ComponentData<>(Named{"late", 0})));
+         ASSERT_TRUE(s.setParent(e, parent));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StagingStorage staging(&storage());
+    c.staged(staging);
+    // Another writer takes the key after the overlay looked.
+    const EntityId rival = named("late", parent);
+    const unsigned long long sizeBefore = storage().size();
+    publications.count = 0;
+
+    Result<Nothing> committed = staging.commit(storage(), false);
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error().message(), "Index key collision");
+    EXPECT_EQ(storage().size(), sizeBefore);
+    EXPECT_EQ(publications.count, 0);
+    EXPECT_EQ(storage().get<Named>(other).value().value()->name, "other");
+    EXPECT_TRUE(staging.hasChanges());
+    storage().destroy(rival);
+  }
+}
+
+TEST_F(StagingStorageTest, CommitFreesKeysOfDestroyedEntitiesBeforeWriting) {
+  const EntityId parent = named("parent");
+  const EntityId old = named("item", parent);
+  StagingStorage staging(&storage());
+  EXPECT_EQ(staging.destroy(old), 1u);
+  const EntityId renewed = staging.create();
+  ASSERT_TRUE(staging.setParent(renewed, parent));
+  ASSERT_TRUE(staging.assign(renewed, ComponentData<>(Named{"item", 1})));
+
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_FALSE(storage().contains(old));
+  EXPECT_EQ(storage().find(parent, typeIdOf<Named>(), Any(std::string("item"))).value(), renewed);
+}
+
+TEST_F(StagingStorageTest, CommitUnderAVanishedParentFails) {
+  const EntityId parent = named("parent");
+  StagingStorage staging(&storage());
+  const EntityId e = staging.create();
+  ASSERT_TRUE(staging.setParent(e, parent));
+  storage().destroy(parent);
+
+  Result<Nothing> committed = staging.commit(storage(), false);
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.error().message(), "Entity or parent not found");
+  EXPECT_FALSE(storage().contains(e));
+}
+
+TEST_F(StagingStorageTest, StagedReadsAndChecks) {
+  const EntityId parent = named("parent");
+  const EntityId sibling = named("taken", parent);
+  const EntityId entity = child(parent, Position{3, 4});
+  Publications publications;
+  listen(publications, parent);
+  StagingStorage staging(&storage());
+
+  // The key is held by a reference sibling the local storage has never seen.
+  auto collision = staging.assign(entity, ComponentData<>(Named{"taken", 0}));
+  ASSERT_FALSE(collision);
+  EXPECT_EQ(collision.error().message(), "Index key collision");
+  EXPECT_FALSE(staging.isShadowed(entity));
+
+  // getOrAssign of a present component reads the reference without shadowing.
+  ASSERT_TRUE(staging.getOrAssign(entity, typeIdOf<Position>()));
+  EXPECT_FALSE(staging.isShadowed(entity));
+
+  // A failing setParent shadows, and the commit of unchanged data publishes nothing.
+  EXPECT_FALSE(staging.setParent(entity, entity));
+  EXPECT_TRUE(staging.isShadowed(entity));
+  EXPECT_EQ(staging.get<Position>(entity).value().value()->y, 4);
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_EQ(publications.count, 0);
+
+  // Changing a reference child's component counts it once; clear shows the reference again.
+  ASSERT_TRUE(staging.patch<Position>(entity, [](Position& p) { p.x = 0; }));
+  EXPECT_EQ(staging.count(parent, typeIdOf<Position>()), 1u);
+  EXPECT_EQ(staging.destroy(sibling), 1u);
+  staging.clear();
+  EXPECT_TRUE(staging.contains(sibling));
+  EXPECT_EQ(staging.get<Position>(entity).value().value()->x, 3);
+  EXPECT_FALSE(staging.hasChanges());
+}
+
+}  // namespace
+}  // namespace fyrne
