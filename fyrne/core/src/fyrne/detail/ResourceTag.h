@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <semaphore>
 
 #include "fyrne/Path.h"
+#include "fyrne/platform/CriticalSection.h"
 
 namespace fyrne::detail {
 
@@ -11,11 +11,11 @@ namespace fyrne::detail {
 // manager finds a resource's entity by its path.
 struct ResourceTag {
   Path path;
-  // Serialises the load and save actions of the resource; copies of a tag share it. A
-  // semaphore, not a thread-owned lock: an action takes it on a worker thread and the
-  // action's finalizer releases it on the main thread. Null until the resource manager
-  // creates the tag.
-  std::shared_ptr<std::binary_semaphore> lock;
+  // Serialises the load and save actions of the resource; copies of a tag share it. Taken by
+  // an action's body and released by its finalizer, which the runner calls on the thread that
+  // ran the body; re-entrant, so a nested load of the same resource on that thread goes on.
+  // Null until the resource manager creates the tag.
+  std::shared_ptr<CriticalSection> lock;
 };
 
 }  // namespace fyrne::detail

@@ -8,11 +8,12 @@
 #include "fyrne/ResourceHandle.h"
 #include "fyrne/Result.h"
 #include "fyrne/TypeSet.h"
+#include "fyrne/detail/HeldResourceLock.h"
 #include "fyrne/fwd.h"
 
 // The two actions through which resources are read from and written to files. Their own
 // call operators only take the resource's lock; the virtual file system attaches the reading
-// and writing as hooks, and the finalizer the System registers releases the lock.
+// and writing as hooks, and the resource manager's finalizer releases the lock the run took.
 
 namespace fyrne::core::actions {
 
@@ -24,6 +25,7 @@ struct LoadResourceData {
   TypeSet optionalTypes;                       // components produced as well where a format can
   bool forceReload = false;                    // also load types the entity carries already
   std::optional<ResourceHandle> resourceHandle;  // set by the resource manager; not a field
+  mutable detail::HeldResourceLock heldLock;     // the lock this run took; not a field
 
   // Takes the lock of the entity's ResourceTag; fails with "Resource tag is missing" when the
   // entity has none or its storage is gone.
@@ -37,6 +39,7 @@ struct SaveResourceData {
   TypeSet types;                               // components of the entity to save
   std::optional<ResourceHandle> resourceHandle;  // set by the resource manager; not a field
   bool allowOverwrite = false;                 // whether an existing file may be replaced
+  mutable detail::HeldResourceLock heldLock;     // the lock this run took; not a field
 
   // As LoadResourceData's.
   Result<Nothing> operator()(ActionContext& context) const;
