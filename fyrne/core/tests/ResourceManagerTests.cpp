@@ -34,28 +34,21 @@ bool isFreeForOthers(CriticalSection& lock) {
          }).get();
 }
 
-// A started System with a resource manager over its storage and runner.
+// A started System; its resource manager works over its storage and runner.
 class ResourceManagerTest : public testing::RuntimeTest {
 protected:
   void SetUp() override {
     RuntimeTest::SetUp();
     registerTestTypes();
     ASSERT_TRUE(host().system().start().hasValue());
-    m_resources = std::make_unique<ResourceManager>(storage(), host().runner());
-    m_resources->start();
-  }
-  void TearDown() override {
-    m_resources.reset();
-    RuntimeTest::TearDown();
   }
 
   // Registers further types before the System starts and freezes the type database.
   virtual void registerTestTypes() {}
 
   Storage& storage() { return host().system().storage(); }
-  ResourceManager& resources() { return *m_resources; }
-
-  std::unique_ptr<ResourceManager> m_resources;
+  // The System's own manager, started with it.
+  ResourceManager& resources() { return *host().system().context().resources; }
 };
 
 TEST_F(ResourceManagerTest, AcquireKeepsOneEntityPerCanonicalPath) {

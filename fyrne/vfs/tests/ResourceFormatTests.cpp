@@ -34,16 +34,11 @@ protected:
     ASSERT_TRUE(module.hasValue());
     (*module)->getVirtualFileSystem()->mount(NativeFileSystem::instance());
     ASSERT_TRUE(host().system().start().hasValue());
-    m_resources = std::make_unique<ResourceManager>(storage(), host().runner());
-    m_resources->start();
-  }
-  void TearDown() override {
-    m_resources.reset();
-    RuntimeTest::TearDown();
   }
 
   Storage& storage() { return host().system().storage(); }
-  ResourceManager& resources() { return *m_resources; }
+  // The System's own manager, started with it.
+  ResourceManager& resources() { return *host().system().context().resources; }
 
   std::string loadedText(const ResourceHandle& handle) {
     Result<ComponentData<TextData>> text = storage().get<TextData>(handle.entity());
@@ -60,9 +55,7 @@ protected:
     return host().runner().run(Any(action), handle.entity());
   }
 
-  test::TempFolder m_folder;
-  std::unique_ptr<ResourceManager> m_resources;
-};
+  test::TempFolder m_folder;};
 
 TEST_F(ResourceFormatTest, LoadsPickTheFormatByExtensionAndWantedTypes) {
   m_folder.write("NOTES.TXT", "hello");

@@ -52,7 +52,9 @@ bool ActionContext::tick() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   } else if (m_target != nullptr && m_staging != nullptr && m_staging->isStaged()) {
-    m_staging->commit();
+    // A refused commit leaves the target unchanged and the changes staged, as on a worker:
+    // the run's final commit writes them, or fails the run when they still do not fit.
+    static_cast<void>(m_staging->commit());
   }
   m_tickTime.store(nowNanoseconds(), std::memory_order_relaxed);
   return shouldRun();

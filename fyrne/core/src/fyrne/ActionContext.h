@@ -60,8 +60,10 @@ public:
                                                   ProgressCallback onProgress = {});
 
   // Hands over partial results: commits the staged changes (on a worker: asks the main thread
-  // to commit them and waits for its next poll, or until the action is canceled). Returns
-  // whether the action should go on.
+  // to commit them and waits for its next poll, or until the action is canceled). A commit
+  // the target refuses leaves the target unchanged and the changes staged: the run's final
+  // commit writes them, or fails the run when they still do not fit. Returns whether the
+  // action should go on.
   bool tick();
   // Whether the action should go on: false once it was canceled.
   bool shouldRun() const;

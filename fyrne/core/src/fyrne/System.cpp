@@ -11,8 +11,10 @@
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
 #include "fyrne/ModuleMap.h"
+#include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/UndoManager.h"
 #include "fyrne/core/Events.h"
 #include "fyrne/detail/BasicStorage.h"
 #include "fyrne/detail/StorageSignalProvider.h"
@@ -29,10 +31,11 @@ namespace fyrne {
 struct System::Pimpl {
   Pimpl(std::string_view loggerName, bool undoHistoryEnabled)
       : storage(&entityIdCounter),
-        actionRunner(SystemContext{&storage, nullptr, &actionRunner, &eventManager, nullptr, &logger, &moduleMap}),
-        undoEnabled(undoHistoryEnabled),
+        actionRunner(SystemContext{&storage, &resources, &actionRunner, &eventManager, &undoManager, &logger, &moduleMap}),
+        resources(storage, actionRunner),
+        undoManager(storage, &actionRunner, undoHistoryEnabled),
         logger(getLogger(loggerName)),
-        context{&storage, nullptr, &actionRunner, &eventManager, nullptr, &logger, &moduleMap} {}
+        context{&storage, &resources, &actionRunner, &eventManager, &undoManager, &logger, &moduleMap} {}
 
   std::vector<std::unique_ptr<BasicModule>> modules;  // in the order of addition
   DenseSet<ModuleId> failedModuleIds{8};               // their prepare step failed
@@ -41,9 +44,8 @@ struct System::Pimpl {
   EntityIdCounter entityIdCounter{1};  // id 0 stays the root
   detail::BasicStorage<detail::StorageSignalProvider, CriticalSection> storage;
   ActionRunner actionRunner;
-  // The undo history and the resource manager join here (their pointers in the context are
-  // null until then); the undo history takes this flag.
-  bool undoEnabled;
+  ResourceManager resources;  // destroyed before the runner and storage it uses
+  UndoManager undoManager;  // its entries go before the storage they were applied to
   EventManager eventManager;
   std::shared_ptr<spdlog::logger> logger;
   SystemContext context;
@@ -72,7 +74,7 @@ Result<Nothing> System::start() {
   }
   m_pimpl->wasStarted = true;
   TypeDb::instance().setFrozen(true);
-  // The resource manager's start (its finalizers of the resource actions) comes here.
+  m_pimpl->resources.start();  // the finalizers that release the resource actions' locks
 
   for (const std::unique_ptr<BasicModule>& module : m_pimpl->modules) {
     if (Result<Nothing> started = module->start(); !started) {
@@ -105,7 +107,7 @@ void System::tick() {
   m_pimpl->actionRunner.advanceQueues();
   m_pimpl->storage.flushSignals();
   m_pimpl->eventManager.flush();
-  // The resource manager's per-tick update, under its lock, comes here.
+  m_pimpl->resources.update();  // retention and unloading; takes the manager's lock itself
 }
 
 void System::stop() {

@@ -31,8 +31,8 @@ class Storage;
 // (debug::ProfilerUtil::setMainThread) right after constructing the System.
 //
 // Services are built in this order and destroyed in reverse: the main storage (with its id
-// counter), the action runner, the event manager, the logger. The modules are destroyed by
-// stop(), or last of all by the destructor after a critical error.
+// counter), the action runner, the undo history, the event manager, the logger. The modules
+// are destroyed by stop(), or last of all by the destructor after a critical error.
 class System {
 public:
   // `loggerName` names the System's logger; `undoEnabled` is handed to the undo history.

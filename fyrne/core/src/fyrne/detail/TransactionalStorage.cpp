@@ -1,0 +1,218 @@
+#include "fyrne/detail/TransactionalStorage.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "fyrne/Assert.h"
+#include "fyrne/TypeDb.h"
+
+namespace fyrne::detail {
+namespace {
+
+EntityIdCounter* counterOf(const Storage* reference) {
+  FYRNE_ASSERT(reference != nullptr);
+  EntityIdCounter* counter = reference->getIdCounter();
+  FYRNE_ASSERT(counter != nullptr);
+  return counter;
+}
+
+bool isTransient(TypeId type) { return TypeDb::instance().getType(type).isTransient(); }
+
+// The storage's entities, every parent that the storage holds before its children, so that a
+// restored parent exists (and is announced) before its children are restored into it.
+std::vector<EntityId> parentsFirstOf(const Storage& storage) {
+  std::vector<EntityId> order;
+  DenseSet<EntityId> placed(8);
+  std::vector<EntityId> chain;
+  const auto all = storage.view(ViewFlavour<1>{});
+  for (auto it = all->begin(); it->current() != nullptr; it->advance()) {
+    chain.clear();
+    for (EntityId current = *it->current();
+         current != EntityId{0} && !placed.contains(current) && storage.contains(current);
+         current = storage.getParent(current)) {
+      chain.push_back(current);
+    }
+    for (auto up = chain.rbegin(); up != chain.rend(); ++up) {
+      placed.insert(*up);
+      order.push_back(*up);
+    }
+  }
+  return order;
+}
+
+}  // namespace
+
+TransactionalStorage::TransactionalStorage(Storage* reference)
+    : StagingStorage(reference), m_undoStorage(counterOf(reference)) {}
+
+// The undo storage goes first (a member), then the staging part hands its entities over to
+// the reference.
+TransactionalStorage::~TransactionalStorage() = default;
+
+void TransactionalStorage::record(const Storage& target, EntityId entity, bool withDescendants) {
+  if (!target.contains(entity)) {
+    return;
+  }
+  if (!m_undoStorage.contains(entity) && !m_createdByApply.contains(entity)) {
+    m_undoStorage.createWithId(entity, target.getParent(entity), false);
+    for (TypeId type : target.getTypes(entity)) {
+      if (!isTransient(type)) {
+        m_undoStorage.insertComponent(entity, target.getComponentRef(entity, type), false);
+      }
+    }
+  }
+  if (!withDescendants) {
+    return;
+  }
+  std::vector<EntityId> children;
+  const auto view = target.view(entity, TypeId{0}, ViewFlavour<1>{});
+  for (auto it = view->begin(); it->current() != nullptr; it->advance()) {
+    children.push_back(*it->current());
+  }
+  for (EntityId child : children) {
+    record(target, child, true);
+  }
+}
+
+void TransactionalStorage::copyComponents(EntityId entity, const Storage& from, Storage& target,
+                                          bool touchedOnly) const {
+  std::vector<TypeId> types;
+  if (touchedOnly) {
+    auto touched = m_touched.find(entity);
+    if (touched == m_touched.end()) {
+      return;
+    }
+    types.assign(touched->second.begin(), touched->second.end());
+  } else {
+    types = target.getTypes(entity);
+    for (TypeId type : from.getTypes(entity)) {
+      if (std::find(types.begin(), types.end(), type) == types.end()) {
+        types.push_back(type);
+      }
+    }
+  }
+  std::sort(types.begin(), types.end());
+  for (TypeId type : types) {
+    if (isTransient(type)) {
+      continue;
+    }
+    if (!from.has(entity, type)) {
+      if (target.has(entity, type)) {
+        target.remove(entity, type);
+      }
+      continue;
+    }
+    Result<ComponentData<>> sourceCompDataRes = from.get(entity, type);
+    FYRNE_ASSERT(sourceCompDataRes, "sourceCompDataRes");
+    target.putComponent(entity, *sourceCompDataRes, true);
+  }
+}
+
+Result<Nothing> TransactionalStorage::apply(Storage& target) {
+  FYRNE_ASSERT(&target == m_refStorage, "targetStorage == m_refStorage");
+  std::lock_guard guard(target);
+  const std::vector<EntityId> order = parentsFirst();
+
+  // As in a commit: destroyed entities without surviving descendants go first, so that their
+  // keys are free for the writes; the others last, after their survivors have moved out.
+  DenseSet<EntityId> destroyedFirst(8);
+  std::vector<EntityId> destroyedLast;
+  for (EntityId id : m_shadowedEntities) {
+    if (m_localStorage.contains(id) || !target.contains(id)) {
+      continue;
+    }
+    const bool holdsSurvivor = std::any_of(order.begin(), order.end(), [&](EntityId survivor) {
+      return target.hasAncestor(survivor, id);
+    });
+    if (holdsSurvivor) {
+      destroyedLast.push_back(id);
+    } else {
+      destroyedFirst.insert(id);
+    }
+  }
+  if (Result<Nothing> checked = checkCommit(target, order, destroyedFirst, true); !checked) {
+    return checked;
+  }
+  m_applied = true;
+
+  // Everything is recorded before the first write, so every record is the state before it.
+  for (EntityId id : destroyedFirst) {
+    record(target, id, true);
+  }
+  for (EntityId entity : order) {
+    record(target, entity, false);
+  }
+  for (EntityId id : destroyedLast) {
+    record(target, id, true);
+  }
+
+  for (EntityId id : destroyedFirst) {
+    if (target.contains(id)) {
+      target.destroy(id);
+    }
+  }
+  for (EntityId entity : order) {
+    const EntityId parent = m_localStorage.getParent(entity);
+    if (!target.contains(entity)) {
+      if (!m_undoStorage.contains(entity)) {
+        m_createdByApply.insert(entity);
+      }
+      target.createWithId(entity, parent, true);
+      copyComponents(entity, m_localStorage, target, false);
+      continue;
+    }
+    if (m_moved.contains(entity) && target.getParent(entity) != parent) {
+      target.createWithId(entity, parent, true);
+    }
+    copyComponents(entity, m_localStorage, target, true);
+  }
+  for (EntityId id : destroyedLast) {
+    if (target.contains(id)) {
+      target.destroy(id);
+    }
+  }
+  return Nothing{};
+}
+
+void TransactionalStorage::revert(Storage& target) {
+  FYRNE_ASSERT(&target == m_refStorage, "targetStorage == m_refStorage");
+  std::lock_guard guard(target);
+  for (EntityId entity : parentsFirstOf(m_undoStorage)) {
+    const EntityId parent = m_undoStorage.getParent(entity);
+    if (parent != EntityId{0} && !target.contains(parent)) {
+      continue;  // its recorded parent is gone for good: nothing to restore it into
+    }
+    if (!target.contains(entity)) {
+      target.createWithId(entity, parent, true);
+      copyComponents(entity, m_undoStorage, target, false);
+      continue;
+    }
+    if (target.getParent(entity) != parent) {
+      target.createWithId(entity, parent, true);
+    }
+    copyComponents(entity, m_undoStorage, target, true);
+  }
+  std::vector<EntityId> created;
+  const auto local = m_localStorage.view(ViewFlavour<1>{});
+  for (auto it = local->begin(); it->current() != nullptr; it->advance()) {
+    const EntityId entity = *it->current();
+    if (!m_undoStorage.contains(entity) && target.contains(entity)) {
+      created.push_back(entity);
+    }
+  }
+  for (EntityId entity : m_createdByApply) {
+    if (!m_localStorage.contains(entity) && target.contains(entity)) {
+      created.push_back(entity);
+    }
+  }
+  for (EntityId entity : created) {
+    if (target.contains(entity)) {
+      target.destroy(entity);
+    }
+  }
+  m_undoStorage.clear();
+  m_createdByApply.clear();
+}
+
+}  // namespace fyrne::detail
