@@ -653,6 +653,25 @@ void StagingStorage::detachComponent(EntityId entity, TypeId type) {
 
 // ---- commit -------------------------------------------------------------------------------------
 
+StagingStorage::DestroyedEntities StagingStorage::destroyedInTarget(const Storage& target,
+                                                                   const std::vector<EntityId>& order) const {
+  DestroyedEntities destroyed;
+  for (EntityId id : m_shadowedEntities) {
+    if (m_localStorage.contains(id) || !target.contains(id)) {
+      continue;
+    }
+    const bool holdsSurvivor = std::any_of(order.begin(), order.end(), [&](EntityId survivor) {
+      return target.hasAncestor(survivor, id);
+    });
+    if (holdsSurvivor) {
+      destroyed.last.push_back(id);
+    } else {
+      destroyed.first.insert(id);
+    }
+  }
+  return destroyed;
+}
+
 std::vector<EntityId> StagingStorage::parentsFirst() const {
   std::vector<EntityId> order;
   DenseSet<EntityId> placed(8);
@@ -791,24 +810,7 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
   std::lock_guard guard(target);
   const std::vector<EntityId> order = parentsFirst();
 
-  // Destroyed here and still in the target. Those whose target subtree holds none of the
-  // overlay's entities go first, so that their keys are free for the writes; the others last,
-  // after their surviving descendants have moved out.
-  DenseSet<EntityId> destroyedFirst(8);
-  std::vector<EntityId> destroyedLast;
-  for (EntityId id : m_shadowedEntities) {
-    if (m_localStorage.contains(id) || !target.contains(id)) {
-      continue;
-    }
-    const bool holdsSurvivor = std::any_of(order.begin(), order.end(), [&](EntityId survivor) {
-      return target.hasAncestor(survivor, id);
-    });
-    if (holdsSurvivor) {
-      destroyedLast.push_back(id);
-    } else {
-      destroyedFirst.insert(id);
-    }
-  }
+  auto [destroyedFirst, destroyedLast] = destroyedInTarget(target, order);
 
   if (Result<Nothing> checked = checkCommit(target, order, destroyedFirst, skipNonSerialized); !checked) {
     return checked;

@@ -135,6 +135,14 @@ protected:
 
   // The local entities, every parent before its children.
   std::vector<EntityId> parentsFirst() const;
+  // The entities destroyed here that the target still holds, in two groups: those whose
+  // target subtree holds none of `order`'s entities go first, so that their keys are free for
+  // the writes; the others last, after their surviving descendants have moved out.
+  struct DestroyedEntities {
+    DenseSet<EntityId> first{8};
+    std::vector<EntityId> last;
+  };
+  DestroyedEntities destroyedInTarget(const Storage& target, const std::vector<EntityId>& order) const;
   // Walks the commit's steps over the target's current state without changing it.
   Result<Nothing> checkCommit(const Storage& target, const std::vector<EntityId>& order,
                               const DenseSet<EntityId>& destroyedFirst, bool skipNonSerialized) const;

@@ -114,23 +114,7 @@ Result<Nothing> TransactionalStorage::apply(Storage& target) {
   std::lock_guard guard(target);
   const std::vector<EntityId> order = parentsFirst();
 
-  // As in a commit: destroyed entities without surviving descendants go first, so that their
-  // keys are free for the writes; the others last, after their survivors have moved out.
-  DenseSet<EntityId> destroyedFirst(8);
-  std::vector<EntityId> destroyedLast;
-  for (EntityId id : m_shadowedEntities) {
-    if (m_localStorage.contains(id) || !target.contains(id)) {
-      continue;
-    }
-    const bool holdsSurvivor = std::any_of(order.begin(), order.end(), [&](EntityId survivor) {
-      return target.hasAncestor(survivor, id);
-    });
-    if (holdsSurvivor) {
-      destroyedLast.push_back(id);
-    } else {
-      destroyedFirst.insert(id);
-    }
-  }
+  auto [destroyedFirst, destroyedLast] = destroyedInTarget(target, order);
   if (Result<Nothing> checked = checkCommit(target, order, destroyedFirst, true); !checked) {
     return checked;
   }
