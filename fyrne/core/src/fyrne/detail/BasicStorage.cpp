@@ -689,8 +689,13 @@ unsigned long long BasicStorage<SignalProvider, Lock>::removeFromChildrenUnlocke
   if (set == m_typedSets.end()) {
     return 0;
   }
-  // The members are taken first: subscribers may change the set while they run.
-  const std::vector<EntityId> members(set->second.begin(), set->second.end());
+  return removeFromMembers(parent, {set->second.begin(), set->second.end()}, typeId);
+}
+
+template <typename SignalProvider, typename Lock>
+unsigned long long BasicStorage<SignalProvider, Lock>::removeFromMembers(EntityId parent,
+                                                                         const std::vector<EntityId>& members,
+                                                                         TypeId typeId) {
   unsigned long long removed = 0;
   for (EntityId child : members) {
     const EntityData* entData = findEntity(child);
@@ -721,20 +726,7 @@ unsigned long long BasicStorage<SignalProvider, Lock>::removeFromChildren(Entity
   if (required == m_typedSets.end() || !m_typedSets.contains(EntityTypeKey{parent, typeIdToRemove})) {
     return 0;
   }
-  const std::vector<EntityId> members(required->second.begin(), required->second.end());
-  unsigned long long removed = 0;
-  for (EntityId child : members) {
-    const EntityData* entData = findEntity(child);
-    if (entData == nullptr || entData->parent != parent || !entData->has(typeIdToRemove)) {
-      continue;
-    }
-    this->emitRemoved(parent, child, typeIdToRemove);
-    if (EntityData* current = findEntity(child); current != nullptr && current->has(typeIdToRemove)) {
-      eraseComponent(child, typeIdToRemove);
-      ++removed;
-    }
-  }
-  return removed;
+  return removeFromMembers(parent, {required->second.begin(), required->second.end()}, typeIdToRemove);
 }
 
 template <typename SignalProvider, typename Lock>

@@ -146,6 +146,9 @@ protected:
   void eraseComponent(EntityId entity, TypeId type);
   void eraseFromSet(EntityTypeKey index, EntityId entity);
   unsigned long long removeFromChildrenUnlocked(EntityId parent, TypeId typeId);
+  // Removes `typeId` from each of `members` that is still a child of `parent` holding it. The
+  // members are a copy taken first: subscribers may change the sets while they run.
+  unsigned long long removeFromMembers(EntityId parent, const std::vector<EntityId>& members, TypeId typeId);
   bool hasAncestorUnlocked(EntityId entity, EntityId ancestor) const;
   void raiseIdCounter(std::uint32_t minimum);
 

@@ -672,18 +672,18 @@ StagingStorage::DestroyedEntities StagingStorage::destroyedInTarget(const Storag
   return destroyed;
 }
 
-std::vector<EntityId> StagingStorage::parentsFirst() const {
+std::vector<EntityId> StagingStorage::parentsFirst(const Storage& storage) {
   std::vector<EntityId> order;
   DenseSet<EntityId> placed(8);
   std::vector<EntityId> chain;
-  const auto all = m_localStorage.view(ViewFlavour<1>{});
+  const auto all = storage.view(ViewFlavour<1>{});
   for (auto it = all->begin(); it->current() != nullptr; it->advance()) {
-    // Climb to the first ancestor already placed (or outside the overlay), then place the
-    // chain top down. The local tree has no cycles, so the climb ends.
+    // Climb to the first ancestor already placed (or outside the storage), then place the
+    // chain top down. The tree has no cycles, so the climb ends.
     chain.clear();
-    for (EntityId current = *it->current(); current != EntityId{0} && !placed.contains(current) &&
-                                            m_localStorage.contains(current);
-         current = m_localStorage.getParent(current)) {
+    for (EntityId current = *it->current();
+         current != EntityId{0} && !placed.contains(current) && storage.contains(current);
+         current = storage.getParent(current)) {
       chain.push_back(current);
     }
     for (auto up = chain.rbegin(); up != chain.rend(); ++up) {

@@ -134,7 +134,9 @@ protected:
   void cloneStep(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const;
 
   // The local entities, every parent before its children.
-  std::vector<EntityId> parentsFirst() const;
+  std::vector<EntityId> parentsFirst() const { return parentsFirst(m_localStorage); }
+  // The entities of `storage`, every parent that the storage holds before its children.
+  static std::vector<EntityId> parentsFirst(const Storage& storage);
   // The entities destroyed here that the target still holds, in two groups: those whose
   // target subtree holds none of `order`'s entities go first, so that their keys are free for
   // the writes; the others last, after their surviving descendants have moved out.

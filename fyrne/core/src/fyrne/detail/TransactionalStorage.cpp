@@ -19,28 +19,6 @@ EntityIdCounter* counterOf(const Storage* reference) {
 
 bool isTransient(TypeId type) { return TypeDb::instance().getType(type).isTransient(); }
 
-// The storage's entities, every parent that the storage holds before its children, so that a
-// restored parent exists (and is announced) before its children are restored into it.
-std::vector<EntityId> parentsFirstOf(const Storage& storage) {
-  std::vector<EntityId> order;
-  DenseSet<EntityId> placed(8);
-  std::vector<EntityId> chain;
-  const auto all = storage.view(ViewFlavour<1>{});
-  for (auto it = all->begin(); it->current() != nullptr; it->advance()) {
-    chain.clear();
-    for (EntityId current = *it->current();
-         current != EntityId{0} && !placed.contains(current) && storage.contains(current);
-         current = storage.getParent(current)) {
-      chain.push_back(current);
-    }
-    for (auto up = chain.rbegin(); up != chain.rend(); ++up) {
-      placed.insert(*up);
-      order.push_back(*up);
-    }
-  }
-  return order;
-}
-
 }  // namespace
 
 TransactionalStorage::TransactionalStorage(Storage* reference)
@@ -162,7 +140,8 @@ Result<Nothing> TransactionalStorage::apply(Storage& target) {
 void TransactionalStorage::revert(Storage& target) {
   FYRNE_ASSERT(&target == m_refStorage, "targetStorage == m_refStorage");
   std::lock_guard guard(target);
-  for (EntityId entity : parentsFirstOf(m_undoStorage)) {
+  // Parents first, so a restored parent exists (and is announced) before its children.
+  for (EntityId entity : parentsFirst(m_undoStorage)) {
     const EntityId parent = m_undoStorage.getParent(entity);
     if (parent != EntityId{0} && !target.contains(parent)) {
       continue;  // its recorded parent is gone for good: nothing to restore it into
