@@ -10,7 +10,8 @@ cd "$root"
 
 prefix=$(bash tools/setup.sh | tail -n 1)
 build="$root/build"
-configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix")
+source "$root/tools/build-env.sh"
+configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}")
 if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
   configure+=(--fresh)
 fi

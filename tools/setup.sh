@@ -6,6 +6,9 @@
 #   bash tools/setup.sh            install what is missing; the last line printed is the prefix
 #   bash tools/setup.sh --prefix   only print the prefix this recipe installs into
 #
+# Beside the prefixes, "$cache_root/ccache" holds the compiler cache that tools/test.sh and
+# tools/run.sh use (see tools/build-env.sh).
+#
 # Pass the prefix to CMake:  cmake -DCMAKE_PREFIX_PATH="$(bash tools/setup.sh | tail -n1)" ...
 #
 # Idempotent: a second run checks the installed packages and a stamp file, prints the prefix and
@@ -55,6 +58,8 @@ APT_PACKAGES=(
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
   zip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq
+  # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline
+  ccache clang libclang-rt-14-dev libicu-dev
 )
 # npm: these machines carry Node.js 20 from NodeSource, whose nodejs package provides and
 # conflicts with Debian's npm (apt refuses to install it). Ask apt for npm only where no npm
@@ -65,7 +70,9 @@ fi
 
 # ---------------------------------------------------------------------------------------------
 script_path=$(readlink -f "${BASH_SOURCE[0]}")
-recipe_hash=$(sha256sum "$script_path" | cut -c1-16)
+# The hash covers the recipe, not the Debian package list: adding a package to APT_PACKAGES
+# installs it without rebuilding the prefix.
+recipe_hash=$(sed '/^APT_PACKAGES=(/,/^)/d' "$script_path" | sha256sum | cut -c1-16)
 home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache_root="${XDG_CACHE_HOME:-$home/.cache}/doravin-deps"
 prefix="$cache_root/$recipe_hash"

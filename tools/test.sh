@@ -15,8 +15,9 @@ prefix=$(bash tools/setup.sh | tail -n 1)
 [[ -d "$prefix" ]] || { echo "test: tools/setup.sh did not print its prefix" >&2; exit 1; }
 
 build="$root/build"
+source "$root/tools/build-env.sh"
 configure=(cmake -S "$root" -B "$build" -G Ninja -DFYRNE_BUILD_TESTS=ON -DFYRNE_BUILD_BENCHMARKS=ON
-  -DCMAKE_PREFIX_PATH="$prefix")
+  -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}")
 # A new dependency prefix (tools/setup.sh changed) starts the CMake cache afresh, so no package
 # is still found in the old prefix.
 if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
