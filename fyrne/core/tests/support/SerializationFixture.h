@@ -222,7 +222,7 @@ inline ForeignDecode decodeWithPython(std::span<const std::uint8_t> bytes, std::
     return {std::nullopt, "/usr/bin/python3 is not installed"};
   }
   const std::filesystem::path script =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "decode_binary.py";
+      std::filesystem::path(FYRNE_SOURCE_DIR) / "fyrne/core/tests/decode_binary.py";
   const std::filesystem::path input =
       std::filesystem::temp_directory_path() / ("fyrne-decode-" + generateRandomName() + ".bin");
   {
