@@ -224,6 +224,15 @@ TEST_F(PeakDataJsonTest, FullFormRoundTripsExactly) {
   Result<Any> value = read(written(data).dump());
   ASSERT_TRUE(value) << value.error().message();
   EXPECT_EQ(*value->tryGet<AudioFilePeakData>(), data);
+
+  // The annotated form, as snapshots write it, goes through the same hooks.
+  for (const AudioFilePeakData& stored : {data, record(1, 4, 300, true)}) {
+    Result<std::string> text = Serializer::anyToText(Any(stored));
+    ASSERT_TRUE(text) << text.error().message();
+    Result<Any> back = Serializer::anyFromText(*text);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back->tryGet<AudioFilePeakData>(), stored);
+  }
 }
 
 // The hooks work on a record held directly or in an engaged optional, and leave anything else.

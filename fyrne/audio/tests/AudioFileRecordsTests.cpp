@@ -155,6 +155,15 @@ TEST_F(AudioRecordJsonTest, UcsDataAsJson) {
   EXPECT_EQ(write(*value), Json::parse(R"({"catId": "AIRBlow", "fxName": "Gust", "creatorId": "ABCD",
                                             "sourceId": "Field", "userData": "take 2"})"));
 
+  // The annotated form, as snapshots write it, carries the looked-up names too and skips them
+  // when reading.
+  Result<std::string> annotated = Serializer::anyToText(*value);
+  ASSERT_TRUE(annotated) << annotated.error().message();
+  EXPECT_THAT(*annotated, ::testing::HasSubstr(R"("category":"AIR")"));
+  Result<Any> annotatedBack = Serializer::anyFromText(*annotated);
+  ASSERT_TRUE(annotatedBack) << annotatedBack.error().message();
+  EXPECT_EQ(*annotatedBack->tryGet<AudioFileUCSData>(), expected);
+
   Result<Any> missing = read(R"({"catId": "AIRBlow", "fxName": "Gust", "creatorId": "ABCD"})",
                              typeInfo<AudioFileUCSData>());
   ASSERT_FALSE(missing);
