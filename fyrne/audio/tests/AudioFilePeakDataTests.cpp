@@ -307,6 +307,9 @@ TEST(AudioFilePeakDataTest, GetPeakOverAWindowOfChannelZero) {
   AudioFilePeakData noFrames = stereo;
   noFrames.framesPerValue = 0;
   EXPECT_EQ(noFrames.getPeak(0.5f), std::make_pair(0.0f, 0.0f));
+  AudioFilePeakData noChannels = stereo;
+  noChannels.channelCount = 0;
+  EXPECT_EQ(noChannels.getPeak(0.0f), std::make_pair(0.0f, 0.0f));
   EXPECT_EQ(AudioFilePeakData{}.getPeak(0.5f), std::make_pair(0.0f, 0.0f));
 }
 

@@ -85,7 +85,8 @@ unsigned long long AudioFilePeakData::frameCount() const noexcept {
 }
 
 std::pair<float, float> AudioFilePeakData::getPeak(float position) const noexcept {
-  if (framesPerValue == 0 || values.empty()) {
+  // Without channels the record holds no peaks, whatever its value list holds.
+  if (framesPerValue == 0 || channelCount == 0 || values.empty()) {
     return {0.0f, 0.0f};
   }
   // The window covers 1/256 of the file, in peak values.
