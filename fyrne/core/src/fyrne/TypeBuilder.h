@@ -33,7 +33,7 @@ public:
     return m_db.bindFieldWith<T, detail::MemberAccess<Member>, nullptr>(name, options);
   }
   // A data member with a constraint, a function void(Value&) that brings the value into its
-  // allowed range whenever the record is made or changed.
+  // allowed range whenever the field is set and whenever the record is made or changed.
   template <auto Member, auto Constraint>
   const FieldInfo& bindConstrainedField(std::string_view name, FieldOptions options = FieldOptions::kNone) {
     return m_db.bindFieldWith<T, detail::MemberAccess<Member>, Constraint>(name, options);

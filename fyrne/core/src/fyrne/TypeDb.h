@@ -702,7 +702,10 @@ const FieldInfo& TypeDb::bindFieldWith(std::string_view name, FieldOptions optio
   detail::finishFieldInfo(field, statics.fullName);
   detail::FieldOps<Owner, Access>::fill(statics.functions);
   if constexpr (Constraint != nullptr) {
-    statics.functions.constraint = &detail::FieldOps<Owner, Access>::template constrain<Constraint>;
+    using Ops = detail::FieldOps<Owner, Access>;
+    statics.functions.setter = &Ops::template constrainedSetter<Constraint>;
+    statics.functions.getter = &Ops::template constrainedGetter<Constraint>;
+    statics.functions.constraint = &Ops::template constrain<Constraint>;
   }
   if (!statics.tracked) {
     statics.tracked = true;

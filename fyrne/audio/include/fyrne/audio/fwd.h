@@ -8,9 +8,12 @@
 namespace fyrne::audio {
 
 enum class AudioChannelLayout : std::uint32_t;
+enum class AudioDeviceType : std::uint32_t;
 enum class AudioFileType : std::uint32_t;
 enum class AudioSampleType : std::uint32_t;
 
+struct AudioBackendConfig;
+struct AudioDeviceDetails;
 struct AudioFileDetails;
 struct AudioFileMetaData;
 struct AudioFilePeakData;

@@ -443,6 +443,28 @@ struct FieldOps {
     }
   }
 
+  // A constrained field stores what it is given within its bounds.
+  template <auto Constraint>
+  static bool constrainedSetter(Any& owner, Any& value) {
+    if (!setter(owner, value)) {
+      return false;
+    }
+    constrain<Constraint>(owner);
+    return true;
+  }
+
+  // Without a record, a constrained field reads as the default brought within its bounds
+  // (its lowest allowed value for a range), never as a value it could not hold.
+  template <auto Constraint>
+  static Any constrainedGetter(const Any& owner) {
+    if (const Owner* record = Any::tryGet<Owner>(&owner)) {
+      return Any(Access::get(*record));
+    }
+    Value fallback{};
+    Constraint(fallback);
+    return Any(std::move(fallback));
+  }
+
   static void fill(FieldFunctions& functions) {
     functions = FieldFunctions{};
     if constexpr (Access::kWritable) {

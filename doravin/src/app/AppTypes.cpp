@@ -1,0 +1,44 @@
+#include "app/AppTypes.h"
+
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/AppStatus.h"
+#include "app/model/AssetListFilterState.h"
+#include "app/model/AssetListViewState.h"
+#include "app/model/AudioSettings.h"
+#include "app/model/AudioState.h"
+#include "app/model/DownloadSettings.h"
+#include "app/model/ExistingFilesPolicy.h"
+#include "app/model/ListSortOrder.h"
+#include "app/model/MainViewState.h"
+#include "app/model/PrivacySettings.h"
+#include "app/model/ProductFolderStructure.h"
+#include "app/model/ProductListFilterState.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/SettingsViewState.h"
+#include "app/model/TaskListViewState.h"
+#include "fyrne/TypeDb.h"
+
+namespace qeth::app {
+
+void registerAppTypes(fyrne::TypeDb& db) {
+  registerAppStatus(db);
+  registerListSortOrder(db);
+  registerExistingFilesPolicy(db);
+  registerProductFolderStructure(db);
+  model::registerAppData(db);
+  model::registerDownloadSettings(db);
+  model::registerPrivacySettings(db);
+  model::registerAudioSettings(db);
+  model::registerAppState(db);
+  model::registerAudioState(db);
+  model::registerMainViewState(db);
+  model::registerSettingsViewState(db);
+  model::registerProductListViewState(db);
+  model::registerProductListFilterState(db);
+  model::registerAssetListViewState(db);
+  model::registerAssetListFilterState(db);
+  model::registerTaskListViewState(db);
+}
+
+}  // namespace qeth::app

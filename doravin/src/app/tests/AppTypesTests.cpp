@@ -1,0 +1,219 @@
+#include "app/AppTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/AppStatus.h"
+#include "app/model/AssetListFilterState.h"
+#include "app/model/AssetListViewState.h"
+#include "app/model/AudioSettings.h"
+#include "app/model/AudioState.h"
+#include "app/model/DownloadSettings.h"
+#include "app/model/ExistingFilesPolicy.h"
+#include "app/model/ListSortOrder.h"
+#include "app/model/MainViewState.h"
+#include "app/model/PrivacySettings.h"
+#include "app/model/ProductFolderStructure.h"
+#include "app/model/ProductListFilterState.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/SettingsViewState.h"
+#include "app/model/TaskListViewState.h"
+#include "fyrne/Array.h"
+#include "fyrne/Dictionary.h"
+#include "fyrne/ModuleInfo.h"
+#include "fyrne/StringId.h"
+#include "support/AppTypesFixture.h"
+#include "support/TypeListing.h"
+
+namespace qeth::app {
+namespace {
+
+using namespace model;
+using fyrne::typeInfo;
+using testing::listType;
+
+std::vector<std::string_view> namesOf(const std::vector<const fyrne::TypeInfo*>& types) {
+  std::vector<std::string_view> names;
+  for (const fyrne::TypeInfo* type : types) {
+    names.push_back(type->name);
+  }
+  return names;
+}
+
+class AppTypesRegistrationTest : public testing::AppTypesTest {};
+
+TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
+  const fyrne::ModuleInfo* app = db().getModule(fyrne::ModuleId{fyrne::hashStringId("app")});
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(namesOf(app->models),
+            (std::vector<std::string_view>{"AppData", "DownloadSettings", "PrivacySettings", "AudioSettings", "AppState",
+                                           "AudioState", "MainViewState", "SettingsViewState", "ProductListViewState",
+                                           "ProductListFilterState", "AssetListViewState", "AssetListColumn",
+                                           "AssetListFilterState", "TaskListViewState"}));
+  EXPECT_EQ(namesOf(app->primitives),
+            (std::vector<std::string_view>{"AppStatus", "ListSortOrder", "ExistingFilesPolicy", "ProductFolderStructure",
+                                           "SubView", "SettingsCategory", "AvailabilityFilter", "ProductListLayout",
+                                           "ProductListSortBy", "TaskListLayout"}));
+  EXPECT_EQ(namesOf(app->containers), (std::vector<std::string_view>{"AssetListColumnArray"}));
+
+  // The width table's element is a core type, so its container is filed with the core's.
+  const fyrne::ModuleInfo* core = db().getModule(fyrne::ModuleId{fyrne::hashStringId("core")});
+  ASSERT_NE(core, nullptr);
+  const std::vector<std::string_view> coreContainers = namesOf(core->containers);
+  EXPECT_NE(std::find(coreContainers.begin(), coreContainers.end(), "Float32Dictionary"), coreContainers.end());
+}
+
+TEST_F(AppTypesRegistrationTest, FieldsAreFoundByFullName) {
+  const fyrne::FieldInfo& field = db().findField("app.model.DownloadSettings.maxConcurrentDownloads");
+  EXPECT_EQ(&field, typeInfo<DownloadSettings>().fields.at(4));
+  EXPECT_FALSE(db().findField("app.model.DownloadSettings.maxDownloads").isValid());
+}
+
+struct Golden {
+  const char* record;
+  const fyrne::TypeInfo& (*type)();
+  const char* listing;
+};
+
+TEST_F(AppTypesRegistrationTest, ListingsMatchTheGoldenText) {
+  const Golden goldens[] = {
+      {"AppStatus", &typeInfo<AppStatus>, R"(
+AppStatus 0x73da4150 app.primitives.AppStatus primitive 0x8 parent=-
+)"},
+      {"ListSortOrder", &typeInfo<ListSortOrder>, R"(
+ListSortOrder 0x6332588d app.primitives.ListSortOrder primitive 0x8 parent=-
+)"},
+      {"ExistingFilesPolicy", &typeInfo<ExistingFilesPolicy>, R"(
+ExistingFilesPolicy 0xca237893 app.primitives.ExistingFilesPolicy primitive 0x8 parent=-
+)"},
+      {"ProductFolderStructure", &typeInfo<ProductFolderStructure>, R"(
+ProductFolderStructure 0xceacd9e3 app.primitives.ProductFolderStructure primitive 0x8 parent=-
+)"},
+      {"AppData", &typeInfo<AppData>, R"(
+AppData 0x31d7694e app.model.AppData model 0x2 parent=-
+  0 projectName : String [-r--] set get - eq lt hash has
+  1 versionMajor : Int32 [-r--] set get - eq lt hash has
+  2 versionMinor : Int32 [-r--] set get - eq lt hash has
+  3 versionPatch : Int32 [-r--] set get - eq lt hash has
+  4 versionName : String [-r--] set get - eq lt hash has
+  5 dataVersion : Int32 [-r--] set get - eq lt hash has
+  6 userSavedAt : TimePoint [--o-] set get - - - - has
+  7 partnerSavedAt : TimePoint [--o-] set get - - - - has
+  8 isDebugVersion : Bool [-r--] set get - eq lt hash has
+  9 isBetaVersion : Bool [-r--] set get - eq lt hash has
+  10 isDeveloperVersion : Bool [-r--] set get - eq lt hash has
+  11 buildNumber : Int32 [-r--] set get - eq lt hash has
+  12 buildTime : String [-r--] set get - eq lt hash has
+  13 buildHash : String [-r--] set get - eq lt hash has
+  14 environment : String [-r--] set get - eq lt hash has
+)"},
+      {"DownloadSettings", &typeInfo<DownloadSettings>, R"(
+DownloadSettings 0xdf19cf12 app.model.DownloadSettings model 0x2 parent=-
+  0 defaultContentPath : Path [----] set get - eq - hash has
+  1 defaultTempPath : Path [----] set get - eq - hash has
+  2 defaultFolderStructure : ProductFolderStructure [----] set get - eq lt hash has
+  3 alwaysAskForLocation : Bool [----] set get - eq lt hash has
+  4 maxConcurrentDownloads : Int32 [----] set get con eq lt hash has
+)"},
+      {"PrivacySettings", &typeInfo<PrivacySettings>, R"(
+PrivacySettings 0x10f8d378 app.model.PrivacySettings model 0x2 parent=-
+  0 enableDiagnostics : Bool [----] set get - eq lt hash has
+  1 enableUsageStatistics : Bool [----] set get - eq lt hash has
+)"},
+      {"AudioSettings", &typeInfo<AudioSettings>, R"(
+AudioSettings 0x928c667a app.model.AudioSettings model 0x2 parent=-
+  0 config : _unknown [----] set get - eq - - has
+)"},
+      {"AppState", &typeInfo<AppState>, R"(
+AppState 0x6b3eb1d3 app.model.AppState model 0x2 parent=-
+  0 status : AppStatus [----] set get - eq lt hash has
+)"},
+      {"AudioState", &typeInfo<AudioState>, R"(
+AudioState 0x96b39528 app.model.AudioState model 0x2 parent=-
+  0 config : _unknown [----] set get - eq - - has
+)"},
+      {"MainViewState", &typeInfo<MainViewState>, R"(
+MainViewState 0xbd6d86d4 app.model.MainViewState model 0x2 parent=-
+  0 currentView : SubView [----] set get - eq lt hash has
+  1 showSettings : Bool [----] set get - eq lt hash has
+  2 showTasks : Bool [----] set get - eq lt hash has
+)"},
+      {"SubView", &typeInfo<SubView>, R"(
+SubView 0x1b63618a app.primitives.SubView primitive 0x8 parent=MainViewState
+)"},
+      {"SettingsViewState", &typeInfo<SettingsViewState>, R"(
+SettingsViewState 0x7b1507a8 app.model.SettingsViewState model 0x2 parent=-
+  0 category : SettingsCategory [----] set get - eq lt hash has
+)"},
+      {"SettingsCategory", &typeInfo<SettingsCategory>, R"(
+SettingsCategory 0x73a2d4ae app.primitives.SettingsCategory primitive 0x8 parent=SettingsViewState
+)"},
+      {"ProductListViewState", &typeInfo<ProductListViewState>, R"(
+ProductListViewState 0x5cf7e0b0 app.model.ProductListViewState model 0x2 parent=-
+  0 layout : ProductListLayout [----] set get - eq lt hash has
+  1 sortBy : ProductListSortBy [----] set get - eq lt hash has
+  2 sortOrder : ListSortOrder [----] set get - eq lt hash has
+  3 availability : AvailabilityFilter [----] set get - eq lt hash has
+  4 textFilter : String [----] set get - eq lt hash has
+)"},
+      {"AvailabilityFilter", &typeInfo<AvailabilityFilter>, R"(
+AvailabilityFilter 0x2236f19e app.primitives.AvailabilityFilter primitive 0x8 parent=ProductListViewState
+)"},
+      {"ProductListLayout", &typeInfo<ProductListLayout>, R"(
+ProductListLayout 0x195b2b08 app.primitives.ProductListLayout primitive 0x8 parent=ProductListViewState
+)"},
+      {"ProductListSortBy", &typeInfo<ProductListSortBy>, R"(
+ProductListSortBy 0xea8a5ac7 app.primitives.ProductListSortBy primitive 0x8 parent=ProductListViewState
+)"},
+      {"ProductListFilterState", &typeInfo<ProductListFilterState>, R"(
+ProductListFilterState 0x5005b89d app.model.ProductListFilterState model 0x2 parent=-
+  0 totalItemCount : Int32 [----] set get - eq lt hash has
+  1 filteredItemCount : Int32 [----] set get - eq lt hash has
+)"},
+      {"AssetListViewState", &typeInfo<AssetListViewState>, R"(
+AssetListViewState 0x8980c1c9 app.model.AssetListViewState model 0x2 parent=-
+  0 sortBy : String [----] set get - eq lt hash has
+  1 sortOrder : ListSortOrder [----] set get - eq lt hash has
+  2 textFilter : String [----] set get - eq lt hash has
+  3 columns : AssetListColumnArray [----] set get - - - - has
+  4 columnWidths : Float32Dictionary [----] set get - eq - - has
+)"},
+      {"AssetListColumn", &typeInfo<AssetListColumn>, R"(
+AssetListColumn 0x25dcca13 app.model.AssetListColumn model 0x2 parent=AssetListViewState
+  0 fieldName : String [----] set get - eq lt hash has
+  1 show : Bool [----] set get - eq lt hash has
+  2 isAvailable : Bool [----] set get - eq lt hash has
+)"},
+      {"fyrne::Array<AssetListColumn>", &typeInfo<fyrne::Array<AssetListColumn>>, R"(
+AssetListColumnArray 0x5376f1e3 AssetListColumnArray container 0x800 parent=AssetListViewState
+)"},
+      {"fyrne::Dictionary<float>", &typeInfo<fyrne::Dictionary<float>>, R"(
+Float32Dictionary 0xdf3185b3 Float32Dictionary container 0x1000 parent=AssetListViewState
+)"},
+      {"AssetListFilterState", &typeInfo<AssetListFilterState>, R"(
+AssetListFilterState 0x82b514dc app.model.AssetListFilterState model 0x2 parent=-
+  0 totalItemCount : Int32 [----] set get - eq lt hash has
+  1 filteredItemCount : Int32 [----] set get - eq lt hash has
+  2 isTruncated : Bool [----] set get - eq lt hash has
+)"},
+      {"TaskListViewState", &typeInfo<TaskListViewState>, R"(
+TaskListViewState 0x4cf49c48 app.model.TaskListViewState model 0x2 parent=-
+  0 layout : TaskListLayout [----] set get - eq lt hash has
+)"},
+      {"TaskListLayout", &typeInfo<TaskListLayout>, R"(
+TaskListLayout 0x7be452b0 app.primitives.TaskListLayout primitive 0x8 parent=TaskListViewState
+)"},
+  };
+  for (const Golden& golden : goldens) {
+    SCOPED_TRACE(golden.record);
+    EXPECT_EQ("\n" + listType(golden.type()), golden.listing);
+  }
+}
+
+}  // namespace
+}  // namespace qeth::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fyrne/FieldFunctions.h"
+#include "fyrne/FieldInfo.h"
+#include "fyrne/TypeInfo.h"
+
+namespace qeth::app::testing {
+
+// A registered type as text, for comparison with golden listings: one line for the type
+//   name id full-name category flags parent=<parent name, or - at top level>
+// and one per field, in binding order:
+//   index name : value-type [flags] slots
+// where the flags are t(ransient), r(ead-only), o(ptional), i(ndex) or "-", and the slots,
+// in table order, are set get con eq lt hash has, each "-" when empty.
+inline std::string listType(const fyrne::TypeInfo& type) {
+  const fyrne::TypeInfo* parent = type.parentType;
+  const bool hasParent = parent != nullptr && parent->isValid();
+  std::string text = fmt::format("{} 0x{:08x} {} {} 0x{:x} parent={}\n", type.name,
+                                 static_cast<std::uint32_t>(type.id), type.fullName, type.categoryName(), type.flags,
+                                 hasParent ? parent->name : "-");
+  for (const fyrne::FieldInfo* field : type.fields) {
+    const fyrne::FieldFunctions& f = *field->functions;
+    auto flag = [](bool set, char letter) { return set ? letter : '-'; };
+    auto slot = [](const void* entry, const char* name) { return entry != nullptr ? name : "-"; };
+    text += fmt::format("  {} {} : {} [{}{}{}{}] {} {} {} {} {} {} {}\n", field->index, field->name, field->type->name,
+                        flag(field->isTransient, 't'), flag(field->isReadOnly, 'r'), flag(field->isOptional, 'o'),
+                        flag(field->isIndex, 'i'), slot(reinterpret_cast<const void*>(f.setter), "set"),
+                        slot(reinterpret_cast<const void*>(f.getter), "get"),
+                        slot(reinterpret_cast<const void*>(f.constraint), "con"),
+                        slot(reinterpret_cast<const void*>(f.equals), "eq"),
+                        slot(reinterpret_cast<const void*>(f.less), "lt"),
+                        slot(reinterpret_cast<const void*>(f.hash), "hash"),
+                        slot(reinterpret_cast<const void*>(f.hasValue), "has"));
+  }
+  return text;
+}
+
+}  // namespace qeth::app::testing
