@@ -5,16 +5,26 @@
 #include "app/model/AppStatus.h"
 #include "app/model/AssetListFilterState.h"
 #include "app/model/AssetListViewState.h"
+#include "app/model/AssetSyncState.h"
 #include "app/model/AudioSettings.h"
 #include "app/model/AudioState.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/BrowsableProductVariantVersions.h"
+#include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/ExistingFilesPolicy.h"
 #include "app/model/ListSortOrder.h"
 #include "app/model/MainViewState.h"
 #include "app/model/PrivacySettings.h"
+#include "app/model/ProductAudioAsset.h"
+#include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductFolderStructure.h"
+#include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductListFilterState.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductPartnerUrl.h"
+#include "app/model/ProductVariant.h"
+#include "app/model/ProductVariantVersion.h"
 #include "app/model/SettingsViewState.h"
 #include "app/model/TaskListViewState.h"
 #include "fyrne/TypeDb.h"
@@ -32,8 +42,18 @@ void registerAppTypes(fyrne::TypeDb& db) {
   model::registerAudioSettings(db);
   model::registerAppState(db);
   model::registerAudioState(db);
+  model::registerCatalogSyncState(db);
+  model::registerAssetSyncState(db);
+  model::registerProductVariant(db);
+  model::registerProductVariantVersion(db);
+  model::registerAvailableProductVariantVersion(db);
+  model::registerBrowsableProductVariantVersions(db);
+  model::registerProductPartnerUrl(db);
+  model::registerProductAudioAsset(db);
+  model::registerProductGroupAssociation(db);
   model::registerMainViewState(db);
   model::registerSettingsViewState(db);
+  model::registerProductBrowserViewState(db);
   model::registerProductListViewState(db);
   model::registerProductListFilterState(db);
   model::registerAssetListViewState(db);

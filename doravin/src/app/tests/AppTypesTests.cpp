@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +12,26 @@
 #include "app/model/AppStatus.h"
 #include "app/model/AssetListFilterState.h"
 #include "app/model/AssetListViewState.h"
+#include "app/model/AssetSyncState.h"
 #include "app/model/AudioSettings.h"
 #include "app/model/AudioState.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/BrowsableProductVariantVersions.h"
+#include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/ExistingFilesPolicy.h"
 #include "app/model/ListSortOrder.h"
 #include "app/model/MainViewState.h"
 #include "app/model/PrivacySettings.h"
+#include "app/model/ProductAudioAsset.h"
+#include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductFolderStructure.h"
+#include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductListFilterState.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductPartnerUrl.h"
+#include "app/model/ProductVariant.h"
+#include "app/model/ProductVariantVersion.h"
 #include "app/model/SettingsViewState.h"
 #include "app/model/TaskListViewState.h"
 #include "fyrne/Array.h"
@@ -51,21 +62,44 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
   const fyrne::ModuleInfo* app = db().getModule(fyrne::ModuleId{fyrne::hashStringId("app")});
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(namesOf(app->models),
-            (std::vector<std::string_view>{"AppData", "DownloadSettings", "PrivacySettings", "AudioSettings", "AppState",
-                                           "AudioState", "MainViewState", "SettingsViewState", "ProductListViewState",
-                                           "ProductListFilterState", "AssetListViewState", "AssetListColumn",
-                                           "AssetListFilterState", "TaskListViewState"}));
+            (std::vector<std::string_view>{"AppData",
+                                           "DownloadSettings",
+                                           "PrivacySettings",
+                                           "AudioSettings",
+                                           "AppState",
+                                           "AudioState",
+                                           "CatalogSyncState",
+                                           "AssetSyncState",
+                                           "ProductVariant",
+                                           "ProductVariantVersion",
+                                           "AvailableVariantVersion",
+                                           "BrowsableVariantVersions",
+                                           "ProductPartnerUrl",
+                                           "ProductAudioAsset",
+                                           "ProductGroupAssociation",
+                                           "MainViewState",
+                                           "SettingsViewState",
+                                           "ProductBrowserViewState",
+                                           "ProductListViewState",
+                                           "ProductListFilterState",
+                                           "AssetListViewState",
+                                           "AssetListColumn",
+                                           "AssetListFilterState",
+                                           "TaskListViewState"}));
   EXPECT_EQ(namesOf(app->primitives),
-            (std::vector<std::string_view>{"AppStatus", "ListSortOrder", "ExistingFilesPolicy", "ProductFolderStructure",
+            (std::vector<std::string_view>{"AppStatus", "ListSortOrder", "ExistingFilesPolicy",
+                                           "ProductFolderStructure", "CatalogSyncPhase", "AssetSyncStatePhase",
                                            "SubView", "SettingsCategory", "AvailabilityFilter", "ProductListLayout",
                                            "ProductListSortBy", "TaskListLayout"}));
   EXPECT_EQ(namesOf(app->containers), (std::vector<std::string_view>{"AssetListColumnArray"}));
 
-  // The width table's element is a core type, so its container is filed with the core's.
+  // Containers of core elements are filed with the core's.
   const fyrne::ModuleInfo* core = db().getModule(fyrne::ModuleId{fyrne::hashStringId("core")});
   ASSERT_NE(core, nullptr);
   const std::vector<std::string_view> coreContainers = namesOf(core->containers);
-  EXPECT_NE(std::find(coreContainers.begin(), coreContainers.end(), "Float32Dictionary"), coreContainers.end());
+  for (std::string_view name : {"Float32Dictionary", "Int64Array"}) {
+    EXPECT_NE(std::find(coreContainers.begin(), coreContainers.end(), name), coreContainers.end()) << name;
+  }
 }
 
 TEST_F(AppTypesRegistrationTest, FieldsAreFoundByFullName) {
@@ -137,6 +171,90 @@ AppState 0x6b3eb1d3 app.model.AppState model 0x2 parent=-
 AudioState 0x96b39528 app.model.AudioState model 0x2 parent=-
   0 config : _unknown [----] set get - eq - - has
 )"},
+      {"CatalogSyncState", &typeInfo<CatalogSyncState>, R"(
+CatalogSyncState 0xcd7f66b6 app.model.CatalogSyncState model 0x2 parent=-
+  0 startTime : TimePoint [----] set get - eq lt - has
+  1 finishTime : TimePoint [----] set get - eq lt - has
+  2 phase : CatalogSyncPhase [----] set get - eq lt hash has
+  3 isComplete : Bool [----] set get - eq lt hash has
+  4 progress : Float32 [t---] set get - eq lt hash has
+  5 totalItemCount : Int32 [----] set get - eq lt hash has
+  6 processedItemCount : Int32 [----] set get - eq lt hash has
+)"},
+      {"CatalogSyncPhase", &typeInfo<CatalogSyncPhase>, R"(
+CatalogSyncPhase 0x76d627b8 app.primitives.CatalogSyncPhase primitive 0x8 parent=CatalogSyncState
+)"},
+      {"AssetSyncState", &typeInfo<AssetSyncState>, R"(
+AssetSyncState 0x256a57c7 app.model.AssetSyncState model 0x2 parent=-
+  0 phase : AssetSyncStatePhase [----] set get - eq lt hash has
+  1 progress : Float32 [t---] set get - eq lt hash has
+  2 totalItemCount : Int32 [----] set get - eq lt hash has
+  3 processedItemCount : Int32 [----] set get - eq lt hash has
+)"},
+      {"AssetSyncPhase", &typeInfo<AssetSyncPhase>, R"(
+AssetSyncStatePhase 0xb93517c2 app.primitives.AssetSyncStatePhase primitive 0x8 parent=AssetSyncState
+)"},
+      {"ProductVariant", &typeInfo<ProductVariant>, R"(
+ProductVariant 0x7051ea63 app.model.ProductVariant model 0x2 parent=- index=variantId(1)
+  0 variantId : Int64 [---i] set get - eq lt hash has
+  1 productId : Int64 [----] set get - eq lt hash has
+  2 productName : String [----] set get - eq lt hash has
+  3 variantName : String [--o-] set get - - - - has
+  4 isBundlePart : Bool [----] set get - eq lt hash has
+  5 brandName : String [--o-] set get - - - - has
+  6 thumbnailUrl : String [--o-] set get - - - - has
+  7 latestVersion : String [----] set get - eq lt hash has
+  8 latestVersionId : Int64 [----] set get - eq lt hash has
+  9 totalFileCount : Int32 [----] set get - eq lt hash has
+  10 totalAssetCount : Int32 [----] set get - eq lt hash has
+  11 totalExtractedSize : ByteSize [----] set get - eq lt - has
+  12 earliestReleaseDate : TimePoint [----] set get - eq lt - has
+  13 latestReleaseDate : TimePoint [----] set get - eq lt - has
+  14 combinedName : String [-r--] - get - - - - has
+)"},
+      {"ProductVariantVersion", &typeInfo<ProductVariantVersion>, R"(
+ProductVariantVersion 0xfaeb895d app.model.ProductVariantVersion model 0x2 parent=- index=versionId(1)
+  0 versionId : Int64 [---i] set get - eq lt hash has
+  1 variantId : Int64 [----] set get - eq lt hash has
+  2 productId : Int64 [----] set get - eq lt hash has
+  3 versionStr : String [----] set get - eq lt hash has
+  4 totalDownloadSize : ByteSize [----] set get - eq lt - has
+  5 totalExtractedSize : ByteSize [----] set get - eq lt - has
+  6 totalFiles : Int32 [--o-] set get - - - - has
+  7 totalAssets : Int32 [--o-] set get - - - - has
+  8 releaseDate : TimePoint [----] set get - eq lt - has
+)"},
+      {"AvailableProductVariantVersion", &typeInfo<AvailableProductVariantVersion>, R"(
+AvailableVariantVersion 0x34b3b03d app.model.AvailableVariantVersion model 0x2 parent=- index=variantId(1)
+  0 variantId : Int64 [---i] set get - eq lt hash has
+  1 partnerId : Int64 [----] set get - eq lt hash has
+  2 version : ProductVariantVersion [----] set get - - - - has
+)"},
+      {"BrowsableProductVariantVersions", &typeInfo<BrowsableProductVariantVersions>, R"(
+BrowsableVariantVersions 0x30d2e4b2 app.model.BrowsableVariantVersions model 0x2 parent=- index=variantId(1)
+  0 variantId : Int64 [---i] set get - eq lt hash has
+  1 versionIds : Int64Array [----] set get - eq - - has
+)"},
+      {"fyrne::Array<long long>", &typeInfo<fyrne::Array<long long>>, R"(
+Int64Array 0xfb64d3f8 Int64Array container 0x800 parent=BrowsableVariantVersions
+)"},
+      {"ProductPartnerUrl", &typeInfo<ProductPartnerUrl>, R"(
+ProductPartnerUrl 0xe4eaa785 app.model.ProductPartnerUrl model 0x2 parent=-
+  0 url : String [----] set get - eq lt hash has
+)"},
+      {"ProductAudioAsset", &typeInfo<ProductAudioAsset>, R"(
+ProductAudioAsset 0x9eaa5984 app.model.ProductAudioAsset model 0x2 parent=- index=assetId(1)
+  0 assetId : Int64 [---i] set get - eq lt hash has
+  1 fileId : Int64 [----] set get - eq lt hash has
+  2 previewFileId : Int64 [--o-] set get - - - - has
+  3 fileName : String [----] set get - eq lt hash has
+  4 uncompressedSize : ByteSize [----] set get - eq lt - has
+)"},
+      {"ProductGroupAssociation", &typeInfo<ProductGroupAssociation>, R"(
+ProductGroupAssociation 0xc55c7e8c app.model.ProductGroupAssociation model 0x2 parent=- index=variantId(1)
+  0 variantId : Int64 [---i] set get - eq lt hash has
+  1 groups : Int64Array [----] set get - eq - - has
+)"},
       {"MainViewState", &typeInfo<MainViewState>, R"(
 MainViewState 0xbd6d86d4 app.model.MainViewState model 0x2 parent=-
   0 currentView : SubView [----] set get - eq lt hash has
@@ -152,6 +270,10 @@ SettingsViewState 0x7b1507a8 app.model.SettingsViewState model 0x2 parent=-
 )"},
       {"SettingsCategory", &typeInfo<SettingsCategory>, R"(
 SettingsCategory 0x73a2d4ae app.primitives.SettingsCategory primitive 0x8 parent=SettingsViewState
+)"},
+      {"ProductBrowserViewState", &typeInfo<ProductBrowserViewState>, R"(
+ProductBrowserViewState 0xfb54b058 app.model.ProductBrowserViewState model 0x2 parent=-
+  0 selectedPartnerId : Int64 [----] set get - eq lt hash has
 )"},
       {"ProductListViewState", &typeInfo<ProductListViewState>, R"(
 ProductListViewState 0x5cf7e0b0 app.model.ProductListViewState model 0x2 parent=-

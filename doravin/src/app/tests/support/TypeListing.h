@@ -12,7 +12,7 @@
 namespace qeth::app::testing {
 
 // A registered type as text, for comparison with golden listings: one line for the type
-//   name id full-name category flags parent=<parent name, or - at top level>
+//   name id full-name category flags parent=<parent name, or - at top level>[ index=<field>(<mode>)]
 // and one per field, in binding order:
 //   index name : value-type [flags] slots
 // where the flags are t(ransient), r(ead-only), o(ptional), i(ndex) or "-", and the slots,
@@ -20,22 +20,21 @@ namespace qeth::app::testing {
 inline std::string listType(const fyrne::TypeInfo& type) {
   const fyrne::TypeInfo* parent = type.parentType;
   const bool hasParent = parent != nullptr && parent->isValid();
-  std::string text = fmt::format("{} 0x{:08x} {} {} 0x{:x} parent={}\n", type.name,
-                                 static_cast<std::uint32_t>(type.id), type.fullName, type.categoryName(), type.flags,
-                                 hasParent ? parent->name : "-");
+  std::string text = fmt::format("{} 0x{:08x} {} {} 0x{:x} parent={}", type.name, static_cast<std::uint32_t>(type.id),
+                                 type.fullName, type.categoryName(), type.flags, hasParent ? parent->name : "-");
+  if (type.indexField != nullptr || type.indexMode != 0) {
+    text += fmt::format(" index={}({})", type.indexField != nullptr ? type.indexField->name : "-", type.indexMode);
+  }
+  text += '\n';
   for (const fyrne::FieldInfo* field : type.fields) {
     const fyrne::FieldFunctions& f = *field->functions;
     auto flag = [](bool set, char letter) { return set ? letter : '-'; };
-    auto slot = [](const void* entry, const char* name) { return entry != nullptr ? name : "-"; };
+    auto slot = [](auto entry, const char* name) { return entry != nullptr ? name : "-"; };
     text += fmt::format("  {} {} : {} [{}{}{}{}] {} {} {} {} {} {} {}\n", field->index, field->name, field->type->name,
                         flag(field->isTransient, 't'), flag(field->isReadOnly, 'r'), flag(field->isOptional, 'o'),
-                        flag(field->isIndex, 'i'), slot(reinterpret_cast<const void*>(f.setter), "set"),
-                        slot(reinterpret_cast<const void*>(f.getter), "get"),
-                        slot(reinterpret_cast<const void*>(f.constraint), "con"),
-                        slot(reinterpret_cast<const void*>(f.equals), "eq"),
-                        slot(reinterpret_cast<const void*>(f.less), "lt"),
-                        slot(reinterpret_cast<const void*>(f.hash), "hash"),
-                        slot(reinterpret_cast<const void*>(f.hasValue), "has"));
+                        flag(field->isIndex, 'i'), slot(f.setter, "set"), slot(f.getter, "get"),
+                        slot(f.constraint, "con"), slot(f.equals, "eq"), slot(f.less, "lt"), slot(f.hash, "hash"),
+                        slot(f.hasValue, "has"));
   }
   return text;
 }
