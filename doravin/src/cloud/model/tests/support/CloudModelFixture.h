@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "fyrne/Any.h"
+#include "fyrne/CoreTypes.h"
+#include "fyrne/Result.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/TypeDb.h"
+#include "support/TypeDbFixture.h"
+
+#include "cloud/model/CloudTypes.h"
+
+namespace qeth::cloud::model::testing {
+
+// Stands in for the cloud module class: its binding runs the cloud registration.
+struct CloudModuleTag {};
+
+// A fresh type database with the whole core registration and, unless a test asks otherwise, the
+// cloud records bound as the module "cloud".
+class CloudModelTest : public fyrne::testing::TypeDbTest {
+protected:
+  void SetUp() override {
+    TypeDbTest::SetUp();
+    bindCoreModule();
+    bindCloud();
+  }
+
+public:
+  static void bindCoreModule() {
+    db().bindModule<fyrne::testing::CoreModuleTag>("core", [](fyrne::TypeDb&) { fyrne::core::registerTypes(); });
+  }
+  static void bindCloud() { db().bindModule<CloudModuleTag>("cloud", &registerTypes); }
+
+  // A body of the cloud API read as the HTTP response reader reads it: hidden data included,
+  // missing keys refused.
+  static fyrne::Result<fyrne::Any> readBody(std::string_view text, const fyrne::TypeInfo& type) {
+    fyrne::Serializer serializer;
+    serializer.hiddenFields = fyrne::Serializer::kInclude;
+    return read(serializer, text, type);
+  }
+
+  // A value read as the application's data files are read: hidden data skipped, missing keys
+  // accepted.
+  static fyrne::Result<fyrne::Any> readDataFile(std::string_view text, const fyrne::TypeInfo& type) {
+    fyrne::Serializer serializer;
+    serializer.missingFields = fyrne::Serializer::kIgnore;
+    return read(serializer, text, type);
+  }
+
+  static fyrne::Result<fyrne::Any> read(const fyrne::Serializer& serializer, std::string_view text,
+                                        const fyrne::TypeInfo& type) {
+    auto document = fyrne::Serializer::parseJson(text);
+    if (!document) {
+      return document.error();
+    }
+    return serializer.fromJson(*document, type);
+  }
+
+  // The value written as a response body is (hidden data included).
+  static nlohmann::json writeBody(const fyrne::Any& value) {
+    fyrne::Serializer serializer;
+    serializer.hiddenFields = fyrne::Serializer::kInclude;
+    auto written = serializer.toJson(value);
+    EXPECT_TRUE(written) << written.error().message();
+    return written ? **written : nlohmann::json();
+  }
+
+  // A file of the test data folder, as text.
+  static std::string testData(std::string_view name) {
+    const std::string path = std::string(FYRNE_SOURCE_DIR) + "/doravin/src/cloud/model/tests/data/" + std::string(name);
+    std::ifstream stream(path, std::ios::binary);
+    EXPECT_TRUE(stream) << "missing test data file " << name;
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+  }
+};
+
+}  // namespace qeth::cloud::model::testing
