@@ -57,7 +57,7 @@ APT_PACKAGES=(
   libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libegl-dev
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
-  zip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq
+  zip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
   # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline
   ccache clang libclang-rt-14-dev libicu-dev
 )

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+
+namespace fyrne::gfx {
+
+// A 4 x 4 float matrix, row-major, applied to row vectors (a point is multiplied from the left,
+// the translation sits in elements 12 and 13). In a product A x B, A acts first.
+struct Matrix4 {
+  // Element (row, column) is elements[row * 4 + column]. Zero unless set.
+  std::array<float, 16> elements{};
+
+  static constexpr Matrix4 identity() noexcept {
+    return Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  }
+
+  // m x this: the transform that applies m first, then this matrix.
+  Matrix4 multiplyLeft(const Matrix4& m) const noexcept;
+
+  friend bool operator==(const Matrix4&, const Matrix4&) = default;
+};
+
+}  // namespace fyrne::gfx
