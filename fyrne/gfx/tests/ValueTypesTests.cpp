@@ -294,7 +294,8 @@ TEST_F(GfxTypesTest, VectorConversions) {
     EXPECT_EQ(*target.tryGet<Vec2I>(), c.to);
   }
   EXPECT_EQ(Any(Vec2I{16777217, -3}).tryConvert<Vec2F>(), (Vec2F{16777216.0f, -3}));
-  EXPECT_TRUE(typeInfo<Vec2F>().functions->convertFrom(Any(std::optional<Vec2I>(Vec2I{2, 3}))).equals(Any(Vec2F{2, 3})));
+  const Any fromOptional = typeInfo<Vec2F>().functions->convertFrom(Any(std::optional<Vec2I>(Vec2I{2, 3})));
+  EXPECT_TRUE(fromOptional.equals(Any(Vec2F{2, 3})));
 
   Any target;
   EXPECT_FALSE(target.convertFrom(Vec3F{1, 2, 3}, typeInfo<Vec3I>()));

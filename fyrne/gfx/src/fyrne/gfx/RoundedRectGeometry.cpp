@@ -95,13 +95,14 @@ void appendCorner(std::vector<Vector2<float>>& outline, const CornerBox& box, st
   }
   int segments = 1;
   if (r != 0.5f) {
-    const float step = std::max(0.001f, 2.0f * std::acos(1.0f - 0.5f / r));
-    segments = static_cast<int>(std::clamp(std::ceil(kHalfPi / step), 1.0f, 32.0f));
+    const float maxStep = std::max(0.001f, 2.0f * std::acos(1.0f - 0.5f / r));
+    segments = static_cast<int>(std::clamp(std::ceil(kHalfPi / maxStep), 1.0f, 32.0f));
   }
   const Vector2<float> centre = points[(k + 2) % 4];
   outline.push_back(points[(k + 3) % 4]);
+  const float step = kHalfPi / static_cast<float>(segments);
   for (int i = 1; i < segments; ++i) {
-    const float angle = static_cast<float>(k) * kHalfPi + static_cast<float>(i) * kHalfPi / static_cast<float>(segments);
+    const float angle = static_cast<float>(k) * kHalfPi + static_cast<float>(i) * step;
     outline.push_back({centre.x - r * std::cos(angle), centre.y - r * std::sin(angle)});
   }
   outline.push_back(points[(k + 1) % 4]);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
@@ -17,6 +18,12 @@
 
 namespace fyrne::gfx {
 namespace {
+
+// Plain data that sits inline in an Any: no value of these types allocates.
+template <typename... T>
+constexpr bool kPlainInline = ((std::is_trivially_copyable_v<T> && fyrne::detail::kAnyStoresInline<T>) && ...);
+static_assert(kPlainInline<Color4<float>, Vector2<float>, Vector3<float>, Rect<float>, Vector2<int>, Vector3<int>,
+                           Rect<int>>);
 
 // ---- text conversions: a value to its text and a text to the value ---------------------------
 
