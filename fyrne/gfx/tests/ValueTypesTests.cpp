@@ -362,6 +362,26 @@ TEST_F(GfxTypesTest, VectorJson) {
   EXPECT_TRUE(declaredFloat.equals(Any(Vec2F{3, -4})));
 }
 
+using GfxTypesDeathTest = GfxTypesTest;
+
+// Broken invariants of the registered operations end the process: a vector read into an Any
+// declared with a type it does not convert to, and the order of components without owners.
+TEST_F(GfxTypesDeathTest, InternalErrorsAreAssertions) {
+  EXPECT_EXIT(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        Any declaredRect(RectI{});
+        vectorFromJson<Vec2I>(Json::parse("[1, 2]"), declaredRect);
+      },
+      ::testing::ExitedWithCode(1), "Assertion \"res\" failed in VectorJson.cpp");
+  EXPECT_EXIT(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        (void)typeInfo<Vec2F>().getField("x").functions->less(Any(Vec2F{}), Any{});
+      },
+      ::testing::ExitedWithCode(1), "Assertion \"false\" failed");
+}
+
 // A record holding a colour and an integer vector, as the GUI configuration stores them.
 struct Swatch {
   Color color;
