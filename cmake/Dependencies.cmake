@@ -6,7 +6,7 @@
 #
 # Modules link the deps::<name> targets only:
 #   deps::sdl3 deps::curl deps::harfbuzz deps::freetype deps::boost deps::opus deps::vorbis
-#   deps::sndfile deps::fast_float deps::zip deps::lua deps::sol2 deps::rsvg deps::tinyxml2
+#   deps::sndfile deps::fast_float deps::zip deps::zlib deps::lua deps::sol2 deps::rsvg deps::tinyxml2
 #   deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan deps::fmt deps::spdlog
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
@@ -18,6 +18,9 @@ if(FYRNE_BUILD_TESTS)
 endif()
 if(FYRNE_BUILD_BENCHMARKS)
   find_package(benchmark 1.7 REQUIRED CONFIG)
+  # ICU only as the benchmarks' baseline of Unicode normalisation.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PC_ICU REQUIRED IMPORTED_TARGET GLOBAL icu-uc>=72.1)
 endif()
 
 find_package(PkgConfig REQUIRED)
@@ -52,6 +55,7 @@ pkg_check_modules(PC_VORBIS REQUIRED IMPORTED_TARGET GLOBAL vorbisfile>=1.3.7 vo
 # libzip through pkg-config: Debian's libzip CMake package also imports zipcmp, zipmerge and
 # ziptool and fails when those separate tool packages are not installed.
 pkg_check_modules(PC_ZIP REQUIRED IMPORTED_TARGET GLOBAL libzip>=1.7.3)
+pkg_check_modules(PC_ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib>=1.2.13)
 pkg_check_modules(PC_SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile>=1.2.0)
 pkg_check_modules(PC_LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.4>=5.4.4)
 pkg_check_modules(PC_RSVG REQUIRED IMPORTED_TARGET GLOBAL librsvg-2.0>=2.54 cairo>=1.16)
@@ -69,6 +73,7 @@ fyrne_dependency(boost Boost::headers Threads::Threads rt)
 fyrne_dependency(json nlohmann_json::nlohmann_json)
 fyrne_dependency(tinyxml2 tinyxml2::tinyxml2)
 fyrne_dependency(zip PkgConfig::PC_ZIP)
+fyrne_dependency(zlib PkgConfig::PC_ZLIB)
 fyrne_dependency(fast_float FastFloat::fast_float)
 fyrne_dependency(curl PkgConfig::PC_CURL)
 fyrne_dependency(harfbuzz PkgConfig::PC_HARFBUZZ)

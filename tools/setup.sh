@@ -48,7 +48,7 @@ APT_PACKAGES=(
   # libraries
   libcurl4-openssl-dev libharfbuzz-dev libfreetype-dev libboost-dev
   libopus-dev libopusfile-dev libogg-dev libvorbis-dev libsndfile1-dev libfast-float-dev
-  libzip-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
+  libzip-dev zlib1g-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
   # windows and the GPU in tests: Xvfb + lavapipe (Vulkan 1.3)
   xvfb xauth mesa-vulkan-drivers libvulkan-dev
@@ -57,7 +57,7 @@ APT_PACKAGES=(
   libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libegl-dev
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
-  zip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
+  zip unzip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
   # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline
   ccache clang libclang-rt-14-dev libicu-dev
 )

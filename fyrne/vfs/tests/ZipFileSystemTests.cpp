@@ -33,6 +33,10 @@ std::string messageOf(const Result<Nothing>& result) {
   return result ? std::string("success") : std::string(result.error().message());
 }
 
+std::string messageOrContent(const Result<std::string>& result) {
+  return result ? *result : std::string(result.error().message());
+}
+
 Children childrenOf(const File& directory) {
   Children children;
   directory.adapter().forEachChild(
@@ -149,7 +153,7 @@ TEST_P(ZipToolArchiveTests, ContentReadsBackThroughTheSeekableStream) {
   stream->read(all.data(), static_cast<std::streamsize>(all.size()));
   EXPECT_EQ(stream->gcount(), static_cast<std::streamsize>(big.size()));
   EXPECT_TRUE(all == big);
-  EXPECT_EQ(seekable->buffer().inflated(), big.size()) << "nothing was inflated twice";
+  EXPECT_EQ(seekable->buffer().inflated(), 2 * big.size()) << "a seek back before the window inflates again";
 
   std::mt19937 random(7);
   for (int i = 0; i < 50; ++i) {
@@ -187,6 +191,60 @@ INSTANTIATE_TEST_SUITE_P(ZipTool, ZipToolArchiveTests,
                                          ZipToolCase{"zip64", "-fz"}),
                          [](const testing::TestParamInfo<ZipToolCase>& test) { return std::string(test.param.name); });
 
+// Archives of many small files read in time linear in their size; a return of a cost per entry
+// that grows with the archive shows as a slow run here.
+TEST_F(ZipFileSystemTests, ReadsEveryEntryOfAnArchiveOfThousandsOfFiles) {
+  constexpr int kFiles = 5000;
+  for (int i = 0; i < kFiles; ++i) {
+    folder.write("src/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt", "content " + std::to_string(i));
+  }
+  const std::string command = "cd '" + folder.native("src").string() + "' && zip -q -r ../many.zip .";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "the zip program is needed: " << command;
+  auto zip = ZipFileSystem::create("arc", NativeFileSystem::instance()->getFile(folder.path("many.zip")));
+  ASSERT_TRUE(zip->isAvailable());
+  EXPECT_EQ(zip->getEntryCount(), kFiles + 11u) << "the files, ten directories and the root";
+  int good = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = "arc:/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt";
+    auto content = zip->getFile(Path(path)).readContentAsString();
+    good += content && *content == "content " + std::to_string(i);
+  }
+  EXPECT_EQ(good, kFiles);
+}
+
+TEST_F(ZipFileSystemTests, AbsoluteNamesLoseTheirRootAndDrive) {
+  // The zip program strips such names, so Python's zipfile writes them as given.
+  const auto write = [this](const std::string& archive, const std::string& names) {
+    const std::string script = "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                               "    for name in sys.argv[2:]:\n"
+                               "        z.writestr(zipfile.ZipInfo(name), 'in ' + name)\n";
+    folder.write("make.py", script);
+    const std::string command = "python3 '" + folder.native("make.py").string() + "' '" +
+                                folder.native(archive).string() + "' " + names;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  write("absolute.zip", "/abs/x.txt C:/d/y.txt '\\e\\z.txt' C:w.txt");
+  auto zip = ZipFileSystem::create("arc", NativeFileSystem::instance()->getFile(folder.path("absolute.zip")));
+  ASSERT_TRUE(zip->isAvailable()) << zip->getError()->message();
+  const std::pair<const char*, const char*> expected[] = {{"arc:/abs/x.txt", "in /abs/x.txt"},
+                                                          {"arc:/d/y.txt", "in C:/d/y.txt"},
+                                                          {"arc:/e/z.txt", "in \\e\\z.txt"},
+                                                          {"arc:/w.txt", "in C:w.txt"}};
+  for (const auto& [path, content] : expected) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(messageOrContent(zip->getFile(Path(path)).readContentAsString()), content);
+  }
+  EXPECT_EQ(childrenOf(zip->getFile(Path("arc:/"))),
+            (Children{{"abs", true}, {"d", true}, {"e", true}, {"w.txt", false}}));
+
+  write("parent.zip", "a.txt ../x");
+  auto refused = ZipFileSystem::create("arc", NativeFileSystem::instance()->getFile(folder.path("parent.zip")));
+  EXPECT_FALSE(refused->isAvailable());
+  ASSERT_TRUE(refused->getError());
+  EXPECT_EQ(refused->getError()->message(), "At least one filename does not form a valid path: \"../x\"");
+}
+
 // --- crafted archives
 
 TEST_F(ZipFileSystemTests, BadEntriesStopIndexingWithTheirMessage) {
@@ -214,9 +272,6 @@ TEST_F(ZipFileSystemTests, BadEntriesStopIndexingWithTheirMessage) {
       {"folded parent segment", entry("a/../b.txt"), "At least one filename does not form a valid path: \"a/../b.txt\""},
       {"backslash parent", entry("a\\..\\..\\evil.txt"),
        "At least one filename does not form a valid path: \"a\\..\\..\\evil.txt\""},
-      {"absolute", entry("/etc/passwd"), "At least one filename does not form a valid path: \"/etc/passwd\""},
-      {"drive", entry("C:/evil.txt"), "At least one filename does not form a valid path: \"C:/evil.txt\""},
-      {"drive relative", entry("C:evil.txt"), "At least one filename does not form a valid path: \"C:evil.txt\""},
       {"Unicode name leaving the root", unicodeEscape,
        "At least one filename does not form a valid path: \"../escape.txt\""},
   };
@@ -331,17 +386,30 @@ TEST_F(ZipFileSystemTests, DamagedOrUndecodableDataFailsTheRead) {
   badCrc.corruptCrc = true;
   test::CraftedEntry unknownMethod = entry("method.txt", "some content");
   unknownMethod.method = 77;
-  auto zip = fromBytes(craftZip({badCrc, unknownMethod}));
+  test::CraftedEntry encrypted = entry("encrypted.txt", "some content");
+  encrypted.flags = 1;
+  test::CraftedEntry lyingSize = entry("huge.txt", "tiny");
+  lyingSize.declaredSize = 0x7FFFFFFF;  // far more than the data holds
+  auto zip = fromBytes(craftZip({badCrc, unknownMethod, encrypted, lyingSize}));
   ASSERT_TRUE(zip->isAvailable());
-  for (const char* path : {"arc:/crc.txt", "arc:/method.txt"}) {
-    SCOPED_TRACE(path);
-    File file = zip->getFile(Path(path));
+  struct Case {
+    const char* path;
+    bool lastByteReachable;  // the checksum is only checked at the end
+  };
+  for (const Case& c : {Case{"arc:/crc.txt", true}, Case{"arc:/method.txt", false},
+                        Case{"arc:/encrypted.txt", false}, Case{"arc:/huge.txt", false}}) {
+    SCOPED_TRACE(c.path);
+    File file = zip->getFile(Path(c.path));
     EXPECT_EQ(messageOf(file.readContentAsString()), "Failed to read from input stream");
     auto stream = file.adapter().openInputStream();
     ASSERT_NE(stream, nullptr);
     std::string content(100, '\0');
     stream->read(content.data(), 100);
     EXPECT_TRUE(stream->bad());
+
+    auto seeking = file.adapter().openInputStream();
+    seeking->seekg(-1, std::ios::end);
+    EXPECT_EQ(seeking->fail(), !c.lastByteReachable) << "the declared size is never allocated or inflated";
   }
 }
 
@@ -351,7 +419,16 @@ TEST_F(ZipFileSystemTests, ReadContentStopsQuietlyAndReadsDirectoriesAsEmpty) {
   int calls = 0;
   EXPECT_TRUE(file.readContent([&calls](auto) { return ++calls > 1; }, 1)) << "a sink that stops is no failure";
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(messageOf(file.adapter().readContent([](auto) { return true; }, 0)), "Failed to read from input stream");
+  std::string smallest;
+  EXPECT_TRUE(file.adapter().readContent(
+      [&smallest](std::span<const std::uint8_t> chunk) {
+        EXPECT_LE(chunk.size(), 1u);
+        smallest.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        return true;
+      },
+      0))
+      << "a chunk size of 0 reads in the smallest chunks";
+  EXPECT_EQ(smallest, "abc");
 
   std::vector<std::size_t> sizes;
   EXPECT_TRUE(zip->getFile(Path("arc:/dir")).readContent(

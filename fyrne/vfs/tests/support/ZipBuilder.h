@@ -17,6 +17,8 @@ struct CraftedEntry {
   std::string localExtra;                // raw extra field of the local header
   std::optional<std::string> localName;  // the local header's name, when it should differ
   std::uint16_t method = 0;              // written as given; the content stays raw
+  std::uint16_t flags = 0;               // general purpose bits, written as given
+  std::optional<std::uint32_t> declaredSize;  // the uncompressed size, when it should lie
   bool corruptCrc = false;
   bool corruptLocalSignature = false;
   std::uint16_t dosTime = 12 << 11;                                 // 12:00:00
@@ -88,16 +90,17 @@ inline std::string craftZip(const std::vector<CraftedEntry>& entries) {
     const std::uint32_t crc = crc32(entry.content) ^ (entry.corruptCrc ? 0x1234u : 0u);
     const auto offset = static_cast<std::uint32_t>(archive.size());
     const auto size = static_cast<std::uint32_t>(entry.content.size());
+    const std::uint32_t declared = entry.declaredSize.value_or(size);
 
     put32(archive, entry.corruptLocalSignature ? 0x04034b51 : 0x04034b50);
     put16(archive, 20);
-    put16(archive, 0);
+    put16(archive, entry.flags);
     put16(archive, entry.method);
     put16(archive, entry.dosTime);
     put16(archive, entry.dosDate);
     put32(archive, crc);
     put32(archive, size);
-    put32(archive, size);
+    put32(archive, declared);
     put16(archive, static_cast<std::uint32_t>(localName.size()));
     put16(archive, static_cast<std::uint32_t>(entry.localExtra.size()));
     archive += localName;
@@ -107,13 +110,13 @@ inline std::string craftZip(const std::vector<CraftedEntry>& entries) {
     put32(directory, 0x02014b50);
     put16(directory, 0x031E);  // made by Unix, version 3.0
     put16(directory, 20);
-    put16(directory, 0);
+    put16(directory, entry.flags);
     put16(directory, entry.method);
     put16(directory, entry.dosTime);
     put16(directory, entry.dosDate);
     put32(directory, crc);
     put32(directory, size);
-    put32(directory, size);
+    put32(directory, declared);
     put16(directory, static_cast<std::uint32_t>(entry.name.size()));
     put16(directory, 0);
     put16(directory, 0);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "fyrne/platform/TimeZone.h"
+
 namespace fyrne::platform {
 
-ThreadPool::ThreadPool(std::size_t maxThreads) : m_maxThreads(std::max<std::size_t>(maxThreads, 1)) {}
+ThreadPool::ThreadPool(std::size_t maxThreads) : m_maxThreads(std::max<std::size_t>(maxThreads, 1)) {
+  loadTimeZone();
+}
 
 ThreadPool::~ThreadPool() {
   {

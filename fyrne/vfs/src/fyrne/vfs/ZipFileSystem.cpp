@@ -1,7 +1,5 @@
 #include "fyrne/vfs/ZipFileSystem.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -12,7 +10,7 @@
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/ZipFileAdapter.h"
 #include "fyrne/vfs/detail/ZipEntryStream.h"
-#include "fyrne/vfs/detail/ZipReader.h"
+#include "fyrne/vfs/detail/ZipArchiveReader.h"
 #include "fyrne/vfs/detail/ZipRecords.h"
 
 namespace fyrne::vfs {
@@ -41,20 +39,14 @@ Error invalidUnicodeError(const std::string& name) {
                unicode::utf32ToUtf8(decoded));
 }
 
-// Whether an entry name would place the entry outside the archive root, were it read as a
-// path: an absolute name, a name with a drive or device prefix, or one with a ".." segment.
-bool leavesRoot(const std::string& name, const Path& path) {
-  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
-    return true;
-  }
-  if (path.hasDevice()) {
-    return true;
-  }
+// Whether an entry name has a ".." segment, which could place the entry outside the archive
+// root. An absolute name or one with a drive prefix is no danger: it loses its root and prefix.
+bool hasParentSegment(std::string_view name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t end = name.find_first_of("/\\", start);
-    const std::size_t stop = end == std::string::npos ? name.size() : end;
-    if (std::string_view(name).substr(start, stop - start) == "..") {
+    const std::size_t stop = end == std::string_view::npos ? name.size() : end;
+    if (name.substr(start, stop - start) == "..") {
       return true;
     }
     start = stop + 1;
@@ -69,10 +61,12 @@ struct ZipFileSystem::Pimpl {
   File archive;
   ZipPathTree index;
   // The reader of indexing; kept open, with its stream, until the file system goes.
-  std::unique_ptr<detail::ZipReader> reader;
-  // The archive is no ZIP archive libzip and the central directory reading agree on.
+  std::unique_ptr<detail::ZipArchiveReader> reader;
+  // The archive's central directory could not be read: no ZIP archive.
   bool readerFailed = false;
   std::optional<Error> error;
+  // Where each entry's data lies, by central directory index.
+  std::vector<detail::ZipEntryLocation> locations;
   std::uint32_t entryCount = 0;
   unsigned long long totalSize = 0;
 
@@ -85,8 +79,7 @@ struct ZipFileSystem::Pimpl {
     source.owner = std::move(owner);
     source.archive = &archive;
     if (!node.isDirectory) {
-      source.fileIndex = node.record.fileIndex;
-      source.size = node.record.size;
+      source.location = locations[node.record.fileIndex];
     }
     return source;
   }
@@ -97,31 +90,20 @@ void ZipFileSystem::Pimpl::buildIndex(const ZipFileSystem::CancelCheck& cancelCh
   if (!stream) {
     return;  // available, with an empty index
   }
-  reader = std::make_unique<detail::ZipReader>(std::move(stream), archive.size());
-  if (!reader->isOpen()) {
-    readerFailed = true;
-    return;
-  }
+  reader = std::make_unique<detail::ZipArchiveReader>(std::move(stream), archive.size());
   detail::ArchiveReader readAt = [this](unsigned long long offset, void* buffer, std::size_t size) {
     return reader->readAt(offset, buffer, size);
   };
-  // libzip gives no local header offsets and replaces names by their Unicode fields on its own,
-  // so the central directory is read here as well, record by record in libzip's index order.
+  // The central directory is read once, here; entry streams find their data through the
+  // locations kept from it.
   auto central = detail::readCentralDirectory(readAt, reader->size());
-  const zip_int64_t count = zip_get_num_entries(reader->archive(), 0);
-  if (!central || count < 0 || central->size() != static_cast<std::size_t>(count)) {
+  if (!central) {
     readerFailed = true;
     return;
   }
   for (std::size_t i = 0; i < central->size(); ++i) {
     if (cancelCheck && cancelCheck()) {
       error = Error("Indexing cancelled");
-      break;
-    }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(reader->archive(), i, ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-      error = Error("Failed to stat zip file entry");
       break;
     }
     const detail::ZipCentralEntry& entry = (*central)[i];
@@ -135,17 +117,21 @@ void ZipFileSystem::Pimpl::buildIndex(const ZipFileSystem::CancelCheck& cancelCh
       error = invalidUnicodeError(name);
       break;
     }
-    const Path namePath(name);
-    const Path path = namePath.makeAbsolute(root);
-    if (!path.valid() || leavesRoot(name, namePath)) {
+    const Path path = Path(name).makeAbsolute(root);
+    if (!path.valid() || hasParentSegment(name)) {
       error = Error("At least one filename does not form a valid path: \"{}\"", name);
       break;
     }
-    index.add(path, entry.isDirectory(), ZipRecord{static_cast<std::uint32_t>(i), stat.size, local->time});
-    totalSize += stat.size;
+    index.add(path, entry.isDirectory(), ZipRecord{static_cast<std::uint32_t>(i), entry.uncompressedSize, local->time});
+    totalSize += entry.uncompressedSize;
   }
   if (error) {
     index.clear();
+  } else {
+    locations.reserve(central->size());
+    for (const detail::ZipCentralEntry& entry : *central) {
+      locations.push_back(entry.location());
+    }
   }
   entryCount = static_cast<std::uint32_t>(index.size());
 }
@@ -233,7 +219,8 @@ Result<Nothing> ZipFileAdapter::readContent(const ContentSink& sink, std::size_t
   if (!stream.buffer().isArchiveOpen()) {
     return Error("Failed to create input stream");
   }
-  std::vector<std::uint8_t> buffer(std::min(chunkSize, kMaxReadChunk));
+  // A chunk size of 0 reads in the smallest chunks, as File::readContent does.
+  std::vector<std::uint8_t> buffer(std::clamp<std::size_t>(chunkSize, 1, kMaxReadChunk));
   while (stream.good()) {
     stream.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
     const auto count = static_cast<std::size_t>(stream.gcount());

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstring>
 #include <ios>
+#include <limits>
 
 #include "fyrne/vfs/File.h"
 
 namespace fyrne::vfs::detail {
 namespace {
 
-constexpr std::size_t kInflateStep = 8192;
+constexpr std::size_t kWindowSize = 65536;
 
 std::unique_ptr<ZipEntryReader> openEntry(const ZipEntrySource& source) {
-  if (!source.fileIndex) {
+  if (!source.location) {
     return nullptr;
   }
-  return std::make_unique<ZipEntryReader>(source.archive->adapter().openInputStream(), source.archive->size(),
-                                          *source.fileIndex);
+  return std::make_unique<ZipEntryReader>(source.archive->adapter().openInputStream(), *source.location);
 }
 
 // Thrown out of a stream buffer: the stream catches it and turns bad.
@@ -76,54 +76,44 @@ std::streamsize ZipEntryStreamBuffer::xsgetn(char* buffer, std::streamsize count
 }
 
 SeekableZipEntryStreamBuffer::SeekableZipEntryStreamBuffer(const ZipEntrySource& source)
-    : m_owner(source.owner), m_reader(openEntry(source)), m_size(source.size) {
-  m_buffer.reserve(kInflateStep);
-  setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+    : m_owner(source.owner), m_reader(openEntry(source)), m_size(source.location ? source.location->size : 0) {
+  setg(m_window.data(), m_window.data(), m_window.data());
 }
 
 bool SeekableZipEntryStreamBuffer::isArchiveOpen() const noexcept { return !m_reader || m_reader->isArchiveOpen(); }
 
-void SeekableZipEntryStreamBuffer::fillTo(unsigned long long target) {
-  if (!m_reader || m_failed || m_inflated >= m_size) {
-    return;
+long long SeekableZipEntryStreamBuffer::fillWindow() {
+  if (!m_reader) {
+    return 0;
   }
-  const auto position = static_cast<std::size_t>(gptr() - eback());
-  const unsigned long long wanted =
-      std::min(std::max<unsigned long long>(target + kInflateStep, 2ULL * m_buffer.size()), m_size);
-  if (wanted > m_buffer.size()) {
-    m_buffer.resize(static_cast<std::size_t>(wanted));
+  if (m_failed) {
+    return -1;
   }
-  while (m_inflated < wanted) {
-    const auto step = static_cast<std::size_t>(std::min<unsigned long long>(kInflateStep, wanted - m_inflated));
-    const long long read = m_reader->read(m_buffer.data() + m_inflated, step);
-    if (read < 0) {
-      m_failed = true;
-      break;
-    }
-    if (read == 0) {
-      break;
-    }
-    m_inflated += static_cast<unsigned long long>(read);
+  if (m_window.empty()) {
+    m_window.resize(static_cast<std::size_t>(std::clamp<unsigned long long>(m_size, 1, kWindowSize)));
   }
-  setg(m_buffer.data(), m_buffer.data() + position, m_buffer.data() + m_inflated);
+  const long long read = m_reader->read(m_window.data(), m_window.size());
+  if (read < 0) {
+    m_failed = true;
+    return read;
+  }
+  m_windowStart = m_readerPosition;
+  m_readerPosition += static_cast<unsigned long long>(read);
+  m_inflated += static_cast<unsigned long long>(read);
+  setg(m_window.data(), m_window.data(), m_window.data() + read);
+  return read;
 }
 
 std::streambuf::int_type SeekableZipEntryStreamBuffer::underflow() {
-  if (gptr() == egptr()) {
-    fillTo(m_inflated + kInflateStep);
-  }
   if (gptr() < egptr()) {
     return traits_type::to_int_type(*gptr());
   }
-  if (m_reader && !m_failed && !m_endConfirmed) {
-    // One more read past the last byte lets the reader check the entry's checksum; data
-    // beyond the recorded size counts as damage too.
-    m_endConfirmed = true;
-    char probe = 0;
-    m_failed = m_reader->read(&probe, 1) != 0;
-  }
-  if (m_failed) {
+  // The reader reports the end only once the entry's size and checksum are confirmed.
+  if (fillWindow() < 0) {
     failRead();
+  }
+  if (gptr() < egptr()) {
+    return traits_type::to_int_type(*gptr());
   }
   return traits_type::eof();
 }
@@ -133,24 +123,39 @@ std::streambuf::pos_type SeekableZipEntryStreamBuffer::seekoff(off_type offset, 
   if ((which & std::ios_base::in) == 0) {
     return pos_type(off_type(-1));
   }
+  const auto current = static_cast<off_type>(m_windowStart) + (gptr() - eback());
   off_type base = 0;
   if (direction == std::ios_base::cur) {
-    base = gptr() - eback();
+    base = current;
   } else if (direction == std::ios_base::end) {
     base = static_cast<off_type>(m_size);
   }
-  const off_type target = base + offset;
-  if (target < 0 || static_cast<unsigned long long>(target) > m_size) {
+  if ((offset > 0 && base > std::numeric_limits<off_type>::max() - offset) ||
+      (offset < 0 && base < std::numeric_limits<off_type>::min() - offset)) {
     return pos_type(off_type(-1));
   }
-  if (static_cast<unsigned long long>(target) > m_inflated) {
-    fillTo(static_cast<unsigned long long>(target));
-    if (static_cast<unsigned long long>(target) > m_inflated) {
+  const off_type signedTarget = base + offset;
+  if (signedTarget < 0 || static_cast<unsigned long long>(signedTarget) > m_size) {
+    return pos_type(off_type(-1));
+  }
+  const auto target = static_cast<unsigned long long>(signedTarget);
+  if (target < m_windowStart) {
+    if (m_failed) {
+      return pos_type(off_type(-1));
+    }
+    m_reader->rewind();
+    m_windowStart = 0;
+    m_readerPosition = 0;
+    setg(m_window.data(), m_window.data(), m_window.data());
+  }
+  while (target > m_readerPosition) {
+    if (fillWindow() <= 0) {
+      m_failed = true;
       return pos_type(off_type(-1));  // the entry ended early or its data is damaged
     }
   }
-  setg(m_buffer.data(), m_buffer.data() + target, m_buffer.data() + m_inflated);
-  return pos_type(target);
+  setg(eback(), eback() + (target - m_windowStart), egptr());
+  return pos_type(signedTarget);
 }
 
 std::streambuf::pos_type SeekableZipEntryStreamBuffer::seekpos(pos_type position, std::ios_base::openmode which) {

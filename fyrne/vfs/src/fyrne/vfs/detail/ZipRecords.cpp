@@ -4,6 +4,8 @@
 #include <array>
 #include <ctime>
 
+#include "fyrne/platform/TimeZone.h"
+
 namespace fyrne::vfs::detail {
 namespace {
 
@@ -60,8 +62,7 @@ bool applyZip64(ZipCentralEntry& entry, const std::uint8_t* extra, std::size_t e
         at += 8;
         return true;
       };
-      unsigned long long compressed = 0;
-      return (!usize || take(entry.uncompressedSize)) && (!csize || take(compressed)) &&
+      return (!usize || take(entry.uncompressedSize)) && (!csize || take(entry.compressedSize)) &&
              (!offset || take(entry.localHeaderOffset));
     }
     pos += 4 + size;
@@ -147,14 +148,18 @@ std::optional<std::vector<ZipCentralEntry>> readCentralDirectory(const ArchiveRe
       return std::nullopt;
     }
     ZipCentralEntry entry;
+    entry.flags = read16(record + 8);
+    entry.method = read16(record + 10);
     entry.dosTime = read16(record + 12);
     entry.dosDate = read16(record + 14);
+    entry.crc32 = read32(record + 16);
+    entry.compressedSize = read32(record + 20);
     entry.uncompressedSize = read32(record + 24);
     entry.externalAttributes = read32(record + 38);
     entry.localHeaderOffset = read32(record + 42);
     entry.name.assign(reinterpret_cast<const char*>(record + kCentralHeaderSize), nameSize);
     const bool usize = entry.uncompressedSize == 0xFFFFFFFF;
-    const bool csize = read32(record + 20) == 0xFFFFFFFF;
+    const bool csize = entry.compressedSize == 0xFFFFFFFF;
     const bool offset = entry.localHeaderOffset == 0xFFFFFFFF;
     if ((usize || csize || offset) &&
         !applyZip64(entry, record + kCentralHeaderSize + nameSize, extraSize, usize, csize, offset)) {
@@ -213,7 +218,15 @@ Result<ZipLocalInfo> readLocalHeader(const ArchiveReader& read, const ZipCentral
   return info;
 }
 
+std::optional<unsigned long long> localDataOffset(const std::uint8_t* header, unsigned long long localHeaderOffset) {
+  if (read32(header) != kLocalHeaderSignature) {
+    return std::nullopt;
+  }
+  return localHeaderOffset + kLocalHeaderSize + read16(header + 26) + read16(header + 28);
+}
+
 long long dosTimeToNanoseconds(std::uint16_t time, std::uint16_t date) {
+  platform::loadTimeZone();
   std::tm parts{};
   parts.tm_isdst = -1;
   parts.tm_year = ((date >> 9) & 0x7F) + 80;
