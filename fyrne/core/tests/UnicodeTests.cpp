@@ -225,6 +225,15 @@ TEST(UnicodeTests, NfcBreaksRunsOfMoreThanThirtyNonStartersWithAGraphemeJoiner) 
   std::u32string result = codePoints(normalizeNfc(utf8(many)));
   EXPECT_EQ(std::count(result.begin(), result.end(), U'\u034F'), 3);
   EXPECT_EQ(std::count(result.begin(), result.end(), U'\u0300'), 95);
+
+  // Text already in NFC still gets the joiner when the run counts the accent inside a
+  // precomposed letter: e-acute and thirty overlays are thirty-one non-starters decomposed.
+  std::u32string composed = U"\u00E9";
+  for (int i = 0; i < 30; ++i) {
+    composed += U"\u0334";
+  }
+  std::u32string joined = composed.substr(0, 30) + U"\u034F\u0334";
+  EXPECT_EQ(hex(normalizeNfc(utf8(composed))), hex(joined));
 }
 
 // ---- Case mapping, folding, comparison and search -----------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -127,16 +128,21 @@ public:
   // first, so also on a moved-from object); "Component type mismatch" when the held value is
   // of another type.
   template <typename U>
-  Result<ComponentData<U>> get() const {
-    const TypeInfo& wanted = typeInfo<U>();
-    if (wanted.id == TypeId{0}) {
-      return Error("Invalid type");
-    }
-    FYRNE_ASSERT(m_data != nullptr);
-    if (!(m_data->type() == wanted)) {
-      return Error("Component type mismatch");
+  Result<ComponentData<U>> get() const& {
+    if (auto error = typeError<U>()) {
+      return std::move(*error);
     }
     return ComponentData<U>(m_data);
+  }
+  // The same, handing this share of the value over instead of taking another; on success this
+  // object is left without a value.
+  template <typename U>
+  Result<ComponentData<U>> get() && {
+    if (auto error = typeError<U>()) {
+      return std::move(*error);
+    }
+    m_value = nullptr;
+    return ComponentData<U>(std::move(m_data));
   }
 
   // Runs the field constraints of the value's type over the value.
@@ -160,6 +166,20 @@ private:
 
   // Shares a value found by get<U>(); no field constraints run.
   explicit ComponentData(std::shared_ptr<Any> data) : m_data(std::move(data)) { m_value = lookup(); }
+
+  // Why get<U>() fails, if it does.
+  template <typename U>
+  std::optional<Error> typeError() const {
+    const TypeInfo& wanted = typeInfo<U>();
+    if (wanted.id == TypeId{0}) {
+      return Error("Invalid type");
+    }
+    FYRNE_ASSERT(m_data != nullptr);
+    if (!(m_data->type() == wanted)) {
+      return Error("Component type mismatch");
+    }
+    return std::nullopt;
+  }
 
   static const std::shared_ptr<Any>& checked(const std::shared_ptr<Any>& data) {
     FYRNE_ASSERT(data != nullptr, "use of a moved-from ComponentData");

@@ -282,7 +282,8 @@ private:
     if (!untyped) {
       return untyped.error();
     }
-    return untyped->template get<T>().value();
+    // Hands the storage's share over: no second reference count step.
+    return std::move(*untyped).template get<T>().value();
   }
 
   std::shared_ptr<std::byte> m_lifetimeToken;

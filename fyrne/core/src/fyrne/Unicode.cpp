@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -401,7 +402,72 @@ std::string utf32ToUtf8(std::u32string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether `text` is well-formed UTF-8 already in NFC that normalizeNfc would give back unchanged:
+// every code point has the NFC quick-check value Yes, non-starters are in canonical order, and
+// no run of non-starters (counted on the decomposed form) needs a grapheme joiner. False means
+// "maybe not": the full normalisation decides.
+bool isQuickNfc(std::string_view text) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  std::uint8_t lastClass = 0;
+  int nonStarters = 0;
+  while (p != end) {
+    if (end - p >= 8) {
+      std::uint64_t block = 0;
+      std::memcpy(&block, p, sizeof block);
+      if ((block & kHighBits) == 0) {  // eight ASCII starters
+        p += 8;
+        lastClass = 0;
+        nonStarters = 0;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      lastClass = 0;
+      nonStarters = 0;
+      continue;
+    }
+    const auto [next, cp] = decodeUtf8CodePoint(p, end);
+    p = next;
+    if (cp == kReplacementCharacter) {
+      return false;  // possibly ill-formed input, which the full path replaces
+    }
+    const auto& record = tables::normalizationRecordOf(cp);
+    if (record.quickCheck != 0 || (record.combiningClass != 0 && lastClass > record.combiningClass)) {
+      return false;
+    }
+    lastClass = record.combiningClass;
+    if (record.decompositionLength == 0) {
+      nonStarters = record.combiningClass == 0 ? 0 : nonStarters + 1;
+    } else {
+      // The decomposition's trailing non-starters continue the run; a starter in it ends it.
+      int trailing = 0;
+      for (std::size_t i = record.decompositionLength; i > 0; --i) {
+        if (combiningClass(tables::kDecompositions[record.decompositionStart + i - 1]) == 0) {
+          break;
+        }
+        ++trailing;
+      }
+      nonStarters = trailing == record.decompositionLength ? nonStarters + trailing : trailing;
+    }
+    if (nonStarters > kMaxNonStarters) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string normalizeNfc(std::string_view text) {
+  // Text already in NFC, the common case, is only checked.
+  if (isQuickNfc(text)) {
+    return std::string(text);
+  }
   std::string out;
   reserveWorstCase(out, text.size(), 3);
   NfcSegment segment;

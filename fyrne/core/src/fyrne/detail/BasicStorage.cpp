@@ -1,5 +1,7 @@
 #include "fyrne/detail/BasicStorage.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,8 @@
 namespace fyrne::detail {
 namespace {
 
-using TypeList = std::vector<TypeId>;
+// Entities carry few components: the list stays on the stack.
+using TypeList = boost::container::small_vector<TypeId, 8>;
 
 TypeList typesOf(const EntityData& entData) {
   TypeList types;

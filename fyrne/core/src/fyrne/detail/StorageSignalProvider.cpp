@@ -15,6 +15,9 @@ constexpr std::size_t kInitialBuckets = 8;
 // table while it runs: that rehashes the table but never moves the list being published.
 template <typename Table, typename Key, typename... Args>
 void publishIfPresent(const Table& table, const Key& key, Args... args) {
+  if (table.empty()) {
+    return;  // the common case of no subscriber costs no hashing
+  }
   if (auto it = table.find(key); it != table.end()) {
     it->second.publish(args...);
   }
