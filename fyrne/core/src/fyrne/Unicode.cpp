@@ -443,6 +443,10 @@ bool isQuickNfc(std::string_view text) noexcept {
     lastClass = record.combiningClass;
     if (record.decompositionLength == 0) {
       nonStarters = record.combiningClass == 0 ? 0 : nonStarters + 1;
+    } else if (record.combiningClass == 0) {
+      // The decomposition of a starter that is already NFC begins with a starter, so at most
+      // the rest of it trails; the bound only ever sends a text to the full path.
+      nonStarters = record.decompositionLength - 1;
     } else {
       // The decomposition's trailing non-starters continue the run; a starter in it ends it.
       int trailing = 0;

@@ -1,6 +1,7 @@
 #include "fyrne/vfs/ZipFileSystem.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -219,15 +220,19 @@ Result<Nothing> ZipFileAdapter::readContent(const ContentSink& sink, std::size_t
   if (!stream.buffer().isArchiveOpen()) {
     return Error("Failed to create input stream");
   }
-  // A chunk size of 0 reads in the smallest chunks, as File::readContent does.
-  std::vector<std::uint8_t> buffer(std::clamp<std::size_t>(chunkSize, 1, kMaxReadChunk));
+  // A chunk size of 0 reads in the smallest chunks, as File::readContent does. A chunk never
+  // needs more than the entry's size and one byte, which reads a small entry and its end at once.
+  const unsigned long long needed = std::min<unsigned long long>(m_entry->second.record.size, kMaxReadChunk) + 1;
+  const auto wanted = std::min<unsigned long long>(chunkSize, needed);
+  const std::size_t bufferSize = std::clamp<std::size_t>(static_cast<std::size_t>(wanted), 1, kMaxReadChunk);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
   while (stream.good()) {
-    stream.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    stream.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(bufferSize));
     const auto count = static_cast<std::size_t>(stream.gcount());
     if (count == 0 && !stream.eof()) {
       return Error("Failed to read from input stream");
     }
-    if (!sink(std::span<const std::uint8_t>(buffer.data(), count))) {
+    if (!sink(std::span<const std::uint8_t>(buffer.get(), count))) {
       return Nothing{};
     }
     if (stream.eof()) {

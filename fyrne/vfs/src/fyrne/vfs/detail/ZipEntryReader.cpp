@@ -51,7 +51,12 @@ bool ZipEntryReader::start() {
     return false;
   }
   const auto dataOffset = localDataOffset(header.data(), m_location.localHeaderOffset);
-  if (!dataOffset || !m_stream->seekg(static_cast<std::streamoff>(*dataOffset))) {
+  if (!dataOffset) {
+    return false;
+  }
+  // Skipped by reading on: a seek would drop the stream's buffer, which usually holds the data.
+  const auto skipped = static_cast<std::streamsize>(*dataOffset - m_location.localHeaderOffset - header.size());
+  if (!m_stream->ignore(skipped) || m_stream->gcount() != skipped) {
     return false;
   }
   m_compressedLeft = m_location.compressedSize;
