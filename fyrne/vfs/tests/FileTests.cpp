@@ -1,8 +1,6 @@
 #include "fyrne/vfs/File.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
@@ -16,12 +14,14 @@
 #include "fyrne/vfs/DummyFileSystem.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/detail/PatternMatch.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace fyrne::vfs {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
 using test::TempFolder;
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
@@ -347,26 +347,6 @@ TEST(FileTests, FailedWritesKeepTheTargetAndLeaveNoTemporaryFile) {
   EXPECT_FALSE(orphan.write(bytesOf("x")));
   EXPECT_FALSE(fs::exists(folder.native("missing")));
 }
-
-// Writes fail once the process's file-size limit is reached, as they would on a full volume.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_savedHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    signal(SIGXFSZ, m_savedHandler);
-  }
-
-private:
-  rlimit m_saved{};
-  sighandler_t m_savedHandler;
-};
 
 TEST(FileTests, WriteOntoAFullVolumeKeepsThePreviousFile) {
   TempFolder folder;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fyrne/Any.h"
+#include "fyrne/Dictionary.h"
+#include "fyrne/Path.h"
+#include "fyrne/Result.h"
+#include "fyrne/fwd.h"
+#include "fyrne/net/HttpResponse.h"
+
+namespace fyrne::net::actions {
+
+// One HTTP GET request. The body lands in memory, or with `destFilePath` a 2xx body in that
+// file (through the vfs module). Any HTTP status is a successful action; transport, file and
+// argument failures are errors. Progress is reported as HttpRequestProgress.
+struct HttpGet {
+  std::string url;
+  Dictionary<std::string> headers;
+  // Appended to the URL as a query, in key order.
+  Dictionary<Any> params;
+  bool loadHeaders = true;
+  // False: a HEAD request; no file is touched.
+  bool loadBody = true;
+  // Connect timeout in ms; 0 or less leaves libcurl's default.
+  int timeoutMs = 10000;
+  bool followRedirects = true;
+  std::optional<Path> destFilePath;
+  bool allowOverwrite = false;
+  // Opens the destination for appending. With a "Range" request header, a 2xx answer other
+  // than 206 rewrites the file from the start instead.
+  bool appendToFile = false;
+  // Aborts below 30 bytes per second for 60 seconds.
+  bool abortOnLowSpeed = true;
+  // Read by the application's metrics; the action itself logs nothing.
+  bool suppressLogging = false;
+
+  Result<HttpResponse> operator()(ActionContext& context) const;
+};
+
+}  // namespace fyrne::net::actions

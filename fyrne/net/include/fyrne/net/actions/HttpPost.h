@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fyrne/Any.h"
+#include "fyrne/BinaryBlob.h"
+#include "fyrne/Dictionary.h"
+#include "fyrne/Result.h"
+#include "fyrne/fwd.h"
+#include "fyrne/net/HttpResponse.h"
+
+namespace fyrne::net::actions {
+
+// One HTTP POST request. The body is `data` when it holds bytes (then `params` form the
+// query), else `params` encoded as chosen by the "content-type" header: a form or a JSON
+// object. Any HTTP status is a successful action.
+struct HttpPost {
+  std::string url;
+  Dictionary<std::string> headers;
+  Dictionary<Any> params;
+  BinaryBlob data;
+  bool loadHeaders = true;
+  bool loadBody = true;
+  int timeoutMs = 10000;
+  bool followRedirects = true;
+  bool abortOnLowSpeed = true;
+  bool suppressLogging = false;
+
+  // Sets the header "content-type" (lower-case name), replacing an earlier value.
+  void setContentType(std::string_view contentType);
+
+  Result<HttpResponse> operator()(ActionContext& context) const;
+};
+
+}  // namespace fyrne::net::actions

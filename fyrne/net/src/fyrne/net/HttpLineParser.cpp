@@ -1,0 +1,64 @@
+#include "HttpLineParser.h"
+
+#include <limits>
+
+namespace fyrne::net {
+namespace {
+
+bool isDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+
+char asciiLower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::optional<StatusLine> parseStatusLine(std::string_view line) {
+  if (line.size() < 4 || !line.starts_with("HTTP")) {
+    return std::nullopt;
+  }
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || line.find('\r') == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::size_t position = blank + 1;
+  while (position < line.size() && (line[position] == ' ' || line[position] == '\t')) {
+    ++position;
+  }
+  if (position == line.size() || !isDigit(line[position])) {
+    return std::nullopt;
+  }
+  long long status = 0;
+  for (; position < line.size() && isDigit(line[position]); ++position) {
+    status = status * 10 + (line[position] - '0');
+    if (status > std::numeric_limits<int>::max()) {
+      return std::nullopt;
+    }
+  }
+  return StatusLine{std::string(line.substr(0, blank)), static_cast<int>(status)};
+}
+
+std::optional<HeaderLine> parseHeaderLine(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  const std::size_t cr = line.find('\r');
+  if (line.empty() || colon == std::string_view::npos || cr == std::string_view::npos) {
+    return std::nullopt;
+  }
+  HeaderLine header;
+  header.name.reserve(colon);
+  for (char c : line.substr(0, colon)) {
+    header.name.push_back(asciiLower(c));
+  }
+  std::size_t start = colon + 1;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) {
+    ++start;
+  }
+  if (start < cr) {
+    header.value = std::string(line.substr(start, cr - start));
+  }
+  return header;
+}
+
+}  // namespace fyrne::net

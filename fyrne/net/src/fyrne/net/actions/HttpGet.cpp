@@ -1,0 +1,118 @@
+#include "fyrne/net/actions/HttpGet.h"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <memory>
+#include <string_view>
+
+#include "fyrne/ActionContext.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/ModuleMap.h"
+#include "fyrne/SystemContext.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/VfsModule.h"
+#include "fyrne/vfs/VirtualFileSystem.h"
+#include "../detail/RequestContext.h"
+#include "../detail/Transfer.h"
+
+namespace fyrne::net::actions {
+namespace {
+
+vfs::VfsModule* findVfs(const ActionContext& context) {
+  const ActionRunner* runner = context.runner();
+  const ModuleMap* modules = runner != nullptr ? runner->context().modules : nullptr;
+  return modules != nullptr ? dynamic_cast<vfs::VfsModule*>(modules->find(vfs::VfsModule::kId)) : nullptr;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The N of the request's "Range: bytes=N-..." header, when it has one of that form.
+std::optional<long long> requestedRangeStart(const Dictionary<std::string>& headers) {
+  for (const auto& entry : headers) {
+    if (!equalsNoCase(entry.key, "range")) {
+      continue;
+    }
+    std::string_view value = entry.value;
+    constexpr std::string_view kUnit = "bytes=";
+    if (!value.starts_with(kUnit)) {
+      return std::nullopt;
+    }
+    value.remove_prefix(kUnit.size());
+    long long start = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), start);
+    if (error != std::errc{} || end == value.data() + value.size() || *end != '-') {
+      return std::nullopt;
+    }
+    return start;
+  }
+  return std::nullopt;
+}
+
+// Opens the destination into the context; nothing is sent when this fails.
+Result<Nothing> openDestination(const HttpGet& action, ActionContext& context, detail::RequestContext& request) {
+  vfs::VfsModule* module = findVfs(context);
+  if (module == nullptr) {
+    return Error("Virtual File System is not available");
+  }
+  auto file = std::make_shared<vfs::File>(module->getVirtualFileSystem()->getFile(*action.destFilePath));
+  if (!file->path().valid() || file->isDirectory()) {
+    return Error("Invalid destination file");
+  }
+  if (!action.allowOverwrite && file->exists()) {
+    return Error("Destination file already exists");
+  }
+  std::unique_ptr<std::ostream> stream = file->openOutputStream(action.appendToFile);
+  if (stream == nullptr || stream->fail()) {
+    return Error("Failed to create output stream");
+  }
+  request.setDestination(std::move(stream), [file] { return file->openOutputStream(false); });
+  if (action.appendToFile) {
+    if (std::optional<long long> start = requestedRangeStart(action.headers)) {
+      request.expectRangeFrom(*start);
+    }
+  }
+  return Nothing{};
+}
+
+}  // namespace
+
+Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
+  detail::RequestContext request(&context);
+  CURL* handle = request.handle();
+  if (handle == nullptr) {
+    return Error("Failed to initialize network backend");
+  }
+  request.setLoadHeaders(loadHeaders);
+  if (loadBody && destFilePath) {
+    if (Result<Nothing> opened = openDestination(*this, context, request); !opened) {
+      return opened.error();
+    }
+  }
+  Result<std::string> query = request.buildQueryString(params);
+  if (!query) {
+    return query.error();
+  }
+  const std::string fullUrl = detail::appendQuery(url, *query);
+
+  curl_easy_setopt(handle, CURLOPT_URL, fullUrl.c_str());
+  request.installCallbacks();
+  detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
+  if (!loadBody) {
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  }
+  return detail::performRequest(request, headers);
+}
+
+}  // namespace fyrne::net::actions

@@ -1,0 +1,70 @@
+#include "fyrne/net/actions/HttpPost.h"
+
+#include <curl/curl.h>
+
+#include "fyrne/ActionContext.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/net/MimeTypes.h"
+#include "../detail/RequestContext.h"
+#include "../detail/Transfer.h"
+
+namespace fyrne::net::actions {
+
+void HttpPost::setContentType(std::string_view contentType) {
+  headers["content-type"] = std::string(contentType);
+}
+
+Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
+  detail::RequestContext request(&context);
+  CURL* handle = request.handle();
+  if (handle == nullptr) {
+    return Error("Failed to initialize network backend");
+  }
+  request.setLoadHeaders(loadHeaders);
+
+  // The body and the address; both stay alive until the transfer ends.
+  std::string body;
+  std::string fullUrl;
+  if (!data.empty()) {
+    Result<std::string> query = request.buildQueryString(params);
+    if (!query) {
+      return query.error();
+    }
+    fullUrl = detail::appendQuery(url, *query);
+    body.assign(reinterpret_cast<const char*>(data.data()), data.size());
+  } else if (params.empty()) {
+    return Error("Post request does not contain data");
+  } else {
+    const auto found = headers.find("content-type");
+    const std::string_view contentType = found != headers.end() ? std::string_view(found->value) : std::string_view{};
+    if (contentType == kMimeFormUrlEncoded) {
+      Result<std::string> form = request.buildQueryString(params);
+      if (!form) {
+        return form.error();
+      }
+      body = std::move(*form);
+    } else if (contentType == kMimeJson) {
+      Result<std::string> json = Serializer::dictionaryToText(params);
+      if (!json) {
+        return json.error();
+      }
+      body = std::move(*json);
+    } else {
+      return Error("Unsupported content type");
+    }
+    fullUrl = url;
+  }
+
+  request.installCallbacks();
+  detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
+  curl_easy_setopt(handle, CURLOPT_POST, 1L);
+  if (!loadBody) {
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  }
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(handle, CURLOPT_URL, fullUrl.c_str());
+  return detail::performRequest(request, headers);
+}
+
+}  // namespace fyrne::net::actions

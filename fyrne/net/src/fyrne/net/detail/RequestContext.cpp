@@ -1,0 +1,282 @@
+#include "RequestContext.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include "fyrne/ActionContext.h"
+#include "fyrne/Assert.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/Unicode.h"
+#include "fyrne/net/UrlEscape.h"
+#include "../HttpLineParser.h"
+
+namespace fyrne::net::detail {
+namespace {
+
+bool isBlankLine(std::string_view line) noexcept {
+  return line == "\r\n" || line == "\n";
+}
+
+// The text form of a query parameter: a text, an engaged optional text, or what the type's
+// registered conversion to text gives.
+std::optional<std::string> parameterText(const Any& value) {
+  if (const std::string* text = value.tryGet<std::string>()) {
+    return *text;
+  }
+  return value.tryConvert<std::string>();
+}
+
+// The N of a "bytes N-M/T" content range.
+std::optional<long long> contentRangeStart(std::string_view value) {
+  constexpr std::string_view kUnit = "bytes";
+  if (!value.starts_with(kUnit)) {
+    return std::nullopt;
+  }
+  value.remove_prefix(kUnit.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '=')) {
+    value.remove_prefix(1);
+  }
+  long long start = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), start);
+  if (error != std::errc{} || end == value.data() + value.size() || *end != '-') {
+    return std::nullopt;
+  }
+  return start;
+}
+
+// A header name or value that would end the header line or the request early.
+bool breaksFraming(std::string_view text) noexcept {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+RequestContext::RequestContext(ActionContext* action) : m_action(action), m_handle(curl_easy_init()) {}
+
+RequestContext::~RequestContext() {
+  if (m_headerList != nullptr) {
+    curl_slist_free_all(m_headerList);
+  }
+  if (m_handle != nullptr) {
+    curl_easy_cleanup(m_handle);
+  }
+}
+
+void RequestContext::setDestination(std::unique_ptr<std::ostream> stream, ReopenFn reopen) {
+  m_destination = std::move(stream);
+  m_reopen = std::move(reopen);
+}
+
+Result<std::string> RequestContext::buildQueryString(const Dictionary<Any>& parameters) const {
+  std::string query;
+  for (const auto& entry : parameters) {
+    std::optional<std::string> text = parameterText(entry.value);
+    if (!text) {
+      return Error("Parameter \"{}\" has no text form", entry.key);
+    }
+    if (!query.empty()) {
+      query.push_back('&');
+    }
+    fmt::format_to(std::back_inserter(query), "{}={}", escapeUrlComponent(entry.key), escapeUrlComponent(*text));
+  }
+  return query;
+}
+
+Result<curl_slist*> RequestContext::buildHeaderList(const Dictionary<std::string>& headers) {
+  if (m_headerList != nullptr) {
+    curl_slist_free_all(m_headerList);
+    m_headerList = nullptr;
+  }
+  m_headerLines.clear();
+  for (const auto& entry : headers) {
+    if (entry.key.empty() || breaksFraming(entry.key) || entry.key.find(':') != std::string::npos ||
+        breaksFraming(entry.value)) {
+      m_headerLines.clear();
+      return Error("Headers must not be CRLF terminated");
+    }
+    m_headerLines.push_back(fmt::format("{}: {}", entry.key, entry.value));
+  }
+  for (const std::string& line : m_headerLines) {
+    curl_slist* extended = curl_slist_append(m_headerList, line.c_str());
+    FYRNE_ASSERT(extended != nullptr, "out of memory");
+    m_headerList = extended;
+  }
+  return m_headerList;
+}
+
+void RequestContext::installCallbacks() {
+  curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &RequestContext::writeCallback);
+  curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &RequestContext::headerCallback);
+  curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+bool RequestContext::destinationFailed() const noexcept {
+  return m_destinationFailed || (m_destination != nullptr && m_destination->fail());
+}
+
+bool RequestContext::flushDestination() {
+  if (m_destination != nullptr && !m_destination->flush()) {
+    m_destinationFailed = true;
+  }
+  return !destinationFailed();
+}
+
+bool RequestContext::actionCanceled() const {
+  return m_action != nullptr && !m_action->shouldRun();
+}
+
+HttpResponse RequestContext::takeResponse() {
+  HttpResponse response;
+  response.statusCode = static_cast<HttpStatusCode>(static_cast<std::uint32_t>(m_status));
+  response.headers = std::move(m_headers);
+  response.body = std::move(m_body);
+  response.downloadedSize = ByteSize(m_receivedBodyBytes);
+  return response;
+}
+
+std::size_t RequestContext::writeCallback(char* data, std::size_t size, std::size_t count, void* context) {
+  FYRNE_ASSERT(context != nullptr);
+  FYRNE_ASSERT(size == 1);
+  return static_cast<RequestContext*>(context)->onWrite(data, count);
+}
+
+std::size_t RequestContext::headerCallback(char* data, std::size_t size, std::size_t count, void* context) {
+  FYRNE_ASSERT(context != nullptr);
+  FYRNE_ASSERT(size == 1);
+  return static_cast<RequestContext*>(context)->onHeader(std::string_view(data, count));
+}
+
+int RequestContext::progressCallback(void* context, curl_off_t downloadTotal, curl_off_t downloaded,
+                                     curl_off_t uploadTotal, curl_off_t uploaded) {
+  FYRNE_ASSERT(context != nullptr);
+  return static_cast<RequestContext*>(context)->onProgress(downloadTotal, downloaded, uploadTotal, uploaded);
+}
+
+std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
+  if (actionCanceled()) {
+    return 0;
+  }
+  m_bodyStarted = true;
+  if (m_destination != nullptr && m_status >= 200 && m_status <= 299) {
+    if (!m_destinationPrepared && !prepareDestination()) {
+      return 0;
+    }
+    m_destination->write(data, static_cast<std::streamsize>(count));
+    if (m_destination->fail()) {
+      m_destinationFailed = true;
+      return 0;
+    }
+  } else {
+    m_body.insert(m_body.end(), reinterpret_cast<const std::uint8_t*>(data),
+                  reinterpret_cast<const std::uint8_t*>(data) + count);
+  }
+  m_receivedBodyBytes += static_cast<long long>(count);
+  return count;
+}
+
+// Runs before the first body byte of a 2xx answer, when its status and headers are known.
+bool RequestContext::prepareDestination() {
+  m_destinationPrepared = true;
+  if (!m_rangeOffset) {
+    return true;
+  }
+  if (m_status == 206) {
+    if (contentRangeStart(m_contentRange) != m_rangeOffset) {
+      m_failure = Error("Unexpected range in response");
+      return false;
+    }
+    return true;
+  }
+  // The server ignored the range and sends the whole resource: write it from the start.
+  m_destination.reset();
+  m_destination = m_reopen ? m_reopen() : nullptr;
+  if (m_destination == nullptr || m_destination->fail()) {
+    m_destination.reset();
+    m_destinationFailed = true;
+    return false;
+  }
+  return true;
+}
+
+std::size_t RequestContext::onHeader(std::string_view line) {
+  if (actionCanceled()) {
+    return 0;
+  }
+  const bool blank = isBlankLine(line);
+  if (m_atBlockStart && !blank && !m_bodyStarted) {
+    if (std::optional<StatusLine> status = parseStatusLine(line)) {
+      // A new response: a redirect's target, or the final answer after a 1xx.
+      m_status = status->status;
+      m_progress.statusCode = static_cast<HttpStatusCode>(static_cast<std::uint32_t>(m_status));
+      m_contentRange.clear();
+      m_atBlockStart = false;
+      m_progress.receivedHeaderSize = ByteSize(m_progress.receivedHeaderSize.value + line.size());
+      report(0.0f);
+      return line.size();
+    }
+    if (m_status == 0) {
+      return 0;  // the transfer must begin with a status line
+    }
+  }
+  m_atBlockStart = blank;
+  if (!blank) {
+    if (std::optional<HeaderLine> header = parseHeaderLine(line)) {
+      if (header->name == "content-range") {
+        m_contentRange = header->value;
+      }
+      if (m_loadHeaders) {
+        m_headers[unicode::toLower(header->name)] = std::move(header->value);
+      }
+    }
+  }
+  m_progress.receivedHeaderSize = ByteSize(m_progress.receivedHeaderSize.value + line.size());
+  report(0.0f);
+  return line.size();
+}
+
+int RequestContext::onProgress(curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                               curl_off_t uploaded) {
+  double seconds = 0.0;
+  if (curl_easy_getinfo(m_handle, CURLINFO_TOTAL_TIME, &seconds) != CURLE_OK) {
+    return 1;
+  }
+  if (seconds > 0.0) {
+    m_progress.averageDownloadBps = static_cast<std::uint64_t>(static_cast<double>(downloaded) / seconds);
+    m_progress.averageUploadBps = static_cast<std::uint64_t>(static_cast<double>(uploaded) / seconds);
+  }
+  m_speed.sample(seconds, downloaded, uploaded);
+  m_progress.momentaryDownloadBps = m_speed.downloadBps();
+  m_progress.momentaryUploadBps = m_speed.uploadBps();
+  if (downloadTotal > 0) {
+    m_progress.downloadedSize = ByteSize(downloaded);
+    m_progress.totalDownloadSize = ByteSize(downloadTotal);
+  }
+  if (uploadTotal > 0) {
+    m_progress.uploadedSize = ByteSize(uploaded);
+    m_progress.totalUploadSize = ByteSize(uploadTotal);
+  }
+  if (downloadTotal > 0) {
+    report(static_cast<float>(downloaded) / static_cast<float>(downloadTotal));
+  } else if (uploadTotal > 0) {
+    report(static_cast<float>(uploaded) / static_cast<float>(uploadTotal));
+  }
+  return actionCanceled() ? 1 : 0;
+}
+
+void RequestContext::report(float fraction) {
+  if (m_action != nullptr) {
+    m_action->setProgress(fraction, Any(m_progress));
+  }
+}
+
+RequestContext& escapeContext() {
+  static RequestContext context(nullptr);
+  return context;
+}
+
+}  // namespace fyrne::net::detail

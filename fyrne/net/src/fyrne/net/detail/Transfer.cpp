@@ -1,0 +1,76 @@
+#include "Transfer.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "TransferOptions.h"
+
+namespace fyrne::net::detail {
+
+std::string appendQuery(std::string_view url, std::string_view query) {
+  if (query.empty()) {
+    return std::string(url);
+  }
+  const char separator = url.find('?') == std::string_view::npos ? '?' : '&';
+  return fmt::format("{}{}{}", url, separator, query);
+}
+
+void applyRequestOptions(RequestContext& context, std::string_view url, int timeoutMs, bool abortOnLowSpeed,
+                         bool followRedirects) {
+  CURL* handle = context.handle();
+  applyCommonOptions(handle, url);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? static_cast<long>(timeoutMs) : 0L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (timeoutMs > 0) {
+    curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT_MS, static_cast<long>(timeoutMs));
+  }
+#endif
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &RequestContext::progressCallback);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
+  if (abortOnLowSpeed) {
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
+  }
+  if (followRedirects) {
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  }
+}
+
+Result<HttpResponse> performRequest(RequestContext& context, const Dictionary<std::string>& headers) {
+  CURL* handle = context.handle();
+  if (!headers.empty()) {
+    Result<curl_slist*> list = context.buildHeaderList(headers);
+    if (!list) {
+      return list.error();
+    }
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, *list);
+  }
+  const CURLcode code = curl_easy_perform(handle);
+  if (code == CURLE_OK) {
+    if (!context.flushDestination()) {
+      return Error("Failed to write to output stream");
+    }
+    HttpResponse response = context.takeResponse();
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME, &response.connectTimeSeconds);
+    curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &response.totalTimeSeconds);
+    return response;
+  }
+  // Keep what reached the destination, so that a later request can resume after it.
+  context.flushDestination();
+  if (context.failure()) {
+    return *context.failure();
+  }
+  if (context.destinationFailed()) {
+    return Error("Failed to write to output stream");
+  }
+  if (context.actionCanceled()) {
+    return Error("Action was canceled");
+  }
+  if ((code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) && context.receivedBodyBytes() > 0) {
+    return Error("Download failed with partial data");
+  }
+  return Error("{}", curl_easy_strerror(code));
+}
+
+}  // namespace fyrne::net::detail

@@ -1,0 +1,71 @@
+#include "fyrne/net/HttpLineParser.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fyrne::net {
+namespace {
+
+TEST(HttpLineParserTests, StatusLines) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::string> version;
+    int status;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 200 OK\r\n", "HTTP/1.1", 200},
+      {"HTTP/2 200 \r\n", "HTTP/2", 200},
+      {"HTTP/1.1 103 Early Hints\r\n", "HTTP/1.1", 103},
+      {"HTTP/1.1 200 OK\n", std::nullopt, 0},
+      {"FTP/1.0 200 OK\r\n", std::nullopt, 0},
+      {"HTTP/1.1 abc\r\n", std::nullopt, 0},
+      {"HTTP/1.1\r\n", std::nullopt, 0},
+      {"HTTP/1.1 99999999999999999999\r\n", std::nullopt, 0},
+      {"HTT", std::nullopt, 0},
+      {"\r\n", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line));
+    const std::optional<StatusLine> parsed = parseStatusLine(c.line);
+    ASSERT_EQ(parsed.has_value(), c.version.has_value());
+    if (parsed) {
+      EXPECT_EQ(parsed->version, *c.version);
+      EXPECT_EQ(parsed->status, c.status);
+    }
+  }
+}
+
+TEST(HttpLineParserTests, HeaderLines) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::string> name;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"Content-Type: text/html\r\n", "content-type", "text/html"},
+      {"CONTENT-LENGTH:42\r\n", "content-length", "42"},
+      {"X-A:b\r\n", "x-a", "b"},
+      {"X-Tab:\t \tv w \r\n", "x-tab", "v w "},
+      {"X-Empty:\r\n", "x-empty", ""},
+      {"Location: http://h/p?a=1\r\n", "location", "http://h/p?a=1"},
+      {"\r\n", std::nullopt, ""},
+      {"X-No-Cr: v\n", std::nullopt, ""},
+      {"no colon\r\n", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line));
+    const std::optional<HeaderLine> parsed = parseHeaderLine(c.line);
+    ASSERT_EQ(parsed.has_value(), c.name.has_value());
+    if (parsed) {
+      EXPECT_EQ(parsed->name, *c.name);
+      EXPECT_EQ(parsed->value, c.value);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fyrne::net

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fyrne::net::test {
+
+// A program started for a test, with its standard output readable through a pipe and its
+// error output discarded, and stopped by the process id it was started with.
+class ChildProcess {
+public:
+  explicit ChildProcess(const std::vector<std::string>& arguments) {
+    int pipeEnds[2] = {-1, -1};
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe2 failed";
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    m_output = pipeEnds[0];
+    if (spawned != 0) {
+      ADD_FAILURE() << "could not start " << arguments[0];
+      m_pid = -1;
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() {
+    stop();
+    if (m_output >= 0) {
+      close(m_output);
+    }
+  }
+
+  pid_t pid() const noexcept { return m_pid; }
+
+  // Whether the process still runs; reaps it when it has ended.
+  bool running() {
+    if (m_pid <= 0) {
+      return false;
+    }
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_pid = -1;
+      return false;
+    }
+    return true;
+  }
+
+  // The next line of the standard output (without its line feed); empty when none arrives in
+  // time or the process closed its output.
+  std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (const std::size_t end = m_buffer.find('\n'); end != std::string::npos) {
+        std::string line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || m_output < 0) {
+        return {};
+      }
+      pollfd entry{m_output, POLLIN, 0};
+      if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+        return {};
+      }
+      char chunk[256];
+      const ssize_t count = read(m_output, chunk, sizeof chunk);
+      if (count <= 0) {
+        return {};
+      }
+      m_buffer.append(chunk, static_cast<std::size_t>(count));
+    }
+  }
+
+  // Ends the process: SIGTERM, then SIGKILL when it has not ended after a few seconds.
+  void stop() {
+    if (m_pid <= 0) {
+      return;
+    }
+    kill(m_pid, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+      if (!running()) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+private:
+  pid_t m_pid = -1;
+  int m_output = -1;
+  std::string m_buffer;
+};
+
+// The port a server announced with its first output line "PORT <n>"; 0 when it did not.
+inline int readAnnouncedPort(ChildProcess& process) {
+  const std::string line = process.readLine();
+  if (line.rfind("PORT ", 0) != 0) {
+    ADD_FAILURE() << "the server announced no port";
+    return 0;
+  }
+  return std::stoi(line.substr(5));
+}
+
+// Where the test servers' scripts are.
+inline std::string supportScript(const char* name) {
+  return std::string(FYRNE_NET_TEST_SUPPORT_DIR) + "/" + name;
+}
+
+}  // namespace fyrne::net::test
