@@ -240,7 +240,7 @@ TEST_F(HttpGetTlsTest, ResumingAppendsOnlyWhatTheServerSentAsTheRequestedRange) 
   elsewhere.appendToFile = true;
   elsewhere.headers["Range"] = "bytes=500-";
   EXPECT_EQ(messageOf(run(elsewhere)), "Unexpected range in response");
-  EXPECT_EQ(m_folder.read("partial.bin"), LoopbackHttpServer::pattern(0, 500));
+  EXPECT_TRUE(m_folder.read("partial.bin") == LoopbackHttpServer::pattern(0, 500)) << "the partial file changed";
 }
 
 TEST_F(HttpGetTest, TransferFailures) {

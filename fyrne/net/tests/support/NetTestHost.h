@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/net/HttpRequestProgress.h"
 #include "fyrne/net/HttpResponse.h"
+#include "fyrne/net/HttpStatusCode.h"
 #include "fyrne/net/NetModule.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/VfsModule.h"
@@ -22,7 +24,14 @@
 #include "support/EnvironmentGuard.h"
 #include "support/TestHost.h"
 
-namespace fyrne::net::test {
+namespace fyrne::net {
+
+// Status codes in test failures by name.
+inline void PrintTo(HttpStatusCode code, std::ostream* out) {
+  *out << httpStatusToText(code);
+}
+
+namespace test {
 
 // A started System with the vfs module (the native file system mounted) and the net module,
 // and ways to run the HTTP actions in it. Proxy settings of the environment are cleared, so
@@ -82,4 +91,5 @@ private:
   vfs::test::EnvironmentGuard m_proxyEnvironment;
 };
 
-}  // namespace fyrne::net::test
+}  // namespace test
+}  // namespace fyrne::net
