@@ -167,7 +167,7 @@ TEST_F(HttpGetTlsTest, TheFinalResponseDecidesStatusHeadersAndDestination) {
   EXPECT_NE(log.front().find("GET /moved/data.bin HTTP/2.0 302"), std::string::npos) << log.front();
 }
 
-TEST_F(HttpGetTest, DestinationRules) {
+TEST_F(HttpGetTest, DestinationAndHeaderRules) {
   std::filesystem::create_directories(m_folder.native("folder"));
   m_folder.write("existing.bin", "keep");
   const struct {
@@ -182,6 +182,10 @@ TEST_F(HttpGetTest, DestinationRules) {
     SCOPED_TRACE(c.trace);
     EXPECT_EQ(messageOf(run(download("/bytes/10", c.file))), c.message);
   }
+  HttpGet injected = download("/bytes/10", "existing.bin");
+  injected.allowOverwrite = true;
+  injected.headers["X-Token"] = "abc\r\nX-Injected: 1";
+  EXPECT_EQ(messageOf(run(injected)), "Headers must not be CRLF terminated");
   EXPECT_TRUE(m_server.records().empty()) << "nothing was sent";
   EXPECT_EQ(m_folder.read("existing.bin"), "keep");
 

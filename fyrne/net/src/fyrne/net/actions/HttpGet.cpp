@@ -95,16 +95,21 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
     return Error("Failed to initialize network backend");
   }
   request.setLoadHeaders(loadHeaders);
-  if (loadBody && destFilePath) {
-    if (Result<Nothing> opened = openDestination(*this, context, request); !opened) {
-      return opened.error();
-    }
-  }
+  // Every argument is checked before the destination is opened, so a refused request leaves an
+  // existing file as it was.
   Result<std::string> query = request.buildQueryString(params);
   if (!query) {
     return query.error();
   }
   const std::string fullUrl = detail::appendQuery(url, *query);
+  if (Result<Nothing> set = detail::setRequestHeaders(request, headers); !set) {
+    return set.error();
+  }
+  if (loadBody && destFilePath) {
+    if (Result<Nothing> opened = openDestination(*this, context, request); !opened) {
+      return opened.error();
+    }
+  }
 
   curl_easy_setopt(handle, CURLOPT_URL, fullUrl.c_str());
   request.installCallbacks();
@@ -112,7 +117,7 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
   if (!loadBody) {
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
   }
-  return detail::performRequest(request, headers);
+  return detail::performRequest(request);
 }
 
 }  // namespace fyrne::net::actions

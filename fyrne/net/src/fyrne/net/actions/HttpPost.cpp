@@ -55,6 +55,9 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
     fullUrl = url;
   }
 
+  if (Result<Nothing> set = detail::setRequestHeaders(request, headers); !set) {
+    return set.error();
+  }
   request.installCallbacks();
   detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
   curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -64,7 +67,7 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(handle, CURLOPT_URL, fullUrl.c_str());
-  return detail::performRequest(request, headers);
+  return detail::performRequest(request);
 }
 
 }  // namespace fyrne::net::actions

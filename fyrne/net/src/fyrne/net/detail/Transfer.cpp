@@ -37,15 +37,20 @@ void applyRequestOptions(RequestContext& context, std::string_view url, int time
   }
 }
 
-Result<HttpResponse> performRequest(RequestContext& context, const Dictionary<std::string>& headers) {
-  CURL* handle = context.handle();
-  if (!headers.empty()) {
-    Result<curl_slist*> list = context.buildHeaderList(headers);
-    if (!list) {
-      return list.error();
-    }
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, *list);
+Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std::string>& headers) {
+  if (headers.empty()) {
+    return Nothing{};
   }
+  Result<curl_slist*> list = context.buildHeaderList(headers);
+  if (!list) {
+    return list.error();
+  }
+  curl_easy_setopt(context.handle(), CURLOPT_HTTPHEADER, *list);
+  return Nothing{};
+}
+
+Result<HttpResponse> performRequest(RequestContext& context) {
+  CURL* handle = context.handle();
   const CURLcode code = curl_easy_perform(handle);
   if (code == CURLE_OK) {
     if (!context.flushDestination()) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "fyrne/Dictionary.h"
+#include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 #include "fyrne/net/HttpResponse.h"
 #include "RequestContext.h"
@@ -18,9 +20,11 @@ std::string appendQuery(std::string_view url, std::string_view query);
 void applyRequestOptions(RequestContext& context, std::string_view url, int timeoutMs, bool abortOnLowSpeed,
                          bool followRedirects);
 
-// Sets the request headers (refusing any that would break the request, before anything is
-// sent), runs the transfer and turns its outcome into the action's result: the response with
+// Sets the request headers; refuses names and values that would break the request.
+Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std::string>& headers);
+
+// Runs the transfer and turns its outcome into the action's result: the response with
 // libcurl's times, or the error that explains the failure.
-Result<HttpResponse> performRequest(RequestContext& context, const Dictionary<std::string>& headers);
+Result<HttpResponse> performRequest(RequestContext& context);
 
 }  // namespace fyrne::net::detail
