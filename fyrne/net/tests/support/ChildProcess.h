@@ -131,7 +131,7 @@ inline int readAnnouncedPort(ChildProcess& process) {
 
 // Where the test servers' scripts are.
 inline std::string supportScript(const char* name) {
-  return std::string(FYRNE_NET_TEST_SUPPORT_DIR) + "/" + name;
+  return std::string(FYRNE_SOURCE_DIR) + "/fyrne/net/tests/support/" + name;
 }
 
 }  // namespace fyrne::net::test
