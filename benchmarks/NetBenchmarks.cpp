@@ -1,10 +1,12 @@
 // HttpGet of a large file from nginx on loopback into a destination file, against a bare
 // libcurl easy transfer of the same file written with fwrite, measured in the same run.
 //   build/benchmarks/fyrne_net_benchmarks
-// The counter "ratio" is the action's throughput divided by the bare transfer's.
+// The counter "ratio" is the action's throughput divided by the bare transfer's; "cpu_ratio"
+// compares the CPU time the calling thread spent on each side, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -52,13 +54,40 @@ Environment& environment() {
   return instance;
 }
 
-// Seconds for a bare libcurl transfer of `url` written with fwrite; negative on failure.
-double bareTransfer(const std::string& url, const std::filesystem::path& target) {
+// Wall and CPU seconds of one transfer.
+struct Timing {
+  double seconds = -1.0;
+  double cpuSeconds = 0.0;
+};
+
+// CPU seconds the calling thread has used; every transfer runs on it.
+double threadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs `transfer` (returning whether it succeeded) and measures it.
+template <typename Transfer>
+Timing measure(Transfer&& transfer) {
+  const double cpuStart = threadCpuSeconds();
+  const auto start = Clock::now();
+  const bool succeeded = transfer();
+  Timing timing;
+  timing.cpuSeconds = threadCpuSeconds() - cpuStart;
+  if (succeeded) {
+    timing.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return timing;
+}
+
+// A bare libcurl transfer of `url` written with fwrite.
+bool bareTransfer(const std::string& url, const std::filesystem::path& target) {
   std::FILE* file = std::fopen(target.c_str(), "wb");
   if (file == nullptr) {
-    return -1.0;
+    return false;
   }
-  const auto start = Clock::now();
   CURL* handle = curl_easy_init();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_CAINFO, std::getenv("SSL_CERT_FILE"));
@@ -69,54 +98,55 @@ double bareTransfer(const std::string& url, const std::filesystem::path& target)
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
   const CURLcode code = curl_easy_perform(handle);
   curl_easy_cleanup(handle);
-  std::fclose(file);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return code == CURLE_OK ? seconds : -1.0;
+  return std::fclose(file) == 0 && code == CURLE_OK;
 }
 
-// Seconds for the HttpGet action; negative on failure.
-double actionTransfer(const std::string& url, const std::filesystem::path& target) {
+// The HttpGet action.
+bool actionTransfer(const std::string& url, const std::filesystem::path& target) {
   net::actions::HttpGet get;
   get.url = url;
   get.destFilePath = Path(target.string());
   get.allowOverwrite = true;
-  const auto start = Clock::now();
   Result<Any> result = environment().host->runner().run(Any(get), EntityId{0});
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const net::HttpResponse* response = result ? result->tryGet<net::HttpResponse>() : nullptr;
-  return response != nullptr && response->downloadedSize.value == kFileSize ? seconds : -1.0;
+  return response != nullptr && response->downloadedSize.value == kFileSize;
 }
 
 void BM_HttpGetIntoFileAgainstBareCurl(benchmark::State& state) {
   Environment& env = environment();
   const std::string url = env.nginx.url("/files/large.bin");
-  double bareTotal = 0.0;
-  double actionTotal = 0.0;
+  const auto runBare = [&] { return measure([&] { return bareTransfer(url, env.folder.native("bare.bin")); }); };
+  const auto runAction = [&] { return measure([&] { return actionTransfer(url, env.folder.native("action.bin")); }); };
+  Timing bareTotal{0.0, 0.0};
+  Timing actionTotal{0.0, 0.0};
   bool alternate = false;
   for (auto _ : state) {
     // Alternate the order so neither side always runs on a warmer cache.
-    double bare = 0.0;
-    double action = 0.0;
+    Timing bare;
+    Timing action;
     if (alternate) {
-      action = actionTransfer(url, env.folder.native("action.bin"));
-      bare = bareTransfer(url, env.folder.native("bare.bin"));
+      action = runAction();
+      bare = runBare();
     } else {
-      bare = bareTransfer(url, env.folder.native("bare.bin"));
-      action = actionTransfer(url, env.folder.native("action.bin"));
+      bare = runBare();
+      action = runAction();
     }
     alternate = !alternate;
-    if (bare < 0.0 || action < 0.0) {
+    if (bare.seconds < 0.0 || action.seconds < 0.0) {
       state.SkipWithError("a transfer failed");
       return;
     }
-    bareTotal += bare;
-    actionTotal += action;
-    state.SetIterationTime(action);
+    bareTotal.seconds += bare.seconds;
+    bareTotal.cpuSeconds += bare.cpuSeconds;
+    actionTotal.seconds += action.seconds;
+    actionTotal.cpuSeconds += action.cpuSeconds;
+    state.SetIterationTime(action.seconds);
   }
   const double mebibytes = static_cast<double>(kFileSize) * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
-  state.counters["ratio"] = bareTotal / actionTotal;
-  state.counters["action_MiBps"] = mebibytes / actionTotal;
-  state.counters["bare_MiBps"] = mebibytes / bareTotal;
+  state.counters["ratio"] = bareTotal.seconds / actionTotal.seconds;
+  state.counters["cpu_ratio"] = bareTotal.cpuSeconds / actionTotal.cpuSeconds;
+  state.counters["action_MiBps"] = mebibytes / actionTotal.seconds;
+  state.counters["bare_MiBps"] = mebibytes / bareTotal.seconds;
 }
 BENCHMARK(BM_HttpGetIntoFileAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
