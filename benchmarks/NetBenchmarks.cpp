@@ -49,11 +49,6 @@ struct Environment {
   }
 };
 
-Environment& environment() {
-  static Environment instance;
-  return instance;
-}
-
 // Wall and CPU seconds of one transfer.
 struct Timing {
   double seconds = -1.0;
@@ -102,21 +97,22 @@ bool bareTransfer(const std::string& url, const std::filesystem::path& target) {
 }
 
 // The HttpGet action.
-bool actionTransfer(const std::string& url, const std::filesystem::path& target) {
+bool actionTransfer(Environment& env, const std::string& url, const std::filesystem::path& target) {
   net::actions::HttpGet get;
   get.url = url;
   get.destFilePath = Path(target.string());
   get.allowOverwrite = true;
-  Result<Any> result = environment().host->runner().run(Any(get), EntityId{0});
+  Result<Any> result = env.host->runner().run(Any(get), EntityId{0});
   const net::HttpResponse* response = result ? result->tryGet<net::HttpResponse>() : nullptr;
   return response != nullptr && response->downloadedSize.value == kFileSize;
 }
 
 void BM_HttpGetIntoFileAgainstBareCurl(benchmark::State& state) {
-  Environment& env = environment();
+  // Built and torn down here, so that the server and its files are gone when the run ends.
+  Environment env;
   const std::string url = env.nginx.url("/files/large.bin");
   const auto runBare = [&] { return measure([&] { return bareTransfer(url, env.folder.native("bare.bin")); }); };
-  const auto runAction = [&] { return measure([&] { return actionTransfer(url, env.folder.native("action.bin")); }); };
+  const auto runAction = [&] { return measure([&] { return actionTransfer(env, url, env.folder.native("action.bin")); }); };
   Timing bareTotal{0.0, 0.0};
   Timing actionTotal{0.0, 0.0};
   bool alternate = false;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +13,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace fyrne::net::test {
 
 // A program started for a test, with its standard output readable through a pipe and its
-// error output discarded, and stopped by the process id it was started with.
+// error output discarded, and stopped by the process id it was started with. It also gets
+// SIGTERM when the test process dies first.
 class ChildProcess {
 public:
   explicit ChildProcess(const std::vector<std::string>& arguments) {
@@ -27,22 +26,30 @@ public:
       ADD_FAILURE() << "pipe2 failed";
       return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+      // Only async-signal-safe calls until exec. The child ends with the test process, also
+      // when that one dies without running its destructors.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) {
+        _exit(127);
+      }
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+      dup2(null, STDERR_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
     close(pipeEnds[1]);
     m_output = pipeEnds[0];
-    if (spawned != 0) {
+    if (m_pid < 0) {
       ADD_FAILURE() << "could not start " << arguments[0];
-      m_pid = -1;
     }
   }
   ChildProcess(const ChildProcess&) = delete;
