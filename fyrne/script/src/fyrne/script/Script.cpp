@@ -1,0 +1,118 @@
+#include "fyrne/script/Script.h"
+
+#include <fmt/format.h>
+
+#include "fyrne/Assert.h"
+
+namespace fyrne::script {
+
+namespace {
+
+constexpr std::string_view kTraceHeader = "stack traceback:\n";
+
+// The text of the value at `index` without calling metamethods; empty when it has none.
+std::string plainText(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+  }
+  return {};
+}
+
+// Takes the value on top of `thread` as a reference and pops it.
+ScriptRef takeTop(lua_State* thread) {
+  ScriptRef ref(thread, -1);
+  lua_pop(thread, 1);
+  return ref;
+}
+
+}  // namespace
+
+void raiseScriptError(lua_State* L, std::string_view message) {
+  std::string prefix;
+  if (message.empty() || message.front() != '[') {
+    for (int level = 1; level <= 2; ++level) {
+      lua_Debug info;
+      if (lua_getstack(L, level, &info) != 0 && lua_getinfo(L, "Sl", &info) != 0 && info.currentline > 0) {
+        prefix = fmt::format("{}:{}: ", info.short_src, info.currentline);
+        break;
+      }
+    }
+  }
+  throw ScriptError(prefix + std::string(message));
+}
+
+std::string compileScript(std::string_view source) {
+  return std::string(source);
+}
+
+Result<Nothing> loadScript(lua_State* L, std::string_view code, std::string_view chunkName) {
+  const std::string name(chunkName);
+  if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
+    std::string message = plainText(L, -1);
+    lua_pop(L, 1);
+    return Error("Script error: {}", message);
+  }
+  return Nothing{};
+}
+
+Result<ScriptRef> runScript(lua_State* L, std::string_view code, std::string_view chunkName) {
+  return runScriptInThread(L, code, chunkName);
+}
+
+Result<ScriptRef> runScriptInThread(lua_State* L, std::string_view code, std::string_view chunkName) {
+  lua_State* thread = lua_newthread(L);  // stays on L's stack while it runs, which keeps it alive
+  if (Result<Nothing> loaded = loadScript(thread, code, chunkName); !loaded) {
+    lua_pop(L, 1);
+    return loaded.error();
+  }
+  int results = 0;
+  const int status = lua_resume(thread, L, 0, &results);
+  if (status == LUA_OK) {
+    ScriptRef value = results > 0 ? takeTop(thread) : ScriptRef();
+    lua_pop(L, 1);
+    return value;
+  }
+  const std::string reason = status == LUA_YIELD ? std::string("Script took too long to execute") : plainText(thread, -1);
+  std::string trace = stackTrace(L, thread, 0);
+  lua_pop(L, 1);
+  return Error("Script error: {}\nStack trace:\n{}", reason, trace);
+}
+
+ScriptRef protectedCall(lua_State* L, int argumentCount, std::optional<std::string_view> name) {
+  if (lua_pcall(L, argumentCount, 1, 0) != LUA_OK) {
+    std::string text = plainText(L, -1);
+    lua_pop(L, 1);
+    if (text.empty()) {
+      text = "Unknown error";
+    }
+    if (name) {
+      raiseScriptError(L, fmt::format("Failed to call function {}: {}", *name, text));
+    }
+    raiseScriptError(L, fmt::format("Failed to call function: {}", text));
+  }
+  return takeTop(L);
+}
+
+bool setMetatable(const ScriptRef& table, const ScriptRef& metatable) {
+  FYRNE_ASSERT(table.get_type() == sol::type::table && metatable.get_type() == sol::type::table, "false");
+  lua_State* L = table.lua_state();
+  table.push(L);
+  metatable.push(L);
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
+  return true;
+}
+
+std::string stackTrace(lua_State* L, lua_State* thread, int level) {
+  luaL_traceback(L, thread, nullptr, level);
+  std::string trace = plainText(L, -1);
+  lua_pop(L, 1);
+  if (trace.starts_with(kTraceHeader)) {
+    trace.erase(0, kTraceHeader.size());
+  }
+  return trace;
+}
+
+}  // namespace fyrne::script
