@@ -241,6 +241,18 @@ TEST_F(ScriptStateTest, BindingsSetTheBaseGlobalsAndRunTheirHooks) {
   EXPECT_EQ(inHook, outer);
   EXPECT_EQ(hooked, plain.get());
   EXPECT_EQ(run(*plain, "return tostring(fyrne) .. tostring(DEBUG)"), "nilfalse");
+
+  // A class's const, class and static tables: the type id goes to the class table.
+  lua_State* L = state->L();
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_newtable(L);
+  setClassTypeId(L, makeTypeId("script", "ExecuteLua"));
+  EXPECT_EQ(lua_getfield(L, -2, "_ti"), LUA_TNUMBER);
+  EXPECT_EQ(lua_tointeger(L, -1), static_cast<lua_Integer>(makeTypeId("script", "ExecuteLua")));
+  EXPECT_EQ(lua_getfield(L, -2, "_ti"), LUA_TNIL);  // the static table
+  EXPECT_EQ(lua_getfield(L, -5, "_ti"), LUA_TNIL);  // the const table
+  lua_settop(L, 0);
 }
 
 TEST_F(ScriptStateTest, AHostileModuleInASandboxedStateFindsNothingToReach) {
