@@ -118,8 +118,9 @@ TEST_F(ScriptModuleTest, CollectGarbageOnTheMainStateIsZero) {
   start();
   ASSERT_NE(m_module->mainState(), nullptr);
   EXPECT_EQ(host().runner().run(CollectGarbage{}), 0);
-  host().system().stop();
+  m_module->shutdown();
   EXPECT_EQ(m_module->mainState(), nullptr);
+  EXPECT_EQ(host().runner().run(CollectGarbage{}), 0);
 }
 
 }  // namespace
