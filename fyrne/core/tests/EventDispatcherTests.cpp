@@ -88,6 +88,36 @@ TEST_F(EventDispatcherTest, DestroyedListenerLeavesAndOthersStillRun) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
 }
 
+// A leaving listener's place goes to the newest one; connecting a listener again removes it
+// that way, then appends it.
+TEST_F(EventDispatcherTest, LeavingListenerIsReplacedByTheNewest) {
+  EventDispatcher dispatcher;
+  auto handler = [&](const char* name) {
+    return std::make_unique<EventHandler<Ping>>([this, name](const Ping&) { calls.emplace_back(name); });
+  };
+  auto a = handler("a");
+  auto b = handler("b");
+  auto c = handler("c");
+  auto d = handler("d");
+  for (EventHandler<Ping>* each : {a.get(), b.get(), c.get(), d.get()}) {
+    dispatcher.connect<Ping>(each);
+  }
+  b.reset();
+  dispatcher.dispatch(Any(Ping{}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"c", "d", "a"}));
+
+  EventDispatcher other;
+  auto e = handler("e");
+  auto f = handler("f");
+  auto g = handler("g");
+  for (EventHandler<Ping>* each : {e.get(), f.get(), g.get(), e.get()}) {
+    other.connect<Ping>(each);
+  }
+  calls.clear();
+  other.dispatch(Any(Ping{}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"e", "f", "g"}));
+}
+
 TEST_F(EventDispatcherTest, ListenerMayDisconnectItselfOrAnOtherWhileHandling) {
   EventDispatcher dispatcher;
   std::unique_ptr<EventHandler<Ping>> self;

@@ -7,6 +7,7 @@
 #include "fyrne/Identifiers.h"
 #include "fyrne/StringId.h"
 #include "fyrne/TypeSet.h"
+#include "support/TypeDbFixture.h"
 
 namespace fyrne {
 namespace {
@@ -117,8 +118,19 @@ TEST_F(IdentifierDeathTest, TypeSetRefusesBrokenInput) {
   TypeSet set{TypeId{3}, TypeId{5}, TypeId{9}};
   TypeSet unsorted;
   unsorted.types = {TypeId{9}, TypeId{5}};
-  EXPECT_EXIT((void)set.hasAll(unsorted), ::testing::ExitedWithCode(1), "^$");
-  EXPECT_EXIT(set.add(TypeId{0}), ::testing::ExitedWithCode(1), "^$");
+  EXPECT_EXIT(
+      {
+        testing::reportAssertionsToStderr();
+        (void)set.hasAll(unsorted);
+      },
+      ::testing::ExitedWithCode(1), "Assertion \"std::ranges::is_sorted\\(types\\)\" failed in TypeSet.cpp");
+  // The report names the condition "false", as listeners see it.
+  EXPECT_EXIT(
+      {
+        testing::reportAssertionsToStderr();
+        set.add(TypeId{0});
+      },
+      ::testing::ExitedWithCode(1), "Assertion \"false\" failed in TypeSet.cpp line [0-9]+!");
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST_F(ObserverTest, WorkerChangesAreSeenAtFlush) {
   constexpr int kPerWorker = 20;
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w) {
-    workers.emplace_back([&] {
+    workers.emplace_back([&, w] {  // w by value: the loop moves on while the worker runs
       for (int i = 0; i < kPerWorker; ++i) {
         detail::StagingStorage staging(&storage());
         const EntityId e = staging.create();

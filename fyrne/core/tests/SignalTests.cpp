@@ -216,6 +216,29 @@ TEST_F(SignalOrder, DisconnectOneDelegateKeepsTheOthersInOrder) {
   EXPECT_TRUE(sink.empty());
 }
 
+TEST_F(SignalOrder, MoveLastRemovalPutsTheNewestIntoTheFreedPlace) {
+  fyrne::MoveLastSignal<void(int)> moving;
+  fyrne::Sink<void(int)> movingSink{moving};
+  Named d{"d", &log};
+  auto publishMoving = [&] {
+    log.clear();
+    moving.publish(0);
+    return log;
+  };
+  for (Named* named : {&a, &b, &c, &d}) {
+    movingSink.connect<&Named::onEvent>(*named);
+  }
+  movingSink.disconnect<&Named::onEvent>(b);
+  EXPECT_EQ(publishMoving(), (std::vector<std::string>{"c", "d", "a"}));
+
+  movingSink.disconnect();
+  for (Named* named : {&a, &b, &c}) {
+    movingSink.connect<&Named::onEvent>(*named);
+  }
+  movingSink.connect<&Named::onEvent>(a);
+  EXPECT_EQ(publishMoving(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST(SignalArguments, EverySubscriberGetsTheSameArguments) {
   // Passed by value: each subscriber must get its own intact copy, none moved from.
   fyrne::Signal<void(std::string, const std::string&)> signal;
@@ -256,6 +279,7 @@ struct MutationCase {
   std::vector<Reaction> reactions;
   std::vector<int> firstPublication;
   std::vector<int> secondPublication;
+  fyrne::SignalRemoval removal = fyrne::SignalRemoval::kKeepOrder;
 };
 
 void PrintTo(const MutationCase& c, std::ostream* os) { *os << c.name; }
@@ -311,7 +335,7 @@ class SignalMutation : public testing::TestWithParam<MutationCase> {
     }
   }
 
-  fyrne::Signal<void(int)> signal;
+  fyrne::Signal<void(int)> signal{GetParam().removal};
   fyrne::Sink<void(int)> sink{signal};
   std::array<Listener, 6> listeners{};
   std::array<fyrne::Connection, 6> connections{};
@@ -332,6 +356,7 @@ TEST_P(SignalMutation, PublicationFollowsTheWalkRule) {
 
 constexpr auto kDisconnect = OpKind::Disconnect;
 constexpr auto kConnect = OpKind::Connect;
+constexpr auto kMoveLast = fyrne::SignalRemoval::kMoveLast;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalMutation,
@@ -367,7 +392,19 @@ INSTANTIATE_TEST_SUITE_P(
         MutationCase{"ConnectThenNestedPublication",
                      {{3, {{kConnect, 4}, {OpKind::Publish}}}},
                      {3, 4, 3, 2, 1, 0, 2, 1, 0},
-                     {4, 3, 2, 1, 0}}),
+                     {4, 3, 2, 1, 0}},
+        // Removal by moving the last delegate into the place: every remaining delegate is still
+        // called once by each running publication, in whatever order the moves leave.
+        MutationCase{"MoveLastDisconnectSelf", {{2, {{kDisconnect, 2}}}}, {3, 2, 1, 0}, {3, 1, 0}, kMoveLast},
+        MutationCase{"MoveLastDisconnectAlreadyCalled", {{1, {{kDisconnect, 3}}}}, {3, 2, 1, 0}, {2, 1, 0}, kMoveLast},
+        MutationCase{"MoveLastDisconnectNextInLine", {{1, {{kDisconnect, 0}}}}, {3, 2, 1}, {2, 1, 3}, kMoveLast},
+        MutationCase{"MoveLastDisconnectOldestNotYetCalled", {{3, {{kDisconnect, 0}}}}, {3, 1, 2}, {3, 1, 2}, kMoveLast},
+        MutationCase{"MoveLastReconnectNotYetCalled", {{2, {{kConnect, 0}}}}, {3, 2, 1}, {0, 3, 2, 1}, kMoveLast},
+        MutationCase{"MoveLastDisconnectNotYetCalledInNestedPublications",
+                     {{3, {{OpKind::Publish}}}, {2, {{kDisconnect, 0}}}},
+                     {3, 3, 2, 1, 2, 1},
+                     {3, 2, 1},
+                     kMoveLast}),
     [](const testing::TestParamInfo<MutationCase>& param) { return std::string(param.param.name); });
 
 // --- Connections -----------------------------------------------------------------------------

@@ -81,11 +81,14 @@ protected:
   std::deque<Listener> m_listeners;  // stable addresses
 };
 
-TEST_F(StorageSignalTest, ListenersHearNewestFirstAndReconnectingMovesToTheEnd) {
+// A disconnect moves the list's newest listener into the freed place; a reconnect removes the
+// listener that way and appends it.
+TEST_F(StorageSignalTest, ListenersHearNewestFirstAndLeavingMovesTheNewestIntoThePlace) {
   const EntityId entity = storage().create();
   Listener& a = listener("A");
   Listener& b = listener("B");
   Listener& c = listener("C");
+  Listener& d = listener("D");
   auto sink = storage().onAssign(entity, false);
   sink.connect<&Listener::component>(a);
   sink.connect<&Listener::component>(b);
@@ -97,7 +100,15 @@ TEST_F(StorageSignalTest, ListenersHearNewestFirstAndReconnectingMovesToTheEnd) 
   sink.connect<&Listener::component>(a);  // once in the list, now the newest
   ASSERT_TRUE(storage().assign(entity, ComponentData<>(Marker{})));
   const TypeId marker = typeIdOf<Marker>();
-  EXPECT_EQ(takeLog(), (std::vector<Heard>{{"A", entity, marker}, {"C", entity, marker}, {"B", entity, marker}}));
+  EXPECT_EQ(takeLog(), (std::vector<Heard>{{"A", entity, marker}, {"B", entity, marker}, {"C", entity, marker}}));
+
+  auto removed = storage().onRemove(entity, false);
+  for (Listener* each : {&a, &b, &c, &d}) {
+    removed.connect<&Listener::component>(*each);
+  }
+  removed.disconnect<&Listener::component>(b);
+  ASSERT_TRUE(storage().remove(entity, marker));
+  EXPECT_EQ(takeLog(), (std::vector<Heard>{{"C", entity, marker}, {"D", entity, marker}, {"A", entity, marker}}));
 }
 
 TEST_F(StorageSignalTest, AssignPublishesAnyTypeListsBeforeTypedOnes) {

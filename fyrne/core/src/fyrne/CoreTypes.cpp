@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -202,9 +203,13 @@ std::optional<TimePoint> textToTimePoint(const std::string& text) { return parse
 std::optional<unsigned long long> timePointToSeconds(const TimePoint& time) {
   return static_cast<unsigned long long>(time.time_since_epoch().count() / 1'000'000'000);
 }
+// Nothing for more seconds than the signed 64-bit nanosecond count holds.
 std::optional<TimePoint> secondsToTimePoint(const unsigned long long& seconds) {
-  const unsigned long long nanoseconds = seconds * 1'000'000'000ULL;  // modulo 2^64
-  return TimePoint{std::chrono::nanoseconds{static_cast<long long>(nanoseconds)}};
+  constexpr unsigned long long kMaxSeconds = static_cast<unsigned long long>(LLONG_MAX) / 1'000'000'000ULL;
+  if (seconds > kMaxSeconds) {
+    return std::nullopt;
+  }
+  return TimePoint{std::chrono::nanoseconds{static_cast<long long>(seconds) * 1'000'000'000LL}};
 }
 
 // ---- paths ----------------------------------------------------------------------------------

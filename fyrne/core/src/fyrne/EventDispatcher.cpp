@@ -38,7 +38,7 @@ const EventDispatcher::EventSignal* EventDispatcher::findSignal(std::type_index 
 EventDispatcher::EventSignal& EventDispatcher::signalOf(std::type_index typeIndex) const {
   std::unique_ptr<EventSignal>& signal = m_listeners[typeIndex];
   if (!signal) {
-    signal = std::make_unique<EventSignal>();
+    signal = std::make_unique<EventSignal>(SignalRemoval::kMoveLast);
   }
   return *signal;
 }

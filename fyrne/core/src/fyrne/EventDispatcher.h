@@ -27,7 +27,9 @@ struct TypeIndexHash {
 
 // Delivers events synchronously to the listeners of the event's type. An event is a value of
 // a registered type held in a fyrne::Any; it reaches the listeners of exactly its own type
-// (no base types, no catch-all), the most recently connected first. A listener may connect
+// (no base types, no catch-all), the most recently connected first. A listener that leaves
+// is replaced in the list by the most recently connected one, which changes the order of
+// the remaining listeners (as in the storage's change signals). A listener may connect
 // or disconnect listeners, itself included, while it handles an event: a listener removed
 // before its turn is not called, one connected meanwhile only from the next event on.
 //

@@ -4,6 +4,7 @@
 
 #include "fyrne/Assert.h"
 #include "fyrne/BinaryFormat.h"
+#include "fyrne/detail/JsonNesting.h"
 #include "fyrne/detail/ValueSerializer.h"
 
 namespace fyrne {
@@ -50,6 +51,9 @@ Result<std::unique_ptr<Json>> Serializer::toJson(const Any& value) const {
   if (!written) {
     return written.error();
   }
+  if (detail::nestsTooDeep(*written)) {
+    return detail::nestingError();
+  }
   if (!settings.annotated) {
     return std::make_unique<Json>(std::move(*written));
   }
@@ -61,6 +65,9 @@ Result<std::unique_ptr<Json>> Serializer::toJson(const Any& value) const {
 Result<Any> Serializer::fromJson(const std::unique_ptr<Json>& document, const TypeInfo& type) const {
   FYRNE_ASSERT(document != nullptr);
   const detail::JsonOptions settings = options();
+  if (detail::nestsTooDeep(*document)) {
+    return detail::nestingError();
+  }
   try {
     if (!settings.annotated) {
       return detail::valueFromJson(*document, type, settings);
@@ -81,6 +88,9 @@ Result<std::string> Serializer::anyToText(const Any& value) {
     if (!written) {
       return written.error();
     }
+    if (detail::nestsTooDeep(*written)) {
+      return detail::nestingError();
+    }
     Json document = detail::makeDocumentHeader();
     document["any"] = std::move(*written);
     return document.dump();
@@ -91,8 +101,11 @@ Result<std::string> Serializer::anyToText(const Any& value) {
 
 Result<Any> Serializer::anyFromText(std::string_view text) {
   try {
-    const Json document = Json::parse(text, nullptr, true, false);
-    const Json* any = anyMember(document);
+    Result<Json> document = detail::parseJsonText(text, false);
+    if (!document) {
+      return document.error();
+    }
+    const Json* any = anyMember(*document);
     if (any == nullptr) {
       return "Invalid serialized data";
     }
@@ -108,6 +121,9 @@ Result<std::string> Serializer::dictionaryToText(const Dictionary<Any>& dictiona
     if (!written) {
       return written.error();
     }
+    if (detail::nestsTooDeep(*written)) {
+      return detail::nestingError();
+    }
     return written->dump();
   } catch (const Json::exception& exception) {
     return libraryError(exception);
@@ -116,10 +132,13 @@ Result<std::string> Serializer::dictionaryToText(const Dictionary<Any>& dictiona
 
 Result<Any> Serializer::valueFromText(std::string_view text, const TypeInfo& type, bool includeHidden) {
   try {
-    const Json document = Json::parse(text, nullptr, true, false);
+    Result<Json> document = detail::parseJsonText(text, false);
+    if (!document) {
+      return document.error();
+    }
     detail::JsonOptions settings;
     settings.includeHidden = includeHidden;
-    return detail::valueFromJson(document, type, settings);
+    return detail::valueFromJson(*document, type, settings);
   } catch (const Json::exception& exception) {
     return libraryError(exception);
   }
@@ -127,7 +146,11 @@ Result<Any> Serializer::valueFromText(std::string_view text, const TypeInfo& typ
 
 Result<std::unique_ptr<Json>> Serializer::parseJson(std::string_view text) {
   try {
-    return std::make_unique<Json>(Json::parse(text, nullptr, true, true));
+    Result<Json> document = detail::parseJsonText(text, true);
+    if (!document) {
+      return document.error();
+    }
+    return std::make_unique<Json>(std::move(*document));
   } catch (const Json::exception& exception) {
     return libraryError(exception);
   }
@@ -135,6 +158,9 @@ Result<std::unique_ptr<Json>> Serializer::parseJson(std::string_view text) {
 
 Result<std::string> Serializer::dumpJson(const std::unique_ptr<Json>& document, bool pretty) {
   FYRNE_ASSERT(document != nullptr);
+  if (detail::nestsTooDeep(*document)) {
+    return detail::nestingError();
+  }
   try {
     return pretty ? document->dump(1) : document->dump();
   } catch (const Json::exception& exception) {
@@ -144,6 +170,9 @@ Result<std::string> Serializer::dumpJson(const std::unique_ptr<Json>& document, 
 
 Result<std::vector<std::uint8_t>> Serializer::encodeBinary(const std::unique_ptr<Json>& document, int format) {
   FYRNE_ASSERT(document != nullptr);
+  if (detail::nestsTooDeep(*document)) {
+    return detail::nestingError();
+  }
   try {
     switch (format) {
       case BinaryFormat::kBson:
@@ -165,22 +194,32 @@ Result<std::vector<std::uint8_t>> Serializer::encodeBinary(const std::unique_ptr
 }
 
 Result<std::unique_ptr<Json>> Serializer::decodeBinary(std::span<const std::uint8_t> bytes, int format) {
+  Json::input_format_t input = Json::input_format_t::json;
+  switch (format) {
+    case BinaryFormat::kBson:
+      input = Json::input_format_t::bson;
+      break;
+    case BinaryFormat::kBjData:
+      input = Json::input_format_t::bjdata;
+      break;
+    case BinaryFormat::kCbor:
+      input = Json::input_format_t::cbor;
+      break;
+    case BinaryFormat::kMessagePack:
+      input = Json::input_format_t::msgpack;
+      break;
+    case BinaryFormat::kUbjson:
+      input = Json::input_format_t::ubjson;
+      break;
+    default:
+      return "Unknown format";
+  }
   try {
-    switch (format) {
-      case BinaryFormat::kBson:
-        return std::make_unique<Json>(Json::from_bson(bytes.begin(), bytes.end(), true, true));
-      case BinaryFormat::kBjData:
-        return std::make_unique<Json>(Json::from_bjdata(bytes.begin(), bytes.end(), true, true));
-      case BinaryFormat::kCbor:
-        return std::make_unique<Json>(
-            Json::from_cbor(bytes.begin(), bytes.end(), true, true, Json::cbor_tag_handler_t::error));
-      case BinaryFormat::kMessagePack:
-        return std::make_unique<Json>(Json::from_msgpack(bytes.begin(), bytes.end(), true, true));
-      case BinaryFormat::kUbjson:
-        return std::make_unique<Json>(Json::from_ubjson(bytes.begin(), bytes.end(), true, true));
-      default:
-        return "Unknown format";
+    Result<Json> document = detail::parseBinary(bytes, input);
+    if (!document) {
+      return document.error();
     }
+    return std::make_unique<Json>(std::move(*document));
   } catch (const Json::exception& exception) {
     return libraryError(exception);
   }

@@ -13,7 +13,9 @@
 //
 // Order: delegates are kept oldest first; a publication calls them from the newest to the
 // oldest. Connecting a delegate that is already connected removes it and appends it again,
-// so it becomes the newest.
+// so it becomes the newest. A removal keeps the other delegates in order, unless the signal
+// was made with SignalRemoval::kMoveLast: then the last delegate moves into the freed place
+// (lists whose subscribers rely on that order, such as the storage's change signals).
 //
 // Changes while publishing: a subscriber may connect and disconnect delegates (itself
 // included) and may publish again. A publication walks the list from back to front by
@@ -39,6 +41,12 @@
 #include <vector>
 
 namespace fyrne {
+
+// What a removal does to the delegates that stay.
+enum class SignalRemoval {
+  kKeepOrder,  // they keep their order
+  kMoveLast,   // the last delegate moves into the removed one's place
+};
 
 template <typename Signature>
 class Signal;
@@ -128,16 +136,18 @@ class Signal<R(Args...)> {
   using size_type = std::size_t;
 
   Signal() = default;
+  explicit Signal(SignalRemoval removal) noexcept : m_removal(removal) {}
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
 
-  Signal(Signal&& other) noexcept : m_calls(std::exchange(other.m_calls, {})) {
+  Signal(Signal&& other) noexcept : m_calls(std::exchange(other.m_calls, {})), m_removal(other.m_removal) {
     FYRNE_ASSERT(other.m_walks == nullptr, "moving a Signal while it publishes");
   }
 
   Signal& operator=(Signal&& other) noexcept {
     FYRNE_ASSERT(m_walks == nullptr && other.m_walks == nullptr, "moving a Signal while it publishes");
     m_calls = std::exchange(other.m_calls, {});
+    m_removal = other.m_removal;
     return *this;
   }
 
@@ -215,9 +225,8 @@ class Signal<R(Args...)> {
     m_calls.push_back(delegate);
   }
 
-  // Removes matching delegates, keeping the others in order. Running walks that had not yet
-  // reached a removed index step back by one for it, so they neither repeat a delegate nor
-  // skip one. Going from the back keeps the indices still to visit valid.
+  // Removes matching delegates. Going from the back keeps the indices still to examine valid
+  // in both removal modes.
   template <typename Predicate>
   void removeIf(Predicate&& matches) {
     for (std::size_t index = m_calls.size(); index > 0;) {
@@ -225,17 +234,63 @@ class Signal<R(Args...)> {
       if (!matches(m_calls[index])) {
         continue;
       }
-      m_calls.erase(m_calls.begin() + static_cast<std::ptrdiff_t>(index));
-      for (Walk* running = m_walks; running != nullptr; running = running->outer) {
-        if (index < running->remaining) {
-          --running->remaining;
-        }
+      if (m_removal == SignalRemoval::kKeepOrder) {
+        eraseKeepingOrder(index);
+      } else {
+        eraseMovingLast(index);
       }
     }
   }
 
+  // Running walks that had not yet reached the index step back by one for it, so they neither
+  // repeat a delegate nor skip one.
+  void eraseKeepingOrder(std::size_t index) {
+    m_calls.erase(m_calls.begin() + static_cast<std::ptrdiff_t>(index));
+    for (Walk* running = m_walks; running != nullptr; running = running->outer) {
+      if (index < running->remaining) {
+        --running->remaining;
+      }
+    }
+  }
+
+  // The last delegate fills the hole. A running walk that has not reached the hole yet would
+  // then meet that delegate a second time, so the hole first moves outward through the walks'
+  // boundaries: the last delegate a walk still has to call fills it, and the walk's unvisited
+  // range shrinks by one. Without a running walk this is the plain move of the last delegate.
+  void eraseMovingLast(std::size_t index) {
+    std::size_t hole = index;
+    for (;;) {
+      std::size_t boundary = 0;
+      for (const Walk* running = m_walks; running != nullptr; running = running->outer) {
+        if (running->remaining > hole && (boundary == 0 || running->remaining < boundary)) {
+          boundary = running->remaining;
+        }
+      }
+      if (boundary == 0) {
+        break;
+      }
+      m_calls[hole] = m_calls[boundary - 1];
+      for (Walk* running = m_walks; running != nullptr; running = running->outer) {
+        if (running->remaining == boundary) {
+          --running->remaining;
+        }
+      }
+      hole = boundary - 1;
+    }
+    m_calls[hole] = m_calls.back();
+    m_calls.pop_back();
+  }
+
   std::vector<DelegateType> m_calls;  // oldest first
   mutable Walk* m_walks = nullptr;    // innermost running publication
+  SignalRemoval m_removal = SignalRemoval::kKeepOrder;
+};
+
+// A Signal made with SignalRemoval::kMoveLast that default-constructs, for tables of lists.
+template <typename Signature>
+class MoveLastSignal : public Signal<Signature> {
+ public:
+  MoveLastSignal() noexcept : Signal<Signature>(SignalRemoval::kMoveLast) {}
 };
 
 // Connecting side of a Signal.

@@ -18,6 +18,7 @@
 #include "fyrne/Serializer.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/detail/JsonNesting.h"
 #include "fyrne/detail/JsonSnapshotSchema.h"
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/ValueSerializer.h"
@@ -60,6 +61,10 @@ Result<Json> entitiesToJson(const Storage& storage, EntityId parent, const JsonO
 
 Result<Json> entityToJson(const Storage& storage, EntityId entity, const JsonOptions& options,
                           const EntitySchema& archetype) {
+  const detail::NestingLevel level;
+  if (level.tooDeep()) {
+    return detail::nestingError();
+  }
   Json result = Json::object();
   if (options.annotated) {
     result["e"] = idNumber(entity);
@@ -396,6 +401,9 @@ Result<std::unique_ptr<Json>> Serializer::saveSnapshot(const Storage& storage, E
       *document = std::move(*entities);
     }
   }
+  if (detail::nestsTooDeep(*document)) {
+    return detail::nestingError();
+  }
   return document;
 }
 
@@ -404,6 +412,9 @@ Result<std::unique_ptr<detail::ScratchStorage>> Serializer::loadSnapshot(const s
   FYRNE_ASSERT(document != nullptr);
   if (!schema.rootArchetype) {
     return "Schema does not declare a root entity archetype";
+  }
+  if (detail::nestsTooDeep(*document)) {
+    return detail::nestingError();
   }
   JsonOptions settings = options();
   settings.schema = &schema;

@@ -192,14 +192,25 @@ bool parseBool(std::string_view text) noexcept { return text == "true"; }
 
 std::string formatTimePoint(TimePoint time) {
   using namespace std::chrono;
-  const sys_days day = floor<days>(time);
-  const year_month_day date{day};
-  const auto sinceMidnight = time - day;  // non-negative, below one day
-  const long long totalNanoseconds = duration_cast<nanoseconds>(sinceMidnight).count();
-  const long long totalSeconds = totalNanoseconds / 1'000'000'000;
+  // Split in whole integers first: the clock's nanosecond count is near its limits for times
+  // before 1678 or after 2262, where converting the day back to nanoseconds would overflow.
+  const long long count = time.time_since_epoch().count();
+  long long totalSeconds = count / 1'000'000'000;
+  long long nanoseconds = count % 1'000'000'000;
+  if (nanoseconds < 0) {
+    nanoseconds += 1'000'000'000;
+    --totalSeconds;
+  }
+  long long dayNumber = totalSeconds / 86400;
+  long long secondOfDay = totalSeconds % 86400;
+  if (secondOfDay < 0) {
+    secondOfDay += 86400;
+    --dayNumber;
+  }
+  const year_month_day date{sys_days{days{dayNumber}}};
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:09}Z", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), totalSeconds / 3600,
-                     totalSeconds / 60 % 60, totalSeconds % 60, totalNanoseconds % 1'000'000'000);
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), secondOfDay / 3600,
+                     secondOfDay / 60 % 60, secondOfDay % 60, nanoseconds);
 }
 
 std::optional<TimePoint> parseTimePoint(std::string_view text) noexcept {

@@ -701,7 +701,9 @@ const FieldInfo& TypeDb::bindFieldWith(std::string_view name, FieldOptions optio
   field.functions = &statics.functions;
   detail::finishFieldInfo(field, statics.fullName);
   detail::FieldOps<Owner, Access>::fill(statics.functions);
-  if constexpr (Constraint != nullptr) {
+  // Decided by the argument's type: comparing a function pointer with null is no constant
+  // expression under some sanitizer instrumentation.
+  if constexpr (!std::is_null_pointer_v<decltype(Constraint)>) {
     using Ops = detail::FieldOps<Owner, Access>;
     statics.functions.setter = &Ops::template constrainedSetter<Constraint>;
     statics.functions.getter = &Ops::template constrainedGetter<Constraint>;

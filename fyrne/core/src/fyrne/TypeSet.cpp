@@ -23,7 +23,9 @@ TypeSet::TypeSet(std::initializer_list<std::reference_wrapper<const TypeInfo>> r
 }
 
 void TypeSet::add(TypeId id) {
-  FYRNE_ASSERT(id != kInvalidTypeId);
+  if (id == kInvalidTypeId) {
+    FYRNE_ASSERT(false);  // TypeId 0 names no type
+  }
   types.insert(std::ranges::lower_bound(types, id), id);
 }
 

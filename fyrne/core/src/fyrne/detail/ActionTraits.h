@@ -29,8 +29,15 @@ struct ActionValueOf<Result<V>> {
   using type = V;
 };
 
+// Empty for a type that is no action, so that naming its members in a signature is a
+// substitution failure: the typed run templates then simply drop out of overload resolution
+// for other arguments (fyrne::Any among them) on every compiler.
 template <typename T>
-struct ActionTraits {
+struct ActionTraits {};
+
+template <typename T>
+  requires Callable<T>
+struct ActionTraits<T> {
   using Return = std::remove_cvref_t<typename ActionCall<T>::ReturnType>;
   static constexpr bool kFallible = IsResult<Return>::value;
   using ResultType = typename ActionValueOf<Return>::type;

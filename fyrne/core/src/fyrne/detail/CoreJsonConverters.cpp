@@ -2,16 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include <limits>
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "fyrne/Any.h"
 #include "fyrne/Assert.h"
 #include "fyrne/ByteSize.h"
+#include "fyrne/Logger.h"
 #include "fyrne/Path.h"
+#include "fyrne/TextForms.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
@@ -39,15 +43,54 @@ void nativeToJson(const Any& value, Json& out) {
   }
 }
 
-// The library's conversion to T (numbers cast; type errors raised), stored into the target's
-// own type.
+// Numbers are checked before they are converted: an integer type takes only an integer within
+// its range, a floating-point type any number; booleans and floating-point numbers never read
+// as integers, and nothing is wrapped or truncated. A refusal raises the library's type error,
+// as a JSON value of the wrong kind does.
+[[noreturn]] void refuseNumber(const Json& in, std::string_view wanted) {
+  throw Json::type_error::create(302, fmt::format("type must be {}, but is {}", wanted, in.dump()), &in);
+}
+
+void requireNumber(const Json& in) {
+  if (!in.is_number()) {
+    throw Json::type_error::create(302, fmt::format("type must be number, but is {}", in.type_name()), &in);
+  }
+}
+
+template <typename T>
+T integerFromJson(const Json& in, std::string_view typeName) {
+  requireNumber(in);
+  if (in.is_number_unsigned()) {
+    const auto value = in.get<unsigned long long>();
+    if (std::in_range<T>(value)) {
+      return static_cast<T>(value);
+    }
+  } else if (in.is_number_integer()) {
+    const auto value = in.get<long long>();
+    if (std::in_range<T>(value)) {
+      return static_cast<T>(value);
+    }
+  }
+  refuseNumber(in, fmt::format("an integer within the range of {}", typeName));
+}
+
+template <typename T>
+T floatFromJson(const Json& in) {
+  requireNumber(in);
+  return static_cast<T>(in.get<double>());
+}
+
 template <typename T>
 void nativeFromJson(const Json& in, Any& target) {
   bool res = false;
   if constexpr (std::is_same_v<T, std::string>) {
     res = target.fromString(in.get<std::string>(), target.type());
+  } else if constexpr (std::is_same_v<T, bool>) {
+    res = target.convertFrom<T>(in.get<bool>(), target.type());
+  } else if constexpr (std::is_floating_point_v<T>) {
+    res = target.convertFrom<T>(floatFromJson<T>(in), target.type());
   } else {
-    res = target.convertFrom<T>(in.get<T>(), target.type());
+    res = target.convertFrom<T>(integerFromJson<T>(in, target.type().name), target.type());
   }
   FYRNE_ASSERT(res);
 }
@@ -72,26 +115,27 @@ void pathFromJson(const Json& in, Any& target) {
   FYRNE_ASSERT(res);
 }
 
-// Through the registered conversion to unsigned 64-bit (whole seconds) when that reads back
-// to the same time point. A time point with a fraction of a second would lose it there, and one
-// before 1970 would become a wrapped number above the signed range (which BSON cannot hold),
-// so these are written in their text form instead.
+// The largest number of whole seconds a time point holds (its nanoseconds are a signed 64-bit
+// count).
+constexpr unsigned long long kMaxTimePointSeconds = 9'223'372'036ULL;
+
+// Whole seconds since 1970, the fraction dropped. A time before 1970 has no such number: it is
+// written as 0, with a warning.
 void timePointToJson(const Any& value, Json& out) {
-  const std::optional<unsigned long long> castRes = value.tryConvert<unsigned long long>();
+  const std::optional<TimePoint> castRes = value.tryConvert<TimePoint>();
   FYRNE_ASSERT(castRes.has_value());
-  Any readBack;
-  if (*castRes <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()) &&
-      readBack.convertFrom<unsigned long long>(*castRes, value.type()) && readBack.equals(value)) {
-    out = *castRes;
+  const long long seconds = castRes->time_since_epoch().count() / 1'000'000'000;
+  if (castRes->time_since_epoch().count() < 0) {
+    getLogger("core")->warn("A time before 1970 is written as 0: {}", formatTimePoint(*castRes));
+    out = 0ULL;
     return;
   }
-  std::optional<std::string> text = value.tryConvert<std::string>();
-  FYRNE_ASSERT(text.has_value());
-  out = std::move(*text);
+  out = static_cast<unsigned long long>(seconds);
 }
 
-// A number as whole seconds, a text in the "%FT%TZ" form. A text that is no time point leaves
-// the target empty, which the serializer reports as "fromJson failed".
+// A number as whole seconds (from 0 to the largest the time point holds), or a text in the
+// "%FT%TZ" form, which earlier versions wrote. A text that is no time point leaves the target
+// empty, which the serializer reports as "fromJson failed".
 void timePointFromJson(const Json& in, Any& target) {
   if (in.is_string()) {
     const TypeInfo& type = target.type();
@@ -100,7 +144,11 @@ void timePointFromJson(const Json& in, Any& target) {
     }
     return;
   }
-  const bool res = target.convertFrom<unsigned long long>(in.get<unsigned long long>(), target.type());
+  const auto seconds = integerFromJson<unsigned long long>(in, "TimePoint");
+  if (seconds > kMaxTimePointSeconds) {
+    refuseNumber(in, "whole seconds from 0 to 9223372036");
+  }
+  const bool res = target.convertFrom<unsigned long long>(seconds, target.type());
   FYRNE_ASSERT(res);
 }
 

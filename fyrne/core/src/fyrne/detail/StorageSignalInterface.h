@@ -13,7 +13,9 @@ namespace fyrne::detail {
 //
 // Subscribers connect and disconnect while holding the storage's lock, and their delegates run
 // under it, on the thread that changed the storage. A delegate may call the storage again.
-// Lists are published newest subscriber first.
+// Lists are published newest subscriber first. A disconnect moves the list's newest subscriber
+// into the freed place, and connecting a subscriber again first removes it that way and then
+// appends it.
 //
 // Type 0 in a published event means the entity itself: an (entity, 0) assign subscriber hears
 // every component added and the entity's own arrival; an (entity, 0) remove subscriber hears

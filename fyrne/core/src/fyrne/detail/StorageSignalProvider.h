@@ -70,11 +70,13 @@ protected:
   void emitStorageDestroyed();
 
 private:
-  using AssignSignal = Signal<void(EntityId, TypeId)>;
-  using UpdateSignal = Signal<void(EntityId, TypeId, FieldId)>;
-  using RemoveSignal = Signal<void(EntityId, TypeId)>;
-  using ReparentSignal = Signal<void(EntityId, TypeId, EntityId, EntityId)>;
-  using StorageSignal = Signal<void()>;
+  // A disconnect moves a list's last subscriber into the freed place; subscribers rely on
+  // that publication order.
+  using AssignSignal = MoveLastSignal<void(EntityId, TypeId)>;
+  using UpdateSignal = MoveLastSignal<void(EntityId, TypeId, FieldId)>;
+  using RemoveSignal = MoveLastSignal<void(EntityId, TypeId)>;
+  using ReparentSignal = MoveLastSignal<void(EntityId, TypeId, EntityId, EntityId)>;
+  using StorageSignal = MoveLastSignal<void()>;
 
   template <typename Value>
   using Table = std::unordered_map<EntityTypeKey, Value, EntityTypeKeyHash>;

@@ -13,6 +13,7 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/detail/JsonNesting.h"
 
 namespace fyrne::detail {
 namespace {
@@ -85,6 +86,32 @@ std::optional<Json> convertedToJson(const Any& any) {
   return std::nullopt;
 }
 
+// An integer through the first integer conversion the type has whose range holds it; never
+// wrapped into a narrower or unsigned type.
+template <typename I>
+bool integerAs(Any& value, std::optional<I> number, const TypeInfo& type) {
+  return number.has_value() && value.convertFrom<I>(*number, type);
+}
+
+template <typename I, typename N>
+std::optional<I> inRange(N number) {
+  return std::in_range<I>(number) ? std::optional<I>(static_cast<I>(number)) : std::nullopt;
+}
+
+template <typename N>
+bool integerAs(Any& value, N number, const TypeInfo& type) {
+  return integerAs(value, inRange<unsigned long long>(number), type) ||
+         integerAs(value, inRange<unsigned int>(number), type) || integerAs(value, inRange<long long>(number), type) ||
+         integerAs(value, inRange<int>(number), type);
+}
+
+bool integerInto(Any& value, const Json& json, const TypeInfo& type) {
+  if (json.is_number_unsigned()) {
+    return integerAs(value, json.get<unsigned long long>(), type);
+  }
+  return integerAs(value, json.get<long long>(), type);
+}
+
 // Byte data as it is written: an array of numbers from 0 to 255. Anything else gives nothing.
 std::optional<std::vector<std::uint8_t>> bytesFromArray(const Json& array) {
   std::vector<std::uint8_t> bytes;
@@ -140,6 +167,10 @@ bool hasDocumentHeader(const Json& json) {
 // ---- writing --------------------------------------------------------------------------------------
 
 Result<Json> valueToJson(const Any& value, const JsonOptions& options) {
+  const NestingLevel level;
+  if (level.tooDeep()) {
+    return nestingError();
+  }
   const TypeInfo& type = value.type();
   if (!type.isSerializable()) {
     return "Type is not serializable";
@@ -257,6 +288,9 @@ Result<Json> recordToJson(const Any& value, const JsonOptions& options) {
     fieldOptions.includeHidden = options.includeHidden;
     Result<Json> written = valueToJson(functions->getter(value), fieldOptions);
     if (!written) {
+      if (written.error().message() == nestingError().message()) {
+        return written.error();  // named once, not once per level
+      }
       return Error("Failed to serialize field {}: {}", fieldInfo->fullName, written.error().message());
     }
     result[std::string(fieldInfo->name)] = std::move(*written);
@@ -367,10 +401,7 @@ Result<Any> primitiveFromJson(const Json& json, const TypeInfo& type) {
   switch (json.type()) {
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-      converted = value.convertFrom<unsigned long long>(json.get<unsigned long long>(), type) ||
-                  value.convertFrom<unsigned int>(json.get<unsigned int>(), type) ||
-                  value.convertFrom<long long>(json.get<long long>(), type) ||
-                  value.convertFrom<int>(json.get<int>(), type);
+      converted = integerInto(value, json, type);
       break;
     case nlohmann::json::value_t::number_float:
       converted = value.convertFrom<double>(json.get<double>(), type) ||
@@ -433,6 +464,25 @@ Result<Any> naturalFromJson(const Json& json) {
   return Error("Unsupported primitive type: {}", json.type_name());
 }
 
+namespace {
+
+// A field's value; a value that does not read names the field in its error.
+Result<Any> fieldFromJson(const Json& json, const FieldInfo& field, const JsonOptions& options) {
+  std::string failure;
+  try {
+    Result<Any> read = valueFromJson(json, *field.type, options);
+    if (read) {
+      return read;
+    }
+    failure = read.error().message();
+  } catch (const Json::exception& exception) {
+    failure = exception.what();
+  }
+  return Error("Failed to unserialize field {}: {}", field.fullName, failure);
+}
+
+}  // namespace
+
 Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOptions& options) {
   if (!type.isValid()) {
     return "Unknown type";
@@ -471,7 +521,7 @@ Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOpt
     auto member = json.is_object() ? json.find(fieldInfo->name) : json.end();
     if (json.is_object() && member != json.end()) {
       FYRNE_ASSERT(fieldInfo->type != nullptr);
-      Result<Any> read = valueFromJson(*member, *fieldInfo->type, options);
+      Result<Any> read = fieldFromJson(*member, *fieldInfo, options);
       if (!read) {
         return read.error();
       }
