@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -445,6 +446,38 @@ TEST_F(ConversionTests, TextFormsDirectly) {
   EXPECT_FALSE(parseBool("true "));
   const TimePoint time{std::chrono::nanoseconds{-123456789}};
   EXPECT_EQ(parseTimePoint(formatTimePoint(time)), time);
+}
+
+// Time texts across the whole range of the clock's 64-bit nanosecond count, and refused
+// beyond it.
+TEST_F(ConversionTests, TimeTextsAtTheEndsOfTheRange) {
+  struct TimeCase {
+    const char* text;
+    std::optional<long long> nanoseconds;
+  };
+  const TimeCase cases[] = {
+      {"1677-09-21T00:12:43.145224192Z", LLONG_MIN},
+      {"1677-09-21T12:00:00.000000000Z", -9223329600000000000LL},
+      {"2262-04-11T23:47:16.854775807Z", LLONG_MAX},
+      {"1969-12-31T23:59:59.999999999Z", -1},
+      {"1677-09-21T00:12:43.145224191Z", std::nullopt},
+      {"1677-09-21T00:00:00Z", std::nullopt},
+      {"2262-04-11T23:47:16.854775808Z", std::nullopt},
+      {"9999-12-31T23:59:59Z", std::nullopt},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TimePoint> read = parseTimePoint(c.text);
+    if (!c.nanoseconds) {
+      EXPECT_EQ(read, std::nullopt);
+      Any value;
+      EXPECT_FALSE(value.fromString(c.text, typeInfo<TimePoint>()));
+      continue;
+    }
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->time_since_epoch().count(), *c.nanoseconds);
+    EXPECT_EQ(formatTimePoint(*read), c.text);
+  }
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(IdentifierDeathTest, TypeSetRefusesBrokenInput) {
         testing::reportAssertionsToStderr();
         (void)set.hasAll(unsorted);
       },
-      ::testing::ExitedWithCode(1), "Assertion \"std::ranges::is_sorted\\(types\\)\" failed in TypeSet.cpp");
+      ::testing::ExitedWithCode(1), "Assertion \"std::ranges::is_sorted\\(other.types\\)\" failed in TypeSet.cpp");
   // The report names the condition "false", as listeners see it.
   EXPECT_EXIT(
       {

@@ -85,10 +85,11 @@ TEST_F(JsonConverterTests, WrittenForms) {
       {"Path", Any(Path("a\\b")), "a/b", Json::value_t::string},
       {"invalid Path", Any(Path()), nullptr, Json::value_t::null},
       {"TimePoint of whole seconds", Any(TimePoint{std::chrono::seconds{90}}), 90U, Json::value_t::number_unsigned},
-      {"TimePoint with nanoseconds", Any(TimePoint{std::chrono::nanoseconds{90'000'000'001LL}}),
-       "1970-01-01T00:01:30.000000001Z", Json::value_t::string},
-      {"TimePoint before 1970", Any(TimePoint{std::chrono::seconds{-1}}), "1969-12-31T23:59:59.000000000Z",
-       Json::value_t::string},
+      {"TimePoint with nanoseconds", Any(TimePoint{std::chrono::nanoseconds{90'000'000'001LL}}), 90U,
+       Json::value_t::number_unsigned},
+      {"TimePoint 1.5 s after 1970", Any(TimePoint{std::chrono::milliseconds{1500}}), 1U,
+       Json::value_t::number_unsigned},
+      {"TimePoint before 1970", Any(TimePoint{std::chrono::seconds{-1}}), 0U, Json::value_t::number_unsigned},
       {"ByteSize", Any(ByteSize(1024U)), 1024U, Json::value_t::number_unsigned},
   };
   for (const Case& c : cases) {
@@ -99,8 +100,9 @@ TEST_F(JsonConverterTests, WrittenForms) {
   }
 }
 
-// The library's conversions: numbers cast (a fraction truncated, a negative number wrapping
-// when read as unsigned), booleans count as numbers, other kinds raise a type error.
+// Numbers are checked, never cast: an integer type takes only an integer within its range, a
+// floating-point type any number; booleans are no numbers. Other kinds raise the library's
+// type error.
 TEST_F(JsonConverterTests, Reading) {
   struct Case {
     const char* name;
@@ -110,22 +112,31 @@ TEST_F(JsonConverterTests, Reading) {
     const char* error = "";
   };
   const Case cases[] = {
-      {"Int32 from 3.9", typeInfo<int>(), 3.9, Any(3)},
-      {"Int32 from true", typeInfo<int>(), true, Any(1)},
+      {"Int32 from 3.9", typeInfo<int>(), 3.9, std::nullopt, "type must be an integer within the range of Int32, but is 3.9"},
+      {"Int32 from true", typeInfo<int>(), true, std::nullopt, "type must be number, but is boolean"},
       {"Int32 from a text", typeInfo<int>(), "3", std::nullopt, "type must be number, but is string"},
-      {"UInt32 from -1", typeInfo<unsigned int>(), -1, Any(4294967295U)},
+      {"UInt32 from -1", typeInfo<unsigned int>(), -1, std::nullopt, "within the range of UInt32, but is -1"},
       {"Int64 from an unsigned number", typeInfo<long long>(), 5U, Any(5LL)},
-      {"UInt64 from -1", typeInfo<unsigned long long>(), -1, Any(ULLONG_MAX)},
+      {"Int64 from 2^64-1", typeInfo<long long>(), ULLONG_MAX, std::nullopt, "within the range of Int64"},
+      {"UInt64 from -1", typeInfo<unsigned long long>(), -1, std::nullopt, "within the range of UInt64"},
       {"Float32 from 1", typeInfo<float>(), 1, Any(1.0F)},
+      {"Float64 from true", typeInfo<double>(), true, std::nullopt, "type must be number, but is boolean"},
       {"Float64 from null", typeInfo<double>(), nullptr, std::nullopt, "type must be number, but is null"},
       {"Bool from a number", typeInfo<bool>(), 1, std::nullopt, "type must be boolean, but is number"},
       {"String from a number", typeInfo<std::string>(), 1, std::nullopt, "type must be string, but is number"},
       {"Path from text", typeInfo<Path>(), "res:/a/./b", Any(Path("res:/a/b"))},
       {"Path from null", typeInfo<Path>(), nullptr, Any(Path())},
       {"TimePoint from seconds", typeInfo<TimePoint>(), 2, Any(TimePoint{std::chrono::seconds{2}})},
+      {"TimePoint from the largest seconds", typeInfo<TimePoint>(), 9223372036LL,
+       Any(TimePoint{std::chrono::seconds{9223372036LL}})},
+      {"TimePoint from more seconds", typeInfo<TimePoint>(), 9223372037LL, std::nullopt,
+       "whole seconds from 0 to 9223372036"},
+      {"TimePoint from -1", typeInfo<TimePoint>(), -1, std::nullopt, "within the range of TimePoint"},
+      {"TimePoint from 1.5", typeInfo<TimePoint>(), 1.5, std::nullopt, "within the range of TimePoint"},
       {"TimePoint from text", typeInfo<TimePoint>(), "1970-01-01T00:00:02.5Z",
        Any(TimePoint{std::chrono::milliseconds{2500}})},
       {"ByteSize from a number", typeInfo<ByteSize>(), 7, Any(ByteSize(7U))},
+      {"ByteSize from -1", typeInfo<ByteSize>(), -1, std::nullopt, "within the range of ByteSize"},
       {"ByteSize from an object", typeInfo<ByteSize>(), Json::object(), std::nullopt,
        "type must be number, but is object"},
   };

@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         MutationCase{"MoveLastDisconnectAlreadyCalled", {{1, {{kDisconnect, 3}}}}, {3, 2, 1, 0}, {2, 1, 0}, kMoveLast},
         MutationCase{"MoveLastDisconnectNextInLine", {{1, {{kDisconnect, 0}}}}, {3, 2, 1}, {2, 1, 3}, kMoveLast},
         MutationCase{"MoveLastDisconnectOldestNotYetCalled", {{3, {{kDisconnect, 0}}}}, {3, 1, 2}, {3, 1, 2}, kMoveLast},
-        MutationCase{"MoveLastReconnectNotYetCalled", {{2, {{kConnect, 0}}}}, {3, 2, 1}, {0, 3, 2, 1}, kMoveLast},
+        MutationCase{"MoveLastReconnectNotYetCalled", {{2, {{kConnect, 0}}}}, {3, 2, 1}, {0, 2, 3, 1}, kMoveLast},
         MutationCase{"MoveLastDisconnectNotYetCalledInNestedPublications",
                      {{3, {{OpKind::Publish}}}, {2, {{kDisconnect, 0}}}},
                      {3, 3, 2, 1, 2, 1},

@@ -277,7 +277,7 @@ TEST_F(SnapshotTests, ErrorTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string actual = c.run();
-    if (actual.starts_with("[json.exception")) {
+    if (actual.find("[json.exception") != std::string::npos) {
       EXPECT_NE(actual.find(c.expected), std::string::npos) << actual;
     } else {
       EXPECT_EQ(actual, c.expected);

@@ -249,12 +249,12 @@ std::optional<TimePoint> parseTimePoint(std::string_view text) noexcept {
   }
   const long long daysSinceEpoch = sys_days{date}.time_since_epoch().count();
   const long long secondsSinceEpoch = daysSinceEpoch * 86400 + hours * 3600 + minutes * 60 + seconds;
-  long long nanoseconds = 0;
-  if (__builtin_mul_overflow(secondsSinceEpoch, 1'000'000'000LL, &nanoseconds) ||
-      __builtin_add_overflow(nanoseconds, fraction, &nanoseconds)) {
-    return std::nullopt;  // a valid date the clock's 64-bit count cannot hold
+  // Wide enough for every date of four digits; the clock's 64-bit count holds only 1677 to 2262.
+  const __int128 nanoseconds = static_cast<__int128>(secondsSinceEpoch) * 1'000'000'000 + fraction;
+  if (nanoseconds < std::numeric_limits<long long>::min() || nanoseconds > std::numeric_limits<long long>::max()) {
+    return std::nullopt;
   }
-  return TimePoint{std::chrono::nanoseconds{nanoseconds}};
+  return TimePoint{std::chrono::nanoseconds{static_cast<long long>(nanoseconds)}};
 }
 
 }  // namespace fyrne

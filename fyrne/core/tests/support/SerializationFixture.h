@@ -170,7 +170,7 @@ protected:
     record.float64 = -1.25e-300;
     record.text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93";
     record.path = Path("res:/docs/app.fgui");
-    record.time = nanoseconds(1'700'000'000'123'456'789LL);
+    record.time = nanoseconds(1'700'000'000'000'000'000LL);  // whole seconds, as documents hold them
     record.size = ByteSize(1ULL << 62);
     record.bytes = {0, 1, 127, 128, 255};
     record.colour = Colour::kBlue;

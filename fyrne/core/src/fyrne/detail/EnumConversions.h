@@ -76,9 +76,9 @@ template <typename E>
 void TypeDb::registerEnumConversions() {
   registerConversion<E, std::string, &detail::enumToText<E>>();
   registerConversion<std::string, E, &detail::enumFromText<E>>();
-  auto withInteger = [this]<typename I>(std::type_identity<I>) {
-    registerConversion<E, I, &detail::enumToInteger<E, I>>();
-    registerConversion<I, E, &detail::enumFromInteger<E, I>>();
+  auto withInteger = [&db = *this]<typename I>(std::type_identity<I>) {
+    db.registerConversion<E, I, &detail::enumToInteger<E, I>>();
+    db.registerConversion<I, E, &detail::enumFromInteger<E, I>>();
   };
   withInteger(std::type_identity<unsigned int>{});
   withInteger(std::type_identity<unsigned long long>{});

@@ -1,0 +1,39 @@
+// Path parsing and the operations on parsed paths, and portable names. The input holds two
+// texts (split at the first newline): a path and a second path or name part.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "SplitInput.h"
+#include "fyrne/Nothing.h"
+#include "fyrne/Path.h"
+#include "fyrne/Result.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto [first, second] = fuzzing::splitInput(data, size);
+  const fyrne::Path path(first);
+  const fyrne::Path other(second);
+  (void)path.segments();
+  (void)path.fileName();
+  (void)path.fileNameWithoutExtension();
+  (void)path.fileExtension();
+  (void)path.isAbsolute();
+  (void)path.hash();
+  (void)path.checkPortable();
+  (void)path.getParent();
+  (void)path.getRelative(second);
+  (void)path.getSibling(second);
+  (void)path.replaceExtension(second);
+  (void)path.addExtension(second);
+  (void)path.withPrefix(second);
+  (void)path.resolve(other);
+  (void)path.makeAbsolute(other);
+  (void)path.relativeTo(other);
+  (void)path.isChildOf(other);
+  (void)(path == other);
+  (void)fyrne::Path::makeRoot(second);
+  const std::string portable = fyrne::Path::makePortableName(first);
+  (void)fyrne::Path(portable).checkPortable();
+  return 0;
+}

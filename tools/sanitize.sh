@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the whole tree with a sanitizer and runs the test suite under it.
+#
+#   bash tools/sanitize.sh address     AddressSanitizer with UndefinedBehaviorSanitizer
+#   bash tools/sanitize.sh thread      ThreadSanitizer
+#
+# CXX=clang++ (with CC=clang) builds with clang instead of the default compiler. The build goes
+# to build-<sanitizer>[-clang]/; extra arguments go to ctest (e.g. -R core). Exits non-zero on
+# any failure or sanitizer report.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+kind=${1:-}
+shift || true
+case "$kind" in
+  address) sanitizers=address,undefined ;;
+  thread) sanitizers=thread ;;
+  *) echo "usage: bash tools/sanitize.sh address|thread [ctest arguments]" >&2; exit 2 ;;
+esac
+
+prefix=$(bash tools/setup.sh | tail -n 1)
+[[ -d "$prefix" ]] || { echo "sanitize: tools/setup.sh did not print its prefix" >&2; exit 1; }
+build="$root/build-$kind"
+compilers=()
+if [[ -n "${CXX:-}" ]]; then
+  build+="-$(basename "$CXX")"
+  compilers=(-DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_COMPILER="${CC:-cc}")
+fi
+source "$root/tools/build-env.sh"
+configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFYRNE_BUILD_TESTS=ON
+  -DFYRNE_SANITIZER="$sanitizers" -DCMAKE_C_FLAGS=-fno-sanitize-recover=all
+  -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}" "${launcher[@]}")
+if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
+  configure+=(--fresh)
+fi
+"${configure[@]}"
+echo "$prefix" >"$build/.deps-prefix"
+cmake --build "$build" -j "$(nproc)"
+
+# Reports stop the test that caused them; the suppressions name reports from uninstrumented
+# system libraries only, each with its reason.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
+export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
+cd "$build"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
