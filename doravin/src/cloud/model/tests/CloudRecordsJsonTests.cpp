@@ -224,7 +224,9 @@ TEST_F(CloudRecordsJsonTests, FileTypesAsTextAndNumber) {
   }
 }
 
-TEST_F(CloudRecordsJsonTests, DeeplyNestedUnknownKeyIsIgnored) {
+// Documents nest at most 1,000 levels deep: a deeper body is refused as a whole, even where the
+// deep part is a key the record does not know.
+TEST_F(CloudRecordsJsonTests, DeeplyNestedBodyIsRefused) {
   std::string nested;
   for (int i = 0; i < 100000; ++i) {
     nested += R"({"a":)";
@@ -232,7 +234,9 @@ TEST_F(CloudRecordsJsonTests, DeeplyNestedUnknownKeyIsIgnored) {
   nested += "0" + std::string(100000, '}');
   std::string body = downloadWithSize("7");
   body.insert(1, "\"extra\": " + nested + ", ");
-  EXPECT_EQ(held<QvDownload>(readBody(body, typeInfo<QvDownload>())).size, 7);
+  const auto read = readBody(body, typeInfo<QvDownload>());
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message(), "Nesting deeper than 1000 levels");
 }
 
 // Numbers the serializer must refuse rather than wrap, cut or round, and values that are no record
