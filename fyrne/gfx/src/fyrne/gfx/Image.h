@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,20 @@ struct ImageDataRef {
   const std::uint8_t* data = nullptr;
   Vector2<int> size;
   std::int32_t format = kPixelFormatNone;
+
+  // Bytes per row; 0 without data, with a side that is not positive or another format code.
+  std::uint32_t rowStride() const noexcept {
+    if (data == nullptr || size.x <= 0 || size.y <= 0) {
+      return 0;
+    }
+    return static_cast<std::uint32_t>(size.x) * bytesPerPixel(format);
+  }
+  // The view of rows first .. first + count - 1.
+  ImageDataRef rows(std::uint32_t first, std::uint32_t count) const noexcept {
+    return {data == nullptr ? nullptr : data + static_cast<std::size_t>(first) * rowStride(),
+            {size.x, static_cast<int>(count)},
+            format};
+  }
 };
 
 // A CPU pixel buffer: decoded images and glyph atlases live in one.
