@@ -51,7 +51,7 @@ APT_PACKAGES=(
   libzip-dev zlib1g-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
   # windows and the GPU in tests: Xvfb + lavapipe (Vulkan 1.3)
-  xvfb xauth mesa-vulkan-drivers libvulkan-dev
+  xvfb xauth mesa-vulkan-drivers libvulkan-dev glslc spirv-tools
   # SDL3's build
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libegl-dev

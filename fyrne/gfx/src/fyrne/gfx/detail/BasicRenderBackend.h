@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "fyrne/gfx/RenderBackend.h"
+#include "fyrne/gfx/detail/FontEntry.h"
+#include "fyrne/platform/CriticalSection.h"
+
+namespace fyrne::gfx::detail {
+
+// The part of the concrete back ends shared by all: the re-entrant lock, the FreeType library
+// and the font list, whose slot 0 is always empty so that real fonts have indexes from 1.
+class BasicRenderBackend : public RenderBackend {
+public:
+  BasicRenderBackend();
+  ~BasicRenderBackend() override;
+
+  Result<FontRef> loadFont(std::span<const std::uint8_t> data) override;
+  void setDefaultFont(FontRef font) override;
+  FontEntry* resolveFont(FontRef& font) override;
+  FontRef findFont(std::string_view name) override;
+  void releaseFont(FontRef font) override;
+  FontRef selectFontForText(std::string_view text) override;
+  FT_LibraryRec_* fontLibrary() const override { return m_ftLibrary; }
+
+  // A new, empty font entry bound to this back end (which must be shared-owned).
+  virtual std::unique_ptr<FontEntry> createFontCache();
+
+  CriticalSection& lock() noexcept { return m_lock; }
+
+protected:
+  // Creates the FreeType library (the signed-distance-field spread set to 2).
+  Result<Nothing> initFontLibrary();
+  // Releases the fonts and the library; the font list is left with its empty slot 0.
+  void shutdownFonts();
+
+  mutable CriticalSection m_lock;
+  FT_LibraryRec_* m_ftLibrary = nullptr;
+  FontRef m_defaultFont;
+  std::vector<std::unique_ptr<FontEntry>> m_fonts;
+};
+
+}  // namespace fyrne::gfx::detail

@@ -1,0 +1,436 @@
+#include "fyrne/gfx/sdl/SDLRenderBackend.h"
+
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_init.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "fyrne/Assert.h"
+#include "fyrne/Logger.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/gfx/FilterParams.h"
+#include "fyrne/gfx/ShaderRegistry.h"
+#include "fyrne/gfx/sdl/SDLShader.h"
+
+namespace fyrne::gfx {
+
+namespace {
+
+template <typename T>
+TypeId filterParamsId() {
+  return makeAnonymousTypeId(typeid(T).name());
+}
+
+// Holds both clip shaders for the pipelines and releases them when initialisation ends.
+struct ShaderPair {
+  SDLShader vertex;
+  SDLShader fragment;
+  ~ShaderPair() {
+    vertex.release();
+    fragment.release();
+  }
+};
+
+}  // namespace
+
+SDLRenderBackend::SDLRenderBackend()
+    : m_textures(std::make_unique<fyrne::detail::Pool<SDLTextureBuffer, kTextureCapacity>>()),
+      m_filters(std::make_unique<fyrne::detail::Pool<std::unique_ptr<SDLFilter>, kFilterCapacity>>()),
+      m_shaderFileSystem(createShaderFileSystem()) {
+  m_pendingTextureReleases.reserve(128);
+  m_pendingFilterReleases.reserve(32);
+  m_pendingTextureUploads.reserve(128);
+  m_pendingFilterUpdates.reserve(32);
+}
+
+SDLRenderBackend::~SDLRenderBackend() { shutdown(); }
+
+Result<Nothing> SDLRenderBackend::init() {
+  if (m_initialized) {
+    return {};
+  }
+  if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
+    return Error("Failed to initialize SDL: {}", SDL_GetError());
+  }
+  if (m_ftLibrary == nullptr) {
+    if (auto fonts = initFontLibrary(); !fonts) {
+      return fonts;
+    }
+  }
+  if (m_device == nullptr) {
+    m_device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV | SDL_GPU_SHADERFORMAT_DXIL | SDL_GPU_SHADERFORMAT_MSL,
+                                   false, nullptr);
+    if (m_device == nullptr) {
+      return Error("Failed to create GPU device: {}", SDL_GetError());
+    }
+  }
+
+  Image white;
+  white.format = kPixelFormatRGBA8;
+  white.resize({8, 8});
+  std::fill(white.pixels.begin(), white.pixels.end(), std::uint8_t{0xFF});
+  m_whiteTexture.setDevice(m_device);
+  m_whiteTexture.setImage(white.view());
+  if (auto uploaded = m_whiteTexture.upload(); !uploaded) {
+    return Error("Failed to create white image texture: {}", uploaded.error().message());
+  }
+  if (auto made = m_nearestSampler.create(m_device, SDLSampler::kNearest); !made) {
+    return Error("Failed to create nearest sampler: {}", made.error().message());
+  }
+  if (auto made = m_linearSampler.create(m_device, SDLSampler::kLinear); !made) {
+    return Error("Failed to create linear sampler: {}", made.error().message());
+  }
+
+  ShaderPair clip;
+  if (auto loaded = clip.vertex.load(m_device, *m_shaderFileSystem, "clip.vert", 0, 1); !loaded) {
+    return Error("Failed to create clip vertex shader: {}", loaded.error().message());
+  }
+  if (auto loaded = clip.fragment.load(m_device, *m_shaderFileSystem, "clip.frag", 0, 0); !loaded) {
+    return Error("Failed to create clip fragment shader: {}", loaded.error().message());
+  }
+  struct ClipSetup {
+    SDLPipeline* pipeline;
+    SDL_GPUStencilOp pass;
+    std::uint8_t reference;
+  };
+  const ClipSetup clipSetups[] = {
+      {&m_clipPipeline, SDL_GPU_STENCILOP_REPLACE, 1},
+      {&m_clipZeroPipeline, SDL_GPU_STENCILOP_ZERO, 0},
+      {&m_clipIncrementPipeline, SDL_GPU_STENCILOP_INCREMENT_AND_WRAP, 1},
+      {&m_clipDecrementPipeline, SDL_GPU_STENCILOP_DECREMENT_AND_WRAP, 1},
+  };
+  for (const ClipSetup& setup : clipSetups) {
+    SDLPipeline& pipeline = *setup.pipeline;
+    pipeline.setShaders(clip.vertex, clip.fragment, false, false);
+    pipeline.setDepth(SDL_GPU_COMPAREOP_ALWAYS, false);
+    pipeline.setStencil(SDL_GPU_COMPAREOP_ALWAYS, setup.pass, setup.reference);
+    pipeline.setColorTarget(false);
+    pipeline.setSingleSample();
+    if (auto made = pipeline.create(m_device); !made) {
+      return Error("Failed to create clip pipeline: {}", made.error().message());
+    }
+  }
+
+  struct BuiltIn {
+    std::uint32_t* id;
+    const char* failure;
+  };
+  const BuiltIn builtIns[] = {{&m_mesh2dFilter, "Failed to create mesh 2d filter"},
+                              {&m_mesh3dFilter, "Failed to create mesh 3d filter"},
+                              {&m_fontFilter, "Failed to create font filter"}};
+  for (const BuiltIn& builtIn : builtIns) {
+    if (*builtIn.id == 0) {
+      *builtIn.id = m_filters->allocate(std::make_unique<SDLFilter>());
+      if (*builtIn.id == 0) {
+        return Error(std::string(builtIn.failure));
+      }
+    }
+  }
+
+  Result<Nothing> result;
+  m_textures->forEach([&](SDLTextureBuffer& texture) {
+    texture.setDevice(m_device);
+    if (auto uploaded = texture.upload(); !uploaded) {
+      result = uploaded;
+    }
+  });
+  m_filters->forEach([&](SDLFilter& filter) {
+    if (auto updated = filter.update(*this); !updated) {
+      result = updated;
+    }
+  });
+  if (!result) {
+    return result;
+  }
+  m_initialized = true;
+  return {};
+}
+
+void SDLRenderBackend::shutdown() {
+  if (m_device != nullptr) {
+    m_whiteTexture.releaseGpu();
+    m_nearestSampler.release();
+    m_linearSampler.release();
+    m_clipZeroPipeline.release();
+    m_clipPipeline.release();
+    m_clipIncrementPipeline.release();
+    m_clipDecrementPipeline.release();
+    m_textures->forEach([](SDLTextureBuffer& texture) { texture.releaseGpu(); });
+    m_filters->forEach([](SDLFilter& filter) { filter.release(); });
+    SDL_DestroyGPUDevice(m_device);
+    m_device = nullptr;
+  }
+  shutdownFonts();
+  m_initialized = false;
+}
+
+Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL_Window*) {
+  // Throws std::bad_weak_ptr when the back end is not shared-owned.
+  const std::shared_ptr<RenderBackend> self = shared_from_this();
+  // The window's drawing context comes with the render contexts; until then there is none.
+  return Error("Not supported");
+}
+
+Result<std::uint32_t> SDLRenderBackend::registerFilter(TypeId paramsType) {
+  // The whole registration holds the lock, so concurrent callers create one filter per type.
+  std::lock_guard guard(m_lock);
+  std::uint32_t* id = nullptr;
+  Any params;
+  if (paramsType == filterParamsId<BlurFilterParams>()) {
+    id = &m_blurFilter;
+    params = BlurFilterParams{};
+  } else if (paramsType == filterParamsId<ColorAdjustFilterParams>()) {
+    id = &m_colorAdjustFilter;
+    params = ColorAdjustFilterParams{};
+  } else if (paramsType == filterParamsId<RoundedRectFilterParams>()) {
+    id = &m_roundedRectFilter;
+    params = RoundedRectFilterParams{};
+  }
+  FYRNE_ASSERT(id != nullptr, "false");
+  if (*id != 0) {
+    return *id;
+  }
+  *id = m_filters->allocate(std::make_unique<SDLFilter>(std::move(params)));
+  FYRNE_ASSERT(*id != 0U, "false");
+  m_pendingFilterUpdates.push_back(*id);
+  return *id;
+}
+
+Result<Nothing> SDLRenderBackend::validateImage(const ImageDataRef& image) const {
+  // Refused before anything is staged: a too large image would stage its bytes only to fail.
+  if (image.size.x > SDLTextureBuffer::kMaxSide || image.size.y > SDLTextureBuffer::kMaxSide) {
+    return Error("Texture size exceeds maximum in at least one dimension");
+  }
+  if (image.data != nullptr && image.size.x > 0 && image.size.y > 0 && bytesPerPixel(image.format) == 0) {
+    return Error("Unsupported texture format");
+  }
+  return {};
+}
+
+Result<TextureRef> SDLRenderBackend::createTexture(const ImageDataRef& image) {
+  std::lock_guard guard(m_lock);
+  if (!m_initialized) {
+    return Error("Render context not initialized");
+  }
+  if (auto valid = validateImage(image); !valid) {
+    return valid.error();
+  }
+  SDLTextureBuffer* texture = m_textures->allocate();
+  if (texture == nullptr) {
+    return Error("Texture pool exhausted");
+  }
+  texture->setDevice(m_device);
+  texture->setImage(image);
+  if (image.rowStride() != 0) {
+    m_pendingTextureUploads.push_back(texture->poolId());
+  }
+  return texture->poolId();
+}
+
+Result<Nothing> SDLRenderBackend::updateTexture(TextureRef handle, const ImageDataRef& image) {
+  if (handle == 0) {
+    return Error("Invalid texture");
+  }
+  std::lock_guard guard(m_lock);
+  if (!m_initialized) {
+    return Error("Render context not initialized");
+  }
+  SDLTextureBuffer* texData = m_textures->get(handle);
+  FYRNE_ASSERT(texData != nullptr);
+  if (auto valid = validateImage(image); !valid) {
+    return valid;
+  }
+  texData->setImage(image);
+  if (image.rowStride() != 0) {
+    m_pendingTextureUploads.push_back(handle);
+  }
+  return {};
+}
+
+Result<Nothing> SDLRenderBackend::updateTextureRows(TextureRef handle, const ImageDataRef& image,
+                                                    std::uint32_t firstRow, std::uint32_t rowCount,
+                                                    std::uint32_t layerCount) {
+  if (handle == 0) {
+    return Error("Invalid texture");
+  }
+  if (rowCount == 0) {
+    return {};
+  }
+  std::lock_guard guard(m_lock);
+  if (!m_initialized) {
+    return Error("Render context not initialized");
+  }
+  SDLTextureBuffer* texData = m_textures->get(handle);
+  FYRNE_ASSERT(texData != nullptr);
+  const ImageDataRef layer{image.data, {image.size.x, image.size.y / static_cast<int>(std::max(layerCount, 1U))},
+                           image.format};
+  if (auto valid = validateImage(layer); !valid) {
+    return valid;
+  }
+  texData->setRows(image, firstRow, rowCount, layerCount);
+  m_pendingTextureUploads.push_back(handle);
+  return {};
+}
+
+Result<Nothing> SDLRenderBackend::readTexture(TextureRef handle, Image& destination) {
+  std::lock_guard guard(m_lock);
+  if (!m_initialized) {
+    return Error("Render context not initialized");
+  }
+  const SDLTextureBuffer* texture = m_textures->get(handle);
+  if (texture == nullptr) {
+    return Error("Invalid texture");
+  }
+  return texture->download(destination);
+}
+
+void SDLRenderBackend::destroyTexture(TextureRef handle) {
+  if (handle == 0) {
+    return;
+  }
+  std::lock_guard guard(m_lock);
+  if (!m_initialized) {
+    return;
+  }
+  const SDLTextureBuffer* texData = m_textures->get(handle);
+  FYRNE_ASSERT(texData != nullptr);
+  m_pendingTextureReleases.push_back(handle);
+}
+
+Vector2<int> SDLRenderBackend::textureSize(TextureRef handle) const {
+  std::lock_guard guard(m_lock);
+  const SDLTextureBuffer* texture = m_textures->get(handle);
+  return texture != nullptr ? texture->size() : Vector2<int>{};
+}
+
+std::uint32_t SDLRenderBackend::textureLayerCount(TextureRef handle) const {
+  std::lock_guard guard(m_lock);
+  const SDLTextureBuffer* texture = m_textures->get(handle);
+  return texture != nullptr ? texture->layerCount() : 0U;
+}
+
+std::int32_t SDLRenderBackend::textureFormat(TextureRef handle) const {
+  std::lock_guard guard(m_lock);
+  const SDLTextureBuffer* texture = m_textures->get(handle);
+  return texture != nullptr ? texture->format() : kPixelFormatNone;
+}
+
+SDL_GPUTexture* SDLRenderBackend::gpuTexture(TextureRef handle) const {
+  std::lock_guard guard(m_lock);
+  const SDLTextureBuffer* texture = m_textures->get(handle);
+  return texture != nullptr ? texture->gpuTexture() : nullptr;
+}
+
+RenderBackendDebugInfo SDLRenderBackend::debugInfo() const {
+  RenderBackendDebugInfo info;
+  if (m_device != nullptr) {
+    info.driverName = SDL_GetGPUDeviceDriver(m_device);
+  }
+  info.textureCapacity = kTextureCapacity;
+  info.filterCapacity = kFilterCapacity;
+  m_textures->forEach([&](const SDLTextureBuffer& texture) {
+    RenderBackendDebugInfo::TextureInfo entry;
+    entry.id = texture.poolId();
+    entry.format = texture.format();
+    entry.size = texture.size();
+    entry.byteSize = static_cast<unsigned long long>(texture.size().x) * bytesPerPixel(texture.format()) *
+                     static_cast<unsigned long long>(texture.size().y) * std::max(texture.layerCount(), 1U);
+    entry.layerCount = texture.layerCount();
+    info.textures.push_back(entry);
+  });
+  return info;
+}
+
+Result<Nothing> SDLRenderBackend::flushPendingUpdates() {
+  std::lock_guard guard(m_lock);
+  Result<Nothing> result;
+  const auto logger = getLogger("gfx");
+  const auto fail = [&](Error error) {
+    log(logger, LogLevel::kError, error.message());
+    result = std::move(error);
+  };
+  for (const std::uint32_t handle : m_pendingTextureUploads) {
+    if (SDLTextureBuffer* texture = m_textures->get(handle); texture != nullptr) {
+      if (auto uploaded = texture->upload(); !uploaded) {
+        fail(Error("Failed to update texture: {}", uploaded.error().message()));
+      }
+    }
+  }
+  m_pendingTextureUploads.clear();
+  for (const std::uint32_t id : m_pendingFilterUpdates) {
+    if (SDLFilter* filter = m_filters->get(id); filter != nullptr) {
+      if (auto updated = filter->update(*this); !updated) {
+        fail(Error("Failed to update filter: {}", updated.error().message()));
+      }
+    }
+  }
+  m_pendingFilterUpdates.clear();
+  return result;
+}
+
+void SDLRenderBackend::releasePendingResources() {
+  std::lock_guard guard(m_lock);
+  for (const std::uint32_t handle : m_pendingTextureReleases) {
+    m_textures->release(handle);
+  }
+  m_pendingTextureReleases.clear();
+  for (const std::uint32_t id : m_pendingFilterReleases) {
+    m_filters->release(id);
+  }
+  m_pendingFilterReleases.clear();
+}
+
+Result<TextureRef> SDLRenderBackend::adoptTexture(SDL_GPUTexture* gpu, Vector2<int> size) {
+  std::lock_guard guard(m_lock);
+  if (!m_initialized) {
+    return Error("Render context not initialized");
+  }
+  SDLTextureBuffer* texture = m_textures->allocate();
+  if (texture == nullptr) {
+    return Error("Texture pool exhausted");
+  }
+  texture->setDevice(m_device);
+  texture->adopt(gpu, size);
+  return texture->poolId();
+}
+
+void SDLRenderBackend::blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source,
+                                   SDL_GPUTexture* destination, int width, int height) {
+  SDL_GPUBlitInfo blit{};
+  blit.source.texture = source;
+  blit.source.w = static_cast<std::uint32_t>(width);
+  blit.source.h = static_cast<std::uint32_t>(height);
+  blit.destination.texture = destination;
+  blit.destination.w = static_cast<std::uint32_t>(width);
+  blit.destination.h = static_cast<std::uint32_t>(height);
+  blit.load_op = SDL_GPU_LOADOP_DONT_CARE;
+  blit.filter = SDL_GPU_FILTER_NEAREST;
+  SDL_BlitGPUTexture(commands, &blit);
+}
+
+std::uint32_t SDLRenderBackend::filterCount() const {
+  std::lock_guard guard(m_lock);
+  return m_filters->size();
+}
+
+std::size_t SDLRenderBackend::pendingTextureUploadCount() const {
+  std::lock_guard guard(m_lock);
+  return m_pendingTextureUploads.size();
+}
+
+std::size_t SDLRenderBackend::pendingFilterUpdateCount() const {
+  std::lock_guard guard(m_lock);
+  return m_pendingFilterUpdates.size();
+}
+
+Result<std::shared_ptr<RenderBackend>> createRenderBackend() {
+  registerFilterParamsTypes();
+  auto backend = std::make_shared<SDLRenderBackend>();
+  if (auto initialized = backend->init(); !initialized) {
+    return initialized.error();
+  }
+  return std::shared_ptr<RenderBackend>(std::move(backend));
+}
+
+}  // namespace fyrne::gfx

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <SDL3/SDL_gpu.h>
+
+#include "fyrne/gfx/detail/BasicRenderBackend.h"
+#include "fyrne/gfx/detail/Pool.h"
+#include "fyrne/gfx/sdl/SDLFilter.h"
+#include "fyrne/gfx/sdl/SDLPipeline.h"
+#include "fyrne/gfx/sdl/SDLSampler.h"
+#include "fyrne/gfx/sdl/SDLTextureBuffer.h"
+
+namespace fyrne::vfs {
+class FileSystem;
+}
+
+namespace fyrne::gfx {
+
+// The render back end over the SDL GPU API. Texture operations only touch the pool and the
+// pending lists under the lock, so they may come from any thread; the GPU work is done by init,
+// shutdown, flushPendingUpdates and the frame render, on the rendering thread. Handles stay
+// valid across shutdown and a new init; a texture not updated again after that comes back
+// empty (the application initialises once).
+class SDLRenderBackend final : public detail::BasicRenderBackend {
+public:
+  static constexpr std::uint32_t kTextureCapacity = 8128;
+  static constexpr std::uint32_t kFilterCapacity = 64;
+
+  SDLRenderBackend();
+  ~SDLRenderBackend() override;
+
+  // Creates the device and the shared GPU objects; success at once when already initialised.
+  Result<Nothing> init();
+  void shutdown() override;
+  std::string_view name() const override { return "SDL / Vulkan"; }
+  bool isValid() const override { return m_initialized; }
+  Result<std::unique_ptr<RenderContext>> createRenderContext(SDL_Window* window) override;
+  Result<std::uint32_t> registerFilter(TypeId paramsType) override;
+  Result<TextureRef> createTexture(const ImageDataRef& image) override;
+  Result<Nothing> updateTextureRows(TextureRef texture, const ImageDataRef& image, std::uint32_t firstRow,
+                                    std::uint32_t rowCount, std::uint32_t layerCount) override;
+  Result<Nothing> updateTexture(TextureRef texture, const ImageDataRef& image) override;
+  Result<Nothing> readTexture(TextureRef texture, Image& destination) override;
+  void destroyTexture(TextureRef texture) override;
+  Vector2<int> textureSize(TextureRef texture) const override;
+  std::uint32_t textureLayerCount(TextureRef texture) const override;
+  std::int32_t textureFormat(TextureRef texture) const override;
+  RenderBackendDebugInfo debugInfo() const override;
+
+  // Uploads the staged textures and sets up the pending filters; every item is tried once.
+  // Each failure is logged on "gfx"; the last one is returned.
+  Result<Nothing> flushPendingUpdates();
+  // Releases the textures and filters queued for release; run after a frame was submitted.
+  void releasePendingResources();
+  // Gives an existing RGBA texture a handle; it is not uploaded.
+  Result<TextureRef> adoptTexture(SDL_GPUTexture* texture, Vector2<int> size);
+  // Copies the (0, 0, width, height) region of level 0, layer 0.
+  void blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination, int width,
+                   int height);
+
+  SDL_GPUDevice* device() const noexcept { return m_device; }
+  SDL_GPUTexture* whiteTexture() const noexcept { return m_whiteTexture.gpuTexture(); }
+  // The GPU texture of a handle, or null.
+  SDL_GPUTexture* gpuTexture(TextureRef texture) const;
+  const SDLSampler& nearestSampler() const noexcept { return m_nearestSampler; }
+  const SDLSampler& linearSampler() const noexcept { return m_linearSampler; }
+  const SDLPipeline& clipPipeline() const noexcept { return m_clipPipeline; }
+  const SDLPipeline& clipZeroPipeline() const noexcept { return m_clipZeroPipeline; }
+  const SDLPipeline& clipIncrementPipeline() const noexcept { return m_clipIncrementPipeline; }
+  const SDLPipeline& clipDecrementPipeline() const noexcept { return m_clipDecrementPipeline; }
+  std::uint32_t filterCount() const;
+  std::size_t pendingTextureUploadCount() const;
+  std::size_t pendingFilterUpdateCount() const;
+
+private:
+  Result<Nothing> validateImage(const ImageDataRef& image) const;
+
+  std::vector<std::uint32_t> m_pendingTextureUploads;
+  std::vector<std::uint32_t> m_pendingTextureReleases;
+  std::vector<std::uint32_t> m_pendingFilterUpdates;
+  std::vector<std::uint32_t> m_pendingFilterReleases;
+  bool m_initialized = false;
+  SDL_GPUDevice* m_device = nullptr;
+  SDLTextureBuffer m_whiteTexture;
+  SDLSampler m_nearestSampler;
+  SDLSampler m_linearSampler;
+  SDLPipeline m_clipZeroPipeline;
+  SDLPipeline m_clipPipeline;
+  SDLPipeline m_clipIncrementPipeline;
+  SDLPipeline m_clipDecrementPipeline;
+  std::uint32_t m_mesh2dFilter = 0;
+  std::uint32_t m_mesh3dFilter = 0;
+  std::uint32_t m_fontFilter = 0;
+  std::uint32_t m_blurFilter = 0;
+  std::uint32_t m_colorAdjustFilter = 0;
+  std::uint32_t m_roundedRectFilter = 0;
+  std::unique_ptr<fyrne::detail::Pool<SDLTextureBuffer, kTextureCapacity>> m_textures;
+  std::unique_ptr<fyrne::detail::Pool<std::unique_ptr<SDLFilter>, kFilterCapacity>> m_filters;
+  std::shared_ptr<vfs::FileSystem> m_shaderFileSystem;
+};
+
+// The SDL back end, initialised. SDL video and events must be up.
+Result<std::shared_ptr<RenderBackend>> createRenderBackend();
+
+}  // namespace fyrne::gfx
