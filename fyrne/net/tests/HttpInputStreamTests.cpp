@@ -143,6 +143,18 @@ TEST_F(HttpInputStreamTest, EndSeeksLearnTheWholeLengthFromTheHeadersAndKeepTheD
   EXPECT_FALSE(rest.failure);
   EXPECT_TRUE(rest.bytes == LoopbackHttpServer::pattern(10, 4990));
 
+  // A position past the end found by the server (416) is the end of the data, not a failure.
+  std::unique_ptr<std::istream> past = open(m_server.url("/ranged/1000"));
+  EXPECT_EQ(static_cast<long long>(past->rdbuf()->pubseekoff(1100, std::ios_base::beg)), 1100);
+  const Reading nothing = readOut(*past, 100);
+  EXPECT_EQ(nothing.bytes, "");
+  EXPECT_FALSE(nothing.failure);
+  EXPECT_EQ(past->rdbuf()->pubsync(), 0);
+
+  // An interim response announces no length.
+  std::unique_ptr<std::istream> hinted = open(m_server.url("/early-hints/300"));
+  EXPECT_EQ(static_cast<long long>(hinted->rdbuf()->pubseekoff(0, std::ios_base::end)), 300);
+
   // The length header in capitals counts.
   std::unique_ptr<std::istream> upper = open(m_server.url("/upper-length/42"));
   EXPECT_EQ(static_cast<long long>(upper->rdbuf()->pubseekoff(0, std::ios_base::end)), 42);

@@ -63,6 +63,9 @@ std::optional<HeaderLine> parseHeaderLine(std::string_view line) {
 }
 
 std::optional<long long> parseContentLength(std::string_view value) {
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+    value.remove_suffix(1);
+  }
   if (value.empty() || !isDigit(value.front())) {
     return std::nullopt;
   }
