@@ -1,5 +1,7 @@
-// HttpGet of a large file from nginx on loopback into a destination file, against a bare
-// libcurl easy transfer of the same file written with fwrite, measured in the same run.
+// Transfers of a large file from nginx on loopback, each against a bare libcurl easy transfer
+// of the same file measured in the same run: HttpGet into a destination file (the bare side
+// writes with fwrite), and the HTTP input stream read in 64 KiB pieces into memory (the bare
+// side appends to memory).
 //   build/benchmarks/fyrne_net_benchmarks
 // The counter "ratio" is the action's throughput divided by the bare transfer's; "cpu_ratio"
 // compares the CPU time the calling thread spent on each side, which a busy machine disturbs less.
@@ -11,11 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <string>
 
 #include "fyrne/Any.h"
 #include "fyrne/System.h"
+#include "fyrne/net/HttpInputStream.h"
 #include "fyrne/net/HttpResponse.h"
 #include "fyrne/net/NetModule.h"
 #include "fyrne/net/actions/HttpGet.h"
@@ -77,6 +81,36 @@ Timing measure(Transfer&& transfer) {
   return timing;
 }
 
+// A bare libcurl easy transfer of `url` into memory.
+bool bareTransferIntoMemory(const std::string& url, std::string& memory) {
+  memory.clear();
+  CURL* handle = curl_easy_init();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_CAINFO, std::getenv("SSL_CERT_FILE"));
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, count);
+    return count;
+  });
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &memory);
+  const CURLcode code = curl_easy_perform(handle);
+  curl_easy_cleanup(handle);
+  return code == CURLE_OK && memory.size() == kFileSize;
+}
+
+// The input stream, read in 64 KiB pieces into memory.
+bool streamIntoMemory(const std::string& url, std::string& memory) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  memory.clear();
+  std::unique_ptr<std::istream> stream = net::makeHttpInputStream(url);
+  std::string piece(kPiece, '\0');
+  while (*stream) {
+    stream->read(piece.data(), kPiece);
+    memory.append(piece.data(), static_cast<std::size_t>(stream->gcount()));
+  }
+  return !stream->bad() && memory.size() == kFileSize;
+}
+
 // A bare libcurl transfer of `url` written with fwrite.
 bool bareTransfer(const std::string& url, const std::filesystem::path& target) {
   std::FILE* file = std::fopen(target.c_str(), "wb");
@@ -107,43 +141,63 @@ bool actionTransfer(Environment& env, const std::string& url, const std::filesys
   return response != nullptr && response->downloadedSize.value == kFileSize;
 }
 
-void BM_HttpGetIntoFileAgainstBareCurl(benchmark::State& state) {
-  // Built and torn down here, so that the server and its files are gone when the run ends.
-  Environment env;
-  const std::string url = env.nginx.url("/files/large.bin");
-  const auto runBare = [&] { return measure([&] { return bareTransfer(url, env.folder.native("bare.bin")); }); };
-  const auto runAction = [&] { return measure([&] { return actionTransfer(env, url, env.folder.native("action.bin")); }); };
+// Runs both transfers in every iteration and reports ours against the bare one: "ratio" is
+// the bare time divided by ours (our share of the bare throughput), "cpu_ratio" the same for
+// the calling thread's CPU time.
+template <typename Bare, typename Ours>
+void compareTransfers(benchmark::State& state, Bare&& runBare, Ours&& runOurs) {
   Timing bareTotal{0.0, 0.0};
-  Timing actionTotal{0.0, 0.0};
+  Timing oursTotal{0.0, 0.0};
   bool alternate = false;
   for (auto _ : state) {
     // Alternate the order so neither side always runs on a warmer cache.
     Timing bare;
-    Timing action;
+    Timing ours;
     if (alternate) {
-      action = runAction();
-      bare = runBare();
+      ours = measure(runOurs);
+      bare = measure(runBare);
     } else {
-      bare = runBare();
-      action = runAction();
+      bare = measure(runBare);
+      ours = measure(runOurs);
     }
     alternate = !alternate;
-    if (bare.seconds < 0.0 || action.seconds < 0.0) {
+    if (bare.seconds < 0.0 || ours.seconds < 0.0) {
       state.SkipWithError("a transfer failed");
       return;
     }
     bareTotal.seconds += bare.seconds;
     bareTotal.cpuSeconds += bare.cpuSeconds;
-    actionTotal.seconds += action.seconds;
-    actionTotal.cpuSeconds += action.cpuSeconds;
-    state.SetIterationTime(action.seconds);
+    oursTotal.seconds += ours.seconds;
+    oursTotal.cpuSeconds += ours.cpuSeconds;
+    state.SetIterationTime(ours.seconds);
   }
   const double mebibytes = static_cast<double>(kFileSize) * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
-  state.counters["ratio"] = bareTotal.seconds / actionTotal.seconds;
-  state.counters["cpu_ratio"] = bareTotal.cpuSeconds / actionTotal.cpuSeconds;
-  state.counters["action_MiBps"] = mebibytes / actionTotal.seconds;
+  state.counters["ratio"] = bareTotal.seconds / oursTotal.seconds;
+  state.counters["cpu_ratio"] = bareTotal.cpuSeconds / oursTotal.cpuSeconds;
+  state.counters["ours_MiBps"] = mebibytes / oursTotal.seconds;
   state.counters["bare_MiBps"] = mebibytes / bareTotal.seconds;
 }
+
+void BM_HttpGetIntoFileAgainstBareCurl(benchmark::State& state) {
+  // Built and torn down here, so that the server and its files are gone when the run ends.
+  Environment env;
+  const std::string url = env.nginx.url("/files/large.bin");
+  compareTransfers(
+      state, [&] { return bareTransfer(url, env.folder.native("bare.bin")); },
+      [&] { return actionTransfer(env, url, env.folder.native("action.bin")); });
+}
 BENCHMARK(BM_HttpGetIntoFileAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+void BM_HttpInputStreamAgainstBareCurl(benchmark::State& state) {
+  Environment env;
+  const std::string url = env.nginx.url("/files/large.bin");
+  std::string bareMemory;
+  std::string streamMemory;
+  bareMemory.reserve(kFileSize);
+  streamMemory.reserve(kFileSize);
+  compareTransfers(
+      state, [&] { return bareTransferIntoMemory(url, bareMemory); }, [&] { return streamIntoMemory(url, streamMemory); });
+}
+BENCHMARK(BM_HttpInputStreamAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,5 +67,34 @@ TEST(HttpLineParserTests, HeaderLines) {
   }
 }
 
+TEST(HttpLineParserTests, LengthsFromContentLengthAndContentRange) {
+  struct Case {
+    std::string_view value;
+    std::optional<long long> length;
+    std::optional<long long> rangeTotal;
+  };
+  const Case cases[] = {
+      {"42", 42, std::nullopt},
+      {"42 \t", 42, std::nullopt},
+      {"0", 0, std::nullopt},
+      {"9223372036854775807", 9223372036854775807LL, std::nullopt},
+      {"9223372036854775808", std::nullopt, std::nullopt},
+      {"-1", std::nullopt, std::nullopt},
+      {"4x", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"bytes 0-9/1000", std::nullopt, 1000},
+      {"BYTES 990-999/1000", std::nullopt, 1000},
+      {"bytes */1000", std::nullopt, 1000},
+      {"bytes 0-9/*", std::nullopt, std::nullopt},
+      {"bytes 0-9", std::nullopt, std::nullopt},
+      {"items 0-9/1000", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value));
+    EXPECT_EQ(parseContentLength(c.value), c.length);
+    EXPECT_EQ(parseContentRangeTotal(c.value), c.rangeTotal);
+  }
+}
+
 }  // namespace
 }  // namespace fyrne::net

@@ -23,6 +23,9 @@ Routes (query parameters in brackets):
   /ignore-range/N           200 with all N bytes whatever Range asks
   /range-at/START/N         206 "bytes START-(N-1)/N" whatever Range asks
   /echo                     200 with the request body (any method)
+  /ranged/N                 N bytes of the pattern; "Range: bytes=a-" answered with 206 from a,
+                            or 416 when a lies at or past the end
+  /upper-length/N           200 with N bytes, the length in a header "CONTENT-LENGTH"
 The pattern: byte i of a body is (i * 7 + 3) mod 251.
 """
 import binascii
@@ -234,6 +237,24 @@ class Handler(BaseHTTPRequestHandler):
                 ("Content-Range", "bytes %d-%d/%d" % (start, total - 1, total))])
         elif route == "echo":
             self.send_bytes(200, body)
+        elif route == "ranged":
+            total = number(1)
+            asked = self.headers.get("Range", "")
+            if not asked.startswith("bytes=") or not asked.endswith("-"):
+                self.send_bytes(200, pattern(0, total))
+            elif int(asked[6:-1]) >= total:
+                self.send_bytes(416, b"not satisfiable", "text/plain",
+                                [("Content-Range", "bytes */%d" % total)])
+            else:
+                start = int(asked[6:-1])
+                self.send_bytes(206, pattern(start, total - start), extra=[
+                    ("Content-Range", "bytes %d-%d/%d" % (start, total - 1, total))])
+        elif route == "upper-length":
+            count = number(1)
+            self.send_response(200)
+            self.send_header("CONTENT-LENGTH", str(count))
+            self.end_headers()
+            self.wfile.write(pattern(0, count))
         else:
             self.send_bytes(404, b"not found", "text/plain")
 

@@ -1,5 +1,6 @@
 #include "HttpLineParser.h"
 
+#include <charconv>
 #include <limits>
 
 namespace fyrne::net {
@@ -59,6 +60,38 @@ std::optional<HeaderLine> parseHeaderLine(std::string_view line) {
     header.value = std::string(line.substr(start, cr - start));
   }
   return header;
+}
+
+std::optional<long long> parseContentLength(std::string_view value) {
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+    value.remove_suffix(1);
+  }
+  if (value.empty() || !isDigit(value.front())) {
+    return std::nullopt;
+  }
+  long long length = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc{} || end != value.data() + value.size()) {
+    return std::nullopt;
+  }
+  return length;
+}
+
+std::optional<long long> parseContentRangeTotal(std::string_view value) {
+  constexpr std::string_view kUnit = "bytes ";
+  if (value.size() < kUnit.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < kUnit.size(); ++i) {
+    if (asciiLower(value[i]) != kUnit[i]) {
+      return std::nullopt;
+    }
+  }
+  const std::size_t slash = value.find('/');
+  if (slash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return parseContentLength(value.substr(slash + 1));
 }
 
 }  // namespace fyrne::net

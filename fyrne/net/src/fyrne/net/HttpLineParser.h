@@ -26,4 +26,11 @@ std::optional<StatusLine> parseStatusLine(std::string_view line);
 // header block gives none.
 std::optional<HeaderLine> parseHeaderLine(std::string_view line);
 
+// A Content-Length value: decimal digits within a signed 64-bit count, trailing blanks allowed.
+std::optional<long long> parseContentLength(std::string_view value);
+
+// The whole length that a Content-Range value "bytes a-b/total" announces; none for "*" or
+// for anything malformed.
+std::optional<long long> parseContentRangeTotal(std::string_view value);
+
 }  // namespace fyrne::net

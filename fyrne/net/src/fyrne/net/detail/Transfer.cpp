@@ -29,8 +29,7 @@ void applyRequestOptions(RequestContext& context, std::string_view url, int time
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &RequestContext::progressCallback);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
   if (abortOnLowSpeed) {
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
+    applyLowSpeedRule(handle);
   }
   if (followRedirects) {
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
