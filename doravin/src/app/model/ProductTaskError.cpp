@@ -91,6 +91,9 @@ std::string formatProductTaskError(const ProductTaskError& error) {
     fmt::format_to(std::back_inserter(text), "{}{}", separator, issue);
     separator = ", ";
   }
+  if (error.relatedStatusCode != fyrne::net::HttpStatusCode::kInvalid) {
+    fmt::format_to(std::back_inserter(text), " - Status: {}", static_cast<std::uint32_t>(error.relatedStatusCode));
+  }
   if (error.requestErrorDetails) {
     fmt::format_to(std::back_inserter(text), " - Request: \"{}\"", *error.requestErrorDetails);
   }
@@ -117,6 +120,7 @@ void registerProductTaskError(fyrne::TypeDb& db) {
     t.bindField<&ProductTaskError::availableTempSpace>("availableTempSpace");
     t.bindField<&ProductTaskError::relatedPath>("relatedPath");
     t.bindField<&ProductTaskError::suggestedPath>("suggestedPath");
+    t.bindField<&ProductTaskError::relatedStatusCode>("relatedStatusCode");
     t.bindField<&ProductTaskError::relatedUrl>("relatedUrl");
     t.bindField<&ProductTaskError::relatedEntity>("relatedEntity");
     t.bindField<&ProductTaskError::requestErrorDetails>("requestErrorDetails");

@@ -12,6 +12,7 @@
 #include "fyrne/Identifiers.h"
 #include "fyrne/Path.h"
 #include "fyrne/fwd.h"
+#include "fyrne/net/HttpStatusCode.h"
 
 namespace qeth::app {
 
@@ -91,6 +92,8 @@ struct ProductTaskError {
   fyrne::ByteSize availableTempSpace;
   // The file or folder an issue concerns.
   fyrne::Path relatedPath;
+  // The HTTP status of a failed request; kInvalid when there was none.
+  fyrne::net::HttpStatusCode relatedStatusCode = fyrne::net::HttpStatusCode::kInvalid;
   // The address of a failed request; logged only by its length.
   std::optional<std::string> relatedUrl;
   // What went wrong with a failed request.

@@ -445,9 +445,10 @@ ProductTaskError 0xfb11b53f app.model.ProductTaskError model 0x2 parent=-
   5 availableTempSpace : ByteSize [----] set get - eq lt - has
   6 relatedPath : Path [----] set get - eq - hash has
   7 suggestedPath : Path [----] set get - eq - hash has
-  8 relatedUrl : String [--o-] set get - - - - has
-  9 relatedEntity : EntityId [----] set get - eq lt hash has
-  10 requestErrorDetails : String [--o-] set get - - - - has
+  8 relatedStatusCode : HttpStatusCode [----] set get - eq lt hash has
+  9 relatedUrl : String [--o-] set get - - - - has
+  10 relatedEntity : EntityId [----] set get - eq lt hash has
+  11 requestErrorDetails : String [--o-] set get - - - - has
 )"},
       {"ProductTaskErrorKind", &typeInfo<ProductTaskErrorKind>, R"(
 ProductTaskErrorKind 0xe6255d15 app.primitives.ProductTaskErrorKind primitive 0x8 parent=ProductTaskError

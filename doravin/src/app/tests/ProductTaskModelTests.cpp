@@ -282,8 +282,10 @@ TEST_F(ProductTaskModelTest, ErrorLogText) {
   }
   {
     ProductTaskError e = withIssues({ProductTaskIssue::kDownloadFailed});
+    e.relatedStatusCode = fyrne::net::HttpStatusCode::kNotFound;
     e.relatedUrl = std::string(57, 'u');
-    cases.push_back({"url", e, "Issues: kDownloadFailed - URL len: 57"});
+    cases.push_back({"status and url", e, "Issues: kDownloadFailed - Status: 404 - URL len: 57"});
+    e.relatedStatusCode = fyrne::net::HttpStatusCode::kInvalid;
     e.relatedUrl = "";
     e.requestErrorDetails = "";
     cases.push_back({"empty url and details", e, "Issues: kDownloadFailed - Request: \"\" - URL len: 0"});
@@ -313,6 +315,17 @@ TEST_F(ProductTaskModelTest, IssueTexts) {
   Any owner = Any(ProductTaskError{});
   Any plain = Any(1024ULL);
   EXPECT_FALSE(ops<ProductTaskError>("requiredContentSpace").setter(owner, plain));
+
+  // Only numbers that name a status are stored; gaps and numbers past the last are refused.
+  const fyrne::FieldFunctions& status = ops<ProductTaskError>("relatedStatusCode");
+  Any notFound = Any(404U);
+  ASSERT_TRUE(status.setter(owner, notFound));
+  for (unsigned int number : {150U, 600U}) {
+    SCOPED_TRACE(number);
+    Any refused = Any(number);
+    EXPECT_FALSE(status.setter(owner, refused));
+    EXPECT_EQ(owner.tryGet<ProductTaskError>()->relatedStatusCode, fyrne::net::HttpStatusCode::kNotFound);
+  }
 }
 
 TEST_F(ProductTaskModelTest, PerFileDecisions) {
