@@ -12,17 +12,25 @@
 #include "app/model/BrowsableProductVariantVersions.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/ExtractionProtocol.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/ExistingFilesPolicy.h"
 #include "app/model/ListSortOrder.h"
+#include "app/model/LocalProductVariant.h"
 #include "app/model/MainViewState.h"
 #include "app/model/PrivacySettings.h"
 #include "app/model/ProductAudioAsset.h"
 #include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductFolderStructure.h"
 #include "app/model/ProductGroupAssociation.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductListFilterState.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductPartnerUrl.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCreationProgress.h"
+#include "app/model/ProductTaskError.h"
+#include "app/model/ProductTaskPreparationResult.h"
 #include "app/model/ProductVariant.h"
 #include "app/model/ProductVariantVersion.h"
 #include "app/model/SettingsViewState.h"
@@ -44,8 +52,10 @@ void registerAppTypes(fyrne::TypeDb& db) {
   model::registerAudioState(db);
   model::registerCatalogSyncState(db);
   model::registerAssetSyncState(db);
+  model::registerExtractionProtocol(db);
   model::registerProductVariant(db);
   model::registerProductVariantVersion(db);
+  model::registerLocalProductVariant(db);
   model::registerAvailableProductVariantVersion(db);
   model::registerBrowsableProductVariantVersions(db);
   model::registerProductPartnerUrl(db);
@@ -59,6 +69,12 @@ void registerAppTypes(fyrne::TypeDb& db) {
   model::registerAssetListViewState(db);
   model::registerAssetListFilterState(db);
   model::registerTaskListViewState(db);
+  model::registerProductInstallData(db);
+  model::registerProductTask(db);
+  model::registerProductTaskError(db);
+  model::registerFileConflictResolutionData(db);
+  model::registerProductTaskCreationProgress(db);
+  model::registerProductTaskPreparationResult(db);
 }
 
 }  // namespace qeth::app

@@ -661,5 +661,38 @@ TEST_F(RegistrationTests, AFieldNameWithABlankThrowsBeforeAnythingIsWritten) {
   EXPECT_TRUE(typeInfo<Size>().fields.empty());
 }
 
+// An enum whose values leave gaps, as status codes do.
+enum class Status : std::uint32_t { kNone = 0, kOk = 200, kNotFound = 404 };
+struct Reply {
+  Status status = Status::kNone;
+  std::optional<Status> previous;
+};
+struct GapModuleTag {};
+
+TEST_F(RegistrationTests, EnumFieldsRefuseNumbersInTheGaps) {
+  bindCore();
+  db().bindModule<GapModuleTag>("gaps", [](TypeDb& types) {
+    types.registerEnum<Status>("Status",
+                               {{Status::kNone, "kNone"}, {Status::kOk, "kOk"}, {Status::kNotFound, "kNotFound"}});
+    types.registerModel<Reply>("Reply", [](TypeBuilder<Reply>& t) {
+      t.bindField<&Reply::status>("status");
+      t.bindField<&Reply::previous>("previous");
+    });
+  });
+  for (const char* name : {"status", "previous"}) {
+    SCOPED_TRACE(name);
+    const FieldFunctions& field = *typeInfo<Reply>().getField(name).functions;
+    Any reply{Reply{}};
+    Any found(404u);
+    ASSERT_TRUE(field.setter(reply, found));
+    for (unsigned int number : {150u, 201u, 600u}) {
+      Any gap(number);
+      EXPECT_FALSE(field.setter(reply, gap)) << number;
+    }
+    const Reply* kept = reply.tryGet<Reply>();
+    EXPECT_TRUE(kept->status == Status::kNotFound || kept->previous == Status::kNotFound) << "the field keeps 404";
+  }
+}
+
 }  // namespace
 }  // namespace fyrne

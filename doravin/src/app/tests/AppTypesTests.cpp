@@ -20,16 +20,24 @@
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/ExistingFilesPolicy.h"
+#include "app/model/ExtractionProtocol.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/ListSortOrder.h"
+#include "app/model/LocalProductVariant.h"
 #include "app/model/MainViewState.h"
 #include "app/model/PrivacySettings.h"
 #include "app/model/ProductAudioAsset.h"
 #include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductFolderStructure.h"
 #include "app/model/ProductGroupAssociation.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductListFilterState.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductPartnerUrl.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCreationProgress.h"
+#include "app/model/ProductTaskError.h"
+#include "app/model/ProductTaskPreparationResult.h"
 #include "app/model/ProductVariant.h"
 #include "app/model/ProductVariantVersion.h"
 #include "app/model/SettingsViewState.h"
@@ -70,8 +78,11 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "AudioState",
                                            "CatalogSyncState",
                                            "AssetSyncState",
+                                           "ExtractionProtocol",
+                                           "ExtractionProtocolItem",
                                            "ProductVariant",
                                            "ProductVariantVersion",
+                                           "LocalProductVariant",
                                            "AvailableVariantVersion",
                                            "BrowsableVariantVersions",
                                            "ProductPartnerUrl",
@@ -85,19 +96,28 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "AssetListViewState",
                                            "AssetListColumn",
                                            "AssetListFilterState",
-                                           "TaskListViewState"}));
+                                           "TaskListViewState",
+                                           "ProductInstallData",
+                                           "ProductTask",
+                                           "ProductTaskError",
+                                           "FileConflictResolutionData",
+                                           "ProductTaskCreationProgress",
+                                           "ProductTaskPreparationResult"}));
   EXPECT_EQ(namesOf(app->primitives),
             (std::vector<std::string_view>{"AppStatus", "ListSortOrder", "ExistingFilesPolicy",
                                            "ProductFolderStructure", "CatalogSyncPhase", "AssetSyncStatePhase",
                                            "SubView", "SettingsCategory", "AvailabilityFilter", "ProductListLayout",
-                                           "ProductListSortBy", "TaskListLayout"}));
-  EXPECT_EQ(namesOf(app->containers), (std::vector<std::string_view>{"AssetListColumnArray"}));
+                                           "ProductListSortBy", "TaskListLayout", "ProductTaskKind", "ProductTaskStage",
+                                           "ProductTaskPhase", "ProductTaskErrorKind", "ProductTaskIssue"}));
+  EXPECT_EQ(namesOf(app->containers),
+            (std::vector<std::string_view>{"ExtractionProtocolItemArray", "AssetListColumnArray", "ProductTaskIssueArray",
+                                           "ExistingFilesPolicyDictionary"}));
 
   // Containers of core elements are filed with the core's.
   const fyrne::ModuleInfo* core = db().getModule(fyrne::ModuleId{fyrne::hashStringId("core")});
   ASSERT_NE(core, nullptr);
   const std::vector<std::string_view> coreContainers = namesOf(core->containers);
-  for (std::string_view name : {"Float32Dictionary", "Int64Array"}) {
+  for (std::string_view name : {"Float32Dictionary", "Int64Array", "StringDictionary"}) {
     EXPECT_NE(std::find(coreContainers.begin(), coreContainers.end(), name), coreContainers.end()) << name;
   }
 }
@@ -329,6 +349,135 @@ TaskListViewState 0x4cf49c48 app.model.TaskListViewState model 0x2 parent=-
 )"},
       {"TaskListLayout", &typeInfo<TaskListLayout>, R"(
 TaskListLayout 0x7be452b0 app.primitives.TaskListLayout primitive 0x8 parent=TaskListViewState
+)"},
+      {"ExtractionProtocol", &typeInfo<ExtractionProtocol>, R"(
+ExtractionProtocol 0xad228b06 app.model.ExtractionProtocol model 0x2 parent=-
+  0 date : TimePoint [----] set get - eq lt - has
+  1 partnerId : Int64 [----] set get - eq lt hash has
+  2 variantId : Int64 [----] set get - eq lt hash has
+  3 versionId : Int64 [----] set get - eq lt hash has
+  4 packageId : Int64 [----] set get - eq lt hash has
+  5 archiveFileName : String [----] set get - eq lt hash has
+  6 archiveFileSize : ByteSize [----] set get - eq lt - has
+  7 archiveRootPath : Path [----] set get - eq - hash has
+  8 destPath : Path [----] set get - eq - hash has
+  9 filePaths : ExtractionProtocolItemArray [----] set get - - - - has
+  10 dirPaths : ExtractionProtocolItemArray [----] set get - - - - has
+)"},
+      {"ExtractionProtocolItem", &typeInfo<ExtractionProtocolItem>, R"(
+ExtractionProtocolItem 0xaa40ca45 app.model.ExtractionProtocolItem model 0x2 parent=ExtractionProtocol
+  0 path : Path [----] set get - eq - hash has
+  1 size : Int64 [----] set get - eq lt hash has
+)"},
+      {"fyrne::Array<ExtractionProtocolItem>", &typeInfo<fyrne::Array<ExtractionProtocolItem>>, R"(
+ExtractionProtocolItemArray 0x12b5bf33 ExtractionProtocolItemArray container 0x800 parent=ExtractionProtocol
+)"},
+      {"LocalProductVariant", &typeInfo<LocalProductVariant>, R"(
+LocalProductVariant 0x8aa33e5a app.model.LocalProductVariant model 0x2 parent=- index=variantId(1)
+  0 variantId : Int64 [---i] set get - eq lt hash has
+  1 partnerId : Int64 [----] set get - eq lt hash has
+  2 versionId : Int64 [----] set get - eq lt hash has
+  3 versionStr : String [----] set get - eq lt hash has
+  4 variant : ProductVariant [----] set get - - - - has
+  5 installPath : Path [----] set get - eq - hash has
+  6 isComplete : Bool [----] set get - eq lt hash has
+  7 extractionProtocolFileNames : StringDictionary [----] set get - eq - - has
+  8 combinedName : String [-r--] - get - - - - has
+  9 brandName : String [-r--] - get - - - - has
+  10 hasExtractionProtocols : Bool [-r--] - get - - - - has
+)"},
+      {"ProductInstallData", &typeInfo<ProductInstallData>, R"(
+ProductInstallData 0x5a4eeda1 app.model.ProductInstallData model 0x2 parent=-
+  0 versionId : Int64 [----] set get - eq lt hash has
+  1 versionStr : String [----] set get - eq lt hash has
+  2 packages : _unknown [----] set get - - - - has
+  3 archiveRootPath : Path [----] set get - eq - hash has
+  4 largestDownloadSize : ByteSize [----] set get - eq lt - has
+  5 totalDownloadSize : ByteSize [----] set get - eq lt - has
+  6 totalExtractedSize : ByteSize [----] set get - eq lt - has
+  7 tempPath : Path [----] set get - eq - hash has
+  8 installPath : Path [----] set get - eq - hash has
+  9 maxPathLength : Int32 [----] set get - eq lt hash has
+  10 previousLocalProductVariant : LocalProductVariant [--o-] set get - - - - has
+)"},
+      {"ProductTask", &typeInfo<ProductTask>, R"(
+ProductTask 0xf7143e6f app.model.ProductTask model 0x2 parent=-
+  0 kind : ProductTaskKind [----] set get - eq lt hash has
+  1 stage : ProductTaskStage [----] set get - eq lt hash has
+  2 phase : ProductTaskPhase [----] set get - eq lt hash has
+  3 queueOrder : Int32 [----] set get - eq lt hash has
+  4 existingFilesPolicy : ExistingFilesPolicy [----] set get - eq lt hash has
+  5 removePreviousVersionFiles : Bool [----] set get - eq lt hash has
+  6 startTime : TimePoint [----] set get - eq lt - has
+  7 finishTime : TimePoint [----] set get - eq lt - has
+  8 tempPath : Path [----] set get - eq - hash has
+  9 installPath : Path [----] set get - eq - hash has
+  10 downloadedPackageCount : Int32 [----] set get - eq lt hash has
+  11 extractedPackageCount : Int32 [----] set get - eq lt hash has
+  12 removedFileCount : Int32 [----] set get - eq lt hash has
+  13 finishedDownloadedSize : ByteSize [----] set get - eq lt - has
+  14 downloadedSize : ByteSize [----] set get - eq lt - has
+  15 finishedExtractedSize : ByteSize [----] set get - eq lt - has
+  16 extractedSize : ByteSize [----] set get - eq lt - has
+  17 finishedExtractedFileCount : Int32 [----] set get - eq lt hash has
+  18 extractedFileCount : Int32 [----] set get - eq lt hash has
+  19 downloadProgress : Float32 [----] set get - eq lt hash has
+  20 extractionProgress : Float32 [----] set get - eq lt hash has
+  21 cleanupProgress : Float32 [----] set get - eq lt hash has
+  22 downloadBps : ByteSize [----] set get - eq lt - has
+)"},
+      {"ProductTaskKind", &typeInfo<ProductTaskKind>, R"(
+ProductTaskKind 0x47252385 app.primitives.ProductTaskKind primitive 0x8 parent=ProductTask
+)"},
+      {"ProductTaskStage", &typeInfo<ProductTaskStage>, R"(
+ProductTaskStage 0x57815c9b app.primitives.ProductTaskStage primitive 0x8 parent=ProductTask
+)"},
+      {"ProductTaskPhase", &typeInfo<ProductTaskPhase>, R"(
+ProductTaskPhase 0x9f11832a app.primitives.ProductTaskPhase primitive 0x8 parent=ProductTask
+)"},
+      {"ProductTaskError", &typeInfo<ProductTaskError>, R"(
+ProductTaskError 0xfb11b53f app.model.ProductTaskError model 0x2 parent=-
+  0 issues : ProductTaskIssueArray [----] set get - eq - - has
+  1 requiredContentSpace : ByteSize [----] set get - eq lt - has
+  2 availableContentSpace : ByteSize [----] set get - eq lt - has
+  3 reservedContentSpace : ByteSize [----] set get - eq lt - has
+  4 requiredTempSpace : ByteSize [----] set get - eq lt - has
+  5 availableTempSpace : ByteSize [----] set get - eq lt - has
+  6 relatedPath : Path [----] set get - eq - hash has
+  7 suggestedPath : Path [----] set get - eq - hash has
+  8 relatedStatusCode : HttpStatusCode [----] set get - eq lt hash has
+  9 relatedUrl : String [--o-] set get - - - - has
+  10 relatedEntity : EntityId [----] set get - eq lt hash has
+  11 requestErrorDetails : String [--o-] set get - - - - has
+)"},
+      {"ProductTaskErrorKind", &typeInfo<ProductTaskErrorKind>, R"(
+ProductTaskErrorKind 0xe6255d15 app.primitives.ProductTaskErrorKind primitive 0x8 parent=ProductTaskError
+)"},
+      {"ProductTaskIssue", &typeInfo<ProductTaskIssue>, R"(
+ProductTaskIssue 0xa079607e app.primitives.ProductTaskIssue primitive 0x8 parent=ProductTaskError
+)"},
+      {"fyrne::Array<ProductTaskIssue>", &typeInfo<fyrne::Array<ProductTaskIssue>>, R"(
+ProductTaskIssueArray 0xd846429e ProductTaskIssueArray container 0x800 parent=ProductTaskError
+)"},
+      {"FileConflictResolutionData", &typeInfo<FileConflictResolutionData>, R"(
+FileConflictResolutionData 0x56b0d75d app.model.FileConflictResolutionData model 0x2 parent=-
+  0 perFilePolicy : ExistingFilesPolicyDictionary [----] set get - eq - - has
+)"},
+      {"fyrne::Dictionary<ExistingFilesPolicy>", &typeInfo<fyrne::Dictionary<ExistingFilesPolicy>>, R"(
+ExistingFilesPolicyDictionary 0xe9da917e ExistingFilesPolicyDictionary container 0x1000 parent=FileConflictResolutionData
+)"},
+      {"ProductTaskCreationProgress", &typeInfo<ProductTaskCreationProgress>, R"(
+ProductTaskCreationProgress 0xa6233021 app.model.ProductTaskCreationProgress model 0x2 parent=-
+  0 progress : Float32 [----] set get - eq lt hash has
+  1 totalItemCount : Int32 [----] set get - eq lt hash has
+  2 validItemCount : Int32 [----] set get - eq lt hash has
+  3 processedItemCount : Int32 [----] set get - eq lt hash has
+)"},
+      {"ProductTaskPreparationResult", &typeInfo<ProductTaskPreparationResult>, R"(
+ProductTaskPreparationResult 0x35522fb9 app.model.ProductTaskPreparationResult model 0x2 parent=-
+  0 errorKind : ProductTaskErrorKind [----] set get - eq lt hash has
+  1 issues : ProductTaskIssueArray [----] set get - eq - - has
+  2 canStart : Bool [----] set get - eq lt hash has
 )"},
   };
   for (const Golden& golden : goldens) {

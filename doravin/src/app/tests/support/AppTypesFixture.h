@@ -6,6 +6,7 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/net/NetModule.h"
 
 namespace qeth::app::testing {
 
@@ -13,13 +14,14 @@ namespace qeth::app::testing {
 // which type ids and full names hash.
 struct AppModuleStandIn {};
 
-// Every test starts with a fresh type database: the module "core" bound, then "app" with the
-// application's types. It is emptied again afterwards.
+// Every test starts with a fresh type database: the modules "core" and "net" bound, then "app"
+// with the application's types. It is emptied again afterwards.
 class AppTypesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     fyrne::TypeDb::resetForTesting();
     fyrne::detail::bindModuleTypes<fyrne::core::CoreModule>();
+    fyrne::detail::bindModuleTypes<fyrne::net::NetModule>();
     db().bindModule<AppModuleStandIn>("app", &registerAppTypes);
   }
   void TearDown() override { fyrne::TypeDb::resetForTesting(); }

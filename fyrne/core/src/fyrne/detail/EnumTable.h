@@ -29,6 +29,8 @@ struct EnumTable {
   std::uint32_t maximum = std::numeric_limits<std::uint32_t>::max();
 
   bool hasNames() const noexcept { return !values.empty(); }
+  // Whether the number is one of the enum's values; an enum without names admits every number.
+  bool admits(std::uint32_t value) const noexcept { return !hasNames() || !name(value).empty(); }
   std::string_view name(std::uint32_t value) const noexcept {
     return value < namesByValue.size() ? namesByValue[value] : std::string_view{};
   }

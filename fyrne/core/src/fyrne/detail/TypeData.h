@@ -323,10 +323,11 @@ struct DerivedAccess {
   }
 };
 
-// The largest value an enum field accepts as an unsigned number.
+// Whether an enum field accepts the unsigned number: only a value of the enum, no gap and
+// nothing above the largest value.
 template <typename E>
-std::uint32_t enumMaximum() {
-  return enumTable<E>().maximum;
+bool enumAdmits(std::uint32_t number) {
+  return enumTable<E>().admits(number);
 }
 
 // The accessor entries of a field of record Owner reached through Access.
@@ -360,7 +361,7 @@ struct FieldOps {
       }
       if constexpr (std::is_enum_v<X>) {
         if (const auto* number = Any::tryGet<unsigned int>(&value)) {
-          if (*number > enumMaximum<X>()) {
+          if (!enumAdmits<X>(*number)) {
             return false;  // no value of the enum: refused, not stored
           }
           Access::set(*record, Value(static_cast<X>(*number)));
@@ -375,7 +376,7 @@ struct FieldOps {
       }
       if constexpr (std::is_enum_v<Value>) {
         if (const auto* number = Any::tryGet<unsigned int>(&value)) {
-          if (*number > enumMaximum<Value>()) {
+          if (!enumAdmits<Value>(*number)) {
             return false;  // no value of the enum: refused, not stored
           }
           Access::set(*record, static_cast<Value>(*number));
