@@ -82,7 +82,8 @@ TEST_F(ProductTaskModelTest, ExtractionProtocolSurvivesJsonAndBson) {
   protocol.dirPaths = {{fyrne::Path("Samples"), 0}, {fyrne::Path("Presets"), 0}};
 
   const ExtractionProtocol read = roundTrip(protocol);
-  EXPECT_EQ(read.date, protocol.date);
+  // Documents hold whole seconds: the fraction is dropped.
+  EXPECT_EQ(read.date, fyrne::TimePoint{std::chrono::nanoseconds{1'700'000'000'000'000'000LL}});
   EXPECT_EQ(read.partnerId, protocol.partnerId);
   EXPECT_EQ(read.variantId, protocol.variantId);
   EXPECT_EQ(read.versionId, protocol.versionId);
