@@ -377,12 +377,36 @@ TEST_F(SerializerTests, OptionalTransientAndMissingFields) {
   expectSame(tolerant.fromJson(document(Json::parse(R"({"limit":1})")), typeInfo<Settings>()), Any(defaults));
   // Missing optional and Any members keep their defaults.
   expectSame(plain().fromJson(document(Json::parse(R"({"count":0})")), typeInfo<Settings>()), Any(Settings{}));
+  // Null stands for an absent optional member; at any other member it is an error.
+  expectSame(plain().fromJson(document(Json::parse(R"({"count":0,"limit":null})")), typeInfo<Settings>()),
+             Any(Settings{}));
+  EXPECT_TRUE(message(plain().fromJson(document(Json::parse(R"({"count":null})")), typeInfo<Settings>()))
+                  .starts_with("Failed to unserialize field test.model.Settings.count: "));
 
   // A type marked not serialized is neither written nor read unless hidden fields are included.
   EXPECT_TRUE(plain().fromJson(document(Json::parse(R"({"hits":2})")), typeInfo<HiddenCache>())->empty());
   Result<Any> cache = withHidden.fromJson(document(Json::parse(R"({"hits":2})")), typeInfo<HiddenCache>());
   ASSERT_TRUE(cache);
   EXPECT_EQ(cache->tryGet<HiddenCache>()->hits, 2);
+}
+
+// Only a JSON object reads as a record, also where missing members are accepted; inside a record
+// the error names the field.
+TEST_F(SerializerTests, RecordsReadOnlyFromObjects) {
+  Serializer tolerant;
+  tolerant.missingFields = Serializer::kIgnore;
+  for (const char* text : {"[]", "5", R"("x")", "null", "[{}]"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(message(plain().fromJson(document(Json::parse(text)), typeInfo<Named>())),
+              "Invalid data, expected object");
+    EXPECT_EQ(message(tolerant.fromJson(document(Json::parse(text)), typeInfo<Settings>())),
+              "Invalid data, expected object");
+    EXPECT_EQ(message(plain().fromJson(document(Json::parse(std::string(R"({"middle":)") + text + "}")),
+                                       typeInfo<Outer>())),
+              "Failed to unserialize field test.model.Outer.middle: Invalid data, expected object");
+  }
+  EXPECT_EQ(message(plain().fromJson(document(Json::parse("[]")), typeInfo<Empty>())),
+            "Invalid data, expected object");
 }
 
 // The error texts, each from the simplest case that raises it.

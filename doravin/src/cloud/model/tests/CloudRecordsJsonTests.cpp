@@ -240,10 +240,8 @@ TEST_F(CloudRecordsJsonTests, DeeplyNestedBodyIsRefused) {
 }
 
 // Numbers the serializer must refuse rather than wrap, cut or round, and values that are no record
-// where a record is expected. Each names the innermost field it failed at. Disabled until the core
-// serializer range-checks numbers, refuses non-objects as records, names fields in its errors and
-// reads null at an optional member as absent; the expectations are final.
-TEST_F(CloudRecordsJsonTests, DISABLED_StrictNumbersAndRecordsAreRefused) {
+// where a record is expected. Each names the innermost field it failed at.
+TEST_F(CloudRecordsJsonTests, StrictNumbersAndRecordsAreRefused) {
   const Hostile cases[] = {
       {"size 2^64-1", &typeInfo<QvDownload>, downloadWithSize("18446744073709551615"), "cloud.model.QvDownload.size"},
       {"size 2^63", &typeInfo<QvDownload>, downloadWithSize("9223372036854775808"), "cloud.model.QvDownload.size"},
@@ -367,20 +365,23 @@ std::string nestedLogItem(int depth, bool annotated) {
 }
 
 // A damaged backup is read at every start: deep nesting must end in an error, not a crash.
-// Disabled until the core serializer limits the nesting depth it reads (today it overflows the
-// stack); the expectations are final.
-TEST_F(CloudRecordsJsonTests, DISABLED_DeeplyNestedContextIsRefused) {
+TEST_F(CloudRecordsJsonTests, DeeplyNestedContextIsRefused) {
   for (const bool annotated : {false, true}) {
     SCOPED_TRACE(annotated ? "annotated" : "plain");
     fyrne::Serializer serializer;
     serializer.mode = annotated ? fyrne::Serializer::kAnnotated : fyrne::Serializer::kPlain;
-    auto read = [&](int depth) {
+    auto read = [&](int depth) -> fyrne::Result<Any> {
       auto document = fyrne::Serializer::parseJson(nestedLogItem(depth, annotated));
-      EXPECT_TRUE(document) << document.error().message();
+      if (!document) {
+        return document.error();
+      }
       return serializer.fromJson(*document, typeInfo<TelemetryLogItem>());
     };
-    EXPECT_TRUE(read(3)) << read(3).error().message();
-    EXPECT_FALSE(read(100000));
+    const auto shallow = read(3);
+    EXPECT_TRUE(shallow) << shallow.error().message();
+    const auto deep = read(100000);
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().message(), "Nesting deeper than 1000 levels");
   }
 }
 

@@ -510,6 +510,10 @@ Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOpt
     }
     return value;
   }
+  // Only an object holds a record's fields; anything else would read as a record of defaults.
+  if (!json.is_object()) {
+    return "Invalid data, expected object";
+  }
 
   for (const FieldInfo* fieldInfo : type.fields) {
     if (isHidden(*fieldInfo) && !options.includeHidden) {
@@ -518,8 +522,14 @@ Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOpt
     if (fieldInfo->functions == nullptr || fieldInfo->functions->setter == nullptr) {
       continue;
     }
-    auto member = json.is_object() ? json.find(fieldInfo->name) : json.end();
-    if (json.is_object() && member != json.end()) {
+    auto member = json.find(fieldInfo->name);
+    if (member != json.end() && member->is_null() && fieldInfo->isOptional) {
+      // Servers write an absent optional member as null.
+      Any absent;
+      if (!fieldInfo->functions->setter(value, absent)) {
+        return "Setter failed";
+      }
+    } else if (member != json.end()) {
       FYRNE_ASSERT(fieldInfo->type != nullptr);
       Result<Any> read = fieldFromJson(*member, *fieldInfo, options);
       if (!read) {
