@@ -1,7 +1,7 @@
 #pragma once
 
-// The type registration the serializer and snapshot targets read into: the core types and a
-// record with a field of every kind a document can fill.
+// The type registration the serializer, snapshot and response body targets read into: the core
+// types, a record with a field of every kind a document can fill and a record of texts.
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +51,13 @@ struct Record {
   Leaf leaf;
 };
 
+// A response body of texts, as a form or JSON object fills it.
+struct Form {
+  std::string name;
+  std::string value;
+  std::optional<std::string> note;
+};
+
 struct CoreModuleTag {};
 struct FuzzModuleTag {};
 
@@ -85,6 +92,11 @@ inline void registerFuzzTypes() {
       t.bindField<&Record::table>("table");
       t.bindField<&Record::numbers>("numbers");
       t.bindField<&Record::leaf>("leaf");
+    });
+    types.registerModel<Form>("Form", [](fyrne::TypeBuilder<Form>& t) {
+      t.bindField<&Form::name>("name");
+      t.bindField<&Form::value>("value");
+      t.bindField<&Form::note>("note");
     });
   });
   db.setFrozen(true);

@@ -1,0 +1,52 @@
+// Answers of the cloud API: JSON text read as the response reader reads it (internal data
+// included, missing keys refused) into each record and record array the download road and the
+// telemetry upload receive; what reads is written again.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ModuleTypes.h"
+#include "fyrne/Array.h"
+#include "fyrne/Serializer.h"
+
+#include "cloud/model/CloudTypes.h"
+#include "cloud/model/QvConnectInfo.h"
+#include "cloud/model/QvDownload.h"
+#include "cloud/model/QvPackageFile.h"
+#include "cloud/model/QvPackagesWithPagination.h"
+#include "cloud/model/TelemetryLogItem.h"
+#include "cloud/model/TelemetryMetricItem.h"
+
+namespace model = qeth::cloud::model;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::bindModuleTypes("cloud", [](fyrne::TypeDb& types) {
+    model::registerTypes(types);
+    // The requests name these arrays before the freeze.
+    fyrne::typeInfo<fyrne::Array<model::QvPackageFile>>();
+    fyrne::typeInfo<fyrne::Array<model::TelemetryLogItem>>();
+    fyrne::typeInfo<fyrne::Array<model::TelemetryMetricItem>>();
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const fyrne::TypeInfo* types[] = {
+      &fyrne::typeInfo<model::QvDownload>(),
+      &fyrne::typeInfo<model::QvConnectInfo>(),
+      &fyrne::typeInfo<model::QvPackagesWithPagination>(),
+      &fyrne::typeInfo<fyrne::Array<model::QvPackageFile>>(),
+      &fyrne::typeInfo<fyrne::Array<model::TelemetryLogItem>>(),
+      &fyrne::typeInfo<fyrne::Array<model::TelemetryMetricItem>>(),
+  };
+  for (const fyrne::TypeInfo* type : types) {
+    if (auto value = fyrne::Serializer::valueFromText(text, *type, true)) {
+      fyrne::Serializer writer;
+      writer.hiddenFields = fyrne::Serializer::kInclude;
+      (void)writer.toJson(*value);
+    }
+  }
+  return 0;
+}

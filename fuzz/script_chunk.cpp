@@ -1,0 +1,80 @@
+// An untrusted script: the input loaded as a text chunk into a sealed state with the framework's
+// library set and run. A count hook stops it after a fixed number of instructions and an
+// allocator with a ceiling stops it from taking the machine's memory.
+
+#include <lua.hpp>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/null_sink.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "ModuleTypes.h"
+#include "fyrne/script/Sandbox.h"
+#include "fyrne/script/ScriptState.h"
+
+namespace {
+
+constexpr int kInstructionsPerCheck = 1000;
+constexpr int kChecks = 200;
+constexpr long long kMemoryCeiling = 64LL << 20;
+
+struct Budget {
+  lua_Alloc allocate = nullptr;
+  void* allocatorData = nullptr;
+  long long bytes = 0;  // change since the budget was installed
+  int checks = 0;
+};
+
+Budget gBudget;
+
+void* limitedAllocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto* budget = static_cast<Budget*>(data);
+  const long long before = block != nullptr ? static_cast<long long>(oldSize) : 0;
+  const long long change = static_cast<long long>(newSize) - before;
+  if (change > 0 && budget->bytes + change > kMemoryCeiling) {
+    return nullptr;
+  }
+  void* result = budget->allocate(budget->allocatorData, block, oldSize, newSize);
+  if (result != nullptr || newSize == 0) {
+    budget->bytes += change;
+  }
+  return result;
+}
+
+// Once the budget is spent every further instruction fails, so a chunk that catches the error
+// with pcall cannot go on.
+void countInstructions(lua_State* L, lua_Debug*) {
+  if (++gBudget.checks > kChecks) {
+    lua_sethook(L, &countInstructions, LUA_MASKCOUNT, 1);
+    luaL_error(L, "instruction budget spent");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::bindModuleTypes("", nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
+  fyrne::script::ScriptState state(logger, nullptr);
+  lua_State* L = state.L();
+  fyrne::script::sandbox(L);
+  fyrne::script::sandboxThread(L);
+  gBudget = Budget{};
+  gBudget.allocate = lua_getallocf(L, &gBudget.allocatorData);
+  lua_setallocf(L, &limitedAllocate, &gBudget);
+  lua_sethook(L, &countInstructions, LUA_MASKCOUNT, kInstructionsPerCheck);
+  if (luaL_loadbufferx(L, reinterpret_cast<const char*>(data), size, "=fuzz", "t") == LUA_OK) {
+    (void)lua_pcall(L, 0, 0, 0);
+  }
+  lua_settop(L, 0);
+  // The state is closed with the original allocator, which freed nothing of the budget's.
+  lua_setallocf(L, gBudget.allocate, gBudget.allocatorData);
+  lua_sethook(L, nullptr, 0, 0);
+  return 0;
+}
