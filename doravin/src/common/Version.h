@@ -1,0 +1,26 @@
+#pragma once
+
+#include <compare>
+#include <string>
+#include <string_view>
+
+namespace qeth::common {
+
+// A version of three numbers, ordered by major, then minor, then patch.
+struct Version {
+  int major = 0;
+  int minor = 0;
+  int patch = 0;
+
+  // "major.minor.patch" in plain decimal.
+  std::string toString() const;
+
+  friend auto operator<=>(const Version&, const Version&) = default;
+};
+
+// Reads "major.minor.patch" from the start of the text; whatever follows the third number is
+// ignored ("2.0.2-beta" gives 2.0.2). A missing dot, a missing, unreadable or out-of-range
+// number, or an empty text gives 0.0.0: callers get no error, only the zero version.
+Version parseVersion(std::string_view text);
+
+}  // namespace qeth::common
