@@ -1,0 +1,80 @@
+#include "support/GuiStandInModule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fyrne/ActionContext.h"
+#include "fyrne/FieldInfo.h"
+#include "fyrne/TypeFlags.h"
+#include "fyrne/TypeInfo.h"
+#include "fyrne/detail/ActionState.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/gui/actions/OpenUrl.h"
+#include "fyrne/gui/events/AppStartEvent.h"
+#include "fyrne/gui/events/DropFileEvent.h"
+#include "support/AppTestHost.h"
+
+namespace qeth::app::testing {
+namespace {
+
+using namespace fyrne::gui;
+using fyrne::typeInfo;
+
+std::vector<std::string_view> fieldNames(const fyrne::TypeInfo& type) {
+  std::vector<std::string_view> names;
+  for (const fyrne::FieldInfo* field : type.fields) {
+    names.push_back(field->name);
+  }
+  return names;
+}
+
+class GuiStandInTest : public AppRuntimeTest {};
+
+TEST_F(GuiStandInTest, RegistersTheGuiRecordsAsTheGuiModuleWill) {
+  struct Row {
+    const fyrne::TypeInfo& type;
+    std::string_view fullName;
+    std::uint32_t flags;
+    std::vector<std::string_view> fields;
+    const fyrne::TypeInfo* result;
+  };
+  const Row rows[] = {
+      {typeInfo<events::AppStartEvent>(), "gui.events.AppStartEvent", fyrne::TypeFlags::kStruct,
+       {"isAdditionalInstance", "args"}, nullptr},
+      {typeInfo<events::DropFileEvent>(), "gui.events.DropFileEvent", fyrne::TypeFlags::kStruct, {"path"}, nullptr},
+      {typeInfo<actions::OpenUrl>(), "gui.actions.OpenUrl", 0xF2, {"url"}, &typeInfo<fyrne::Nothing>()},
+      {typeInfo<actions::GetAppSettingsPath>(), "gui.actions.GetAppSettingsPath", 0x96, {}, &typeInfo<fyrne::Path>()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fullName);
+    EXPECT_EQ(row.type.fullName, row.fullName);
+    EXPECT_EQ(row.type.flags, row.flags);
+    EXPECT_EQ(fieldNames(row.type), row.fields);
+    if (row.result != nullptr) {
+      EXPECT_EQ(row.type.resultType, row.result);
+    }
+  }
+}
+
+TEST_F(GuiStandInTest, ActionsAnswerFromTheHooks) {
+  fyrne::detail::ActionState state;
+  state.runner = &host().runner();
+  fyrne::ActionContext context(&state, &storage(), nullptr, fyrne::EntityId{0}, nullptr);
+
+  EXPECT_FALSE(context.run(actions::GetAppSettingsPath{}).valid()) << "no folder chosen";
+  GuiStandInModule::setAppSettingsPath(fyrne::Path("/tmp/settings"));
+  EXPECT_EQ(context.run(actions::GetAppSettingsPath{}), fyrne::Path("/tmp/settings"));
+
+  EXPECT_TRUE(context.run(actions::OpenUrl{"https://127.0.0.1/a"}).hasValue());
+  GuiStandInModule::failOpenUrl("no browser");
+  const auto failed = context.run(actions::OpenUrl{"https://127.0.0.1/b"});
+  ASSERT_FALSE(failed.hasValue());
+  EXPECT_EQ(failed.error().message(), "Failed to open URL: no browser");
+  EXPECT_EQ(GuiStandInModule::openedUrls(), (std::vector<std::string>{"https://127.0.0.1/a", "https://127.0.0.1/b"}));
+}
+
+}  // namespace
+}  // namespace qeth::app::testing

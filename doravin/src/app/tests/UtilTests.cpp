@@ -1,0 +1,205 @@
+#include "app/actions/Util.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductVariant.h"
+#include "cloud/model/Partner.h"
+#include "cloud/model/PartnerUserAssociation.h"
+#include "common/model/InternalError.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/EntityHandle.h"
+#include "fyrne/Storage.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/detail/ActionState.h"
+#include "fyrne/detail/BasicStorage.h"
+#include "support/AppTestHost.h"
+
+namespace qeth::app::actions {
+namespace {
+
+using common::model::InternalError;
+using fyrne::EntityId;
+using fyrne::LogLevel;
+using namespace model;
+
+// Components a gate case puts on the action's entity.
+enum Component : std::uint32_t {
+  kWithAppData = 1 << 0,
+  kWithPartner = 1 << 1,
+  kWithAssociation = 1 << 2,
+  kWithVariant = 1 << 3,
+  kWithAvailable = 1 << 4,
+  kWithInstalled = 1 << 5,
+  kWithLocal = 1 << 6,
+  kWithTask = 1 << 7,
+};
+
+class ActionUtilTest : public testing::AppRuntimeTest {
+protected:
+  void SetUp() override {
+    AppRuntimeTest::SetUp();
+    m_state.runner = &host().runner();
+  }
+
+  std::unique_ptr<fyrne::ActionContext> contextFor(EntityId entity) {
+    return std::make_unique<fyrne::ActionContext>(&m_state, &storage(), nullptr, entity, nullptr);
+  }
+
+  void setStatus(AppStatus status) {
+    const EntityId root = storage().assure<fyrne::core::SingletonTag>().first;
+    ASSERT_TRUE(storage().assignOrUpdate<AppState>(root, AppState{status}).hasValue());
+  }
+
+  // An entity with the components of `components`, alone below a parent of its own, so that
+  // keyed components never meet a sibling's key.
+  EntityId entityWith(std::uint32_t components, ProductTaskPhase phase = ProductTaskPhase::kPending) {
+    fyrne::Storage& s = storage();
+    const EntityId entity = s.create();
+    EXPECT_TRUE(s.setParent(entity, s.create()).hasValue());
+    auto add = [&](std::uint32_t bit, auto value) {
+      if ((components & bit) != 0) {
+        EXPECT_TRUE(s.assignOrUpdate(entity, std::move(value)).hasValue());
+      }
+    };
+    add(kWithAppData, AppData{});
+    add(kWithPartner, cloud::model::Partner{});
+    add(kWithAssociation, cloud::model::PartnerUserAssociation{});
+    add(kWithVariant, ProductVariant{});
+    add(kWithAvailable, AvailableProductVariantVersion{});
+    add(kWithInstalled, ProductInstalledTag{});
+    add(kWithLocal, LocalProductVariant{});
+    ProductTask task;
+    task.phase = phase;
+    add(kWithTask, task);
+    return entity;
+  }
+
+private:
+  fyrne::detail::ActionState m_state;
+};
+
+// The refusal's record, which must be an InternalError of the gate.
+const InternalError* refusalOf(const fyrne::Result<fyrne::Nothing>& result) {
+  return result ? nullptr : result.error().payload().tryGet<InternalError>();
+}
+
+TEST_F(ActionUtilTest, GateRefusesByStatusThenByTheEntity) {
+  constexpr AppStatus kAny = AppStatus::kUnknown;
+  using enum ActionRequirement;
+  struct Row {
+    AppStatus status;
+    AppStatus required;
+    ActionRequirement requirement;
+    std::uint32_t components;
+    ProductTaskPhase phase;
+    std::string_view message;  // empty: passes
+    LogLevel severity;
+  };
+  const Row rows[] = {
+      {AppStatus::kUnknown, kAny, kNone, 0, {}, "Invalid application state", LogLevel::kFatal},
+      {AppStatus::kUnstable, kAny, kNone, kWithAppData, {}, "Invalid application state", LogLevel::kFatal},
+      {AppStatus::kUnstable, AppStatus::kUnstable, kNone, 0, {}, "Invalid application state", LogLevel::kFatal},
+      {AppStatus::kOffline, AppStatus::kOnline, kAppData, 0, {}, "The action can not be performed at this time",
+       LogLevel::kError},
+      {AppStatus::kShutdown, kAny, kNone, 0, {}, "", {}},
+      {AppStatus::kOnline, AppStatus::kOnline, kAppData, kWithAppData, {}, "", {}},
+      {AppStatus::kStartup, kAny, kAppData, 0, {}, "Application data not found", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kPartner, kWithAppData, {}, "Partner not found", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kPartner, kWithPartner, {}, "", {}},
+      {AppStatus::kOnline, kAny, kProductList, kWithPartner, {}, "", {}},
+      {AppStatus::kOnline, kAny, kProductList, kWithAppData, {}, "", {}},
+      {AppStatus::kOnline, kAny, kProductList, kWithVariant, {}, "Product list not found", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kNotConnectedToPartner, kWithPartner | kWithAssociation, {},
+       "Already connected to pa", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kNotConnectedToPartner, kWithPartner, {}, "", {}},
+      {AppStatus::kOnline, kAny, kProduct, kWithVariant, {}, "Product not available", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kProduct, kWithVariant | kWithAvailable, {}, "", {}},
+      {AppStatus::kOnline, kAny, kDownloadableProduct, kWithVariant | kWithAvailable | kWithInstalled, {},
+       "Product not available for download", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kDownloadableProduct, kWithVariant | kWithAvailable, {}, "", {}},
+      {AppStatus::kOnline, kAny, kUpdatableProduct, kWithVariant | kWithAvailable | kWithInstalled, {}, "", {}},
+      {AppStatus::kOnline, kAny, kUpdatableProduct, kWithVariant | kWithAvailable, {},
+       "Product not available for update", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kLocalProduct, kWithVariant, {}, "Local product not found", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kLocalProduct, kWithLocal, {}, "", {}},
+      {AppStatus::kOnline, kAny, kProductTask, kWithLocal, {}, "Product task not found", LogLevel::kError},
+      {AppStatus::kOnline, kAny, kProductTask, kWithLocal | kWithTask, {}, "", {}},
+      {AppStatus::kOffline, kAny, kNoActiveTask, kWithLocal, {}, "", {}},
+      {AppStatus::kOffline, kAny, kNoActiveTask, kWithLocal | kWithTask, ProductTaskPhase::kActive,
+       "An active task prevents the operation", LogLevel::kError},
+      {AppStatus::kOffline, kAny, kNoActiveTask, kWithLocal | kWithTask, ProductTaskPhase::kPending, "", {}},
+      {AppStatus::kOffline, kAny, kNoPendingTask, kWithLocal | kWithTask, ProductTaskPhase::kPending,
+       "A pending task prevents the operation", LogLevel::kError},
+      {AppStatus::kOffline, kAny, kNoPendingTask, kWithLocal | kWithTask, ProductTaskPhase::kSuspended, "", {}},
+      {AppStatus::kOffline, kAny, kNoPendingTask, kWithLocal, {}, "", {}},
+      {AppStatus::kOnline, kAny, kUnused, 0, {}, "", {}},
+      {AppStatus::kOnline, AppStatus::kOnline, kAnyEntity, 0, {}, "", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("status {} required {} kind {} components {:#x} phase {}",
+                             static_cast<int>(row.status), static_cast<int>(row.required),
+                             static_cast<int>(row.requirement), row.components, static_cast<int>(row.phase)));
+    setStatus(row.status);
+    const EntityId entity = entityWith(row.components, row.phase);
+    const fyrne::Result<fyrne::Nothing> result =
+        checkActionPreconditions(*contextFor(entity), row.required, row.requirement);
+    if (row.message.empty()) {
+      EXPECT_TRUE(result.hasValue()) << result.error().message();
+      continue;
+    }
+    const InternalError* error = refusalOf(result);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->details, row.message);
+    EXPECT_EQ(error->severity, row.severity);
+    EXPECT_EQ(error->entity, EntityId{0});
+    EXPECT_NE(error->timestampUnix, fyrne::TimePoint{});
+  }
+}
+
+TEST_F(ActionUtilTest, WithTheStorageGoneOnlyTheAbsenceChecksPass) {
+  using Unlocked = fyrne::detail::BasicStorage<fyrne::detail::DummyStorageSignalProvider, fyrne::DummyCriticalSection>;
+  fyrne::EntityHandle gone;
+  {
+    fyrne::EntityIdCounter counter{1};
+    Unlocked transient(&counter);
+    gone = fyrne::EntityHandle(transient.create(), &transient);
+  }
+  ASSERT_FALSE(gone.isStorageAlive());
+  for (std::uint32_t kind = 0; kind <= 13; ++kind) {
+    SCOPED_TRACE(kind);
+    const bool passes = kind == 0 || kind == 4 || kind == 5 || kind == 11 || kind == 12 || kind == 13;
+    EXPECT_EQ(checkEntityRequirement(gone, static_cast<ActionRequirement>(kind)).hasValue(), passes);
+  }
+}
+
+TEST_F(ActionUtilTest, StatusAndDataRootAreCreatedWhenMissing) {
+  auto context = contextFor(EntityId{0});
+  ASSERT_FALSE(storage().find(EntityId{0}, fyrne::typeInfo<fyrne::core::SingletonTag>().id).hasValue());
+  EXPECT_EQ(getAppStatus(*context), AppStatus::kStartup);
+  const EntityId root = getAppEntity(*context);
+  ASSERT_NE(root, EntityId{0});
+  EXPECT_TRUE(storage().has(root, fyrne::typeInfo<AppState>().id));
+  EXPECT_EQ(storage().getParent(root), EntityId{0});
+
+  // The first root-level entity with the tag stays the data root.
+  (void)storage().assignOrUpdate(storage().create(), fyrne::core::SingletonTag{});
+  setStatus(AppStatus::kOffline);
+  EXPECT_EQ(getAppEntity(*context), root);
+  EXPECT_EQ(getAppStatus(*context), AppStatus::kOffline);
+}
+
+}  // namespace
+}  // namespace qeth::app::actions

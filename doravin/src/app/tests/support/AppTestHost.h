@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/AppTypes.h"
+#include "app/model/ProductInstalledTag.h"
+#include "cloud/model/Partner.h"
+#include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/model/CloudTypes.h"
+#include "common/CommonModule.h"
+#include "fyrne/Module.h"
+#include "fyrne/Storage.h"
+#include "fyrne/System.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/vfs/NativeFileSystem.h"
+#include "fyrne/vfs/VfsModule.h"
+#include "fyrne/vfs/VirtualFileSystem.h"
+#include "support/GuiStandInModule.h"
+#include "support/TestHost.h"
+
+namespace qeth::app::testing {
+
+// Stands in for the cloud module: binds the cloud records and loads "common".
+class CloudTestModule : public fyrne::Module<fyrne::StringId{"cloud"}> {
+public:
+  static void bindTypes(fyrne::TypeDb& db) {
+    cloud::model::registerTypes(db);
+    // Components the precondition gate tests, until the cloud registration lists them; a
+    // registered type is left as it is.
+    db.registerModel<cloud::model::Partner>("Partner");
+    db.registerModel<cloud::model::PartnerUserAssociation>("PartnerUserAssociation");
+  }
+
+  fyrne::Result<fyrne::Nothing> prepare() override {
+    auto common = loadModule<common::CommonModule>();
+    if (!common) {
+      return common.error();
+    }
+    return fyrne::Nothing{};
+  }
+};
+
+// Stands in for the application module: binds the application's types and loads what the
+// application module loads in its load step ("vfs" with the native file system mounted,
+// "cloud", "common").
+class AppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
+public:
+  static void bindTypes(fyrne::TypeDb& db) {
+    registerAppTypes(db);
+    // Until the application's registration lists it; a registered type is left as it is.
+    db.registerModel<model::ProductInstalledTag>("ProductInstalledTag");
+  }
+
+  fyrne::Result<fyrne::Nothing> prepare() override {
+    auto vfs = loadModule<fyrne::vfs::VfsModule>();
+    if (!vfs) {
+      return vfs.error();
+    }
+    (*vfs)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
+    auto cloud = loadModule<CloudTestModule>();
+    if (!cloud) {
+      return cloud.error();
+    }
+    auto common = loadModule<common::CommonModule>();
+    if (!common) {
+      return common.error();
+    }
+    return fyrne::Nothing{};
+  }
+};
+
+// A fresh type database and a test host with "core", the stand-in "gui" and the stand-in "app"
+// loaded, as the application's start-up loads them; not started.
+class AppRuntimeTest : public fyrne::testing::RuntimeTest {
+protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ASSERT_TRUE(system().loadModule<GuiStandInModule>().hasValue());
+    ASSERT_TRUE(system().loadModule<AppTestModule>().hasValue());
+  }
+
+  fyrne::System& system() { return host().system(); }
+  fyrne::Storage& storage() { return system().storage(); }
+};
+
+}  // namespace qeth::app::testing

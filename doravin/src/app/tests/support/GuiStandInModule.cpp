@@ -1,0 +1,95 @@
+#include "support/GuiStandInModule.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+#include <utility>
+
+#include "fyrne/Array.h"
+#include "fyrne/TypeBuilder.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/gui/actions/OpenUrl.h"
+#include "fyrne/gui/events/AppStartEvent.h"
+#include "fyrne/gui/events/DropFileEvent.h"
+
+namespace qeth::app::testing {
+namespace {
+
+// What the tests chose; the action bodies may run on workers, so a lock guards it.
+struct Hooks {
+  std::mutex mutex;
+  fyrne::Path settingsPath;
+  std::string openUrlFailure;
+  std::vector<std::string> openedUrls;
+};
+
+Hooks& hooks() {
+  static Hooks instance;
+  return instance;
+}
+
+}  // namespace
+
+GuiStandInModule::GuiStandInModule() { resetHooks(); }
+
+GuiStandInModule::~GuiStandInModule() { resetHooks(); }
+
+void GuiStandInModule::bindTypes(fyrne::TypeDb& db) {
+  using namespace fyrne::gui;
+  using fyrne::TypeBuilder;
+  db.registerEvent<events::AppStartEvent>("AppStartEvent", [](TypeBuilder<events::AppStartEvent>& t) {
+    t.bindField<&events::AppStartEvent::isAdditionalInstance>("isAdditionalInstance");
+    t.bindField<&events::AppStartEvent::args>("args");
+  });
+  db.registerEvent<events::DropFileEvent>(
+      "DropFileEvent", [](TypeBuilder<events::DropFileEvent>& t) { t.bindField<&events::DropFileEvent::path>("path"); });
+  db.registerAction<actions::OpenUrl>("OpenUrl", fyrne::TypeOptions::kWorkerSafe,
+                                      [](TypeBuilder<actions::OpenUrl>& t) { t.bindField<&actions::OpenUrl::url>("url"); });
+  db.registerAction<actions::GetAppSettingsPath>("GetAppSettingsPath", fyrne::TypeOptions::kWorkerSafe);
+}
+
+void GuiStandInModule::setAppSettingsPath(fyrne::Path path) {
+  const std::scoped_lock lock(hooks().mutex);
+  hooks().settingsPath = std::move(path);
+}
+
+void GuiStandInModule::failOpenUrl(std::string reason) {
+  const std::scoped_lock lock(hooks().mutex);
+  hooks().openUrlFailure = std::move(reason);
+}
+
+std::vector<std::string> GuiStandInModule::openedUrls() {
+  const std::scoped_lock lock(hooks().mutex);
+  return hooks().openedUrls;
+}
+
+void GuiStandInModule::resetHooks() {
+  const std::scoped_lock lock(hooks().mutex);
+  hooks().settingsPath = fyrne::Path();
+  hooks().openUrlFailure.clear();
+  hooks().openedUrls.clear();
+}
+
+}  // namespace qeth::app::testing
+
+// The bodies the GUI module will give these actions, answered from the hooks.
+namespace fyrne::gui::actions {
+
+Path GetAppSettingsPath::operator()(ActionContext&) const {
+  auto& state = qeth::app::testing::hooks();
+  const std::scoped_lock lock(state.mutex);
+  return state.settingsPath;
+}
+
+Result<Nothing> OpenUrl::operator()(ActionContext&) const {
+  auto& state = qeth::app::testing::hooks();
+  const std::scoped_lock lock(state.mutex);
+  state.openedUrls.push_back(url);
+  if (!state.openUrlFailure.empty()) {
+    return Error(fmt::format("Failed to open URL: {}", state.openUrlFailure));
+  }
+  return Nothing{};
+}
+
+}  // namespace fyrne::gui::actions

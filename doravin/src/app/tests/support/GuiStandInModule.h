@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fyrne/Module.h"
+#include "fyrne/Path.h"
+#include "fyrne/fwd.h"
+
+namespace qeth::app::testing {
+
+// The module "gui" of the application's tests, until the GUI module exists: it registers the
+// GUI records the application uses (AppStartEvent, DropFileEvent, OpenUrl, GetAppSettingsPath)
+// as the GUI module will, and gives the two actions their bodies through the hooks below. The
+// hooks are process-wide; constructing or destroying the module resets them.
+class GuiStandInModule : public fyrne::Module<fyrne::StringId{"gui"}> {
+public:
+  GuiStandInModule();
+  ~GuiStandInModule() override;
+
+  static void bindTypes(fyrne::TypeDb& db);
+
+  // The folder that GetAppSettingsPath answers; an invalid Path (the default) for none.
+  static void setAppSettingsPath(fyrne::Path path);
+  // Makes OpenUrl fail with "Failed to open URL: " followed by `reason`; an empty reason lets
+  // it succeed again.
+  static void failOpenUrl(std::string reason);
+  // The addresses OpenUrl was given, in order, failed ones included.
+  static std::vector<std::string> openedUrls();
+  static void resetHooks();
+};
+
+}  // namespace qeth::app::testing
