@@ -1,6 +1,6 @@
 // Answers of the cloud API: JSON text read as the response reader reads it (internal data
-// included, missing keys refused) into each record and record array the download road and the
-// telemetry upload receive; what reads is written again.
+// included, missing keys refused) into each record and record array that sign-in, the syncs,
+// the download road and the telemetry upload receive; what reads is written again.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +10,21 @@
 #include "fyrne/Array.h"
 #include "fyrne/Serializer.h"
 
+#include "cloud/model/AuthData.h"
+#include "cloud/model/ClientDetails.h"
 #include "cloud/model/CloudTypes.h"
+#include "cloud/model/Partner.h"
+#include "cloud/model/ProductGroup.h"
+#include "cloud/model/QvApiError.h"
 #include "cloud/model/QvConnectInfo.h"
 #include "cloud/model/QvDownload.h"
 #include "cloud/model/QvPackageFile.h"
 #include "cloud/model/QvPackagesWithPagination.h"
+#include "cloud/model/QvProductVariantsDetailsWithPagination.h"
+#include "cloud/model/QvProductVariantsIdsWithPagination.h"
 #include "cloud/model/TelemetryLogItem.h"
 #include "cloud/model/TelemetryMetricItem.h"
+#include "cloud/model/User.h"
 
 namespace model = qeth::cloud::model;
 
@@ -34,6 +42,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const fyrne::TypeInfo* types[] = {
+      &fyrne::typeInfo<model::AuthData>(),
+      &fyrne::typeInfo<model::QvApiError>(),
+      &fyrne::typeInfo<model::ClientDetails>(),
+      &fyrne::typeInfo<model::User>(),
+      &fyrne::typeInfo<fyrne::Array<model::Partner>>(),
+      &fyrne::typeInfo<fyrne::Array<model::ProductGroup>>(),
+      &fyrne::typeInfo<model::QvProductVariantsDetailsWithPagination>(),
+      &fyrne::typeInfo<model::QvProductVariantsIdsWithPagination>(),
       &fyrne::typeInfo<model::QvDownload>(),
       &fyrne::typeInfo<model::QvConnectInfo>(),
       &fyrne::typeInfo<model::QvPackagesWithPagination>(),

@@ -35,23 +35,9 @@ using fyrne::TypeInfo;
 using fyrne::typeInfo;
 using nlohmann::json;
 using testing::CloudModelTest;
+using testing::held;
 
 using CloudRecordsJsonTests = CloudModelTest;
-
-template <typename T>
-const T& held(const fyrne::Result<Any>& read) {
-  static const T fallback{};
-  if (!read) {
-    ADD_FAILURE() << read.error().message();
-    return fallback;
-  }
-  const T* value = read->tryGet<T>();
-  if (value == nullptr) {
-    ADD_FAILURE() << "the value read is a " << read->type().fullName;
-    return fallback;
-  }
-  return *value;
-}
 
 TEST_F(CloudRecordsJsonTests, DownloadAndConnectBodies) {
   const std::string downloadText = testData("download.json");

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "fyrne/Any.h"
 #include "fyrne/Array.h"
@@ -18,9 +19,13 @@
 #include "fyrne/TypeDb.h"
 #include "support/CloudModelFixture.h"
 
+#include "cloud/model/AuthData.h"
 #include "cloud/model/Package.h"
+#include "cloud/model/Partner.h"
+#include "cloud/model/ProductGroup.h"
 #include "cloud/model/QvDownload.h"
 #include "cloud/model/QvPackageFile.h"
+#include "cloud/model/QvProductVariantDetails.h"
 #include "cloud/model/TelemetryLogItem.h"
 #include "cloud/model/TelemetryMetricItem.h"
 
@@ -33,6 +38,7 @@ using fyrne::FieldInfo;
 using fyrne::TypeInfo;
 using fyrne::typeInfo;
 using testing::CloudModelTest;
+using testing::fieldOps;
 
 using CloudTypesTests = CloudModelTest;
 
@@ -105,9 +111,44 @@ TEST_F(CloudTypesTests, CatalogueMatchesTheGoldenListing) {
   EXPECT_EQ(listing, goldenCatalogue());
 
   EXPECT_EQ(db().getField("cloud.model.QvPackageFile.path").ownerType, &typeInfo<QvPackageFile>());
+  EXPECT_EQ(db().getField("cloud.model.AuthData.access_token").ownerType, &typeInfo<AuthData>());
+  EXPECT_EQ(db().getField("cloud.model.QvProductVariant.id").ownerType, &typeInfo<QvProductVariantDetails>());
+  EXPECT_EQ(typeInfo<QvProductVariantDetails>().indexField, &db().getField("cloud.model.QvProductVariant.id"));
   EXPECT_EQ(db().findType("cloud.primitives.QvPackageFileType").id, typeInfo<QvPackageFileType>().id);
   EXPECT_EQ(db().currentParent(), nullptr);
   EXPECT_TRUE(typeInfo<QvPackageFile>().isSerializable());
+}
+
+// The partner and product group syncs name their arrays on worker threads after the freeze: the
+// registration has named them already, so that use only reads.
+TEST_F(CloudTypesTests, SyncArraysAreNamedBeforeTheFreeze) {
+  const fyrne::ModuleInfo* module = db().getModule(fyrne::ModuleId{fyrne::hashStringId("cloud")});
+  ASSERT_NE(module, nullptr);
+  const std::size_t containers = module->containers.size();
+  db().setFrozen(true);
+  const TypeInfo* partners = nullptr;
+  const TypeInfo* groups = nullptr;
+  std::thread worker([&] {
+    partners = &typeInfo<Array<Partner>>();
+    groups = &typeInfo<Array<ProductGroup>>();
+  });
+  worker.join();
+
+  struct Case {
+    const TypeInfo* array;
+    std::string_view name;
+    const TypeInfo& element;
+  };
+  for (const Case& c : {Case{partners, "PartnerArray", typeInfo<Partner>()},
+                        Case{groups, "ProductGroupArray", typeInfo<ProductGroup>()}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.array->name, c.name);
+    EXPECT_EQ(c.array->flags, 0x800U);
+    EXPECT_EQ(c.array->containedType, &c.element);
+    EXPECT_EQ(&db().getType(c.array->id), c.array);
+    EXPECT_EQ(&db().findType(c.name), c.array);
+  }
+  EXPECT_EQ(module->containers.size(), containers);
 }
 
 struct SecondCloudModuleTag {};
@@ -201,13 +242,6 @@ TEST_F(CloudTypesTests, ArchiveFileName) {
     package.extractedSize = c.extractedSize;
     EXPECT_EQ(package.archiveFileName(), c.name);
   }
-}
-
-template <typename Owner>
-const fyrne::FieldFunctions& fieldOps(std::string_view name) {
-  const FieldInfo& field = typeInfo<Owner>().getField(name);
-  EXPECT_TRUE(field.isValid()) << name;
-  return *field.functions;
 }
 
 TEST_F(CloudTypesTests, EnumFieldSetterTakesOnlyItsNumbers) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,8 @@
 
 #include "fyrne/Any.h"
 #include "fyrne/CoreTypes.h"
+#include "fyrne/FieldFunctions.h"
+#include "fyrne/FieldInfo.h"
 #include "fyrne/Result.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeDb.h"
@@ -17,6 +20,31 @@
 #include "cloud/model/CloudTypes.h"
 
 namespace qeth::cloud::model::testing {
+
+// The record a read produced; a failed read or another type fails the test and yields a default
+// record.
+template <typename T>
+const T& held(const fyrne::Result<fyrne::Any>& read) {
+  static const T fallback{};
+  if (!read) {
+    ADD_FAILURE() << read.error().message();
+    return fallback;
+  }
+  const T* value = read->tryGet<T>();
+  if (value == nullptr) {
+    ADD_FAILURE() << "the value read is a " << read->type().fullName;
+    return fallback;
+  }
+  return *value;
+}
+
+// The operation table of the owner's field of that name.
+template <typename Owner>
+const fyrne::FieldFunctions& fieldOps(std::string_view name) {
+  const fyrne::FieldInfo& field = fyrne::typeInfo<Owner>().getField(name);
+  EXPECT_TRUE(field.isValid()) << name;
+  return *field.functions;
+}
 
 // Stands in for the cloud module class: its binding runs the cloud registration.
 struct CloudModuleTag {};
@@ -67,6 +95,13 @@ public:
     fyrne::Serializer serializer;
     serializer.hiddenFields = fyrne::Serializer::kInclude;
     auto written = serializer.toJson(value);
+    EXPECT_TRUE(written) << written.error().message();
+    return written ? **written : nlohmann::json();
+  }
+
+  // The value written as the application's data files are written (hidden data left out).
+  static nlohmann::json writeDataFile(const fyrne::Any& value) {
+    auto written = fyrne::Serializer{}.toJson(value);
     EXPECT_TRUE(written) << written.error().message();
     return written ? **written : nlohmann::json();
   }
