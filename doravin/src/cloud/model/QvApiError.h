@@ -6,6 +6,9 @@
 #include "fyrne/Any.h"
 #include "fyrne/Dictionary.h"
 #include "fyrne/TimePoint.h"
+#include "fyrne/net/HttpStatusCode.h"
+
+#include "common/model/BackendError.h"
 
 namespace qeth::cloud::model {
 
@@ -17,6 +20,11 @@ struct QvApiError {
   fyrne::TimePoint timestampUnix;  // when the error happened, as the API reports it
   // Per-key details; not bound, so a body read never fills it.
   std::optional<fyrne::Dictionary<fyrne::Any>> errors;
+
+  // The application's error for this body, carried by a response with the given HTTP status:
+  // the body's status, time and entries, and its title and detail as "({}) {}: {}", or
+  // "({}) {}" without a title.
+  common::model::BackendError toBackendError(fyrne::net::HttpStatusCode httpStatusCode) const;
 };
 
 }  // namespace qeth::cloud::model

@@ -16,7 +16,10 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/detail/JsonSnapshotSchema.h"
 #include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/net/HttpStatusCode.h"
 #include "support/CloudModelFixture.h"
+
+#include "common/model/BackendError.h"
 
 #include "cloud/model/AuthData.h"
 #include "cloud/model/QvApiError.h"
@@ -123,6 +126,44 @@ TEST_F(SignInRecordsTests, ApiErrorBodies) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "Invalid data, expected object");
   }
+}
+
+// An API error body becomes the application's error with the server's own words and time.
+TEST_F(SignInRecordsTests, ApiErrorBecomesBackendError) {
+  struct Case {
+    std::string_view body;
+    std::string_view details;
+  };
+  const Case cases[] = {
+      {R"({"status": 404, "detail": "B", "timestampUnix": 1733875200})", "(404) B"},
+      {R"({"status": 404, "title": "A", "detail": "B", "timestampUnix": 1733875200})", "(404) A: B"},
+      {R"({"status": 404, "title": "", "detail": "B", "timestampUnix": 1733875200})", "(404) : B"},
+      {R"({"status": -1, "detail": "B", "timestampUnix": 1733875200})", "(-1) B"},
+      {R"({"status": 404, "detail": "", "timestampUnix": 1733875200})", "(404) "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto read = readBody(c.body, typeInfo<QvApiError>());
+    const QvApiError& body = held<QvApiError>(read);
+    const common::model::BackendError error = body.toBackendError(fyrne::net::HttpStatusCode::kNotFound);
+    EXPECT_EQ(error.details, c.details);
+    EXPECT_EQ(error.severity, fyrne::LogLevel::kError);
+    EXPECT_EQ(static_cast<int>(error.severity), 4);
+    EXPECT_EQ(static_cast<int>(error.httpStatusCode), 404);
+    EXPECT_EQ(error.apiStatusCode, body.status);
+    EXPECT_EQ(error.timestampUnix.time_since_epoch(), std::chrono::seconds(1733875200));
+    EXPECT_FALSE(error.errors.has_value());
+  }
+
+  // Entries the record carries travel along.
+  QvApiError withEntries;
+  withEntries.errors.emplace();
+  (*withEntries.errors)["pageSize"] = Any(std::string("must be at most 256"));
+  const auto error = withEntries.toBackendError(fyrne::net::HttpStatusCode::kBadRequest);
+  ASSERT_TRUE(error.errors.has_value());
+  ASSERT_EQ(error.errors->size(), 1U);
+  EXPECT_EQ(error.errors->begin()->key, "pageSize");
+  EXPECT_TRUE(error.errors->begin()->value.equals(Any(std::string("must be at most 256"))));
 }
 
 }  // namespace
