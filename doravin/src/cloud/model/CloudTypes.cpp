@@ -12,6 +12,12 @@
 #include "cloud/model/PartnerUserAssociation.h"
 #include "cloud/model/ProductGroup.h"
 #include "cloud/model/QvApiError.h"
+#include "cloud/model/QvAudioAsset.h"
+#include "cloud/model/QvAudioAssetFile.h"
+#include "cloud/model/QvAudioAssetFileFormat.h"
+#include "cloud/model/QvAudioAssetFileType.h"
+#include "cloud/model/QvAudioAssetMetaData.h"
+#include "cloud/model/QvAudioAssetsWithPagination.h"
 #include "cloud/model/QvConnectInfo.h"
 #include "cloud/model/QvDownload.h"
 #include "cloud/model/QvPackageFile.h"
@@ -170,6 +176,54 @@ void registerTypes(fyrne::TypeDb& db) {
     t.bindField<&QvPackageFile::type>("type");
     t.bindField<&QvPackageFile::checksum>("checksum");
   });
+  // "format" and "metadata" are bound before their records are registered, and "compactPeakData"
+  // and "ucs" before the audio module names its records: those field types start anonymous and
+  // are named in place later.
+  db.registerModel<QvAudioAssetFile>("QvAudioAssetFile", TypeOptions::kTransient, [](TypeBuilder<QvAudioAssetFile>& t) {
+    t.db().registerEnum<QvAudioAssetFileType>(
+        "QvAudioAssetFileType",
+        {{QvAudioAssetFileType::kAudio, "kAudio"}, {QvAudioAssetFileType::kPeakData, "kPeakData"}},
+        [](TypeBuilder<QvAudioAssetFileType>& e) {
+          e.valueLabel(QvAudioAssetFileType::kAudio, "Audio");
+          e.valueLabel(QvAudioAssetFileType::kPeakData, "PeakData");
+        });
+    t.bindField<&QvAudioAssetFile::id>("id", FieldOptions::kIndex);
+    t.bindField<&QvAudioAssetFile::fileType>("fileType");
+    t.bindField<&QvAudioAssetFile::filename>("filename");
+    t.bindField<&QvAudioAssetFile::size>("size");
+    t.bindField<&QvAudioAssetFile::checksum>("checksum");
+    t.bindField<&QvAudioAssetFile::isOriginal>("isOriginal");
+    t.bindField<&QvAudioAssetFile::isInCloudStorage>("isInCloudStorage");
+    t.bindField<&QvAudioAssetFile::format>("format");
+  });
+  db.registerModel<QvAudioAsset>("QvAudioAsset", TypeOptions::kTransient, [](TypeBuilder<QvAudioAsset>& t) {
+    t.bindField<&QvAudioAsset::id>("id", FieldOptions::kIndex);
+    t.bindField<&QvAudioAsset::metadata>("metadata");
+    t.bindField<&QvAudioAsset::compactPeakData>("compactPeakData");
+    t.bindField<&QvAudioAsset::ucs>("ucs");
+    t.bindField<&QvAudioAsset::files>("files");
+  });
+  db.registerModel<QvAudioAssetMetaData>("QvAudioAssetMetaData", TypeOptions::kTransient,
+                                         [](TypeBuilder<QvAudioAssetMetaData>& t) {
+                                           t.bindField<&QvAudioAssetMetaData::name>("name");
+                                           t.bindField<&QvAudioAssetMetaData::description>("description");
+                                           t.bindField<&QvAudioAssetMetaData::category>("category");
+                                           t.bindField<&QvAudioAssetMetaData::subCategory>("subCategory");
+                                           t.bindField<&QvAudioAssetMetaData::library>("library");
+                                           t.bindField<&QvAudioAssetMetaData::vendor>("vendor");
+                                           t.bindField<&QvAudioAssetMetaData::comment>("comment");
+                                         });
+  db.registerModel<QvAudioAssetFileFormat>("QvAudioAssetFileFormat", TypeOptions::kTransient,
+                                           [](TypeBuilder<QvAudioAssetFileFormat>& t) {
+                                             t.bindField<&QvAudioAssetFileFormat::fileType>("fileType");
+                                             t.bindField<&QvAudioAssetFileFormat::sampleRate>("sampleRate");
+                                             t.bindField<&QvAudioAssetFileFormat::sampleType>("sampleType");
+                                             t.bindField<&QvAudioAssetFileFormat::bitDepth>("bitDepth");
+                                             t.bindField<&QvAudioAssetFileFormat::channelCount>("channelCount");
+                                             t.bindField<&QvAudioAssetFileFormat::frameCount>("frameCount");
+                                             t.bindField<&QvAudioAssetFileFormat::durationSeconds>("durationSeconds");
+                                           });
+  registerPage<QvAudioAsset>(db, "QvAudioAssetsWithPagination");
   db.registerModel<QvDownload>("QvDownload", TypeOptions::kTransient, [](TypeBuilder<QvDownload>& t) {
     t.bindField<&QvDownload::url>("url");
     t.bindField<&QvDownload::size>("size");

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "fyrne/Any.h"
+#include "fyrne/Attributes.h"
 #include "fyrne/Array.h"
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
@@ -24,6 +25,8 @@
 #include "cloud/model/Partner.h"
 #include "cloud/model/ProductGroup.h"
 #include "cloud/model/QvDownload.h"
+#include "cloud/model/QvAudioAssetFile.h"
+#include "cloud/model/QvAudioAssetFileType.h"
 #include "cloud/model/QvPackageFile.h"
 #include "cloud/model/QvProductVariantDetails.h"
 #include "cloud/model/TelemetryLogItem.h"
@@ -114,6 +117,16 @@ TEST_F(CloudTypesTests, CatalogueMatchesTheGoldenListing) {
   EXPECT_EQ(db().getField("cloud.model.AuthData.access_token").ownerType, &typeInfo<AuthData>());
   EXPECT_EQ(db().getField("cloud.model.QvProductVariant.id").ownerType, &typeInfo<QvProductVariantDetails>());
   EXPECT_EQ(typeInfo<QvProductVariantDetails>().indexField, &db().getField("cloud.model.QvProductVariant.id"));
+  EXPECT_EQ(typeInfo<QvAudioAssetFile>().indexField, &db().getField("cloud.model.QvAudioAssetFile.id"));
+  EXPECT_EQ(typeInfo<QvAudioAssetFileType>().parentType, &typeInfo<QvAudioAssetFile>());
+  const fyrne::Attributes* labels = db().getMetaData(typeInfo<QvAudioAssetFileType>().id);
+  ASSERT_NE(labels, nullptr);
+  for (const auto& [value, label] : {std::pair{0U, "Audio"}, std::pair{1U, "PeakData"}}) {
+    SCOPED_TRACE(label);
+    const auto text = labels->findChild(value).get(fyrne::StringId{"value_label"});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->tryConvert<std::string>(), label);
+  }
   EXPECT_EQ(db().findType("cloud.primitives.QvPackageFileType").id, typeInfo<QvPackageFileType>().id);
   EXPECT_EQ(db().currentParent(), nullptr);
   EXPECT_TRUE(typeInfo<QvPackageFile>().isSerializable());

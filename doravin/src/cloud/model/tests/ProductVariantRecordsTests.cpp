@@ -124,19 +124,8 @@ TEST_F(ProductVariantRecordsTests, DamagedVariantFailsThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    json page = json::parse(testData("variants.json"));
-    if (c.value.empty()) {
-      page[c.at].erase(std::string(c.key));
-    } else {
-      page[c.at][std::string(c.key)] = json::parse(c.value);
-    }
-    const auto read = readBody(page.dump(), typeInfo<QvProductVariantsDetailsWithPagination>());
-    ASSERT_FALSE(read);
-    if (c.error.starts_with("Failed")) {
-      EXPECT_EQ(read.error().message(), c.error);
-    } else {
-      EXPECT_NE(read.error().message().find(c.error), std::string::npos) << read.error().message();
-    }
+    const std::string page = damaged("variants.json", c.at, c.key, c.value);
+    expectReadRefused(readBody(page, typeInfo<QvProductVariantsDetailsWithPagination>()), c.error);
   }
 }
 

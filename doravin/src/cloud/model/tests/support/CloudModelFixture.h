@@ -15,6 +15,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeDb.h"
+#include "support/AudioTypesFixture.h"
 #include "support/TypeDbFixture.h"
 
 #include "cloud/model/CloudTypes.h"
@@ -50,13 +51,15 @@ const fyrne::FieldFunctions& fieldOps(std::string_view name) {
 struct CloudModuleTag {};
 
 // A fresh type database with the whole core registration and, unless a test asks otherwise, the
-// cloud records bound as the module "cloud".
+// cloud records bound as the module "cloud", then the audio records as "audio", the program's
+// order.
 class CloudModelTest : public fyrne::testing::TypeDbTest {
 protected:
   void SetUp() override {
     TypeDbTest::SetUp();
     bindCoreModule();
     bindCloud();
+    fyrne::audio::testing::bindAudioTypes(db());
   }
 
 public:
@@ -104,6 +107,30 @@ public:
     auto written = fyrne::Serializer{}.toJson(value);
     EXPECT_TRUE(written) << written.error().message();
     return written ? **written : nlohmann::json();
+  }
+
+  // A damaged copy of a test data document: at the object `at`, the member `key` set to the JSON
+  // text `value`, or erased when `value` is empty.
+  static std::string damaged(std::string_view file, const nlohmann::json::json_pointer& at, std::string_view key,
+                             std::string_view value) {
+    nlohmann::json document = nlohmann::json::parse(testData(file));
+    if (value.empty()) {
+      document[at].erase(std::string(key));
+    } else {
+      document[at][std::string(key)] = nlohmann::json::parse(value);
+    }
+    return document.dump();
+  }
+
+  // The read failed: with exactly `error` when it begins with "Failed", else with a message that
+  // contains it.
+  static void expectReadRefused(const fyrne::Result<fyrne::Any>& read, std::string_view error) {
+    ASSERT_FALSE(read) << "read as a " << read->type().fullName;
+    if (error.starts_with("Failed")) {
+      EXPECT_EQ(read.error().message(), error);
+    } else {
+      EXPECT_NE(read.error().message().find(error), std::string::npos) << read.error().message();
+    }
   }
 
   // A file of the test data folder, as text.
