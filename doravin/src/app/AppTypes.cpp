@@ -1,8 +1,11 @@
 #include "app/AppTypes.h"
 
+#include "app/actions/ActionTypes.h"
+#include "app/events/LoginRedirectReceivedEvent.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AppStatus.h"
+#include "app/model/AssetIncludedByFiltersTag.h"
 #include "app/model/AssetListFilterState.h"
 #include "app/model/AssetListViewState.h"
 #include "app/model/AssetSyncState.h"
@@ -12,9 +15,9 @@
 #include "app/model/BrowsableProductVariantVersions.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/ExistingFilesPolicy.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/FileConflictResolutionData.h"
-#include "app/model/ExistingFilesPolicy.h"
 #include "app/model/ListSortOrder.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/MainViewState.h"
@@ -23,18 +26,31 @@
 #include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductFolderStructure.h"
 #include "app/model/ProductGroupAssociation.h"
+#include "app/model/ProductImportedTag.h"
+#include "app/model/ProductIncludedByFiltersTag.h"
 #include "app/model/ProductInstallData.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListFilterState.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductPartnerUrl.h"
+#include "app/model/ProductSelectedTag.h"
 #include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskCreationProgress.h"
 #include "app/model/ProductTaskError.h"
 #include "app/model/ProductTaskPreparationResult.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "app/model/ProductUpdateAvailableTag.h"
 #include "app/model/ProductVariant.h"
 #include "app/model/ProductVariantVersion.h"
+#include "app/model/RequireDataImportTag.h"
+#include "app/model/RequireSyncTag.h"
+#include "app/model/RestoreAppDataResult.h"
 #include "app/model/SettingsViewState.h"
 #include "app/model/TaskListViewState.h"
+#include "app/model/TreeViewNodeCollapsedTag.h"
+#include "app/model/TreeViewNodeSelectedTag.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app {
@@ -60,7 +76,17 @@ void registerAppTypes(fyrne::TypeDb& db) {
   model::registerBrowsableProductVariantVersions(db);
   model::registerProductPartnerUrl(db);
   model::registerProductAudioAsset(db);
+  db.registerModel<model::ProductUpdateAvailableTag>("ProductUpdateAvailableTag");
+  db.registerModel<model::ProductInstalledTag>("ProductInstalledTag");
+  db.registerModel<model::ProductSelectedTag>("ProductSelectedTag");
+  db.registerModel<model::ProductImportedTag>("ProductImportedTag");
+  db.registerModel<model::ProductIncludedByFiltersTag>("ProductIncludedByFiltersTag");
   model::registerProductGroupAssociation(db);
+  db.registerModel<model::AssetIncludedByFiltersTag>("AssetIncludedByFiltersTag");
+  db.registerModel<model::TreeViewNodeSelectedTag>("TreeViewNodeSelectedTag");
+  db.registerModel<model::TreeViewNodeCollapsedTag>("TreeViewNodeCollapsedTag");
+  db.registerModel<model::RequireSyncTag>("RequireSyncTag");
+  db.registerModel<model::RequireDataImportTag>("RequireDataImportTag");
   model::registerMainViewState(db);
   model::registerSettingsViewState(db);
   model::registerProductBrowserViewState(db);
@@ -75,6 +101,13 @@ void registerAppTypes(fyrne::TypeDb& db) {
   model::registerFileConflictResolutionData(db);
   model::registerProductTaskCreationProgress(db);
   model::registerProductTaskPreparationResult(db);
+  db.registerModel<model::ProductTaskCompletedTag>("ProductTaskCompletedTag");
+  db.registerModel<model::ProductTaskSuspendedTag>("ProductTaskSuspendedTag");
+  db.registerModel<model::ProductTaskCleanupTag>("ProductTaskCleanupTag");
+  model::registerRestoreAppDataResult(db);
+  // Hidden: the redirect's data travels with the command line, scripts never raise it.
+  db.registerEvent<events::LoginRedirectReceivedEvent>("LoginRedirectReceived", fyrne::TypeOptions::kTransient);
+  actions::registerActionTypes(db);
 }
 
 }  // namespace qeth::app

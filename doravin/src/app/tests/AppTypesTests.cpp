@@ -87,7 +87,17 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "BrowsableVariantVersions",
                                            "ProductPartnerUrl",
                                            "ProductAudioAsset",
+                                           "ProductUpdateAvailableTag",
+                                           "ProductInstalledTag",
+                                           "ProductSelectedTag",
+                                           "ProductImportedTag",
+                                           "ProductIncludedByFiltersTag",
                                            "ProductGroupAssociation",
+                                           "AssetIncludedByFiltersTag",
+                                           "TreeViewNodeSelectedTag",
+                                           "TreeViewNodeCollapsedTag",
+                                           "RequireSyncTag",
+                                           "RequireDataImportTag",
                                            "MainViewState",
                                            "SettingsViewState",
                                            "ProductBrowserViewState",
@@ -102,7 +112,15 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "ProductTaskError",
                                            "FileConflictResolutionData",
                                            "ProductTaskCreationProgress",
-                                           "ProductTaskPreparationResult"}));
+                                           "ProductTaskPreparationResult",
+                                           "ProductTaskCompletedTag",
+                                           "ProductTaskSuspendedTag",
+                                           "ProductTaskCleanupTag",
+                                           "RestoreAppDataResult",
+                                           "PackageDownloadProgress",
+                                           "PackageExtractProgress",
+                                           "ProductTaskCleanupProgress"}));
+  EXPECT_EQ(namesOf(app->events), (std::vector<std::string_view>{"LoginRedirectReceived"}));
   EXPECT_EQ(namesOf(app->primitives),
             (std::vector<std::string_view>{"AppStatus", "ListSortOrder", "ExistingFilesPolicy",
                                            "ProductFolderStructure", "CatalogSyncPhase", "AssetSyncStatePhase",
@@ -111,7 +129,7 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "ProductTaskPhase", "ProductTaskErrorKind", "ProductTaskIssue"}));
   EXPECT_EQ(namesOf(app->containers),
             (std::vector<std::string_view>{"ExtractionProtocolItemArray", "AssetListColumnArray", "ProductTaskIssueArray",
-                                           "ExistingFilesPolicyDictionary"}));
+                                           "ExistingFilesPolicyDictionary", "AvailableVariantVersionArray"}));
 
   // Containers of core elements are filed with the core's.
   const fyrne::ModuleInfo* core = db().getModule(fyrne::ModuleId{fyrne::hashStringId("core")});

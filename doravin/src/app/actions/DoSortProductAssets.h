@@ -1,0 +1,14 @@
+#pragma once
+
+#include "fyrne/Nothing.h"
+#include "fyrne/Result.h"
+#include "fyrne/fwd.h"
+
+namespace qeth::app::actions {
+
+// Sorts the asset list by the asset view's settings.
+struct DoSortProductAssets {
+  fyrne::Result<fyrne::Nothing> operator()(fyrne::ActionContext& context) const;
+};
+
+}  // namespace qeth::app::actions
