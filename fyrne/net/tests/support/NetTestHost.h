@@ -44,12 +44,16 @@ protected:
       m_proxyEnvironment.set(name, std::nullopt);
     }
     RuntimeTest::SetUp();
+    bindTestTypes();
     Result<vfs::VfsModule*> files = host().system().loadModule<vfs::VfsModule>();
     ASSERT_TRUE(files.hasValue());
     (*files)->getVirtualFileSystem()->mount(vfs::NativeFileSystem::instance());
     ASSERT_TRUE(host().system().loadModule<NetModule>().hasValue());
     ASSERT_TRUE(host().system().start().hasValue());
   }
+
+  // Registers types a test needs; runs before the System starts, which freezes the type database.
+  virtual void bindTestTypes() {}
 
   ActionRunner& runner() { return host().runner(); }
 

@@ -163,7 +163,8 @@ class Handler(BaseHTTPRequestHandler):
             return
         self.record(body)
         route = parts[0] if parts else ""
-        number = lambda i: int(parts[i])
+        # A number may carry a file extension ("/bytes/30.png"), which is ignored.
+        number = lambda i: int(parts[i].split(".")[0])
         if route == "bytes":
             count = number(1)
             self.send_response(200)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "fyrne/detail/JsonSnapshotSchema.h"
+
+namespace fyrne::net {
+
+// The shape of the state file ".httpcache": the cache root entity ("cache", its
+// CacheConfiguration under the type's name) with its entries in "files", each entry's
+// CacheFileState under "state".
+detail::JsonSnapshotSchema makeCacheStateSchema();
+
+}  // namespace fyrne::net
