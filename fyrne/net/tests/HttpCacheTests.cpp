@@ -555,7 +555,7 @@ TEST_F(HttpCacheTest, EntriesSurviveARestartThroughTheStateFile) {
   EXPECT_TRUE(m_server.records().empty());
 }
 
-TEST_F(HttpFileSystemTest, StateFilesThatHoldNoCacheOrNoJson) {
+TEST_F(HttpFileSystemTest, ASnapshotWithoutACacheLoadsNothing) {
   // A snapshot without a cache root entity loads nothing.
   m_cache.write(".httpcache", R"({"files":[{"state":{"path":"https://example.test/a"}}]})");
   enableCache();
