@@ -58,6 +58,8 @@ APT_PACKAGES=(
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
   zip unzip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
+  # fonts and font tools for the font tests
+  fonts-dejavu-core fonts-inter-variable python3-fonttools libharfbuzz-bin
   # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline
   ccache clang libclang-rt-14-dev libicu-dev
 )

@@ -6,31 +6,138 @@
 
 #include <mutex>
 
+#include "fyrne/Unicode.h"
+
 namespace fyrne::gfx::detail {
+
+namespace {
+// selectFontForText decides after this many counted code points.
+constexpr int kSelectionSample = 8;
+}  // namespace
 
 BasicRenderBackend::BasicRenderBackend() { m_fonts.emplace_back(); }
 
 BasicRenderBackend::~BasicRenderBackend() = default;
 
-// Loading and selecting fonts come with the font support; until then the font operations
-// answer like the no-op back end.
-Result<FontRef> BasicRenderBackend::loadFont(std::span<const std::uint8_t>) { return FontRef{}; }
+Result<FontRef> BasicRenderBackend::loadFont(std::span<const std::uint8_t> data) {
+  std::lock_guard guard(m_lock);
+  std::unique_ptr<FontEntry> entry = createFontCache();
+  entry->cache().setSvgHooksEnabled(m_svgHooks);
+  if (auto loaded = entry->load(data); !loaded) {
+    return loaded.error();
+  }
+  m_fonts.push_back(std::move(entry));
+  const FontRef font{static_cast<std::uint32_t>(m_fonts.size() - 1), std::nullopt};
+  if (m_defaultFont.index == 0) {
+    m_defaultFont = font;
+  }
+  return font;
+}
 
 void BasicRenderBackend::setDefaultFont(FontRef font) {
   std::lock_guard guard(m_lock);
   m_defaultFont = font;
 }
 
-FontEntry* BasicRenderBackend::resolveFont(FontRef&) { return nullptr; }
+FontEntry* BasicRenderBackend::resolveFont(FontRef& font) {
+  std::lock_guard guard(m_lock);
+  if (font.index == 0) {
+    font = m_defaultFont;
+  }
+  return font.index < m_fonts.size() ? m_fonts[font.index].get() : nullptr;
+}
 
-FontRef BasicRenderBackend::findFont(std::string_view) { return {}; }
+FontRef BasicRenderBackend::findFont(std::string_view name) {
+  std::lock_guard guard(m_lock);
+  for (std::uint32_t i = 0; i < m_fonts.size(); ++i) {
+    if (m_fonts[i] != nullptr && m_fonts[i]->familyName() == name) {
+      return {i, std::nullopt};
+    }
+  }
+  for (std::uint32_t i = 0; i < m_fonts.size(); ++i) {
+    if (m_fonts[i] == nullptr) {
+      continue;
+    }
+    const std::string_view family = m_fonts[i]->familyName();
+    if (name.size() >= family.size() && name.starts_with(family)) {
+      // The family, one separator of any kind, then a style name.
+      const std::string_view style = name.substr(std::min(name.size(), family.size() + 1));
+      const std::vector<std::string>& styles = m_fonts[i]->styleNames;
+      for (std::uint32_t s = 0; s < styles.size(); ++s) {
+        if (styles[s] == style) {
+          return {i, s};
+        }
+      }
+    } else if (family.starts_with(name)) {
+      return {i, std::nullopt};
+    }
+  }
+  return {};
+}
 
-void BasicRenderBackend::releaseFont(FontRef) {}
+void BasicRenderBackend::releaseFont(FontRef font) {
+  // The entry holds a share of this back end; keep one until the lock is released, so
+  // releasing the last font cannot destroy the back end inside its own lock.
+  std::shared_ptr<RenderBackend> keepAlive;
+  std::lock_guard guard(m_lock);
+  if (font.index == 0 || font.index >= m_fonts.size() || m_fonts[font.index] == nullptr) {
+    return;
+  }
+  keepAlive = weak_from_this().lock();
+  m_fonts[font.index].reset();
+}
 
-FontRef BasicRenderBackend::selectFontForText(std::string_view) { return {}; }
+FontRef BasicRenderBackend::selectFontForText(std::string_view text) {
+  // Under the lock: a font loaded on a worker may grow the list during the walk.
+  std::lock_guard guard(m_lock);
+  if (text.empty()) {
+    return m_defaultFont;
+  }
+  m_fontScratch.assign(m_fonts.size(), 0U);
+  std::uint32_t best = 0;
+  std::uint32_t chosen = m_defaultFont.index;
+  int counted = 0;
+  const char* position = text.data();
+  const char* const end = text.data() + text.size();
+  while (position < end && counted < kSelectionSample) {
+    const auto [next, codePoint] = unicode::decodeUtf8CodePoint(position, end);
+    position = next;
+    if (codePoint == 0) {
+      break;
+    }
+    if (unicode::isWhiteSpace(codePoint) || unicode::generalCategory(codePoint) == unicode::GeneralCategory::kCc) {
+      continue;
+    }
+    ++counted;
+    for (std::uint32_t i = 0; i < m_fonts.size(); ++i) {
+      if (m_fonts[i] == nullptr || m_fonts[i]->ftFace() == nullptr) {
+        continue;
+      }
+      if (FT_Get_Char_Index(m_fonts[i]->ftFace(), codePoint) != 0 && ++m_fontScratch[i] > best) {
+        best = m_fontScratch[i];
+        chosen = i;
+      }
+    }
+  }
+  return {chosen, std::nullopt};
+}
 
 std::unique_ptr<FontEntry> BasicRenderBackend::createFontCache() {
   return std::make_unique<FontEntry>(shared_from_this());
+}
+
+void BasicRenderBackend::uploadFonts() {
+  std::lock_guard guard(m_lock);
+  for (const std::unique_ptr<FontEntry>& font : m_fonts) {
+    if (font != nullptr) {
+      (void)font->cache().upload();
+    }
+  }
+}
+
+void BasicRenderBackend::setSvgHooksEnabled(bool enabled) {
+  std::lock_guard guard(m_lock);
+  m_svgHooks = enabled;
 }
 
 Result<Nothing> BasicRenderBackend::initFontLibrary() {
@@ -45,6 +152,9 @@ Result<Nothing> BasicRenderBackend::initFontLibrary() {
 }
 
 void BasicRenderBackend::shutdownFonts() {
+  // As in releaseFont; empty when called from the destructor (no entry is left then).
+  const std::shared_ptr<RenderBackend> keepAlive = weak_from_this().lock();
+  std::lock_guard guard(m_lock);
   m_fonts.clear();
   m_fonts.emplace_back();
   if (m_ftLibrary != nullptr) {

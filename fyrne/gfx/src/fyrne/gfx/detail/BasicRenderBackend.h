@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace fyrne::gfx::detail {
 
 // The part of the concrete back ends shared by all: the re-entrant lock, the FreeType library
 // and the font list, whose slot 0 is always empty so that real fonts have indexes from 1.
+// Released fonts leave empty slots; slots are never reused.
+//
+// m_lock guards the font list, the default font and the selection counters (and, in the
+// concrete back ends, textures, filters and frame uploads). It is re-entrant: releasing a font
+// destroys its atlas textures through destroyTexture, which takes it again.
 class BasicRenderBackend : public RenderBackend {
 public:
   BasicRenderBackend();
@@ -27,6 +33,14 @@ public:
   // A new, empty font entry bound to this back end (which must be shared-owned).
   virtual std::unique_ptr<FontEntry> createFontCache();
 
+  // Hands the changed glyph-atlas rows of every font to the texture side; errors are dropped.
+  // Runs first in the frame's update, before the pending textures are uploaded.
+  void uploadFonts();
+
+  // Whether fonts with OpenType-SVG glyphs get the SVG rendering hooks (on by default; off only
+  // to show how such glyphs fail without them). Applies to fonts loaded afterwards.
+  void setSvgHooksEnabled(bool enabled);
+
   CriticalSection& lock() noexcept { return m_lock; }
 
 protected:
@@ -39,6 +53,9 @@ protected:
   FT_LibraryRec_* m_ftLibrary = nullptr;
   FontRef m_defaultFont;
   std::vector<std::unique_ptr<FontEntry>> m_fonts;
+  // Scratch of selectFontForText: hits per font slot, kept between calls.
+  std::vector<std::uint32_t> m_fontScratch;
+  bool m_svgHooks = true;
 };
 
 }  // namespace fyrne::gfx::detail

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "fyrne/Result.h"
+#include "fyrne/gfx/detail/FontVariationCache.h"
+#include "fyrne/gfx/detail/FontVariationKey.h"
+
+struct FT_FaceRec_;
 
 namespace fyrne::gfx {
 class RenderBackend;
@@ -10,17 +18,38 @@ class RenderBackend;
 
 namespace fyrne::gfx::detail {
 
-// One loaded font of a back end's font list. Holds the back end, so the back end outlives it.
+class FontVariation;
+
+// One loaded font of a back end's font list. Holds a share of the back end, so the back end
+// outlives every entry; the cache is destroyed first, then the style names, then the share.
 class FontEntry {
 public:
-  explicit FontEntry(std::shared_ptr<RenderBackend> backend) : m_backend(std::move(backend)) {}
+  explicit FontEntry(std::shared_ptr<RenderBackend> backend);
+  ~FontEntry();
+  FontEntry(const FontEntry&) = delete;
+  FontEntry& operator=(const FontEntry&) = delete;
 
   RenderBackend& backend() const noexcept { return *m_backend; }
-  // Names of the font's named instances, in the font's order.
-  std::vector<std::string> styleNames;
+  // Loads the font file into the cache; on success the style names become the font's named
+  // instance names.
+  Result<Nothing> load(std::span<const std::uint8_t> data);
+  // The variation for the key, or null when it cannot be created.
+  FontVariation* variation(const FontVariationKey& key);
+
+  const std::string& familyName() const noexcept { return m_cache.familyName(); }
+  FT_FaceRec_* ftFace() const noexcept { return m_cache.ftFace(); }
+  FontVariationCache& cache() noexcept { return m_cache; }
+  const FontVariationCache& cache() const noexcept { return m_cache; }
 
 private:
   std::shared_ptr<RenderBackend> m_backend;
+
+public:
+  // Names of the font's named instances, in the font's order: position i is instance i.
+  std::vector<std::string> styleNames;
+
+private:
+  FontVariationCache m_cache;
 };
 
 }  // namespace fyrne::gfx::detail

@@ -148,6 +148,8 @@ Result<Nothing> SDLRenderBackend::init() {
 }
 
 void SDLRenderBackend::shutdown() {
+  // The fonts go first: their atlases give their textures back while the pool still works.
+  shutdownFonts();
   if (m_device != nullptr) {
     m_whiteTexture.releaseGpu();
     m_nearestSampler.release();
@@ -161,7 +163,6 @@ void SDLRenderBackend::shutdown() {
     SDL_DestroyGPUDevice(m_device);
     m_device = nullptr;
   }
-  shutdownFonts();
   m_initialized = false;
 }
 
@@ -344,6 +345,9 @@ RenderBackendDebugInfo SDLRenderBackend::debugInfo() const {
 
 Result<Nothing> SDLRenderBackend::flushPendingUpdates() {
   std::lock_guard guard(m_lock);
+  // Fonts first: a glyph atlas that grew by a layer has moved its pixels, and its upload hands
+  // the texture record the new image before the pending textures are staged and uploaded.
+  uploadFonts();
   Result<Nothing> result;
   const auto logger = getLogger("gfx");
   const auto fail = [&](Error error) {

@@ -1,0 +1,24 @@
+#include "fyrne/gfx/detail/FontEntry.h"
+
+#include "fyrne/gfx/RenderBackend.h"
+
+namespace fyrne::gfx::detail {
+
+FontEntry::FontEntry(std::shared_ptr<RenderBackend> backend) : m_backend(std::move(backend)), m_cache(*m_backend) {}
+
+FontEntry::~FontEntry() = default;
+
+Result<Nothing> FontEntry::load(std::span<const std::uint8_t> data) {
+  if (auto loaded = m_cache.load(data); !loaded) {
+    return loaded;
+  }
+  styleNames = m_cache.namedInstanceNames();
+  return {};
+}
+
+FontVariation* FontEntry::variation(const FontVariationKey& key) {
+  auto found = m_cache.variation(key);
+  return found ? *found : nullptr;
+}
+
+}  // namespace fyrne::gfx::detail

@@ -1,0 +1,131 @@
+#include "fyrne/gfx/detail/FontVariationCache.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <limits>
+
+#include "fyrne/Assert.h"
+#include "fyrne/Hash.h"
+#include "fyrne/gfx/RenderBackend.h"
+#include "fyrne/gfx/detail/SvgGlyphHooks.h"
+
+namespace fyrne::gfx::detail {
+
+std::uint64_t FontVariationKeyHash::operator()(const FontVariationKey& key) const noexcept {
+  // + 0.0F turns -0.0 into 0.0.
+  std::uint64_t hash = fnv1a64Value(key.size + 0.0F);
+  hash = fnv1a64Value(key.scale + 0.0F, hash);
+  hash = fnv1a64Value(key.namedInstance ? static_cast<std::int64_t>(*key.namedInstance) : std::int64_t{-1}, hash);
+  for (const auto* axis : {&key.ital, &key.opsz, &key.slnt, &key.wdth, &key.wght}) {
+    hash = fnv1a64Value(axis->has_value() ? static_cast<std::int64_t>(**axis) : std::int64_t{-1}, hash);
+  }
+  return hash;
+}
+
+namespace {
+
+// A name table entry in the default language, at most 63 bytes of UTF-8.
+std::string readName(hb_face_t* face, hb_ot_name_id_t id) {
+  char buffer[64] = {};
+  unsigned size = sizeof(buffer);
+  hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &size, buffer);
+  return std::string(buffer, size);
+}
+
+}  // namespace
+
+FontVariationCache::FontVariationCache(RenderBackend& backend) : m_backend(backend) {}
+
+FontVariationCache::~FontVariationCache() { clear(); }
+
+Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data) {
+  FYRNE_ASSERT(m_hbFace == nullptr, "m_hbFace == nullptr");
+  if (data.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return Error("Font data is too large");
+  }
+  clear();
+  m_data.assign(data.begin(), data.end());
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Memory_Face(m_backend.fontLibrary(), m_data.data(),
+                                            static_cast<FT_Long>(m_data.size()), 0, &face);
+  if (error != 0) {
+    m_data.clear();
+    if (const char* text = FT_Error_String(error); text != nullptr) {
+      return Error("Failed to create font face: {}", text);
+    }
+    return Error("Failed to create font face, error code {}", error);
+  }
+  hb_face_t* hbFace = hb_ft_face_create_referenced(face);
+  if (hbFace == nullptr || hbFace == hb_face_get_empty()) {
+    FT_Done_Face(face);
+    m_data.clear();
+    return Error("Failed to create hb_face");
+  }
+  m_familyName = readName(hbFace, HB_OT_NAME_ID_FONT_FAMILY);
+  m_hbFace = hbFace;
+  m_ftFace = face;
+  return {};
+}
+
+std::vector<std::string> FontVariationCache::namedInstanceNames() const {
+  std::vector<std::string> names;
+  if (m_hbFace == nullptr) {
+    return names;
+  }
+  const unsigned count = hb_ot_var_get_named_instance_count(m_hbFace);
+  names.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    names.push_back(readName(m_hbFace, hb_ot_var_named_instance_get_subfamily_name_id(m_hbFace, i)));
+  }
+  return names;
+}
+
+Result<FontVariation*> FontVariationCache::variation(const FontVariationKey& key) {
+  if (m_data.empty()) {
+    return Error("Font data is empty");
+  }
+  if (auto it = m_variations.find(key); it != m_variations.end()) {
+    return it->second.get();
+  }
+  auto created = std::make_unique<FontVariation>(m_backend);
+  if (auto initialised = created->init(m_hbFace, key); !initialised) {
+    return initialised.error();
+  }
+  // The glyphs are rendered by HarfBuzz's own face, so the hooks go on the library that owns it.
+  if (FT_Face face = created->ftFace(); m_svgHooks && (face->face_flags & FT_FACE_FLAG_SVG) != 0) {
+    installSvgGlyphHooks(face->glyph->library);
+  }
+  FontVariation* result = created.get();
+  m_variations.insert_or_assign(key, std::move(created));
+  return result;
+}
+
+void FontVariationCache::clear() {
+  m_variations = {};
+  // The FreeType face reads from the data, so it goes with it (and the HarfBuzz face over it).
+  if (m_hbFace != nullptr) {
+    hb_face_destroy(m_hbFace);
+    m_hbFace = nullptr;
+  }
+  if (m_ftFace != nullptr) {
+    FT_Done_Face(m_ftFace);
+    m_ftFace = nullptr;
+  }
+  m_data.clear();
+}
+
+Result<Nothing> FontVariationCache::upload() {
+  Result<Nothing> result;
+  for (auto& [key, variation] : m_variations) {
+    if (auto uploaded = variation->atlas().upload(); !uploaded) {
+      result = uploaded;
+    }
+  }
+  return result;
+}
+
+}  // namespace fyrne::gfx::detail
