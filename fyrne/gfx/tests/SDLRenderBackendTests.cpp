@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "fyrne/Logger.h"
+#include "support/FontFixture.h"
 #include "support/GpuFixture.h"
 
 namespace fyrne::gfx {
@@ -69,6 +73,32 @@ TEST_F(SDLRenderBackendTest, ImagesRoundTripByteForByte) {
     EXPECT_EQ(backend->textureFormat(*texture), c.format);
     EXPECT_EQ(backend->textureLayerCount(*texture), 0U);
   }
+}
+
+TEST_F(SDLRenderBackendTest, TheFrameUpdateUploadsGlyphAtlasesFirst) {
+  init();
+  const auto font = backend->loadFont(testing::readFontFile(testing::kDejaVuSansPath));
+  ASSERT_TRUE(font);
+  FontRef ref = *font;
+  detail::FontVariation* sized = backend->resolveFont(ref)->variation(testing::sizedKey(24.0F));
+  ASSERT_NE(sized, nullptr);
+  // The texture is created and its rows updated within one frame; the update wins.
+  const detail::GlyphInfo glyph = sized->glyph(FT_Get_Char_Index(sized->ftFace(), 'W'));
+  const TextureRef texture = sized->atlas().textureRef();
+  ASSERT_NE(texture, 0U);
+  ASSERT_TRUE(backend->flushPendingUpdates());
+  EXPECT_EQ(backend->textureLayerCount(texture), 1U);
+  EXPECT_EQ(backend->textureFormat(texture), kPixelFormatR8);
+
+  Image readBack;
+  ASSERT_TRUE(backend->readTexture(texture, readBack));
+  ASSERT_EQ(readBack.size, (Vector2<int>{1024, 1024}));
+  EXPECT_TRUE(readBack.pixels == sized->atlas().image().pixels);
+  EXPECT_GT(glyph.uv.right, glyph.uv.left);
+
+  backend->releaseFont(ref);
+  backend->releasePendingResources();
+  EXPECT_EQ(backend->textureFormat(texture), kPixelFormatNone);
 }
 
 TEST_F(SDLRenderBackendTest, AtlasRowsLandInTheirLayers) {

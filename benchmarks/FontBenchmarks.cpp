@@ -1,0 +1,77 @@
+// Shaping a text and fetching every glyph's atlas entry, against bare shaping with the same
+// HarfBuzz font: with a warm atlas the entries cost hash lookups only.
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Ratio.h"
+#include "fyrne/gfx/detail/FontVariation.h"
+#include "support/RecordingRenderBackend.h"
+
+namespace {
+
+using namespace fyrne::gfx;
+
+// Running Latin text of about 5,000 glyphs (ligatures take two letters into one glyph).
+std::string sampleText() {
+  const std::string sentence = "The quick brown fox jumps over the lazy dog, 0123456789 times; AVATAR office. ";
+  std::string text;
+  while (text.size() < 5200) {
+    text += sentence;
+  }
+  return text.substr(0, 5140);
+}
+
+unsigned shape(hb_font_t* font, hb_buffer_t* buffer, const std::string& text) {
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, -1);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font, buffer, nullptr, 0);
+  return hb_buffer_get_length(buffer);
+}
+
+void ShapeAndFetchGlyphs(benchmark::State& state) {
+  std::ifstream in(FYRNE_BENCH_FONT_DEJAVU_SANS, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto backend = std::make_shared<testing::RecordingRenderBackend>();
+  auto font = backend->loadFont(bytes);
+  if (!font) {
+    state.SkipWithError("font not loaded");
+    return;
+  }
+  FontRef ref = *font;
+  detail::FontVariationKey key;
+  key.size = 14.0F;
+  key.scale = 1.5F;
+  detail::FontVariation* sized = backend->resolveFont(ref)->variation(key);
+  const std::string text = sampleText();
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_font_t* hbFont = sized->hbFont();
+
+  const auto shapeAndFetch = [&] {
+    const unsigned count = shape(hbFont, buffer, text);
+    const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, nullptr);
+    float sum = 0.0F;
+    for (unsigned i = 0; i < count; ++i) {
+      sum += sized->glyph(glyphs[i].codepoint).uv.right;
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  shapeAndFetch();  // warms the atlas: every glyph is packed from here on
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run(shapeAndFetch, [&] { benchmark::DoNotOptimize(shape(hbFont, buffer, text)); });
+  }
+  state.counters["glyphs"] = static_cast<double>(hb_buffer_get_length(buffer));
+  hb_buffer_destroy(buffer);
+  backend->shutdown();
+}
+BENCHMARK(ShapeAndFetchGlyphs)->UseManualTime();
+
+}  // namespace
