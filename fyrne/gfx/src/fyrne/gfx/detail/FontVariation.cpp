@@ -67,12 +67,13 @@ Result<Nothing> FontVariation::init(hb_face_t* face, const FontVariationKey& key
       {HB_TAG('i', 't', 'a', 'l'), &key.ital}, {HB_TAG('s', 'l', 'n', 't'), &key.slnt},
       {HB_TAG('w', 'g', 'h', 't'), &key.wght}, {HB_TAG('w', 'd', 't', 'h'), &key.wdth},
       {HB_TAG('o', 'p', 's', 'z'), &key.opsz}};
-  for (const auto& [tag, value] : axes) {
+  for (const auto& [axisTag, value] : axes) {
     if (!value->has_value()) {
       continue;
     }
-    const hb_variation_t axis{tag, static_cast<float>(**value)};
-    auto same = std::find_if(variations.begin(), variations.end(), [&](const hb_variation_t& v) { return v.tag == tag; });
+    const hb_variation_t axis{axisTag, static_cast<float>(**value)};
+    auto same =
+        std::find_if(variations.begin(), variations.end(), [&](const hb_variation_t& v) { return v.tag == axis.tag; });
     if (same != variations.end()) {
       *same = axis;
     } else {
