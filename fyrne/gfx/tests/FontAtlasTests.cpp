@@ -239,6 +239,31 @@ TEST_F(ColourFontTest, SvgGlyphsAreDrawnInColourAndGrayGlyphsAsWhiteCoverage) {
   EXPECT_GT(inked, 50);
 }
 
+TEST_F(ColourFontTest, AnSvgDocumentOutsideItsTableIsRefused) {
+  // Big-endian fields of the font: the table directory, then the "SVG " table's document list.
+  const auto read = [&](std::size_t at, int bytes) {
+    std::size_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      value = value << 8 | svgFont.at(at + static_cast<std::size_t>(i));
+    }
+    return value;
+  };
+  std::size_t table = 0;
+  for (std::size_t record = 12; record < 12 + read(4, 2) * 16; record += 16) {
+    if (std::string(svgFont.begin() + static_cast<std::ptrdiff_t>(record),
+                    svgFont.begin() + static_cast<std::ptrdiff_t>(record) + 4) == "SVG ") {
+      table = read(record + 8, 4);
+    }
+  }
+  ASSERT_NE(table, 0U);
+  // The high byte of the first document's length: the document now runs past the table's end.
+  const std::size_t length = table + read(table + 2, 4) + 2 + 8;
+  svgFont.at(length) = 0x7F;
+  auto loaded = backend->loadFont(svgFont);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().message(), "Failed to create font face: SVG document outside its table");
+}
+
 TEST_F(ColourFontTest, WithoutHooksSvgGlyphsFailAndAreTriedAgain) {
   backend->setSvgHooksEnabled(false);
   detail::FontVariation& sized = variation(load(svgFont), sizedKey(32.0F));

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
 #include <hb-ot.h>
 #include <hb.h>
@@ -36,6 +37,50 @@ std::string readName(hb_face_t* face, hb_ot_name_id_t id) {
   return std::string(buffer, size);
 }
 
+// True when every document of the face's "SVG " table lies inside the table. FreeType 2.12
+// hands the SVG hooks a document as its index gives it, without checking it against the table.
+bool svgDocumentsInBounds(FT_Face face) {
+  const FT_ULong tag = FT_MAKE_TAG('S', 'V', 'G', ' ');
+  FT_ULong size = 0;
+  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &size) != 0) {
+    return true;  // no such table
+  }
+  std::vector<FT_Byte> table(size);
+  if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &size) != 0) {
+    return false;
+  }
+  const auto read = [&](std::size_t at, int bytes) {
+    unsigned long long value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      value = value << 8 | table[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+  };
+  // Header: version (2), document list offset (4), reserved (4).
+  if (size < 10) {
+    return false;
+  }
+  const unsigned long long list = read(2, 4);
+  if (list + 2 > size) {
+    return false;
+  }
+  // The list: entry count (2), then entries of first glyph (2), last glyph (2), document
+  // offset from the list (4) and length (4).
+  const unsigned long long count = read(static_cast<std::size_t>(list), 2);
+  if (list + 2 + count * 12 > size) {
+    return false;
+  }
+  for (unsigned long long i = 0; i < count; ++i) {
+    const auto entry = static_cast<std::size_t>(list + 2 + i * 12);
+    const unsigned long long offset = read(entry + 4, 4);
+    const unsigned long long length = read(entry + 8, 4);
+    if (list + offset + length > size) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 FontVariationCache::FontVariationCache(RenderBackend& backend) : m_backend(backend) {}
@@ -58,6 +103,11 @@ Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data) {
       return Error("Failed to create font face: {}", text);
     }
     return Error("Failed to create font face, error code {}", error);
+  }
+  if ((face->face_flags & FT_FACE_FLAG_SVG) != 0 && !svgDocumentsInBounds(face)) {
+    FT_Done_Face(face);
+    m_data.clear();
+    return Error("Failed to create font face: {}", "SVG document outside its table");
   }
   hb_face_t* hbFace = hb_ft_face_create_referenced(face);
   if (hbFace == nullptr || hbFace == hb_face_get_empty()) {
