@@ -308,6 +308,30 @@ TEST(FileTests, WriteReplacesTheTargetThroughATemporaryFileBesideIt) {
   EXPECT_EQ(temp->path().parent(), folder.path()) << "the temporary file sits on the target's volume";
 }
 
+TEST(FileTests, OwnerOnlyWriteGivesMode0600AlsoOverAReadableFile) {
+  TempFolder folder;
+  auto modeOf = [&](std::string_view name) {
+    return std::filesystem::status(folder.native(name)).permissions() & std::filesystem::perms::all;
+  };
+  constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+  File fresh = nativeFile(folder.path("fresh.conf"));
+  ASSERT_TRUE(fresh.write(bytesOf("token"), WriteAccess::kOwnerOnly));
+  EXPECT_EQ(folder.read("fresh.conf"), "token");
+  EXPECT_EQ(modeOf("fresh.conf"), kOwnerOnly);
+
+  folder.write("shared.conf", "old");
+  std::filesystem::permissions(folder.native("shared.conf"), std::filesystem::perms::owner_read |
+                                                                 std::filesystem::perms::owner_write |
+                                                                 std::filesystem::perms::group_read |
+                                                                 std::filesystem::perms::others_read);
+  File shared = nativeFile(folder.path("shared.conf"));
+  ASSERT_TRUE(shared.write(bytesOf("secret"), WriteAccess::kOwnerOnly));
+  EXPECT_EQ(folder.read("shared.conf"), "secret");
+  EXPECT_EQ(modeOf("shared.conf"), kOwnerOnly) << "the replaced file's mode is not kept";
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"fresh.conf", "shared.conf"})) << "no temporary file is left";
+}
+
 TEST(FileTests, WriteToARelativePathStaysInTheCurrentDirectory) {
   TempFolder folder;
   const auto saved = fs::current_path();

@@ -21,6 +21,12 @@
 
 namespace fyrne::vfs {
 
+// Who may read and write a file that File::write creates.
+enum class WriteAccess {
+  kDefault,    // as the process's umask allows
+  kOwnerOnly,  // the owner alone (mode 0600), also when an existing file is replaced
+};
+
 // One file or directory of any file system: its path (with its mount prefix) and the adapter
 // its file system made for it. The attribute bits are read once and cached; only the
 // operations that change the entry invalidate the cache, and two File values for one path keep
@@ -89,8 +95,10 @@ public:
   Result<Nothing> copyTo(File target);
   // Replaces the content safely: it is written to a temporary file beside this one, checked by
   // its size, and moved over this file in one step, so the old content stays until the new
-  // one is complete.
-  Result<Nothing> write(std::span<const std::uint8_t> content);
+  // one is complete. With kOwnerOnly the temporary file is created with mode 0600 before any
+  // content goes in, and the file keeps that mode through the move, whatever the replaced
+  // file allowed; a file system that cannot do that refuses the write.
+  Result<Nothing> write(std::span<const std::uint8_t> content, WriteAccess access = WriteAccess::kDefault);
   // An output stream on the file, truncating unless `append`; callers test its state.
   std::unique_ptr<std::ostream> openOutputStream(bool append);
 

@@ -63,6 +63,9 @@ public:
   virtual std::unique_ptr<std::istream> openInputStream() const;
   // A binary output stream, truncating unless `append`; callers test its state.
   virtual std::unique_ptr<std::ostream> openOutputStream(bool append);
+  // Creates the file empty and readable and writable by its owner alone; fails when anything
+  // exists at the path. The default answers "Not supported".
+  virtual Result<Nothing> createOwnerOnlyFile();
   // Calls `callback` once per entry of this directory.
   virtual void forEachChild(const ChildCallback& callback) const { static_cast<void>(callback); }
   // An iterator over the entries of this directory, or none.

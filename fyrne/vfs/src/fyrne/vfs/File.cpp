@@ -153,7 +153,7 @@ Result<Nothing> File::copyTo(File target) {
   return m_adapter->copyFile(std::move(target));
 }
 
-Result<Nothing> File::write(std::span<const std::uint8_t> content) {
+Result<Nothing> File::write(std::span<const std::uint8_t> content, WriteAccess access) {
   auto tempResult = fileSystem()->getTempFile(m_path.parent());
   if (!tempResult) {
     return Error("Temp file not available: {}", tempResult.error().message());
@@ -166,8 +166,19 @@ Result<Nothing> File::write(std::span<const std::uint8_t> content) {
   if (content.size() > static_cast<std::size_t>(LLONG_MAX)) {
     return Error("Content to be written is too large");
   }
+  if (access == WriteAccess::kOwnerOnly) {
+    // Created restricted and empty, so no content is ever readable by others; the truncating
+    // stream below keeps the mode.
+    if (auto created = temp.adapter().createOwnerOnlyFile(); !created) {
+      return Error("Failed to create owner-only temp file: {}", created.error().message());
+    }
+  }
   auto stream = temp.openOutputStream(false);
   if (!stream) {
+    if (access == WriteAccess::kOwnerOnly) {
+      temp.refreshAttributes();
+      static_cast<void>(temp.remove());
+    }
     return Error("Failed to create file output stream");
   }
   stream->write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));

@@ -60,6 +60,8 @@ std::unique_ptr<std::ostream> FileAdapter::openOutputStream(bool append) {
   return nullptr;
 }
 
+Result<Nothing> FileAdapter::createOwnerOnlyFile() { return Error("Not supported"); }
+
 std::unique_ptr<FileIteratorAdapter> FileAdapter::getChildIterator() const { return nullptr; }
 
 }  // namespace fyrne::vfs

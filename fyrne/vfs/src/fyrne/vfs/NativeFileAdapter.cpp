@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -194,6 +196,23 @@ std::unique_ptr<std::istream> NativeFileAdapter::openInputStream() const {
 std::unique_ptr<std::ostream> NativeFileAdapter::openOutputStream(bool append) {
   const auto mode = std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc);
   return std::make_unique<std::ofstream>(m_nativePath, mode);
+}
+
+Result<Nothing> NativeFileAdapter::createOwnerOnlyFile() {
+  const int fd = ::open(m_nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    return Error(std::error_code(errno, std::generic_category()).message());
+  }
+  // The process's umask may have taken bits away; the mode is exactly owner read and write.
+  const bool restricted = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  const int savedErrno = errno;
+  ::close(fd);
+  if (!restricted) {
+    std::error_code ignored;
+    fs::remove(m_nativePath, ignored);
+    return Error(std::error_code(savedErrno, std::generic_category()).message());
+  }
+  return Nothing{};
 }
 
 void NativeFileAdapter::forEachChild(const ChildCallback& callback) const {

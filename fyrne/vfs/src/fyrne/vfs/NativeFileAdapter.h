@@ -49,6 +49,7 @@ public:
   Result<Nothing> remove() override;
   std::unique_ptr<std::istream> openInputStream() const override;
   std::unique_ptr<std::ostream> openOutputStream(bool append) override;
+  Result<Nothing> createOwnerOnlyFile() override;
   // The directory flag is the entry's own type: a link to a directory is not a directory.
   void forEachChild(const ChildCallback& callback) const override;
   // None when the directory cannot be opened; an empty directory gives an ended iterator.
