@@ -6,6 +6,7 @@
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductTask.h"
@@ -19,6 +20,9 @@
 #include "fyrne/Storage.h"
 #include "fyrne/TypeSet.h"
 #include "fyrne/core/SingletonTag.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/vfs/FileSystem.h"
+#include "fyrne/vfs/actions/VfsActions.h"
 
 namespace qeth::app::actions {
 namespace {
@@ -91,6 +95,23 @@ std::string_view checkRequirement(const fyrne::EntityHandle& entity, ActionRequi
   return {};
 }
 
+// Calls `visit` with each local product below the data root, other than `excluded`, in the
+// storage's view order, until it returns true; that entity, or none.
+template <typename Visit>
+std::optional<fyrne::EntityId> findLocalProduct(fyrne::ActionContext& context, fyrne::EntityId excluded, Visit&& visit) {
+  fyrne::Storage& storage = *context.storage();
+  for (const fyrne::EntityHandle& handle : storage.view<model::LocalProductVariant>(getAppEntity(context))) {
+    if (handle.entity() == excluded) {
+      continue;
+    }
+    auto local = storage.get<model::LocalProductVariant>(handle.entity());
+    if (local && local->value() != nullptr && visit(*local->value())) {
+      return handle.entity();
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 fyrne::Result<fyrne::Nothing> checkActionPreconditions(fyrne::ActionContext& context, AppStatus requiredStatus,
@@ -125,6 +146,96 @@ AppStatus getAppStatus(fyrne::ActionContext& context) {
 
 fyrne::EntityId getAppEntity(fyrne::ActionContext& context) {
   return context.storage()->assure<fyrne::core::SingletonTag>().first;
+}
+
+bool isIgnoredArchiveEntry(const fyrne::vfs::File& file) {
+  const std::string_view name = file.path().fileName();
+  if (!name.empty() && name.front() == '.') {
+    return true;
+  }
+  return name == "__MACOSX" && file.isDirectory();
+}
+
+fyrne::Path getCommonRootPath(const fyrne::Array<cloud::model::QvPackageFile>& files, const fyrne::Path& rootSoFar) {
+  using cloud::model::QvPackageFileType;
+  const fyrne::Path root("/");
+  if (rootSoFar.valid() && rootSoFar.segmentCount() == 0) {
+    return rootSoFar;
+  }
+  std::optional<std::string> folderName;
+  if (rootSoFar.valid()) {
+    const fyrne::Path& commonRoot = rootSoFar;
+    FYRNE_ASSERT(commonRoot.segmentCount() == 1);
+    folderName = std::string(commonRoot.segments().front());
+  }
+  for (const cloud::model::QvPackageFile& file : files) {
+    fyrne::Path folder;
+    if (file.type == QvPackageFileType::kDirectory) {
+      folder = file.path;
+    } else if (file.type == QvPackageFileType::kFile) {
+      folder = file.path.parent();
+    }
+    if (!folder.valid() || folder.segmentCount() == 0) {
+      return root;  // a file at the top level, or no usable path
+    }
+    const std::string_view first = folder.segments().front();
+    if (!folderName) {
+      folderName = std::string(first);
+    } else if (first != *folderName) {
+      return root;
+    }
+  }
+  return folderName ? root.append(*folderName) : root;
+}
+
+ExistingFilesPolicy getFileConflictPolicy(const fyrne::EntityHandle& task, const std::optional<std::string>& fileKey,
+                                          ExistingFilesPolicy fallback) {
+  if (!task.isStorageAlive()) {
+    return fallback;
+  }
+  auto data = task.storage()->get<model::FileConflictResolutionData>(task.entity());
+  if (!data || data->value() == nullptr) {
+    return fallback;
+  }
+  const auto& policies = data->value()->perFilePolicy;
+  const auto found = policies.find(fileKey.value_or(std::string()));
+  return found != policies.end() ? found->value : ExistingFilesPolicy::kStop;
+}
+
+std::optional<fyrne::EntityId> findInstalledBundlePart(fyrne::ActionContext& context, fyrne::EntityId excluded,
+                                                       long long productId) {
+  return findLocalProduct(context, excluded, [productId](const model::LocalProductVariant& local) {
+    return local.variant.productId == productId && local.variant.isBundlePart;
+  });
+}
+
+std::optional<fyrne::EntityId> findLocalProductByInstallPath(fyrne::ActionContext& context, const fyrne::Path& installPath,
+                                                             fyrne::EntityId excluded, long long productId) {
+  return findLocalProduct(context, excluded, [&](const model::LocalProductVariant& local) {
+    const fyrne::Path& candidate = local.installPath;
+    const bool same = candidate == installPath;
+    if (!same && !candidate.isChildOf(installPath) && !installPath.isChildOf(candidate)) {
+      return false;
+    }
+    const bool partOfSameBundle = productId != 0 && local.variant.productId == productId && local.variant.isBundlePart;
+    return !(partOfSameBundle && same);
+  });
+}
+
+fyrne::Result<fyrne::vfs::File> getProtocolFilePath(fyrne::ActionContext& context, std::string_view name) {
+  const fyrne::Path settings = context.run(fyrne::gui::actions::GetAppSettingsPath{});
+  if (!settings.valid()) {
+    return fyrne::Error("App settings path is invalid or not available");
+  }
+  const fyrne::Path protocolBasePath = settings.append("protocol");
+  const fyrne::Path protocolFilePath = protocolBasePath.append(name).replaceExtension("protocol");
+  // Names come from the saved user data: one that leads elsewhere ("..", an absolute path, an
+  // empty name) is refused instead of ending the process.
+  if (!protocolFilePath.valid() || !protocolFilePath.isAbsolute() || !protocolFilePath.isChildOf(protocolBasePath)) {
+    return fyrne::Error("Invalid protocol file name: {}", name);
+  }
+  std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
+  return fileSystem->getFile(protocolFilePath);
 }
 
 }  // namespace qeth::app::actions

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/model/AppStatus.h"
+#include "app/model/ExistingFilesPolicy.h"
+#include "cloud/model/QvPackageFile.h"
+#include "fyrne/Array.h"
 #include "fyrne/EntityHandle.h"
+#include "fyrne/Path.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
+#include "fyrne/vfs/File.h"
 
 namespace qeth::app::actions {
 
@@ -47,5 +55,38 @@ AppStatus getAppStatus(fyrne::ActionContext& context);
 
 // The data root entity: the first root-level entity with a SingletonTag, created when missing.
 fyrne::EntityId getAppEntity(fyrne::ActionContext& context);
+
+// Whether an archive entry or folder listing entry is never extracted and does not make a folder
+// count as used: a name beginning with "." (".DS_Store", "._a.wav"), or a directory named exactly
+// "__MACOSX".
+bool isIgnoredArchiveEntry(const fyrne::vfs::File& file);
+
+// The one top-level folder that holds every file of the packages seen so far, as "/<name>", or
+// "/" when there is none. `rootSoFar` is the result for the earlier packages (an invalid path
+// for the first); once "/", it stays "/".
+fyrne::Path getCommonRootPath(const fyrne::Array<cloud::model::QvPackageFile>& files, const fyrne::Path& rootSoFar);
+
+// The decision for one file of a task: the entry for `fileKey` (the empty key when absent) in
+// the task's FileConflictResolutionData, kStop when it has none, or `fallback` when the entity
+// has no such component (or its storage is gone).
+ExistingFilesPolicy getFileConflictPolicy(const fyrne::EntityHandle& task, const std::optional<std::string>& fileKey,
+                                          ExistingFilesPolicy fallback);
+
+// The first local product below the data root, other than `excluded`, that is a bundle part of
+// the product `productId`.
+std::optional<fyrne::EntityId> findInstalledBundlePart(fyrne::ActionContext& context, fyrne::EntityId excluded,
+                                                       long long productId);
+
+// The first local product below the data root, other than `excluded`, installed at `installPath`,
+// inside it, or around it. A bundle part of `productId` (when not 0) installed at exactly
+// `installPath` is passed over: parts of one bundle may share a folder, but not nest.
+std::optional<fyrne::EntityId> findLocalProductByInstallPath(fyrne::ActionContext& context, const fyrne::Path& installPath,
+                                                             fyrne::EntityId excluded, long long productId);
+
+// The file of the extraction protocol `name` (its extension replaced by "protocol") in the
+// folder "protocol" of the settings folder; it need not exist. Fails with "App settings path is
+// invalid or not available" without a settings folder, and with "Invalid protocol file name"
+// when the name would lead out of the protocol folder.
+fyrne::Result<fyrne::vfs::File> getProtocolFilePath(fyrne::ActionContext& context, std::string_view name);
 
 }  // namespace qeth::app::actions

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductTask.h"
@@ -25,7 +29,10 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/detail/BasicStorage.h"
+#include "fyrne/vfs/NativeFileSystem.h"
+#include "fyrne/vfs/ZipFileSystem.h"
 #include "support/AppTestHost.h"
+#include "support/TempFolder.h"
 
 namespace qeth::app::actions {
 namespace {
@@ -199,6 +206,170 @@ TEST_F(ActionUtilTest, StatusAndDataRootAreCreatedWhenMissing) {
   setStatus(AppStatus::kOffline);
   EXPECT_EQ(getAppEntity(*context), root);
   EXPECT_EQ(getAppStatus(*context), AppStatus::kOffline);
+}
+
+TEST(ArchiveEntryTest, DotNamesAndMacFoldersOfARealArchiveAreIgnored) {
+  fyrne::vfs::test::TempFolder folder;
+  for (const char* name : {"src/Lib/a.wav", "src/Lib/._a.wav", "src/Lib/.DS_Store", "src/Lib/x.DS_Store",
+                           "src/Lib/__MACOSX", "src/__MACOSX/Lib/._a.wav"}) {
+    folder.write(name, "data");
+  }
+  const std::string command = "cd '" + folder.native("src").string() + "' && zip -q -r ../package.zip .";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "the zip program is needed: " << command;
+  auto archive = fyrne::vfs::ZipFileSystem::create(
+      fyrne::vfs::NativeFileSystem::instance()->getFile(folder.path("package.zip")), [] { return false; });
+  ASSERT_TRUE(archive->isAvailable());
+
+  struct Row {
+    std::string_view path;
+    bool ignored;
+  };
+  const Row rows[] = {
+      {"/__MACOSX", true},      {"/Lib", false},          {"/Lib/a.wav", false}, {"/Lib/._a.wav", true},
+      {"/Lib/.DS_Store", true}, {"/Lib/x.DS_Store", false}, {"/Lib/__MACOSX", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const fyrne::vfs::File entry = archive->getFile(fyrne::Path(row.path));
+    ASSERT_TRUE(entry.exists());
+    EXPECT_EQ(isIgnoredArchiveEntry(entry), row.ignored);
+  }
+}
+
+TEST(CommonRootPathTest, OneTopLevelFolderOrTheRoot) {
+  using cloud::model::QvPackageFile;
+  using cloud::model::QvPackageFileType;
+  auto file = [](std::string_view path) { return QvPackageFile{fyrne::Path(path), QvPackageFileType::kFile, {}, {}}; };
+  auto directory = [](std::string_view path) {
+    return QvPackageFile{fyrne::Path(path), QvPackageFileType::kDirectory, {}, {}};
+  };
+  struct Row {
+    std::string_view name;
+    fyrne::Array<QvPackageFile> files;
+    fyrne::Path rootSoFar;
+    std::string_view expected;
+  };
+  const Row rows[] = {
+      {"one folder", {file("Lib/a.wav"), file("Lib/b/c.wav")}, {}, "/Lib"},
+      {"two folders", {file("Lib/a.wav"), file("Lib/b/c.wav"), file("Other/d.wav")}, {}, "/"},
+      {"a top-level file", {file("Lib/a.wav"), file("a.wav")}, {}, "/"},
+      {"a folder record", {directory("Lib/b")}, {}, "/Lib"},
+      {"no files", {}, {}, "/"},
+      {"same folder as before", {file("Lib/x.wav")}, fyrne::Path("/Lib"), "/Lib"},
+      {"bytes compared", {file("lib/x.wav")}, fyrne::Path("/Lib"), "/"},
+      {"the root stays", {file("Lib/a.wav")}, fyrne::Path("/"), "/"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(getCommonRootPath(row.files, row.rootSoFar), fyrne::Path(row.expected));
+  }
+}
+
+TEST_F(ActionUtilTest, FileConflictPolicyByFileKey) {
+  const EntityId withDecisions = entityWith(kWithLocal | kWithTask);
+  FileConflictResolutionData data;
+  data.perFilePolicy["/c/a.wav"] = ExistingFilesPolicy::kOverwrite;
+  data.perFilePolicy[""] = ExistingFilesPolicy::kSkip;
+  ASSERT_TRUE(storage().assignOrUpdate(withDecisions, data).hasValue());
+  const EntityId without = entityWith(kWithLocal | kWithTask);
+
+  struct Row {
+    std::string_view name;
+    EntityId entity;
+    std::optional<std::string> key;
+    ExistingFilesPolicy expected;
+  };
+  const Row rows[] = {
+      {"decided file", withDecisions, "/c/a.wav", ExistingFilesPolicy::kOverwrite},
+      {"undecided file", withDecisions, "/c/b.wav", ExistingFilesPolicy::kStop},
+      {"no key looks up the empty key", withDecisions, std::nullopt, ExistingFilesPolicy::kSkip},
+      {"no decisions", without, "/c/a.wav", ExistingFilesPolicy::kOverwrite},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(getFileConflictPolicy(fyrne::EntityHandle(row.entity, &storage()), row.key,
+                                    ExistingFilesPolicy::kOverwrite),
+              row.expected);
+  }
+}
+
+TEST_F(ActionUtilTest, LocalProductsByBundleAndInstallPath) {
+  auto context = contextFor(EntityId{0});
+  const EntityId root = getAppEntity(*context);
+  auto local = [&](long long variantId, long long productId, bool bundlePart, std::string_view path) {
+    LocalProductVariant product;
+    product.variantId = variantId;
+    product.variant.productId = productId;
+    product.variant.isBundlePart = bundlePart;
+    product.installPath = fyrne::Path(path);
+    const EntityId entity = storage().create();
+    EXPECT_TRUE(storage().setParent(entity, root).hasValue());
+    EXPECT_TRUE(storage().assignOrUpdate(entity, product).hasValue());
+    return entity;
+  };
+  const EntityId partA = local(1, 10, true, "/lib/A");
+  const EntityId other = local(2, 20, false, "/lib/B");
+  const EntityId partNested = local(3, 10, true, "/lib/A/sub");
+
+  EXPECT_EQ(findInstalledBundlePart(*context, EntityId{0}, 10), partA);
+  EXPECT_EQ(findInstalledBundlePart(*context, partA, 10), partNested);
+  EXPECT_EQ(findInstalledBundlePart(*context, EntityId{0}, 20), std::nullopt) << "not a bundle part";
+  EXPECT_EQ(findInstalledBundlePart(*context, EntityId{0}, 30), std::nullopt);
+
+  struct Row {
+    std::string_view path;
+    EntityId excluded;
+    long long productId;
+    std::optional<EntityId> expected;
+  };
+  const Row rows[] = {
+      {"/lib/B", EntityId{0}, 0, other},
+      {"/lib/B/inner", EntityId{0}, 0, other},
+      {"/lib", EntityId{0}, 0, partA},
+      {"/lib/A", EntityId{0}, 0, partA},
+      {"/lib/A", EntityId{0}, 10, partNested},
+      {"/lib/A", partNested, 10, std::nullopt},
+      {"/lib/A/sub", EntityId{0}, 10, partA},
+      {"/lib/Bee", EntityId{0}, 0, std::nullopt},
+      {"/elsewhere", EntityId{0}, 0, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{} without {} product {}", row.path, static_cast<int>(row.excluded), row.productId));
+    EXPECT_EQ(findLocalProductByInstallPath(*context, fyrne::Path(row.path), row.excluded, row.productId),
+              row.expected);
+  }
+}
+
+TEST_F(ActionUtilTest, ProtocolFilesLieInTheProtocolFolder) {
+  auto context = contextFor(EntityId{0});
+  auto missing = getProtocolFilePath(*context, "12_34");
+  ASSERT_FALSE(missing.hasValue());
+  EXPECT_EQ(missing.error().message(), "App settings path is invalid or not available");
+
+  fyrne::vfs::test::TempFolder folder;
+  testing::GuiStandInModule::setAppSettingsPath(folder.path());
+  struct Row {
+    std::string_view name;
+    std::string_view expected;  // relative to the settings folder; empty: refused
+  };
+  const Row rows[] = {
+      {"12_34", "protocol/12_34.protocol"},
+      {"12_34.temp", "protocol/12_34.protocol"},
+      {"../12_34", ""},
+      {"", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto file = getProtocolFilePath(*context, row.name);
+    if (row.expected.empty()) {
+      ASSERT_FALSE(file.hasValue());
+      EXPECT_EQ(file.error().message(), fmt::format("Invalid protocol file name: {}", row.name));
+      continue;
+    }
+    ASSERT_TRUE(file.hasValue()) << file.error().message();
+    EXPECT_EQ(file->path(), folder.path(row.expected));
+    EXPECT_FALSE(file->exists());
+  }
 }
 
 }  // namespace
