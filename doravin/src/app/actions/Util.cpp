@@ -16,6 +16,7 @@
 #include "common/model/InternalError.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/Assert.h"
+#include "fyrne/ByteSize.h"
 #include "fyrne/EntityHandle.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeSet.h"
@@ -186,6 +187,59 @@ fyrne::Path getCommonRootPath(const fyrne::Array<cloud::model::QvPackageFile>& f
     }
   }
   return folderName ? root.append(*folderName) : root;
+}
+
+model::ProductVariant makeProductVariant(const cloud::model::QvProductVariantDetails& variant) {
+  const auto& versions = variant.productVariantVersions;
+  const cloud::model::QvProductVariantVersion latest = versions.empty() ? cloud::model::QvProductVariantVersion{}
+                                                                        : versions.front();
+  const cloud::model::QvProductVariantVersion earliest = versions.empty() ? cloud::model::QvProductVariantVersion{}
+                                                                          : versions.back();
+  model::ProductVariant result;
+  result.variantId = variant.id;
+  result.productId = variant.productDetails.id;
+  result.productName = variant.productDetails.name;
+  result.isBundlePart = variant.productDetails.flat;
+  result.variantName = variant.name;
+  result.brandName = variant.productDetails.brandName;
+  if (variant.thumbnails) {
+    const auto medium = variant.thumbnails->find("medium");
+    result.thumbnailUrl = medium != variant.thumbnails->end() ? medium->value : std::string();
+  }
+  result.latestVersion = latest.version;
+  result.latestVersionId = latest.id;
+  result.totalFileCount = latest.totalFiles;
+  result.totalAssetCount = latest.totalAssets.value_or(0);
+  result.totalExtractedSize = fyrne::ByteSize(latest.totalExtractedSize);
+  result.latestReleaseDate = latest.releaseDateUnix;
+  result.earliestReleaseDate = earliest.releaseDateUnix;
+  return result;
+}
+
+std::optional<model::AvailableProductVariantVersion> makeAvailableProductVariantVersion(
+    long long partnerId, const cloud::model::QvProductVariantDetails& variant,
+    const std::optional<cloud::model::QvProductVariantVersion>& version) {
+  if (!version) {
+    return std::nullopt;
+  }
+  model::AvailableProductVariantVersion result;
+  result.variantId = variant.id;
+  result.partnerId = partnerId;
+  model::ProductVariantVersion& out = result.version;
+  out.versionId = version->id;
+  out.variantId = variant.id;
+  out.productId = variant.productDetails.id;
+  out.versionStr = version->version;
+  out.releaseDate = version->releaseDateUnix;
+  out.totalDownloadSize = fyrne::ByteSize(version->totalSize);
+  out.totalExtractedSize = fyrne::ByteSize(version->totalExtractedSize);
+  if (version->totalFiles > 0) {
+    out.totalFiles = version->totalFiles;
+  }
+  if (version->totalAssets && *version->totalAssets > 0) {
+    out.totalAssets = version->totalAssets;
+  }
+  return result;
 }
 
 ExistingFilesPolicy getFileConflictPolicy(const fyrne::EntityHandle& task, const std::optional<std::string>& fileKey,

@@ -6,8 +6,12 @@
 #include <string_view>
 
 #include "app/model/AppStatus.h"
+#include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/ExistingFilesPolicy.h"
+#include "app/model/ProductVariant.h"
 #include "cloud/model/QvPackageFile.h"
+#include "cloud/model/QvProductVariantDetails.h"
+#include "cloud/model/QvProductVariantVersion.h"
 #include "fyrne/Array.h"
 #include "fyrne/EntityHandle.h"
 #include "fyrne/Path.h"
@@ -65,6 +69,19 @@ bool isIgnoredArchiveEntry(const fyrne::vfs::File& file);
 // "/" when there is none. `rootSoFar` is the result for the earlier packages (an invalid path
 // for the first); once "/", it stays "/".
 fyrne::Path getCommonRootPath(const fyrne::Array<cloud::model::QvPackageFile>& files, const fyrne::Path& rootSoFar);
+
+// The catalog entry of a cloud product variant, summarising its newest version (the first of
+// the list) and taking the earliest release from the last; without versions the version fields
+// keep their defaults. `thumbnailUrl` is absent without a thumbnail map and empty when the map
+// has no "medium" entry. A negative size becomes 0.
+model::ProductVariant makeProductVariant(const cloud::model::QvProductVariantDetails& variant);
+
+// The version `version` of the cloud variant as the version available from `partnerId`; none
+// without a version. File and asset counts of 0 (or an absent asset count) stay absent; a
+// negative size becomes 0.
+std::optional<model::AvailableProductVariantVersion> makeAvailableProductVariantVersion(
+    long long partnerId, const cloud::model::QvProductVariantDetails& variant,
+    const std::optional<cloud::model::QvProductVariantVersion>& version);
 
 // The decision for one file of a task: the entry for `fileKey` (the empty key when absent) in
 // the task's FileConflictResolutionData, kStop when it has none, or `fallback` when the entity

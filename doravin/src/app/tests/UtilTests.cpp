@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "app/model/ProductVariant.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/model/QvProductVariantDetails.h"
+#include "cloud/model/QvProductVariantVersion.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
@@ -29,6 +32,7 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/detail/BasicStorage.h"
+#include "fyrne/Serializer.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/ZipFileSystem.h"
 #include "support/AppTestHost.h"
@@ -370,6 +374,98 @@ TEST_F(ActionUtilTest, ProtocolFilesLieInTheProtocolFolder) {
     EXPECT_EQ(file->path(), folder.path(row.expected));
     EXPECT_FALSE(file->exists());
   }
+}
+
+// A cloud record read from JSON text as the HTTP response reader reads it.
+template <typename T>
+T decoded(std::string_view text) {
+  fyrne::Serializer reader;
+  reader.hiddenFields = fyrne::Serializer::kInclude;
+  reader.missingFields = fyrne::Serializer::kIgnore;
+  auto document = fyrne::Serializer::parseJson(text);
+  EXPECT_TRUE(document.hasValue());
+  auto value = reader.fromJson(*document, fyrne::typeInfo<T>());
+  EXPECT_TRUE(value.hasValue()) << value.error().message();
+  const T* record = value ? value->template tryGet<T>() : nullptr;
+  return record != nullptr ? *record : T{};
+}
+
+fyrne::TimePoint seconds(long long count) { return fyrne::TimePoint(std::chrono::seconds(count)); }
+
+constexpr std::string_view kTwoVersions = R"({
+  "id": 7, "name": "Strings", "thumbnails": {"small": "s.png"},
+  "productDetails": {"id": 3, "name": "Orchestra", "flat": true, "brandName": "Brand"},
+  "productVariantVersions": [
+    {"id": 72, "version": "2.0.0", "releaseDateUnix": 2000, "totalSize": 100, "totalFiles": 0,
+     "totalExtractedSize": 300},
+    {"id": 71, "version": "1.0.0", "releaseDateUnix": 1000, "totalSize": 90, "totalFiles": 5, "totalAssets": 4,
+     "totalExtractedSize": -1}]})";
+
+TEST_F(ActionUtilTest, ProductVariantFromTheCloudRecord) {
+  using cloud::model::QvProductVariantDetails;
+  const ProductVariant full = makeProductVariant(decoded<QvProductVariantDetails>(kTwoVersions));
+  EXPECT_EQ(full.variantId, 7);
+  EXPECT_EQ(full.productId, 3);
+  EXPECT_EQ(full.productName, "Orchestra");
+  EXPECT_TRUE(full.isBundlePart);
+  EXPECT_EQ(full.variantName, "Strings");
+  EXPECT_EQ(full.brandName, "Brand");
+  EXPECT_EQ(full.thumbnailUrl, std::optional<std::string>("")) << "thumbnails without a medium one";
+  EXPECT_EQ(full.latestVersion, "2.0.0");
+  EXPECT_EQ(full.latestVersionId, 72);
+  EXPECT_EQ(full.totalFileCount, 0);
+  EXPECT_EQ(full.totalAssetCount, 0) << "an absent asset count";
+  EXPECT_EQ(full.totalExtractedSize, fyrne::ByteSize(300ULL));
+  EXPECT_EQ(full.latestReleaseDate, seconds(2000));
+  EXPECT_EQ(full.earliestReleaseDate, seconds(1000));
+
+  const ProductVariant medium = makeProductVariant(decoded<QvProductVariantDetails>(
+      R"({"id": 8, "thumbnails": {"medium": "m.png"}, "productDetails": {"id": 3, "name": "Orchestra"},
+          "productVariantVersions": []})"));
+  EXPECT_EQ(medium.thumbnailUrl, std::optional<std::string>("m.png"));
+  EXPECT_EQ(medium.variantName, std::nullopt);
+  EXPECT_EQ(medium.brandName, std::nullopt);
+  EXPECT_EQ(medium.latestVersion, "") << "no versions: the defaults";
+  EXPECT_EQ(medium.latestVersionId, 0);
+  EXPECT_EQ(medium.totalExtractedSize, fyrne::ByteSize());
+  EXPECT_EQ(medium.latestReleaseDate, fyrne::TimePoint{});
+  EXPECT_EQ(medium.earliestReleaseDate, fyrne::TimePoint{});
+
+  const ProductVariant bare = makeProductVariant(
+      decoded<QvProductVariantDetails>(R"({"id": 9, "productDetails": {"id": 4, "name": "Keys"}})"));
+  EXPECT_EQ(bare.thumbnailUrl, std::nullopt) << "no thumbnails at all";
+}
+
+TEST_F(ActionUtilTest, AvailableVersionFromTheCloudRecord) {
+  using cloud::model::QvProductVariantVersion;
+  const auto variant = decoded<cloud::model::QvProductVariantDetails>(kTwoVersions);
+  ASSERT_EQ(variant.productVariantVersions.size(), 2U);
+
+  EXPECT_EQ(makeAvailableProductVariantVersion(5, variant, std::nullopt), std::nullopt);
+
+  const auto newest = makeAvailableProductVariantVersion(5, variant, variant.productVariantVersions[0]);
+  ASSERT_TRUE(newest.has_value());
+  EXPECT_EQ(newest->variantId, 7);
+  EXPECT_EQ(newest->partnerId, 5);
+  EXPECT_EQ(newest->version.versionId, 72);
+  EXPECT_EQ(newest->version.variantId, 7);
+  EXPECT_EQ(newest->version.productId, 3);
+  EXPECT_EQ(newest->version.versionStr, "2.0.0");
+  EXPECT_EQ(newest->version.releaseDate, seconds(2000));
+  EXPECT_EQ(newest->version.totalDownloadSize, fyrne::ByteSize(100ULL));
+  EXPECT_EQ(newest->version.totalExtractedSize, fyrne::ByteSize(300ULL));
+  EXPECT_EQ(newest->version.totalFiles, std::nullopt) << "0 files stays absent";
+  EXPECT_EQ(newest->version.totalAssets, std::nullopt) << "an absent asset count stays absent";
+
+  const auto older = makeAvailableProductVariantVersion(0, variant, variant.productVariantVersions[1]);
+  ASSERT_TRUE(older.has_value());
+  EXPECT_EQ(older->version.totalFiles, 5);
+  EXPECT_EQ(older->version.totalAssets, 4);
+  EXPECT_EQ(older->version.totalExtractedSize, fyrne::ByteSize()) << "a negative size becomes 0";
+
+  QvProductVariantVersion noAssets = variant.productVariantVersions[1];
+  noAssets.totalAssets = 0;
+  EXPECT_EQ(makeAvailableProductVariantVersion(0, variant, noAssets)->version.totalAssets, std::nullopt);
 }
 
 }  // namespace
