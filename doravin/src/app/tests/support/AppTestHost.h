@@ -6,8 +6,6 @@
 
 #include "app/AppTypes.h"
 #include "app/model/ProductInstalledTag.h"
-#include "cloud/model/Partner.h"
-#include "cloud/model/PartnerUserAssociation.h"
 #include "cloud/model/CloudTypes.h"
 #include "common/CommonModule.h"
 #include "fyrne/Module.h"
@@ -25,13 +23,7 @@ namespace qeth::app::testing {
 // Stands in for the cloud module: binds the cloud records and loads "common".
 class CloudTestModule : public fyrne::Module<fyrne::StringId{"cloud"}> {
 public:
-  static void bindTypes(fyrne::TypeDb& db) {
-    cloud::model::registerTypes(db);
-    // Components the precondition gate tests, until the cloud registration lists them; a
-    // registered type is left as it is.
-    db.registerModel<cloud::model::Partner>("Partner");
-    db.registerModel<cloud::model::PartnerUserAssociation>("PartnerUserAssociation");
-  }
+  static void bindTypes(fyrne::TypeDb& db) { cloud::model::registerTypes(db); }
 
   fyrne::Result<fyrne::Nothing> prepare() override {
     auto common = loadModule<common::CommonModule>();
