@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/AppTypes.h"
-#include "app/model/ProductInstalledTag.h"
 #include "cloud/model/CloudTypes.h"
 #include "common/CommonModule.h"
 #include "fyrne/Module.h"
@@ -39,11 +38,7 @@ public:
 // "cloud", "common").
 class AppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
 public:
-  static void bindTypes(fyrne::TypeDb& db) {
-    registerAppTypes(db);
-    // Until the application's registration lists it; a registered type is left as it is.
-    db.registerModel<model::ProductInstalledTag>("ProductInstalledTag");
-  }
+  static void bindTypes(fyrne::TypeDb& db) { registerAppTypes(db); }
 
   fyrne::Result<fyrne::Nothing> prepare() override {
     auto vfs = loadModule<fyrne::vfs::VfsModule>();
