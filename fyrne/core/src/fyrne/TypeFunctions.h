@@ -36,7 +36,8 @@ struct TypeFunctions {
   Any (*convertFrom)(const Any& source) = nullptr;
   // Whether a conversion from the type with that id into this type is registered.
   bool (*canConvertFrom)(TypeId source) = nullptr;
-  // Pushes the value onto the script state's stack; returns the number of values pushed.
+  // Pushes the value onto the script state's stack; returns 0 when one value was pushed, else
+  // the error code of the script layer (nothing pushed then).
   int (*toScript)(const Any& value, lua_State* state) = nullptr;
   // Reads the script value at a stack index.
   Any (*fromScript)(lua_State* state, int index) = nullptr;

@@ -62,6 +62,18 @@ struct TypeInfo {
     return isValid() && !isAnonymous() && (isStruct() || isPrimitive() || isContainer());
   }
 
+  // Whether scripts may use the type: registered, not transient, and for an action with a
+  // result, a usable result type.
+  bool isUsable() const noexcept {
+    if (!isValid() || isTransient()) {
+      return false;
+    }
+    if (isAction() && !hasFlag(TypeFlags::kResultNothing) && resultType != nullptr && resultType->isValid()) {
+      return resultType->isUsable();
+    }
+    return true;
+  }
+
   // The singular category word ("action").
   std::string_view categoryName() const noexcept { return TypeCategory::singularName(category); }
 

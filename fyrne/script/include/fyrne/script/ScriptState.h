@@ -45,10 +45,13 @@ public:
   void popBasePath();
   void clearBasePaths();
 
-  // Calls the global function `name` with the payload. "State is not valid", "Function \"{}\"
-  // not found", "Function \"{}\" is not callable", "Function \"{}\" is not callable because
-  // payload is invalid", "Failed to call function \"{}\": {}". The stack keeps its height.
+  // Calls the global function `name` with the payload and converts its first result.
+  // "State is not valid", "Function \"{}\" not found", "Function \"{}\" is not callable",
+  // "Function \"{}\" is not callable because payload is invalid", "Failed to call function
+  // \"{}\": {}". The stack keeps its height.
   Result<Any> call(std::string_view name, ScriptRef payload);
+  // The payload converted to a script value first; one that does not convert is invalid.
+  Result<Any> call(std::string_view name, const Any& payload);
 
   // Called on close, the last added first.
   void addCloseCallback(void* data, CloseCallback callback);

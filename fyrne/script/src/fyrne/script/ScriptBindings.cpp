@@ -10,6 +10,8 @@
 #include "fyrne/Any.h"
 #include "fyrne/Assert.h"
 #include "fyrne/SystemContext.h"
+#include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaTypeInfo.h"
 #include "fyrne/script/ScriptState.h"
 #include "fyrne/script/actions/ScriptActions.h"
 
@@ -68,6 +70,7 @@ void bindBaseFunctions(ScriptState& state) {
   lua_pushlightuserdata(L, &state);
   lua_pushcclosure(L, scriptPrint, 1);
   lua_setglobal(L, "print");
+  bindTypeInfoFunctions(L);
   lua_pushboolean(L, 0);
   lua_setglobal(L, "DEBUG");
 }
@@ -76,7 +79,11 @@ void bindBaseFunctions(ScriptState& state) {
 // tables, ByteSize and Path, ComponentData, the storage classes, the action runner and async
 // handle, the event manager, the resource manager and resource, the action context and the
 // undo manager. Each class is added here as it arrives, in this order.
-void bindCoreClasses(ScriptState&) {}
+void bindCoreClasses(ScriptState& state) {
+  lua_State* L = state.L();
+  LuaClassBinder<LuaInstanceTable>(L, "InstanceTable").closePlainly();
+  bindTypeInfoClasses(L);
+}
 
 // Transaction, the observer, update observer and group classes, each given the storage; added
 // here in this order.

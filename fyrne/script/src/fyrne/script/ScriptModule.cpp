@@ -13,6 +13,7 @@
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFlags.h"
+#include "fyrne/script/LuaTypedValues.h"
 #include "fyrne/script/Script.h"
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptState.h"
@@ -136,6 +137,7 @@ void ScriptModule::bindTypes(TypeDb& db) {
 }
 
 Result<Nothing> ScriptModule::prepare() {
+  installValueHooks(TypeDb::instance());
   auto pimpl = std::make_shared<Pimpl>();
   pimpl->context = context();
   FYRNE_ASSERT(pimpl->context.logger != nullptr);

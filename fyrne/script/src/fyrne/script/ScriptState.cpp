@@ -15,6 +15,7 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeSet.h"
 #include "fyrne/core/TextData.h"
+#include "fyrne/script/LuaAny.h"
 #include "fyrne/script/ReadOnly.h"
 
 namespace fyrne::script {
@@ -289,18 +290,33 @@ Result<Any> ScriptState::call(std::string_view name, ScriptRef payload) {
     return Error("Function \"{}\" is not callable because payload is invalid", name);
   }
   payload.push(L);
+  payload = ScriptRef();
   std::string failure;
+  Any result;
   if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
     failure = "The lua function invocation raised an error";
   } else if (lua_gettop(L) == top) {
-    failure = "The lua object can't be cast to desired type";
+    failure = errorText(LuaErrorCode::kInvalidTypeCast);
+  } else if (LuaResult<Any> value = readAny(L, top + 1)) {
+    result = std::move(*value);
+  } else {
+    failure = value.message();
   }
   lua_settop(L, top);
   if (!failure.empty()) {
     return Error("Failed to call function \"{}\": {}", name, failure);
   }
-  // The first result is not converted to a value yet.
-  return Any{};
+  return result;
+}
+
+Result<Any> ScriptState::call(std::string_view name, const Any& payload) {
+  FYRNE_ASSERT(m_L != nullptr, "m_L != nullptr");
+  ScriptRef reference;
+  if (anyToRef(m_L, payload) == LuaErrorCode::kOk) {
+    reference = ScriptRef(m_L, -1);
+    lua_pop(m_L, 1);
+  }
+  return call(name, std::move(reference));
 }
 
 void ScriptState::addCloseCallback(void* data, CloseCallback callback) {
