@@ -325,7 +325,7 @@ LuaErrorCode pushDictionary(lua_State* L, const Dictionary<Any>& dictionary) {
 
 Result<Any> refToAny(const ScriptRef& value, const TypeInfo& type) {
   lua_State* L = value.lua_state();
-  if (L == nullptr || !value.valid() || !makeRoom(L, 1)) {
+  if (L == nullptr || value.registry_index() == LUA_NOREF || !makeRoom(L, 1)) {
     return Error("Invalid ref");
   }
   value.push(L);
@@ -355,7 +355,7 @@ Result<Any> refToAny(lua_State* L, int index, const TypeInfo& type) {
 
 Result<Nothing> assignFromRef(Any& target, const ScriptRef& value) {
   lua_State* L = value.lua_state();
-  if (L == nullptr || !value.valid() || !makeRoom(L, 1)) {
+  if (L == nullptr || value.registry_index() == LUA_NOREF || !makeRoom(L, 1)) {
     return Error("Invalid ref");
   }
   value.push(L);
@@ -419,7 +419,8 @@ Result<Nothing> assignFromRef(Any& target, lua_State* L, int index) {
       return result;
     }
   }
-  if (type.isStruct() && !type.isContainer() && scriptType == LUA_TTABLE) {
+  // A record: a struct that is not a value type (Path, TypeSet and the like are primitives).
+  if (type.isStruct() && !type.isPrimitive() && !type.isContainer() && scriptType == LUA_TTABLE) {
     return setFieldsFromTable(target, L, index);
   }
   return mismatch(type, lua_typename(L, scriptType));
@@ -427,7 +428,7 @@ Result<Nothing> assignFromRef(Any& target, lua_State* L, int index) {
 
 Result<Nothing> setFieldsFromTable(Any& target, const ScriptRef& table) {
   lua_State* L = table.lua_state();
-  if (L == nullptr || !table.valid() || !makeRoom(L, 1)) {
+  if (L == nullptr || table.registry_index() == LUA_NOREF || !makeRoom(L, 1)) {
     return Error("Invalid ref");
   }
   table.push(L);
