@@ -50,6 +50,9 @@ struct Sample {
 
 struct Blank {};
 
+// Known only by its native type.
+struct Anonymous {};
+
 struct Ping {
   int value = 0;
 };
@@ -86,6 +89,7 @@ inline void registerTestTypes(TypeDb& db) {
     t.bindField<&Sample::shade>("shade");
   });
   db.registerModel<Blank>("Blank");
+  db.registerAnonymousType<Anonymous>();
   db.registerEvent<Ping>("Ping", [](TypeBuilder<Ping>& t) { t.bindField<&Ping::value>("value"); });
   db.registerAction<Double>("Double", [](TypeBuilder<Double>& t) { t.bindField<&Double::value>("value"); });
 }

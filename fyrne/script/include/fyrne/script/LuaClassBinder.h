@@ -95,7 +95,7 @@ struct Arg {
     } else if constexpr (std::is_same_v<U, ScriptRef>) {
       return true;
     } else {
-      return toConstObject<U>(L, index) != nullptr;
+      return script::toConstObject<U>(L, index) != nullptr;
     }
   }
   static decltype(auto) get(lua_State* L, int index) {
@@ -122,13 +122,13 @@ struct Arg {
     } else if constexpr (std::is_same_v<U, ScriptRef>) {
       return lua_isnone(L, index) ? ScriptRef() : ScriptRef(L, index);
     } else if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>) {
-      U* object = toObject<U>(L, index);
+      U* object = script::toObject<U>(L, index);
       if (object == nullptr) {
         throwArgumentError(index, LuaErrorCode::kInvalidTypeCast);
       }
       return static_cast<U&>(*object);
     } else {
-      const U* object = toConstObject<U>(L, index);
+      const U* object = script::toConstObject<U>(L, index);
       if (object == nullptr) {
         throwArgumentError(index, LuaErrorCode::kInvalidTypeCast);
       }
@@ -156,14 +156,14 @@ struct Arg<A, std::enable_if_t<std::is_pointer_v<A> && !std::is_same_v<A, lua_St
   using U = std::remove_const_t<P>;
   static constexpr int kSlots = 1;
   static bool check(lua_State* L, int index) {
-    return std::is_const_v<P> ? toConstObject<U>(L, index) != nullptr : toObject<U>(L, index) != nullptr;
+    return std::is_const_v<P> ? script::toConstObject<U>(L, index) != nullptr : script::toObject<U>(L, index) != nullptr;
   }
   static A get(lua_State* L, int index) {
     A object = nullptr;
     if constexpr (std::is_const_v<P>) {
-      object = toConstObject<U>(L, index);
+      object = script::toConstObject<U>(L, index);
     } else {
-      object = toObject<U>(L, index);
+      object = script::toObject<U>(L, index);
     }
     if (object == nullptr) {
       throwArgumentError(index, LuaErrorCode::kInvalidTypeCast);

@@ -219,8 +219,7 @@ int guardedEquals(lua_State* L) {
 
 // The class tables of a new class: both object tables and the static table, filled with the
 // binder's fields; leaves const, class and static table on the stack.
-void createClass(lua_State* L, const void* key, const void* constKey, const std::string& scriptName,
-                 const std::string& implName) {
+void createClass(lua_State* L, const void* key, const void* constKey, const std::string& implName) {
   lua_newtable(L);  // const table
   lua_newtable(L);  // class table
   lua_newtable(L);  // properties, shared by both
@@ -242,7 +241,7 @@ void createClass(lua_State* L, const void* key, const void* constKey, const std:
     lua_setfield(L, index, "__newindex");
     lua_pushcfunction(L, collectObject);
     lua_setfield(L, index, "__gc");
-    lua_pushlstring(L, scriptName.data(), scriptName.size());
+    lua_pushlstring(L, implName.data(), implName.size());
     lua_pushcclosure(L, defaultObjectText, 1);
     lua_setfield(L, index, "__tostring");
     lua_pushlstring(L, implName.data(), implName.size());
@@ -616,7 +615,7 @@ ClassBuilder::ClassBuilder(lua_State* L, const void* key, const void* constKey, 
     lua_rawgetp(L, -1, &kStaticField);
   } else {
     lua_pop(L, 1);
-    createClass(L, key, constKey, m_scriptName, m_implName);
+    createClass(L, key, constKey, m_implName);
   }
   lua_pushvalue(L, -1);
   setRawGlobal(L, m_implName);
