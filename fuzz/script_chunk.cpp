@@ -11,6 +11,14 @@
 #include <memory>
 
 #include "ModuleTypes.h"
+#include "fyrne/Array.h"
+#include "fyrne/Dictionary.h"
+#include "fyrne/TimePoint.h"
+#include "fyrne/TypeSet.h"
+#include "fyrne/script/LuaAny.h"
+#include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaTypeInfo.h"
+#include "fyrne/script/LuaTypedValues.h"
 #include "fyrne/script/Sandbox.h"
 #include "fyrne/script/ScriptState.h"
 
@@ -55,7 +63,7 @@ void countInstructions(lua_State* L, lua_Debug*) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::bindModuleTypes("", nullptr);
+  fuzzing::bindModuleTypes("script", [](fyrne::TypeDb& db) { fyrne::script::installValueHooks(db); });
   return 0;
 }
 
@@ -63,14 +71,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
   fyrne::script::ScriptState state(logger, nullptr);
   lua_State* L = state.L();
+  fyrne::script::LuaClassBinder<fyrne::script::LuaInstanceTable>(L, "InstanceTable").closePlainly();
+  fyrne::script::bindTypeInfoClasses(L);
+  fyrne::script::bindTypeInfoFunctions(L);
   fyrne::script::sandbox(L);
   fyrne::script::sandboxThread(L);
   gBudget = Budget{};
   gBudget.allocate = lua_getallocf(L, &gBudget.allocatorData);
   lua_setallocf(L, &limitedAllocate, &gBudget);
   lua_sethook(L, &countInstructions, LUA_MASKCOUNT, kInstructionsPerCheck);
-  if (luaL_loadbufferx(L, reinterpret_cast<const char*>(data), size, "=fuzz", "t") == LUA_OK) {
-    (void)lua_pcall(L, 0, 0, 0);
+  if (luaL_loadbufferx(L, reinterpret_cast<const char*>(data), size, "=fuzz", "t") == LUA_OK &&
+      lua_pcall(L, 0, 1, 0) == LUA_OK) {
+    // The chunk's value read as the script module reads values: untyped, then as a few types.
+    if (fyrne::script::LuaResult<fyrne::Any> value = fyrne::script::readAny(L, -1)) {
+      if (fyrne::script::anyToRef(L, *value) == fyrne::script::LuaErrorCode::kOk) {
+        lua_pop(L, 1);
+      }
+    }
+    for (const fyrne::TypeInfo* type :
+         {&fyrne::typeInfo<std::string>(), &fyrne::typeInfo<fyrne::Array<int>>(),
+          &fyrne::typeInfo<fyrne::Dictionary<fyrne::Any>>(), &fyrne::typeInfo<fyrne::TypeSet>(),
+          &fyrne::typeInfo<fyrne::TimePoint>(), &fyrne::typeInfo<bool>()}) {
+      (void)fyrne::script::refToAny(L, -1, *type);
+    }
   }
   lua_settop(L, 0);
   // The state is closed with the original allocator, which freed nothing of the budget's.

@@ -287,6 +287,8 @@ TEST_F(LuaValueTest, ScriptValuesConvertToAnyByTheirShape) {
       {"(function() local t = {a = 1}; t.self = t; return t end)()", "{a=int:1, self={}}"},
       {"(function() local t = {}; t[1] = {t} return t end)()", "[[[]]]"},
       {"{1, print}", cast},
+      {"(function() local t = {} for i = 1, 1000 do t = {t} end return t end)()",
+       "error: The lua stack has overflow"},
       {"print", cast},
       {"coroutine.create(print)", cast},
   };

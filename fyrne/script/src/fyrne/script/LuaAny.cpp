@@ -17,6 +17,8 @@ namespace fyrne::script {
 namespace {
 
 constexpr std::size_t kMaxKeyLength = 255;
+// Tables nested deeper than this are refused like a full stack: each level costs native stack.
+constexpr std::size_t kMaxNesting = 200;
 
 // The tables being read as arrays and as dictionaries on this thread. Each thread converts
 // with states of its own, so the guards of two threads never meet; a table is known by its
@@ -34,6 +36,7 @@ public:
   static bool contains(const std::vector<const void*>& stack, const void* table) {
     return std::find(stack.begin(), stack.end(), table) != stack.end();
   }
+  static bool tooDeep() { return tArraysBeingRead.size() + tDictionariesBeingRead.size() >= kMaxNesting; }
 
 private:
   std::vector<const void*>& m_stack;
@@ -168,7 +171,7 @@ LuaResult<Array<Any>> readArray(lua_State* L, int index) {
   if (CycleGuard::contains(tArraysBeingRead, table)) {
     return Array<Any>();
   }
-  if (!makeRoom(L, 4)) {
+  if (CycleGuard::tooDeep() || !makeRoom(L, 4)) {
     return LuaErrorCode::kStackOverflow;
   }
   CycleGuard guard(tArraysBeingRead, table);
@@ -198,7 +201,7 @@ LuaResult<Dictionary<Any>> readDictionary(lua_State* L, int index) {
   if (CycleGuard::contains(tDictionariesBeingRead, table)) {
     return Dictionary<Any>();
   }
-  if (!makeRoom(L, 4)) {
+  if (CycleGuard::tooDeep() || !makeRoom(L, 4)) {
     return LuaErrorCode::kStackOverflow;
   }
   CycleGuard guard(tDictionariesBeingRead, table);
