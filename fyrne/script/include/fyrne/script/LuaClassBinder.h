@@ -189,7 +189,7 @@ constexpr int slotOffset() {
 }
 
 template <typename... A, std::size_t... I>
-bool checkArgs(lua_State* L, int first, std::index_sequence<I...>) {
+bool checkArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
   return (true && ... && Arg<A>::check(L, first + slotOffset<I, A...>()));
 }
 
