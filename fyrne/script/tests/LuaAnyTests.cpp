@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "fyrne/BinaryBlob.h"
 #include "fyrne/ByteSize.h"
 #include "fyrne/Path.h"
 #include "fyrne/ResourceHandle.h"
@@ -422,6 +423,7 @@ TEST_F(LuaValueTest, ValuesPushedAsScriptValues) {
       {"empty", Any(), "nil"},
       {"not serialized", Any(Opaque{}), "nil"},
       {"enum", Any(Shade::kDark), "1"},
+      {"primitive without a route to a plain value", Any(BinaryBlob{}), "nil"},
       {"record", Any(Inner{}), "code 1"},
   };
   for (const Case& c : cases) {
