@@ -105,8 +105,8 @@ TEST_F(LuaValueTest, CoreValueTypesPushTheirValues) {
       {"empty type set", Any(TypeSet{}), "table/table"},
       {"type set of a primitive", Any(TypeSet{typeInfo<int>().id}), "code 6"},
       {"resource handle without its class", Any(ResourceHandle{}), "code 1"},
-      {"path without its class", Any(Path("res:/a")), "code 1"},
-      {"byte size without its class", Any(ByteSize{12}), "code 1"},
+      {"path", Any(Path("res:/a")), "res:/a/userdata"},
+      {"byte size", Any(ByteSize{12u}), "12 B/userdata"},
       {"enum through its converter", Any(Shade::kNone), "5/integer"},
       {"engaged optional", Any(std::optional<int>(3)), "3/integer"},
   };
@@ -129,6 +129,15 @@ TEST_F(LuaValueTest, CoreValueTypesPushTheirValues) {
       text = text.substr(0, 5) + "/table";
     }
     EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST_F(LuaValueTest, ValueClassesMissingInAStatePushCode1) {
+  ScriptState bare(m_logger, nullptr);
+  for (const Any& value : {Any(ResourceHandle{}), Any(Path("res:/a")), Any(ByteSize{12u})}) {
+    SCOPED_TRACE(value.type().name);
+    EXPECT_EQ(value.type().functions->toScript(value, bare.L()), 1);
+    EXPECT_EQ(lua_gettop(bare.L()), 0);
   }
 }
 

@@ -22,8 +22,8 @@
 // Binds native classes into a script state. Each class has a class table (the metatable of its
 // objects), a const table (the metatable of its read-only objects) and a static table (the
 // global of its name). Members are found through the class table and those of its bases;
-// properties are read-only; assigning one raises "'%s' is read-only", assigning an unknown key
-// "no writable member '%s'". Objects print as "{Name}: 0x{address}" unless the class registers
+// properties without a setter are read-only: assigning one raises "'%s' is read-only",
+// assigning an unknown key "no writable member '%s'". Objects print as "{Name}: 0x{address}" unless the class registers
 // "__tostring".
 
 namespace fyrne::script {
@@ -350,6 +350,7 @@ public:
   // but still listed.
   void addMember(std::string_view name, bool isConst, bool instanceTable, std::vector<Overload> overloads);
   void addProperty(std::string_view name, Overload getter);
+  void addSetter(std::string_view name, Overload setter);
   void addIndexFallback(Overload fallback);
   void addConstructors(std::vector<Overload> overloads);
   void addStaticFunction(std::string_view name, Overload function);
@@ -437,6 +438,14 @@ public:
   template <typename G>
   LuaClassBinder& addProperty(std::string_view name, G getter) {
     m_builder.addProperty(name, detail::overloadOf(std::move(getter), 1));
+    return *this;
+  }
+
+  // A read-write property: the getter and a setter taking (object, value).
+  template <typename G, typename S>
+  LuaClassBinder& addProperty(std::string_view name, G getter, S setter) {
+    m_builder.addProperty(name, detail::overloadOf(std::move(getter), 1));
+    m_builder.addSetter(name, detail::overloadOf(std::move(setter), 1));
     return *this;
   }
 

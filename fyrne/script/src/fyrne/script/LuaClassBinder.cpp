@@ -20,6 +20,7 @@ char kConstField;
 char kParentsField;
 char kCastsField;
 char kPropertiesField;
+char kSettersField;
 char kFallbackField;
 char kConstTableField;
 char kStaticField;
@@ -141,25 +142,31 @@ bool findFallback(lua_State* L, int table) {
   return found;
 }
 
-// Whether the class table at `table` or a base has a property `key`.
-bool hasProperty(lua_State* L, int table, int key) {
+// Pushes the entry `key` of the property getters or setters (`field`) of the class table at
+// `table` or of a base; false, pushing nothing, when there is none.
+bool findAccessor(lua_State* L, int table, int key, const void* field) {
   table = lua_absindex(L, table);
-  bool found = false;
-  if (lua_rawgetp(L, table, &kPropertiesField) == LUA_TTABLE) {
+  if (lua_rawgetp(L, table, field) == LUA_TTABLE) {
     lua_pushvalue(L, key);
-    found = lua_rawget(L, -2) != LUA_TNIL;
+    if (lua_rawget(L, -2) != LUA_TNIL) {
+      lua_remove(L, -2);
+      return true;
+    }
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
-  if (!found && lua_rawgetp(L, table, &kParentsField) == LUA_TTABLE) {
+  bool found = false;
+  if (lua_rawgetp(L, table, &kParentsField) == LUA_TTABLE) {
     const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
     for (lua_Integer i = 1; i <= count && !found; ++i) {
       lua_rawgeti(L, -1, i);
-      found = hasProperty(L, -1, key);
-      lua_pop(L, 1);
+      found = findAccessor(L, -1, key, field);
+      lua_remove(L, found ? -2 : -1);
     }
-    lua_pop(L, 1);
-  } else if (!found) {
+  }
+  if (found) {
+    lua_remove(L, -2);
+  } else {
     lua_pop(L, 1);
   }
   return found;
@@ -185,11 +192,19 @@ int indexObject(lua_State* L) {
 
 int newIndexObject(lua_State* L) {
   lua_settop(L, 3);
-  const char* name = luaL_tolstring(L, 2, nullptr);
-  if (lua_getmetatable(L, 1) != 0 && hasProperty(L, -1, 2)) {
-    return luaL_error(L, "'%s' is read-only", name);
+  if (lua_getmetatable(L, 1) != 0) {
+    const int table = lua_gettop(L);
+    if (findAccessor(L, table, 2, &kSettersField)) {
+      lua_pushvalue(L, 1);
+      lua_pushvalue(L, 3);
+      lua_call(L, 2, 0);
+      return 0;
+    }
+    if (findAccessor(L, table, 2, &kPropertiesField)) {
+      return luaL_error(L, "'%s' is read-only", luaL_tolstring(L, 2, nullptr));
+    }
   }
-  return luaL_error(L, "no writable member '%s'", name);
+  return luaL_error(L, "no writable member '%s'", luaL_tolstring(L, 2, nullptr));
 }
 
 int refuseStaticWrite(lua_State* L) {
@@ -222,12 +237,13 @@ int guardedEquals(lua_State* L) {
 void createClass(lua_State* L, const void* key, const void* constKey, const std::string& implName) {
   lua_newtable(L);  // const table
   lua_newtable(L);  // class table
+  lua_newtable(L);  // setters, shared by both
   lua_newtable(L);  // properties, shared by both
-  for (int table : {-3, -2}) {
+  for (int table : {-4, -3}) {
     const int index = lua_absindex(L, table);
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_rawsetp(L, index, &kClassKeyField);
-    lua_pushboolean(L, table == -3 ? 1 : 0);
+    lua_pushboolean(L, table == -4 ? 1 : 0);
     lua_rawsetp(L, index, &kConstField);
     lua_newtable(L);
     lua_rawsetp(L, index, &kParentsField);
@@ -235,6 +251,8 @@ void createClass(lua_State* L, const void* key, const void* constKey, const std:
     lua_rawsetp(L, index, &kCastsField);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, index, &kPropertiesField);
+    lua_pushvalue(L, -2);
+    lua_rawsetp(L, index, &kSettersField);
     lua_pushcfunction(L, indexObject);
     lua_setfield(L, index, "__index");
     lua_pushcfunction(L, newIndexObject);
@@ -247,7 +265,7 @@ void createClass(lua_State* L, const void* key, const void* constKey, const std:
     lua_pushlstring(L, implName.data(), implName.size());
     lua_setfield(L, index, "__name");
   }
-  lua_pop(L, 1);
+  lua_pop(L, 2);
   lua_pushvalue(L, -2);
   lua_rawsetp(L, -2, &kConstTableField);
   lua_pushvalue(L, -1);
@@ -684,6 +702,17 @@ void ClassBuilder::addProperty(std::string_view name, Overload getter) {
   std::vector<Overload> overloads;
   overloads.push_back(std::move(getter));
   lua_rawgetp(L, m_base + 2, &kPropertiesField);
+  pushText(L, name);
+  pushOverloads(L, std::string(name), 1, 1, std::move(overloads));
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void ClassBuilder::addSetter(std::string_view name, Overload setter) {
+  lua_State* L = m_L;
+  std::vector<Overload> overloads;
+  overloads.push_back(std::move(setter));
+  lua_rawgetp(L, m_base + 2, &kSettersField);
   pushText(L, name);
   pushOverloads(L, std::string(name), 1, 1, std::move(overloads));
   lua_rawset(L, -3);
