@@ -123,11 +123,7 @@ protected:
 };
 
 TEST_F(LuaClassBinderTest, PlainClassesResolveMembersPropertiesAndOverloads) {
-  struct Case {
-    std::string code;
-    std::string expected;  // the chunk's value, or the end of its error text after "error: "
-  };
-  const std::vector<Case> cases = {
+  expectChunks({
       {"return tostring(Widget()):match('^Widget: 0x%x+$') ~= nil", "true"},
       {"return tostring(Square()):match('^Square: 0x%x+$') ~= nil", "true"},
       {"return Square():corners() .. ' ' .. Square().side", "4 2.0"},
@@ -155,16 +151,7 @@ TEST_F(LuaClassBinderTest, PlainClassesResolveMembersPropertiesAndOverloads) {
        "Skipped overload #1 with unmatched arity of 0 instead of 2\n"
        "Skipped overload #2 with unmatched arity of 1 instead of 2"},
       {"return Widget() == Widget()", "false"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = eval(c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
-  }
+  });
 }
 
 TEST_F(LuaClassBinderTest, TheTypeIdGoesToRegisteredNamedTypesOnly) {
@@ -186,11 +173,7 @@ TEST_F(LuaClassBinderTest, TheTypeIdGoesToRegisteredNamedTypesOnly) {
 }
 
 TEST_F(LuaClassBinderTest, WrappedClassesMakeReadOnlyWrappersAroundImplementationObjects) {
-  struct Case {
-    std::string code;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  expectChunks({
       {"local w = Counter() return tostring(w) == 'Counter [' .. tostring(w.i) .. ']'", "true"},
       {"return tostring(Counter()):match('^Counter %[CounterImpl: 0x%x+%]$') ~= nil", "true"},
       {"local a, b = Counter(), Counter() return tostring(a ~= b and a.i ~= b.i)", "true"},
@@ -227,16 +210,7 @@ TEST_F(LuaClassBinderTest, WrappedClassesMakeReadOnlyWrappersAroundImplementatio
       {"local index = getmetatable(Counter()).__index return index({}, 'count')",
        "Failed to call function count: invalid object"},
       {"return #Strange()", "0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = eval(c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
-  }
+  });
 }
 
 TEST_F(LuaClassBinderTest, AFactoryOfAnotherClassIsRefused) {

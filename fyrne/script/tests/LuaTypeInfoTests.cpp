@@ -28,11 +28,7 @@ protected:
 };
 
 TEST_F(LuaTypeInfoTest, TypeInfoFieldInfoAndMetaDataReadTheRecords) {
-  struct Case {
-    std::string code;
-    std::string expected;  // the chunk's value, or the end of its error text after "error: "
-  };
-  const std::vector<Case> cases = {
+  expectChunks({
       {"local t = typeInfo(12345) return tostring(t.valid) .. t.id .. t.categoryName .. #t.fields .. "
        "#t.enumValues .. '[' .. t:getEnumName(1) .. ']'",
        "false0unknown00[]"},
@@ -70,16 +66,7 @@ TEST_F(LuaTypeInfoTest, TypeInfoFieldInfoAndMetaDataReadTheRecords) {
       {"return typeInfo(dataTypeInfo(1).id):factory() .. typeInfo(dataTypeInfo('').id):factory() .. "
        "tostring(typeInfo(12345):factory())",
        "0nil"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = eval(c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
-  }
+  });
 }
 
 TEST_F(LuaTypeInfoTest, AFieldWithoutTypeOrOwnerReadsNil) {

@@ -14,11 +14,7 @@ namespace {
 using LuaValueClassesTest = ValueTest;
 
 TEST_F(LuaValueClassesTest, ByteSizeFormatsAndConverts) {
-  struct Case {
-    std::string code;
-    std::string expected;  // the chunk's value, or the end of its error text after "error: "
-  };
-  const std::vector<Case> cases = {
+  expectChunks({
       {"return ByteSize(1536):toString(16, 3)", "1.5 KiB"},
       {"return ByteSize(1536):toString(32, 3)", "1.54 kB"},
       {"return tostring(ByteSize(1536))", "1.5 KiB"},
@@ -44,24 +40,11 @@ TEST_F(LuaValueClassesTest, ByteSizeFormatsAndConverts) {
       {"return ByteSize(-1)", "All 2 overloads of __call returned an error:"},
       {"return ByteSize(1.5)", "All 2 overloads of __call returned an error:"},
       {"return dataTypeInfo(ByteSize(1)).fullName", "core.primitives.ByteSize"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = eval(c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
-  }
+  });
 }
 
 TEST_F(LuaValueClassesTest, PathReadsAndBuildsPaths) {
-  struct Case {
-    std::string code;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  expectChunks({
       {"local p = Path('a/b/c.txt') return p.fileName .. ' ' .. p.fileNameWithoutExtension .. ' ' .. "
        "p.fileExtension .. ' ' .. tostring(p.isRelative) .. ' ' .. table.concat(p.segments, ',')",
        "c.txt c txt true a,b,c.txt"},
@@ -82,16 +65,7 @@ TEST_F(LuaValueClassesTest, PathReadsAndBuildsPaths) {
       {"return Path('a'):getRelative(5)", "Error decoding argument #2: The lua object can't be cast to desired type"},
       {"Path('a').fileName = 'b'", "'fileName' is read-only"},
       {"return dataTypeInfo(Path('a')).fullName", "core.primitives.Path"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = eval(c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
-  }
+  });
 }
 
 TEST_F(LuaValueClassesTest, PathAndByteSizeObjectsConvertThroughTheirHooks) {

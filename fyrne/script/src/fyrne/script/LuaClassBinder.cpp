@@ -696,27 +696,24 @@ void ClassBuilder::addMember(std::string_view name, bool isConst, bool instanceT
   lua_pop(L, 1);
 }
 
-void ClassBuilder::addProperty(std::string_view name, Overload getter) {
-  lua_State* L = m_L;
-  m_properties.emplace_back(name);
+// Stores the accessor under `name` in the getters or setters (`field`) of the class table.
+void storeAccessor(lua_State* L, int classTable, const void* field, std::string_view name, Overload accessor) {
   std::vector<Overload> overloads;
-  overloads.push_back(std::move(getter));
-  lua_rawgetp(L, m_base + 2, &kPropertiesField);
+  overloads.push_back(std::move(accessor));
+  lua_rawgetp(L, classTable, field);
   pushText(L, name);
   pushOverloads(L, std::string(name), 1, 1, std::move(overloads));
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
 
+void ClassBuilder::addProperty(std::string_view name, Overload getter) {
+  m_properties.emplace_back(name);
+  storeAccessor(m_L, m_base + 2, &kPropertiesField, name, std::move(getter));
+}
+
 void ClassBuilder::addSetter(std::string_view name, Overload setter) {
-  lua_State* L = m_L;
-  std::vector<Overload> overloads;
-  overloads.push_back(std::move(setter));
-  lua_rawgetp(L, m_base + 2, &kSettersField);
-  pushText(L, name);
-  pushOverloads(L, std::string(name), 1, 1, std::move(overloads));
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  storeAccessor(m_L, m_base + 2, &kSettersField, name, std::move(setter));
 }
 
 void ClassBuilder::addIndexFallback(Overload fallback) {
