@@ -187,11 +187,17 @@ Result<Json> valueToJson(const Any& value, const JsonOptions& options) {
     const bool anyElements = elementType(type).isAny();
     JsonOptions elementOptions = options;
     elementOptions.annotated = options.annotated || (options.annotatedDocument && anyElements);
+    // A held generic container is written in place: a converted copy at every level would make
+    // deep nesting quadratic.
     std::optional<Result<Json>> written;
     if (type.isArray()) {
-      if (std::optional<Array<Any>> array = value.tryConvert<Array<Any>>()) {
+      if (const auto* held = value.tryGet<Array<Any>>()) {
+        written = arrayToJson(*held, elementOptions);
+      } else if (std::optional<Array<Any>> array = value.tryConvert<Array<Any>>()) {
         written = arrayToJson(*array, elementOptions);
       }
+    } else if (const auto* held = value.tryGet<Dictionary<Any>>()) {
+      written = dictionaryToJson(*held, elementOptions);
     } else if (std::optional<Dictionary<Any>> dictionary = value.tryConvert<Dictionary<Any>>()) {
       written = dictionaryToJson(*dictionary, elementOptions);
     }
