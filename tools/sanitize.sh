@@ -22,12 +22,8 @@ esac
 prefix=$(bash tools/setup.sh | tail -n 1)
 [[ -d "$prefix" ]] || { echo "sanitize: tools/setup.sh did not print its prefix" >&2; exit 1; }
 build="$root/build-$kind"
-compilers=()
-if [[ -n "${CXX:-}" ]]; then
-  build+="-$(basename "$CXX")"
-  compilers=(-DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_COMPILER="${CC:-cc}")
-fi
 source "$root/tools/build-env.sh"
+choose_compiler
 configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFYRNE_BUILD_TESTS=ON
   -DFYRNE_SANITIZER="$sanitizers" -DCMAKE_C_FLAGS=-fno-sanitize-recover=all
   -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}" "${launcher[@]}")
@@ -36,7 +32,11 @@ if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" !
 fi
 "${configure[@]}"
 echo "$prefix" >"$build/.deps-prefix"
-cmake --build "$build" -j "$(nproc)"
+# An instrumented compile of a large test file takes up to 2 GB: one job per 2 GB available, so
+# the build is not cut short by the out-of-memory killer.
+jobs=$(awk '/^MemAvailable:/ { print int($2 / 2097152) }' /proc/meminfo)
+jobs=$((jobs < 1 ? 1 : jobs > $(nproc) ? $(nproc) : jobs))
+cmake --build "$build" -j "$jobs"
 
 # Reports stop the test that caused them; the suppressions name reports from uninstrumented
 # system libraries only, each with its reason.
@@ -44,7 +44,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_erro
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
-export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+run_tests "$@"

@@ -4,6 +4,7 @@
 #
 #   bash tools/test.sh              configure build/, build all targets, run ctest
 #   bash tools/test.sh -R json      extra arguments go to ctest
+#   CXX=clang++ CC=clang bash tools/test.sh     the same with clang, in build-clang++/
 #
 # The tests run under one Xvfb server (xvfb-run -a) with Vulkan forced onto Mesa's lavapipe, so
 # windows and the GPU work without a screen or graphics card. Exits non-zero on any failure.
@@ -16,8 +17,9 @@ prefix=$(bash tools/setup.sh | tail -n 1)
 
 build="$root/build"
 source "$root/tools/build-env.sh"
+choose_compiler
 configure=(cmake -S "$root" -B "$build" -G Ninja -DFYRNE_BUILD_TESTS=ON -DFYRNE_BUILD_BENCHMARKS=ON
-  -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}")
+  -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}" "${launcher[@]}")
 # A new dependency prefix (tools/setup.sh changed) starts the CMake cache afresh, so no package
 # is still found in the old prefix.
 if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
@@ -27,7 +29,5 @@ fi
 echo "$prefix" >"$build/.deps-prefix"
 cmake --build "$build" -j "$(nproc)"
 
-export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+run_tests "$@"
