@@ -97,7 +97,8 @@ TEST_F(PeakDataJsonTest, WriterChoosesTheFormByRowLength) {
     EXPECT_EQ(json.at("fpv"), c.data.framesPerValue);
     ASSERT_TRUE(json.contains(c.payload));
     if (std::string(c.payload) == "p16") {
-      EXPECT_EQ(json.at("p16").get<std::vector<unsigned int>>(), c.data.values);
+      const std::vector<unsigned int>& values = c.data.values;
+      EXPECT_EQ(json.at("p16").get<std::vector<unsigned int>>(), values);
     }
   }
   EXPECT_EQ(written(record(0, 0, 0)).at("a8"), "");
