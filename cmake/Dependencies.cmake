@@ -7,7 +7,7 @@
 # Modules link the deps::<name> targets only:
 #   deps::sdl3 deps::curl deps::harfbuzz deps::freetype deps::boost deps::opus deps::vorbis
 #   deps::sndfile deps::fast_float deps::zip deps::zlib deps::lua deps::sol2 deps::rsvg deps::tinyxml2
-#   deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan deps::fmt deps::spdlog
+#   deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan deps::fmt deps::spdlog deps::crypto
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(fmt 9.1 REQUIRED CONFIG)
@@ -44,6 +44,7 @@ find_package(Boost 1.74 REQUIRED CONFIG COMPONENTS headers)   # Interprocess is 
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 find_package(tinyxml2 9.0 REQUIRED CONFIG)
 find_package(FastFloat 3.9 REQUIRED CONFIG)
+find_package(OpenSSL 3.0 REQUIRED COMPONENTS Crypto)          # libcrypto: SHA-256; libcurl's TLS back end
 
 # --- Debian 12 packages through pkg-config
 pkg_check_modules(PC_CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl>=7.88)  # OpenSSL back end
@@ -76,6 +77,7 @@ fyrne_dependency(zip PkgConfig::PC_ZIP)
 fyrne_dependency(zlib PkgConfig::PC_ZLIB)
 fyrne_dependency(fast_float FastFloat::fast_float)
 fyrne_dependency(curl PkgConfig::PC_CURL)
+fyrne_dependency(crypto OpenSSL::Crypto)
 fyrne_dependency(harfbuzz PkgConfig::PC_HARFBUZZ)
 fyrne_dependency(freetype PkgConfig::PC_FREETYPE)
 fyrne_dependency(opus PkgConfig::PC_OPUS)        # opusfile + opus + ogg

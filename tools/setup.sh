@@ -20,6 +20,8 @@
 #   sid, binary packages    miniaudio 0.11.25 (compiled here into a static library), sol2 3.5, stb
 #                           (headers only: their shared objects need a newer glibc)
 #   npm (react-native)      Yoga 3.2.1 sources, built here into a static library
+#   npm (npm ci)            oidc-provider 9.13.3 with its dependencies, from the committed lockfile of
+#                           the cloud tests' sign-in server, into share/signin-server/node_modules
 # The newer Debian suites are reached through a private apt state (own sources, lists and cache);
 # the machine's apt configuration is never changed.
 set -euo pipefail
@@ -41,12 +43,14 @@ YOGA_VERSION=3.2.1
 YOGA_NPM_PACKAGE=react-native@0.77.3
 YOGA_NPM_TARBALL=react-native-0.77.3.tgz
 YOGA_NPM_SHA256=f8883a0eb6eec82148af185d219414ebe43401d68ce64dc8fb2ee7434bac9010
+# The sign-in server of the cloud tests: its package.json and package-lock.json pin every package.
+SIGNIN_SERVER_DIR=doravin/src/cloud/tests/support/signin-server
 
 APT_PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils ca-certificates
   # libraries
-  libcurl4-openssl-dev libharfbuzz-dev libfreetype-dev libboost-dev
+  libcurl4-openssl-dev libssl-dev libharfbuzz-dev libfreetype-dev libboost-dev
   libopus-dev libopusfile-dev libogg-dev libvorbis-dev libsndfile1-dev libfast-float-dev
   libzip-dev zlib1g-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
@@ -72,9 +76,11 @@ fi
 
 # ---------------------------------------------------------------------------------------------
 script_path=$(readlink -f "${BASH_SOURCE[0]}")
-# The hash covers the recipe, not the Debian package list: adding a package to APT_PACKAGES
-# installs it without rebuilding the prefix.
-recipe_hash=$(sed '/^APT_PACKAGES=(/,/^)/d' "$script_path" | sha256sum | cut -c1-16)
+signin_server="$(dirname "$script_path")/../$SIGNIN_SERVER_DIR"
+# The hash covers the recipe and the npm lockfile, not the Debian package list: adding a package
+# to APT_PACKAGES installs it without rebuilding the prefix.
+recipe_hash=$( { sed '/^APT_PACKAGES=(/,/^)/d' "$script_path"; cat "$signin_server/package.json" \
+  "$signin_server/package-lock.json"; } | sha256sum | cut -c1-16)
 home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache_root="${XDG_CACHE_HOME:-$home/.cache}/doravin-deps"
 prefix="$cache_root/$recipe_hash"
@@ -347,6 +353,15 @@ run cmake -S "$yg" -B "$work/yoga-build" "${common_cmake[@]}"
 run cmake --build "$work/yoga-build" -j "$jobs"
 run cmake --install "$work/yoga-build"
 
+# --- the sign-in test server's packages, exactly as locked; no package scripts run.
+log "installing the sign-in test server's npm packages"
+modules_root="$prefix/share/signin-server"
+mkdir -p "$modules_root"
+cp "$signin_server/package.json" "$signin_server/package-lock.json" "$modules_root/"
+(cd "$modules_root" && run npm ci --ignore-scripts --no-audit --no-fund) ||
+  die "npm ci of the sign-in test server failed"
+[[ -f "$modules_root/node_modules/oidc-provider/package.json" ]] || die "npm ci installed no oidc-provider"
+
 # ---------------------------------------------------------------------------------------------
 # Done: mark the prefix complete, drop the work folder.
 {
@@ -356,6 +371,7 @@ run cmake --install "$work/yoga-build"
   echo "sol2 $SOL2_DEB_VERSION"
   echo "stb $STB_DEB_VERSION"
   echo "yoga $YOGA_VERSION ($YOGA_NPM_PACKAGE, sha256 $YOGA_NPM_SHA256)"
+  echo "signin-server $(sha256sum <"$signin_server/package-lock.json" | cut -c1-16) (package-lock.json)"
   echo "built $(date -u +%FT%TZ) in $((SECONDS - started)) s"
 } >"$prefix/.complete.tmp"
 mv "$prefix/.complete.tmp" "$stamp"

@@ -10,13 +10,13 @@
 namespace fyrne::net::test {
 
 // A certificate authority made with openssl for one test, and a server certificate it signed
-// for 127.0.0.1 and localhost. Clients trust it through the file caFile() (SSL_CERT_FILE).
+// for 127.0.0.1, ::1 and localhost. Clients trust it through the file caFile() (SSL_CERT_FILE).
 class TestCertificateAuthority {
 public:
   explicit TestCertificateAuthority(const std::filesystem::path& folder)
       : m_ca(folder / "ca.pem"), m_certificate(folder / "server.pem"), m_key(folder / "server.key") {
     const std::string dir = folder.string();
-    std::ofstream(folder / "server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+    std::ofstream(folder / "server.ext") << "subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost\n"
                                             "basicConstraints=CA:FALSE\n"
                                             "keyUsage=digitalSignature\n"
                                             "extendedKeyUsage=serverAuth\n";
