@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "ModuleTypes.h"
+#include "fyrne/Base64.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/audio/AudioTypes.h"
-#include "fyrne/audio/detail/Base64.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::bindModuleTypes("audio", &fyrne::audio::registerTypes);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  (void)fyrne::audio::detail::decodeBase64(text);
+  (void)fyrne::decodeBase64(text);
   const fyrne::TypeInfo& type = fyrne::typeInfo<fyrne::audio::AudioFilePeakData>();
   if (auto value = fyrne::Serializer::valueFromText(text, type, false)) {
     if (const auto* peaks = value->tryGet<fyrne::audio::AudioFilePeakData>()) {

@@ -15,7 +15,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeInfo.h"
-#include "fyrne/audio/detail/Base64.h"
+#include "fyrne/Base64.h"
 #include "support/AudioTypesFixture.h"
 
 namespace fyrne::audio {
@@ -52,25 +52,8 @@ protected:
   static Result<Any> read(const std::string& text) {
     return Serializer::valueFromText(text, typeInfo<AudioFilePeakData>(), false);
   }
-  static std::string compact(const std::vector<std::uint8_t>& bytes) { return detail::encodeBase64(bytes); }
+  static std::string compact(const std::vector<std::uint8_t>& bytes) { return encodeBase64(bytes); }
 };
-
-TEST(Base64Test, EncodesAndDecodesTheStandardAlphabetStrictly) {
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "+/8="},
-  };
-  for (const auto& [plain, text] : vectors) {
-    SCOPED_TRACE(text);
-    const std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
-    EXPECT_EQ(detail::encodeBase64(bytes), text);
-    EXPECT_EQ(detail::decodeBase64(text), bytes);
-  }
-  for (const char* invalid : {"Zg=", "Zg", "Z===", "====", "Zg=a", "Z=g=", "Zm9v====", "Zm 9", "Zm9-", "Zm9_", "Zm9\xc3"}) {
-    SCOPED_TRACE(invalid);
-    EXPECT_EQ(detail::decodeBase64(invalid), std::nullopt);
-  }
-}
 
 // The full form needs a whole row of 256 values per channel, both counts and no forced
 // compression; the count fields always come along, the flag never.

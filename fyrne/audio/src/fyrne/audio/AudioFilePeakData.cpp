@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/audio/detail/Base64.h"
+#include "fyrne/Base64.h"
 
 namespace fyrne::audio {
 
@@ -140,7 +140,7 @@ void AudioFilePeakData::toJson(const Any& value, Json& json) {
   for (unsigned int peakValue : data->values) {
     bytes.push_back(compactByte(peakValue));
   }
-  json["a8"] = detail::encodeBase64(bytes);
+  json["a8"] = encodeBase64(bytes);
 }
 
 void AudioFilePeakData::fromJson(const Json& json, Any& value) {
@@ -158,7 +158,7 @@ void AudioFilePeakData::fromJson(const Json& json, Any& value) {
   data->framesPerValue = frames->get<unsigned int>();
 
   if (const auto compact = json.find("a8"); compact != json.end() && compact->is_string()) {
-    std::optional<std::vector<std::uint8_t>> bytes = detail::decodeBase64(compact->get_ref<const std::string&>());
+    std::optional<std::vector<std::uint8_t>> bytes = decodeBase64(compact->get_ref<const std::string&>());
     // A channel count of 0 has no peaks, so no payload fits it.
     if (!bytes || data->channelCount == 0 || bytes->size() % data->channelCount != 0) {
       value.reset();

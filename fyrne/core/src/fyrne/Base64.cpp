@@ -1,50 +1,64 @@
-#include "fyrne/audio/detail/Base64.h"
+#include "fyrne/Base64.h"
 
 #include <array>
 
-namespace fyrne::audio::detail {
+namespace fyrne {
 
 namespace {
 
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kStandardAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kUrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::uint8_t kNoDigit = 0xFF;
 
 constexpr std::array<std::uint8_t, 256> makeDigits() {
   std::array<std::uint8_t, 256> digits{};
   digits.fill(kNoDigit);
-  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
-    digits[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < kStandardAlphabet.size(); ++i) {
+    digits[static_cast<unsigned char>(kStandardAlphabet[i])] = static_cast<std::uint8_t>(i);
   }
   return digits;
 }
 
 constexpr std::array<std::uint8_t, 256> kDigits = makeDigits();
 
-}  // namespace
-
-std::string encodeBase64(std::span<const std::uint8_t> bytes) {
+std::string encode(std::span<const std::uint8_t> bytes, std::string_view alphabet, bool fill) {
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    text += kAlphabet[(group >> 18) & 0x3F];
-    text += kAlphabet[(group >> 12) & 0x3F];
-    text += kAlphabet[(group >> 6) & 0x3F];
-    text += kAlphabet[group & 0x3F];
+    text += alphabet[(group >> 18) & 0x3F];
+    text += alphabet[(group >> 12) & 0x3F];
+    text += alphabet[(group >> 6) & 0x3F];
+    text += alphabet[group & 0x3F];
   }
   const std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-    if (rest == 2) {
-      group |= std::uint32_t{bytes[i + 1]} << 8;
-    }
-    text += kAlphabet[(group >> 18) & 0x3F];
-    text += kAlphabet[(group >> 12) & 0x3F];
-    text += rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-    text += '=';
+  if (rest == 0) {
+    return text;
+  }
+  std::uint32_t group = std::uint32_t{bytes[i]} << 16;
+  if (rest == 2) {
+    group |= std::uint32_t{bytes[i + 1]} << 8;
+  }
+  text += alphabet[(group >> 18) & 0x3F];
+  text += alphabet[(group >> 12) & 0x3F];
+  if (rest == 2) {
+    text += alphabet[(group >> 6) & 0x3F];
+  }
+  if (fill) {
+    text.append(rest == 1 ? "==" : "=");
   }
   return text;
+}
+
+}  // namespace
+
+std::string encodeBase64(std::span<const std::uint8_t> bytes) {
+  return encode(bytes, kStandardAlphabet, true);
+}
+
+std::string encodeBase64Url(std::span<const std::uint8_t> bytes) {
+  return encode(bytes, kUrlAlphabet, false);
 }
 
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
@@ -82,4 +96,4 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
   return bytes;
 }
 
-}  // namespace fyrne::audio::detail
+}  // namespace fyrne
