@@ -63,7 +63,12 @@ void countInstructions(lua_State* L, lua_Debug*) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::bindModuleTypes("script", [](fyrne::TypeDb& db) { fyrne::script::installValueHooks(db); });
+  fuzzing::bindModuleTypes("script", [](fyrne::TypeDb& db) {
+    fyrne::script::installValueHooks(db);
+    // Containers register on first use, which the frozen database refuses: use them here first.
+    (void)fyrne::typeInfo<fyrne::Array<int>>();
+    (void)fyrne::typeInfo<fyrne::Dictionary<fyrne::Any>>();
+  });
   return 0;
 }
 
