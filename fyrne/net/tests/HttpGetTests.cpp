@@ -267,6 +267,18 @@ TEST_F(HttpGetTest, RedirectRules) {
   EXPECT_EQ(m_server.records().size(), 6U) << "the first request and five redirects";
   m_server.clearRecords();
 
+  // A chain of exactly five redirects is followed to its end.
+  std::string chain = "/bytes/10";
+  for (int hop = 0; hop < 5; ++hop) {
+    chain = "/redirect?to=" + escapeUrlComponent(chain);
+  }
+  Result<HttpResponse> followed = run(get(chain));
+  ASSERT_TRUE(followed) << messageOf(followed);
+  EXPECT_EQ(followed->statusCode, HttpStatusCode::kOK);
+  EXPECT_EQ(textOf(followed->body), LoopbackHttpServer::pattern(0, 10));
+  EXPECT_EQ(m_server.records().size(), 6U);
+  m_server.clearRecords();
+
   m_folder.write("secret.txt", "secret");
   const std::string fileUrl = "file://" + m_folder.native("secret.txt").string();
   HttpGet local;
