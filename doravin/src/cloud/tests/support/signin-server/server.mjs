@@ -9,7 +9,9 @@
 // Prints "PORT <n>" once it listens. One public native client "client-app" (PKCE required,
 // refresh tokens always issued and rotated). The development login form takes any user name.
 // The logout path is answered here: it revokes the grant of the posted refresh token. Each token
-// request and logout is appended to the log file as one JSON line (never with a token in it).
+// request and logout is appended to the log file as one JSON line: the form's field names in
+// the order sent, the values that are no secret, whether an Authorization header came, and the
+// outcome (never a token, code or verifier).
 import { appendFileSync, readFileSync } from 'node:fs';
 import https from 'node:https';
 import { join } from 'node:path';
@@ -88,11 +90,20 @@ function makeProvider(issuer) {
     issueRefreshToken: async (ctx, client) => client.grantTypeAllowed('refresh_token'),
     ttl: { AccessToken: Number(options['access-token-ttl']) },
   });
+  // The form's field names in the order sent, and the values that are no secret.
+  const describe = (ctx) => ({
+    request: 'token',
+    grant_type: ctx.oidc.params?.grant_type,
+    fields: Object.keys(ctx.oidc.body ?? {}),
+    client_id: ctx.oidc.body?.client_id,
+    redirect_uri: ctx.oidc.body?.redirect_uri,
+    authorization: ctx.get('authorization') !== '',
+  });
   provider.on('grant.success', (ctx) => {
-    log({ request: 'token', grant_type: ctx.oidc.params.grant_type, outcome: 'success' });
+    log({ ...describe(ctx), outcome: 'success' });
   });
   provider.on('grant.error', (ctx, error) => {
-    log({ request: 'token', grant_type: ctx.oidc.params?.grant_type, outcome: error.error ?? 'error' });
+    log({ ...describe(ctx), outcome: error.error ?? 'error' });
   });
   return provider;
 }
@@ -120,6 +131,9 @@ async function logout(provider, req, res) {
       outcome = 'success';
     }
   }
-  log({ request: 'logout', outcome });
+  log({
+    request: 'logout', fields: [...form.keys()], client_id: form.get('client_id'),
+    authorization: req.headers.authorization !== undefined, outcome,
+  });
   res.writeHead(outcome === 'invalid_client' ? 400 : 204).end();
 }
