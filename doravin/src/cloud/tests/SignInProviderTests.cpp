@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/null_sink.h>
 
@@ -7,12 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "cloud/CloudModule.h"
 #include "cloud/PendingSignIns.h"
+#include "cloud/actions/ApiSignIn.h"
+#include "cloud/actions/ApiSignOut.h"
 #include "cloud/actions/SignInRequest.h"
 #include "cloud/actions/SignInSecrets.h"
+#include "cloud/model/AuthData.h"
+#include "cloud/model/PartnerUserAssociation.h"
+#include "common/model/AuthError.h"
+#include "common/model/InternalError.h"
+#include "common/model/NetworkError.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TypeInfo.h"
+#include "fyrne/core/SingletonTag.h"
 #include "fyrne/net/UrlEscape.h"
+#include "support/EnvironmentGuard.h"
 #include "support/SignInBrowser.h"
 #include "support/SignInServer.h"
+#include "support/TestHost.h"
 
 namespace qeth::cloud {
 namespace {
@@ -76,6 +91,286 @@ TEST(SignInProviderTest, TheReceivingEndTakesTheProvidersRedirects) {
     EXPECT_FALSE(signIns.receiveRedirect(address)) << "a state is used once";
     EXPECT_EQ(handed.size(), 1U);
   }
+}
+
+// The application's sign-in against the provider: the cloud module, the browser and the actions.
+class CloudSignInTest : public fyrne::testing::RuntimeTest {
+protected:
+  void SetUp() override {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      m_environment.set(name, std::nullopt);
+    }
+    m_environment.set("SSL_CERT_FILE", m_server.caFile().string());
+    m_environment.set(kSignInEndpointVariable, m_server.origin());
+    m_environment.set(kCloudApiEndpointVariable, "https://127.0.0.1:9");
+    RuntimeTest::SetUp();
+    fyrne::Result<CloudModule*> loaded = host().system().loadModule<CloudModule>();
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    m_module = *loaded;
+    m_module->setRedirectHandler([this](const SignInRedirect& redirect) { m_handed.push_back(redirect); });
+    ASSERT_TRUE(host().system().start());
+    m_root = storage().assure<fyrne::core::SingletonTag>().first;
+  }
+  void TearDown() override {
+    if (m_module != nullptr) {
+      m_module->setRedirectHandler({});
+    }
+    RuntimeTest::TearDown();
+  }
+
+  fyrne::Storage& storage() { return host().system().storage(); }
+
+  template <typename Action>
+  fyrne::Result<fyrne::Any> run(const Action& action, std::optional<fyrne::EntityId> entity = std::nullopt) {
+    return host().runner().run(fyrne::Any(action), entity.value_or(m_root));
+  }
+
+  std::optional<model::AuthData> tokens() {
+    auto stored = storage().get<model::AuthData>(m_root);
+    return stored && stored->value() != nullptr ? std::optional<model::AuthData>(*stored->value()) : std::nullopt;
+  }
+
+  // Starts a sign-in, lets the browser complete it and hands its redirect to the module; the code
+  // handed over.
+  std::string signInCode(std::string_view alias = "acme store") {
+    const std::string address =
+        test::signInWithBrowser(m_server.caFile(), m_module->pendingSignIns().begin(m_server.origin(), alias, std::nullopt));
+    m_handed.clear();
+    EXPECT_TRUE(m_module->receiveRedirect(address)) << address;
+    return m_handed.size() == 1 && m_handed[0].code ? *m_handed[0].code : std::string();
+  }
+
+  // Two partner entities below the data root, each with the user's account at that partner.
+  std::vector<fyrne::EntityId> addPartnerAccounts() {
+    std::vector<fyrne::EntityId> partners;
+    for (const long long id : {1LL, 2LL}) {
+      const fyrne::EntityId partner = storage().create();
+      EXPECT_TRUE(storage().setParent(partner, m_root));
+      EXPECT_TRUE(storage().assignOrUpdate(partner, model::PartnerUserAssociation{id, "user@example.com", "user"}));
+      partners.push_back(partner);
+    }
+    return partners;
+  }
+
+  // The provider's log lines as JSON.
+  std::vector<nlohmann::json> providerLog() const {
+    std::vector<nlohmann::json> entries;
+    for (const std::string& line : m_server.log()) {
+      entries.push_back(nlohmann::json::parse(line));
+    }
+    return entries;
+  }
+
+  test::SignInServer m_server;
+  fyrne::vfs::test::EnvironmentGuard m_environment;
+  CloudModule* m_module = nullptr;
+  std::vector<SignInRedirect> m_handed;
+  fyrne::EntityId m_root{0};
+};
+
+actions::ApiSignIn codeGrant(std::string code) {
+  actions::ApiSignIn signIn;
+  signIn.authCode = std::move(code);
+  return signIn;
+}
+
+template <typename Record>
+const Record* payloadOf(const fyrne::Result<fyrne::Any>& result) {
+  return result ? nullptr : result.error().payload().tryGet<Record>();
+}
+
+std::string describe(const fyrne::Result<fyrne::Any>& result) {
+  return result ? std::string("success") : std::string(result.error().message());
+}
+
+using common::model::AuthError;
+using common::model::InternalError;
+using common::model::NetworkError;
+using fyrne::net::HttpStatusCode;
+using nlohmann::json;
+
+TEST_F(CloudSignInTest, TheCodeGrantStoresTheTokensAndARefreshRotatesThem) {
+  const std::string code = signInCode();
+  ASSERT_FALSE(code.empty());
+  // The fields name another partner: the redirect URI of the pending sign-in is what is sent.
+  fyrne::Result<fyrne::Any> signedIn =
+      run(actions::ApiSignIn{code, std::string("other"), std::string("https://partner.example/cb")});
+  ASSERT_TRUE(signedIn) << describe(signedIn);
+  const std::optional<model::AuthData> first = tokens();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->access_token.empty());
+  EXPECT_FALSE(first->refresh_token.empty());
+  std::vector<json> log = providerLog();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_EQ(log[0], (json{{"request", "token"},
+                          {"grant_type", "authorization_code"},
+                          {"fields", {"client_id", "code", "code_verifier", "grant_type", "redirect_uri"}},
+                          {"client_id", "client-app"},
+                          {"redirect_uri", "Brenthaval-Doravin://authentication"},
+                          {"authorization", false},
+                          {"outcome", "success"}}));
+
+  // The code again: no accepted redirect delivers it now, so nothing is sent.
+  fyrne::Result<fyrne::Any> again = run(codeGrant(code));
+  const auto* refused = payloadOf<AuthError>(again);
+  ASSERT_NE(refused, nullptr) << describe(again);
+  EXPECT_EQ(refused->statusCode, HttpStatusCode::kInvalid);
+  EXPECT_EQ(refused->details, "Invalid authorization data");
+  EXPECT_EQ(providerLog().size(), 1U);
+
+  // A refresh replaces both tokens; the provider has rotated the refresh token.
+  fyrne::Result<fyrne::Any> refreshed = run(actions::ApiSignIn{});
+  ASSERT_TRUE(refreshed) << describe(refreshed);
+  const std::optional<model::AuthData> second = tokens();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->access_token, first->access_token);
+  EXPECT_NE(second->refresh_token, first->refresh_token);
+  log = providerLog();
+  ASSERT_EQ(log.size(), 2U);
+  EXPECT_EQ(log[1], (json{{"request", "token"},
+                          {"grant_type", "refresh_token"},
+                          {"fields", {"client_id", "grant_type", "refresh_token"}},
+                          {"client_id", "client-app"},
+                          {"authorization", false},
+                          {"outcome", "success"}}));
+
+  // The spent refresh token is refused, and the stored tokens stay as they were.
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, *first));
+  fyrne::Result<fyrne::Any> spent = run(actions::ApiSignIn{});
+  const auto* grant = payloadOf<AuthError>(spent);
+  ASSERT_NE(grant, nullptr) << describe(spent);
+  EXPECT_EQ(grant->statusCode, HttpStatusCode::kBadRequest);
+  EXPECT_EQ(grant->details, "Invalid Grant");
+  EXPECT_EQ(tokens()->refresh_token, first->refresh_token);
+}
+
+// A code obtained for one sign-in's challenge, brought back under another sign-in's state, goes
+// out with that other sign-in's verifier: the provider refuses it.
+TEST_F(CloudSignInTest, ACodeIsRedeemedOnlyWithTheVerifierOfItsChallenge) {
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AuthData{"access", "refresh"}));
+  const std::string first = m_module->pendingSignIns().begin(m_server.origin(), "acme", std::nullopt);
+  const std::string second = m_module->pendingSignIns().begin(m_server.origin(), "acme", std::nullopt);
+  const std::optional<std::string> secondState = valueOf(queryOf(second), "state");
+  ASSERT_TRUE(secondState);
+  const std::size_t state = first.find("&state=");
+  ASSERT_NE(state, std::string::npos);
+  const std::string crossed = first.substr(0, state) + "&state=" + *secondState;
+
+  const std::string address = test::signInWithBrowser(m_server.caFile(), crossed);
+  m_handed.clear();
+  ASSERT_TRUE(m_module->receiveRedirect(address)) << address;
+  ASSERT_EQ(m_handed.size(), 1U);
+  ASSERT_TRUE(m_handed[0].code);
+
+  fyrne::Result<fyrne::Any> result = run(codeGrant(*m_handed[0].code));
+  const auto* refused = payloadOf<AuthError>(result);
+  ASSERT_NE(refused, nullptr) << describe(result);
+  EXPECT_EQ(refused->statusCode, HttpStatusCode::kBadRequest);
+  EXPECT_EQ(refused->details, "Invalid Grant");
+  const std::vector<json> log = providerLog();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_EQ(log[0].at("outcome"), "invalid_grant");
+  EXPECT_EQ(tokens()->refresh_token, "refresh");
+}
+
+TEST_F(CloudSignInTest, FailedTokenRequestsLeaveTheTokensAsTheyWere) {
+  const fyrne::EntityId child = storage().create();
+  ASSERT_TRUE(storage().setParent(child, m_root));
+  struct Case {
+    const char* trace;
+    std::optional<model::AuthData> stored;
+    bool onChild;
+    bool stopProvider;
+    HttpStatusCode status;  // of an AuthError; none for the other records
+    std::string details;    // empty: any
+  };
+  const Case cases[] = {
+      {"refresh without AuthData", std::nullopt, false, false, HttpStatusCode::kInvalid, "Authorization data not found"},
+      {"empty refresh token", model::AuthData{"access", ""}, false, false, HttpStatusCode::kInvalid,
+       "Invalid authorization data"},
+      {"not the data root", model::AuthData{"access", "refresh"}, true, false, HttpStatusCode::kInvalid,
+       "Action must be called on data root entity"},
+      {"refused connection", model::AuthData{"access", "refresh"}, false, true, HttpStatusCode::kInvalid, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    storage().remove(m_root, fyrne::typeInfo<model::AuthData>().id);
+    if (c.stored) {
+      ASSERT_TRUE(storage().assignOrUpdate(m_root, *c.stored));
+    }
+    if (c.stopProvider) {
+      m_server.stop();
+    }
+    fyrne::Result<fyrne::Any> result = run(actions::ApiSignIn{}, c.onChild ? child : m_root);
+    ASSERT_FALSE(result);
+    if (c.onChild) {
+      const auto* internal = payloadOf<InternalError>(result);
+      ASSERT_NE(internal, nullptr) << describe(result);
+      EXPECT_EQ(internal->details, c.details);
+    } else if (c.stopProvider) {
+      const auto* network = payloadOf<NetworkError>(result);
+      ASSERT_NE(network, nullptr) << describe(result);
+      EXPECT_EQ(network->statusCode, HttpStatusCode::kInvalid);
+      EXPECT_FALSE(network->details.empty());
+    } else {
+      const auto* auth = payloadOf<AuthError>(result);
+      ASSERT_NE(auth, nullptr) << describe(result);
+      EXPECT_EQ(auth->statusCode, c.status);
+      EXPECT_EQ(auth->details, c.details);
+    }
+    const std::optional<model::AuthData> after = tokens();
+    EXPECT_EQ(after.has_value(), c.stored.has_value());
+    if (after && c.stored) {
+      EXPECT_EQ(after->access_token, c.stored->access_token);
+      EXPECT_EQ(after->refresh_token, c.stored->refresh_token);
+    }
+    EXPECT_TRUE(providerLog().empty()) << "nothing reached the provider";
+  }
+}
+
+TEST_F(CloudSignInTest, SignOutGivesUpTheRefreshTokenAndForgetsTheUser) {
+  const std::string code = signInCode();
+  ASSERT_TRUE(run(codeGrant(code)));
+  const model::AuthData signedIn = *tokens();
+  const std::vector<fyrne::EntityId> partners = addPartnerAccounts();
+
+  fyrne::Result<fyrne::Any> signedOut = run(actions::ApiSignOut{});
+  ASSERT_TRUE(signedOut) << describe(signedOut);
+  EXPECT_FALSE(tokens());
+  for (const fyrne::EntityId partner : partners) {
+    EXPECT_FALSE(storage().has(partner, fyrne::typeInfo<model::PartnerUserAssociation>().id));
+  }
+  const std::vector<json> log = providerLog();
+  ASSERT_EQ(log.size(), 2U);
+  EXPECT_EQ(log[1], (json{{"request", "logout"},
+                          {"fields", {"client_id", "refresh_token"}},
+                          {"client_id", "client-app"},
+                          {"authorization", false},
+                          {"outcome", "success"}}));
+
+  // The provider has revoked the grant: the old refresh token no longer renews anything.
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, signedIn));
+  fyrne::Result<fyrne::Any> refresh = run(actions::ApiSignIn{});
+  const auto* refused = payloadOf<AuthError>(refresh);
+  ASSERT_NE(refused, nullptr) << describe(refresh);
+  EXPECT_EQ(refused->details, "Invalid Grant");
+}
+
+TEST_F(CloudSignInTest, SignOutSucceedsWithoutTokensAndWithoutTheProvider) {
+  // No tokens: nothing is sent, the partner accounts are forgotten all the same.
+  std::vector<fyrne::EntityId> partners = addPartnerAccounts();
+  ASSERT_TRUE(run(actions::ApiSignOut{}));
+  for (const fyrne::EntityId partner : partners) {
+    EXPECT_FALSE(storage().has(partner, fyrne::typeInfo<model::PartnerUserAssociation>().id));
+  }
+  EXPECT_TRUE(providerLog().empty());
+
+  // The provider is gone: the tokens are forgotten locally and the sign-out succeeds.
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AuthData{"access", "refresh"}));
+  m_server.stop();
+  fyrne::Result<fyrne::Any> signedOut = run(actions::ApiSignOut{});
+  EXPECT_TRUE(signedOut) << describe(signedOut);
+  EXPECT_FALSE(tokens());
 }
 
 }  // namespace
