@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "cloud/CloudModule.h"
+#include "cloud/actions/ApiSignIn.h"
+#include "cloud/actions/Util.h"
+#include "cloud/model/AuthData.h"
+#include "cloud/model/QvDownload.h"
+#include "common/model/AuthError.h"
+#include "common/model/BackendError.h"
+#include "common/model/InternalError.h"
+#include "common/model/NetworkError.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/AsyncHandle.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/detail/ActionState.h"
+#include "fyrne/net/actions/HttpGet.h"
+#include "fyrne/net/actions/HttpPost.h"
+#include "support/EnvironmentGuard.h"
+#include "support/FakeCloudApi.h"
+#include "support/TestHost.h"
+
+namespace qeth::cloud {
+namespace {
+
+using fyrne::net::actions::HttpGet;
+using fyrne::net::actions::HttpPost;
+using nlohmann::json;
+
+constexpr std::string_view kDownloadPath = "/client/api/v4/packages/42/download";
+constexpr std::string_view kTelemetryPath = "/client/api/v4/telemetry";
+constexpr std::string_view kTokenPath = "/realms/Brenthaval/protocol/openid-connect/token";
+
+std::string route(std::string_view method, std::string_view path) {
+  return std::string(method) + " " + std::string(path);
+}
+
+json answer(int status, std::string_view contentType, std::string_view body) {
+  return {{"status", status}, {"contentType", contentType}, {"body", body}};
+}
+
+json jsonAnswer(int status, const json& body) {
+  return {{"status", status}, {"contentType", "application/json"}, {"json", body}};
+}
+
+const json kDownload = {{"url", "https://cdn.example/p.zip"}, {"size", 1024}, {"checksum", "abc"}};
+const json kApiError = {{"status", 403}, {"title", "T"}, {"detail", "D"}, {"timestampUnix", 1733875200}};
+
+json tokens(std::string_view access, std::string_view refresh) {
+  return jsonAnswer(200, {{"access_token", access}, {"refresh_token", refresh}, {"expires_in", 300}, {"token_type", "Bearer"}});
+}
+
+// The result of a road as one comparable value: the record that carries the error (or "text" for
+// a plain message, "" for success) and its fields.
+struct Outcome {
+  std::string record;
+  std::string details;
+  int status = 0;
+  int apiStatus = 0;
+
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+  friend void PrintTo(const Outcome& o, std::ostream* out) {
+    *out << "{" << o.record << ", \"" << o.details << "\", " << o.status << ", " << o.apiStatus << "}";
+  }
+};
+
+Outcome outcomeOf(const fyrne::Error& error) {
+  const fyrne::Any& payload = error.payload();
+  if (const auto* e = payload.tryGet<common::model::AuthError>()) {
+    return {"AuthError", e->details, static_cast<int>(e->statusCode)};
+  }
+  if (const auto* e = payload.tryGet<common::model::NetworkError>()) {
+    return {"NetworkError", e->details, static_cast<int>(e->statusCode)};
+  }
+  if (const auto* e = payload.tryGet<common::model::BackendError>()) {
+    return {"BackendError", e->details, static_cast<int>(e->httpStatusCode), e->apiStatusCode};
+  }
+  if (const auto* e = payload.tryGet<common::model::InternalError>()) {
+    return {"InternalError", e->details};
+  }
+  return {"text", std::string(error.message())};
+}
+
+template <typename T>
+Outcome outcomeOf(const fyrne::Result<T>& result) {
+  return result ? Outcome{} : outcomeOf(result.error());
+}
+
+// An action that runs the road with its request and leaves the road's result in `slot`, also when
+// it was canceled (the runner drops the result of a canceled worker body).
+struct FetchDownload {
+  HttpGet request;
+  std::shared_ptr<std::optional<fyrne::Result<model::QvDownload>>> slot =
+      std::make_shared<std::optional<fyrne::Result<model::QvDownload>>>();
+
+  fyrne::Result<fyrne::Nothing> operator()(fyrne::ActionContext& context) const {
+    *slot = actions::performAuthorizedRequest<model::QvDownload>(context, request);
+    return fyrne::Nothing{};
+  }
+};
+
+struct RoadTestTypes {};
+
+class AuthorizedRequestTest : public fyrne::testing::RuntimeTest {
+protected:
+  void SetUp() override {
+    fyrne::testing::reportAssertionsToStderr();
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      m_environment.set(name, std::nullopt);
+    }
+    RuntimeTest::SetUp();
+  }
+
+  // Starts the fake API with `scenario` as both the cloud API and the sign-in server, loads the
+  // cloud module and starts the System; the data-root entity holds `stored` (no AuthData without).
+  void start(const json& scenario, std::optional<model::AuthData> stored = model::AuthData{"a-1", "r-1"}) {
+    m_api = std::make_unique<test::FakeCloudApi>(scenario);
+    m_environment.set("SSL_CERT_FILE", m_api->caFile().string());
+    m_environment.set(kCloudApiEndpointVariable, m_api->origin());
+    m_environment.set(kSignInEndpointVariable, m_api->origin());
+    ASSERT_TRUE(host().system().loadModule<CloudModule>());
+    db().bindModule<RoadTestTypes>("cloudRoadTest", [](fyrne::TypeDb& types) {
+      types.registerAction<FetchDownload>("FetchDownload", fyrne::TypeOptions::kWorkerSafe);
+    });
+    ASSERT_TRUE(host().system().start());
+    m_state.runner = &host().runner();
+    fyrne::Storage& storage = host().system().storage();
+    m_root = storage.assure<fyrne::core::SingletonTag>().first;
+    if (stored) {
+      ASSERT_TRUE(storage.assignOrUpdate(m_root, *stored));
+    }
+    ASSERT_TRUE(host().runner().registerActionFinalizer<actions::ApiSignIn>(
+        [this](const fyrne::ActionContext*, const actions::ApiSignIn&, const fyrne::Result<fyrne::Any>&) { ++m_signIns; }));
+  }
+
+  HttpGet downloadRequest() const {
+    HttpGet get;
+    get.url = m_api->origin() + std::string(kDownloadPath);
+    return get;
+  }
+
+  HttpPost telemetryRequest() const {
+    HttpPost post;
+    post.url = m_api->origin() + std::string(kTelemetryPath);
+    post.setContentType("application/json");
+    post.params["items"] = fyrne::Any(3);
+    return post;
+  }
+
+  // Runs the road on this thread in a context of its own, on the data-root entity.
+  template <typename T, typename Request>
+  fyrne::Result<T> send(const Request& request) {
+    fyrne::ActionContext context(&m_state, &host().system().storage(), nullptr, m_root, nullptr);
+    return actions::performAuthorizedRequest<T>(context, request);
+  }
+
+  std::optional<model::AuthData> storedTokens() {
+    auto stored = host().system().storage().get<model::AuthData>(m_root);
+    return stored ? std::optional<model::AuthData>(*stored->value()) : std::nullopt;
+  }
+
+  std::vector<std::string> authorizations(std::string_view path) const {
+    std::vector<std::string> values;
+    for (const json& request : m_api->requestsTo(path)) {
+      values.push_back(request.at("headers").value("authorization", "<none>"));
+    }
+    return values;
+  }
+
+  fyrne::vfs::test::EnvironmentGuard m_environment;
+  std::unique_ptr<test::FakeCloudApi> m_api;
+  fyrne::detail::ActionState m_state;
+  fyrne::EntityId m_root{0};
+  std::atomic<int> m_signIns{0};
+};
+
+// Answers to one request without a refresh, and how the road reports them.
+TEST_F(AuthorizedRequestTest, MapsEachAnswerWithoutRefreshing) {
+  json untitled = kApiError;
+  untitled.erase("title");
+  json otherStatus = kApiError;
+  otherStatus["status"] = 409;
+  json incomplete = kDownload;
+  incomplete.erase("checksum");
+  struct Row {
+    std::string_view name;
+    json answer;
+    Outcome expected;
+  };
+  const Row rows[] = {
+      {"success", jsonAnswer(200, kDownload), {}},
+      {"api error", jsonAnswer(403, kApiError), {"BackendError", "(403) T: D", 403, 403}},
+      {"api error without title", jsonAnswer(403, untitled), {"BackendError", "(403) D", 403, 403}},
+      {"api error of another status", jsonAnswer(403, otherStatus), {"BackendError", "(409) T: D", 403, 409}},
+      {"html page", answer(502, "text/html", "<html>Bad gateway</html>"),
+       {"NetworkError", "<html>Bad gateway</html>", 502}},
+      {"empty body", answer(503, "text/plain", ""), {"NetworkError", "Service Unavailable", 503}},
+      {"invalid grant", jsonAnswer(400, {{"error", "invalid_grant"}}), {"AuthError", "Invalid Grant", 400}},
+      {"another grant error", jsonAnswer(400, {{"error", "invalid_request"}}),
+       {"NetworkError", R"({"error": "invalid_request"})", 400}},
+      {"text body", answer(200, "text/plain", "fine"), {"BackendError", "Unsupported content type"}},
+      {"missing field", jsonAnswer(200, incomplete),
+       {"BackendError", R"(Non-optional field "cloud.model.QvDownload.checksum" is missing)"}},
+  };
+  json scenario;
+  for (const Row& row : rows) {
+    scenario["routes"][route("GET", kDownloadPath)].push_back(row.answer);
+  }
+  start(scenario);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fyrne::Result<model::QvDownload> result = send<model::QvDownload>(downloadRequest());
+    EXPECT_EQ(outcomeOf(result), row.expected);
+    if (result) {
+      EXPECT_EQ(result->url, "https://cdn.example/p.zip");
+      EXPECT_EQ(result->size, 1024);
+      EXPECT_EQ(result->checksum, "abc");
+    }
+  }
+  EXPECT_EQ(authorizations(kDownloadPath), std::vector<std::string>(std::size(rows), "Bearer a-1"));
+  EXPECT_EQ(m_signIns, 0);
+  EXPECT_EQ(storedTokens()->access_token, "a-1");
+}
+
+// An action without a result takes any successful answer; the JSON body is the parameters.
+TEST_F(AuthorizedRequestTest, AnActionWithoutResultTakesAnySuccessfulAnswer) {
+  start({{"routes", {{route("POST", kTelemetryPath), {answer(202, "text/plain", "queued")}}}}});
+  EXPECT_EQ(outcomeOf(send<fyrne::Nothing>(telemetryRequest())), Outcome{});
+  const std::vector<json> sent = m_api->requestsTo(kTelemetryPath);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].at("body"), R"({"items":3})");
+  EXPECT_EQ(sent[0].at("headers").at("authorization"), "Bearer a-1");
+}
+
+TEST_F(AuthorizedRequestTest, SendsNothingWithoutTokens) {
+  start({{"routes", {{route("GET", kDownloadPath), {jsonAnswer(200, kDownload)}}}}}, std::nullopt);
+  EXPECT_EQ(outcomeOf(send<model::QvDownload>(downloadRequest())),
+            (Outcome{"InternalError", "Authorization data not found"}));
+  EXPECT_TRUE(m_api->requests().empty());
+  EXPECT_EQ(m_signIns, 0);
+}
+
+TEST_F(AuthorizedRequestTest, AFailedTransferIsANetworkErrorWithoutStatus) {
+  start({});
+  const HttpGet request = downloadRequest();
+  m_api->stop();
+  const Outcome outcome = outcomeOf(send<model::QvDownload>(request));
+  EXPECT_EQ(outcome.record, "NetworkError");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_FALSE(outcome.details.empty());
+  EXPECT_EQ(m_signIns, 0);
+}
+
+
+// A token that another request has refreshed while this one waited for its 401 is used as it
+// is: no second refresh, which would present a refresh token the server has already rotated.
+TEST_F(AuthorizedRequestTest, UsesATokenRefreshedMeanwhileInsteadOfRefreshingAgain) {
+  start({{"refused", {"a-1"}},
+         {"routes", {{route("GET", kDownloadPath), {jsonAnswer(200, kDownload)}},
+                     {route("POST", kTokenPath), {jsonAnswer(400, {{"error", "invalid_grant"}})}}}}});
+  ASSERT_TRUE(host().runner().registerActionHook<HttpGet>(
+      [this](fyrne::ActionContext*, const HttpGet&, fyrne::net::HttpResponse&& response) {
+        if (response.statusCode == fyrne::net::HttpStatusCode::kUnauthorized) {
+          EXPECT_TRUE(host().system().storage().assignOrUpdate(m_root, model::AuthData{"a-2", "r-2"}));
+        }
+        return std::move(response);
+      }));
+  EXPECT_EQ(outcomeOf(send<model::QvDownload>(downloadRequest())), Outcome{});
+  EXPECT_EQ(authorizations(kDownloadPath), (std::vector<std::string>{"Bearer a-1", "Bearer a-2"}));
+  EXPECT_EQ(m_signIns, 0);
+  EXPECT_TRUE(m_api->requestsTo(kTokenPath).empty());
+}
+
+// Canceled while the request is in flight: the transfer stops and the road says so.
+TEST_F(AuthorizedRequestTest, ACanceledTransferEndsAsCanceled) {
+  json held = jsonAnswer(200, kDownload);
+  held["waitFor"] = "go";
+  start({{"routes", {{route("GET", kDownloadPath), {held}}}}});
+  std::optional<fyrne::Result<model::QvDownload>> result;
+  std::thread road([&] { result = send<model::QvDownload>(downloadRequest()); });
+  ASSERT_TRUE(m_api->waitForRequests(1));
+  m_state.running.store(0);
+  road.join();
+  m_api->release("go");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(outcomeOf(*result), (Outcome{"text", "Action was canceled"}));
+  EXPECT_EQ(m_signIns, 0);
+}
+
+// Canceled while the answer arrives: an error status ends as canceled, a success still gives its
+// value.
+TEST_F(AuthorizedRequestTest, ACancellationDuringTheAnswerDecidesOnlyForFailures) {
+  struct Row {
+    std::string_view name;
+    json answer;
+    Outcome expected;
+    int signIns;
+  };
+  const Row rows[] = {
+      {"server error", answer(500, "text/plain", "oops"), {"text", "Action was canceled"}, 0},
+      {"success", jsonAnswer(200, kDownload), {}, 0},
+  };
+  json scenario;
+  for (const Row& row : rows) {
+    scenario["routes"][route("GET", kDownloadPath)].push_back(row.answer);
+  }
+  scenario["routes"][route("POST", kTokenPath)].push_back(tokens("a-2", "r-2"));
+  start(scenario);
+  ASSERT_TRUE(host().runner().registerActionHook<HttpGet>(
+      [this](fyrne::ActionContext*, const HttpGet&, fyrne::net::HttpResponse&& response) {
+        m_state.running.store(0);
+        return std::move(response);
+      }));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_state.running.store(1);
+    m_signIns = 0;
+    const Outcome outcome = outcomeOf(send<model::QvDownload>(downloadRequest()));
+    EXPECT_EQ(m_signIns, row.signIns);
+    if (row.signIns == 0) {
+      EXPECT_EQ(outcome, row.expected);
+    } else {
+      EXPECT_EQ(outcome.details, "Action was canceled");
+    }
+  }
+  EXPECT_EQ(m_api->requestsTo(kDownloadPath).size(), std::size(rows));
+}
+
+}  // namespace
+}  // namespace qeth::cloud

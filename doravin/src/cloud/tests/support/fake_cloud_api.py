@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""A stand-in for the cloud API over HTTPS on 127.0.0.1, answering from a scenario.
+
+    fake_cloud_api.py --cert PEM --key PEM --scenario JSON --log FILE --control DIR
+
+Prints "PORT <n>" on its first line once it listens on the port the system picked, then serves
+until it is terminated. Every request is appended to the log as one JSON line when it arrives:
+{"method", "path", "query", "headers" (lower-case names), "body"}.
+
+The scenario (a JSON file):
+  "routes":     {"<METHOD> <path>": [answer, ...]}   the answers of a route in order, the last
+                                                     one repeated; a route not listed gets 404
+  "refused":    ["token", ...]     a request whose "authorization" is "Bearer <token>" of the
+                                   list gets 401 with an empty body, and no answer of its route
+  "holdUntil":  N                  the first N requests wait until N requests have arrived, so
+                                   that they overlap
+An answer: {"status": 200, "contentType": "...", "body": "text" | "json": value,
+            "headers": {"name": "value"}, "waitFor": "name"}; with "waitFor" it is sent once the
+file of that name exists in the control folder.
+"""
+import argparse
+import json
+import os
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+LOCK = threading.Lock()
+ARRIVED = threading.Condition(LOCK)
+STATE = {"arrived": 0, "next": {}}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def handle_any(self):
+        length = int(self.headers.get("content-length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        target = urllib.parse.urlsplit(self.path)
+        record = {
+            "method": self.command,
+            "path": target.path,
+            "query": target.query,
+            "headers": {name.lower(): value for name, value in self.headers.items()},
+            "body": body.decode("utf-8", "replace"),
+        }
+        config = self.server.config
+        with LOCK:
+            with open(config.log, "a", encoding="utf-8") as log:
+                log.write(json.dumps(record) + "\n")
+            STATE["arrived"] += 1
+            ARRIVED.notify_all()
+            held = STATE["arrived"] <= self.server.scenario.get("holdUntil", 0)
+            answer = None if self.refused(record) else self.next_answer(record)
+        if held:
+            with LOCK:
+                ARRIVED.wait_for(lambda: STATE["arrived"] >= self.server.scenario["holdUntil"], timeout=30)
+        if answer is None:
+            answer = {"status": 401} if self.refused(record) else {"status": 404}
+        if "waitFor" in answer:
+            flag = os.path.join(config.control, answer["waitFor"])
+            deadline = time.monotonic() + 30
+            while not os.path.exists(flag) and time.monotonic() < deadline:
+                time.sleep(0.01)
+        self.send(answer)
+
+    def refused(self, record):
+        header = record["headers"].get("authorization", "")
+        return any(header == "Bearer " + token for token in self.server.scenario.get("refused", []))
+
+    def next_answer(self, record):
+        key = record["method"] + " " + record["path"]
+        answers = self.server.scenario.get("routes", {}).get(key)
+        if not answers:
+            return None
+        index = STATE["next"].get(key, 0)
+        STATE["next"][key] = index + 1
+        return answers[min(index, len(answers) - 1)]
+
+    def send(self, answer):
+        if "json" in answer:
+            payload = json.dumps(answer["json"]).encode("utf-8")
+        else:
+            payload = answer.get("body", "").encode("utf-8")
+        try:
+            self.send_response(answer["status"])
+            if "contentType" in answer:
+                self.send_header("Content-Type", answer["contentType"])
+            for name, value in answer.get("headers", {}).items():
+                self.send_header(name, value)
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            self.wfile.write(payload)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass  # the client gave up (a canceled request)
+
+    do_GET = handle_any
+    do_POST = handle_any
+    do_PUT = handle_any
+    do_DELETE = handle_any
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--cert", "--key", "--scenario", "--log", "--control"):
+        parser.add_argument(name, required=True)
+    config = parser.parse_args()
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.config = config
+    with open(config.scenario, encoding="utf-8") as scenario:
+        server.scenario = json.load(scenario)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(config.cert, config.key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT", server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
