@@ -31,6 +31,9 @@
 #include "fyrne/net/actions/HttpPost.h"
 #include "support/EnvironmentGuard.h"
 #include "support/FakeCloudApi.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempFolder.h"
+#include "support/TestCertificateAuthority.h"
 #include "support/TestHost.h"
 
 namespace qeth::cloud {
@@ -337,6 +340,64 @@ TEST_F(AuthorizedRequestTest, ACancellationDuringTheAnswerDecidesOnlyForFailures
     }
   }
   EXPECT_EQ(m_api->requestsTo(kDownloadPath).size(), std::size(rows));
+}
+
+
+// A chain of `count` redirects "/<name>/0" -> "<origin>/<name>/1" -> ... that ends with the
+// download record; "{port}" in `origin` is the fake's own port.
+void addRedirectChain(json& scenario, std::string_view name, std::string_view origin, int count) {
+  const std::string base = "/" + std::string(name) + "/";
+  for (int hop = 0; hop < count; ++hop) {
+    scenario["routes"][route("GET", base + std::to_string(hop))].push_back(
+        {{"status", 302}, {"headers", {{"Location", std::string(origin) + base + std::to_string(hop + 1)}}}});
+  }
+  scenario["routes"][route("GET", base + std::to_string(count))].push_back(jsonAnswer(200, kDownload));
+}
+
+// Every cloud request follows at most five redirects, each to https, and the answer that counts
+// is the last one; the bearer token goes only to the origin it was meant for.
+TEST_F(AuthorizedRequestTest, FollowsAtMostFiveHttpsRedirectsKeepingTheTokenAtItsHost) {
+  fyrne::net::test::LoopbackHttpServer plain;
+  json scenario;
+  addRedirectChain(scenario, "five", "https://127.0.0.1:{port}", 5);
+  addRedirectChain(scenario, "six", "https://127.0.0.1:{port}", 6);
+  addRedirectChain(scenario, "plain", plain.url(""), 1);
+  addRedirectChain(scenario, "elsewhere", "https://localhost:{port}", 1);
+  start(scenario);
+  const auto fetch = [&](std::string_view name) {
+    HttpGet request = downloadRequest();
+    request.url = m_api->origin() + "/" + std::string(name) + "/0";
+    return outcomeOf(send<model::QvDownload>(request));
+  };
+
+  EXPECT_EQ(fetch("five"), Outcome{});
+  EXPECT_EQ(authorizations("/five/5"), std::vector<std::string>{"Bearer a-1"});
+
+  for (std::string_view refused : {"six", "plain"}) {
+    SCOPED_TRACE(refused);
+    const Outcome outcome = fetch(refused);
+    EXPECT_EQ(outcome.record, "NetworkError");
+    EXPECT_EQ(outcome.status, 0);
+  }
+  EXPECT_TRUE(m_api->requestsTo("/six/6").empty());
+  EXPECT_TRUE(plain.records().empty());
+
+  EXPECT_EQ(fetch("elsewhere"), Outcome{});
+  EXPECT_EQ(authorizations("/elsewhere/0"), std::vector<std::string>{"Bearer a-1"});
+  EXPECT_EQ(authorizations("/elsewhere/1"), std::vector<std::string>{"<none>"});
+  EXPECT_EQ(m_api->requestsTo("/elsewhere/1").at(0).at("headers").at("host"), "localhost:" + std::to_string(m_api->port()));
+}
+
+// TLS is checked: a server whose certificate another CA signed is refused before any request.
+TEST_F(AuthorizedRequestTest, RefusesAServerOfAnUntrustedAuthority) {
+  start({{"routes", {{route("GET", kDownloadPath), {jsonAnswer(200, kDownload)}}}}});
+  fyrne::vfs::test::TempFolder folder;
+  const fyrne::net::test::TestCertificateAuthority other(folder.native());
+  m_environment.set("SSL_CERT_FILE", other.caFile().string());
+  const Outcome outcome = outcomeOf(send<model::QvDownload>(downloadRequest()));
+  EXPECT_EQ(outcome.record, "NetworkError");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(m_api->requests().empty());
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ The scenario (a JSON file):
                                    that they overlap
 An answer: {"status": 200, "contentType": "...", "body": "text" | "json": value,
             "headers": {"name": "value"}, "waitFor": "name"}; with "waitFor" it is sent once the
-file of that name exists in the control folder.
+file of that name exists in the control folder. "{port}" in a header value stands for the
+server's own port (for redirects to itself).
 """
 import argparse
 import json
@@ -93,7 +94,7 @@ class Handler(BaseHTTPRequestHandler):
             if "contentType" in answer:
                 self.send_header("Content-Type", answer["contentType"])
             for name, value in answer.get("headers", {}).items():
-                self.send_header(name, value)
+                self.send_header(name, value.replace("{port}", str(self.server.server_address[1])))
             self.send_header("Content-Length", str(len(payload)))
             self.end_headers()
             self.wfile.write(payload)
