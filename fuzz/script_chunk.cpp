@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kInstructionsPerCheck = 1000;
 constexpr int kChecks = 200;
-constexpr long long kMemoryCeiling = 64LL << 20;
+// Small enough that a chunk doubling a string up to the ceiling stays far inside the time limit.
+constexpr long long kMemoryCeiling = 16LL << 20;
 
 struct Budget {
   lua_Alloc allocate = nullptr;
