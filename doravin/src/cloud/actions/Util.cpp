@@ -1,5 +1,6 @@
 #include "cloud/actions/Util.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "fyrne/ActionRunner.h"
@@ -35,17 +36,10 @@ bool isSuccess(HttpStatusCode code) {
   return number >= 200 && number <= 299;
 }
 
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+// Header names compare without regard to ASCII letter case.
+bool isHeaderName(std::string_view key, std::string_view name) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
+  return std::ranges::equal(key, name, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The access token stored now; none without AuthData.
@@ -65,7 +59,7 @@ std::optional<std::string> applyStoredToken(fyrne::ActionContext& context, fyrne
     return std::nullopt;
   }
   for (auto it = headers.begin(); it != headers.end();) {
-    it = equalIgnoringAsciiCase(it->key, "authorization") ? headers.erase(it) : it + 1;
+    it = isHeaderName(it->key, "authorization") ? headers.erase(it) : it + 1;
   }
   headers["authorization"] = "Bearer " + *token;
   return token;

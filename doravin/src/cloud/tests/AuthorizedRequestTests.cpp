@@ -268,6 +268,94 @@ TEST_F(AuthorizedRequestTest, AFailedTransferIsANetworkErrorWithoutStatus) {
 }
 
 
+// Answers that make the road refresh: each row starts from its own stored tokens; the token
+// endpoint of the fake answers the refreshes in turn.
+TEST_F(AuthorizedRequestTest, RefreshesOnceWhenTheTokenIsEmptyOrRefused) {
+  json apiError = kApiError;
+  apiError["status"] = 401;
+  const json grantRefused = jsonAnswer(400, {{"error", "invalid_grant"}});
+  struct Row {
+    std::string_view name;
+    model::AuthData stored;
+    std::vector<json> answers;  // of the API, in turn
+    std::optional<json> refresh;  // the token endpoint's answer, when the road asks it
+    Outcome expected;
+    std::vector<std::string> sent;  // the "authorization" of each request to the API
+  };
+  const Row rows[] = {
+      {"empty token, 401 after the refresh is mapped", {"", "r-1"}, {answer(401, "text/plain", "")}, tokens("new-1", "r-1b"),
+       {"AuthError", "Unauthorized", 401}, {"Bearer new-1"}},
+      {"refused, then accepted", {"old-2", "r-2"}, {answer(401, "text/plain", ""), jsonAnswer(200, kDownload)},
+       tokens("new-2", "r-2b"), {}, {"Bearer old-2", "Bearer new-2"}},
+      {"api error on 401, twice", {"old-3", "r-3"}, {jsonAnswer(401, apiError), jsonAnswer(401, apiError)},
+       tokens("new-3", "r-3b"), {"BackendError", "(401) T: D", 401, 401}, {"Bearer old-3", "Bearer new-3"}},
+      {"invalid grant on 401, twice", {"old-4", "r-4"}, {jsonAnswer(401, {{"error", "invalid_grant"}}),
+       jsonAnswer(401, {{"error", "invalid_grant"}})}, tokens("new-4", "r-4b"), {"AuthError", "Unauthorized", 401},
+       {"Bearer old-4", "Bearer new-4"}},
+      {"refresh refused after 401", {"old-5", "r-5"}, {answer(401, "text/plain", "")}, grantRefused,
+       {"AuthError", "Invalid Grant", 400}, {"Bearer old-5"}},
+      {"refresh refused for an empty token", {"", "r-6"}, {}, grantRefused, {"AuthError", "Invalid Grant", 400}, {}},
+      {"refresh stores no access token", {"old-7", "r-7"}, {answer(401, "text/plain", "")}, tokens("", "r-7b"),
+       {"AuthError", "Invalid authorization data", 0}, {"Bearer old-7"}},
+  };
+  json scenario;
+  for (const Row& row : rows) {
+    for (const json& apiAnswer : row.answers) {
+      scenario["routes"][route("GET", kDownloadPath)].push_back(apiAnswer);
+    }
+    if (row.refresh) {
+      scenario["routes"][route("POST", kTokenPath)].push_back(*row.refresh);
+    }
+  }
+  start(scenario);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(host().system().storage().assignOrUpdate(m_root, row.stored));
+    const std::size_t sentBefore = m_api->requestsTo(kDownloadPath).size();
+    const std::size_t refreshesBefore = m_api->requestsTo(kTokenPath).size();
+    m_signIns = 0;
+
+    EXPECT_EQ(outcomeOf(send<model::QvDownload>(downloadRequest())), row.expected);
+    std::vector<std::string> sent = authorizations(kDownloadPath);
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(sentBefore));
+    EXPECT_EQ(sent, row.sent);
+    EXPECT_EQ(m_signIns, 1);
+    const std::vector<json> refreshes = m_api->requestsTo(kTokenPath);
+    ASSERT_EQ(refreshes.size(), refreshesBefore + 1);
+    EXPECT_EQ(refreshes.back().at("body"), "client_id=client-app&grant_type=refresh_token&refresh_token=" + row.stored.refresh_token);
+  }
+}
+
+// After a 401 the same request goes once more, differing only in its "authorization", and the
+// refreshed tokens are stored for every later request.
+TEST_F(AuthorizedRequestTest, RepeatsTheSameRequestWithTheRefreshedToken) {
+  start({{"refused", {"a-1"}},
+         {"routes", {{route("POST", kTelemetryPath), {answer(204, "text/plain", "")}},
+                     {route("POST", kTokenPath), {tokens("a-2", "r-2")}}}}});
+  HttpPost request = telemetryRequest();
+  request.url += "?lang=en";
+  request.headers["Authorization"] = "Bearer stale";
+  request.headers["x-client"] = "doravin";
+  EXPECT_EQ(outcomeOf(send<fyrne::Nothing>(request)), Outcome{});
+
+  std::vector<json> sent = m_api->requestsTo(kTelemetryPath);
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].at("headers").at("authorization"), "Bearer a-1");
+  EXPECT_EQ(sent[1].at("headers").at("authorization"), "Bearer a-2");
+  for (json& each : sent) {
+    each["headers"].erase("authorization");
+  }
+  EXPECT_EQ(sent[0], sent[1]);
+  EXPECT_EQ(sent[0].at("query"), "lang=en");
+  EXPECT_EQ(sent[0].at("headers").at("x-client"), "doravin");
+  EXPECT_EQ(m_signIns, 1);
+  const std::optional<model::AuthData> stored = storedTokens();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->access_token, "a-2");
+  EXPECT_EQ(stored->refresh_token, "r-2");
+}
+
+
 // A token that another request has refreshed while this one waited for its 401 is used as it
 // is: no second refresh, which would present a refresh token the server has already rotated.
 TEST_F(AuthorizedRequestTest, UsesATokenRefreshedMeanwhileInsteadOfRefreshingAgain) {
@@ -287,6 +375,39 @@ TEST_F(AuthorizedRequestTest, UsesATokenRefreshedMeanwhileInsteadOfRefreshingAga
   EXPECT_TRUE(m_api->requestsTo(kTokenPath).empty());
 }
 
+// Two actions on worker threads whose requests both get their 401 before either refreshes: one
+// refresh serves both, and a later request carries the new token without refreshing.
+TEST_F(AuthorizedRequestTest, OverlappingRequestsShareOneRefresh) {
+  start({{"refused", {"a-1"}},
+         {"holdUntil", 2},
+         {"routes", {{route("GET", kDownloadPath), {jsonAnswer(200, kDownload)}},
+                     {route("POST", kTokenPath), {tokens("a-2", "r-2"), jsonAnswer(400, {{"error", "invalid_grant"}})}}}}});
+  std::vector<FetchDownload> fetches(3);
+  std::vector<fyrne::AsyncHandle<fyrne::Nothing>> handles;
+  for (std::size_t i = 0; i < 2; ++i) {
+    fetches[i].request = downloadRequest();
+    auto handle = host().runner().runAsync("road" + std::to_string(i), fetches[i], m_root);
+    ASSERT_TRUE(handle);
+    handles.push_back(std::move(*handle));
+  }
+  ASSERT_TRUE(host().tickUntil([&] { return handles[0].isFinished() && handles[1].isFinished(); }));
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(*fetches[i].slot);
+    EXPECT_EQ(outcomeOf(**fetches[i].slot), Outcome{});
+  }
+  EXPECT_EQ(m_api->requestsTo(kTokenPath).size(), 1U);
+
+  fetches[2].request = downloadRequest();
+  EXPECT_TRUE(host().runner().run(fetches[2], m_root));
+  ASSERT_TRUE(*fetches[2].slot);
+  EXPECT_EQ(outcomeOf(**fetches[2].slot), Outcome{});
+  EXPECT_EQ(m_api->requestsTo(kTokenPath).size(), 1U);
+  const std::vector<std::string> sent = authorizations(kDownloadPath);
+  ASSERT_EQ(sent.size(), 5U);
+  EXPECT_EQ(sent[4], "Bearer a-2");
+  EXPECT_EQ(storedTokens()->refresh_token, "r-2");
+}
+
 // Canceled while the request is in flight: the transfer stops and the road says so.
 TEST_F(AuthorizedRequestTest, ACanceledTransferEndsAsCanceled) {
   json held = jsonAnswer(200, kDownload);
@@ -304,7 +425,7 @@ TEST_F(AuthorizedRequestTest, ACanceledTransferEndsAsCanceled) {
 }
 
 // Canceled while the answer arrives: an error status ends as canceled, a success still gives its
-// value.
+// value, and a 401 still goes to the refresh, whose own transfer the cancellation then stops.
 TEST_F(AuthorizedRequestTest, ACancellationDuringTheAnswerDecidesOnlyForFailures) {
   struct Row {
     std::string_view name;
@@ -315,6 +436,7 @@ TEST_F(AuthorizedRequestTest, ACancellationDuringTheAnswerDecidesOnlyForFailures
   const Row rows[] = {
       {"server error", answer(500, "text/plain", "oops"), {"text", "Action was canceled"}, 0},
       {"success", jsonAnswer(200, kDownload), {}, 0},
+      {"unauthorized", answer(401, "text/plain", ""), {"NetworkError", "Action was canceled", 0}, 1},
   };
   json scenario;
   for (const Row& row : rows) {
@@ -332,12 +454,8 @@ TEST_F(AuthorizedRequestTest, ACancellationDuringTheAnswerDecidesOnlyForFailures
     m_state.running.store(1);
     m_signIns = 0;
     const Outcome outcome = outcomeOf(send<model::QvDownload>(downloadRequest()));
+    EXPECT_EQ(outcome, row.expected);
     EXPECT_EQ(m_signIns, row.signIns);
-    if (row.signIns == 0) {
-      EXPECT_EQ(outcome, row.expected);
-    } else {
-      EXPECT_EQ(outcome.details, "Action was canceled");
-    }
   }
   EXPECT_EQ(m_api->requestsTo(kDownloadPath).size(), std::size(rows));
 }

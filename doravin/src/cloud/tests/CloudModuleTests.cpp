@@ -205,8 +205,11 @@ TEST_F(CloudModuleTest, CallAsActionRunsTheBodyOnlyForItsOwnType) {
     EXPECT_TRUE(storage.get<model::AuthData>(root));
   }
 
+  // The sign-out forgets the tokens and succeeds although its sign-in server cannot be reached.
   fyrne::Result<fyrne::Any> ran = callAsAction(fyrne::Any(std::optional<actions::ApiSignOut>(actions::ApiSignOut{})), context);
-  EXPECT_FALSE(!ran && ran.error().message() == "Invalid Action type");
+  ASSERT_TRUE(ran) << ran.error().message();
+  EXPECT_TRUE(ran->is<fyrne::Nothing>());
+  EXPECT_FALSE(storage.get<model::AuthData>(root));
 }
 
 TEST_F(CloudModuleTest, LoadsNetThenCommonAndReadsTheEndpointsOnce) {
