@@ -24,10 +24,9 @@
 #include "fyrne/TypeInfo.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/net/UrlEscape.h"
-#include "support/EnvironmentGuard.h"
+#include "support/CloudSignInTest.h"
 #include "support/SignInBrowser.h"
 #include "support/SignInServer.h"
-#include "support/TestHost.h"
 
 namespace qeth::cloud {
 namespace {
@@ -93,95 +92,10 @@ TEST(SignInProviderTest, TheReceivingEndTakesTheProvidersRedirects) {
   }
 }
 
-// The application's sign-in against the provider: the cloud module, the browser and the actions.
-class CloudSignInTest : public fyrne::testing::RuntimeTest {
-protected:
-  void SetUp() override {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      m_environment.set(name, std::nullopt);
-    }
-    m_environment.set("SSL_CERT_FILE", m_server.caFile().string());
-    m_environment.set(kSignInEndpointVariable, m_server.origin());
-    m_environment.set(kCloudApiEndpointVariable, "https://127.0.0.1:9");
-    RuntimeTest::SetUp();
-    fyrne::Result<CloudModule*> loaded = host().system().loadModule<CloudModule>();
-    ASSERT_TRUE(loaded) << loaded.error().message();
-    m_module = *loaded;
-    m_module->setRedirectHandler([this](const SignInRedirect& redirect) { m_handed.push_back(redirect); });
-    ASSERT_TRUE(host().system().start());
-    m_root = storage().assure<fyrne::core::SingletonTag>().first;
-  }
-  void TearDown() override {
-    if (m_module != nullptr) {
-      m_module->setRedirectHandler({});
-    }
-    RuntimeTest::TearDown();
-  }
-
-  fyrne::Storage& storage() { return host().system().storage(); }
-
-  template <typename Action>
-  fyrne::Result<fyrne::Any> run(const Action& action, std::optional<fyrne::EntityId> entity = std::nullopt) {
-    return host().runner().run(fyrne::Any(action), entity.value_or(m_root));
-  }
-
-  std::optional<model::AuthData> tokens() {
-    auto stored = storage().get<model::AuthData>(m_root);
-    return stored && stored->value() != nullptr ? std::optional<model::AuthData>(*stored->value()) : std::nullopt;
-  }
-
-  // Starts a sign-in, lets the browser complete it and hands its redirect to the module; the code
-  // handed over.
-  std::string signInCode(std::string_view alias = "acme store") {
-    const std::string address =
-        test::signInWithBrowser(m_server.caFile(), m_module->pendingSignIns().begin(m_server.origin(), alias, std::nullopt));
-    m_handed.clear();
-    EXPECT_TRUE(m_module->receiveRedirect(address)) << address;
-    return m_handed.size() == 1 && m_handed[0].code ? *m_handed[0].code : std::string();
-  }
-
-  // Two partner entities below the data root, each with the user's account at that partner.
-  std::vector<fyrne::EntityId> addPartnerAccounts() {
-    std::vector<fyrne::EntityId> partners;
-    for (const long long id : {1LL, 2LL}) {
-      const fyrne::EntityId partner = storage().create();
-      EXPECT_TRUE(storage().setParent(partner, m_root));
-      EXPECT_TRUE(storage().assignOrUpdate(partner, model::PartnerUserAssociation{id, "user@example.com", "user"}));
-      partners.push_back(partner);
-    }
-    return partners;
-  }
-
-  // The provider's log lines as JSON.
-  std::vector<nlohmann::json> providerLog() const {
-    std::vector<nlohmann::json> entries;
-    for (const std::string& line : m_server.log()) {
-      entries.push_back(nlohmann::json::parse(line));
-    }
-    return entries;
-  }
-
-  test::SignInServer m_server;
-  fyrne::vfs::test::EnvironmentGuard m_environment;
-  CloudModule* m_module = nullptr;
-  std::vector<SignInRedirect> m_handed;
-  fyrne::EntityId m_root{0};
-};
-
-actions::ApiSignIn codeGrant(std::string code) {
-  actions::ApiSignIn signIn;
-  signIn.authCode = std::move(code);
-  return signIn;
-}
-
-template <typename Record>
-const Record* payloadOf(const fyrne::Result<fyrne::Any>& result) {
-  return result ? nullptr : result.error().payload().tryGet<Record>();
-}
-
-std::string describe(const fyrne::Result<fyrne::Any>& result) {
-  return result ? std::string("success") : std::string(result.error().message());
-}
+using test::CloudSignInTest;
+using test::codeGrant;
+using test::describe;
+using test::payloadOf;
 
 using common::model::AuthError;
 using common::model::InternalError;
@@ -190,6 +104,7 @@ using fyrne::net::HttpStatusCode;
 using nlohmann::json;
 
 TEST_F(CloudSignInTest, TheCodeGrantStoresTheTokensAndARefreshRotatesThem) {
+  start();
   const std::string code = signInCode();
   ASSERT_FALSE(code.empty());
   // The fields name another partner: the redirect URI of the pending sign-in is what is sent.
@@ -247,6 +162,7 @@ TEST_F(CloudSignInTest, TheCodeGrantStoresTheTokensAndARefreshRotatesThem) {
 // A code obtained for one sign-in's challenge, brought back under another sign-in's state, goes
 // out with that other sign-in's verifier: the provider refuses it.
 TEST_F(CloudSignInTest, ACodeIsRedeemedOnlyWithTheVerifierOfItsChallenge) {
+  start();
   ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AuthData{"access", "refresh"}));
   const std::string first = m_module->pendingSignIns().begin(m_server.origin(), "acme", std::nullopt);
   const std::string second = m_module->pendingSignIns().begin(m_server.origin(), "acme", std::nullopt);
@@ -274,6 +190,7 @@ TEST_F(CloudSignInTest, ACodeIsRedeemedOnlyWithTheVerifierOfItsChallenge) {
 }
 
 TEST_F(CloudSignInTest, FailedTokenRequestsLeaveTheTokensAsTheyWere) {
+  start();
   const fyrne::EntityId child = storage().create();
   ASSERT_TRUE(storage().setParent(child, m_root));
   struct Case {
@@ -329,6 +246,7 @@ TEST_F(CloudSignInTest, FailedTokenRequestsLeaveTheTokensAsTheyWere) {
 }
 
 TEST_F(CloudSignInTest, SignOutGivesUpTheRefreshTokenAndForgetsTheUser) {
+  start();
   const std::string code = signInCode();
   ASSERT_TRUE(run(codeGrant(code)));
   const model::AuthData signedIn = *tokens();
@@ -357,6 +275,7 @@ TEST_F(CloudSignInTest, SignOutGivesUpTheRefreshTokenAndForgetsTheUser) {
 }
 
 TEST_F(CloudSignInTest, SignOutSucceedsWithoutTokensAndWithoutTheProvider) {
+  start();
   // No tokens: nothing is sent, the partner accounts are forgotten all the same.
   std::vector<fyrne::EntityId> partners = addPartnerAccounts();
   ASSERT_TRUE(run(actions::ApiSignOut{}));
@@ -372,6 +291,7 @@ TEST_F(CloudSignInTest, SignOutSucceedsWithoutTokensAndWithoutTheProvider) {
   EXPECT_TRUE(signedOut) << describe(signedOut);
   EXPECT_FALSE(tokens());
 }
+
 
 }  // namespace
 }  // namespace qeth::cloud
