@@ -75,6 +75,10 @@ fyrne::Result<fyrne::Nothing> ApiSignIn::operator()(fyrne::ActionContext& contex
   if (fyrne::Result<fyrne::Nothing> root = checkDataRootEntity(context); !root) {
     return root.error();
   }
+  // Every token request runs under the one refresh lock, from reading the refresh token to storing
+  // the answer: a rotated refresh token is never presented twice by overlapping refreshes, and no
+  // refresh stores tokens over those of a sign-in that ended while it ran.
+  const std::lock_guard lock(authRefreshMutex(context));
   fyrne::net::actions::HttpPost post = makeTokenRequest(context);
   post.params["client_id"] = fyrne::Any(std::string(kClientId));
   if (authCode) {
@@ -91,9 +95,6 @@ fyrne::Result<fyrne::Nothing> ApiSignIn::operator()(fyrne::ActionContext& contex
     return requestTokens(context, post);
   }
 
-  // From reading the refresh token to storing the answer under the one refresh lock: a rotated
-  // refresh token is never presented twice by overlapping refreshes.
-  const std::lock_guard lock(authRefreshMutex(context));
   std::optional<model::AuthData> stored = readAuthData(context);
   if (!stored) {
     return authError(HttpStatusCode::kInvalid, "Authorization data not found");
