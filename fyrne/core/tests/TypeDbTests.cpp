@@ -81,6 +81,19 @@ TEST_F(TypeDbTests, AddModuleKeepsTheFirstRecordOfAnId) {
   EXPECT_EQ(db().getModule(ModuleId{0}), nullptr);
 }
 
+TEST_F(TypeDbTests, ModulesAreListedInTheOrderTheyWereBound) {
+  struct ZetaTag {};
+  struct AlphaTag {};
+  db().bindModule<ZetaTag>("zeta", [](TypeDb&) {});
+  db().bindModule<AlphaTag>("alpha", [](TypeDb&) {});
+  db().bindModule<ZetaTag>("zeta", [](TypeDb&) {});
+  std::vector<std::string_view> names;
+  for (const ModuleInfo* module : db().modules()) {
+    names.push_back(module->name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string_view>{"zeta", "alpha"}));
+}
+
 TEST_F(TypeDbTests, AddTypeKeepsTheFirstRecordOfAnIdAndOfAFullName) {
   TypeInfo first;
   first.id = TypeId{42};

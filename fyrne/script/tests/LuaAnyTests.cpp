@@ -433,7 +433,6 @@ TEST_F(LuaValueTest, ValuesPushedAsScriptValues) {
       {"not serialized", Any(Opaque{}), "nil"},
       {"enum", Any(Shade::kDark), "1"},
       {"primitive without a route to a plain value", Any(BinaryBlob{}), "nil"},
-      {"record", Any(Inner{}), "code 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -76,6 +76,15 @@ const ModuleInfo* TypeDb::getModule(ModuleId id) const noexcept {
   return it != m_modules.end() ? it->second : nullptr;
 }
 
+std::vector<const ModuleInfo*> TypeDb::modules() const {
+  std::vector<const ModuleInfo*> result;
+  result.reserve(m_modules.size());
+  for (const auto& entry : m_modules) {
+    result.push_back(entry.second);
+  }
+  return result;
+}
+
 const Attributes* TypeDb::getMetaData(TypeId id) const noexcept {
   auto it = m_metaData.find(id);
   return it != m_metaData.end() ? it->second : nullptr;

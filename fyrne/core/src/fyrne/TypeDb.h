@@ -171,6 +171,8 @@ public:
   const FieldInfo& findField(std::string_view fullName) const noexcept { return getField(fullName); }
   // The bound module with the id; null when none.
   const ModuleInfo* getModule(ModuleId id) const noexcept;
+  // The bound modules in the order they were bound.
+  std::vector<const ModuleInfo*> modules() const;
   // The attribute group filed under the type id; null when none.
   const Attributes* getMetaData(TypeId id) const noexcept;
 

@@ -23,7 +23,8 @@
 // objects), a const table (the metatable of its read-only objects) and a static table (the
 // global of its name). Members are found through the class table and those of its bases;
 // properties without a setter are read-only: assigning one raises "'%s' is read-only",
-// assigning an unknown key "no writable member '%s'". Objects print as "{Name}: 0x{address}" unless the class registers
+// assigning an unknown key goes to the class's newindex fallback, without one it raises
+// "no writable member '%s'". Objects print as "{Name}: 0x{address}" unless the class registers
 // "__tostring".
 
 namespace fyrne::script {
@@ -352,6 +353,7 @@ public:
   void addProperty(std::string_view name, Overload getter);
   void addSetter(std::string_view name, Overload setter);
   void addIndexFallback(Overload fallback);
+  void addNewIndexFallback(Overload fallback);
   void addConstructors(std::vector<Overload> overloads);
   void addStaticFunction(std::string_view name, Overload function);
   // Builds the wrapper machinery and the global constructor function of the script name.
@@ -454,6 +456,14 @@ public:
   template <typename F>
   LuaClassBinder& addIndexFallback(F function) {
     m_builder.addIndexFallback(detail::overloadOf(std::move(function), 1));
+    return *this;
+  }
+
+  // Answers writes of keys that name no property: a callable taking (object, key as
+  // ScriptRef, value as ScriptRef, ...) or reading them from the stack (2 and 3).
+  template <typename F>
+  LuaClassBinder& addNewIndexFallback(F function) {
+    m_builder.addNewIndexFallback(detail::overloadOf(std::move(function), 1));
     return *this;
   }
 

@@ -10,6 +10,8 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/script/LuaDataType.h"
+#include "fyrne/script/LuaMetaType.h"
 #include "fyrne/script/LuaStack.h"
 
 namespace fyrne::script {
@@ -156,6 +158,17 @@ LuaResult<Any> readAny(lua_State* L, int index) {
       if (hasScriptReader(type)) {
         return type.functions->fromScript(L, index);
       }
+      if (const LuaMetaType* meta = toConstObject<LuaMetaType>(L, index)) {
+        return Any(meta->type->id);
+      }
+      if (LuaTypeDataBase* data = toDataInstance(L, index)) {
+        // An instance whose field views do not convert has no value to give.
+        Result<Any> value = data->committedValue(L);
+        if (!value) {
+          return LuaErrorCode::kInvalidTypeCast;
+        }
+        return std::move(*value);
+      }
       return LuaErrorCode::kInvalidTypeCast;
     }
     default: return LuaErrorCode::kInvalidTypeCast;
@@ -277,8 +290,8 @@ LuaErrorCode anyToRef(lua_State* L, const Any& value) {
     }
   } else if (type.category == TypeCategory::kModel || type.category == TypeCategory::kAction ||
              type.category == TypeCategory::kEvent) {
-    // Records reach scripts as data instances, whose classes this state does not have.
-    return LuaErrorCode::kClassNotRegistered;
+    // Records reach scripts as data instances holding a copy.
+    return pushDataInstance(L, value);
   }
   // Outside what converts (no route into a container or plain value): nil.
   lua_pushnil(L);
@@ -415,6 +428,10 @@ Result<Nothing> assignFromRef(Any& target, lua_State* L, int index) {
     if (scriptType == LUA_TSTRING && target.convertFrom(*readString(L, index), type)) {
       return Nothing{};
     }
+    if (const LuaMetaType* meta = toConstObject<LuaMetaType>(L, index);
+        meta != nullptr && target.convertFrom(meta->type->id, type)) {
+      return Nothing{};
+    }
   }
   if (type.isContainer() && scriptType == LUA_TTABLE) {
     Result<Nothing> result = Nothing{};
@@ -423,8 +440,21 @@ Result<Nothing> assignFromRef(Any& target, lua_State* L, int index) {
     }
   }
   // A record: a struct that is not a value type (Path, TypeSet and the like are primitives).
-  if (type.isStruct() && !type.isPrimitive() && !type.isContainer() && scriptType == LUA_TTABLE) {
-    return setFieldsFromTable(target, L, index);
+  if (type.isStruct() && !type.isPrimitive() && !type.isContainer()) {
+    if (scriptType == LUA_TTABLE) {
+      return setFieldsFromTable(target, L, index);
+    }
+    if (LuaTypeDataBase* data = toDataInstance(L, index)) {
+      if (data->type() != type) {
+        return Error("Type mismatch with TypeData. Expected {}", type.fullName);
+      }
+      Result<Any> value = data->committedValue(L);
+      if (!value) {
+        return value.error();
+      }
+      target = std::move(*value);
+      return Nothing{};
+    }
   }
   return mismatch(type, lua_typename(L, scriptType));
 }

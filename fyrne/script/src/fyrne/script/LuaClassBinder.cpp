@@ -14,7 +14,7 @@ namespace {
 
 // Keys (their addresses) of the binder's fields in class tables: the class's registry key, whether
 // the table is a const table, its base class tables with the pointer casts into them, its
-// property getters, its index fallback, its const table and its static table.
+// property getters and setters, its index and newindex fallbacks, its const table and its static table.
 char kClassKeyField;
 char kConstField;
 char kParentsField;
@@ -22,6 +22,7 @@ char kCastsField;
 char kPropertiesField;
 char kSettersField;
 char kFallbackField;
+char kNewIndexFallbackField;
 char kConstTableField;
 char kStaticField;
 char kStaticMembersField;
@@ -118,10 +119,11 @@ bool findMember(lua_State* L, int table, int key) {
   return found;
 }
 
-// Pushes the first index fallback of the class table at `table` or its bases; false when none.
-bool findFallback(lua_State* L, int table) {
+// Pushes the first fallback stored under `field` (index or newindex) in the class table at
+// `table` or its bases; false when none.
+bool findFallback(lua_State* L, int table, const void* field) {
   table = lua_absindex(L, table);
-  if (lua_rawgetp(L, table, &kFallbackField) == LUA_TFUNCTION) {
+  if (lua_rawgetp(L, table, field) == LUA_TFUNCTION) {
     return true;
   }
   lua_pop(L, 1);
@@ -130,7 +132,7 @@ bool findFallback(lua_State* L, int table) {
     const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
     for (lua_Integer i = 1; i <= count && !found; ++i) {
       lua_rawgeti(L, -1, i);
-      found = findFallback(L, -1);
+      found = findFallback(L, -1, field);
       lua_remove(L, found ? -2 : -1);
     }
   }
@@ -180,7 +182,7 @@ int indexObject(lua_State* L) {
   if (findMember(L, 3, 2)) {
     return 1;
   }
-  if (findFallback(L, 3)) {
+  if (findFallback(L, 3, &kFallbackField)) {
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
     lua_call(L, 2, 1);
@@ -202,6 +204,13 @@ int newIndexObject(lua_State* L) {
     }
     if (findAccessor(L, table, 2, &kPropertiesField)) {
       return luaL_error(L, "'%s' is read-only", luaL_tolstring(L, 2, nullptr));
+    }
+    if (findFallback(L, table, &kNewIndexFallbackField)) {
+      lua_pushvalue(L, 1);
+      lua_pushvalue(L, 2);
+      lua_pushvalue(L, 3);
+      lua_call(L, 3, 0);
+      return 0;
     }
   }
   return luaL_error(L, "no writable member '%s'", luaL_tolstring(L, 2, nullptr));
@@ -724,6 +733,16 @@ void ClassBuilder::addIndexFallback(Overload fallback) {
   lua_pushvalue(L, -1);
   lua_rawsetp(L, m_base + 1, &kFallbackField);
   lua_rawsetp(L, m_base + 2, &kFallbackField);
+}
+
+void ClassBuilder::addNewIndexFallback(Overload fallback) {
+  lua_State* L = m_L;
+  std::vector<Overload> overloads;
+  overloads.push_back(std::move(fallback));
+  pushOverloads(L, "__newindex", 1, 1, std::move(overloads));
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, m_base + 1, &kNewIndexFallbackField);
+  lua_rawsetp(L, m_base + 2, &kNewIndexFallbackField);
 }
 
 void ClassBuilder::addConstructors(std::vector<Overload> overloads) {

@@ -13,6 +13,8 @@
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaDataType.h"
+#include "fyrne/script/LuaMetaType.h"
 
 namespace fyrne::script {
 
@@ -170,6 +172,9 @@ void bindTypeInfoClasses(lua_State* L) {
       .addProperty("categoryName", [](const TypeInfo& type) { return TypeCategory::singularName(type.category); })
       .addProperty("fields", &typeFields)
       .addProperty("meta", [](const TypeInfo& type) { return LuaMetaData{type.meta}; })
+      .addFunction(
+          "is", [](const TypeInfo& type, const LuaMetaType& other) { return type == *other.type; },
+          [](const TypeInfo& type, const LuaTypeDataBase& other) { return type == other.type(); })
       .addFunction("factory", &typeFactory)
       .addFunction("getEnumName", &typeEnumName)
       .addProperty("enumValues", &typeEnumValues)

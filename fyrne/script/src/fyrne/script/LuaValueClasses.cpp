@@ -26,17 +26,20 @@ int byteSizeValue(const ByteSize& size) {
   return static_cast<int>(size.value);
 }
 
-// A unit that is neither concrete nor automatic has no suffix: the text is empty.
+// A unit that is neither concrete nor automatic has no suffix; the core must not be asked for one.
 std::string byteSizeText(const ByteSize& size, unsigned int unit, int precision) {
   if (!isConcrete(unit) && unit != static_cast<unsigned int>(Unit::kAutoBinary) &&
       unit != static_cast<unsigned int>(Unit::kAutoDecimal)) {
-    return {};
+    throw ScriptError("Invalid display unit");
   }
   return size.toString(static_cast<Unit>(unit), precision);
 }
 
 std::string_view suffixFor(unsigned int unit) {
-  return isConcrete(unit) ? ByteSize::suffixFor(static_cast<Unit>(unit)) : std::string_view();
+  if (!isConcrete(unit)) {
+    throw ScriptError("Invalid display unit");
+  }
+  return ByteSize::suffixFor(static_cast<Unit>(unit));
 }
 
 Pushed pathSegments(const Path& path, lua_State* L) {

@@ -11,8 +11,8 @@
 #include "fyrne/Assert.h"
 #include "fyrne/SystemContext.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaMetaType.h"
 #include "fyrne/script/LuaTypeInfo.h"
-#include "fyrne/script/LuaValueClasses.h"
 #include "fyrne/script/ScriptState.h"
 #include "fyrne/script/actions/ScriptActions.h"
 
@@ -84,7 +84,7 @@ void bindCoreClasses(ScriptState& state) {
   lua_State* L = state.L();
   LuaClassBinder<LuaInstanceTable>(L, "InstanceTable").closePlainly();
   bindTypeInfoClasses(L);
-  bindValueClasses(L);
+  bindTypeClasses(L);
 }
 
 // Transaction, the observer, update observer and group classes, each given the storage; added
