@@ -63,6 +63,24 @@ struct Double {
   int operator()(ActionContext&) const { return value * 2; }
 };
 
+// An optional record and a list of records.
+struct Shelf {
+  std::optional<Inner> extra;
+  Array<Inner> items;
+};
+
+struct Collect {
+  Array<int> items;
+  void operator()(ActionContext&) const {}
+};
+
+// An enum that admits every value and names none.
+enum class Code : std::uint32_t {};
+
+// Named with and without the module's name in front.
+struct Thing {};
+struct TestThing {};
+
 inline void registerTestTypes(TypeDb& db) {
   db.registerEnum<Shade>("Shade", {{Shade::kLight, "kLight"}, {Shade::kDark, "kDark"}, {Shade::kNone, "kNone"}},
                          [](TypeBuilder<Shade>& t) {
@@ -93,6 +111,14 @@ inline void registerTestTypes(TypeDb& db) {
   db.registerAnonymousType<Anonymous>();
   db.registerEvent<Ping>("Ping", [](TypeBuilder<Ping>& t) { t.bindField<&Ping::value>("value"); });
   db.registerAction<Double>("Double", [](TypeBuilder<Double>& t) { t.bindField<&Double::value>("value"); });
+  db.registerModel<Shelf>("Shelf", [](TypeBuilder<Shelf>& t) {
+    t.bindField<&Shelf::extra>("extra");
+    t.bindField<&Shelf::items>("items");
+  });
+  db.registerAction<Collect>("Collect", [](TypeBuilder<Collect>& t) { t.bindField<&Collect::items>("items"); });
+  db.registerEnum<Code>("Code");
+  db.registerModel<Thing>("Thing");
+  db.registerModel<TestThing>("TestThing");
 }
 
 // A started System with the script module and the module "test", and one bound state.
@@ -100,7 +126,7 @@ class ValueTest : public ScriptTest {
 protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    db().bindModule<TestModuleTag>("test", registerTestTypes);
+    bindModules();
     start();
     m_state = bindState();
     L = m_state->L();
@@ -110,6 +136,9 @@ protected:
     m_state.reset();
     ScriptTest::TearDown();
   }
+
+  // Binds the modules the tests use; before the System starts.
+  virtual void bindModules() { db().bindModule<TestModuleTag>("test", registerTestTypes); }
 
   // The text form of the chunk's value, or "error: " and the message.
   std::string eval(std::string_view code) { return run(*m_state, code); }

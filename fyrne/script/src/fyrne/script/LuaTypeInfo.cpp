@@ -118,6 +118,9 @@ const TypeInfo* typeInfoOf(lua_State* L) {
   if (readsAsIntegral(L, 1, 0.0, 4294967295.0)) {
     return &TypeDb::instance().getType(TypeId{*readUnsigned(L, 1)});
   }
+  if (const LuaMetaType* meta = toConstObject<LuaMetaType>(L, 1)) {
+    return meta->type;
+  }
   return &TypeInfo::invalid();
 }
 
@@ -140,6 +143,9 @@ const TypeInfo* dataTypeInfoOf(lua_State* L) {
       return empty || lua_rawlen(L, 1) > 0 ? &typeInfo<Array<Any>>() : &typeInfo<Dictionary<Any>>();
     }
     case LUA_TUSERDATA: {
+      if (const LuaTypeDataBase* data = toDataInstance(L, 1)) {
+        return &data->type();
+      }
       if (lua_getmetatable(L, 1) == 0) {
         return &TypeInfo::invalid();
       }
