@@ -17,10 +17,13 @@
 #include "fyrne/TypeSet.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaMetaType.h"
 #include "fyrne/script/LuaTypeInfo.h"
 #include "fyrne/script/LuaTypedValues.h"
 #include "fyrne/script/Sandbox.h"
+#include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
+#include "fyrne/script/actions/ScriptActions.h"
 
 namespace {
 
@@ -66,6 +69,7 @@ void countInstructions(lua_State* L, lua_Debug*) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::bindModuleTypes("script", [](fyrne::TypeDb& db) {
     fyrne::script::installValueHooks(db);
+    fyrne::script::ScriptModule::bindTypes(db);
     // Containers register on first use, which the frozen database refuses: use them here first.
     (void)fyrne::typeInfo<fyrne::Array<int>>();
     (void)fyrne::typeInfo<fyrne::Dictionary<fyrne::Any>>();
@@ -79,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lua_State* L = state.L();
   fyrne::script::LuaClassBinder<fyrne::script::LuaInstanceTable>(L, "InstanceTable").closePlainly();
   fyrne::script::bindTypeInfoClasses(L);
+  fyrne::script::bindTypeClasses(L);
   fyrne::script::bindTypeInfoFunctions(L);
   fyrne::script::sandbox(L);
   fyrne::script::sandboxThread(L);
@@ -88,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lua_sethook(L, &countInstructions, LUA_MASKCOUNT, kInstructionsPerCheck);
   if (luaL_loadbufferx(L, reinterpret_cast<const char*>(data), size, "=fuzz", "t") == LUA_OK &&
       lua_pcall(L, 0, 1, 0) == LUA_OK) {
-    // The chunk's value read as the script module reads values: untyped, then as a few types.
+    // The chunk's value read as the script module reads values: untyped, then as a few types
+    // (the script action's record among them).
     if (fyrne::script::LuaResult<fyrne::Any> value = fyrne::script::readAny(L, -1)) {
       if (fyrne::script::anyToRef(L, *value) == fyrne::script::LuaErrorCode::kOk) {
         lua_pop(L, 1);
@@ -97,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const fyrne::TypeInfo* type :
          {&fyrne::typeInfo<std::string>(), &fyrne::typeInfo<fyrne::Array<int>>(),
           &fyrne::typeInfo<fyrne::Dictionary<fyrne::Any>>(), &fyrne::typeInfo<fyrne::TypeSet>(),
-          &fyrne::typeInfo<fyrne::TimePoint>(), &fyrne::typeInfo<bool>()}) {
+          &fyrne::typeInfo<fyrne::TimePoint>(), &fyrne::typeInfo<bool>(),
+          &fyrne::typeInfo<fyrne::script::actions::RunScriptAction>()}) {
       (void)fyrne::script::refToAny(L, -1, *type);
     }
   }
