@@ -1,0 +1,99 @@
+// The application's types as the user-interface scripts see them: the module table `App`, its
+// meta types, enums, global constructors and type information.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fyrne/Logger.h"
+#include "fyrne/script/Script.h"
+#include "fyrne/script/ScriptBindings.h"
+#include "fyrne/script/ScriptModule.h"
+#include "fyrne/script/ScriptState.h"
+#include "support/AppTestHost.h"
+
+namespace qeth::app {
+namespace {
+
+class AppScriptTypesTest : public testing::AppRuntimeTest {
+protected:
+  void SetUp() override {
+    AppRuntimeTest::SetUp();
+    ASSERT_TRUE(system().loadModule<fyrne::script::ScriptModule>().hasValue());
+    ASSERT_TRUE(system().start().hasValue());
+    m_state = fyrne::script::bindScriptStateWithSystemContext(system().context(), fyrne::getLogger("script.test"));
+  }
+  void TearDown() override {
+    m_state.reset();
+    AppRuntimeTest::TearDown();
+  }
+
+  // The text form of the chunk's value, or "error: " and the message.
+  std::string eval(const std::string& code) {
+    lua_State* L = m_state->L();
+    fyrne::Result<fyrne::script::ScriptRef> ran =
+        fyrne::script::runScriptInThread(L, fyrne::script::compileScript(code), "test");
+    if (!ran) {
+      return "error: " + std::string(ran.error().message());
+    }
+    if (!ran->valid()) {
+      return "nil";
+    }
+    ran->push(L);
+    std::string text = luaL_tolstring(L, -1, nullptr);
+    lua_pop(L, 2);
+    return text;
+  }
+
+  std::unique_ptr<fyrne::script::ScriptState> m_state;
+};
+
+TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
+  struct Case {
+    std::string code;
+    std::string expected;  // the value's text, or a part of the error message
+  };
+  const std::vector<Case> cases = {
+      {"return tostring(App.Model.AppState.status) .. ' ' .. tostring(App.Model.AppState.noSuchField)",
+       "status nil"},
+      {"return App.Model.AppState[1]", "Invalid argument, key must be string"},
+      {"return tostring(App.Model.CatalogSyncState.progress)", "nil"},
+      {"for _, f in ipairs(typeInfo(App.Model.CatalogSyncState).fields) do if f.name == 'progress' then return 'found' "
+       "end end return 'absent'",
+       "absent"},
+      {"return App.AppStatus.kOnline .. ' ' .. tostring(App.AppStatus.kNoSuch) .. ' ' .. tostring(App.AppStatus[7]) .. "
+       "' ' .. App.AppStatus.names[7] .. ' ' .. App.AppStatus.values.kOnline",
+       "7 nil nil kOnline 7"},
+      {"local a, b = App.Actions.StartProductTask:new(), App.Actions.StartProductTask() "
+       "return tostring(a):match('^%a+') .. ' ' .. tostring(rawequal(a, b))",
+       "ActionData false"},
+      {"return tostring(App.Model.AppState == App.Model.AppState) .. tostring(App.Model.AppState == App.Model.AppData)",
+       "truefalse"},
+      {"return typeInfo(App.ExistingFilesPolicy).meta:atValue(1).value_label .. ' ' .. "
+       "typeInfo(App.ExistingFilesPolicy):getEnumName(1) .. ' ' .. "
+       "tostring(typeInfo(App.ExistingFilesPolicy).meta:atValue(7).value_label)",
+       "Overwrite existing files kOverwrite nil"},
+      {"return typeInfo(App.AppStatus) == typeInfo(typeInfo(App.AppStatus).id)", "true"},
+      {"return tostring(typeInfo(App.Model.AppState):is(App.Model.AppState)) .. "
+       "tostring(typeInfo(App.Model.AppState):is(App.Model.AppData()))",
+       "truefalse"},
+      {"return dataTypeInfo(AppProductTaskError()):is(App.Model.ProductTaskError)", "true"},
+      {"return AppState().status .. ' ' .. tostring(AppAppState)", "1 nil"},
+      {"local n = 0 for _ in pairs(App.ListSortOrder) do n = n + 1 end return n", "2"},
+      {"return ProductTaskPhase(0)", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string result = eval(c.code);
+    if (result.starts_with("error: ")) {
+      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
+    } else {
+      EXPECT_EQ(result, c.expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qeth::app
