@@ -1,18 +1,15 @@
 // The application's types as the user-interface scripts see them: the module table `App`, its
 // meta types, enums, global constructors and type information.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "fyrne/Logger.h"
-#include "fyrne/script/Script.h"
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AppTestHost.h"
+#include "support/ChunkCases.h"
 
 namespace qeth::app {
 namespace {
@@ -30,32 +27,11 @@ protected:
     AppRuntimeTest::TearDown();
   }
 
-  // The text form of the chunk's value, or "error: " and the message.
-  std::string eval(const std::string& code) {
-    lua_State* L = m_state->L();
-    fyrne::Result<fyrne::script::ScriptRef> ran =
-        fyrne::script::runScriptInThread(L, fyrne::script::compileScript(code), "test");
-    if (!ran) {
-      return "error: " + std::string(ran.error().message());
-    }
-    if (!ran->valid()) {
-      return "nil";
-    }
-    ran->push(L);
-    std::string text = luaL_tolstring(L, -1, nullptr);
-    lua_pop(L, 2);
-    return text;
-  }
-
   std::unique_ptr<fyrne::script::ScriptState> m_state;
 };
 
 TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
-  struct Case {
-    std::string code;
-    std::string expected;  // the value's text, or a part of the error message
-  };
-  const std::vector<Case> cases = {
+  fyrne::script::test::expectChunks(m_state->L(), {
       {"return tostring(App.Model.AppState.status) .. ' ' .. tostring(App.Model.AppState.noSuchField)",
        "status nil"},
       {"return App.Model.AppState[1]", "Invalid argument, key must be string"},
@@ -83,16 +59,7 @@ TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
       {"return AppState().status .. ' ' .. tostring(AppAppState)", "1 nil"},
       {"local n = 0 for _ in pairs(App.ListSortOrder) do n = n + 1 end return n", "2"},
       {"return ProductTaskPhase(0)", "0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = eval(c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
-  }
+  });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
 #include "fyrne/vfs/ZipFileSystem.h"
+#include "ChunkCases.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
 
@@ -103,20 +104,7 @@ protected:
   }
 
   // Runs the chunk; the text form of its value, or "error: " and the error's message.
-  static std::string run(ScriptState& state, std::string_view code) {
-    lua_State* L = state.L();
-    Result<ScriptRef> ran = runScriptInThread(L, compileScript(code), "test");
-    if (!ran) {
-      return "error: " + std::string(ran.error().message());
-    }
-    if (!ran->valid()) {
-      return "nil";
-    }
-    ran->push(L);
-    std::string text = luaL_tolstring(L, -1, nullptr);
-    lua_pop(L, 2);
-    return text;
-  }
+  static std::string run(ScriptState& state, std::string_view code) { return evalChunk(state.L(), code); }
 
   // The captured lines of the logger `name`, as "level|text".
   static std::vector<std::string> logLines(std::string_view name) {

@@ -156,22 +156,7 @@ protected:
     ASSERT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
   }
 
-  // A chunk and what it gives: its value as text, or for an error a part of the message.
-  struct ChunkCase {
-    std::string code;
-    std::string expected;
-  };
-  void expectChunks(const std::vector<ChunkCase>& cases) {
-    for (const ChunkCase& c : cases) {
-      SCOPED_TRACE(c.code);
-      const std::string result = eval(c.code);
-      if (result.starts_with("error: ")) {
-        EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-      } else {
-        EXPECT_EQ(result, c.expected);
-      }
-    }
-  }
+  void expectChunks(const std::vector<ChunkCase>& cases) { test::expectChunks(L, cases); }
 
   std::unique_ptr<ScriptState> m_state;
   lua_State* L = nullptr;
