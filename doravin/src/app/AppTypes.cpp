@@ -1,6 +1,12 @@
 #include "app/AppTypes.h"
 
+#include <string>
+
+#include "app/BuildInfo.h"
+
 #include "app/actions/ActionTypes.h"
+#include "fyrne/AppMetadata.h"
+#include "fyrne/Attributes.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
@@ -108,6 +114,11 @@ void registerAppTypes(fyrne::TypeDb& db) {
   // Hidden: the redirect's data travels with the command line, scripts never raise it.
   db.registerEvent<events::LoginRedirectReceivedEvent>("LoginRedirectReceived", fyrne::TypeOptions::kTransient);
   actions::registerActionTypes(db);
+}
+
+void setAppMetadata(fyrne::Attributes& group) {
+  group.setString(fyrne::kAppCreatorString, "Brenthaval");
+  group.setString(fyrne::kAppNameString, std::string(build::kProjectName).c_str());
 }
 
 }  // namespace qeth::app

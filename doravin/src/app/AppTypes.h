@@ -9,4 +9,8 @@ namespace qeth::app {
 // types by the registered names. A second run registers nothing again.
 void registerAppTypes(fyrne::TypeDb& db);
 
+// Sets the application metadata that names the per-user settings folder: the maker
+// (fyrne::kAppCreatorString) and the application name (fyrne::kAppNameString).
+void setAppMetadata(fyrne::Attributes& group);
+
 }  // namespace qeth::app

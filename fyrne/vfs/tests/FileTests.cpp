@@ -214,6 +214,25 @@ TEST(FileTests, CreateDirectory) {
             "Can't create directory since a file with the same name exists");
 }
 
+TEST(FileTests, OwnerOnlyDirectoriesGetMode0700AndExistingOnesKeepTheirs) {
+  TempFolder folder;
+  auto modeOf = [&](std::string_view name) { return fs::status(folder.native(name)).permissions() & fs::perms::all; };
+  fs::create_directory(folder.native("shared"));
+  fs::permissions(folder.native("shared"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const fs::perms shared = modeOf("shared");
+
+  File nested = nativeFile(folder.path("shared/a/b"));
+  ASSERT_TRUE(nested.createDirectory(WriteAccess::kOwnerOnly));
+  EXPECT_TRUE(nested.isDirectory());
+  EXPECT_EQ(modeOf("shared/a"), fs::perms::owner_all);
+  EXPECT_EQ(modeOf("shared/a/b"), fs::perms::owner_all);
+  EXPECT_EQ(modeOf("shared"), shared) << "a folder that existed is left alone";
+  EXPECT_TRUE(nested.createDirectory(WriteAccess::kOwnerOnly)) << "an existing directory is success";
+
+  folder.write("file", "");
+  EXPECT_FALSE(nativeFile(folder.path("file/sub")).createDirectory(WriteAccess::kOwnerOnly));
+}
+
 TEST(FileTests, RemoveAndAttributeCaches) {
   TempFolder folder;
   folder.write("f.txt", "x");

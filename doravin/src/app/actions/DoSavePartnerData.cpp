@@ -1,11 +1,13 @@
 #include "app/actions/DoSavePartnerData.h"
 
-#include "app/actions/detail/Unavailable.h"
+#include "app/actions/detail/DataFiles.h"
 
 namespace qeth::app::actions {
 
-fyrne::Result<fyrne::Nothing> DoSavePartnerData::operator()(fyrne::ActionContext&) const {
-  return detail::unavailable("DoSavePartnerData");
+fyrne::Result<fyrne::Nothing> DoSavePartnerData::operator()(fyrne::ActionContext& context) const {
+  return detail::saveDataFile(context,
+                              {detail::kPartnerDataFileName, false, "App status not suitable for saving partner data",
+                               "Failed to collect partner data: {}"});
 }
 
 }  // namespace qeth::app::actions

@@ -1,11 +1,41 @@
 #include "app/actions/GetCombinedInstallPath.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
+#include "app/actions/GetContentPath.h"
+#include "app/model/ProductVariant.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {
 
-fyrne::Path GetCombinedInstallPath::operator()(fyrne::ActionContext&) const {
-  return {};
+fyrne::Path GetCombinedInstallPath::operator()(fyrne::ActionContext& context) const {
+  fyrne::Result<fyrne::ComponentData<model::ProductVariant>> read =
+      context.storage()->get<model::ProductVariant>(context.entityId());
+  if (!read || read->value() == nullptr) {
+    return {};
+  }
+  const model::ProductVariant& variant = *read->value();
+  const std::string product = fyrne::Path::makePortableName(variant.productName);
+  const std::string variantName = fyrne::Path::makePortableName(variant.variantName.value_or(""));
+  const std::string brand = fyrne::Path::makePortableName(variant.brandName.value_or(""));
+  if (product.empty()) {
+    return {};
+  }
+  fyrne::Path folder = basePath ? *basePath : context.run(GetContentPath{true});
+  if (!folder.valid()) {
+    return {};
+  }
+  if (!brand.empty() && folderStructure == ProductFolderStructure::kBrandProduct) {
+    folder = folder.append(brand);
+  }
+  if (variant.isBundlePart || variantName.empty()) {
+    return folder.append(product);
+  }
+  return folder.append(fmt::format("{} - {}", product, variantName));
 }
 
 void GetCombinedInstallPath::bindFields(fyrne::TypeBuilder<GetCombinedInstallPath>& t) {

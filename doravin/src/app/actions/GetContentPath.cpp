@@ -1,11 +1,14 @@
 #include "app/actions/GetContentPath.h"
 
+#include "app/actions/GetSystemDefaultContentPath.h"
+#include "app/actions/detail/ConfiguredFolder.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {
 
-fyrne::Path GetContentPath::operator()(fyrne::ActionContext&) const {
-  return {};
+fyrne::Path GetContentPath::operator()(fyrne::ActionContext& context) const {
+  return detail::configuredFolder<&model::DownloadSettings::defaultContentPath, GetSystemDefaultContentPath>(
+      context, allowFallback);
 }
 
 void GetContentPath::bindFields(fyrne::TypeBuilder<GetContentPath>& t) {

@@ -1,11 +1,14 @@
 #include "app/actions/GetTempPath.h"
 
+#include "app/actions/GetSystemDefaultTempPath.h"
+#include "app/actions/detail/ConfiguredFolder.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {
 
-fyrne::Path GetTempPathW::operator()(fyrne::ActionContext&) const {
-  return {};
+fyrne::Path GetTempPathW::operator()(fyrne::ActionContext& context) const {
+  return detail::configuredFolder<&model::DownloadSettings::defaultTempPath, GetSystemDefaultTempPath>(context,
+                                                                                                       allowFallback);
 }
 
 void GetTempPathW::bindFields(fyrne::TypeBuilder<GetTempPathW>& t) {

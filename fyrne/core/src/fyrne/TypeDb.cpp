@@ -221,6 +221,7 @@ void TypeDb::resetForTesting() {
   db.m_modules.clear();
   db.m_types.clear();
   db.m_metaData.clear();
+  db.m_rootMetaData.clear();
   db.m_typesByName.clear();
   db.m_fields.clear();
   db.m_frozen = false;

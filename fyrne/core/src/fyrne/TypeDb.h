@@ -287,6 +287,14 @@ public:
   }
   // Writable access to the group of a registered type; only before the freeze.
   Attributes& mutableMetaData(const TypeInfo& type);
+  // Writable access to the database's root group (the application metadata, see
+  // AppMetadata.h); only before the freeze.
+  Attributes& mutableMetaData() {
+    FYRNE_ASSERT(!isFrozen());
+    return m_rootMetaData;
+  }
+  // The root group, readable from every thread once the database is frozen.
+  const Attributes& rootMetaData() const noexcept { return m_rootMetaData; }
 
   // ---- conversions --------------------------------------------------------------------------
 
@@ -375,6 +383,7 @@ private:
   DenseMap<ModuleId, ModuleInfo*> m_modules;
   DenseMap<TypeId, TypeInfo*> m_types;
   DenseMap<TypeId, Attributes*> m_metaData;
+  Attributes m_rootMetaData;
   DenseMap<std::string_view, TypeInfo*> m_typesByName;
   DenseMap<std::string_view, FieldInfo*> m_fields;
   bool m_frozen = false;

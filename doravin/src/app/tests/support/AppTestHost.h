@@ -38,7 +38,12 @@ public:
 // "cloud", "common").
 class AppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
 public:
-  static void bindTypes(fyrne::TypeDb& db) { registerAppTypes(db); }
+  // Also stands in for the window host, which copies the module's metadata into the type
+  // database's root group.
+  static void bindTypes(fyrne::TypeDb& db) {
+    registerAppTypes(db);
+    setAppMetadata(db.mutableMetaData());
+  }
 
   fyrne::Result<fyrne::Nothing> prepare() override {
     auto vfs = loadModule<fyrne::vfs::VfsModule>();

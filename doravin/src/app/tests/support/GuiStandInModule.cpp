@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "fyrne/ActionRunner.h"
 #include "fyrne/Array.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
@@ -19,7 +21,8 @@ namespace {
 // What the tests chose; the action bodies may run on workers, so a lock guards it.
 struct Hooks {
   std::mutex mutex;
-  fyrne::Path settingsPath;
+  // Replaces what GetAppSettingsPath computes; none lets the computed folder through.
+  std::optional<fyrne::Path> settingsPath;
   std::string openUrlFailure;
   std::vector<std::string> openedUrls;
 };
@@ -49,6 +52,20 @@ void GuiStandInModule::bindTypes(fyrne::TypeDb& db) {
   db.registerAction<actions::GetAppSettingsPath>("GetAppSettingsPath", fyrne::TypeOptions::kWorkerSafe);
 }
 
+fyrne::Result<fyrne::Nothing> GuiStandInModule::prepare() {
+  return context().actionRunner->registerActionHook<fyrne::gui::actions::GetAppSettingsPath>(
+      [](fyrne::ActionContext*, const fyrne::gui::actions::GetAppSettingsPath&, fyrne::Path&& computed) {
+        auto& state = hooks();
+        const std::scoped_lock lock(state.mutex);
+        return state.settingsPath ? *state.settingsPath : std::move(computed);
+      });
+}
+
+void GuiStandInModule::useComputedAppSettingsPath() {
+  const std::scoped_lock lock(hooks().mutex);
+  hooks().settingsPath.reset();
+}
+
 void GuiStandInModule::setAppSettingsPath(fyrne::Path path) {
   const std::scoped_lock lock(hooks().mutex);
   hooks().settingsPath = std::move(path);
@@ -73,14 +90,8 @@ void GuiStandInModule::resetHooks() {
 
 }  // namespace qeth::app::testing
 
-// The bodies the GUI module will give these actions, answered from the hooks.
+// The body the GUI module will give this action, answered from the hooks.
 namespace fyrne::gui::actions {
-
-Path GetAppSettingsPath::operator()(ActionContext&) const {
-  auto& state = qeth::app::testing::hooks();
-  const std::scoped_lock lock(state.mutex);
-  return state.settingsPath;
-}
 
 Result<Nothing> OpenUrl::operator()(ActionContext&) const {
   auto& state = qeth::app::testing::hooks();

@@ -1090,6 +1090,36 @@ EntityId BasicStorage<SignalProvider, Lock>::findOrCreateCloneTarget(EntityId so
   return created;
 }
 
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::pruneFlaggedComponents()
+  requires std::is_same_v<Lock, DummyCriticalSection>
+{
+  std::vector<EntityId> emptied;
+  std::vector<std::pair<EntityId, TypeId>> flagged;
+  for (const auto& [entity, entData] : m_entities) {
+    std::size_t count = 0;
+    for (const ComponentData<>& component : entData.components) {
+      if (component.type().hasFlag(TypeFlags::kTransient)) {
+        flagged.emplace_back(entity, component.type().id);
+        ++count;
+      }
+    }
+    if (count == entData.components.size()) {
+      emptied.push_back(entity);
+      flagged.resize(flagged.size() - count);
+    }
+  }
+  for (const auto& [entity, type] : flagged) {
+    eraseComponent(entity, type);
+  }
+  for (EntityId entity : emptied) {
+    // An earlier destruction may have taken this one with its ancestor.
+    if (m_entities.contains(entity)) {
+      destroyEntity(entity);
+    }
+  }
+}
+
 template class BasicStorage<StorageSignalProvider, CriticalSection>;
 template class BasicStorage<DummyStorageSignalProvider, DummyCriticalSection>;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "fyrne/Any.h"
@@ -109,6 +110,12 @@ public:
   EntityIdCounter* getIdCounter() const override;
   ComponentData<> getComponentRef(EntityId entity, TypeId type) const override;
   void detachComponent(EntityId entity, TypeId type) override;
+
+  // Drops what is never persisted: components of types flagged TypeFlags::kTransient. An
+  // entity left with no other component (or that had none) is destroyed with its subtree once
+  // every entity was visited. Only on the unlocked storage, where files are loaded.
+  void pruneFlaggedComponents()
+    requires std::is_same_v<Lock, DummyCriticalSection>;
 
 protected:
   // A view of buffered ids: the ids are copied when the view is made, so iterating needs no

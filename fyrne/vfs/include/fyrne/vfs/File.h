@@ -84,8 +84,10 @@ public:
 
   // Creates an empty file unless a file exists already (its content is kept).
   Result<Nothing> createFile();
-  // Creates the directory and its missing parents; an existing directory is success.
-  Result<Nothing> createDirectory();
+  // Creates the directory and its missing parents; an existing directory is success. With
+  // kOwnerOnly each directory created gets mode 0700 before anything goes in; a file system
+  // that cannot do that refuses.
+  Result<Nothing> createDirectory(WriteAccess access = WriteAccess::kDefault);
   // Removes a writable regular file.
   Result<Nothing> remove();
   // Removes this directory and the directories below it; fails at the first entry that is

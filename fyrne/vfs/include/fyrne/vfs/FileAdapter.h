@@ -49,6 +49,10 @@ public:
 
   // Creates the directory and its missing parents.
   virtual Result<Nothing> createDirectories();
+  // The same, each directory it creates readable, writable and listable by its owner alone
+  // (mode 0700) from the start; directories that exist keep their mode. The default answers
+  // "Not supported".
+  virtual Result<Nothing> createOwnerOnlyDirectories();
   // Copies the content onto `target`, which does not exist at this point.
   virtual Result<Nothing> copyFile(File target);
   // Moves this file onto `target` in one step, replacing a target file that exists; the safe

@@ -95,10 +95,11 @@ Result<Nothing> File::createFile() {
   return Nothing{};
 }
 
-Result<Nothing> File::createDirectory() {
+Result<Nothing> File::createDirectory(WriteAccess access) {
   if (!exists()) {
     invalidateAttributes();
-    return m_adapter->createDirectories();
+    return access == WriteAccess::kOwnerOnly ? m_adapter->createOwnerOnlyDirectories()
+                                             : m_adapter->createDirectories();
   }
   if (isFile()) {
     return Error("Can't create directory since a file with the same name exists");

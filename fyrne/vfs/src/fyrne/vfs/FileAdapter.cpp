@@ -18,6 +18,8 @@ constexpr std::size_t kMaxReadBuffer = 4194304;
 
 Result<Nothing> FileAdapter::createDirectories() { return Error("Not supported"); }
 
+Result<Nothing> FileAdapter::createOwnerOnlyDirectories() { return Error("Not supported"); }
+
 Result<Nothing> FileAdapter::copyFile(File target) {
   static_cast<void>(target);
   return Error("Not supported");

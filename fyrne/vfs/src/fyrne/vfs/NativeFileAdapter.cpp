@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "fyrne/Assert.h"
 #include "fyrne/platform/VolumeSpace.h"
@@ -143,6 +144,32 @@ Result<Nothing> NativeFileAdapter::createDirectories() {
   fs::create_directories(m_nativePath, error);
   if (error) {
     return Error(error.message());
+  }
+  return Nothing{};
+}
+
+Result<Nothing> NativeFileAdapter::createOwnerOnlyDirectories() {
+  // The missing tail of the path, innermost first.
+  std::vector<fs::path> missing;
+  std::error_code error;
+  for (fs::path current = m_nativePath; !current.empty() && !fs::exists(current, error);
+       current = current.parent_path()) {
+    missing.push_back(current);
+    if (current == current.parent_path()) {
+      break;
+    }
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+      return Error(std::error_code(errno, std::generic_category()).message());
+    }
+    // The umask may have taken bits away; the mode is exactly the owner's three.
+    if (::chmod(it->c_str(), S_IRWXU) != 0) {
+      return Error(std::error_code(errno, std::generic_category()).message());
+    }
+  }
+  if (!fs::is_directory(m_nativePath, error)) {
+    return Error("Not a directory");
   }
   return Nothing{};
 }

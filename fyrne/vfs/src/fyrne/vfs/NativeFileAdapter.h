@@ -40,6 +40,7 @@ public:
   unsigned long long getUsableSpace() const override;
   std::optional<std::string_view> getNativePath() const override;
   Result<Nothing> createDirectories() override;
+  Result<Nothing> createOwnerOnlyDirectories() override;
   // A target without prefix is copied by the system, refusing to overwrite; any other target
   // through streams.
   Result<Nothing> copyFile(File target) override;

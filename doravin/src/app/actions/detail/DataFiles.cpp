@@ -1,0 +1,135 @@
+#include "app/actions/detail/DataFiles.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/actions/Util.h"
+#include "app/actions/detail/SavingStatus.h"
+#include "app/model/AppData.h"
+#include "app/model/DataSchemas.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/BinaryFormat.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TimePoint.h"
+#include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/FileSystem.h"
+#include "fyrne/vfs/actions/VfsActions.h"
+
+namespace qeth::app::actions::detail {
+namespace {
+
+struct NewerUserData {
+  std::mutex mutex;
+  std::vector<std::string> folders;
+};
+
+NewerUserData& newerUserData() {
+  static NewerUserData instance;
+  return instance;
+}
+
+constexpr std::string_view kCanceled = "Action was canceled";
+
+}  // namespace
+
+void markNewerUserData(const fyrne::Path& settingsFolder) {
+  NewerUserData& state = newerUserData();
+  const std::scoped_lock lock(state.mutex);
+  if (std::find(state.folders.begin(), state.folders.end(), settingsFolder.text()) == state.folders.end()) {
+    state.folders.emplace_back(settingsFolder.text());
+  }
+}
+
+void clearNewerUserData(const fyrne::Path& settingsFolder) {
+  NewerUserData& state = newerUserData();
+  const std::scoped_lock lock(state.mutex);
+  std::erase(state.folders, settingsFolder.text());
+}
+
+bool hasNewerUserData(const fyrne::Path& settingsFolder) {
+  NewerUserData& state = newerUserData();
+  const std::scoped_lock lock(state.mutex);
+  return std::find(state.folders.begin(), state.folders.end(), settingsFolder.text()) != state.folders.end();
+}
+
+fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const DataFileSave& kind) {
+  fyrne::Storage& storage = *context.storage();
+  const fyrne::EntityId root = getAppEntity(context);
+  (void)storage.getOrAssign<model::AppData>(root);
+
+  if (!allowsSaving(getAppStatus(context))) {
+    return fyrne::Error(std::string(kind.statusMessage));
+  }
+  const fyrne::Path folder = context.run(fyrne::gui::actions::GetAppSettingsPath{});
+  if (!folder.valid()) {
+    return fyrne::Error(std::string(kSettingsPathUnavailable));
+  }
+  if (hasNewerUserData(folder)) {
+    return fyrne::Error("User data file belongs to a newer version");
+  }
+
+  // The copy shares the component values with the context's storage: the save time goes onto a new
+  // AppData value, never into the shared one.
+  fyrne::detail::ScratchStorage copy;
+  storage.copyTo(fyrne::EntityId{0}, copy, false);
+  if (fyrne::Result<fyrne::ComponentData<model::AppData>> data = copy.get<model::AppData>(root)) {
+    model::AppData stamped = *data->value();
+    const fyrne::TimePoint now =
+        std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    (kind.isUserData ? stamped.userSavedAt : stamped.partnerSavedAt) = now;
+    (void)copy.assignOrUpdate(root, std::move(stamped));
+  }
+
+  const auto canceled = [&] { return kind.isUserData && !context.shouldRun(); };
+  if (canceled()) {
+    return fyrne::Error(std::string(kCanceled));
+  }
+  fyrne::Serializer serializer;
+  serializer.missingFields = kind.isUserData ? fyrne::Serializer::kFail : fyrne::Serializer::kIgnore;
+  const fyrne::detail::JsonSnapshotSchema schema = kind.isUserData ? makeUserDataSchema() : makePartnerDataSchema();
+  auto document = serializer.saveSnapshot(copy, root, schema);
+  if (!document) {
+    return fyrne::Error(fmt::format(fmt::runtime(kind.collectMessage), document.error().message()));
+  }
+  if (canceled()) {
+    return fyrne::Error(std::string(kCanceled));
+  }
+  auto bytes = fyrne::Serializer::encodeBinary(*document, fyrne::BinaryFormat::kMessagePack);
+  if (!bytes) {
+    if (kind.isUserData) {
+      return bytes.error();
+    }
+    return fyrne::Error(fmt::format("Failed to serialize partner data: {}", bytes.error().message()));
+  }
+  if (canceled()) {
+    return fyrne::Error(std::string(kCanceled));
+  }
+
+  // The user data holds the sign-in tokens: a folder made here and the file are the user's alone
+  // from the start.
+  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
+  fyrne::vfs::File directory = fileSystem->getFile(folder);
+  if (!directory.isDirectory()) {
+    (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
+  }
+  fyrne::vfs::File file = directory.child(kind.fileName);
+  if (!file.exists()) {
+    (void)file.adapter().createOwnerOnlyFile();
+  }
+  if (auto written = file.write(*bytes, fyrne::vfs::WriteAccess::kOwnerOnly); !written) {
+    return fyrne::Error(fmt::format("Failed to write file: {}", written.error().message()));
+  }
+  return fyrne::Nothing{};
+}
+
+}  // namespace qeth::app::actions::detail
