@@ -13,6 +13,12 @@
 #include "app/actions/detail/SavingStatus.h"
 #include "app/model/AppData.h"
 #include "app/model/DataSchemas.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "fyrne/EntityHandle.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/Serializer.h"
@@ -130,6 +136,68 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
     return fyrne::Error(fmt::format("Failed to write file: {}", written.error().message()));
   }
   return fyrne::Nothing{};
+}
+
+std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::uint8_t> content,
+                                                           const fyrne::detail::JsonSnapshotSchema& schema) {
+  std::unique_ptr<nlohmann::json> document;
+  if (auto decoded = fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kMessagePack)) {
+    document = std::move(*decoded);
+  } else {
+    const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+    auto parsed = fyrne::Serializer::parseJson(text);
+    if (!parsed) {
+      return DataFileFailure{DataFileFailure::kDecode, std::string(parsed.error().message())};
+    }
+    document = std::move(*parsed);
+  }
+  fyrne::Serializer reader;
+  reader.missingFields = fyrne::Serializer::kIgnore;
+  auto loaded = reader.loadSnapshot(document, schema);
+  if (!loaded) {
+    return DataFileFailure{DataFileFailure::kLoad, std::string(loaded.error().message())};
+  }
+  LoadedDataFile result;
+  result.storage = std::move(*loaded);
+  result.storage->pruneFlaggedComponents();
+  fyrne::Result<fyrne::EntityId> root = result.storage->find(fyrne::EntityId{0}, fyrne::typeInfo<model::AppData>().id);
+  if (!root) {
+    return DataFileFailure{DataFileFailure::kNoRoot, {}};
+  }
+  result.root = *root;
+  result.data = *result.storage->get<model::AppData>(result.root)->value();
+  return result;
+}
+
+void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
+  std::vector<fyrne::EntityId> items;
+  for (const fyrne::EntityHandle& handle : storage.view<model::LocalProductVariant>(root)) {
+    items.push_back(handle.entity());
+  }
+  for (fyrne::EntityId item : items) {
+    storage.patch<model::LocalProductVariant>(item, [](model::LocalProductVariant& local) {
+      if (local.versionStr.empty()) {
+        local.versionStr = local.variant.latestVersion;
+        local.versionId = local.variant.latestVersionId;
+      }
+    });
+    if (storage.has(item, fyrne::typeInfo<model::ProductTask>().id)) {
+      // A task resumes asking about existing files, whatever was chosen before the restart.
+      storage.patch<model::ProductTask>(
+          item, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kStop; });
+      if (storage.get<model::ProductTask>(item)->value()->stage == ProductTaskStage::kCleanup) {
+        storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
+        (void)storage.assignOrUpdate(item, model::ProductTaskCleanupTag{});
+      }
+      continue;
+    }
+    storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
+    storage.remove(item, fyrne::typeInfo<model::ProductInstallData>().id);
+    // An installation that never completed and has no task any more is forgotten.
+    if (!storage.get<model::LocalProductVariant>(item)->value()->isComplete) {
+      storage.remove(item, fyrne::typeInfo<model::LocalProductVariant>().id);
+    }
+  }
 }
 
 }  // namespace qeth::app::actions::detail

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 
+#include "app/model/AppData.h"
+#include "fyrne/Identifiers.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Path.h"
 #include "fyrne/Result.h"
+#include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/fwd.h"
 
 namespace qeth::app::actions::detail {
@@ -28,6 +37,28 @@ struct DataFileSave {
   std::string_view statusMessage;
   std::string_view collectMessage;  // "{}" takes the serializer's message
 };
+
+// A data file read into a scratch storage, with its root and that root's AppData.
+struct LoadedDataFile {
+  std::unique_ptr<fyrne::detail::ScratchStorage> storage;
+  fyrne::EntityId root{0};
+  model::AppData data;
+};
+
+// Where reading a data file stopped, with the message of the failing step.
+struct DataFileFailure {
+  enum Step { kDecode, kLoad, kNoRoot } step;
+  std::string message;
+};
+
+// Decodes a data file's content (MessagePack, else JSON text), loads it with the schema, drops
+// what is never persisted and finds its root: the first root-level entity with an AppData.
+std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::uint8_t> content,
+                                                           const fyrne::detail::JsonSnapshotSchema& schema);
+
+// Brings the saved product items below the loaded user data root into the shape this version
+// expects.
+void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root);
 
 // Writes the data root of the context's storage into the data file of the settings folder.
 fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const DataFileSave& kind);

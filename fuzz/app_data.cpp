@@ -1,0 +1,44 @@
+// The user and partner data files as the start-up reads them: MessagePack or JSON text loaded
+// with each file's schema, pruned, its root found, and the user data's items brought into shape.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <variant>
+
+#include "app/AppTypes.h"
+#include "app/actions/detail/DataFiles.h"
+#include "app/model/DataSchemas.h"
+#include "cloud/model/CloudTypes.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/core/CoreModule.h"
+#include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/net/NetModule.h"
+
+namespace {
+struct AppTag {};
+struct CloudTag {};
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fyrne::TypeDb& db = fyrne::TypeDb::instance();
+  fyrne::detail::bindModuleTypes<fyrne::core::CoreModule>();
+  fyrne::detail::bindModuleTypes<fyrne::net::NetModule>();
+  db.bindModule<AppTag>("app", &qeth::app::registerAppTypes);
+  db.bindModule<CloudTag>("cloud", &qeth::cloud::model::registerTypes);
+  db.setFrozen(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace detail = qeth::app::actions::detail;
+  static const fyrne::detail::JsonSnapshotSchema user = qeth::app::makeUserDataSchema();
+  static const fyrne::detail::JsonSnapshotSchema partner = qeth::app::makePartnerDataSchema();
+  const std::span<const std::uint8_t> content(data, size);
+  auto read = detail::readDataFile(content, user);
+  if (auto* loaded = std::get_if<detail::LoadedDataFile>(&read)) {
+    detail::fixUpItems(*loaded->storage, loaded->root);
+  }
+  (void)detail::readDataFile(content, partner);
+  return 0;
+}
