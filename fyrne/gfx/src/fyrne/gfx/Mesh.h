@@ -13,8 +13,29 @@ namespace fyrne::gfx {
 // Triangles as a vertex list and 32-bit indices into it.
 template <typename V>
 struct Mesh {
+  using VertexType = V;
+
   std::vector<V> vertices;
   std::vector<std::uint32_t> indices;
+
+  // Appends the quad from top-left a to bottom-right b: the vertices a, (b.x, a.y), b,
+  // (a.x, b.y), each corner taking its x texture coordinate from the vertex its x comes from and
+  // the rest from the vertex its y comes from, and the triangles (n, n+1, n+2), (n, n+2, n+3).
+  void addQuad(const V& a, const V& b) {
+    const auto n = static_cast<std::uint32_t>(vertices.size());
+    V topRight = a;
+    topRight.position.x = b.position.x;
+    topRight.texCoord.x = b.texCoord.x;
+    V bottomLeft = b;
+    bottomLeft.position.x = a.position.x;
+    bottomLeft.texCoord.x = a.texCoord.x;
+    vertices.insert(vertices.end(), {a, topRight, b, bottomLeft});
+    indices.insert(indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+  }
+  void clear() {
+    vertices.clear();
+    indices.clear();
+  }
 };
 
 // Position, texture coordinate and vertex colour.

@@ -1,0 +1,80 @@
+#include "fyrne/gfx/SvgPicture.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <string>
+#include <utility>
+
+namespace fyrne::gfx {
+namespace {
+
+// The message of a GLib error, which it frees.
+std::string takeMessage(GError* error) {
+  std::string message = error != nullptr && error->message != nullptr ? error->message : "unknown error";
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  return message;
+}
+
+}  // namespace
+
+Result<SvgPicture> SvgPicture::load(std::string_view document) {
+  GError* error = nullptr;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
+  if (handle == nullptr) {
+    return Error("Failed to parse SVG document: " + takeMessage(error));
+  }
+  // CSS units: 96 pixels to the inch, so 12pt is 16 pixels.
+  rsvg_handle_set_dpi(handle, 96.0);
+  double width = 0;
+  double height = 0;
+  if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) == FALSE) {
+    gboolean hasViewBox = FALSE;
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+    if (hasViewBox == FALSE) {
+      g_object_unref(handle);
+      return Error("SVG document has no size");
+    }
+    width = viewBox.width;
+    height = viewBox.height;
+  }
+  return SvgPicture(handle, {static_cast<float>(width), static_cast<float>(height)});
+}
+
+SvgPicture::SvgPicture(SvgPicture&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_size(other.m_size) {}
+
+SvgPicture& SvgPicture::operator=(SvgPicture&& other) noexcept {
+  if (this != &other) {
+    if (m_handle != nullptr) {
+      g_object_unref(m_handle);
+    }
+    m_handle = std::exchange(other.m_handle, nullptr);
+    m_size = other.m_size;
+  }
+  return *this;
+}
+
+SvgPicture::~SvgPicture() {
+  if (m_handle != nullptr) {
+    g_object_unref(m_handle);
+  }
+}
+
+Result<Nothing> SvgPicture::draw(cairo_t* cr) const {
+  if (m_handle == nullptr) {
+    return Error("SVG picture is empty");
+  }
+  const RsvgRectangle viewport{0, 0, static_cast<double>(m_size.x), static_cast<double>(m_size.y)};
+  GError* error = nullptr;
+  if (rsvg_handle_render_document(m_handle, cr, &viewport, &error) == FALSE) {
+    return Error("Failed to draw SVG picture: " + takeMessage(error));
+  }
+  return {};
+}
+
+}  // namespace fyrne::gfx

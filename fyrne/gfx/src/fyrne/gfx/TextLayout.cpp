@@ -1,0 +1,892 @@
+#include "fyrne/gfx/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "fyrne/Assert.h"
+#include "fyrne/Unicode.h"
+#include "fyrne/gfx/RenderBackend.h"
+#include "fyrne/gfx/RenderContext.h"
+#include "fyrne/gfx/detail/FontEntry.h"
+#include "fyrne/gfx/detail/FontVariation.h"
+
+namespace fyrne::gfx {
+namespace {
+
+using unicode::GeneralCategory;
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
+
+TextRange ordered(TextRange range) noexcept {
+  return range.begin <= range.end ? range : TextRange{range.end, range.begin};
+}
+
+// Code points in [begin, end) of the text; a sequence cut by `end` counts as one.
+std::uint32_t countCodePoints(const char* begin, const char* end) noexcept {
+  std::uint32_t count = 0;
+  while (begin < end) {
+    begin = unicode::decodeUtf8CodePoint(begin, end).next;
+    ++count;
+  }
+  return count;
+}
+
+bool startsCodePoint(const std::string& text, std::size_t offset) noexcept {
+  const char* position = text.data() + offset;
+  const auto decoded = unicode::decodeUtf8CodePoint(position, text.data() + text.size());
+  // A well-formed sequence decodes to something else than U+FFFD, or is U+FFFD written out.
+  return decoded.codePoint != unicode::kReplacementCharacter ||
+         std::string_view(position, static_cast<std::size_t>(decoded.next - position)) == "\xEF\xBF\xBD";
+}
+
+Color4<float> tinted(Color4<float> color, Color4<unsigned char> tint) noexcept {
+  return {color.r * static_cast<float>(tint.r) / 255.0F, color.g * static_cast<float>(tint.g) / 255.0F,
+          color.b * static_cast<float>(tint.b) / 255.0F, color.a * static_cast<float>(tint.a) / 255.0F};
+}
+
+// Boundary classes of boundaryRange's mode 2.
+int characterClass(char32_t c) noexcept {
+  if (unicode::isWhiteSpace(c)) {
+    return 0;
+  }
+  if (isWordChar(c)) {
+    return 1;
+  }
+  const auto category = static_cast<int>(unicode::generalCategory(c));
+  if (category >= static_cast<int>(GeneralCategory::kPc) && category <= static_cast<int>(GeneralCategory::kPo)) {
+    return 2;
+  }
+  return 3;
+}
+
+}  // namespace
+
+bool isWordChar(char32_t codePoint) noexcept {
+  if (codePoint == U'_' || unicode::isAlphabetic(codePoint)) {
+    return true;
+  }
+  const GeneralCategory category = unicode::generalCategory(codePoint);
+  return category == GeneralCategory::kNd || category == GeneralCategory::kNl || category == GeneralCategory::kNo;
+}
+
+TextLayout::TextLayout(RenderContext* gfx) : m_gfx(gfx), m_backend(gfx != nullptr ? &gfx->backend() : nullptr) {
+  FYRNE_ASSERT(m_gfx != nullptr, "m_gfx != nullptr");
+  FYRNE_ASSERT(m_backend != nullptr, "m_backend != nullptr");
+  m_hbBuffer = hb_buffer_create();
+  m_ellipsisBuffer = hb_buffer_create();
+  FYRNE_ASSERT(m_hbBuffer != nullptr, "m_hbBuffer != nullptr");
+  const std::string_view disabled[] = {"calt"};
+  setFeatures({}, disabled);
+}
+
+TextLayout::~TextLayout() {
+  hb_buffer_destroy(m_ellipsisBuffer);
+  hb_buffer_destroy(m_hbBuffer);
+}
+
+std::size_t TextLayout::replace(std::string_view text, TextRange& range) {
+  range = ordered(range);
+  if (range.begin == range.end && text.empty()) {
+    return 0;
+  }
+  range.begin = snapToCodePoint(range.begin);
+  range.end = snapToCodePoint(range.end);
+  // Narrow the range and the new text to the bytes that differ.
+  while (range.begin < range.end && !text.empty() && text.front() == m_str[range.begin]) {
+    ++range.begin;
+    text.remove_prefix(1);
+  }
+  while (range.begin < range.end && !text.empty() && text.back() == m_str[range.end - 1]) {
+    --range.end;
+    text.remove_suffix(1);
+  }
+  const bool erased = range.begin < range.end;
+  if (erased) {
+    m_str.erase(range.begin, range.end - range.begin);
+  }
+  if (!erased && text.empty()) {
+    return 0;
+  }
+  const std::uint64_t remaining = countCodePoints(m_str.data(), m_str.data() + m_str.size());
+  const std::uint64_t inserted = countCodePoints(text.data(), text.data() + text.size());
+  if (remaining + inserted > m_maxLength) {
+    const std::uint64_t excess = remaining + inserted - m_maxLength;
+    if (excess < inserted) {
+      // Keep the first inserted - excess code points.
+      const char* position = text.data();
+      const char* const end = text.data() + text.size();
+      for (std::uint64_t kept = 0; kept < inserted - excess; ++kept) {
+        position = unicode::decodeUtf8CodePoint(position, end).next;
+      }
+      text = text.substr(0, static_cast<std::size_t>(position - text.data()));
+    } else {
+      text = {};
+    }
+  }
+  m_str.insert(range.begin, text);
+  m_length = countCodePoints(m_str.data(), m_str.data() + m_str.size());
+  invalidateLayout();
+  m_selectionMeshValid = false;
+  m_underlineMeshValid = false;
+  return text.size();
+}
+
+void TextLayout::setFeatures(std::span<const std::string_view> enabled, std::span<const std::string_view> disabled) {
+  std::vector<hb_feature_t> features;
+  features.reserve(enabled.size() + disabled.size());
+  const auto add = [&features](std::string_view name, std::uint32_t value) {
+    features.push_back({hb_tag_from_string(name.data(), static_cast<int>(name.size())), value, HB_FEATURE_GLOBAL_START,
+                        HB_FEATURE_GLOBAL_END});
+  };
+  for (std::string_view name : enabled) {
+    add(name, 1);
+  }
+  for (std::string_view name : disabled) {
+    add(name, 0);
+  }
+  const bool same = std::equal(features.begin(), features.end(), m_features.begin(), m_features.end(),
+                               [](const hb_feature_t& a, const hb_feature_t& b) {
+                                 return a.tag == b.tag && a.value == b.value && a.start == b.start && a.end == b.end;
+                               });
+  if (!same) {
+    m_features = std::move(features);
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setMaxWidth(float width) {
+  width = std::round(width * 10.0F) / 10.0F;
+  if (width == m_maxWidth) {
+    return;
+  }
+  m_maxWidth = width;
+  if (m_wrap != TextWrap::kNone) {
+    invalidateLayout();
+  }
+  if (m_overflow == TextOverflow::kEllipsis) {
+    invalidateLineMeshes();
+  }
+}
+
+void TextLayout::setLineHeightFactor(std::optional<float> factor) {
+  if (factor != m_lineHeightFactor || m_lineHeight.has_value()) {
+    invalidateLayout();
+  }
+  m_lineHeight.reset();
+  m_lineHeightFactor = factor;
+}
+
+void TextLayout::setLineHeight(std::optional<float> height) {
+  if (height != m_lineHeight || m_lineHeightFactor.has_value()) {
+    invalidateLayout();
+  }
+  m_lineHeightFactor.reset();
+  m_lineHeight = height;
+}
+
+namespace {
+// Stores a value and reports whether it changed.
+template <typename T>
+bool assign(T& member, const T& value) {
+  if (member == value) {
+    return false;
+  }
+  member = value;
+  return true;
+}
+}  // namespace
+
+void TextLayout::setFont(FontRef font) {
+  if (assign(m_font, font)) {
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setFontSize(float size) {
+  if (assign(m_fontSize, size)) {
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setFontWeight(std::optional<std::int32_t> weight) {
+  if (assign(m_fontWeight, weight)) {
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setAlign(HorizontalAlign align) {
+  if (assign(m_align, align)) {
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setWrap(TextWrap wrap) {
+  if (assign(m_wrap, wrap)) {
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setOverflow(TextOverflow overflow) {
+  if (assign(m_overflow, overflow)) {
+    invalidateLineMeshes();
+  }
+}
+
+void TextLayout::setWhiteSpaceMode(std::int32_t mode) {
+  if (assign(m_whiteSpaceMode, mode)) {
+    invalidateLayout();
+  }
+}
+
+void TextLayout::setSelection(TextRange range) {
+  if (assign(m_selection, range)) {
+    m_selectionMeshValid = false;
+  }
+}
+
+void TextLayout::setUnderline(TextRange range) {
+  if (assign(m_underline, range)) {
+    m_underlineMeshValid = false;
+  }
+}
+
+void TextLayout::setSelectionColor(Color4<unsigned char> color) {
+  if (assign(m_selectionColor, color)) {
+    m_selectionMeshValid = false;
+  }
+}
+
+void TextLayout::setUnderlineColor(Color4<unsigned char> color) {
+  if (assign(m_underlineColor, color)) {
+    m_underlineMeshValid = false;
+  }
+}
+
+void TextLayout::invalidateLineMeshes() noexcept {
+  for (Line& line : m_lines) {
+    line.meshValid = false;
+  }
+}
+
+detail::FontVariation* TextLayout::fontVariation() {
+  // resolveFont replaces an empty reference by the default font: resolve copies.
+  FontRef font = m_font.index != 0 ? m_font : m_autoFont;
+  detail::FontEntry* entry = m_backend->resolveFont(font);
+  if (entry == nullptr) {
+    m_autoFont = m_backend->selectFontForText(m_str);
+    font = m_autoFont;
+    entry = m_backend->resolveFont(font);
+  }
+  if (entry == nullptr) {
+    return nullptr;
+  }
+  detail::FontVariationKey key;
+  key.size = m_fontSize;
+  key.scale = m_gfx->contentScale();
+  key.namedInstance = m_font.namedInstance;
+  key.wght = m_fontWeight;
+  return entry->variation(key);
+}
+
+float TextLayout::lineHeight() {
+  float height = 0.0F;
+  if (m_lineHeight) {
+    height = *m_lineHeight;
+  } else {
+    const detail::FontVariation* variation = fontVariation();
+    height = (variation != nullptr ? variation->lineHeight() : 0.0F) * m_lineHeightFactor.value_or(1.0F);
+  }
+  const float scale = m_gfx->contentScale();
+  return std::round(height * scale) / scale;
+}
+
+std::size_t TextLayout::snapToCodePoint(std::size_t offset) const noexcept {
+  while (offset < m_str.size() && !startsCodePoint(m_str, offset)) {
+    ++offset;
+  }
+  return std::min(offset, m_str.size());
+}
+
+char32_t TextLayout::codePointAt(std::size_t offset) const noexcept {
+  return unicode::decodeUtf8CodePoint(m_str.data() + offset, m_str.data() + m_str.size()).codePoint;
+}
+
+float TextLayout::advance(std::uint32_t glyph) const {
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_hbBuffer, nullptr);
+  return std::round(static_cast<float>(positions[glyph].x_advance) / 64.0F) / m_scale;
+}
+
+bool TextLayout::rightToLeft() const noexcept { return HB_DIRECTION_IS_BACKWARD(m_props.direction); }
+
+void TextLayout::update() {
+  if (const float scale = m_gfx->contentScale(); scale != m_scale) {
+    m_scale = scale;
+    invalidateLayout();
+    m_selectionMeshValid = false;
+    m_underlineMeshValid = false;
+  }
+  if (m_layoutValid) {
+    return;
+  }
+  m_lines.clear();
+  detail::FontVariation* variation = fontVariation();
+  if (variation == nullptr) {
+    return;
+  }
+  hb_font_t* font = variation->hbFont();
+  FYRNE_ASSERT(font != nullptr, "hbFont != nullptr");
+
+  hb_buffer_clear_contents(m_hbBuffer);
+  hb_buffer_add_utf8(m_hbBuffer, m_str.data(), static_cast<int>(m_str.size()), 0, static_cast<int>(m_str.size()));
+  hb_buffer_set_cluster_level(m_hbBuffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_guess_segment_properties(m_hbBuffer);
+  hb_buffer_get_segment_properties(m_hbBuffer, &m_props);
+  hb_shape(font, m_hbBuffer, m_features.data(), static_cast<unsigned>(m_features.size()));
+  if (rightToLeft()) {
+    // Logical order: clusters ascend through the buffer in both directions.
+    hb_buffer_reverse(m_hbBuffer);
+  }
+
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  const float height = lineHeight();
+  std::uint32_t start = 0;
+  std::uint32_t breakAt = 0;
+  float width = 0.0F;
+  float widthAtBreak = 0.0F;
+  float y = 0.0F;
+  bool wasWhiteSpace = true;
+  bool lastLineDone = false;
+  Rect<float> bounds;
+  std::uint32_t i = 0;
+  while (i < count) {
+    const char32_t c = codePointAt(infos[i].cluster);
+    const float a = advance(i);
+    const bool white = unicode::isWhiteSpace(c);
+    if (white && !wasWhiteSpace) {
+      breakAt = i;
+      widthAtBreak = width;
+    }
+    if (m_whiteSpaceMode == 1 && wasWhiteSpace && white && c != U'\n') {
+      ++i;
+      continue;
+    }
+    wasWhiteSpace = white;
+    std::uint32_t next = 0;
+    if (c == U'\n') {
+      FYRNE_ASSERT(wasWhiteSpace, "wasWhiteSpace");
+      emitLine(start, i, width, y, height, bounds);
+      next = i + 1;
+    } else if (m_wrap == TextWrap::kNone || width + a <= m_maxWidth) {
+      width += a;
+      ++i;
+      continue;
+    } else if (m_wrap == TextWrap::kBreakWord) {
+      if (breakAt <= start) {
+        // No blank on this line: the word overflows.
+        width += a;
+        ++i;
+        continue;
+      }
+      emitLine(start, breakAt, widthAtBreak, y, height, bounds);
+      next = breakAt + 1;
+    } else if (i == start) {
+      emitLine(start, i + 1, width + a, y, height, bounds);
+      next = i + 1;
+      if (next == count) {
+        // The last glyph ended the text on a line of its own: no empty line follows.
+        lastLineDone = true;
+        i = next;
+        break;
+      }
+    } else {
+      emitLine(start, i, width, y, height, bounds);
+      next = i;
+    }
+    y += height;
+    start = breakAt = i = next;
+    width = 0.0F;
+    wasWhiteSpace = true;
+  }
+  FYRNE_ASSERT(i == count, "glyphIdx == glyphCount");
+  if (!lastLineDone) {
+    emitLine(start, count, width, y, height, bounds);
+  }
+  m_bounds = bounds.snapToGrid(0.1);
+  m_layoutValid = true;
+  // The highlights follow the new lines.
+  m_selectionMeshValid = false;
+  m_underlineMeshValid = false;
+  shapeEllipsis(*variation);
+}
+
+void TextLayout::emitLine(std::uint32_t glyphStart, std::uint32_t glyphEnd, float width, float y, float height,
+                          Rect<float>& bounds) {
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  const float lineWidth = std::round((width + 0.5F) * m_scale) / m_scale;
+  float x = 0.0F;
+  if (m_align == HorizontalAlign::kCenter) {
+    x = std::floor(-lineWidth * 0.5F);
+  } else if (m_align == HorizontalAlign::kRight) {
+    x = -lineWidth;
+  }
+  Line line;
+  line.range.begin = glyphStart < count ? infos[glyphStart].cluster : m_str.size();
+  line.range.end = glyphEnd < count ? infos[glyphEnd].cluster : m_str.size();
+  FYRNE_ASSERT(line.range.begin <= m_str.size(), "range.begin <= m_str.size()");
+  FYRNE_ASSERT(line.range.end <= m_str.size(), "range.end <= m_str.size()");
+  line.glyphStartIdx = glyphStart;
+  line.glyphEndIdx = glyphEnd;
+  line.rect = {{x, y}, {lineWidth, height}};
+  // The running bounds start as the empty rectangle at the origin.
+  const float left = std::min(bounds.xy.x, x);
+  const float top = std::min(bounds.xy.y, y);
+  const float right = std::max(bounds.xy.x + bounds.wh.x, x + lineWidth);
+  const float bottom = std::max(bounds.xy.y + bounds.wh.y, y + height);
+  bounds = {{left, top}, {right - left, bottom - top}};
+  m_lines.push_back(std::move(line));
+}
+
+void TextLayout::shapeEllipsis(detail::FontVariation& variation) {
+  hb_buffer_reset(m_ellipsisBuffer);
+  hb_buffer_add_utf8(m_ellipsisBuffer, kEllipsis.data(), static_cast<int>(kEllipsis.size()), 0,
+                     static_cast<int>(kEllipsis.size()));
+  hb_buffer_set_segment_properties(m_ellipsisBuffer, &m_props);
+  hb_shape(variation.hbFont(), m_ellipsisBuffer, nullptr, 0);
+  if (rightToLeft()) {
+    hb_buffer_reverse(m_ellipsisBuffer);
+  }
+  unsigned count = 0;
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_ellipsisBuffer, &count);
+  m_ellipsisWidth = 0.0F;
+  for (unsigned i = 0; i < count; ++i) {
+    m_ellipsisWidth += std::round(static_cast<float>(positions[i].x_advance) / 64.0F) / m_scale;
+  }
+}
+
+void TextLayout::buildLineMesh(Line& line, detail::FontVariation& variation) {
+  line.mesh.clear();
+  line.meshValid = true;
+  line.quadStarts.assign(line.glyphEndIdx - line.glyphStartIdx + 1U, 0U);
+  if (line.glyphStartIdx == line.glyphEndIdx) {
+    return;
+  }
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_hbBuffer, nullptr);
+  FYRNE_ASSERT(line.glyphEndIdx <= count, "line.glyphEndIdx <= glyphCount");
+
+  const bool rtl = rightToLeft();
+  float available = line.rect.wh.x;
+  if (m_overflow == TextOverflow::kEllipsis && line.rect.wh.x > m_maxWidth) {
+    available = m_maxWidth - m_ellipsisWidth;
+  }
+  // The limit is measured from the line's start edge, so every line is cut at the same width
+  // whatever its alignment and direction.
+  const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
+  float pen = startEdge;
+  float limit = rtl ? startEdge - available : startEdge + available;
+  const float top = line.rect.xy.y;
+  const float unit = 64.0F;
+
+  const auto addGlyphQuad = [&](std::uint32_t glyphIndex, const hb_glyph_position_t& position) {
+    const float a = std::round(static_cast<float>(position.x_advance) / unit) / m_scale;
+    float at = pen;
+    if (rtl) {
+      at -= a;
+      if (at < limit) {
+        return false;
+      }
+    } else if (at + a > limit) {
+      return false;
+    }
+    const detail::GlyphInfo& glyph = variation.glyph(glyphIndex);
+    const float xOffset = std::round(static_cast<float>(position.x_offset) / unit) / m_scale;
+    const float yOffset = std::round(static_cast<float>(position.y_offset) / unit) / m_scale;
+    GlyphVertex topLeft{{at + xOffset + glyph.quad.left, top - yOffset + glyph.quad.top},
+                        {glyph.uv.left, glyph.uv.top, glyph.layer}};
+    GlyphVertex bottomRight{
+        {topLeft.position.x + glyph.quad.right - glyph.quad.left, topLeft.position.y + glyph.quad.bottom - glyph.quad.top},
+        {glyph.uv.right, glyph.uv.bottom, glyph.layer}};
+    line.mesh.addQuad(topLeft, bottomRight);
+    pen = rtl ? at : at + a;
+    return true;
+  };
+
+  bool wasWhiteSpace = true;
+  std::uint32_t quads = 0;
+  std::uint32_t g = line.glyphStartIdx;
+  for (; g < line.glyphEndIdx; ++g) {
+    line.quadStarts[g - line.glyphStartIdx] = quads;
+    FYRNE_ASSERT(infos[g].cluster < m_str.size(), "gInfo.cluster < m_str.size()");
+    const char32_t c = codePointAt(infos[g].cluster);
+    const bool white = unicode::isWhiteSpace(c);
+    if (m_whiteSpaceMode == 1 && wasWhiteSpace && white && c != U'\n') {
+      continue;
+    }
+    wasWhiteSpace = white;
+    if (!addGlyphQuad(infos[g].codepoint, positions[g])) {
+      // Give the ellipsis twice the available width from the start edge.
+      limit = rtl ? startEdge - 2.0F * available : startEdge + 2.0F * available;
+      unsigned ellipsisCount = 0;
+      const hb_glyph_info_t* ellipsisInfos = hb_buffer_get_glyph_infos(m_ellipsisBuffer, &ellipsisCount);
+      const hb_glyph_position_t* ellipsisPositions = hb_buffer_get_glyph_positions(m_ellipsisBuffer, nullptr);
+      for (unsigned e = 0; e < ellipsisCount; ++e) {
+        addGlyphQuad(ellipsisInfos[e].codepoint, ellipsisPositions[e]);
+      }
+      break;
+    }
+    ++quads;
+  }
+  // Glyphs cut off by the ellipsis have no quads.
+  for (; g <= line.glyphEndIdx; ++g) {
+    line.quadStarts[g - line.glyphStartIdx] = quads;
+  }
+}
+
+std::size_t TextLayout::lineIndexAt(std::size_t offset) const {
+  FYRNE_ASSERT(!m_lines.empty(), "!m_lines.empty()");
+  const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), offset, [](const Line& line, std::size_t value) {
+    return std::max(line.range.begin, line.range.end) < value;
+  });
+  return it == m_lines.end() ? m_lines.size() - 1 : static_cast<std::size_t>(it - m_lines.begin());
+}
+
+const TextLayout::Line& TextLayout::lineAt(std::size_t offset) const { return m_lines[lineIndexAt(offset)]; }
+
+Rect<float> TextLayout::glyphRect(const Line& line, std::size_t offset) const {
+  const bool rtl = rightToLeft();
+  const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
+  const float endEdge = rtl ? line.rect.xy.x : line.rect.xy.x + line.rect.wh.x;
+  const float y = line.rect.xy.y;
+  const float h = line.rect.wh.y;
+  if (offset < line.range.begin) {
+    return {{startEdge, y}, {0.0F, h}};
+  }
+  if (offset >= line.range.end) {
+    return {{endEdge, y}, {0.0F, h}};
+  }
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, nullptr);
+  // The last glyph whose cluster starts at or before the offset; clusters ascend.
+  std::uint32_t j = line.glyphStartIdx;
+  while (j + 1 < line.glyphEndIdx && infos[j + 1].cluster <= offset) {
+    ++j;
+  }
+  while (j > line.glyphStartIdx && advance(j) == 0.0F) {
+    --j;
+  }
+  float before = 0.0F;
+  for (std::uint32_t g = line.glyphStartIdx; g < j; ++g) {
+    before += advance(g);
+  }
+  const std::size_t clusterBegin = infos[j].cluster;
+  const std::size_t clusterEnd = j + 1 < line.glyphEndIdx ? infos[j + 1].cluster : line.range.end;
+  const char* const text = m_str.data();
+  const std::uint32_t spanned = std::max(countCodePoints(text + clusterBegin, text + clusterEnd), 1U);
+  const float perCodePoint = advance(j) / static_cast<float>(spanned);
+  const float x = before + static_cast<float>(countCodePoints(text + clusterBegin, text + offset)) * perCodePoint;
+  if (rtl) {
+    return {{line.rect.xy.x + line.rect.wh.x - x - perCodePoint, y}, {perCodePoint, h}};
+  }
+  return {{line.rect.xy.x + x, y}, {perCodePoint, h}};
+}
+
+std::size_t TextLayout::indexAtPosition(Vector2<float> point) {
+  update();
+  if (m_lines.empty()) {
+    return 0;
+  }
+  const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), point.y, [](const Line& line, float y) {
+    return line.rect.xy.y + line.rect.wh.y < y;
+  });
+  const Line& line = it == m_lines.end() ? m_lines.back() : *it;
+  if (point.y > line.rect.xy.y + line.rect.wh.y) {
+    return m_str.size();
+  }
+  if (point.y < line.rect.xy.y) {
+    return 0;
+  }
+  const bool rtl = rightToLeft();
+  std::size_t q = line.range.begin;
+  std::size_t remaining = line.range.end - line.range.begin;
+  while (remaining > 0) {
+    const std::size_t s = q + remaining / 2;
+    const Rect<float> r = glyphRect(line, s);
+    const float toLeft = std::abs(point.x - r.xy.x);
+    const float toRight = std::abs(point.x - (r.xy.x + r.wh.x));
+    // Past the code point at s when the point is nearer its trailing edge.
+    if (rtl ? toLeft < toRight : toLeft > toRight) {
+      q = s + 1;
+      remaining = remaining - remaining / 2 - 1;
+    } else {
+      remaining /= 2;
+    }
+  }
+  return snapToCodePoint(q);
+}
+
+TextRange TextLayout::boundaryRange(std::size_t offset, int mode) {
+  update();
+  const std::size_t d = snapToCodePoint(offset);
+  if (m_lines.empty()) {
+    return {d, d};
+  }
+  const Line& line = lineAt(d);
+  std::size_t left = line.range.begin;
+  std::size_t right = line.range.end;
+  const char* const text = m_str.data();
+  const char* position = text + line.range.begin;
+  const char* const end = text + line.range.end;
+  int previous = 0;
+  bool first = true;
+  while (position < end) {
+    const auto p = static_cast<std::size_t>(position - text);
+    const auto [next, c] = unicode::decodeUtf8CodePoint(position, end);
+    position = next;
+    const int cls = mode == 2 ? characterClass(c) : static_cast<int>(isWordChar(c));
+    bool boundary = false;
+    if (!first) {
+      boundary = mode == 0 ? (previous == 0 && cls == 1) : mode == 1 ? (previous == 1 && cls == 0) : cls != previous;
+    }
+    previous = cls;
+    first = false;
+    if (!boundary) {
+      continue;
+    }
+    if (p < d || (mode == 2 && p == d)) {
+      left = p;
+    } else if (p > d) {
+      right = p;
+      break;
+    }
+  }
+  FYRNE_ASSERT(left <= right, "leftOffset <= rightOffset");
+  return {left, right};
+}
+
+Rect<float> TextLayout::caretRect(std::size_t offset, float caretWidth) {
+  update();
+  if (m_lines.empty()) {
+    return {};
+  }
+  const Rect<float> r = glyphRect(lineAt(offset), offset);
+  if (rightToLeft()) {
+    return {{r.xy.x + r.wh.x - caretWidth, r.xy.y}, {caretWidth, r.wh.y}};
+  }
+  return {r.xy, {caretWidth, r.wh.y}};
+}
+
+TextRange TextLayout::lineRange(std::size_t offset) {
+  update();
+  return m_lines.empty() ? TextRange{} : lineAt(offset).range;
+}
+
+Rect<float> TextLayout::bounds() {
+  update();
+  return m_lines.empty() ? Rect<float>{} : m_bounds;
+}
+
+const std::vector<TextLayout::Line>& TextLayout::lines() {
+  update();
+  return m_lines;
+}
+
+Vector2<float> TextLayout::measure(std::optional<float> width, bool widthExact, std::optional<float> height,
+                                   bool heightExact) {
+  const float maxWidth = m_maxWidth;
+  const TextWrap wrap = m_wrap;
+  float w = 0.0F;
+  if (widthExact) {
+    FYRNE_ASSERT(width.has_value(), "width.has_value()");
+    setMaxWidth(*width);
+    update();
+    w = std::min(*width, m_lines.empty() ? 0.0F : m_bounds.wh.x);
+  } else if (width) {
+    setMaxWidth(*width);
+    update();
+    w = m_lines.empty() ? 0.0F : m_bounds.wh.x;
+  } else {
+    setWrap(TextWrap::kNone);
+    update();
+    w = m_lines.empty() ? 0.0F : m_bounds.wh.x;
+  }
+  float h = 0.0F;
+  if (heightExact) {
+    FYRNE_ASSERT(height.has_value(), "height.has_value()");
+    h = *height;
+  } else {
+    h = m_lines.empty() ? 0.0F : m_bounds.wh.y;
+  }
+  setWrap(wrap);
+  setMaxWidth(maxWidth);
+  return {std::round(w), std::round(h)};
+}
+
+Rect<float> TextLayout::rangeRect(const Line& line, std::size_t min, std::size_t max) const {
+  const bool rtl = rightToLeft();
+  const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
+  const float endEdge = rtl ? line.rect.xy.x : line.rect.xy.x + line.rect.wh.x;
+  const auto edgeAt = [&](std::size_t offset) {
+    const Rect<float> r = glyphRect(line, offset);
+    return rtl ? r.xy.x + r.wh.x : r.xy.x;
+  };
+  const float startX = min < line.range.begin ? startEdge : edgeAt(min);
+  const float endX = max > line.range.end ? endEdge : edgeAt(max);
+  float high = std::max(startX, endX);
+  float low = std::min(startX, endX);
+  if (high == low) {
+    if (m_align == HorizontalAlign::kLeft) {
+      high += 1.0F;
+    } else if (m_align == HorizontalAlign::kRight) {
+      low -= 1.0F;
+    } else {
+      high += 1.0F;
+      low -= 1.0F;
+    }
+  }
+  return {{high, line.rect.xy.y}, {low - high, line.rect.wh.y}};
+}
+
+void TextLayout::updateHighlightMesh(Mesh2D& mesh, TextRange range, bool underline, Color4<unsigned char> color) {
+  mesh.clear();
+  range = ordered(range);
+  if (range.begin == range.end || m_lines.empty()) {
+    return;
+  }
+  float baseline = 0.0F;
+  if (underline) {
+    const detail::FontVariation* variation = fontVariation();
+    baseline = variation != nullptr ? variation->ascender() : 0.0F;
+  }
+  const std::size_t last = lineIndexAt(range.end);
+  for (std::size_t i = lineIndexAt(range.begin); i <= last; ++i) {
+    const Line& line = m_lines[i];
+    if (line.range.begin > range.end || line.range.end < range.begin) {
+      continue;
+    }
+    const Rect<float> r = rangeRect(line, range.begin, range.end);
+    const float top = underline ? line.rect.xy.y + baseline : r.xy.y;
+    const float bottom = underline ? top + 1.0F : r.xy.y + r.wh.y;
+    using V = Mesh2D::VertexType;
+    mesh.addQuad(V{{r.xy.x, top}, {0, 0}, color}, V{{r.xy.x + r.wh.x, bottom}, {0, 0}, color});
+  }
+}
+
+GlyphMesh TextLayout::lineMeshRange(const Line& line, std::size_t begin, std::size_t end) const {
+  FYRNE_ASSERT(line.meshValid, "line.meshValid");
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  FYRNE_ASSERT(line.glyphStartIdx <= count, "line.glyphStartIdx <= glyphCount");
+  FYRNE_ASSERT(line.glyphEndIdx <= count, "line.glyphEndIdx <= glyphCount");
+  // The first glyph of the line whose cluster is at or after an offset; clusters ascend.
+  const auto firstAt = [&](std::size_t offset) {
+    std::uint32_t g = line.glyphStartIdx;
+    while (g < line.glyphEndIdx && infos[g].cluster < offset) {
+      ++g;
+    }
+    return g - line.glyphStartIdx;
+  };
+  const std::uint32_t quadBegin = line.quadStarts[firstAt(begin)];
+  const auto allQuads = static_cast<std::uint32_t>(line.mesh.vertices.size() / 4);
+  const std::uint32_t quadEnd = end >= line.range.end ? allQuads : line.quadStarts[firstAt(end)];
+  GlyphMesh part;
+  if (quadEnd <= quadBegin) {
+    return part;
+  }
+  part.vertices.assign(line.mesh.vertices.begin() + quadBegin * 4, line.mesh.vertices.begin() + quadEnd * 4);
+  part.indices.assign(line.mesh.indices.begin() + quadBegin * 6, line.mesh.indices.begin() + quadEnd * 6);
+  for (std::uint32_t& index : part.indices) {
+    index -= quadBegin * 4;
+  }
+  return part;
+}
+
+Result<Nothing> TextLayout::drawVisible(Rect<float> clip) {
+  update();
+  if (m_lines.empty()) {
+    // Without lines only a missing font is an error.
+    if (fontVariation() == nullptr) {
+      return Error("Failed to get Font Variation");
+    }
+    return {};
+  }
+  const auto firstReaching = [this](float y) {
+    const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), y, [](const Line& line, float value) {
+      return line.rect.xy.y + line.rect.wh.y < value;
+    });
+    return it == m_lines.end() ? m_lines.size() - 1 : static_cast<std::size_t>(it - m_lines.begin());
+  };
+  return drawLines(firstReaching(clip.xy.y), firstReaching(clip.xy.y + clip.wh.y));
+}
+
+Result<Nothing> TextLayout::drawLines(std::size_t first, std::size_t last) {
+  detail::FontVariation* variation = fontVariation();
+  if (variation == nullptr) {
+    return Error("Failed to get Font Variation");
+  }
+  update();
+  FYRNE_ASSERT(first <= last && last < m_lines.size(), "first <= last && last < m_lines.size()");
+  if (!m_selectionMeshValid) {
+    updateHighlightMesh(m_selectionMesh, m_selection, false, m_selectionColor);
+    m_selectionMeshValid = true;
+  }
+  if (!m_underlineMeshValid) {
+    updateHighlightMesh(m_underlineMesh, m_underline, true, m_underlineColor);
+    m_underlineMeshValid = true;
+  }
+  m_gfx->pushState();
+  const Color4<float> base = m_gfx->color();
+  Result<Nothing> result;
+  const auto keep = [&result](Result<Nothing> drawn) {
+    if (!drawn && result) {
+      result = std::move(drawn);
+    }
+  };
+  if (!m_underlineMesh.vertices.empty()) {
+    keep(m_gfx->drawMesh(m_underlineMesh, 0));
+  }
+  if (!m_selectionMesh.vertices.empty()) {
+    keep(m_gfx->drawMesh(m_selectionMesh, 0));
+  }
+  const Color4<float> textColor = tinted(base, m_textColor);
+  const Color4<float> selectedColor = tinted(base, m_selectedTextColor);
+  const TextRange selection = ordered(m_selection);
+  TextureRef atlas = 0;
+  const auto drawPart = [&](const Line& line, std::size_t begin, std::size_t end, Color4<float> color) {
+    GlyphMesh part = lineMeshRange(line, begin, end);
+    if (!part.vertices.empty()) {
+      m_gfx->setColor(color);
+      keep(m_gfx->drawGlyphMesh(part, atlas));
+    }
+  };
+  for (std::size_t i = first; i <= last; ++i) {
+    Line& line = m_lines[i];
+    if (!line.meshValid) {
+      buildLineMesh(line, *variation);
+    }
+    // The atlas makes its texture with its first glyph.
+    atlas = variation->atlas().textureRef();
+    const bool intersects = selection.begin < selection.end && selection.begin < line.range.end &&
+                            selection.end > line.range.begin;
+    if (!intersects) {
+      if (!line.mesh.vertices.empty()) {
+        m_gfx->setColor(textColor);
+        keep(m_gfx->drawGlyphMesh(line.mesh, atlas));
+      }
+      continue;
+    }
+    if (selection.begin > line.range.begin) {
+      drawPart(line, line.range.begin, selection.begin, textColor);
+    }
+    drawPart(line, std::max(selection.begin, line.range.begin), std::min(selection.end, line.range.end), selectedColor);
+    if (selection.end < line.range.end) {
+      drawPart(line, selection.end, line.range.end, textColor);
+    }
+  }
+  m_gfx->popState();
+  return result;
+}
+
+}  // namespace fyrne::gfx

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "fyrne/gfx/RenderBackend.h"
+#include "fyrne/gfx/RenderContext.h"
+
+namespace fyrne::gfx::testing {
+
+// A drawing context without a device: the content scale and colour are set by the test, the
+// state stack saves colour and transform, and every mesh drawn is logged with the colour current
+// at the time. The back end must outlive the context.
+class RecordingRenderContext final : public RenderContext {
+public:
+  enum class DrawKind { kGlyphMesh, kMesh };
+  struct Draw {
+    DrawKind kind = DrawKind::kMesh;
+    std::size_t vertexCount = 0;
+    std::size_t indexCount = 0;
+    TextureRef texture = 0;
+    Color4<float> color;
+    std::vector<Vector2<float>> positions;
+  };
+
+  explicit RecordingRenderContext(RenderBackend& backend) : m_backend(backend) {}
+
+  RenderBackend& backend() const override { return m_backend; }
+  float contentScale() const override { return m_scale; }
+  void setContentScale(float scale) { m_scale = scale; }
+  void setColor(Color4<float> color) override { m_state.color = color; }
+  Color4<float> color() const override { return m_state.color; }
+  void pushState() override { m_stack.push_back(m_state); }
+  void popState() override {
+    if (!m_stack.empty()) {
+      m_state = m_stack.back();
+      m_stack.pop_back();
+    }
+  }
+  Result<Nothing> drawGlyphMesh(const GlyphMesh& mesh, TextureRef texture) override {
+    record(DrawKind::kGlyphMesh, mesh, texture);
+    return {};
+  }
+  Result<Nothing> drawMesh(const Mesh2D& mesh, TextureRef texture) override {
+    record(DrawKind::kMesh, mesh, texture);
+    return {};
+  }
+  Matrix4 transform(const Matrix4& m) override {
+    m_state.transform = m_state.transform.multiplyLeft(m);
+    return m_state.transform;
+  }
+  Result<Nothing> setFilterParams(std::uint32_t, Any) override { return {}; }
+
+  std::size_t stackDepth() const noexcept { return m_stack.size(); }
+  // The draws logged so far, and forgets them.
+  std::vector<Draw> takeDraws() { return std::exchange(m_draws, {}); }
+
+private:
+  struct State {
+    Color4<float> color{1, 1, 1, 1};
+    Matrix4 transform = Matrix4::identity();
+  };
+
+  template <typename MeshT>
+  void record(DrawKind kind, const MeshT& mesh, TextureRef texture) {
+    Draw draw{kind, mesh.vertices.size(), mesh.indices.size(), texture, m_state.color, {}};
+    for (const auto& vertex : mesh.vertices) {
+      draw.positions.push_back(vertex.position);
+    }
+    m_draws.push_back(std::move(draw));
+  }
+
+  RenderBackend& m_backend;
+  float m_scale = 1.0F;
+  State m_state;
+  std::vector<State> m_stack;
+  std::vector<Draw> m_draws;
+};
+
+}  // namespace fyrne::gfx::testing
