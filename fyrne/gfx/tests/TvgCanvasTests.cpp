@@ -132,11 +132,17 @@ TEST_F(TvgCanvasTest, RasterisesOnlyOnChangeAndUploadsEveryTime) {
   EXPECT_EQ(canvas->rasterCount(), 3U);
 }
 
-TEST_F(TvgCanvasTest, AnEmptySizeReturnsTheGivenTexture) {
+TEST_F(TvgCanvasTest, AnEmptyOrOversizedRasterReturnsTheGivenTexture) {
   auto canvas = canvasOf(kSquare24);
+  struct Case {
+    Vector2<int> size;
+    Vector2<float> scale;
+  };
+  const Case cases[] = {{{0, 10}, {1, 1}}, {{10, -1}, {1, 1}}, {{24, 24}, {1e30F, 1}}, {{24, 24}, {1, 0.01F}}};
   for (TextureRef given : {0U, 7U}) {
-    for (Vector2<int> size : {Vector2<int>{0, 10}, Vector2<int>{10, -1}}) {
-      EXPECT_EQ(canvas->render(*backend, given, size, {1, 1}), given);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.size.x << "x" << c.size.y << " at " << c.scale.x << "," << c.scale.y);
+      EXPECT_EQ(canvas->render(*backend, given, c.size, c.scale), given);
     }
   }
   EXPECT_TRUE(backend->takeCalls().empty());

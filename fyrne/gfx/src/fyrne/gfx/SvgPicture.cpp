@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -42,7 +43,12 @@ Result<SvgPicture> SvgPicture::load(std::string_view document) {
     width = viewBox.width;
     height = viewBox.height;
   }
-  return SvgPicture(handle, {static_cast<float>(width), static_cast<float>(height)});
+  const Vector2<float> size{static_cast<float>(width), static_cast<float>(height)};
+  if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 0 || size.y < 0) {
+    g_object_unref(handle);
+    return Error("SVG document has no size");
+  }
+  return SvgPicture(handle, size);
 }
 
 SvgPicture::SvgPicture(SvgPicture&& other) noexcept

@@ -12,11 +12,15 @@
 namespace fyrne::gfx {
 namespace {
 
-// cairo's limit on an image surface's side.
-constexpr int kMaxSide = 32767;
+// The largest side rasterised: half of cairo's limit, and above the largest texture a back end
+// takes (the raster alone would be 1 GiB).
+constexpr int kMaxSide = 16384;
 
+// Halves away from zero; a product beyond cairo's limit (or not a number) comes out as a side
+// the target refuses.
 int roundedProduct(int size, float scale) {
-  return static_cast<int>(std::round(static_cast<double>(size) * static_cast<double>(scale)));
+  const double product = std::round(static_cast<double>(size) * static_cast<double>(scale));
+  return product >= 0 && product <= kMaxSide ? static_cast<int>(product) : kMaxSide + 1;
 }
 
 // cairo's premultiplied ARGB in native byte order, converted in place to bytes R, G, B, A with
@@ -85,6 +89,7 @@ struct TvgCanvas::Pimpl {
     ++rasterCount;
     if (drawn) {
       toStraightRgba(pixels);
+      cairo_surface_mark_dirty(surface);
     }
     return drawn;
   }

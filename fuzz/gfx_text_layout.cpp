@@ -1,0 +1,74 @@
+// Text typed by the user or read from documents, laid out by the text layout: any bytes (valid
+// UTF-8 or not) go through shaping, line breaking, the editing queries and drawing, under
+// changing wrap modes, alignments, widths and white-space modes. The input's first line is the
+// text; each further byte is one operation.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "SplitInput.h"
+#include "fyrne/gfx/TextLayout.h"
+#include "support/RecordingRenderBackend.h"
+#include "support/RecordingRenderContext.h"
+
+namespace {
+
+std::shared_ptr<fyrne::gfx::testing::RecordingRenderBackend> g_backend;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_backend = std::make_shared<fyrne::gfx::testing::RecordingRenderBackend>();
+  std::ifstream in(FYRNE_TEST_FONT_DEJAVU_SANS, std::ios::binary);
+  const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  (void)g_backend->loadFont(font);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fyrne::gfx;
+  const auto [text, operations] = fuzzing::splitInput(data, size);
+  fyrne::gfx::testing::RecordingRenderContext context(*g_backend);
+  TextLayout layout(&context);
+  layout.setFontSize(14.0F);
+  layout.setMaxLength(4096);
+  TextRange all{0, 0};
+  layout.replace(text, all);
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    const auto op = static_cast<std::uint8_t>(operations[i]);
+    const std::size_t at = op % 17U;
+    const float value = static_cast<float>(op) * 0.75F;
+    switch (op % 12U) {
+      case 0: layout.setWrap(static_cast<TextWrap>(op / 12U % 3U)); break;
+      case 1: layout.setAlign(static_cast<HorizontalAlign>(op / 12U % 3U)); break;
+      case 2: layout.setMaxWidth(value); break;
+      case 3: layout.setWhiteSpaceMode(op / 12U % 2U == 0 ? 0 : 1); break;
+      case 4: layout.setOverflow(op / 12U % 2U == 0 ? TextOverflow::kClip : TextOverflow::kEllipsis); break;
+      case 5: layout.setSelection({at, layout.text().size() - at % (layout.text().size() + 1)}); break;
+      case 6: layout.setUnderline({at / 2, at}); break;
+      case 7: {
+        TextRange range{at, at + op % 3U};
+        layout.replace(operations.substr(i, op % 5U), range);
+        break;
+      }
+      case 8: context.setContentScale(1.0F + static_cast<float>(op % 4U) * 0.25F); break;
+      case 9: (void)layout.measure(value, op % 2U == 0, std::nullopt, false); break;
+      case 10: (void)layout.drawVisible({{-500.0F, value - 40.0F}, {1000.0F, value}}); break;
+      default: {
+        const std::size_t offset = layout.indexAtPosition({value - 90.0F, value * 0.3F - 10.0F});
+        (void)layout.caretRect(offset, 1.0F);
+        (void)layout.boundaryRange(offset, op % 3);
+        (void)layout.lineRange(offset);
+        break;
+      }
+    }
+  }
+  (void)layout.drawVisible({{-5000.0F, -5000.0F}, {10000.0F, 10000.0F}});
+  return 0;
+}
