@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/BuildInfo.h"
+#include "common/Version.h"
+
+namespace qeth::cloud::actions {
+
+// How the application names itself to the cloud API: its platform, its version and the
+// identifier of its build.
+inline constexpr std::string_view kPlatformName = "Linux";
+inline constexpr common::Version kAppVersion{app::build::kVersionMajor, app::build::kVersionMinor,
+                                             app::build::kVersionPatch};
+inline constexpr std::string_view kAppHash = app::build::kBuildHash;
+
+}  // namespace qeth::cloud::actions
