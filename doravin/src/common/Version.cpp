@@ -33,14 +33,16 @@ bool readDot(std::string_view text, std::size_t& pos) {
 
 std::string Version::toString() const { return fmt::format("{}.{}.{}", major, minor, patch); }
 
-Version parseVersion(std::string_view text) {
+std::optional<Version> scanVersion(std::string_view text) {
   Version version;
   std::size_t pos = 0;
   if (readNumber(text, pos, version.major) && readDot(text, pos) && readNumber(text, pos, version.minor) &&
       readDot(text, pos) && readNumber(text, pos, version.patch)) {
     return version;
   }
-  return Version{};
+  return std::nullopt;
 }
+
+Version parseVersion(std::string_view text) { return scanVersion(text).value_or(Version{}); }
 
 }  // namespace qeth::common

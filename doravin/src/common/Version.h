@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,12 @@ struct Version {
 };
 
 // Reads "major.minor.patch" from the start of the text; whatever follows the third number is
-// ignored ("2.0.2-beta" gives 2.0.2). A missing dot, a missing, unreadable or out-of-range
-// number, or an empty text gives 0.0.0: callers get no error, only the zero version.
+// ignored ("2.0.2-beta" gives 2.0.2). None for a missing dot, a missing, unreadable or
+// out-of-range number, or an empty text.
+std::optional<Version> scanVersion(std::string_view text);
+
+// As `scanVersion`, but a text without a version gives 0.0.0: callers get no error, only the
+// zero version.
 Version parseVersion(std::string_view text);
 
 }  // namespace qeth::common
