@@ -82,6 +82,27 @@ void* castTo(lua_State* L, int table, const void* key, void* object) {
   return result;
 }
 
+// Runs `find` on each base of the class table at `table` in order until one pushes its result,
+// which it leaves on top; false, pushing nothing, when no base has it.
+template <typename Find>
+bool findInBases(lua_State* L, int table, Find find) {
+  bool found = false;
+  if (lua_rawgetp(L, table, &kParentsField) == LUA_TTABLE) {
+    const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    for (lua_Integer i = 1; i <= count && !found; ++i) {
+      lua_rawgeti(L, -1, i);
+      found = find(-1);
+      lua_remove(L, found ? -2 : -1);
+    }
+  }
+  if (found) {
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+  }
+  return found;
+}
+
 // Pushes the member `key` of the class table at `table` or of its bases: a raw field, or a
 // property read from the object at 1. Returns false, pushing nothing, when there is none.
 bool findMember(lua_State* L, int table, int key) {
@@ -102,21 +123,7 @@ bool findMember(lua_State* L, int table, int key) {
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
-  bool found = false;
-  if (lua_rawgetp(L, table, &kParentsField) == LUA_TTABLE) {
-    const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    for (lua_Integer i = 1; i <= count && !found; ++i) {
-      lua_rawgeti(L, -1, i);
-      found = findMember(L, -1, key);
-      lua_remove(L, found ? -2 : -1);
-    }
-  }
-  if (found) {
-    lua_remove(L, -2);
-  } else {
-    lua_pop(L, 1);
-  }
-  return found;
+  return findInBases(L, table, [&](int base) { return findMember(L, base, key); });
 }
 
 // Pushes the first fallback stored under `field` (index or newindex) in the class table at
@@ -127,21 +134,7 @@ bool findFallback(lua_State* L, int table, const void* field) {
     return true;
   }
   lua_pop(L, 1);
-  bool found = false;
-  if (lua_rawgetp(L, table, &kParentsField) == LUA_TTABLE) {
-    const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    for (lua_Integer i = 1; i <= count && !found; ++i) {
-      lua_rawgeti(L, -1, i);
-      found = findFallback(L, -1, field);
-      lua_remove(L, found ? -2 : -1);
-    }
-  }
-  if (found) {
-    lua_remove(L, -2);
-  } else {
-    lua_pop(L, 1);
-  }
-  return found;
+  return findInBases(L, table, [&](int base) { return findFallback(L, base, field); });
 }
 
 // Pushes the entry `key` of the property getters or setters (`field`) of the class table at
@@ -157,21 +150,7 @@ bool findAccessor(lua_State* L, int table, int key, const void* field) {
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
-  bool found = false;
-  if (lua_rawgetp(L, table, &kParentsField) == LUA_TTABLE) {
-    const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    for (lua_Integer i = 1; i <= count && !found; ++i) {
-      lua_rawgeti(L, -1, i);
-      found = findAccessor(L, -1, key, field);
-      lua_remove(L, found ? -2 : -1);
-    }
-  }
-  if (found) {
-    lua_remove(L, -2);
-  } else {
-    lua_pop(L, 1);
-  }
-  return found;
+  return findInBases(L, table, [&](int base) { return findAccessor(L, base, key, field); });
 }
 
 int indexObject(lua_State* L) {
