@@ -28,5 +28,25 @@ TEST(VolumeSpaceTests, FiguresOfTheVolumeHoldingAPath) {
   EXPECT_EQ(volumeSpace("").total, 0u);
 }
 
+TEST(VolumeSpaceTests, TestHookSetsTheFreeFigureOfAFolderAndWhatLiesBelowIt) {
+  const auto root = std::filesystem::temp_directory_path() / "fyrne-volume-space-hook";
+  std::filesystem::create_directories(root / "inner" / "deeper");
+  const VolumeSpace real = volumeSpace(root.string());
+
+  setVolumeFreeSpaceForTesting((root / "").string(), 4000);
+  setVolumeFreeSpaceForTesting((root / "inner").string(), 12);
+  EXPECT_EQ(volumeSpace(root.string()).free, 4000u) << "a trailing slash names the same folder";
+  EXPECT_EQ(volumeSpace(root.string()).usable, 4000u);
+  EXPECT_EQ(volumeSpace(root.string()).total, real.total);
+  EXPECT_EQ(volumeSpace((root / "inner" / "deeper").string()).free, 12u) << "the deepest wins";
+  EXPECT_EQ(volumeSpace((root / "inner" / ".." / "x").string()).total, 0u) << "missing path";
+  EXPECT_NE(volumeSpace(root.parent_path().string()).free, 4000u) << "a parent keeps its figures";
+
+  clearVolumeSpaceForTesting();
+  EXPECT_EQ(volumeSpace((root / "inner").string()).total, real.total);
+  EXPECT_NE(volumeSpace((root / "inner").string()).free, 12u);
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace fyrne::platform

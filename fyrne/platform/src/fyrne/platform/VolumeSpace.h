@@ -15,4 +15,12 @@ struct VolumeSpace {
 // exist, say).
 VolumeSpace volumeSpace(const std::string& path) noexcept;
 
+// Test hook: from now on `path` and every path below it report `freeBytes` as their free and
+// usable figures (the total stays the volume's). A later call for the same folder replaces it; the
+// deepest matching folder wins.
+void setVolumeFreeSpaceForTesting(const std::string& folder, unsigned long long freeBytes);
+
+// Test hook: removes every figure set with setVolumeFreeSpaceForTesting.
+void clearVolumeSpaceForTesting() noexcept;
+
 }  // namespace fyrne::platform
