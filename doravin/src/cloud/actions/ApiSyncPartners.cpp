@@ -1,6 +1,5 @@
 #include "cloud/actions/ApiSyncPartners.h"
 
-#include <ranges>
 
 #include "cloud/actions/ApiRequest.h"
 #include "cloud/actions/PlainRequest.h"
@@ -26,7 +25,8 @@ fyrne::Result<fyrne::Nothing> ApiSyncPartners::operator()(fyrne::ActionContext& 
   const fyrne::TypeId partnerType = fyrne::typeInfo<model::Partner>().id;
   fyrne::DenseSet<long long> listed;
   // From the back: of two records with one id the one nearer the front is stored last.
-  for (const model::Partner& partner : std::views::reverse(*partners)) {
+  for (auto entry = partners->rbegin(); entry != partners->rend(); ++entry) {
+    const model::Partner& partner = *entry;
     listed.insert(partner.id);
     const bool existed = storage.find(root, partnerType, fyrne::Any(partner.id)).hasValue();
     fyrne::Result<fyrne::EntityId> partnerAssignment = assignByIndex(storage, root, partner);

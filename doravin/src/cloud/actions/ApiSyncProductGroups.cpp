@@ -1,6 +1,5 @@
 #include "cloud/actions/ApiSyncProductGroups.h"
 
-#include <ranges>
 #include <string>
 
 #include "cloud/actions/ApiRequest.h"
@@ -32,7 +31,8 @@ fyrne::Result<fyrne::Nothing> ApiSyncProductGroups::operator()(fyrne::ActionCont
   fyrne::DenseSet<long long> listed;
   // From the back: of two records with one id the one nearer the front is stored last. A record
   // that cannot be stored (its partner entity went meanwhile) is skipped.
-  for (const model::ProductGroup& group : std::views::reverse(*groups)) {
+  for (auto entry = groups->rbegin(); entry != groups->rend(); ++entry) {
+    const model::ProductGroup& group = *entry;
     listed.insert(group.id);
     (void)assignByIndex(storage, partner, group);
   }
