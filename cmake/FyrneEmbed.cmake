@@ -84,3 +84,80 @@ std::span<const std::uint8_t> @ARG_SYMBOL@() { return {@label@_begin, @label@_en
   target_sources(${target} PRIVATE "${out}/${ARG_SYMBOL}.cpp" "${archive}")
   target_include_directories(${target} PRIVATE "${out}/include")
 endfunction()
+
+# fyrne_embed_files(<target> SYMBOL <function> [NAMESPACE <namespace>] FILES <name>=<path>...)
+#
+# Links each file into <target> as it stands (no archive), under the name before the "=". The
+# generated header "<function>.h" declares, in <namespace> (default fyrne::embedded):
+#   struct EmbeddedFile { std::string_view name; std::span<const std::uint8_t> bytes; };
+#   std::span<const EmbeddedFile> <function>();   the files in the order given, static for the process
+# The files may be outputs of custom commands of the same directory; <target> is rebuilt when
+# one of them changes.
+function(fyrne_embed_files target)
+  cmake_parse_arguments(ARG "" "SYMBOL;NAMESPACE" "FILES" ${ARGN})
+  if(NOT ARG_SYMBOL OR NOT ARG_FILES)
+    message(FATAL_ERROR "fyrne_embed_files: SYMBOL and FILES are required")
+  endif()
+  if(NOT ARG_NAMESPACE)
+    set(ARG_NAMESPACE fyrne::embedded)
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/fyrne_embed/${target}/${ARG_SYMBOL}")
+  set(asm "")
+  set(entries "")
+  set(paths "")
+  foreach(entry IN LISTS ARG_FILES)
+    if(NOT entry MATCHES "^([^=]+)=(.+)$")
+      message(FATAL_ERROR "fyrne_embed_files: \"${entry}\" is not <name>=<path>")
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    set(path "${CMAKE_MATCH_2}")
+    list(APPEND paths "${path}")
+    # The bytes come in through the assembler's .incbin, so no giant array has to be compiled.
+    string(MAKE_C_IDENTIFIER "fyrne_embedded_${ARG_SYMBOL}_${name}" label)
+    string(APPEND asm "__asm__(\".section .rodata\\n.balign 16\\n.globl ${label}_begin\\n.hidden ${label}_begin\\n"
+      ".globl ${label}_end\\n.hidden ${label}_end\\n${label}_begin:\\n.incbin \\\"${path}\\\"\\n${label}_end:\\n"
+      ".byte 0\\n.previous\\n\");\n"
+      "extern \"C\" __attribute__((visibility(\"hidden\"))) const std::uint8_t ${label}_begin[];\n"
+      "extern \"C\" __attribute__((visibility(\"hidden\"))) const std::uint8_t ${label}_end[];\n")
+    string(APPEND entries "      {\"${name}\", {${label}_begin, ${label}_end}},\n")
+  endforeach()
+
+  file(WRITE "${out}/include/${ARG_SYMBOL}.h.in" [=[
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace @ARG_NAMESPACE@ {
+
+struct EmbeddedFile {
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
+};
+
+// The files linked into the program, in the order the build lists them.
+std::span<const EmbeddedFile> @ARG_SYMBOL@();
+
+}  // namespace @ARG_NAMESPACE@
+]=])
+  file(WRITE "${out}/${ARG_SYMBOL}.cpp.in" [=[
+#include "@ARG_SYMBOL@.h"
+
+@asm@
+namespace @ARG_NAMESPACE@ {
+
+std::span<const EmbeddedFile> @ARG_SYMBOL@() {
+  static const EmbeddedFile files[] = {
+@entries@  };
+  return files;
+}
+
+}  // namespace @ARG_NAMESPACE@
+]=])
+  configure_file("${out}/include/${ARG_SYMBOL}.h.in" "${out}/include/${ARG_SYMBOL}.h" @ONLY)
+  configure_file("${out}/${ARG_SYMBOL}.cpp.in" "${out}/${ARG_SYMBOL}.cpp" @ONLY)
+  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${paths}")
+  target_sources(${target} PRIVATE "${out}/${ARG_SYMBOL}.cpp" ${paths})
+  target_include_directories(${target} PRIVATE "${out}/include")
+endfunction()

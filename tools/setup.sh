@@ -55,13 +55,13 @@ APT_PACKAGES=(
   libzip-dev zlib1g-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
   # windows and the GPU in tests: Xvfb + lavapipe (Vulkan 1.3)
-  xvfb xauth mesa-vulkan-drivers libvulkan-dev glslc spirv-tools
+  xvfb xauth mesa-vulkan-drivers libvulkan-dev glslc spirv-tools spirv-cross
   # SDL3's build
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libegl-dev
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
-  zip unzip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
+  vulkan-validationlayers zip unzip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
   # fonts and font tools for the font tests
   fonts-dejavu-core fonts-inter-variable python3-fonttools libharfbuzz-bin
   # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline

@@ -1,12 +1,13 @@
 #version 450
 
-// Stencil clip shapes: positions only, transformed by the clip matrix (row-major, row vectors).
-layout(location = 0) in vec2 inPosition;
+// mvp holds the context's row-major matrix for row vectors; read column-major it is the same
+// transform applied to column vectors.
+layout(set = 1, binding = 0) uniform UniformBlock {
+  mat4 mvp;
+};
 
-layout(set = 1, binding = 0) uniform ClipTransform {
-  mat4 matrix;
-} u;
+layout(location = 0) in vec3 inPosition;
 
 void main() {
-  gl_Position = u.matrix * vec4(inPosition, 0.0, 1.0);
+  gl_Position = mvp * vec4(inPosition, 1.0);
 }

@@ -41,14 +41,17 @@ TEST(ShaderFormatTest, PreferenceOfOfferedFormats) {
 }
 
 TEST(ShaderFilesTest, CompiledSpirvIsValid) {
-  const char* dir = FYRNE_GFX_SHADER_DIR;
-  for (const char* name : {"clip.vert.spv", "clip.frag.spv"}) {
-    SCOPED_TRACE(name);
-    const std::string path = std::string(dir) + "/" + name;
-    ASSERT_TRUE(std::filesystem::exists(path));
-    const std::string command = "spirv-val --target-env vulkan1.0 '" + path + "'";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FYRNE_GFX_SHADER_DIR)) {
+    if (entry.path().extension() != ".spv") {
+      continue;
+    }
+    SCOPED_TRACE(entry.path().string());
+    const std::string command = "spirv-val --target-env vulkan1.0 '" + entry.path().string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
+    ++count;
   }
+  EXPECT_EQ(count, 17);
 }
 
 class SDLWrapperTest : public testing::GpuTest {
@@ -109,7 +112,8 @@ protected:
     if (!vertex.load(device, *shaders, "clip.vert", 0, 1) || !fragment.load(device, *shaders, "clip.frag", 0, 0)) {
       std::abort();
     }
-    pipeline->setShaders(vertex, fragment, false, false);
+    pipeline->setShaders(vertex, fragment);
+    pipeline->setLayout2D(false, false);
     pipeline->setColorTarget(false);
     pipeline->setStencil(SDL_GPU_COMPAREOP_ALWAYS, SDL_GPU_STENCILOP_REPLACE, 1);
     if (!pipeline->create(device)) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fyrne/gfx/FilterParams.h"
+#include "fyrne/gfx/ShaderRegistry.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
 #include "support/TypeDbFixture.h"
 
@@ -43,6 +44,36 @@ private:
     [[maybe_unused]] static void* const driver =
         dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
   }
+};
+
+// One GPU device per test program, in debug mode: the validation layer reports any misuse of
+// the API, and any GPU object still alive when the device goes, as "Validation Error" (which
+// fails the test). The shader set comes with it. Tests release what they create.
+class GpuDeviceTest : public fyrne::testing::TypeDbTest {
+protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+    s_device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV, true, nullptr);
+    ASSERT_NE(s_device, nullptr) << SDL_GetError();
+    s_shaders = createShaderFileSystem();
+  }
+  static void TearDownTestSuite() {
+    s_shaders.reset();
+    if (s_device != nullptr) {
+      SDL_DestroyGPUDevice(s_device);
+      s_device = nullptr;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  void SetUp() override {
+    TypeDbTest::SetUp();
+    bindCore();
+    registerFilterParamsTypes();
+    ASSERT_NE(s_device, nullptr);
+  }
+
+  inline static SDL_GPUDevice* s_device = nullptr;
+  inline static std::shared_ptr<vfs::FileSystem> s_shaders;
 };
 
 }  // namespace fyrne::gfx::testing

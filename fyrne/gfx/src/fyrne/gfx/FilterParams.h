@@ -7,11 +7,12 @@
 
 namespace fyrne::gfx {
 
-// Parameters of the colour-adjust filter.
+// Parameters of the colour-adjust filter, in the order (hue shift, value factor, saturation
+// factor): the hue runs from 0 to 1, lightness scales the value (brightness).
 struct ColorAdjustFilterParams {
   float hueShift = 0;
-  float saturation = 1;
   float lightness = 1;
+  float saturation = 1;
 };
 
 // Parameters of the blur filter: spacing of the taps along x and y in logical units.

@@ -7,8 +7,8 @@ namespace fyrne::gfx {
 
 std::shared_ptr<vfs::FileSystem> createShaderFileSystem() {
   auto fileSystem = std::make_unique<vfs::EmbeddedFileSystem>("Shaders");
-  for (const EmbeddedShader& shader : embeddedShaders()) {
-    fileSystem->addFile(Path(shader.name), shader.bytes.data(), shader.bytes.size());
+  for (const detail::EmbeddedFile& file : detail::embeddedShaders()) {
+    fileSystem->addFile(Path(file.name), file.bytes.data(), file.bytes.size());
   }
   return vfs::EmbeddedFileSystem::makeShared(std::move(fileSystem));
 }

@@ -7,8 +7,12 @@
 
 namespace fyrne::gfx {
 
-namespace {
-constexpr std::uint32_t kVertexStride = 20;
+SDL_GPUTextureFormat depthStencilFormat(SDL_GPUDevice* device) {
+  constexpr SDL_GPUTextureUsageFlags kUsage = SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET;
+  if (SDL_GPUTextureSupportsFormat(device, SDL_GPU_TEXTUREFORMAT_D24_UNORM_S8_UINT, SDL_GPU_TEXTURETYPE_2D, kUsage)) {
+    return SDL_GPU_TEXTUREFORMAT_D24_UNORM_S8_UINT;
+  }
+  return SDL_GPU_TEXTUREFORMAT_D32_FLOAT_S8_UINT;
 }
 
 SDLPipeline::SDLPipeline() {
@@ -44,15 +48,25 @@ void SDLPipeline::assertModifiable() const {
   FYRNE_ASSERT(m_gpuPipeline == nullptr, "Pipeline can't be modified once created");
 }
 
-void SDLPipeline::setShaders(const SDLShader& vertex, const SDLShader& fragment, bool withTexCoord, bool withColor) {
+void SDLPipeline::setShaders(const SDLShader& vertex, const SDLShader& fragment) {
   assertModifiable();
   m_createInfo.vertex_shader = vertex.gpuShader();
   m_createInfo.fragment_shader = fragment.gpuShader();
+  m_vertexShaderName = vertex.name();
+  m_fragmentShaderName = fragment.name();
+}
+
+void SDLPipeline::setVertexBuffer(std::uint32_t pitch) {
   m_vertexBuffer = {};
   m_vertexBuffer.slot = 0;
-  m_vertexBuffer.pitch = kVertexStride;
+  m_vertexBuffer.pitch = pitch;
   m_vertexBuffer.input_rate = SDL_GPU_VERTEXINPUTRATE_VERTEX;
   m_vertexAttributes.clear();
+}
+
+void SDLPipeline::setLayout2D(bool withTexCoord, bool withColor) {
+  assertModifiable();
+  setVertexBuffer(20);
   m_vertexAttributes.push_back({0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 0});
   std::uint32_t location = 1;
   if (withTexCoord) {
@@ -61,6 +75,39 @@ void SDLPipeline::setShaders(const SDLShader& vertex, const SDLShader& fragment,
   if (withColor) {
     m_vertexAttributes.push_back({location, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4_NORM, 16});
   }
+}
+
+void SDLPipeline::setLayout3D(bool withTexCoord) {
+  assertModifiable();
+  setVertexBuffer(24);
+  m_vertexAttributes.push_back({0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0});
+  std::uint32_t location = 1;
+  if (withTexCoord) {
+    m_vertexAttributes.push_back({location++, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12});
+  }
+  m_vertexAttributes.push_back({location, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4_NORM, 20});
+}
+
+void SDLPipeline::setGlyphLayout() {
+  assertModifiable();
+  setVertexBuffer(20);
+  m_vertexAttributes.push_back({0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 0});
+  m_vertexAttributes.push_back({1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 8});
+}
+
+void SDLPipeline::setFilterPreset(bool blend) {
+  setDepth(SDL_GPU_COMPAREOP_ALWAYS, false);
+  setStencil(SDL_GPU_COMPAREOP_EQUAL, SDL_GPU_STENCILOP_KEEP, 0);
+  setColorTarget(true);
+  SDL_GPUColorTargetBlendState& state = m_colorTargets.front().blend_state;
+  state.enable_blend = blend;
+  state.src_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
+  state.src_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
+  state.dst_color_blendfactor = blend ? SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA : SDL_GPU_BLENDFACTOR_ZERO;
+  state.dst_alpha_blendfactor = state.dst_color_blendfactor;
+  state.color_blend_op = SDL_GPU_BLENDOP_ADD;
+  state.alpha_blend_op = SDL_GPU_BLENDOP_ADD;
+  setSingleSample();
 }
 
 void SDLPipeline::setDepth(SDL_GPUCompareOp compare, bool write) {
@@ -106,6 +153,9 @@ Result<Nothing> SDLPipeline::create(SDL_GPUDevice* device) {
   m_createInfo.vertex_input_state.num_vertex_buffers = 1;
   m_createInfo.vertex_input_state.vertex_attributes = m_vertexAttributes.data();
   m_createInfo.vertex_input_state.num_vertex_attributes = static_cast<std::uint32_t>(m_vertexAttributes.size());
+  if (m_createInfo.target_info.has_depth_stencil_target) {
+    m_createInfo.target_info.depth_stencil_format = depthStencilFormat(device);
+  }
   m_createInfo.target_info.color_target_descriptions = m_colorTargets.data();
   m_createInfo.target_info.num_color_targets = static_cast<std::uint32_t>(m_colorTargets.size());
   SDL_GPUGraphicsPipeline* pipeline = SDL_CreateGPUGraphicsPipeline(device, &m_createInfo);
@@ -115,6 +165,13 @@ Result<Nothing> SDLPipeline::create(SDL_GPUDevice* device) {
   m_gpuPipeline = pipeline;
   m_device = device;
   return {};
+}
+
+void SDLPipeline::bind(SDL_GPURenderPass* pass) const {
+  SDL_BindGPUGraphicsPipeline(pass, m_gpuPipeline);
+  if (m_createInfo.depth_stencil_state.enable_stencil_test) {
+    SDL_SetGPUStencilReference(pass, m_stencilReference);
+  }
 }
 
 void SDLPipeline::release() {

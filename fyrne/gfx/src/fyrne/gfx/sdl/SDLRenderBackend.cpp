@@ -11,6 +11,12 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gfx/ShaderRegistry.h"
+#include "fyrne/gfx/sdl/SDLBlurFilter.h"
+#include "fyrne/gfx/sdl/SDLColorAdjustFilter.h"
+#include "fyrne/gfx/sdl/SDLFontFilter.h"
+#include "fyrne/gfx/sdl/SDLMesh2DFilter.h"
+#include "fyrne/gfx/sdl/SDLMesh3DFilter.h"
+#include "fyrne/gfx/sdl/SDLRoundedRectFilter.h"
 #include "fyrne/gfx/sdl/SDLShader.h"
 
 namespace fyrne::gfx {
@@ -21,16 +27,6 @@ template <typename T>
 TypeId filterParamsId() {
   return makeAnonymousTypeId(typeid(T).name());
 }
-
-// Holds both clip shaders for the pipelines and releases them when initialisation ends.
-struct ShaderPair {
-  SDLShader vertex;
-  SDLShader fragment;
-  ~ShaderPair() {
-    vertex.release();
-    fragment.release();
-  }
-};
 
 }  // namespace
 
@@ -82,7 +78,11 @@ Result<Nothing> SDLRenderBackend::init() {
     return Error("Failed to create linear sampler: {}", made.error().message());
   }
 
-  ShaderPair clip;
+  // The shaders are released when initialisation ends; the pipelines keep what they need.
+  struct {
+    SDLShader vertex;
+    SDLShader fragment;
+  } clip;
   if (auto loaded = clip.vertex.load(m_device, *m_shaderFileSystem, "clip.vert", 0, 1); !loaded) {
     return Error("Failed to create clip vertex shader: {}", loaded.error().message());
   }
@@ -102,7 +102,8 @@ Result<Nothing> SDLRenderBackend::init() {
   };
   for (const ClipSetup& setup : clipSetups) {
     SDLPipeline& pipeline = *setup.pipeline;
-    pipeline.setShaders(clip.vertex, clip.fragment, false, false);
+    pipeline.setShaders(clip.vertex, clip.fragment);
+    pipeline.setLayout2D(false, false);
     pipeline.setDepth(SDL_GPU_COMPAREOP_ALWAYS, false);
     pipeline.setStencil(SDL_GPU_COMPAREOP_ALWAYS, setup.pass, setup.reference);
     pipeline.setColorTarget(false);
@@ -114,14 +115,19 @@ Result<Nothing> SDLRenderBackend::init() {
 
   struct BuiltIn {
     std::uint32_t* id;
+    std::unique_ptr<SDLFilter> (*make)();
     const char* failure;
   };
-  const BuiltIn builtIns[] = {{&m_mesh2dFilter, "Failed to create mesh 2d filter"},
-                              {&m_mesh3dFilter, "Failed to create mesh 3d filter"},
-                              {&m_fontFilter, "Failed to create font filter"}};
+  const BuiltIn builtIns[] = {
+      {&m_mesh2dFilter, []() -> std::unique_ptr<SDLFilter> { return std::make_unique<SDLMesh2DFilter>(); },
+       "Failed to create mesh 2d filter"},
+      {&m_mesh3dFilter, []() -> std::unique_ptr<SDLFilter> { return std::make_unique<SDLMesh3DFilter>(); },
+       "Failed to create mesh 3d filter"},
+      {&m_fontFilter, []() -> std::unique_ptr<SDLFilter> { return std::make_unique<SDLFontFilter>(); },
+       "Failed to create font filter"}};
   for (const BuiltIn& builtIn : builtIns) {
     if (*builtIn.id == 0) {
-      *builtIn.id = m_filters->allocate(std::make_unique<SDLFilter>());
+      *builtIn.id = m_filters->allocate(builtIn.make());
       if (*builtIn.id == 0) {
         return Error(std::string(builtIn.failure));
       }
@@ -136,8 +142,10 @@ Result<Nothing> SDLRenderBackend::init() {
     }
   });
   m_filters->forEach([&](SDLFilter& filter) {
-    if (auto updated = filter.update(*this); !updated) {
-      result = updated;
+    // A filter may keep pipelines of an earlier initialisation that failed part way.
+    filter.destroy();
+    if (auto created = filter.create(m_device, *m_shaderFileSystem); !created) {
+      result = created;
     }
   });
   if (!result) {
@@ -159,7 +167,7 @@ void SDLRenderBackend::shutdown() {
     m_clipIncrementPipeline.release();
     m_clipDecrementPipeline.release();
     m_textures->forEach([](SDLTextureBuffer& texture) { texture.releaseGpu(); });
-    m_filters->forEach([](SDLFilter& filter) { filter.release(); });
+    m_filters->forEach([](SDLFilter& filter) { filter.destroy(); });
     SDL_DestroyGPUDevice(m_device);
     m_device = nullptr;
   }
@@ -177,22 +185,22 @@ Result<std::uint32_t> SDLRenderBackend::registerFilter(TypeId paramsType) {
   // The whole registration holds the lock, so concurrent callers create one filter per type.
   std::lock_guard guard(m_lock);
   std::uint32_t* id = nullptr;
-  Any params;
+  std::unique_ptr<SDLFilter> (*make)() = nullptr;
   if (paramsType == filterParamsId<BlurFilterParams>()) {
     id = &m_blurFilter;
-    params = BlurFilterParams{};
+    make = []() -> std::unique_ptr<SDLFilter> { return std::make_unique<SDLBlurFilter>(); };
   } else if (paramsType == filterParamsId<ColorAdjustFilterParams>()) {
     id = &m_colorAdjustFilter;
-    params = ColorAdjustFilterParams{};
+    make = []() -> std::unique_ptr<SDLFilter> { return std::make_unique<SDLColorAdjustFilter>(); };
   } else if (paramsType == filterParamsId<RoundedRectFilterParams>()) {
     id = &m_roundedRectFilter;
-    params = RoundedRectFilterParams{};
+    make = []() -> std::unique_ptr<SDLFilter> { return std::make_unique<SDLRoundedRectFilter>(); };
   }
   FYRNE_ASSERT(id != nullptr, "false");
   if (*id != 0) {
     return *id;
   }
-  *id = m_filters->allocate(std::make_unique<SDLFilter>(std::move(params)));
+  *id = m_filters->allocate(make());
   FYRNE_ASSERT(*id != 0U, "false");
   m_pendingFilterUpdates.push_back(*id);
   return *id;
@@ -364,8 +372,8 @@ Result<Nothing> SDLRenderBackend::flushPendingUpdates() {
   m_pendingTextureUploads.clear();
   for (const std::uint32_t id : m_pendingFilterUpdates) {
     if (SDLFilter* filter = m_filters->get(id); filter != nullptr) {
-      if (auto updated = filter->update(*this); !updated) {
-        fail(Error("Failed to update filter: {}", updated.error().message()));
+      if (auto created = filter->create(m_device, *m_shaderFileSystem); !created) {
+        fail(Error("Failed to update filter: {}", created.error().message()));
       }
     }
   }

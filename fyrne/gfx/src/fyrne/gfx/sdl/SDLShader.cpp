@@ -27,6 +27,7 @@ Result<ShaderFormatChoice> chooseShaderFormat(SDL_GPUShaderFormat offered) {
 Result<Nothing> SDLShader::load(SDL_GPUDevice* device, vfs::FileSystem& fileSystem, std::string_view path,
                                 std::uint32_t samplerCount, std::uint32_t uniformBufferCount) {
   FYRNE_ASSERT(m_gpuShader == nullptr);
+  m_name = path;
   const std::size_t dot = path.rfind('.');
   const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
   SDL_GPUShaderStage stage;

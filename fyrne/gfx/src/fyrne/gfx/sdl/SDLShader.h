@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <SDL3/SDL_gpu.h>
@@ -25,9 +26,14 @@ struct ShaderFormatChoice {
 Result<ShaderFormatChoice> chooseShaderFormat(SDL_GPUShaderFormat offered);
 
 // A GPU shader loaded from the shader file system in the format the device accepts. Released
-// explicitly, never on destruction.
+// by release() or on destruction; the device must outlive it.
 class SDLShader {
 public:
+  SDLShader() = default;
+  SDLShader(const SDLShader&) = delete;
+  SDLShader& operator=(const SDLShader&) = delete;
+  ~SDLShader() { release(); }
+
   // Loads "<path>.<format extension>"; the stage comes from the path's extension ("vert",
   // "frag").
   Result<Nothing> load(SDL_GPUDevice* device, vfs::FileSystem& fileSystem, std::string_view path,
@@ -35,8 +41,11 @@ public:
   void release();
 
   SDL_GPUShader* gpuShader() const noexcept { return m_gpuShader; }
+  // The shader name loaded last ("blur.frag"), empty before.
+  const std::string& name() const noexcept { return m_name; }
 
 private:
+  std::string m_name;
   SDL_GPUShader* m_gpuShader = nullptr;
   SDL_GPUDevice* m_device = nullptr;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "fyrne/gfx/FilterParams.h"
+#include "fyrne/gfx/sdl/SDLBlendVariantFilter.h"
+
+namespace fyrne::gfx {
+
+// A textured quad blurred with a 5 x 5 Gaussian whose taps lie the parameters' distances apart.
+class SDLBlurFilter final : public SDLBlendVariantFilter<BlurFilterParams> {
+public:
+  Result<Nothing> create(SDL_GPUDevice* device, vfs::FileSystem& shaders) override;
+  void pushUniforms(SDL_GPUCommandBuffer* commands, const Matrix4& mvp, const Color4<float>& color,
+                    Vector2<int> textureSize, float contentScale) const override;
+};
+
+}  // namespace fyrne::gfx
