@@ -1,0 +1,26 @@
+#include "fyrne/gfx/sdl/SDLRoundedRectFilter.h"
+
+#include "fyrne/TypeInfo.h"
+#include "fyrne/gfx/sdl/FilterUniforms.h"
+
+namespace fyrne::gfx {
+
+Result<Nothing> SDLRoundedRectFilter::create(SDL_GPUDevice* device, vfs::FileSystem& shaders) {
+  return createBlendVariants(m_pipelines, device, shaders,
+                             {"roundedrect.vert", 0, "Failed to create rounded rect filter vertex shader: {}"},
+                             {"roundedrect.frag", 0, "Failed to create rounded rect filter fragment shader: {}"},
+                             "Failed to create rounded rect filter pipeline: {}");
+}
+
+bool SDLRoundedRectFilter::accepts(const Any* params) const {
+  return params != nullptr && params->type().isValid() && &params->type() == &typeInfo<RoundedRectFilterParams>();
+}
+
+void SDLRoundedRectFilter::pushUniforms(SDL_GPUCommandBuffer* commands, const Matrix4& mvp, const Color4<float>& color,
+                                        Vector2<int>, float contentScale) const {
+  pushMatrix(commands, mvp);
+  const RoundedRectUniforms block = makeRoundedRectUniforms(color, m_params, contentScale);
+  SDL_PushGPUFragmentUniformData(commands, 0, &block, sizeof(block));
+}
+
+}  // namespace fyrne::gfx
