@@ -14,6 +14,16 @@
 
 namespace fyrne::gfx::testing {
 
+// The Vulkan loader unloads the driver and the layers when the last instance is destroyed; the
+// blocks they keep for the whole process then lose their only references and the leak checker
+// reports them at exit. Holding the driver (lavapipe here) and the validation layer loaded
+// keeps them reachable.
+inline void keepVulkanDriverLoaded() {
+  [[maybe_unused]] static void* const driver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+  [[maybe_unused]] static void* const validation =
+      dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+}
+
 // A fresh type database with the filter-parameter types and an SDL back end, not yet
 // initialised. The tests run under Xvfb with Vulkan on lavapipe (tools/test.sh).
 class GpuTest : public fyrne::testing::TypeDbTest {
@@ -35,15 +45,6 @@ protected:
   void init() { ASSERT_TRUE(backend->init()) << backend->init().error().message(); }
 
   std::shared_ptr<SDLRenderBackend> backend;
-
-private:
-  // The Vulkan loader unloads the driver when the last instance is destroyed; the blocks the
-  // driver keeps for the whole process then lose their only references and the leak checker
-  // reports them at exit. Holding the driver (lavapipe here) loaded keeps them reachable.
-  static void keepVulkanDriverLoaded() {
-    [[maybe_unused]] static void* const driver =
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
-  }
 };
 
 // One GPU device per test program, in debug mode: the validation layer reports any misuse of
@@ -52,6 +53,7 @@ private:
 class GpuDeviceTest : public fyrne::testing::TypeDbTest {
 protected:
   static void SetUpTestSuite() {
+    keepVulkanDriverLoaded();
     ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
     s_device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV, true, nullptr);
     ASSERT_NE(s_device, nullptr) << SDL_GetError();
