@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "fyrne/Logger.h"
+#include "fyrne/gfx/sdl/SDLFontFilter.h"
+#include "fyrne/gfx/sdl/SDLMesh2DFilter.h"
+#include "fyrne/gfx/sdl/SDLMesh3DFilter.h"
+#include "fyrne/gfx/sdl/SDLRoundedRectFilter.h"
 #include "support/FontFixture.h"
 #include "support/GpuFixture.h"
 
@@ -317,6 +321,29 @@ TEST_F(SDLRenderBackendTest, FilterRegistrationIsOncePerTypeAcrossThreads) {
   }
   EXPECT_EQ(backend->filterCount(), 3U);
   EXPECT_EQ(backend->pendingFilterUpdateCount(), 3U);
+}
+
+TEST_F(SDLRenderBackendTest, BuiltInFiltersAtInitAndRegisteredOnesAtTheNextUpdate) {
+  init();
+  EXPECT_NE(dynamic_cast<SDLMesh2DFilter*>(backend->filter(1)), nullptr);
+  EXPECT_NE(dynamic_cast<SDLMesh3DFilter*>(backend->filter(2)), nullptr);
+  EXPECT_NE(dynamic_cast<SDLFontFilter*>(backend->filter(3)), nullptr);
+  for (std::uint32_t id = 1; id <= 3; ++id) {
+    EXPECT_NE(backend->filter(id)->pipeline(true, 1).gpuPipeline(), nullptr);
+  }
+
+  const auto rounded = backend->registerFilter(makeAnonymousTypeId(typeid(RoundedRectFilterParams).name()));
+  ASSERT_TRUE(rounded);
+  SDLFilter* filter = backend->filter(*rounded);
+  ASSERT_NE(dynamic_cast<SDLRoundedRectFilter*>(filter), nullptr);
+  EXPECT_EQ(filter->pipeline(true, 0).gpuPipeline(), nullptr);
+  ASSERT_TRUE(backend->flushPendingUpdates());
+  EXPECT_NE(filter->pipeline(true, 0).gpuPipeline(), nullptr);
+  EXPECT_NE(filter->pipeline(false, 0).gpuPipeline(), nullptr);
+
+  backend->shutdown();
+  EXPECT_EQ(filter->pipeline(true, 0).gpuPipeline(), nullptr);
+  EXPECT_EQ(backend->filter(1)->pipeline(false, 2).gpuPipeline(), nullptr);
 }
 
 }  // namespace

@@ -421,6 +421,11 @@ void SDLRenderBackend::blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTextur
   SDL_BlitGPUTexture(commands, &blit);
 }
 
+SDLFilter* SDLRenderBackend::filter(std::uint32_t id) const {
+  std::lock_guard guard(m_lock);
+  return m_filters->get(id);
+}
+
 std::uint32_t SDLRenderBackend::filterCount() const {
   std::lock_guard guard(m_lock);
   return m_filters->size();

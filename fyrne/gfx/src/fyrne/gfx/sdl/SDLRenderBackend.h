@@ -71,6 +71,8 @@ public:
   const SDLPipeline& clipZeroPipeline() const noexcept { return m_clipZeroPipeline; }
   const SDLPipeline& clipIncrementPipeline() const noexcept { return m_clipIncrementPipeline; }
   const SDLPipeline& clipDecrementPipeline() const noexcept { return m_clipDecrementPipeline; }
+  // The pooled filter of an id (1 to 64), or null.
+  SDLFilter* filter(std::uint32_t id) const;
   std::uint32_t filterCount() const;
   std::size_t pendingTextureUploadCount() const;
   std::size_t pendingFilterUpdateCount() const;
