@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -459,9 +460,10 @@ std::vector<PixelCase> pixelCases() {
                        [](Scene& s) {
                          std::vector<std::uint8_t> pixels(16 * 16 * 4, 0);
                          std::fill_n(pixels.begin() + (8 * 16 + 8) * 4, 4, std::uint8_t{255});
-                         s.blur.setParams(std::make_unique<Any>(BlurFilterParams{1, 1}).get());
-                         auto d = s.draw(s.blur, false, 2, quad2D({0, 0}, {16, 16}, {0, 0}, {1, 1}, {255, 255, 255, 128}),
-                                         {0.5f, 1, 1, 1});
+                         const Any params(BlurFilterParams{1, 1});
+                         s.blur.setParams(&params);
+                         const auto quad = quad2D({0, 0}, {16, 16}, {0, 0}, {1, 1}, {255, 255, 255, 128});
+                         auto d = s.draw(s.blur, false, 2, quad, {0.5f, 1, 1, 1});
                          d.texture = s.texture(image({16, 16}, kPixelFormatRGBA8, std::move(pixels)));
                          d.textureSize = {16, 16};
                          return std::vector{d};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +104,8 @@ TEST(ShaderSetTest, MetalAndSpirvFormsOfEveryShaderInOrder) {
 // spirv-cross's reflection of each embedded SPIR-V module shows the binding convention.
 TEST(ShaderSetTest, SpirvFollowsTheBindingConvention) {
   const auto shaders = createShaderFileSystem();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fyrne-shader-reflect-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("fyrne-shader-reflect-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (const ShaderInterface& shader : shaderSet()) {
     SCOPED_TRACE(shader.name);

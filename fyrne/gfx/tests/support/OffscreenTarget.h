@@ -6,6 +6,7 @@
 #include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_init.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -215,7 +216,7 @@ public:
 
   // The four bytes of pixel (x, y) of a read-back.
   Color4<int> pixel(const std::vector<std::uint8_t>& bytes, int x, int y) const {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
+    const auto at = static_cast<std::size_t>((y * m_width + x) * 4);
     return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
   }
 
