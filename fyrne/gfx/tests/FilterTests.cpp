@@ -161,8 +161,8 @@ TEST_F(FilterParamsHandlingTest, AcceptsAndSetParams) {
       {"font", kFilterKinds[2].make, {}, {}},
       {"blur", kFilterKinds[3].make, {0, 1}, {0, 1}},
       {"colour adjust", kFilterKinds[4].make, {3, 4}, {3, 4}},
-      // Registered type only: any optional of the record counts; only a value is copied.
-      {"rounded rectangle", kFilterKinds[5].make, {6, 7, 8}, {6, 7}},
+      // Accepts the record itself only, yet copies an engaged optional of it too.
+      {"rounded rectangle", kFilterKinds[5].make, {6}, {6, 7}},
   };
   for (const Case& c : cases) {
     for (std::size_t i = 0; i <= kNull; ++i) {

@@ -172,6 +172,11 @@ public:
   bool is() const noexcept {
     return holds<T>() || holds<std::optional<T>>();
   }
+  // True when the held value is a T itself, not an optional T.
+  template <typename T>
+  bool isExactly() const noexcept {
+    return holds<T>();
+  }
 
   // The held T, or the content of a held engaged optional T; null otherwise. Never converts.
   template <typename T>

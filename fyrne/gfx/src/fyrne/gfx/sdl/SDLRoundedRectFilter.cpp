@@ -13,7 +13,8 @@ Result<Nothing> SDLRoundedRectFilter::create(SDL_GPUDevice* device, vfs::FileSys
 }
 
 bool SDLRoundedRectFilter::accepts(const Any* params) const {
-  return params != nullptr && params->type().isValid() && &params->type() == &typeInfo<RoundedRectFilterParams>();
+  // The record itself only; setParams also takes an engaged optional of it.
+  return params != nullptr && params->isExactly<RoundedRectFilterParams>();
 }
 
 void SDLRoundedRectFilter::pushUniforms(SDL_GPUCommandBuffer* commands, const Matrix4& mvp, const Color4<float>& color,
