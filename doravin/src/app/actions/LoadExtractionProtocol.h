@@ -11,10 +11,15 @@ namespace qeth::app::actions {
 // Reads an extraction protocol file. Its member is set by the code that runs it and is not bound
 // as a field.
 struct LoadExtractionProtocol {
-  // The file name in the protocol folder, without folder.
+  // The file name in the protocol folder, without folder; its extension is replaced by
+  // "protocol".
   std::string fileName;
 
   fyrne::Result<model::ExtractionProtocol> operator()(fyrne::ActionContext& context) const;
 };
+
+// Runs LoadExtractionProtocol for `fileName` nested in `context`, without entity: the record, or
+// the action's error unchanged. The one typed run of the action that its readers share.
+fyrne::Result<model::ExtractionProtocol> loadExtractionProtocol(fyrne::ActionContext& context, std::string fileName);
 
 }  // namespace qeth::app::actions

@@ -286,7 +286,7 @@ fyrne::Result<fyrne::vfs::File> getProtocolFilePath(fyrne::ActionContext& contex
   // Names come from the saved user data: one that leads elsewhere ("..", an absolute path, an
   // empty name) is refused instead of ending the process.
   if (!protocolFilePath.valid() || !protocolFilePath.isAbsolute() || !protocolFilePath.isChildOf(protocolBasePath)) {
-    return fyrne::Error("Invalid protocol file name: {}", name);
+    return fyrne::Error("Invalid protocol file name");
   }
   std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
   return fileSystem->getFile(protocolFilePath);

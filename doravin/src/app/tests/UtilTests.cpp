@@ -367,7 +367,7 @@ TEST_F(ActionUtilTest, ProtocolFilesLieInTheProtocolFolder) {
     auto file = getProtocolFilePath(*context, row.name);
     if (row.expected.empty()) {
       ASSERT_FALSE(file.hasValue());
-      EXPECT_EQ(file.error().message(), fmt::format("Invalid protocol file name: {}", row.name));
+      EXPECT_EQ(file.error().message(), "Invalid protocol file name");
       continue;
     }
     ASSERT_TRUE(file.hasValue()) << file.error().message();

@@ -35,8 +35,10 @@ public:
 
 // Stands in for the application module: binds the application's types and loads what the
 // application module loads in its load step ("vfs" with the native file system mounted,
-// "cloud", "common").
-class AppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
+// "cloud", "common"). `Cloud` is the module loaded as "cloud": the stand-in below, or the cloud
+// module itself where a test reaches a cloud API.
+template <typename Cloud>
+class BasicAppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
 public:
   // Also stands in for the window host, which copies the module's metadata into the type
   // database's root group.
@@ -51,7 +53,7 @@ public:
       return vfs.error();
     }
     (*vfs)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
-    auto cloud = loadModule<CloudTestModule>();
+    auto cloud = loadModule<Cloud>();
     if (!cloud) {
       return cloud.error();
     }
@@ -62,6 +64,8 @@ public:
     return fyrne::Nothing{};
   }
 };
+
+using AppTestModule = BasicAppTestModule<CloudTestModule>;
 
 // A fresh type database and a test host with "core", the stand-in "gui" and the stand-in "app"
 // loaded, as the application's start-up loads them; not started.

@@ -69,12 +69,16 @@ protected:
     fyrne::Result<CloudModule*> loaded = host().system().loadModule<CloudModule>();
     ASSERT_TRUE(loaded) << loaded.error().message();
     m_module = *loaded;
+    loadFurtherModules();
     // Audio asset pages hold audio records, which the program's audio module registers.
     fyrne::audio::testing::bindAudioTypes(db());
     ASSERT_TRUE(host().system().start());
     m_root = storage().assure<fyrne::core::SingletonTag>().first;
     ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AuthData{"a-1", "r-1"}));
   }
+
+  // Loads the modules a test needs beside the cloud module, before the System starts.
+  virtual void loadFurtherModules() {}
 
   fyrne::Storage& storage() { return host().system().storage(); }
 
