@@ -31,7 +31,11 @@ fyrne::Result<model::ExtractionProtocol> LoadExtractionProtocol::operator()(fyrn
   if (!content) {
     return fyrne::Error(fmt::format("Failed to read protocol file content: {}", content.error().message()));
   }
-  auto document = fyrne::Serializer::decodeBinary(*content, fyrne::BinaryFormat::kBson);
+  return readExtractionProtocol(*content);
+}
+
+fyrne::Result<model::ExtractionProtocol> readExtractionProtocol(std::span<const std::uint8_t> content) {
+  auto document = fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kBson);
   if (!document) {
     return fyrne::Error(fmt::format("Failed to unserialize extraction protocol: {}", document.error().message()));
   }
