@@ -1,12 +1,29 @@
 #include "app/actions/CreateProductTask.h"
 
-#include "app/actions/detail/Unavailable.h"
+#include "app/ProductTaskFactory.h"
+#include "app/actions/Util.h"
+#include "fyrne/ActionContext.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {
 
-fyrne::Result<fyrne::Nothing> CreateProductTask::operator()(fyrne::ActionContext&) const {
-  return detail::unavailable("CreateProductTask");
+fyrne::Result<fyrne::Nothing> CreateProductTask::operator()(fyrne::ActionContext& context) const {
+  ProductTaskFactory factory(context, context.entity(), *this);
+  const ActionRequirement requirement = taskKind == ProductTaskKind::kUpdate ? ActionRequirement::kUpdatableProduct
+                                                                             : ActionRequirement::kDownloadableProduct;
+  if (auto gate = checkActionPreconditions(context, AppStatus::kOnline, requirement); !gate) {
+    return gate.error();
+  }
+  if (auto prepared = factory.prepare(); !prepared) {
+    return prepared.error();
+  }
+  if (auto validated = factory.validate(); !validated) {
+    return validated.error();
+  }
+  if (doCreateTask) {
+    return factory.createTask();
+  }
+  return fyrne::Nothing{};
 }
 
 void CreateProductTask::bindFields(fyrne::TypeBuilder<CreateProductTask>& t) {

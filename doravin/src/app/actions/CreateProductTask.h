@@ -13,8 +13,9 @@
 
 namespace qeth::app::actions {
 
-// Prepares and creates the product task that installs, updates or downloads the context's
-// product.
+// Plans the download or update of the context's product and, with `doCreateTask`, creates its
+// task; without it the run is a check that stores the plan. Issues come back as a
+// ProductTaskError payload.
 struct CreateProductTask {
   ProductTaskKind taskKind = ProductTaskKind::kUnknown;
   std::optional<fyrne::Path> customContentPath;
@@ -24,6 +25,8 @@ struct CreateProductTask {
   bool removePreviousVersionFiles = true;
   bool ignoreInsufficientSpace = false;
   bool ignoreDestinationNotEmpty = false;
+  // Not a bound field: scripts cannot set it.
+  bool ignoreMissingExtractionProtocols = false;
   bool ignoreDifferentBundlePath = false;
   bool allowDefaults = false;
   bool doCreateTask = false;

@@ -22,13 +22,13 @@ fyrne::Result<fyrne::Nothing> SetConflictResolutionPolicyForFile::operator()(fyr
       !ensured) {
     return ensured.error();
   }
-  // The extract step looks decisions up by the normalised text of the destination path, so a
-  // path given with backslashes is recorded under that text. A path that is not absolute
-  // names no destination and records nothing.
+  // The key is the text as received; the extract step looks decisions up by the destination's
+  // path text, which is what the user interface passes on. A path that is not absolute names no
+  // destination and records nothing.
   const fyrne::Path path(filePath);
   storage->patch<model::FileConflictResolutionData>(entity, [&](model::FileConflictResolutionData& data) {
     if (path.isAbsolute()) {
-      data.perFilePolicy[path.text()] = policy;
+      data.perFilePolicy[filePath] = policy;
     }
   });
   return fyrne::Nothing{};

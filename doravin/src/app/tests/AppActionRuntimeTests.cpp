@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/actions/CancelProductTask.h"
 #include "app/actions/CreateProductTask.h"
+#include "app/actions/DestroyProductTask.h"
 #include "app/actions/GetLogPath.h"
 #include "app/actions/GetPrivacyPolicyUrl.h"
 #include "app/actions/GetSystemDefaultTempPath.h"
@@ -27,6 +31,14 @@
 #include "app/actions/Startup.h"
 #include "app/model/AppState.h"
 #include "app/model/FileConflictResolutionData.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
+#include "app/model/ProductTaskCompletedTag.h"
+#include "app/model/ProductTaskError.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "app/model/ProductVariant.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/AsyncHandle.h"
@@ -127,52 +139,78 @@ TEST_F(AppActionRuntimeTest, ActionOperationsFindTheActionValueByWhatTheAnyHolds
   }
 }
 
-TEST_F(AppActionRuntimeTest, ConflictDecisionsAreRecordedUnderTheNormalisedPath) {
+// Decisions are keyed by the text received, sorted; a path that is not absolute records nothing.
+TEST_F(AppActionRuntimeTest, ConflictDecisionsAreRecordedUnderTheTextReceived) {
   using model::FileConflictResolutionData;
-  struct Case {
-    const char* name;
-    const char* filePath;
-    ExistingFilesPolicy policy;
-    const char* key;  // null: nothing recorded
-  };
-  const Case cases[] = {
-      {"absolute", "/content/brand/a.wav", ExistingFilesPolicy::kSkip, "/content/brand/a.wav"},
-      {"backslashes", "C:\\Content\\Brand\\b.wav", ExistingFilesPolicy::kOverwrite, "C:/Content/Brand/b.wav"},
-      {"relative", "brand/c.wav", ExistingFilesPolicy::kSkip, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fyrne::EntityId task = storage().create();
-    const fyrne::Result<Any> ran =
-        runner().run(Any(actions::SetConflictResolutionPolicyForFile{c.filePath, c.policy}), task);
-    ASSERT_TRUE(ran) << ran.error().message();
-    const auto data = storage().get<FileConflictResolutionData>(task);
-    ASSERT_TRUE(data);
-    const fyrne::Dictionary<ExistingFilesPolicy>& decisions = data->value()->perFilePolicy;
-    if (c.key == nullptr) {
-      EXPECT_TRUE(decisions.empty());
-    } else {
-      ASSERT_EQ(decisions.size(), 1u);
-      ASSERT_TRUE(decisions.contains(c.key));
-      EXPECT_EQ(decisions.find(c.key)->value, c.policy);
-    }
-  }
-
+  using Policy = ExistingFilesPolicy;
   const fyrne::EntityId task = storage().create();
-  ASSERT_TRUE(
-      runner().run(Any(actions::SetConflictResolutionPolicyForFile{"/x/a.wav", ExistingFilesPolicy::kSkip}), task));
-  ASSERT_TRUE(runner().run(
-      Any(actions::SetConflictResolutionPolicyForFile{"/x/a.wav", ExistingFilesPolicy::kOverwrite}), task));
-  EXPECT_EQ(storage().get<FileConflictResolutionData>(task)->value()->perFilePolicy.find("/x/a.wav")->value,
-            ExistingFilesPolicy::kOverwrite);
+  const std::pair<const char*, Policy> steps[] = {
+      {"/content/brand/b.wav", Policy::kSkip},
+      {"/content/brand/b.wav", Policy::kOverwrite},  // the same key: replaced
+      {"/content//brand/b.wav", Policy::kSkip},      // another spelling of the same file
+      {"C:\\Content\\Brand\\a.wav", Policy::kSkip},
+      {"brand/c.wav", Policy::kOverwrite},
+      {"", Policy::kOverwrite},
+  };
+  for (const auto& [filePath, policy] : steps) {
+    SCOPED_TRACE(filePath);
+    const fyrne::Result<Any> ran = runner().run(Any(actions::SetConflictResolutionPolicyForFile{filePath, policy}), task);
+    ASSERT_TRUE(ran) << ran.error().message();
+  }
+  std::vector<std::pair<std::string, Policy>> recorded;
+  for (const auto& entry : storage().get<FileConflictResolutionData>(task)->value()->perFilePolicy) {
+    recorded.emplace_back(entry.key, entry.value);
+  }
+  EXPECT_EQ(recorded, (std::vector<std::pair<std::string, Policy>>{{"/content//brand/b.wav", Policy::kSkip},
+                                                                   {"/content/brand/b.wav", Policy::kOverwrite},
+                                                                   {"C:\\Content\\Brand\\a.wav", Policy::kSkip}}));
+
+  const fyrne::EntityId relativeOnly = storage().create();
+  ASSERT_TRUE(runner().run(Any(actions::SetConflictResolutionPolicyForFile{"brand/c.wav", Policy::kSkip}), relativeOnly));
+  EXPECT_TRUE(storage().get<FileConflictResolutionData>(relativeOnly)->value()->perFilePolicy.empty());
 
   const fyrne::EntityId missing{static_cast<std::uint32_t>(task) + 100};
   const unsigned long long before = storage().count(fyrne::EntityId{0}, typeInfo<FileConflictResolutionData>().id);
   const fyrne::Result<Any> refused =
-      runner().run(Any(actions::SetConflictResolutionPolicyForFile{"/x/a.wav", ExistingFilesPolicy::kSkip}), missing);
+      runner().run(Any(actions::SetConflictResolutionPolicyForFile{"/x/a.wav", Policy::kSkip}), missing);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "Entity not found");
   EXPECT_EQ(storage().count(fyrne::EntityId{0}, typeInfo<FileConflictResolutionData>().id), before);
+}
+
+// A task's components go; the local product and the catalog records stay.
+TEST_F(AppActionRuntimeTest, DestroyingATaskRemovesItsComponentsOnly) {
+  using namespace model;
+  const fyrne::EntityId full = storage().create();
+  const auto put = [this](fyrne::EntityId entity, auto component) {
+    ASSERT_TRUE(storage().assignOrUpdate(entity, std::move(component)).hasValue());
+  };
+  put(full, LocalProductVariant{});
+  put(full, ProductVariant{});
+  put(full, ProductTask{});
+  put(full, ProductTaskSuspendedTag{});
+  put(full, ProductTaskCompletedTag{});
+  put(full, ProductTaskCleanupTag{});
+  put(full, ProductTaskError{});
+  put(full, ProductInstallData{});
+  put(full, FileConflictResolutionData{});
+  const fyrne::EntityId planOnly = storage().create();
+  put(planOnly, ProductInstallData{});
+  const fyrne::EntityId gone = storage().create();
+  put(gone, ProductTask{});
+  ASSERT_TRUE(storage().destroy(gone));
+
+  for (const fyrne::EntityId entity : {full, planOnly, gone}) {
+    const fyrne::Result<Any> ran = runner().run(Any(actions::DestroyProductTask{}), entity);
+    ASSERT_TRUE(ran) << ran.error().message();
+  }
+  std::vector<fyrne::TypeId> kept = storage().getTypes(full);
+  std::sort(kept.begin(), kept.end());
+  std::vector<fyrne::TypeId> expected = {typeInfo<LocalProductVariant>().id, typeInfo<ProductVariant>().id};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+  EXPECT_TRUE(storage().getTypes(planOnly).empty());
+  EXPECT_FALSE(storage().contains(gone));
 }
 
 TEST_F(AppActionRuntimeTest, SavingIsRefusedOutsideTheLoadedStates) {

@@ -158,7 +158,7 @@ TEST_F(LocateLocalProductTest, TheCurrentFolderOrAnUncheckedFolderIsTakenAsItIs)
 // A version without packages and a product without protocols: the picked folder is adopted
 // unless it overlaps another product.
 TEST_F(LocateLocalProductTest, WithoutProtocolsOnlyOtherProductsStandInTheWay) {
-  start({{"routes", {{getRoute("/packages"), {packagesAnswer(nlohmann::json::array())}}}}});
+  start({{"routes", {{getRoute("/packages"), {packagesAnswer({})}}}}});
   fs::create_directories(m_folder.native("disk/Free"));
   makeFiles("Taken/Inner", {"other.wav"});
   const EntityId product = addProduct(20, disk("Old/Strings"));
@@ -290,7 +290,7 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
 
 // Parts of one bundle may share a folder; a folder holding another bundle's part conflicts.
 TEST_F(LocateLocalProductTest, BundlePartsShareOnlyTheirOwnBundlesFolder) {
-  start({{"routes", {{getRoute("/packages"), {packagesAnswer(nlohmann::json::array())}}}}});
+  start({{"routes", {{getRoute("/packages"), {packagesAnswer({})}}}}});
   makeFiles("Shared", {"parwav"});
   makeFiles("Other/Part", {"parwav"});
   const EntityId part = addProduct(20, disk("Old"), 500);

@@ -24,8 +24,8 @@ using cloud::test::jsonAnswer;
 // The route key of a GET request to the cloud API.
 inline std::string getRoute(std::string_view path) { return "GET " + apiPath(path); }
 // A package list of one page as the cloud sends it.
-inline nlohmann::json packagesAnswer(const nlohmann::json& items) {
-  return jsonAnswer(200, {{"items", items},
+inline nlohmann::json packagesAnswer(const std::vector<nlohmann::json>& items) {
+  return jsonAnswer(200, {{"items", nlohmann::json(items)},
                           {"pageIndex", 0},
                           {"totalPages", 1},
                           {"totalCount", items.size()},

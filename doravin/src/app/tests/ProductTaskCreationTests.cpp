@@ -1,0 +1,661 @@
+// Planning and creating a product task: the version, the packages and archive root from the cloud,
+// the folders, their free space and the path length, and the task written onto the product.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ProductTaskFactory.h"
+#include "app/actions/CreateProductTask.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/DownloadSettings.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
+#include "app/model/ProductTaskCompletedTag.h"
+#include "app/model/ProductTaskError.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "app/model/ProductVariant.h"
+#include "common/model/InternalError.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/detail/ActionState.h"
+#include "fyrne/detail/StorageSignalInterface.h"
+#include "fyrne/platform/UserFolders.h"
+#include "fyrne/platform/VolumeSpace.h"
+#include "support/AppCloudTest.h"
+
+namespace qeth::app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using actions::CreateProductTask;
+using fyrne::EntityId;
+using fyrne::Path;
+using model::LocalProductVariant;
+using model::ProductInstallData;
+using Issues = std::vector<ProductTaskIssue>;
+using testing::apiPath;
+using testing::getRoute;
+using testing::listingAnswer;
+using testing::packagesAnswer;
+using Issue = ProductTaskIssue;
+
+constexpr unsigned long long kMiB = 1048576;
+
+json package(long long id, long long size, std::optional<long long> extractedSize = std::nullopt,
+             std::optional<int> fileMax = std::nullopt, std::optional<int> directoryMax = std::nullopt) {
+  json record = {{"id", id}, {"size", size}};
+  if (extractedSize) {
+    record["extractedSize"] = *extractedSize;
+  }
+  if (fileMax) {
+    record["fileMaxPathLength"] = *fileMax;
+  }
+  if (directoryMax) {
+    record["fileDirectoryMaxPathLength"] = *directoryMax;
+  }
+  return record;
+}
+
+json file(std::string_view path) { return {{"path", path}, {"type", "F"}, {"size", 1}}; }
+
+// Three packages, one without an extracted size; every listing lies under "A".
+json threePackages() {
+  return packagesAnswer({package(1, 1000, 3000, 40), package(2, 5000, std::nullopt, std::nullopt, 30),
+                         package(3, 2000, 2500)});
+}
+constexpr unsigned long long kLargest = 5000;
+constexpr unsigned long long kTotalExtracted = 10500;
+
+json listings() {
+  return {{getRoute("/packages/1/files"), {listingAnswer({file("A/one.wav")})}},
+          {getRoute("/packages/2/files"), {listingAnswer({file("A/two.wav")})}},
+          {getRoute("/packages/3/files"), {listingAnswer({file("A/three.wav")})}}};
+}
+
+CreateProductTask download() {
+  CreateProductTask action;
+  action.taskKind = ProductTaskKind::kDownload;
+  return action;
+}
+
+CreateProductTask update() {
+  CreateProductTask action;
+  action.taskKind = ProductTaskKind::kUpdate;
+  return action;
+}
+
+// Switches the system's long-path support off for one test.
+class LongPathsOff {
+public:
+  LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(false); }
+  ~LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(true); }
+  LongPathsOff(const LongPathsOff&) = delete;
+  LongPathsOff& operator=(const LongPathsOff&) = delete;
+};
+
+class ProductTaskCreationTest : public testing::AppCloudTest {
+protected:
+  void TearDown() override {
+    fyrne::platform::clearVolumeSpaceForTesting();
+    AppCloudTest::TearDown();
+  }
+
+  // Starts with the routes, the content folder "disk/content" and the temporary folder "disk/temp",
+  // whose volume reports plenty of free space unless a test says otherwise.
+  void startWith(const json& routes) {
+    start({{"routes", routes}});
+    fs::create_directories(m_folder.native("disk/content"));
+    fs::create_directories(m_folder.native("disk/temp"));
+    fyrne::platform::setVolumeFreeSpaceForTesting(m_folder.native("disk").string(), 1ULL << 50);
+    model::DownloadSettings settings;
+    settings.defaultContentPath = disk("content");
+    settings.defaultTempPath = disk("temp");
+    settings.defaultFolderStructure = ProductFolderStructure::kProduct;
+    settings.alwaysAskForLocation = false;
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, settings).hasValue());
+  }
+
+  Path disk(std::string_view relative) const { return m_folder.path("disk/" + std::string(relative)); }
+  void setFreeSpace(std::string_view relative, unsigned long long bytes) {
+    fyrne::platform::setVolumeFreeSpaceForTesting(m_folder.native("disk/" + std::string(relative)).string(), bytes);
+  }
+  void patchSettings(const std::function<void(model::DownloadSettings&)>& change) {
+    ASSERT_TRUE(storage().patch<model::DownloadSettings>(m_root, change));
+  }
+
+  static model::AvailableProductVariantVersion versionOf(long long variantId, long long versionId) {
+    model::AvailableProductVariantVersion available;
+    available.variantId = variantId;
+    available.partnerId = 3;
+    available.version.versionId = versionId;
+    available.version.variantId = variantId;
+    available.version.productId = variantId * 10;
+    available.version.versionStr = "2.0." + std::to_string(versionId);
+    return available;
+  }
+
+  // A catalog product below `parent` (the data root when none) with version 7 available.
+  EntityId addProduct(long long variantId, std::string name, long long bundleProductId = 0,
+                      std::optional<EntityId> parent = std::nullopt) {
+    model::ProductVariant variant;
+    variant.variantId = variantId;
+    variant.productId = bundleProductId != 0 ? bundleProductId : variantId * 10;
+    variant.productName = std::move(name);
+    variant.isBundlePart = bundleProductId != 0;
+    const EntityId entity = storage().create();
+    EXPECT_TRUE(storage().setParent(entity, parent.value_or(m_root)).hasValue());
+    EXPECT_TRUE(storage().assignOrUpdate(entity, variant).hasValue());
+    EXPECT_TRUE(storage().assignOrUpdate(entity, versionOf(variantId, 7)).hasValue());
+    return entity;
+  }
+
+  // Marks the product installed in `folder` (made when missing) with version `versionId`.
+  LocalProductVariant install(EntityId product, const Path& folder, long long versionId) {
+    fs::create_directories(std::string(folder.text()));
+    LocalProductVariant local;
+    local.variant = *storage().get<model::ProductVariant>(product)->value();
+    local.variantId = local.variant.variantId;
+    local.partnerId = 3;
+    local.versionId = versionId;
+    local.versionStr = "1.0.0";
+    local.installPath = folder;
+    local.isComplete = true;
+    EXPECT_TRUE(storage().assignOrUpdate(product, local).hasValue());
+    EXPECT_TRUE(storage().assignOrUpdate(product, model::ProductInstalledTag{}).hasValue());
+    return local;
+  }
+
+  fyrne::Result<fyrne::Nothing> create(EntityId product, const CreateProductTask& action) {
+    return runner().run(action, product);
+  }
+
+  template <typename T>
+  std::optional<T> componentOf(EntityId entity) {
+    auto component = storage().get<T>(entity);
+    return component && component->value() != nullptr ? std::optional<T>(*component->value()) : std::nullopt;
+  }
+
+  static const model::ProductTaskError* taskErrorOf(const fyrne::Result<fyrne::Nothing>& result) {
+    return result ? nullptr : result.error().payload().tryGet<model::ProductTaskError>();
+  }
+  static Issues issuesOf(const fyrne::Result<fyrne::Nothing>& result) {
+    const model::ProductTaskError* error = taskErrorOf(result);
+    return error != nullptr ? Issues(error->issues.begin(), error->issues.end()) : Issues{};
+  }
+  static std::string describe(const fyrne::Result<fyrne::Nothing>& result) {
+    if (result) {
+      return "success";
+    }
+    const auto* internal = result.error().payload().tryGet<common::model::InternalError>();
+    if (internal != nullptr) {
+      return internal->details;
+    }
+    const model::ProductTaskError* error = taskErrorOf(result);
+    return error != nullptr ? model::formatProductTaskError(*error) : std::string(result.error().message());
+  }
+};
+
+TEST_F(ProductTaskCreationTest, PreparationFailuresStoreNothing) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+
+  struct Row {
+    const char* label;
+    std::function<EntityId(long long)> setUp;  // the product
+    CreateProductTask action;
+    std::string error;     // the InternalError's text; empty: a ProductTaskError
+    bool throughFactory;   // prepare alone: the gate would refuse first
+  };
+  const auto plain = [this](long long id) { return addProduct(id, "P" + std::to_string(id)); };
+  const auto withTask = [this](ProductTaskPhase phase) {
+    return [this, phase](long long id) {
+      const EntityId product = addProduct(id, "P" + std::to_string(id));
+      model::ProductTask task;
+      task.phase = phase;
+      EXPECT_TRUE(storage().assignOrUpdate(product, task).hasValue());
+      return product;
+    };
+  };
+  CreateProductTask unknown;
+  CreateProductTask mismatched = download();
+  mismatched.version = versionOf(41, 7);
+  mismatched.version->version.variantId = 42;
+  const std::vector<Row> rows = {
+      {"unknown task kind", plain, unknown, "Invalid product task", false},
+      {"not a child of the data root",
+       [this](long long id) {
+         const EntityId group = storage().create();
+         EXPECT_TRUE(storage().setParent(group, m_root).hasValue());
+         return addProduct(id, "P" + std::to_string(id), 0, group);
+       },
+       download(), "Product does not belong to user root", false},
+      {"version of another variant", plain, mismatched, "Invalid application data", false},
+      {"no version for a download",
+       [this](long long id) {
+         const EntityId product = addProduct(id, "P" + std::to_string(id));
+         storage().remove(product, fyrne::typeInfo<model::AvailableProductVariantVersion>().id);
+         return product;
+       },
+       download(), "Product not available for download", true},
+      {"no version for an update",
+       [this](long long id) {
+         const EntityId product = addProduct(id, "P" + std::to_string(id));
+         install(product, disk("installed/P" + std::to_string(id)), 7);
+         storage().remove(product, fyrne::typeInfo<model::AvailableProductVariantVersion>().id);
+         return product;
+       },
+       update(), "Product not available for download", true},
+      {"update without a local product",
+       [this](long long id) {
+         const EntityId product = addProduct(id, "P" + std::to_string(id));
+         EXPECT_TRUE(storage().assignOrUpdate(product, model::ProductInstalledTag{}).hasValue());
+         return product;
+       },
+       update(), "Local product not found", false},
+      {"a pending task", withTask(ProductTaskPhase::kPending), download(), "", false},
+      {"an active task", withTask(ProductTaskPhase::kActive), download(), "", false},
+  };
+
+  long long id = 40;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const EntityId product = row.setUp(++id);
+    const auto taskBefore = componentOf<model::ProductTask>(product);
+    fyrne::Result<fyrne::Nothing> result = fyrne::Nothing{};
+    if (row.throughFactory) {
+      fyrne::detail::ActionState state;
+      state.runner = &runner();
+      fyrne::ActionContext context(&state, &storage(), nullptr, product, nullptr);
+      ProductTaskFactory factory(context, context.entity(), row.action);
+      result = factory.prepare();
+    } else {
+      result = create(product, row.action);
+    }
+    ASSERT_FALSE(result);
+    if (row.error.empty()) {
+      const model::ProductTaskError* error = taskErrorOf(result);
+      ASSERT_NE(error, nullptr) << describe(result);
+      EXPECT_EQ(issuesOf(result), Issues{Issue::kTaskAlreadyExists});
+      EXPECT_EQ(error->relatedEntity, fyrne::kNullEntity);
+      EXPECT_EQ(error->requiredTempSpace.value, 0U);
+    } else {
+      const auto* error = result.error().payload().tryGet<common::model::InternalError>();
+      ASSERT_NE(error, nullptr) << result.error().message();
+      EXPECT_EQ(error->details, row.error);
+      EXPECT_EQ(error->severity, fyrne::LogLevel::kError);
+    }
+    EXPECT_FALSE(componentOf<ProductInstallData>(product));
+    const auto taskAfter = componentOf<model::ProductTask>(product);
+    EXPECT_EQ(taskAfter.has_value(), taskBefore.has_value());
+  }
+  EXPECT_TRUE(api().requests().empty()) << "no row reached the package list";
+
+  // A finished task is no obstacle.
+  const EntityId finished = withTask(ProductTaskPhase::kComplete)(++id);
+  const auto passed = create(finished, download());
+  EXPECT_TRUE(passed) << describe(passed);
+}
+
+// An empty package list would make a task that never starts: the version is refused.
+TEST_F(ProductTaskCreationTest, AVersionWithoutPackagesIsRefused) {
+  startWith({{getRoute("/packages"), {packagesAnswer({})}}});
+  const EntityId product = addProduct(20, "Strings");
+  CreateProductTask action = download();
+  action.doCreateTask = true;
+
+  const auto result = create(product, action);
+  ASSERT_FALSE(result);
+  const auto* error = result.error().payload().tryGet<common::model::InternalError>();
+  ASSERT_NE(error, nullptr) << result.error().message();
+  EXPECT_EQ(error->details, "Product version has no packages");
+  EXPECT_EQ(error->severity, fyrne::LogLevel::kError);
+  EXPECT_FALSE(componentOf<ProductInstallData>(product));
+  EXPECT_FALSE(componentOf<model::ProductTask>(product));
+  EXPECT_FALSE(componentOf<LocalProductVariant>(product));
+}
+
+TEST_F(ProductTaskCreationTest, TheArchiveRootComesFromTheListings) {
+  // Each run takes the next package list.
+  json routes = {{getRoute("/packages"),
+                  {packagesAnswer({package(1, 10), package(2, 10)}),
+                   packagesAnswer({package(1, 10), package(2, 10), package(3, 10)}),
+                   packagesAnswer({package(1, 10)}), packagesAnswer({package(9, 10), package(1, 10)})}},
+                 {getRoute("/packages/1/files"), {listingAnswer({file("A/one.wav")})}},
+                 {getRoute("/packages/2/files"), {listingAnswer({file("A/Sub/two.wav")})}},
+                 {getRoute("/packages/3/files"), {listingAnswer({file("B/three.wav")})}}};
+  startWith(routes);
+
+  struct Row {
+    const char* label;
+    long long bundleProductId;
+    std::string root;
+    std::vector<std::string> listed;  // the packages whose listing was asked for
+  };
+  const Row rows[] = {
+      {"one top folder", 0, "/A", {"1", "2"}},
+      {"another top folder", 0, "/", {"1", "2", "3"}},
+      {"bundle part", 500, "/", {}},
+      {"failed first listing", 0, "/", {"9"}},
+  };
+  long long id = 20;
+  std::optional<EntityId> first;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::size_t before = listingRequests().size();
+    ++id;
+    const EntityId product = addProduct(id, "P" + std::to_string(id), row.bundleProductId);
+    first = first.value_or(product);
+    const auto result = create(product, download());
+    ASSERT_TRUE(result) << describe(result);
+    EXPECT_EQ(componentOf<ProductInstallData>(product)->archiveRootPath, Path(row.root));
+    std::vector<std::string> listed;
+    const std::vector<json> requests = listingRequests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      listed.push_back(requests[i].at("path").get<std::string>().substr(apiPath("/packages/").size(), 1));
+    }
+    EXPECT_EQ(listed, row.listed);
+  }
+
+  // A second check of the same version takes the stored plan.
+  const std::size_t before = api().requests().size();
+  const auto again = create(*first, download());
+  ASSERT_TRUE(again) << describe(again);
+  EXPECT_EQ(api().requests().size(), before);
+  EXPECT_EQ(componentOf<ProductInstallData>(*first)->archiveRootPath, Path("/A"));
+}
+
+TEST_F(ProductTaskCreationTest, ThePlanAddsUpThePackages) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  const EntityId product = addProduct(20, "Strings");
+
+  const auto result = create(product, download());
+  ASSERT_TRUE(result) << describe(result);
+  const ProductInstallData plan = *componentOf<ProductInstallData>(product);
+  EXPECT_EQ(plan.versionId, 7);
+  EXPECT_EQ(plan.versionStr, "2.0.7");
+  ASSERT_EQ(plan.packages.size(), 3U);
+  EXPECT_EQ(plan.largestDownloadSize.value, kLargest);
+  EXPECT_EQ(plan.totalDownloadSize.value, 8000U);
+  EXPECT_EQ(plan.totalExtractedSize.value, kTotalExtracted);
+  EXPECT_EQ(plan.maxPathLength, 40);
+  EXPECT_EQ(plan.tempPath, disk("temp"));
+  EXPECT_EQ(plan.installPath, disk("content/Strings"));
+  EXPECT_FALSE(plan.previousLocalProductVariant);
+  EXPECT_FALSE(componentOf<model::ProductTask>(product)) << "a check only";
+}
+
+// The temporary folder needs the largest archive and 1 MiB; the content folder the extracted
+// total and 1 MiB. The figures go into the error.
+TEST_F(ProductTaskCreationTest, FreeSpaceIsCheckedOnBothVolumes) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+
+  struct Row {
+    const char* label;
+    unsigned long long tempFree;
+    unsigned long long contentFree;
+    Issues issues;
+  };
+  const Row rows[] = {
+      {"exactly enough", kLargest + kMiB, kTotalExtracted + kMiB, {}},
+      {"temporary folder one byte short", kLargest + kMiB - 1, kTotalExtracted + kMiB, {Issue::kInsufficientTempSpace}},
+      {"content folder one byte short", kLargest + kMiB, kTotalExtracted + kMiB - 1, {Issue::kInsufficientContentSpace}},
+  };
+  long long id = 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    setFreeSpace("temp", row.tempFree);
+    // The install folder does not exist yet: the content folder's volume is checked.
+    setFreeSpace("content", row.contentFree);
+    ++id;
+    const EntityId product = addProduct(id, "P" + std::to_string(id));
+    const auto result = create(product, download());
+    EXPECT_EQ(issuesOf(result), row.issues) << describe(result);
+    if (!row.issues.empty()) {
+      const model::ProductTaskError* error = taskErrorOf(result);
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->requiredTempSpace.value, kLargest + kMiB);
+      EXPECT_EQ(error->availableTempSpace.value, row.tempFree);
+      EXPECT_EQ(error->requiredContentSpace.value, kTotalExtracted + kMiB);
+      EXPECT_EQ(error->availableContentSpace.value, row.contentFree);
+    }
+  }
+}
+
+// Accepted issues let the check pass; the location must still be confirmed when the settings ask
+// for it, and that error lists the accepted issues too.
+TEST_F(ProductTaskCreationTest, AcceptedIssuesAndTheLocationConfirmation) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  setFreeSpace("temp", 10);
+  setFreeSpace("content", 10);
+  const EntityId product = addProduct(20, "Strings");
+  CreateProductTask action = download();
+  action.ignoreInsufficientSpace = true;
+
+  const auto accepted = create(product, action);
+  EXPECT_TRUE(accepted) << describe(accepted);
+
+  patchSettings([](model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+  const auto ask = create(product, action);
+  EXPECT_EQ(issuesOf(ask), (Issues{Issue::kInsufficientTempSpace, Issue::kInsufficientContentSpace,
+                                   Issue::kMustProvideLocation}))
+      << describe(ask);
+  action.allowDefaults = true;
+  const auto confirmed = create(product, action);
+  EXPECT_TRUE(confirmed) << describe(confirmed);
+}
+
+// An update goes into the installed folder, which may hold only entries that do not count.
+TEST_F(ProductTaskCreationTest, AnUpdateUsesTheInstalledFolder) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  const EntityId product = addProduct(20, "Strings");
+  const Path installed = disk("installed/Strings");
+  install(product, installed, 7);
+  m_folder.write("disk/installed/Strings/.DS_Store", "x");
+  fs::create_directories(m_folder.native("disk/installed/Strings/__MACOSX"));
+  CreateProductTask action = update();
+  action.customContentPath = disk("elsewhere");
+  action.folderStructure = ProductFolderStructure::kBrandProduct;
+
+  const auto hidden = create(product, action);
+  ASSERT_TRUE(hidden) << describe(hidden);
+  EXPECT_EQ(componentOf<ProductInstallData>(product)->installPath, installed);
+
+  m_folder.write("disk/installed/Strings/song.wav", "x");
+  const auto ordinary = create(product, action);
+  EXPECT_EQ(issuesOf(ordinary), Issues{Issue::kDestinationPathExistsAndNotEmpty}) << describe(ordinary);
+}
+
+// The protocols are checked (and rebuilt) only for an update to another version. A bundle part
+// needs no listing for its archive root, so every listing request comes from that check.
+TEST_F(ProductTaskCreationTest, AnUpdateToAnotherVersionNeedsItsProtocols) {
+  startWith({{getRoute("/packages"), {threePackages()}}});  // no listings: restoring fails
+  const EntityId product = addProduct(20, "Strings", 500);
+  install(product, disk("installed/Strings"), 7);
+
+  const auto same = create(product, update());
+  ASSERT_TRUE(same) << describe(same);
+  EXPECT_TRUE(listingRequests().empty());
+
+  CreateProductTask other = update();
+  other.version = versionOf(20, 8);
+  const auto result = create(product, other);
+  EXPECT_EQ(issuesOf(result), Issues{Issue::kMissingExtractionProtocols}) << describe(result);
+  EXPECT_EQ(listingRequests().size(), 1U);
+}
+
+// Parts of one bundle share their folder; another product's folder may neither hold nor lie in
+// the install folder.
+TEST_F(ProductTaskCreationTest, OtherProductsInTheWay) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+
+  struct Row {
+    const char* label;
+    long long bundleProductId;
+    std::string otherFolder;  // below the disk folder
+    long long otherBundleProductId;
+    Issues issues;
+  };
+  // The new product "Strings" goes to content/Strings.
+  const Row rows[] = {
+      {"a part of the same bundle in the same folder", 500, "content/Strings", 500, {}},
+      {"a part of the same bundle elsewhere", 600, "bundles/Strings", 600,
+       {Issue::kDestinationPathDiffersFromExistingBundleProduct}},
+      {"another product inside", 0, "content/Strings/Inner", 0,
+       {Issue::kDestinationPathConflictWithOtherProduct, Issue::kDestinationPathExistsAndNotEmpty}},
+      {"another product around", 0, "content", 0, {Issue::kDestinationPathConflictWithOtherProduct}},
+  };
+  long long id = 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ++id;
+    const EntityId other = addProduct(id, "Other" + std::to_string(id), row.otherBundleProductId);
+    install(other, disk(row.otherFolder), 7);
+    m_folder.write("disk/" + row.otherFolder + "/file.wav", "x");
+    const EntityId product = addProduct(++id, "Strings", row.bundleProductId);
+
+    const auto result = create(product, download());
+    EXPECT_EQ(issuesOf(result), row.issues) << describe(result);
+    if (const model::ProductTaskError* error = taskErrorOf(result)) {
+      if (row.issues.front() == Issue::kDestinationPathConflictWithOtherProduct) {
+        EXPECT_EQ(error->relatedEntity, other);
+      } else {
+        EXPECT_EQ(error->suggestedPath, disk(row.otherFolder));
+      }
+    }
+    ASSERT_TRUE(storage().destroy(other));
+    ASSERT_TRUE(storage().destroy(product));
+    fs::remove_all(m_folder.native("disk/" + row.otherFolder));
+  }
+}
+
+// The longest path of the archives below the install folder, with its separator, may reach 260
+// bytes without the system's long-path support.
+TEST_F(ProductTaskCreationTest, LongPathsNeedTheSystemsSupport) {
+  startWith({{getRoute("/packages"), {packagesAnswer({package(1, 10, std::nullopt, 59)}),
+                                      packagesAnswer({package(1, 10, std::nullopt, 60)})}},
+             {getRoute("/packages/1/files"), {listingAnswer({file("A/one.wav")})}}});
+  const std::size_t base = disk("content").text().size();
+  ASSERT_LT(base, 190U);
+  const std::string name(200 - base - 1, 'n');
+  LongPathsOff longPathsOff;
+
+  const EntityId fits = addProduct(20, name);
+  const auto passed = create(fits, download());
+  ASSERT_TRUE(passed) << describe(passed);
+  EXPECT_EQ(componentOf<ProductInstallData>(fits)->installPath.text().size(), 200U);
+
+  const EntityId tooLong = addProduct(21, name);
+  const auto refused = create(tooLong, download());
+  EXPECT_EQ(issuesOf(refused), Issues{Issue::kLongPathSupportIsRequired}) << describe(refused);
+}
+
+TEST_F(ProductTaskCreationTest, ACheckOnlyStoresThePlan) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  const EntityId product = addProduct(20, "Strings");
+  const LocalProductVariant before = install(product, disk("installed/Strings"), 6);
+
+  const auto result = create(product, update());
+  ASSERT_TRUE(result) << describe(result);
+  EXPECT_TRUE(componentOf<ProductInstallData>(product));
+  EXPECT_FALSE(componentOf<model::ProductTask>(product));
+  const LocalProductVariant after = *componentOf<LocalProductVariant>(product);
+  EXPECT_EQ(after.versionId, before.versionId);
+  EXPECT_TRUE(after.isComplete);
+}
+
+// Records, in order, whether the entity held the new local product when its task arrived.
+struct TaskArrival {
+  fyrne::Storage* storage = nullptr;
+  std::vector<long long> localVersions;
+
+  void assigned(EntityId entity, fyrne::TypeId type) {
+    if (type != fyrne::typeInfo<model::ProductTask>().id) {
+      return;
+    }
+    auto local = storage->getField<&LocalProductVariant::versionId>(entity);
+    localVersions.push_back(local ? *local : -1);
+  }
+};
+
+TEST_F(ProductTaskCreationTest, CreatingTheTaskWritesTheLocalProductFirst) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  auto* signals = dynamic_cast<fyrne::detail::StorageSignalInterface*>(&storage());
+  ASSERT_NE(signals, nullptr);
+  TaskArrival arrival{&storage(), {}};
+  {
+    std::lock_guard guard(storage());
+    signals->onAssign(m_root, true).connect<&TaskArrival::assigned>(arrival);
+  }
+
+  const EntityId fresh = addProduct(20, "Strings");
+  ASSERT_TRUE(storage().assignOrUpdate(fresh, model::ProductTaskCompletedTag{}).hasValue());
+  ASSERT_TRUE(storage().assignOrUpdate(fresh, model::ProductTaskSuspendedTag{}).hasValue());
+  ASSERT_TRUE(storage().assignOrUpdate(fresh, model::ProductTaskCleanupTag{}).hasValue());
+  CreateProductTask action = download();
+  action.doCreateTask = true;
+  action.existingFilesPolicy = ExistingFilesPolicy::kSkip;
+  const auto downloaded = create(fresh, action);
+  ASSERT_TRUE(downloaded) << describe(downloaded);
+  EXPECT_FALSE(componentOf<model::ProductTaskCompletedTag>(fresh));
+  EXPECT_FALSE(componentOf<model::ProductTaskSuspendedTag>(fresh));
+  EXPECT_FALSE(componentOf<model::ProductTaskCleanupTag>(fresh));
+  const LocalProductVariant local = *componentOf<LocalProductVariant>(fresh);
+  EXPECT_EQ(local.versionId, 7);
+  EXPECT_EQ(local.versionStr, "2.0.7");
+  EXPECT_EQ(local.partnerId, 3);
+  EXPECT_EQ(local.installPath, disk("content/Strings"));
+  EXPECT_FALSE(local.isComplete);
+  EXPECT_TRUE(local.extractionProtocolFileNames.empty());
+  const model::ProductTask task = *componentOf<model::ProductTask>(fresh);
+  EXPECT_EQ(task.kind, ProductTaskKind::kDownload);
+  EXPECT_EQ(task.stage, ProductTaskStage::kProcess);
+  EXPECT_EQ(task.phase, ProductTaskPhase::kPending);
+  EXPECT_EQ(task.existingFilesPolicy, ExistingFilesPolicy::kSkip);
+  EXPECT_FALSE(task.removePreviousVersionFiles);
+  EXPECT_EQ(task.installPath, disk("content/Strings"));
+  EXPECT_EQ(task.tempPath, disk("temp"));
+  EXPECT_NE(task.startTime, fyrne::TimePoint{});
+
+  const EntityId installed = addProduct(21, "Brass");
+  const LocalProductVariant previous = install(installed, disk("installed/Brass"), 6);
+  action.taskKind = ProductTaskKind::kUpdate;
+  const auto updated = create(installed, action);
+  ASSERT_TRUE(updated) << describe(updated);
+  const ProductInstallData plan = *componentOf<ProductInstallData>(installed);
+  ASSERT_TRUE(plan.previousLocalProductVariant);
+  EXPECT_EQ(plan.previousLocalProductVariant->versionId, 6);
+  EXPECT_EQ(plan.previousLocalProductVariant->installPath, previous.installPath);
+  EXPECT_TRUE(componentOf<model::ProductTask>(installed)->removePreviousVersionFiles);
+  EXPECT_EQ(componentOf<LocalProductVariant>(installed)->versionId, 7);
+
+  EXPECT_EQ(arrival.localVersions, (std::vector<long long>{7, 7})) << "each task found its new local product";
+  std::lock_guard guard(storage());
+  signals->onAssign(m_root, true).disconnect<&TaskArrival::assigned>(arrival);
+}
+
+}  // namespace
+}  // namespace qeth::app
