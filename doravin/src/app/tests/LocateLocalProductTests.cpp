@@ -17,7 +17,6 @@
 #include "app/model/ProductTask.h"
 #include "app/model/ProductTaskError.h"
 #include "common/model/InternalError.h"
-#include "fyrne/platform/UserFolders.h"
 #include "support/AppCloudTest.h"
 
 namespace qeth::app {
@@ -30,17 +29,9 @@ using model::ExtractionProtocol;
 using model::LocalProductVariant;
 using Issues = std::vector<ProductTaskIssue>;
 using testing::getRoute;
+using testing::LongPathsOff;
 using testing::listingAnswer;
 using testing::packagesAnswer;
-
-// Switches the system's long-path support off for one test.
-class LongPathsOff {
-public:
-  LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(false); }
-  ~LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(true); }
-  LongPathsOff(const LongPathsOff&) = delete;
-  LongPathsOff& operator=(const LongPathsOff&) = delete;
-};
 
 nlohmann::json file(std::string_view path) { return {{"path", path}, {"type", "F"}, {"size", 1}}; }
 

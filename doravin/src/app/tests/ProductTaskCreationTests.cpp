@@ -27,7 +27,6 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/detail/StorageSignalInterface.h"
-#include "fyrne/platform/UserFolders.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/AppCloudTest.h"
 
@@ -44,6 +43,7 @@ using model::ProductInstallData;
 using Issues = std::vector<ProductTaskIssue>;
 using testing::apiPath;
 using testing::getRoute;
+using testing::LongPathsOff;
 using testing::listingAnswer;
 using testing::packagesAnswer;
 using Issue = ProductTaskIssue;
@@ -92,15 +92,6 @@ CreateProductTask update() {
   action.taskKind = ProductTaskKind::kUpdate;
   return action;
 }
-
-// Switches the system's long-path support off for one test.
-class LongPathsOff {
-public:
-  LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(false); }
-  ~LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(true); }
-  LongPathsOff(const LongPathsOff&) = delete;
-  LongPathsOff& operator=(const LongPathsOff&) = delete;
-};
 
 class ProductTaskCreationTest : public testing::AppCloudTest {
 protected:
@@ -407,20 +398,28 @@ TEST_F(ProductTaskCreationTest, FreeSpaceIsCheckedOnBothVolumes) {
     const char* label;
     unsigned long long tempFree;
     unsigned long long contentFree;
+    unsigned long long installFree;  // 0: as the content folder
     Issues issues;
   };
   const Row rows[] = {
-      {"exactly enough", kLargest + kMiB, kTotalExtracted + kMiB, {}},
-      {"temporary folder one byte short", kLargest + kMiB - 1, kTotalExtracted + kMiB, {Issue::kInsufficientTempSpace}},
-      {"content folder one byte short", kLargest + kMiB, kTotalExtracted + kMiB - 1, {Issue::kInsufficientContentSpace}},
+      {"exactly enough", kLargest + kMiB, kTotalExtracted + kMiB, 0, {}},
+      {"temporary folder one byte short", kLargest + kMiB - 1, kTotalExtracted + kMiB, 0,
+       {Issue::kInsufficientTempSpace}},
+      {"content folder one byte short", kLargest + kMiB, kTotalExtracted + kMiB - 1, 0,
+       {Issue::kInsufficientContentSpace}},
+      // The install folder does not exist yet: the base folder's volume counts.
+      {"base folder short, missing install folder not", kLargest + kMiB, 10, 1ULL << 40,
+       {Issue::kInsufficientContentSpace}},
   };
   long long id = 20;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    setFreeSpace("temp", row.tempFree);
-    // The install folder does not exist yet: the content folder's volume is checked.
-    setFreeSpace("content", row.contentFree);
     ++id;
+    setFreeSpace("temp", row.tempFree);
+    setFreeSpace("content", row.contentFree);
+    if (row.installFree != 0) {
+      setFreeSpace("content/P" + std::to_string(id), row.installFree);
+    }
     const EntityId product = addProduct(id, "P" + std::to_string(id));
     const auto result = create(product, download());
     EXPECT_EQ(issuesOf(result), row.issues) << describe(result);
@@ -432,6 +431,80 @@ TEST_F(ProductTaskCreationTest, FreeSpaceIsCheckedOnBothVolumes) {
       EXPECT_EQ(error->requiredContentSpace.value, kTotalExtracted + kMiB);
       EXPECT_EQ(error->availableContentSpace.value, row.contentFree);
     }
+  }
+}
+
+// Without the test figures the free bytes are the volume's own (they move while other processes
+// write, hence the tolerance).
+TEST_F(ProductTaskCreationTest, FreeSpaceIsTheVolumesFreeBytes) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  fyrne::platform::clearVolumeSpaceForTesting();
+  patchSettings([](model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+  const EntityId product = addProduct(20, "Strings");
+
+  const auto result = create(product, download());
+  const model::ProductTaskError* error = taskErrorOf(result);
+  ASSERT_NE(error, nullptr) << describe(result);
+  const double free = static_cast<double>(fyrne::platform::volumeSpace(m_folder.native("disk/temp").string()).free);
+  ASSERT_GT(free, 0.0);
+  EXPECT_NEAR(static_cast<double>(error->availableTempSpace.value), free, 1024.0 * kMiB);
+}
+
+// Folders are checked by the owner's execute bit (the tests run as root, for whom access() would
+// allow everything).
+TEST_F(ProductTaskCreationTest, FoldersThatCannotBeEnteredOrAreFiles) {
+  json routes = listings();
+  routes[getRoute("/packages")] = {threePackages()};
+  startWith(routes);
+  const auto lock = [this](std::string_view relative) {
+    fs::create_directories(m_folder.native("disk/" + std::string(relative)));
+    fs::permissions(m_folder.native("disk/" + std::string(relative)), fs::perms::owner_exec, fs::perm_options::remove);
+  };
+  const auto unlock = [this](std::string_view relative) {
+    fs::permissions(m_folder.native("disk/" + std::string(relative)), fs::perms::owner_exec, fs::perm_options::add);
+  };
+
+  struct Row {
+    const char* label;
+    std::string blocked;  // the folder without execute bit, or the file in the install folder's place
+    bool isFile;
+    bool isUpdate;
+    Issues issues;
+  };
+  const Row rows[] = {
+      {"temporary folder", "temp", false, false, {Issue::kInvalidTempPath}},
+      {"base folder", "content", false, false, {Issue::kInvalidBasePath}},
+      {"install folder", "content/Strings", false, false, {Issue::kDestinationPathExistsAndNotWritable}},
+      {"a file in the install folder's place", "content/Strings", true, false,
+       {Issue::kDestinationPathExistsAndNotADirectory}},
+      {"installed folder of an update", "installed/Strings", false, true, {Issue::kInvalidDestinationPath}},
+  };
+  long long id = 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const EntityId product = addProduct(++id, "Strings");
+    if (row.isUpdate) {
+      install(product, disk(row.blocked), 7);
+    }
+    if (row.isFile) {
+      m_folder.write("disk/" + row.blocked, "x");
+    } else {
+      lock(row.blocked);
+    }
+    const auto result = create(product, row.isUpdate ? update() : download());
+    EXPECT_EQ(issuesOf(result), row.issues) << describe(result);
+    if (row.blocked == "content") {
+      EXPECT_FALSE(componentOf<ProductInstallData>(product)->installPath.valid());
+    }
+    if (!row.isFile) {
+      unlock(row.blocked);
+    }
+    if (row.blocked.find('/') != std::string::npos) {
+      fs::remove_all(m_folder.native("disk/" + row.blocked));
+    }
+    ASSERT_TRUE(storage().destroy(product));
   }
 }
 

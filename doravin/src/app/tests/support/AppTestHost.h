@@ -11,6 +11,7 @@
 #include "fyrne/Storage.h"
 #include "fyrne/System.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/platform/UserFolders.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
@@ -66,6 +67,15 @@ public:
 };
 
 using AppTestModule = BasicAppTestModule<CloudTestModule>;
+
+// Switches the system's long-path support off for one test.
+class LongPathsOff {
+public:
+  LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(false); }
+  ~LongPathsOff() { fyrne::platform::setLongPathsEnabledForTesting(true); }
+  LongPathsOff(const LongPathsOff&) = delete;
+  LongPathsOff& operator=(const LongPathsOff&) = delete;
+};
 
 // A fresh type database and a test host with "core", the stand-in "gui" and the stand-in "app"
 // loaded, as the application's start-up loads them; not started.
