@@ -104,7 +104,7 @@ TEST_F(LuaValueTest, CoreValueTypesPushTheirValues) {
       {"time point", Any(TimePoint(std::chrono::nanoseconds(1234567890))), "1.234/float"},
       {"empty type set", Any(TypeSet{}), "table/table"},
       {"type set of a primitive", Any(TypeSet{typeInfo<int>().id}), "code 6"},
-      {"resource handle without its class", Any(ResourceHandle{}), "code 1"},
+      {"resource handle", Any(ResourceHandle{}), "Resource/userdata"},
       {"path", Any(Path("res:/a")), "res:/a/userdata"},
       {"byte size", Any(ByteSize{12u}), "12 B/userdata"},
       {"enum through its converter", Any(Shade::kNone), "5/integer"},
@@ -125,8 +125,9 @@ TEST_F(LuaValueTest, CoreValueTypesPushTheirValues) {
     }
     ASSERT_EQ(lua_gettop(L), top + 1);
     std::string text = describeTop(L);
-    if (c.expected == "table/table") {
-      text = text.substr(0, 5) + "/table";
+    // Tables and resources print with their address.
+    if (c.expected == "table/table" || c.expected == "Resource/userdata") {
+      text = text.substr(0, text.find(':')) + text.substr(text.rfind('/'));
     }
     EXPECT_EQ(text, c.expected);
   }

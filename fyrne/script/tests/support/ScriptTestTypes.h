@@ -77,6 +77,18 @@ struct Collect {
 // An enum that admits every value and names none.
 enum class Code : std::uint32_t {};
 
+// A record with a field named like the property of ComponentData objects.
+struct Badge {
+  std::string type = "gold";
+  int level = 1;
+};
+
+// A record without a construct operation.
+struct Sealed {
+  explicit Sealed(int start) : value(start) {}
+  int value;
+};
+
 // Named with and without the module's name in front.
 struct Thing {};
 struct TestThing {};
@@ -117,6 +129,11 @@ inline void registerTestTypes(TypeDb& db) {
   });
   db.registerAction<Collect>("Collect", [](TypeBuilder<Collect>& t) { t.bindField<&Collect::items>("items"); });
   db.registerEnum<Code>("Code");
+  db.registerModel<Badge>("Badge", [](TypeBuilder<Badge>& t) {
+    t.bindField<&Badge::type>("type");
+    t.bindField<&Badge::level>("level");
+  });
+  db.registerModel<Sealed>("Sealed");
   db.registerModel<Thing>("Thing");
   db.registerModel<TestThing>("TestThing");
 }

@@ -9,7 +9,9 @@
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/EntityHandle.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/script/LuaComponentData.h"
 #include "fyrne/script/LuaDataType.h"
 #include "fyrne/script/LuaMetaType.h"
 #include "fyrne/script/LuaStack.h"
@@ -161,6 +163,9 @@ LuaResult<Any> readAny(lua_State* L, int index) {
       if (const LuaMetaType* meta = toConstObject<LuaMetaType>(L, index)) {
         return Any(meta->type->id);
       }
+      if (const EntityHandle* handle = toConstObject<EntityHandle>(L, index)) {
+        return Any(handle->entity());
+      }
       if (LuaTypeDataBase* data = toDataInstance(L, index)) {
         // An instance whose field views do not convert has no value to give.
         Result<Any> value = data->committedValue(L);
@@ -168,6 +173,9 @@ LuaResult<Any> readAny(lua_State* L, int index) {
           return LuaErrorCode::kInvalidTypeCast;
         }
         return std::move(*value);
+      }
+      if (const LuaComponentData* component = toConstObject<LuaComponentData>(L, index)) {
+        return Any(*component->data().data());
       }
       return LuaErrorCode::kInvalidTypeCast;
     }
@@ -432,6 +440,10 @@ Result<Nothing> assignFromRef(Any& target, lua_State* L, int index) {
         meta != nullptr && target.convertFrom(meta->type->id, type)) {
       return Nothing{};
     }
+    if (const EntityHandle* handle = toConstObject<EntityHandle>(L, index);
+        handle != nullptr && target.convertFrom(handle->entity(), type)) {
+      return Nothing{};
+    }
   }
   if (type.isContainer() && scriptType == LUA_TTABLE) {
     Result<Nothing> result = Nothing{};
@@ -453,6 +465,13 @@ Result<Nothing> assignFromRef(Any& target, lua_State* L, int index) {
         return value.error();
       }
       target = std::move(*value);
+      return Nothing{};
+    }
+    if (const LuaComponentData* component = toConstObject<LuaComponentData>(L, index)) {
+      if (component->data().type() != type) {
+        return Error("Type mismatch with ComponentData. Expected {}", type.fullName);
+      }
+      target = *component->data().data();
       return Nothing{};
     }
   }

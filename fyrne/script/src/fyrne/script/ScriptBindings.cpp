@@ -11,8 +11,14 @@
 #include "fyrne/Assert.h"
 #include "fyrne/SystemContext.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaComponentData.h"
+#include "fyrne/script/LuaLogger.h"
 #include "fyrne/script/LuaMetaType.h"
+#include "fyrne/script/LuaResourceManager.h"
+#include "fyrne/script/LuaStorage.h"
+#include "fyrne/script/LuaTransaction.h"
 #include "fyrne/script/LuaTypeInfo.h"
+#include "fyrne/script/LuaUndoManager.h"
 #include "fyrne/script/ScriptState.h"
 #include "fyrne/script/actions/ScriptActions.h"
 
@@ -77,19 +83,33 @@ void bindBaseFunctions(ScriptState& state) {
 }
 
 // The classes Logger, then InstanceTable, the type information, meta types, data types, type
-// tables, ByteSize and Path, ComponentData, the storage classes, the action runner and async
-// handle, the event manager, the resource manager and resource, the action context and the
-// undo manager. Each class is added here as it arrives, in this order.
+// tables, ByteSize and Path, ComponentData, StorageView, Storage and EntityHandle, the action
+// runner and async handle, the event manager, Resource and ResourceManager, the action context
+// and UndoManager. Each class is added here as it arrives, in this order.
 void bindCoreClasses(ScriptState& state) {
   lua_State* L = state.L();
+  bindLoggerClass(L);
   LuaClassBinder<LuaInstanceTable>(L, "InstanceTable").closePlainly();
   bindTypeInfoClasses(L);
   bindTypeClasses(L);
+  bindComponentDataClass(L);
+  bindStorageClasses(L);
+  bindResourceClasses(L);
+  bindUndoManagerClass(L);
 }
 
 // Transaction, the observer, update observer and group classes, each given the storage; added
 // here in this order.
-void bindStorageClasses(ScriptState&, Storage&) {}
+void bindSystemClasses(ScriptState& state, Storage& storage) {
+  bindTransactionClass(state.L(), storage);
+}
+
+// Stores the object under `name` in the table on top.
+template <typename T>
+void setService(lua_State* L, const char* name, T object) {
+  detail::throwOnPushError(pushObject(L, std::move(object)));
+  lua_setfield(L, -2, name);
+}
 
 // The table `fyrne` with the system's services, set as their classes arrive: "storage",
 // "actionRunner", "eventManager", "resources", "undoManager", in this order.
@@ -103,6 +123,9 @@ void bindSystemTable(ScriptState& state, const SystemContext& context) {
     lua_pushvalue(L, -1);
     lua_setglobal(L, "fyrne");
   }
+  setService(L, "storage", LuaStorage{context.storage});
+  setService(L, "resources", LuaResourceManager{context.resources});
+  setService(L, "undoManager", LuaUndoManager{context.undoManager});
   lua_pop(L, 1);
 }
 
@@ -114,7 +137,7 @@ std::unique_ptr<ScriptState> bindScriptStateWithSystemContext(const SystemContex
   state->logger()->trace("Binding script state with system context");
   bindBaseFunctions(*state);
   bindCoreClasses(*state);
-  bindStorageClasses(*state, *context.storage);
+  bindSystemClasses(*state, *context.storage);
   bindSystemTable(*state, context);
   FYRNE_ASSERT(context.actionRunner != nullptr);
   static_cast<void>(context.actionRunner->run(Any(actions::BindSystemScriptState{state.get()})));
