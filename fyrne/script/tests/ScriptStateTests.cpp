@@ -241,6 +241,11 @@ TEST_F(ScriptStateTest, BindingsSetTheBaseGlobalsAndRunTheirHooks) {
   EXPECT_EQ(inHook, outer);
   EXPECT_EQ(hooked, plain.get());
   EXPECT_EQ(run(*plain, "return tostring(fyrne) .. tostring(DEBUG)"), "nilfalse");
+  // Transactions need the system's storage: only states bound with the system have them.
+  EXPECT_EQ(run(*plain, "return tostring(Transaction) .. type(Storage) .. type(Logger)"), "niltabletable");
+  EXPECT_EQ(run(*state, "return type(Transaction) .. type(fyrne.storage) .. type(fyrne.resources) .. "
+                        "type(fyrne.undoManager)"),
+            "tableuserdatauserdatauserdata");
 
   // A class's const, class and static tables: the type id goes to the class table.
   lua_State* L = state->L();
