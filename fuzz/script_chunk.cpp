@@ -1,5 +1,5 @@
 // An untrusted script: the input loaded as a text chunk into a sealed state with the framework's
-// library set and run. A count hook stops it after a fixed number of instructions and an
+// library set and run, with the type tables and a storage of its own. A count hook stops it after a fixed number of instructions and an
 // allocator with a ceiling stops it from taking the machine's memory.
 
 #include <lua.hpp>
@@ -13,11 +13,17 @@
 #include "ModuleTypes.h"
 #include "fyrne/Array.h"
 #include "fyrne/Dictionary.h"
+#include "fyrne/Storage.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeSet.h"
+#include "fyrne/detail/BasicStorage.h"
+#include "fyrne/detail/DummyStorageSignalProvider.h"
+#include "fyrne/platform/CriticalSection.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaComponentData.h"
 #include "fyrne/script/LuaMetaType.h"
+#include "fyrne/script/LuaStorage.h"
 #include "fyrne/script/LuaTypeInfo.h"
 #include "fyrne/script/LuaTypedValues.h"
 #include "fyrne/script/Sandbox.h"
@@ -79,12 +85,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
+  // A storage of its own for each input, the global `storage`; it outlives the state.
+  fyrne::EntityIdCounter counter{0};
+  fyrne::detail::BasicStorage<fyrne::detail::DummyStorageSignalProvider, fyrne::DummyCriticalSection> storage(&counter);
   fyrne::script::ScriptState state(logger, nullptr);
   lua_State* L = state.L();
   fyrne::script::LuaClassBinder<fyrne::script::LuaInstanceTable>(L, "InstanceTable").closePlainly();
   fyrne::script::bindTypeInfoClasses(L);
   fyrne::script::bindTypeClasses(L);
+  fyrne::script::bindComponentDataClass(L);
+  fyrne::script::bindStorageClasses(L);
   fyrne::script::bindTypeInfoFunctions(L);
+  if (fyrne::script::pushObject(L, fyrne::script::LuaStorage{&storage}) == fyrne::script::LuaErrorCode::kOk) {
+    lua_setglobal(L, "storage");
+  }
   fyrne::script::sandbox(L);
   fyrne::script::sandboxThread(L);
   gBudget = Budget{};
