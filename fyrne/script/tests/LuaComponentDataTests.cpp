@@ -30,14 +30,6 @@ protected:
     lua_setglobal(L, "takeEntity");
     ASSERT_EQ(eval("s = fyrne.storage"), "nil");
   }
-
-  static Pushed handBack(lua_State* L, const Result<Any>& value) {
-    if (!value) {
-      throw ScriptError(std::string(value.error().message()));
-    }
-    detail::throwOnPushError(anyToRef(L, *value));
-    return Pushed{1};
-  }
 };
 
 TEST_F(LuaComponentDataTest, FieldsAreReadOnceAndTheTypeIsAPlainMetaType) {

@@ -23,14 +23,6 @@ protected:
     pushFunction(L, "takeAction", [](lua_State* S) { return handBack(S, actionValueFromRef(ScriptRef(S, 1))); });
     lua_setglobal(L, "takeAction");
   }
-
-  static Pushed handBack(lua_State* L, const Result<Any>& value) {
-    if (!value) {
-      throw ScriptError(std::string(value.error().message()));
-    }
-    detail::throwOnPushError(anyToRef(L, *value));
-    return Pushed{1};
-  }
 };
 
 TEST_F(LuaDataTypeTest, FieldsReadWriteAndIterate) {

@@ -24,6 +24,7 @@ TEST_F(LuaServicesTest, LoggersWriteMessagesUnchangedAtTheirLevels) {
             (Lines{"trace|t", "debug|d", "info|i", "warning|w", "error|e", "critical|f"}));
   expectChunks({
       {"Logger('a', 'b')", "All 2 overloads of __call returned an error:"},
+      {"Logger('a b')", "Forbidden character in StringId!"},
       {"Logger():info(5)", "Error decoding argument #2: The lua object can't be cast to desired type"},
   });
 }

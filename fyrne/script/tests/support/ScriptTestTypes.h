@@ -11,6 +11,7 @@
 #include "fyrne/Dictionary.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaClassBinder.h"
 #include "fyrne/script/ScriptState.h"
 #include "ScriptFixture.h"
@@ -174,6 +175,16 @@ protected:
   }
 
   void expectChunks(const std::vector<ChunkCase>& cases) { test::expectChunks(L, cases); }
+
+  // What a native function returns for a converted value: the value pushed, or the
+  // conversion's message raised.
+  static Pushed handBack(lua_State* S, const Result<Any>& value) {
+    if (!value) {
+      throw ScriptError(std::string(value.error().message()));
+    }
+    detail::throwOnPushError(anyToRef(S, *value));
+    return Pushed{1};
+  }
 
   std::unique_ptr<ScriptState> m_state;
   lua_State* L = nullptr;

@@ -57,7 +57,26 @@ void* toObject(lua_State* L, int index, const void* key, bool allowConst);
 // Whether the state has the class with that key.
 bool hasClass(lua_State* L, const void* key);
 
+// Gives the userdata on top the metatable kept in the registry under `key`, made on first use
+// with `collect` as its "__gc".
+void setCollectedMetatable(lua_State* L, const void* key, lua_CFunction collect);
+
 }  // namespace detail
+
+// Pushes a new userdata holding the value, which the garbage collector destroys; scripts see no
+// members of it. The stack must have room for two values.
+template <typename T>
+T* pushCollected(lua_State* L, T value) {
+  static_assert(alignof(T) <= alignof(lua_Number) && alignof(T) <= alignof(void*) * 2,
+                "over-aligned objects do not fit a Lua userdata");
+  static const char key = 0;
+  T* object = ::new (lua_newuserdatauv(L, sizeof(T), 0)) T(std::move(value));
+  detail::setCollectedMetatable(L, &key, [](lua_State* S) -> int {
+    static_cast<T*>(lua_touserdata(S, 1))->~T();
+    return 0;
+  });
+  return object;
+}
 
 // Pushes a copy of the object as a userdata of its bound class.
 template <typename T>

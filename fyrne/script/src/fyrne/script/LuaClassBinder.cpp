@@ -26,8 +26,6 @@ char kNewIndexFallbackField;
 char kConstTableField;
 char kStaticField;
 char kStaticMembersField;
-// The metatable of the boxed overload sets.
-char kOverloadSetKey;
 
 using Cast = void* (*)(void*);
 
@@ -324,11 +322,6 @@ struct OverloadSet {
   }
 };
 
-int collectOverloadSet(lua_State* L) {
-  static_cast<OverloadSet*>(lua_touserdata(L, 1))->~OverloadSet();
-  return 0;
-}
-
 // Runs the set; on failure leaves the message on the stack and returns -1. No C++ object is
 // alive when it returns.
 int runOverloadSet(lua_State* L) {
@@ -579,18 +572,20 @@ void throwArgumentError(int position, LuaErrorCode code) {
   throw ScriptError(fmt::format("Error decoding argument #{}: {}", position, errorText(code)));
 }
 
-void pushOverloads(lua_State* L, std::string name, int first, int excluded, std::vector<Overload> overloads) {
-  auto* set = static_cast<OverloadSet*>(lua_newuserdatauv(L, sizeof(OverloadSet), 0));
-  new (set) OverloadSet{std::move(name), first, excluded, std::move(overloads)};
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kOverloadSetKey) != LUA_TTABLE) {
+void setCollectedMetatable(lua_State* L, const void* key, lua_CFunction collect) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, collectOverloadSet);
+    lua_pushcfunction(L, collect);
     lua_setfield(L, -2, "__gc");
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kOverloadSetKey);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, key);
   }
   lua_setmetatable(L, -2);
+}
+
+void pushOverloads(lua_State* L, std::string name, int first, int excluded, std::vector<Overload> overloads) {
+  pushCollected(L, OverloadSet{std::move(name), first, excluded, std::move(overloads)});
   lua_pushcclosure(L, dispatchOverloads, 1);
 }
 

@@ -1,6 +1,5 @@
 #include "fyrne/script/LuaStorage.h"
 
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,13 +102,6 @@ struct Iteration {
   std::unique_ptr<IteratorAdapter> end;
 };
 
-char kIterationMetatable;
-
-int collectIteration(lua_State* L) {
-  static_cast<Iteration*>(lua_touserdata(L, 1))->~Iteration();
-  return 0;
-}
-
 // Upvalue 1: the Iteration. Plain Lua C API, nothing to unwind.
 int iterationStep(lua_State* L) {
   auto* state = static_cast<Iteration*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -133,18 +125,7 @@ Pushed LuaIterable::iterate(lua_State* L) const {
   if (!makeRoom(L, 3)) {
     detail::throwOnPushError(LuaErrorCode::kStackOverflow);
   }
-  Iteration iteration{m_view, m_first->clone(), m_end->clone()};
-  void* block = lua_newuserdatauv(L, sizeof(Iteration), 0);
-  new (block) Iteration(std::move(iteration));
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kIterationMetatable) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, collectIteration);
-    lua_setfield(L, -2, "__gc");
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kIterationMetatable);
-  }
-  lua_setmetatable(L, -2);
+  pushCollected(L, Iteration{m_view, m_first->clone(), m_end->clone()});
   lua_pushcclosure(L, iterationStep, 1);
   return Pushed{1};
 }
