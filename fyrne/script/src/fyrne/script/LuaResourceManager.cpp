@@ -17,7 +17,8 @@ namespace {
 // Sets `error` of the table on top: a typed error as its record, any other as its text; left
 // out when it converts to nothing.
 void setError(lua_State* L, const Error& error) {
-  const LuaErrorCode pushed = error.kind() == 2 ? anyToRef(L, error.payload()) : anyToRef(L, Any(std::string(error.message())));
+  const LuaErrorCode pushed =
+      error.kind() == 2 ? anyToRef(L, error.payload()) : anyToRef(L, Any(std::string(error.message())));
   if (pushed != LuaErrorCode::kOk) {
     return;
   }

@@ -17,7 +17,6 @@
 #include "fyrne/script/LuaComponentData.h"
 #include "fyrne/script/LuaMetaType.h"
 #include "fyrne/script/LuaStack.h"
-#include "fyrne/script/LuaTypeInfo.h"
 #include "LuaDataType.h"
 #include "StorageArguments.h"
 
@@ -254,25 +253,26 @@ LuaIterable emptyView() {
 
 // ---- Storage ------------------------------------------------------------------------------------
 
-using S = const LuaStorage&;
+using Self = const LuaStorage&;
 using Entity = EntityArgument;
 using Meta = const LuaMetaType&;
 
 void bindStorage(lua_State* L) {
   LuaClassBinder<LuaStorage>(L, "Storage")
-      .addFunction("create", [](S self) { return self.storage->create(); })
-      .addFunction("destroy", [](S self, Entity e) { return self.storage->destroy(e.id); })
-      .addFunction("destroyChildren", [](S self, Entity e) { return self.storage->destroyChildren(e.id); })
+      .addFunction("create", [](Self self) { return self.storage->create(); })
+      .addFunction("destroy", [](Self self, Entity e) { return self.storage->destroy(e.id); })
+      .addFunction("destroyChildren", [](Self self, Entity e) { return self.storage->destroyChildren(e.id); })
       .addFunction("setParent",
-                   [](S self, Entity e, Entity parent) { orRaise(self.storage->setParent(e.id, parent.id)); })
-      .addFunction("getParent", [](S self, Entity e) { return self.storage->getParent(e.id); })
+                   [](Self self, Entity e, Entity parent) { orRaise(self.storage->setParent(e.id, parent.id)); })
+      .addFunction("getParent", [](Self self, Entity e) { return self.storage->getParent(e.id); })
       .addFunction(
-          "find", [](S self, Entity parent, Meta type) { return found(self.storage->find(parent.id, type.type->id)); },
-          [](S self, Entity parent, Meta type, StackValue key) {
+          "find",
+          [](Self self, Entity parent, Meta type) { return found(self.storage->find(parent.id, type.type->id)); },
+          [](Self self, Entity parent, Meta type, StackValue key) {
             return found(self.storage->find(parent.id, type.type->id, keyOf(key)));
           })
       .addFunction("assure",
-                   [](S self, Meta type) {
+                   [](Self self, Meta type) {
                      Storage& storage = *self.storage;
                      if (std::optional<EntityId> existing = found(storage.find(EntityId{0}, type.type->id))) {
                        return *existing;
@@ -284,72 +284,81 @@ void bindStorage(lua_State* L) {
                      return created;
                    })
       .addFunction("assign",
-                   [](S self, Entity e, StackValue value) { orRaise(self.storage->assign(e.id, componentValue(value))); })
+                   [](Self self, Entity e, StackValue value) {
+                     orRaise(self.storage->assign(e.id, componentValue(value)));
+                   })
       .addFunction("assignOrUpdate",
-                   [](S self, Entity e, StackValue value) {
+                   [](Self self, Entity e, StackValue value) {
                      orRaise(self.storage->assignOrUpdate(e.id, componentValue(value)));
                    })
-      .addFunction("update", [](S self, Entity e, StackValue value) { update(*self.storage, e.id, value); })
-      .addFunction("remove", [](S self, Entity e, Meta type) { return self.storage->remove(e.id, type.type->id); })
+      .addFunction("update", [](Self self, Entity e, StackValue value) { update(*self.storage, e.id, value); })
+      .addFunction("remove", [](Self self, Entity e, Meta type) { return self.storage->remove(e.id, type.type->id); })
       .addFunction(
           "removeFromChildren",
-          [](S self, Entity parent, Meta type) { return self.storage->removeFromChildren(parent.id, type.type->id); },
-          [](S self, Entity parent, Meta required, Meta removed) {
+          [](Self self, Entity parent, Meta type) {
+            return self.storage->removeFromChildren(parent.id, type.type->id);
+          },
+          [](Self self, Entity parent, Meta required, Meta removed) {
             return self.storage->removeFromChildren(parent.id, required.type->id, removed.type->id);
           })
       .addFunction(
           "get",
-          [](S self, Entity e, Meta type) {
+          [](Self self, Entity e, Meta type) {
             return componentOf(orRaise(self.storage->get(e.id, type.type->id)), type);
           },
-          [](S self, Entity e, const FieldInfo& field, lua_State* S2) { return pushField(*self.storage, e.id, field, S2); })
-      .addFunction("getOrAssign", [](S self, Entity e, Meta type) { return getOrAssign(*self.storage, e.id, type); })
+          [](Self self, Entity e, const FieldInfo& field, lua_State* S) {
+            return pushField(*self.storage, e.id, field, S);
+          })
+      .addFunction("getOrAssign", [](Self self, Entity e, Meta type) { return getOrAssign(*self.storage, e.id, type); })
       .addFunction("getTypes",
-                   [](S self, Entity e, lua_State* S2) { return pushTypes(self.storage->getTypes(e.id), S2); })
+                   [](Self self, Entity e, lua_State* S) { return pushTypes(self.storage->getTypes(e.id), S); })
       .addFunction("getKey",
-                   [](S self, Entity e, Meta type, lua_State* S2) {
+                   [](Self self, Entity e, Meta type, lua_State* S) {
                      Result<Any> key = self.storage->getKey(e.id, type.type->id);
-                     if (!key || anyToRef(S2, *key) != LuaErrorCode::kOk) {
-                       lua_pushnil(S2);
+                     if (!key || anyToRef(S, *key) != LuaErrorCode::kOk) {
+                       lua_pushnil(S);
                      }
                      return Pushed{1};
                    })
       .addFunction("set",
-                   [](S self, Entity e, const FieldInfo& field, StackValue value) {
+                   [](Self self, Entity e, const FieldInfo& field, StackValue value) {
                      orRaise(self.storage->setField(e.id, field, fieldValue(field, value)));
                      return true;
                    })
-      .addFunction("size", [](S self) { return self.storage->size(); })
-      .addFunction("empty", [](S self) { return self.storage->empty(); })
-      .addFunction("count", [](S self, Entity parent, Meta type) { return self.storage->count(parent.id, type.type->id); })
-      .addFunction("contains", [](S self, Entity e) { return self.storage->contains(e.id); })
+      .addFunction("size", [](Self self) { return self.storage->size(); })
+      .addFunction("empty", [](Self self) { return self.storage->empty(); })
+      .addFunction("count",
+                   [](Self self, Entity parent, Meta type) { return self.storage->count(parent.id, type.type->id); })
+      .addFunction("contains", [](Self self, Entity e) { return self.storage->contains(e.id); })
       .addFunction("hasAncestor",
-                   [](S self, Entity e, Entity ancestor) { return self.storage->hasAncestor(e.id, ancestor.id); })
-      .addFunction("has", [](S self, Entity e, Meta type) { return self.storage->has(e.id, type.type->id); })
-      .addFunction("hasAll", [](S self, Entity e, TypesArgument types) { return self.storage->hasAll(e.id, types.types); })
-      .addFunction("hasAny", [](S self, Entity e, TypesArgument types) { return self.storage->hasAny(e.id, types.types); })
+                   [](Self self, Entity e, Entity ancestor) { return self.storage->hasAncestor(e.id, ancestor.id); })
+      .addFunction("has", [](Self self, Entity e, Meta type) { return self.storage->has(e.id, type.type->id); })
+      .addFunction("hasAll",
+                   [](Self self, Entity e, TypesArgument types) { return self.storage->hasAll(e.id, types.types); })
+      .addFunction("hasAny",
+                   [](Self self, Entity e, TypesArgument types) { return self.storage->hasAny(e.id, types.types); })
       .addFunction("hasOnly",
-                   [](S self, Entity e, TypesArgument types) { return self.storage->hasOnly(e.id, types.types); })
+                   [](Self self, Entity e, TypesArgument types) { return self.storage->hasOnly(e.id, types.types); })
       .addFunction(
-          "view", [](S self, Entity parent, Meta type) { return viewOf(*self.storage, parent.id, type.type->id); },
-          [](S self, Entity parent) { return viewOf(*self.storage, parent.id, TypeId{0}); },
-          [](S self) { return LuaIterable(self.storage->view(fyrne::detail::ViewFlavour<0>{})); })
+          "view", [](Self self, Entity parent, Meta type) { return viewOf(*self.storage, parent.id, type.type->id); },
+          [](Self self, Entity parent) { return viewOf(*self.storage, parent.id, TypeId{0}); },
+          [](Self self) { return LuaIterable(self.storage->view(fyrne::detail::ViewFlavour<0>{})); })
       .closePlainly();
 }
 
 // ---- EntityHandle -------------------------------------------------------------------------------
 
-using H = const EntityHandle&;
+using Handle = const EntityHandle&;
 
 // The handle's storage; raises "Storage was destroyed" when it is gone.
-Storage& liveStorage(H self) {
+Storage& liveStorage(Handle self) {
   if (!self.isStorageAlive()) {
     throw ScriptError("Storage was destroyed");
   }
   return *self.storage();
 }
 
-bool alive(H self) {
+bool alive(Handle self) {
   return self.isStorageAlive();
 }
 
@@ -359,7 +368,7 @@ std::optional<TypeSet> typesOf(StackValue value) {
   return types ? std::optional<TypeSet>(std::move(*types)) : std::nullopt;
 }
 
-std::optional<EntityHandle> findChild(H self, const Result<EntityId>& result) {
+std::optional<EntityHandle> findChild(Handle self, const Result<EntityId>& result) {
   std::optional<EntityId> id = found(result);
   if (!id) {
     return std::nullopt;
@@ -373,13 +382,13 @@ std::optional<EntityHandle> findChild(H self, const Result<EntityId>& result) {
 
 void bindEntityHandle(lua_State* L) {
   LuaClassBinder<EntityHandle>(L, "EntityHandle")
-      .addProperty("entity", [](H self) { return self.entity(); })
+      .addProperty("entity", [](Handle self) { return self.entity(); })
       .addProperty("exists",
-                   [](H self) {
+                   [](Handle self) {
                      return self.entity() != EntityId{0} && alive(self) && self.storage()->contains(self.entity());
                    })
       .addProperty("parent",
-                   [](H self) {
+                   [](Handle self) {
                      if (self.entity() == EntityId{0} || !alive(self)) {
                        return EntityHandle();
                      }
@@ -387,32 +396,37 @@ void bindEntityHandle(lua_State* L) {
                    })
       .addFunction(
           "find",
-          [](H self, Meta type) -> std::optional<EntityHandle> {
+          [](Handle self, Meta type) -> std::optional<EntityHandle> {
             if (!alive(self)) {
               return std::nullopt;
             }
             return findChild(self, self.storage()->find(self.entity(), type.type->id));
           },
-          [](H self, Meta type, StackValue key) -> std::optional<EntityHandle> {
+          [](Handle self, Meta type, StackValue key) -> std::optional<EntityHandle> {
             if (!alive(self)) {
               return std::nullopt;
             }
             return findChild(self, self.storage()->find(self.entity(), type.type->id, keyOf(key)));
           })
       .addFunction("assign",
-                   [](H self, StackValue value) { orRaise(liveStorage(self).assign(self.entity(), componentValue(value))); })
+                   [](Handle self, StackValue value) {
+                     orRaise(liveStorage(self).assign(self.entity(), componentValue(value)));
+                   })
       .addFunction("assignOrUpdate",
-                   [](H self, StackValue value) {
+                   [](Handle self, StackValue value) {
                      orRaise(liveStorage(self).assignOrUpdate(self.entity(), componentValue(value)));
                    })
-      .addFunction("remove", [](H self, Meta type) { return alive(self) && self.storage()->remove(self.entity(), type.type->id); })
+      .addFunction("remove",
+                   [](Handle self, Meta type) {
+                     return alive(self) && self.storage()->remove(self.entity(), type.type->id);
+                   })
       .addFunction("removeFromChildren",
-                   [](H self, Meta type) {
+                   [](Handle self, Meta type) {
                      return alive(self) ? self.storage()->removeFromChildren(self.entity(), type.type->id) : 0ULL;
                    })
       .addFunction(
           "get",
-          [](H self, Meta type) -> std::optional<LuaComponentData> {
+          [](Handle self, Meta type) -> std::optional<LuaComponentData> {
             if (!alive(self)) {
               return std::nullopt;
             }
@@ -422,56 +436,58 @@ void bindEntityHandle(lua_State* L) {
             }
             return componentOf(std::move(*data), type);
           },
-          [](H self, const FieldInfo& field, lua_State* S2) {
-            Result<Any> value = alive(self) ? self.storage()->getField(self.entity(), field) : Result<Any>(Error("Storage was destroyed"));
-            if (!value || anyToRef(S2, *value) != LuaErrorCode::kOk) {
-              lua_pushnil(S2);
+          [](Handle self, const FieldInfo& field, lua_State* S) {
+            Result<Any> value = alive(self) ? self.storage()->getField(self.entity(), field)
+                                            : Result<Any>(Error("Storage was destroyed"));
+            if (!value || anyToRef(S, *value) != LuaErrorCode::kOk) {
+              lua_pushnil(S);
             }
             return Pushed{1};
           })
       .addFunction("getCopy",
-                   [](H self, Meta type, lua_State* S2) {
+                   [](Handle self, Meta type, lua_State* S) {
                      Result<ComponentData<>> data =
                          alive(self) ? self.storage()->get(self.entity(), type.type->id)
                                      : Result<ComponentData<>>(Error("Storage was destroyed"));
-                     if (!data || anyToRef(S2, *data->data()) != LuaErrorCode::kOk) {
-                       lua_pushnil(S2);
+                     if (!data || anyToRef(S, *data->data()) != LuaErrorCode::kOk) {
+                       lua_pushnil(S);
                      }
                      return Pushed{1};
                    })
-      .addFunction("getOrAssign", [](H self, Meta type) { return getOrAssign(liveStorage(self), self.entity(), type); })
+      .addFunction("getOrAssign",
+                   [](Handle self, Meta type) { return getOrAssign(liveStorage(self), self.entity(), type); })
       .addFunction("getTypes",
-                   [](H self, lua_State* S2) {
-                     return pushTypes(alive(self) ? self.storage()->getTypes(self.entity()) : std::vector<TypeId>(), S2);
+                   [](Handle self, lua_State* S) {
+                     return pushTypes(alive(self) ? self.storage()->getTypes(self.entity()) : std::vector<TypeId>(), S);
                    })
       .addFunction("set",
-                   [](H self, const FieldInfo& field, StackValue value) {
+                   [](Handle self, const FieldInfo& field, StackValue value) {
                      orRaise(self.setField(field, fieldValue(field, value)));
                      return true;
                    })
-      .addFunction("has", [](H self, Meta type) { return self.has(type.type->id); })
+      .addFunction("has", [](Handle self, Meta type) { return self.has(type.type->id); })
       .addFunction("hasAll",
-                   [](H self, StackValue value) {
+                   [](Handle self, StackValue value) {
                      std::optional<TypeSet> types = typesOf(value);
                      return types && alive(self) && self.storage()->hasAll(self.entity(), *types);
                    })
       .addFunction("hasAny",
-                   [](H self, StackValue value) {
+                   [](Handle self, StackValue value) {
                      std::optional<TypeSet> types = typesOf(value);
                      return types && self.hasAny(*types);
                    })
       .addFunction("hasOnly",
-                   [](H self, StackValue value) {
+                   [](Handle self, StackValue value) {
                      std::optional<TypeSet> types = typesOf(value);
                      return types && alive(self) && self.storage()->hasOnly(self.entity(), *types);
                    })
-      .addFunction("count", [](H self, Meta type) { return self.count(type.type->id); })
+      .addFunction("count", [](Handle self, Meta type) { return self.count(type.type->id); })
       .addFunction(
           "view",
-          [](H self, Meta type) {
+          [](Handle self, Meta type) {
             return alive(self) ? viewOf(*self.storage(), self.entity(), type.type->id) : emptyView();
           },
-          [](H self) { return alive(self) ? viewOf(*self.storage(), self.entity(), TypeId{0}) : emptyView(); })
+          [](Handle self) { return alive(self) ? viewOf(*self.storage(), self.entity(), TypeId{0}) : emptyView(); })
       .closePlainly();
 }
 
