@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
   // A storage of its own for each input, the global `storage`; it outlives the state.
-  fyrne::EntityIdCounter counter{0};
+  fyrne::EntityIdCounter counter{1};  // ids start at 1: 0 is the root
   fyrne::detail::BasicStorage<fyrne::detail::DummyStorageSignalProvider, fyrne::DummyCriticalSection> storage(&counter);
   fyrne::script::ScriptState state(logger, nullptr);
   lua_State* L = state.L();

@@ -200,6 +200,9 @@ TEST_F(LuaValueTest, CoreValueTypesReadWithTheirRangesAndCodes) {
       {typeInfo<TimePoint>(), "1e300", integer},
       {typeInfo<TypeSet>(), "nil", "{}"},
       {typeInfo<TypeSet>(), "{1}", cast},
+      // The record of no type names nothing to put in a set.
+      {typeInfo<TypeSet>(), "typeInfo(nil)", cast},
+      {typeInfo<TypeSet>(), "{typeInfo(nil)}", cast},
       {typeInfo<TypeSet>(), "{typeInfo(" + std::to_string(static_cast<std::uint32_t>(typeInfo<Sample>().id)) + ")}",
        "{Sample}"},
   };

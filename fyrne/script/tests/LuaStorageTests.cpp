@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(LuaStorageTest, StorageMembers) {
-  EntityIdCounter counter{0};
+  EntityIdCounter counter{1};  // ids start at 1: 0 is the root
   ScratchStorage scratch(&counter);
   setGlobal("empty", LuaStorage{&scratch});
   // A handle of another storage naming an entity of the main storage.
@@ -248,7 +248,7 @@ TEST_F(LuaStorageTest, AHandleFollowsACommittedStagingStorageAndAnswersForAGoneO
 
   EntityId lostEntity{0};
   {
-    EntityIdCounter counter{0};
+    EntityIdCounter counter{1};  // ids start at 1: 0 is the root
     ScratchStorage scratch(&counter);
     lostEntity = scratch.create();
     (void)scratch.assign(lostEntity, ComponentData<>(Any(Sample{})));

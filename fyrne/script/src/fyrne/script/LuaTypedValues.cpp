@@ -46,13 +46,19 @@ LuaResult<TimePoint> readTimePoint(lua_State* L, int index) {
   return TimePoint(std::chrono::nanoseconds(static_cast<long long>(milliseconds) * 1000000LL));
 }
 
+// The TypeInfo object at `index` when it names a type; the invalid record names none.
+const TypeInfo* readTypeInfo(lua_State* L, int index) {
+  const TypeInfo* type = toConstObject<TypeInfo>(L, index);
+  return type != nullptr && type->isValid() ? type : nullptr;
+}
+
 // nil: the empty set; a TypeInfo object or a table of them: their ids.
 LuaResult<TypeSet> readTypeSet(lua_State* L, int index) {
   TypeSet set;
   if (lua_isnil(L, index)) {
     return set;
   }
-  if (const TypeInfo* type = toConstObject<TypeInfo>(L, index)) {
+  if (const TypeInfo* type = readTypeInfo(L, index)) {
     set.add(type->id);
     return set;
   }
@@ -62,7 +68,7 @@ LuaResult<TypeSet> readTypeSet(lua_State* L, int index) {
   index = lua_absindex(L, index);
   lua_pushnil(L);
   while (lua_next(L, index) != 0) {
-    const TypeInfo* type = toConstObject<TypeInfo>(L, -1);
+    const TypeInfo* type = readTypeInfo(L, -1);
     lua_pop(L, 1);
     if (type == nullptr) {
       lua_pop(L, 1);
