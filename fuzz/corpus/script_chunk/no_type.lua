@@ -1,0 +1,1 @@
+return typeInfo(nil), {typeInfo(nil), typeInfo(Script.Actions.RunScriptAction)}
