@@ -81,11 +81,13 @@ void ActionContext::setProgress(float fraction, Any payload) {
 }
 
 void ActionContext::reportProgress() {
+  // Stamped for every report, so that a body throttles its reports the same way whether they go
+  // to a parent's callback or to the runner.
+  m_progressTime.store(nowNanoseconds(), std::memory_order_relaxed);
   if (m_progressCallback) {
     m_progressCallback(progress(), m_progressData);
     return;
   }
-  m_progressTime.store(nowNanoseconds(), std::memory_order_relaxed);
   m_state->progressChanged.store(1, std::memory_order_release);
 }
 

@@ -72,7 +72,7 @@ public:
   void setProgressFraction(float fraction);
   // Reports progress with a payload.
   void setProgress(float fraction, Any payload);
-  // Seconds since progress was last reported without a callback (to throttle reports).
+  // Seconds since progress was last reported (to throttle reports).
   double secondsSinceLastProgress() const;
   float progress() const noexcept { return m_progress.load(std::memory_order_relaxed); }
   // A copy of the last progress payload.

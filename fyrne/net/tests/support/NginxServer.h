@@ -31,7 +31,8 @@ namespace fyrne::net::test {
 //   /whole/NAME     the file; Range ignored (max_ranges 0), always 200 with all of it
 //   /moved/NAME     302 to /files/NAME
 //   /to-http/NAME   302 to the plain-http address http://127.0.0.1:<port>/files/NAME
-// Every request is logged as "<method> <uri> <protocol> <status> <authorization>".
+//   /slow/NAME      the file at 2 MiB per second, Range answered with 206
+// Every request is logged as "<method> <uri> <protocol> <status> "<authorization>" "<range>"".
 class NginxServer {
 public:
   struct GeneratedFile {
@@ -119,7 +120,7 @@ private:
         << "pid " << prefix << "/nginx.pid;\nerror_log " << prefix << "/error.log;\n"
         << "events { worker_connections 256; }\n"
         << "http {\n"
-        << "  log_format test '$request_method $request_uri $server_protocol $status \"$http_authorization\"';\n"
+        << "  log_format test '$request_method $request_uri $server_protocol $status \"$http_authorization\" \"$http_range\"';\n"
         << "  access_log " << prefix << "/access.log test;\n"
         << "  client_body_temp_path " << prefix << "/temp/body;\n"
         << "  proxy_temp_path " << prefix << "/temp/proxy;\n"
@@ -135,6 +136,7 @@ private:
         << "    root " << prefix << "/www;\n"
         << "    location /files/ { }\n"
         << "    location /whole/ { alias " << prefix << "/www/files/; max_ranges 0; }\n"
+        << "    location /slow/ { alias " << prefix << "/www/files/; limit_rate 2m; }\n"
         << "    location /moved/ { rewrite ^/moved/(.*)$ /files/$1 redirect; }\n"
         << "    location /to-http/ { rewrite ^/to-http/(.*)$ http://127.0.0.1:" << port << "/files/$1 redirect; }\n"
         << "  }\n"

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "cloud/Endpoints.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Any.h"
+#include "fyrne/detail/ActionState.h"
+#include "fyrne/platform/VolumeSpace.h"
+#include "support/ChildProcess.h"
+#include "support/EnvironmentGuard.h"
+#include "support/FakeCloudApi.h"
+#include "support/NginxServer.h"
+#include "support/TaskStepSystem.h"
+#include "support/TempFolder.h"
+#include "support/TestHost.h"
+
+namespace qeth::app::testing {
+
+// One request as nginx logged it.
+struct LoggedRequest {
+  std::string uri;
+  int status = 0;
+  std::string range;  // the request's Range header; "-" without one
+};
+
+// A TCP proxy on loopback in front of a port that cuts every connection after a number of bytes
+// sent back to the client, drawn from [minBytes, maxBytes] by a generator with the seed
+// (cutting_proxy.py). Stopped by its process id when the object goes.
+class CuttingProxy {
+public:
+  CuttingProxy(int targetPort, unsigned seed, long long minBytes, long long maxBytes)
+      : m_process(std::vector<std::string>{
+            "/usr/bin/python3", std::string(FYRNE_SOURCE_DIR) + "/doravin/src/app/tests/support/cutting_proxy.py",
+            "--target", std::to_string(targetPort), "--seed", std::to_string(seed), "--min",
+            std::to_string(minBytes), "--max", std::to_string(maxBytes)}),
+        m_port(fyrne::net::test::readAnnouncedPort(m_process)) {}
+
+  int port() const noexcept { return m_port; }
+  std::string url(std::string_view target) const {
+    return "https://127.0.0.1:" + std::to_string(m_port) + std::string(target);
+  }
+
+private:
+  fyrne::net::test::ChildProcess m_process;
+  int m_port;
+};
+
+// A started System with the cloud module, whose cloud API is the fake one answering the
+// download descriptors of the packages a test names, and a product task entity; archives are
+// served by nginx on loopback. The step runs in a context of the test's own, which collects
+// every progress report.
+class DownloadStepTest : public fyrne::testing::RuntimeTest {
+protected:
+  // What the fake cloud API answers for the descriptor of one package.
+  struct Descriptor {
+    long long packageId;
+    std::string url;
+    long long size;
+  };
+
+  // One progress report of the step and when it arrived.
+  struct Report {
+    float fraction;
+    actions::PackageDownloadProgress progress;
+    std::chrono::steady_clock::time_point time;
+  };
+
+  void SetUp() override {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      m_environment.set(name, std::nullopt);
+    }
+    RuntimeTest::SetUp();
+  }
+
+  void TearDown() override {
+    fyrne::platform::clearVolumeSpaceForTesting();
+    actions::clearDownloadStepClockForTesting();
+    RuntimeTest::TearDown();
+  }
+
+  void startNginx(std::vector<fyrne::net::test::NginxServer::GeneratedFile> files) {
+    m_nginx = std::make_unique<fyrne::net::test::NginxServer>(std::move(files));
+  }
+
+  // Starts the fake cloud API with the descriptors, trusts its CA and nginx's, and starts the
+  // System with the task entity.
+  void startSystem(const std::vector<Descriptor>& descriptors) {
+    nlohmann::json routes = nlohmann::json::object();
+    for (const Descriptor& d : descriptors) {
+      routes["GET " + descriptorPath(d.packageId)] = nlohmann::json::array(
+          {{{"status", 200},
+            {"contentType", "application/json"},
+            {"json", {{"url", d.url}, {"size", d.size}, {"checksum", "not checked"}}}}});
+    }
+    m_api = std::make_unique<cloud::test::FakeCloudApi>(nlohmann::json{{"routes", routes}});
+    const std::filesystem::path bundle = m_servers.native("trusted.pem");
+    {
+      std::ofstream out(bundle);
+      out << readText(m_api->caFile()) << readText(m_nginx->caFile());
+    }
+    m_environment.set("SSL_CERT_FILE", bundle.string());
+    m_environment.set(cloud::kCloudApiEndpointVariable, m_api->origin());
+    m_environment.set(cloud::kSignInEndpointVariable, m_api->origin());
+    fyrne::Result<fyrne::EntityId> task = startTaskStepSystem(host().system());
+    ASSERT_TRUE(task) << task.error().message();
+    m_task = *task;
+  }
+
+  static std::string descriptorPath(long long packageId) {
+    return "/client/api/v4/packages/" + std::to_string(packageId) + "/download";
+  }
+
+  fyrne::Storage& storage() { return host().system().storage(); }
+
+  // Runs the step's body on the task entity, collecting its reports; `onReport` may stop the run
+  // through the state it is given.
+  fyrne::Result<actions::PackageDownloadProgress> runStep(
+      const actions::PerformProductTaskDownloadStep& step, std::vector<Report>& reports,
+      std::function<void(fyrne::detail::ActionState&, const Report&)> onReport = {}) {
+    fyrne::detail::ActionState state;
+    state.runner = &host().runner();
+    fyrne::ActionContext context(&state, &storage(), nullptr, m_task, nullptr, [&](float fraction, const fyrne::Any& payload) {
+      if (const auto* progress = payload.tryGet<actions::PackageDownloadProgress>()) {
+        reports.push_back({fraction, *progress, std::chrono::steady_clock::now()});
+        if (onReport) {
+          onReport(state, reports.back());
+        }
+      }
+    });
+    return step(context);
+  }
+
+  actions::PerformProductTaskDownloadStep makeStep(long long packageId, unsigned long long size,
+                                                   std::string_view file) const {
+    actions::PerformProductTaskDownloadStep step;
+    step.packageId = packageId;
+    step.expectedSize = fyrne::ByteSize(size);
+    step.destinationPath = m_folder.path(file);
+    return step;
+  }
+
+  // nginx's requests so far, oldest first.
+  std::vector<LoggedRequest> loggedRequests() const {
+    std::vector<LoggedRequest> requests;
+    for (const std::string& line : m_nginx->accessLog()) {
+      // "<method> <uri> <protocol> <status> "<authorization>" "<range>""
+      LoggedRequest request;
+      const std::size_t uriStart = line.find(' ') + 1;
+      const std::size_t uriEnd = line.find(' ', uriStart);
+      const std::size_t statusStart = line.find(' ', uriEnd + 1) + 1;
+      request.uri = line.substr(uriStart, uriEnd - uriStart);
+      request.status = std::stoi(line.substr(statusStart, 3));
+      const std::size_t rangeEnd = line.rfind('"');
+      const std::size_t rangeStart = line.rfind('"', rangeEnd - 1) + 1;
+      request.range = line.substr(rangeStart, rangeEnd - rangeStart);
+      requests.push_back(std::move(request));
+    }
+    return requests;
+  }
+
+  // nginx logs a request once its answer has gone out, which can be after the client saw its
+  // end: waits until `count` requests are logged (or a generous limit passed).
+  std::vector<LoggedRequest> waitForLoggedRequests(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<LoggedRequest> requests = loggedRequests();
+    while (requests.size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      requests = loggedRequests();
+    }
+    return requests;
+  }
+
+  std::optional<std::string> readFile(std::string_view file) const {
+    if (!std::filesystem::exists(m_folder.native(file))) {
+      return std::nullopt;
+    }
+    return readText(m_folder.native(file));
+  }
+
+  static std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // A loopback port where nothing listens (free when asked).
+  static int unusedPort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port = ntohs(address.sin_port);
+    }
+    close(probe);
+    return port;
+  }
+
+  fyrne::vfs::test::EnvironmentGuard m_environment;
+  fyrne::vfs::test::TempFolder m_servers;
+  fyrne::vfs::test::TempFolder m_folder;
+  std::unique_ptr<fyrne::net::test::NginxServer> m_nginx;
+  std::unique_ptr<cloud::test::FakeCloudApi> m_api;
+  fyrne::EntityId m_task{0};
+};
+
+}  // namespace qeth::app::testing

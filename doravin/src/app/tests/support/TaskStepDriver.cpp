@@ -1,0 +1,104 @@
+// Runs one product task step on a task entity in a System of its own, for tests that kill and
+// restart it:
+//
+//   qeth_task_step_driver <step> <field>=<value>...
+//
+// for example "PerformProductTaskDownloadStep packageId=7 expectedSize=5000 destinationPath=/t/a.zip".
+// The cloud API endpoints and the trusted certificates come from the environment, as for the
+// program. Prints "OK" and exits with 0 when the step succeeds; prints the error and exits with 1
+// when it fails, with 2 for arguments it does not understand.
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Any.h"
+#include "fyrne/System.h"
+#include "fyrne/core/CoreModule.h"
+#include "fyrne/debug/ProfilerUtil.h"
+#include "support/TaskStepSystem.h"
+
+namespace {
+
+using Fields = std::map<std::string, std::string, std::less<>>;
+
+std::optional<long long> number(const Fields& fields, std::string_view name) {
+  const auto found = fields.find(name);
+  if (found == fields.end()) {
+    return std::nullopt;
+  }
+  long long value = 0;
+  const std::string& text = found->second;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<fyrne::Any> downloadStep(const Fields& fields) {
+  const std::optional<long long> packageId = number(fields, "packageId");
+  const std::optional<long long> expectedSize = number(fields, "expectedSize");
+  const auto destination = fields.find("destinationPath");
+  if (!packageId || !expectedSize || *expectedSize < 0 || destination == fields.end()) {
+    return std::nullopt;
+  }
+  qeth::app::actions::PerformProductTaskDownloadStep step;
+  step.packageId = *packageId;
+  step.expectedSize = fyrne::ByteSize(static_cast<unsigned long long>(*expectedSize));
+  step.destinationPath = fyrne::Path(destination->second);
+  return fyrne::Any(step);
+}
+
+// The steps the driver can run, each built from its fields.
+const std::map<std::string_view, std::function<std::optional<fyrne::Any>(const Fields&)>>& steps() {
+  static const std::map<std::string_view, std::function<std::optional<fyrne::Any>(const Fields&)>> table = {
+      {"PerformProductTaskDownloadStep", &downloadStep},
+  };
+  return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !steps().contains(argv[1])) {
+    std::fprintf(stderr, "usage: %s <step> <field>=<value>...\n", argv[0]);
+    return 2;
+  }
+  Fields fields;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string_view::npos) {
+      std::fprintf(stderr, "not a field: %s\n", argv[i]);
+      return 2;
+    }
+    fields.emplace(std::string(argument.substr(0, equals)), std::string(argument.substr(equals + 1)));
+  }
+  std::optional<fyrne::Any> step = steps().at(argv[1])(fields);
+  if (!step) {
+    std::fprintf(stderr, "missing or malformed fields for %s\n", argv[1]);
+    return 2;
+  }
+
+  fyrne::System system("fyrne", false);
+  fyrne::debug::ProfilerUtil::setMainThread();
+  if (auto core = system.loadModule<fyrne::core::CoreModule>(); !core) {
+    std::printf("%s\n", std::string(core.error().message()).c_str());
+    return 1;
+  }
+  fyrne::Result<fyrne::EntityId> task = qeth::app::testing::startTaskStepSystem(system);
+  if (!task) {
+    std::printf("%s\n", std::string(task.error().message()).c_str());
+    return 1;
+  }
+  fyrne::Result<fyrne::Any> result = system.actionRunner().run(std::move(*step), *task);
+  std::printf("%s\n", result ? "OK" : std::string(result.error().message()).c_str());
+  std::fflush(stdout);
+  return result ? 0 : 1;
+}
