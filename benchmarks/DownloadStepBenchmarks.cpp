@@ -33,14 +33,16 @@ std::string readText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The fake cloud API's answer to the descriptor request of package 1.
+nlohmann::json descriptorScenario(const std::string& url) {
+  const nlohmann::json descriptor = {{"url", url}, {"size", kFileSize}, {"checksum", ""}};
+  const nlohmann::json answer = {{"status", 200}, {"contentType", "application/json"}, {"json", descriptor}};
+  return {{"routes", {{"GET /client/api/v4/packages/1/download", nlohmann::json::array({answer})}}}};
+}
+
 struct Environment {
   fyrne::net::test::NginxServer nginx{{{"large.zip", kFileSize}}};
-  qeth::cloud::test::FakeCloudApi api{nlohmann::json{
-      {"routes",
-       {{"GET /client/api/v4/packages/1/download",
-         nlohmann::json::array({{{"status", 200},
-                                 {"contentType", "application/json"},
-                                 {"json", {{"url", nginx.url("/files/large.zip")}, {"size", kFileSize}, {"checksum", ""}}}}})}}}}};
+  qeth::cloud::test::FakeCloudApi api{descriptorScenario(nginx.url("/files/large.zip"))};
   fyrne::vfs::test::TempFolder folder;
   std::unique_ptr<fyrne::testing::TestHost> host;
   fyrne::EntityId task{0};

@@ -237,14 +237,17 @@ TEST_F(HttpGetTlsTest, ResumingAppendsOnlyWhatTheServerSentAsTheRequestedRange) 
     EXPECT_TRUE(written == served) << "the file differs from the served one";
   }
 
-  // A 206 that starts elsewhere than asked writes nothing.
-  m_folder.write("partial.bin", LoopbackHttpServer::pattern(0, 500));
-  HttpGet elsewhere = download("/range-at/0/2000", "partial.bin");
-  elsewhere.allowOverwrite = true;
-  elsewhere.appendToFile = true;
-  elsewhere.headers["Range"] = "bytes=500-";
-  EXPECT_EQ(messageOf(run(elsewhere)), "Unexpected range in response");
-  EXPECT_TRUE(m_folder.read("partial.bin") == LoopbackHttpServer::pattern(0, 500)) << "the partial file changed";
+  // A 206 that starts elsewhere than asked, or another 2xx answer, writes nothing.
+  for (const char* target : {"/range-at/0/2000", "/status/203?body=whole"}) {
+    SCOPED_TRACE(target);
+    m_folder.write("partial.bin", LoopbackHttpServer::pattern(0, 500));
+    HttpGet elsewhere = download(target, "partial.bin");
+    elsewhere.allowOverwrite = true;
+    elsewhere.appendToFile = true;
+    elsewhere.headers["Range"] = "bytes=500-";
+    EXPECT_EQ(messageOf(run(elsewhere)), "Unexpected range in response");
+    EXPECT_TRUE(m_folder.read("partial.bin") == LoopbackHttpServer::pattern(0, 500)) << "the partial file changed";
+  }
 }
 
 TEST_F(HttpGetTest, TransferFailures) {

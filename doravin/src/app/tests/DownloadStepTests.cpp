@@ -46,6 +46,10 @@ const model::ProductTaskError* taskErrorOf(const fyrne::Result<PackageDownloadPr
   return result ? nullptr : result.error().payload().tryGet<model::ProductTaskError>();
 }
 
+std::vector<ProductTaskIssue> issuesOf(const model::ProductTaskError& record) {
+  return {record.issues.begin(), record.issues.end()};
+}
+
 std::string sha256(const std::string& bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
@@ -71,7 +75,8 @@ using DownloadStepTest = testing::DownloadStepTest;
 
 TEST_F(DownloadStepTest, AttemptsAgainstNginx) {
   startNginx({{"pkg.zip", kSize}});
-  const std::string refusedUrl = "https://127.0.0.1:" + std::to_string(unusedPort()) + "/pkg.zip";
+  const int refusedPort = fyrne::net::test::NginxServer::freePort();
+  const std::string refusedUrl = "https://127.0.0.1:" + std::to_string(refusedPort) + "/pkg.zip";
   const std::string plainHttpUrl = "http://127.0.0.1:" + std::to_string(m_nginx->port()) + "/files/pkg.zip";
   startSystem({{1, m_nginx->url("/files/pkg.zip"), kSize},
                {2, m_nginx->url("/whole/pkg.zip"), kSize},
@@ -115,8 +120,8 @@ TEST_F(DownloadStepTest, AttemptsAgainstNginx) {
       {"404", 4, kAbsent, kRealSpace, {kDownloadFailed}, {{"/files/missing.zip", 404, "-"}}, "", 404, false, nullptr},
       {"refused connection", 5, kAbsent, kRealSpace, {kDownloadFailed}, kNoRequest, "", 0, true,
        R"(Couldn't connect to server / r=false b=0 t=5000-0 d=0 tm=[0-9.e-]+s c=0)"},
-      {"descriptor size off by one", 6, kAbsent, kRealSpace, {kDownloadSizeDoesNotMatchPackageSize}, kNoRequest, kAbsent,
-       0, false, nullptr},
+      {"descriptor size off by one", 6, kAbsent, kRealSpace, {kDownloadSizeDoesNotMatchPackageSize}, kNoRequest,
+       kAbsent, 0, false, nullptr},
       {"descriptor address over plain http", 7, kAbsent, kRealSpace, {kDownloadFailed}, kNoRequest, kAbsent, 0, true,
        nullptr},
   };
@@ -147,7 +152,7 @@ TEST_F(DownloadStepTest, AttemptsAgainstNginx) {
     } else {
       const model::ProductTaskError* record = taskErrorOf(result);
       ASSERT_NE(record, nullptr) << describe(result);
-      EXPECT_EQ(std::vector<ProductTaskIssue>(record->issues.begin(), record->issues.end()), c.issues);
+      EXPECT_EQ(issuesOf(*record), c.issues);
       EXPECT_EQ(static_cast<int>(record->relatedStatusCode), c.relatedStatus);
       EXPECT_EQ(record->relatedUrl.has_value(), c.relatedUrl);
       if (c.details != nullptr) {
@@ -203,7 +208,7 @@ TEST_F(DownloadStepTest, RefusesDestinationsBeforeAnyRequest) {
     const fyrne::Result<PackageDownloadProgress> result = runStep(step, reports);
     const model::ProductTaskError* record = taskErrorOf(result);
     ASSERT_NE(record, nullptr) << describe(result);
-    EXPECT_EQ(std::vector<ProductTaskIssue>(record->issues.begin(), record->issues.end()),
+    EXPECT_EQ(issuesOf(*record),
               std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidDestinationPath});
   }
   EXPECT_TRUE(m_api->requests().empty());
@@ -350,13 +355,12 @@ TEST_F(DownloadStepTest, DiskFullDuringTheTransfer) {
   }
   const model::ProductTaskError* record = taskErrorOf(*result);
   ASSERT_NE(record, nullptr) << describe(*result);
-  EXPECT_EQ(std::vector<ProductTaskIssue>(record->issues.begin(), record->issues.end()),
-            (std::vector<ProductTaskIssue>{ProductTaskIssue::kInsufficientTempSpace, ProductTaskIssue::kDownloadFailed}));
+  using enum ProductTaskIssue;
+  EXPECT_EQ(issuesOf(*record), (std::vector<ProductTaskIssue>{kInsufficientTempSpace, kDownloadFailed}));
   EXPECT_EQ(record->relatedUrl, m_nginx->url("/files/pkg.zip"));
   ASSERT_TRUE(record->requestErrorDetails.has_value());
-  EXPECT_TRUE(std::regex_match(*record->requestErrorDetails,
-                               std::regex(R"(Failed to write to output stream / r=false b=\d+ t=1048576-\d+ d=\d+ tm=[0-9.e-]+s c=0)")))
-      << *record->requestErrorDetails;
+  const std::regex details(R"(Failed to write to output stream / r=false b=\d+ t=1048576-\d+ d=\d+ tm=[0-9.e-]+s c=0)");
+  EXPECT_TRUE(std::regex_match(*record->requestErrorDetails, details)) << *record->requestErrorDetails;
   const std::string partial = readFile("pkg.zip").value_or("");
   EXPECT_EQ(partial.size(), kLimit) << "the partial file stays";
   EXPECT_TRUE(partial == m_nginx->content("pkg.zip").substr(0, kLimit));

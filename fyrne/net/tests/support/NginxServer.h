@@ -86,7 +86,7 @@ public:
     return lines;
   }
 
-private:
+  // A loopback port that is free now (nothing listens on it).
   static int freePort() {
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -102,6 +102,7 @@ private:
     return port;
   }
 
+private:
   static bool accepts(int port) {
     const int client = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

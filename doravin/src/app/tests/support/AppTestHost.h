@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "app/AppTypes.h"
 #include "cloud/model/CloudTypes.h"
 #include "common/CommonModule.h"
 #include "fyrne/Module.h"
@@ -12,9 +11,7 @@
 #include "fyrne/System.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/platform/UserFolders.h"
-#include "fyrne/vfs/NativeFileSystem.h"
-#include "fyrne/vfs/VfsModule.h"
-#include "fyrne/vfs/VirtualFileSystem.h"
+#include "support/BasicAppTestModule.h"
 #include "support/GuiStandInModule.h"
 #include "support/TestHost.h"
 
@@ -34,38 +31,7 @@ public:
   }
 };
 
-// Stands in for the application module: binds the application's types and loads what the
-// application module loads in its load step ("vfs" with the native file system mounted,
-// "cloud", "common"). `Cloud` is the module loaded as "cloud": the stand-in below, or the cloud
-// module itself where a test reaches a cloud API.
-template <typename Cloud>
-class BasicAppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
-public:
-  // Also stands in for the window host, which copies the module's metadata into the type
-  // database's root group.
-  static void bindTypes(fyrne::TypeDb& db) {
-    registerAppTypes(db);
-    setAppMetadata(db.mutableMetaData());
-  }
-
-  fyrne::Result<fyrne::Nothing> prepare() override {
-    auto vfs = loadModule<fyrne::vfs::VfsModule>();
-    if (!vfs) {
-      return vfs.error();
-    }
-    (*vfs)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
-    auto cloud = loadModule<Cloud>();
-    if (!cloud) {
-      return cloud.error();
-    }
-    auto common = loadModule<common::CommonModule>();
-    if (!common) {
-      return common.error();
-    }
-    return fyrne::Nothing{};
-  }
-};
-
+// The application module with the stand-in "cloud".
 using AppTestModule = BasicAppTestModule<CloudTestModule>;
 
 // Switches the system's long-path support off for one test.

@@ -1,11 +1,7 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -139,14 +135,15 @@ protected:
       std::function<void(fyrne::detail::ActionState&, const Report&)> onReport = {}) {
     fyrne::detail::ActionState state;
     state.runner = &host().runner();
-    fyrne::ActionContext context(&state, &storage(), nullptr, m_task, nullptr, [&](float fraction, const fyrne::Any& payload) {
+    const auto collect = [&](float fraction, const fyrne::Any& payload) {
       if (const auto* progress = payload.tryGet<actions::PackageDownloadProgress>()) {
         reports.push_back({fraction, *progress, std::chrono::steady_clock::now()});
         if (onReport) {
           onReport(state, reports.back());
         }
       }
-    });
+    };
+    fyrne::ActionContext context(&state, &storage(), nullptr, m_task, nullptr, collect);
     return step(context);
   }
 
@@ -200,22 +197,6 @@ protected:
   static std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  // A loopback port where nothing listens (free when asked).
-  static int unusedPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    close(probe);
-    return port;
   }
 
   fyrne::vfs::test::EnvironmentGuard m_environment;

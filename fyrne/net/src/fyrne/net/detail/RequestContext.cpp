@@ -192,6 +192,11 @@ bool RequestContext::prepareDestination() {
     }
     return true;
   }
+  if (m_status != 200) {
+    // Neither the asked range nor the whole resource: nothing of it may reach the file.
+    m_failure = Error("Unexpected range in response");
+    return false;
+  }
   // The server ignored the range and sends the whole resource: write it from the start.
   m_destination.reset();
   m_destination = m_reopen ? m_reopen() : nullptr;

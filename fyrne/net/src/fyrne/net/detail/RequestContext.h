@@ -45,7 +45,8 @@ public:
   // A 2xx body goes to `stream` instead of memory.
   void setDestination(std::unique_ptr<std::ostream> stream, ReopenFn reopen);
   // The destination was opened for appending the range that starts at `offset`: a 206 must
-  // start there, and any other 2xx answer rewrites the file from the start.
+  // start there, a 200 rewrites the file from the start, and any other 2xx answer fails the
+  // transfer before a byte is written.
   void expectRangeFrom(long long offset) noexcept { m_rangeOffset = offset; }
 
   // The parameters as a query text in key order, each key and value percent-encoded.
