@@ -76,7 +76,12 @@ void BM_DownloadStepAgainstBareCurl(benchmark::State& state) {
   Environment env;
   const std::string url = env.nginx.url("/files/large.zip");
   fyrne::bench::compareTransfers(
-      state, kFileSize, [&] { return fyrne::bench::bareTransfer(url, env.folder.native("bare.zip")); },
+      state, kFileSize,
+      [&] {
+        // Both sides write a new file.
+        std::filesystem::remove(env.folder.native("bare.zip"));
+        return fyrne::bench::bareTransfer(url, env.folder.native("bare.zip"));
+      },
       [&] { return stepTransfer(env, env.folder.native("step.zip")); });
 }
 BENCHMARK(BM_DownloadStepAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
