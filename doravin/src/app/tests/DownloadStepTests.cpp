@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -400,7 +401,7 @@ TEST_F(DownloadStepTest, DropsAtRandomPointsEndWithTheServedArchive) {
 // The driver runs the step in a process of its own, which the test kills at random moments once
 // its transfer is under way, and finally lets finish.
 TEST_F(DownloadStepTest, KilledProcessesEndWithTheServedArchive) {
-  constexpr unsigned long long kArchive = 12 * kMiB;
+  constexpr unsigned long long kArchive = 16 * kMiB;
   const unsigned seed = testSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
   startNginx({{"slow.zip", kArchive}});
@@ -408,12 +409,16 @@ TEST_F(DownloadStepTest, KilledProcessesEndWithTheServedArchive) {
   const std::vector<std::string> arguments = {QETH_TASK_STEP_DRIVER, "PerformProductTaskDownloadStep", "packageId=1",
                                               "expectedSize=" + std::to_string(kArchive),
                                               "destinationPath=" + m_folder.native("slow.zip").string()};
-  const auto fileSize = [this] { return readFile("slow.zip").value_or("").size(); };
+  const auto fileSize = [this] {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(m_folder.native("slow.zip"), error);
+    return error ? std::uintmax_t{0} : size;
+  };
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayMs(0, 300);
   std::size_t partialKills = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const std::size_t before = fileSize();
+    const std::uintmax_t before = fileSize();
     fyrne::net::test::ChildProcess driver(arguments);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (fileSize() == before && driver.running() && std::chrono::steady_clock::now() < deadline) {
@@ -427,7 +432,7 @@ TEST_F(DownloadStepTest, KilledProcessesEndWithTheServedArchive) {
     while (driver.running()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const std::size_t size = fileSize();
+    const std::uintmax_t size = fileSize();
     partialKills += size > before && size < kArchive ? 1 : 0;
   }
   EXPECT_GE(partialKills, 10U) << "most kills came during the transfer";
