@@ -1,15 +1,21 @@
 // The user and partner data files as the start-up reads them: MessagePack or JSON text loaded
 // with each file's schema, pruned, its root found, and the user data's items brought into shape.
+// MessagePack read without building the document must load exactly what the document loads.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "app/AppTypes.h"
 #include "app/actions/detail/DataFiles.h"
 #include "app/model/DataSchemas.h"
 #include "cloud/model/CloudTypes.h"
+#include "fyrne/BinaryFormat.h"
+#include "fyrne/Serializer.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/detail/ModuleBinding.h"
@@ -18,6 +24,15 @@
 namespace {
 struct AppTag {};
 struct CloudTag {};
+
+// The loaded storage as text, or the error.
+std::string outcome(const fyrne::Result<std::unique_ptr<fyrne::detail::ScratchStorage>>& loaded) {
+  if (!loaded) {
+    return "error: " + std::string(loaded.error().message());
+  }
+  auto text = fyrne::Serializer::storageToText(**loaded);
+  return text ? *text : "unwritable: " + std::string(text.error().message());
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -40,5 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     detail::fixUpItems(*loaded->storage, loaded->root);
   }
   (void)detail::readDataFile(content, partner);
+
+  if (auto document = fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kMessagePack)) {
+    fyrne::Serializer reader;
+    reader.missingFields = fyrne::Serializer::kIgnore;
+    for (const fyrne::detail::JsonSnapshotSchema* schema : {&user, &partner}) {
+      if (outcome(reader.loadSnapshot(content, *schema)) != outcome(reader.loadSnapshot(*document, *schema))) {
+        std::abort();
+      }
+    }
+  }
   return 0;
 }

@@ -1,13 +1,48 @@
 // The binary encodings (BSON, BJData, CBOR, MessagePack, UBJSON): the first byte picks the
 // encoding, the rest is decoded and read as a plain record and as an annotated document.
+// MessagePack is also indexed without the library's decoder, which must read the same values,
+// and every decoded document is written by the serializer's own MessagePack writer, which must
+// write the library encoder's bytes.
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "FuzzRecords.h"
+#include "fyrne/BinaryFormat.h"
 #include "fyrne/Serializer.h"
+#include "fyrne/detail/PackedDocument.h"
+#include "fyrne/detail/PackedWriter.h"
+
+namespace {
+
+// The same value with the same kinds all the way down; NaN equals NaN here.
+bool sameValue(const nlohmann::json& left, const nlohmann::json& right) {
+  if (left.type() != right.type()) {
+    return false;
+  }
+  if (left.is_array() || left.is_object()) {
+    if (left.size() != right.size()) {
+      return false;
+    }
+    for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r) {
+      if ((left.is_object() && l.key() != r.key()) || !sameValue(*l, *r)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (left.is_number_float() && std::isnan(left.get<double>())) {
+    return std::isnan(right.get<double>());
+  }
+  return left == right;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::registerFuzzTypes();
@@ -19,9 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const int format = data[0] % 5;
-  auto document = fyrne::Serializer::decodeBinary(std::span<const std::uint8_t>(data + 1, size - 1), format);
+  const std::span<const std::uint8_t> bytes(data + 1, size - 1);
+  auto document = fyrne::Serializer::decodeBinary(bytes, format);
+  if (format == fyrne::BinaryFormat::kMessagePack) {
+    if (const auto packed = fyrne::detail::PackedDocument::index(bytes);
+        packed != nullptr && (!document || !sameValue(packed->root().toJson(), **document))) {
+      std::abort();
+    }
+  }
   if (!document) {
     return 0;
+  }
+  std::vector<std::uint8_t> written;
+  if (fyrne::detail::PackedWriter(written).json(**document, 1) &&
+      written != nlohmann::json::to_msgpack(**document)) {
+    std::abort();
   }
   fyrne::Serializer plain;
   (void)plain.fromJson(*document, fyrne::typeInfo<fuzzing::Record>());

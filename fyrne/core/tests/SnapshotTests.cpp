@@ -338,6 +338,80 @@ TEST_F(SnapshotTests, DamagedSnapshotsAreRefused) {
   EXPECT_EQ((*subtree)->getParent(EntityId{5}), EntityId{9});
 }
 
+// MessagePack written and read without building the document: the document's bytes, the same
+// storage, the same errors, in every form and for documents the saves never write.
+TEST_F(SnapshotTests, MessagePackWithoutTheDocumentMatchesTheDocument) {
+  ScratchStorage storage;
+  fillTree(storage);
+  const EntityId rich = storage.create();
+  put(storage, rich, richRecord());
+  for (const char* name : {"z", "a", "\xC3\xA4", "ab"}) {
+    const EntityId child = storage.create();
+    ASSERT_TRUE(storage.setParent(child, rich));
+    put(storage, child, Named{name});
+  }
+  // Success: the loaded storage as text; failure: the error.
+  auto outcome = [](const Result<std::unique_ptr<ScratchStorage>>& loaded) {
+    return loaded ? *Serializer::storageToText(**loaded) : "error: " + std::string(loaded.error().message());
+  };
+  struct Form {
+    const char* name;
+    Serializer serializer;
+    const JsonSnapshotSchema& schema;
+  };
+  const Form forms[] = {{"plain", plain(), m_schema},
+                        {"tolerant", tolerant(), m_schema},
+                        {"annotated", annotated(), Serializer::universalSchema()}};
+  for (const Form& form : forms) {
+    for (const EntityId root : {EntityId{0}, rich}) {
+      SCOPED_TRACE(std::string(form.name) + " from entity " + std::to_string(static_cast<std::uint32_t>(root)));
+      Result<std::unique_ptr<Json>> document = form.serializer.saveSnapshot(storage, root, form.schema);
+      ASSERT_TRUE(document) << document.error().message();
+      for (int format : {int(BinaryFormat::kMessagePack), int(BinaryFormat::kCbor)}) {
+        Result<std::vector<std::uint8_t>> bytes = form.serializer.encodeSnapshot(storage, root, form.schema, format);
+        ASSERT_TRUE(bytes) << bytes.error().message();
+        EXPECT_EQ(*bytes, *Serializer::encodeBinary(*document, format));
+      }
+      const std::vector<std::uint8_t> bytes = *Serializer::encodeBinary(*document, BinaryFormat::kMessagePack);
+      const std::string loaded = outcome(form.serializer.loadSnapshot(bytes, form.schema));
+      EXPECT_EQ(loaded, outcome(form.serializer.loadSnapshot(*document, form.schema)));
+      EXPECT_EQ(loaded.rfind("error", 0), std::string::npos) << loaded;
+    }
+  }
+
+  JsonSnapshotSchema brokenChild;
+  brokenChild.setRootArchetype(brokenChild.addArchetype("root").requireComponent(typeInfo<Everything>().id));
+  brokenChild.rootArchetype->childArchetype = "missing";
+  EXPECT_EQ(message(plain().encodeSnapshot(storage, EntityId{0}, brokenChild, BinaryFormat::kMessagePack)),
+            "Archetype not found in schema");
+
+  auto packed = [](const char* text) { return Json::to_msgpack(Json::parse(text)); };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"entity that is no object", packed("[5]")},
+      {"children that are no array", packed(R"({"data":{},"items":{}})")},
+      {"member of the wrong kind", packed(R"({"data":{"flag":1}})")},
+      {"component that reads as nothing", packed(R"({"data":{},"HiddenCache":{}})")},
+      {"siblings with one key", packed(R"({"data":{},"items":[{"named":{"name":"x"}},{"named":{"name":"x"}}]})")},
+      {"members out of order (loads)", {0x82, 0xA5, 'i', 't', 'e', 'm', 's', 0x90, 0xA4, 'd', 'a', 't', 'a', 0x80}},
+      {"a member twice (the later one counts)",
+       {0x82, 0xA4, 'd', 'a', 't', 'a', 0x80, 0xA4, 'd', 'a', 't', 'a', 0x81, 0xA4, 'f', 'l', 'a', 'g', 0xC3}},
+      {"binary bytes", {0x81, 0xA4, 'd', 'a', 't', 'a', 0x81, 0xA5, 'b', 'y', 't', 'e', 's', 0xC4, 0x01, 0x07}},
+      {"JSON text", {'{', '}'}},
+      {"cut short", {0x81, 0xA4, 'd', 'a', 't'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<std::unique_ptr<Json>> document = Serializer::decodeBinary(c.bytes, BinaryFormat::kMessagePack);
+    const std::string expected =
+        document ? outcome(tolerant().loadSnapshot(*document, m_schema)) : "error: " + message(document);
+    EXPECT_EQ(outcome(tolerant().loadSnapshot(c.bytes, m_schema)), expected);
+  }
+}
+
 TEST_F(SnapshotDeathTest, ArchetypesDeclareOnlySerializableTypes) {
   EXPECT_EXIT(
       {

@@ -81,10 +81,19 @@ public:
   // schema. Locks nothing across the whole save: save a storage no one changes meanwhile.
   Result<std::unique_ptr<nlohmann::json>> saveSnapshot(const Storage& storage, EntityId root,
                                                        const detail::JsonSnapshotSchema& schema) const;
+  // What encodeBinary gives for the document saveSnapshot makes, with the same errors. Plain
+  // MessagePack is written straight from the values, without building the document.
+  Result<std::vector<std::uint8_t>> encodeSnapshot(const Storage& storage, EntityId root,
+                                                   const detail::JsonSnapshotSchema& schema, int format) const;
   // The entities of a snapshot in a new scratch storage, which the caller merges into its own.
   // Plain documents get new ids from 1 in reading order; annotated ones keep theirs. A
   // damaged document is refused with an error; nothing of it is kept.
   Result<std::unique_ptr<detail::ScratchStorage>> loadSnapshot(const std::unique_ptr<nlohmann::json>& document,
+                                                               const detail::JsonSnapshotSchema& schema) const;
+  // A snapshot in MessagePack: what loadSnapshot gives for decodeBinary's document of the bytes,
+  // with the same errors (decodeBinary's first). Documents in the forms this writer's saves take
+  // are read without building the document.
+  Result<std::unique_ptr<detail::ScratchStorage>> loadSnapshot(std::span<const std::uint8_t> messagePack,
                                                                const detail::JsonSnapshotSchema& schema) const;
   // The whole storage, annotated with the universal schema, as indented text.
   static Result<std::string> storageToText(const Storage& storage);

@@ -3,14 +3,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fyrne/Assert.h"
+#include "fyrne/BinaryFormat.h"
 #include "fyrne/ComponentData.h"
 #include "fyrne/DenseSet.h"
 #include "fyrne/FieldFunctions.h"
@@ -20,6 +23,8 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/detail/JsonNesting.h"
 #include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/PackedDocument.h"
+#include "fyrne/detail/PackedWriter.h"
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/ValueSerializer.h"
 
@@ -39,14 +44,15 @@ bool isEmptyEntry(const Json& json) { return json.is_null() || ((json.is_object(
 
 // An integer member read as a 32-bit id without casting: absent for other kinds and for
 // numbers outside 0 to 2^32-1.
-std::optional<std::uint32_t> readId(const Json& number) {
+template <typename J>
+std::optional<std::uint32_t> readId(const J& number) {
   if (number.is_number_unsigned()) {
-    const auto value = number.get<unsigned long long>();
+    const auto value = number.template get<unsigned long long>();
     if (value <= std::numeric_limits<std::uint32_t>::max()) {
       return static_cast<std::uint32_t>(value);
     }
   } else if (number.is_number_integer()) {
-    const auto value = number.get<long long>();
+    const auto value = number.template get<long long>();
     if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) {
       return static_cast<std::uint32_t>(value);
     }
@@ -129,6 +135,93 @@ Result<Json> entitiesToJson(const Storage& storage, EntityId parent, const JsonO
   return result;
 }
 
+// ---- saving as MessagePack ------------------------------------------------------------------------
+// The plain form written straight as MessagePack, member for member what entityToJson and
+// entitiesToJson build. Every function returns false where the document must be built instead:
+// on any failure (the document then gives the error) and where the document would nest too
+// deeply.
+
+// A member of an entity's object: a component, or the list of children (type 0).
+struct PackedMember {
+  std::string_view key;
+  TypeId type;
+};
+
+// The members entityToJson writes for the entity, ascending by key.
+bool entityMembers(const Storage& storage, EntityId entity, const JsonOptions& options,
+                   const EntitySchema& archetype, std::vector<PackedMember>& members) {
+  for (TypeId typeId : storage.getTypes(entity)) {
+    const TypeInfo& type = TypeDb::instance().getType(typeId);
+    if ((type.isTransient() && !options.includeHidden) || (!archetype.allowAll && !archetype.declares(typeId))) {
+      continue;
+    }
+    members.push_back({archetype.componentKey(typeId), typeId});
+  }
+  if (storage.count(entity, TypeId{0}) != 0 && archetype.childArchetype) {
+    members.push_back({archetype.childrenKey.value_or(kEntitiesKey), TypeId{0}});
+  }
+  const auto byKey = [](const PackedMember& left, const PackedMember& right) { return left.key < right.key; };
+  std::sort(members.begin(), members.end(), byKey);
+  // Two members under one key (a component key that is also the children's key): left to the
+  // document, where the later one wins.
+  return std::adjacent_find(members.begin(), members.end(), [](const PackedMember& left, const PackedMember& right) {
+           return left.key == right.key;
+         }) == members.end();
+}
+
+bool entitiesToPacked(const Storage& storage, EntityId parent, const JsonOptions& options,
+                      const EntitySchema& archetype, detail::PackedWriter& out, std::size_t depth);
+
+bool entityToPacked(const Storage& storage, EntityId entity, const JsonOptions& options, const EntitySchema& archetype,
+                    const std::vector<PackedMember>& members, detail::PackedWriter& out, std::size_t depth) {
+  const detail::NestingLevel level;
+  if (level.tooDeep() || depth > detail::kMaxJsonNesting) {
+    return false;
+  }
+  out.mapHeader(members.size());
+  for (const PackedMember& member : members) {
+    out.text(member.key);
+    if (member.type != TypeId{0}) {
+      Result<ComponentData<>> component = storage.get(entity, member.type);
+      if (!component || !detail::recordToPacked(*component->data(), options, out, depth + 1)) {
+        return false;
+      }
+      continue;
+    }
+    const EntitySchema* childArchetype = options.schema->findArchetype(*archetype.childArchetype);
+    if (childArchetype == nullptr || !entitiesToPacked(storage, entity, options, *childArchetype, out, depth + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The children in view order; those without members (empty objects) are left out.
+bool entitiesToPacked(const Storage& storage, EntityId parent, const JsonOptions& options,
+                      const EntitySchema& archetype, detail::PackedWriter& out, std::size_t depth) {
+  if (depth > detail::kMaxJsonNesting) {
+    return false;
+  }
+  std::vector<std::pair<EntityId, std::vector<PackedMember>>> entities;
+  const auto view = storage.view(parent, TypeId{0}, detail::ViewFlavour<0>{});
+  for (auto position = view->begin(); position->current() != nullptr; position->advance()) {
+    std::vector<PackedMember> members;
+    if (!entityMembers(storage, *position->current(), options, archetype, members)) {
+      return false;
+    }
+    if (!members.empty()) {
+      entities.emplace_back(*position->current(), std::move(members));
+    }
+  }
+  out.arrayHeader(entities.size());
+  for (const auto& [entity, members] : entities) {
+    if (!entityToPacked(storage, entity, options, archetype, members, out, depth + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- loading --------------------------------------------------------------------------------------
 
 // Reads the entities of one document into a scratch storage. Annotated documents carry their
@@ -140,13 +233,14 @@ Result<Json> entitiesToJson(const Storage& storage, EntityId parent, const JsonO
 // - a top-level entity's parent is 0 or an entity outside the document (a saved subtree keeps
 //   its parent link), never one of the document's own entities, which would close a cycle;
 // - no two siblings share an index key.
+template <typename J>
 class SnapshotReader {
 public:
   SnapshotReader(detail::ScratchStorage& storage, const JsonOptions& options, const JsonSnapshotSchema& schema)
       : m_storage(storage), m_options(options), m_schema(schema) {}
 
   // The entity and its children; 0 (success) when the entity does not fit the archetype.
-  Result<EntityId> entityFromJson(const Json& json, EntityId parent, const EntitySchema& archetype) {
+  Result<EntityId> entityFromJson(const J& json, EntityId parent, const EntitySchema& archetype) {
     if (!m_options.annotated && archetype.allowAll) {
       return "Unserializing unannotated entities is not possible with a allow-all Archetype at this time";
     }
@@ -175,7 +269,7 @@ public:
       if (components == json.end() || !components->is_array()) {
         return "Invalid entity object, missing component array";
       }
-      for (const Json& component : *components) {
+      for (const auto& component : *components) {
         if (!component.is_object() || !component.contains("t") || !component.contains("v") ||
             !component["t"].is_number_integer() || !component["v"].is_number_integer()) {
           return "Invalid struct object";
@@ -237,8 +331,8 @@ public:
     FYRNE_ASSERT(targetStorage->contains(destEnt));
 
     if (m_options.annotated) {
-      for (const Json& component : json["c"]) {
-        const TypeId typeId{component["t"].get<std::uint32_t>()};
+      for (const auto& component : json["c"]) {
+        const TypeId typeId{component["t"].template get<std::uint32_t>()};
         if (!archetype.allowAll && !archetype.declares(typeId)) {
           continue;
         }
@@ -272,7 +366,7 @@ public:
         if (!children->is_array()) {
           return "Invalid data, expected array";
         }
-        for (const Json& child : *children) {
+        for (const auto& child : *children) {
           Result<EntityId> read = entityFromJson(child, destEnt, *childArchetype);
           if (!read) {
             return read.error();
@@ -285,7 +379,7 @@ public:
 
 private:
   // The stored id and parent of an annotated entity, checked as the class comment says.
-  Result<std::pair<EntityId, EntityId>> checkedLink(const Json& idMember, const Json& parentMember,
+  Result<std::pair<EntityId, EntityId>> checkedLink(const J& idMember, const J& parentMember,
                                                     EntityId enclosing) {
     const std::optional<std::uint32_t> id = readId(idMember);
     const std::optional<std::uint32_t> parentId = readId(parentMember);
@@ -312,7 +406,7 @@ private:
 
   // Reads one component with the record reader and puts it on the entity. Empty values are
   // skipped in the annotated form (types marked not serialized) and refused in the plain form.
-  Result<Nothing> addComponent(EntityId entity, const Json& json, const TypeInfo& type, bool skipEmpty) {
+  Result<Nothing> addComponent(EntityId entity, const J& json, const TypeInfo& type, bool skipEmpty) {
     if (!type.isValid()) {
       return "Unknown type";
     }
@@ -407,24 +501,43 @@ Result<std::unique_ptr<Json>> Serializer::saveSnapshot(const Storage& storage, E
   return document;
 }
 
-Result<std::unique_ptr<detail::ScratchStorage>> Serializer::loadSnapshot(const std::unique_ptr<Json>& document,
-                                                                         const JsonSnapshotSchema& schema) const {
-  FYRNE_ASSERT(document != nullptr);
-  if (!schema.rootArchetype) {
-    return "Schema does not declare a root entity archetype";
-  }
-  if (detail::nestsTooDeep(*document)) {
-    return detail::nestingError();
-  }
+Result<std::vector<std::uint8_t>> Serializer::encodeSnapshot(const Storage& storage, EntityId root,
+                                                            const JsonSnapshotSchema& schema, int format) const {
   JsonOptions settings = options();
   settings.schema = &schema;
-  auto storage = std::make_unique<detail::ScratchStorage>();
-  SnapshotReader reader(*storage, settings, schema);
+  if (format == BinaryFormat::kMessagePack && !settings.annotated && schema.rootArchetype) {
+    std::vector<std::uint8_t> bytes;
+    detail::PackedWriter out(bytes);
+    bool written = false;
+    if (root != EntityId{0}) {
+      std::vector<PackedMember> members;
+      written = entityMembers(storage, root, settings, *schema.rootArchetype, members) &&
+                entityToPacked(storage, root, settings, *schema.rootArchetype, members, out, 1);
+    } else {
+      written = entitiesToPacked(storage, EntityId{0}, settings, *schema.rootArchetype, out, 1);
+    }
+    if (written) {
+      return bytes;
+    }
+  }
+  Result<std::unique_ptr<Json>> document = saveSnapshot(storage, root, schema);
+  if (!document) {
+    return document.error();
+  }
+  return encodeBinary(*document, format);
+}
+
+namespace {
+
+// The entities of a whole document, as loadSnapshot reads them, into the storage.
+template <typename J>
+Result<Nothing> readDocument(const J& json, const JsonOptions& settings, const JsonSnapshotSchema& schema,
+                             detail::ScratchStorage& storage) {
+  SnapshotReader<J> reader(storage, settings, schema);
   const EntitySchema& root = *schema.rootArchetype;
   try {
-    const Json& json = *document;
-    auto readList = [&](const Json& list) -> Result<Nothing> {
-      for (const Json& element : list) {
+    auto readList = [&](const J& list) -> Result<Nothing> {
+      for (const auto& element : list) {
         Result<EntityId> read = reader.entityFromJson(element, EntityId{0}, root);
         if (!read) {
           return read.error();
@@ -450,13 +563,52 @@ Result<std::unique_ptr<detail::ScratchStorage>> Serializer::loadSnapshot(const s
     } else {
       return "Invalid data, expected array or ob";
     }
-    if (!read) {
-      return read.error();
-    }
+    return read;
   } catch (const Json::exception& exception) {
     return Error(std::string(exception.what()));
   }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<detail::ScratchStorage>> Serializer::loadSnapshot(const std::unique_ptr<Json>& document,
+                                                                         const JsonSnapshotSchema& schema) const {
+  FYRNE_ASSERT(document != nullptr);
+  if (!schema.rootArchetype) {
+    return "Schema does not declare a root entity archetype";
+  }
+  if (detail::nestsTooDeep(*document)) {
+    return detail::nestingError();
+  }
+  JsonOptions settings = options();
+  settings.schema = &schema;
+  auto storage = std::make_unique<detail::ScratchStorage>();
+  Result<Nothing> read = readDocument(*document, settings, schema, *storage);
+  if (!read) {
+    return read.error();
+  }
   return storage;
+}
+
+Result<std::unique_ptr<detail::ScratchStorage>> Serializer::loadSnapshot(std::span<const std::uint8_t> messagePack,
+                                                                         const JsonSnapshotSchema& schema) const {
+  if (schema.rootArchetype) {
+    if (const std::unique_ptr<detail::PackedDocument> packed = detail::PackedDocument::index(messagePack)) {
+      JsonOptions settings = options();
+      settings.schema = &schema;
+      auto storage = std::make_unique<detail::ScratchStorage>();
+      if (readDocument(packed->root(), settings, schema, *storage)) {
+        return storage;
+      }
+    }
+  }
+  // What the index does not take and every failure go through the library's document, which
+  // gives the result or the error.
+  Result<std::unique_ptr<Json>> document = decodeBinary(messagePack, BinaryFormat::kMessagePack);
+  if (!document) {
+    return document.error();
+  }
+  return loadSnapshot(*document, schema);
 }
 
 Result<std::string> Serializer::storageToText(const Storage& storage) {

@@ -103,19 +103,10 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
   fyrne::Serializer serializer;
   serializer.missingFields = kind.isUserData ? fyrne::Serializer::kFail : fyrne::Serializer::kIgnore;
   const fyrne::detail::JsonSnapshotSchema schema = kind.isUserData ? makeUserDataSchema() : makePartnerDataSchema();
-  auto document = serializer.saveSnapshot(copy, root, schema);
-  if (!document) {
-    return fyrne::Error(fmt::format(fmt::runtime(kind.collectMessage), document.error().message()));
-  }
-  if (canceled()) {
-    return fyrne::Error(std::string(kCanceled));
-  }
-  auto bytes = fyrne::Serializer::encodeBinary(*document, fyrne::BinaryFormat::kMessagePack);
+  // Encoding a document the snapshot built never fails, so every failure here is the snapshot's.
+  auto bytes = serializer.encodeSnapshot(copy, root, schema, fyrne::BinaryFormat::kMessagePack);
   if (!bytes) {
-    if (kind.isUserData) {
-      return bytes.error();
-    }
-    return fyrne::Error(fmt::format("Failed to serialize partner data: {}", bytes.error().message()));
+    return fyrne::Error(fmt::format(fmt::runtime(kind.collectMessage), bytes.error().message()));
   }
   if (canceled()) {
     return fyrne::Error(std::string(kCanceled));
@@ -140,20 +131,18 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
 
 std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::uint8_t> content,
                                                            const fyrne::detail::JsonSnapshotSchema& schema) {
-  std::unique_ptr<nlohmann::json> document;
-  if (auto decoded = fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kMessagePack)) {
-    document = std::move(*decoded);
-  } else {
+  fyrne::Serializer reader;
+  reader.missingFields = fyrne::Serializer::kIgnore;
+  auto loaded = reader.loadSnapshot(content, schema);
+  if (!loaded && !fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kMessagePack)) {
+    // Not MessagePack: JSON text.
     const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
     auto parsed = fyrne::Serializer::parseJson(text);
     if (!parsed) {
       return DataFileFailure{DataFileFailure::kDecode, std::string(parsed.error().message())};
     }
-    document = std::move(*parsed);
+    loaded = reader.loadSnapshot(*parsed, schema);
   }
-  fyrne::Serializer reader;
-  reader.missingFields = fyrne::Serializer::kIgnore;
-  auto loaded = reader.loadSnapshot(document, schema);
   if (!loaded) {
     return DataFileFailure{DataFileFailure::kLoad, std::string(loaded.error().message())};
   }

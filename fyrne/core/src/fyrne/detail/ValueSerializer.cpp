@@ -1,5 +1,6 @@
 #include "fyrne/detail/ValueSerializer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -26,15 +27,16 @@ Json typeIdNumber(const TypeInfo& type) { return static_cast<std::uint32_t>(type
 
 // The type named by an integer member; the invalid record for anything else, including
 // numbers outside the 32-bit range (a cast would name some other type).
-const TypeInfo& typeFromNumber(const Json& number) {
+template <typename J>
+const TypeInfo& typeFromNumber(const J& number) {
   std::optional<std::uint32_t> id;
   if (number.is_number_unsigned()) {
-    const auto value = number.get<unsigned long long>();
+    const auto value = number.template get<unsigned long long>();
     if (value <= std::numeric_limits<std::uint32_t>::max()) {
       id = static_cast<std::uint32_t>(value);
     }
   } else if (number.is_number_integer()) {
-    const auto value = number.get<long long>();
+    const auto value = number.template get<long long>();
     if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) {
       id = static_cast<std::uint32_t>(value);
     }
@@ -105,34 +107,36 @@ bool integerAs(Any& value, N number, const TypeInfo& type) {
          integerAs(value, inRange<int>(number), type);
 }
 
-bool integerInto(Any& value, const Json& json, const TypeInfo& type) {
+template <typename J>
+bool integerInto(Any& value, const J& json, const TypeInfo& type) {
   if (json.is_number_unsigned()) {
-    return integerAs(value, json.get<unsigned long long>(), type);
+    return integerAs(value, json.template get<unsigned long long>(), type);
   }
-  return integerAs(value, json.get<long long>(), type);
+  return integerAs(value, json.template get<long long>(), type);
 }
 
 // Byte data as it is written: an array of numbers from 0 to 255. Anything else gives nothing.
-std::optional<std::vector<std::uint8_t>> bytesFromArray(const Json& array) {
+template <typename J>
+std::optional<std::vector<std::uint8_t>> bytesFromArray(const J& array) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(array.size());
-  for (const Json& element : array) {
+  for (const auto& element : array) {
     if (!element.is_number_integer()) {
       return std::nullopt;
     }
-    const bool negative = !element.is_number_unsigned() && element.get<long long>() < 0;
-    if (negative || element.get<unsigned long long>() > 0xFF) {
+    const bool negative = !element.is_number_unsigned() && element.template get<long long>() < 0;
+    if (negative || element.template get<unsigned long long>() > 0xFF) {
       return std::nullopt;
     }
-    bytes.push_back(element.get<std::uint8_t>());
+    bytes.push_back(element.template get<std::uint8_t>());
   }
   return bytes;
 }
 
 // A generic container read from an envelope, turned into the specialization the envelope
 // names in "t" when it names one.
-template <typename Generic>
-Result<Any> fromEnvelope(Generic&& generic, const Json& envelope, const char* member) {
+template <typename Generic, typename J>
+Result<Any> fromEnvelope(Generic&& generic, const J& envelope, const char* member) {
   auto typeMember = envelope.find("t");
   if (typeMember == envelope.end()) {
     return Any(std::forward<Generic>(generic));
@@ -148,6 +152,13 @@ Result<Any> fromEnvelope(Generic&& generic, const Json& envelope, const char* me
   return value;
 }
 
+// The library's document of a value, for the types' own converters.
+const Json& libraryJson(const Json& json) { return json; }
+Json libraryJson(const PackedValue& value) { return value.toJson(); }
+
+std::string_view textOf(const Json& json) { return json.get_ref<const std::string&>(); }
+std::string_view textOf(const PackedValue& value) { return value.text(); }
+
 }  // namespace
 
 Json makeDocumentHeader() {
@@ -156,7 +167,8 @@ Json makeDocumentHeader() {
   return header;
 }
 
-bool hasDocumentHeader(const Json& json) {
+template <typename J>
+bool hasDocumentHeader(const J& json) {
   if (!json.is_object()) {
     return false;
   }
@@ -328,9 +340,150 @@ Result<Json> dictionaryToJson(const Dictionary<Any>& dictionary, const JsonOptio
   return result;
 }
 
+// ---- writing MessagePack ----------------------------------------------------------------------------
+
+namespace {
+
+bool primitiveToPacked(const Any& any, const JsonOptions& options, PackedWriter& out, std::size_t depth) {
+  const TypeInfo& type = any.type();
+  if (options.annotated) {
+    return false;
+  }
+  if (type.functions != nullptr && type.functions->toJson != nullptr) {
+    Json written;
+    type.functions->toJson(any, written);
+    return out.json(written, depth);
+  }
+  if (type.isEnum()) {
+    if (options.enumNames) {
+      std::optional<std::string> name = any.tryConvert<std::string>();
+      if (name) {
+        out.text(*name);
+      }
+      return name.has_value();
+    }
+    const std::optional<unsigned int> number = any.tryConvert<unsigned int>();
+    if (number) {
+      out.unsignedInteger(*number);
+    }
+    return number.has_value();
+  }
+  const std::optional<Json> written = convertedToJson(any);
+  return written.has_value() && out.json(*written, depth);
+}
+
+bool arrayToPacked(const Array<Any>& array, const JsonOptions& options, PackedWriter& out, std::size_t depth) {
+  out.arrayHeader(array.size());
+  for (const Any& element : array) {
+    if (!valueToPacked(element, options, out, depth + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Dictionary entries are sorted by key as JSON object members are.
+bool dictionaryToPacked(const Dictionary<Any>& dictionary, const JsonOptions& options, PackedWriter& out,
+                        std::size_t depth) {
+  out.mapHeader(dictionary.size());
+  for (const auto& entry : dictionary) {
+    out.text(entry.key);
+    if (!valueToPacked(entry.value, options, out, depth + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool valueToPacked(const Any& value, const JsonOptions& options, PackedWriter& out, std::size_t depth) {
+  const NestingLevel level;
+  const TypeInfo& type = value.type();
+  if (level.tooDeep() || options.annotated || !type.isSerializable()) {
+    return false;
+  }
+  if (type.isPrimitive()) {
+    return primitiveToPacked(value, options, out, depth);
+  }
+  if (isRecord(type)) {
+    return recordToPacked(value, options, out, depth);
+  }
+  if (!type.isContainer() || depth > kMaxJsonNesting) {
+    return false;
+  }
+  JsonOptions elementOptions = options;
+  elementOptions.annotated = options.annotatedDocument && elementType(type).isAny();
+  if (type.isArray()) {
+    if (const auto* held = value.tryGet<Array<Any>>()) {
+      return arrayToPacked(*held, elementOptions, out, depth);
+    }
+    const std::optional<Array<Any>> array = value.tryConvert<Array<Any>>();
+    return array.has_value() && arrayToPacked(*array, elementOptions, out, depth);
+  }
+  if (type.isDictionary()) {
+    if (const auto* held = value.tryGet<Dictionary<Any>>()) {
+      return dictionaryToPacked(*held, elementOptions, out, depth);
+    }
+    const std::optional<Dictionary<Any>> dictionary = value.tryConvert<Dictionary<Any>>();
+    return dictionary.has_value() && dictionaryToPacked(*dictionary, elementOptions, out, depth);
+  }
+  return false;
+}
+
+bool recordToPacked(const Any& value, const JsonOptions& options, PackedWriter& out, std::size_t depth) {
+  const TypeInfo& type = value.type();
+  if (!type.isValid() || !type.isStruct() || options.annotated) {
+    return false;
+  }
+  if (type.functions != nullptr && type.functions->toJson != nullptr) {
+    Json custom;
+    type.functions->toJson(value, custom);
+    return custom.is_object() && out.json(custom, depth);
+  }
+  if (depth > kMaxJsonNesting) {
+    return false;
+  }
+  // The fields recordToJson writes, in the order of their names, as the object keeps them.
+  std::vector<const FieldInfo*> fields;
+  fields.reserve(type.fields.size());
+  for (const FieldInfo* fieldInfo : type.fields) {
+    const FieldFunctions* functions = fieldInfo->functions;
+    if ((isHidden(*fieldInfo) && !options.includeHidden) || functions == nullptr || functions->getter == nullptr) {
+      continue;
+    }
+    const bool anyField = fieldInfo->type != nullptr && fieldInfo->type->isAny();
+    if ((fieldInfo->isOptional || anyField) && functions->hasValue != nullptr && !functions->hasValue(value)) {
+      continue;
+    }
+    fields.push_back(fieldInfo);
+  }
+  std::sort(fields.begin(), fields.end(),
+            [](const FieldInfo* left, const FieldInfo* right) { return left->name < right->name; });
+  if (std::adjacent_find(fields.begin(), fields.end(), [](const FieldInfo* left, const FieldInfo* right) {
+        return left->name == right->name;
+      }) != fields.end()) {
+    return false;  // one member for two fields: left to the document
+  }
+  out.mapHeader(fields.size());
+  for (const FieldInfo* fieldInfo : fields) {
+    JsonOptions fieldOptions;
+    fieldOptions.annotated = fieldInfo->type != nullptr && fieldInfo->type->isAny() && options.annotatedDocument;
+    fieldOptions.annotatedDocument = options.annotatedDocument;
+    fieldOptions.enumNames = options.enumNames;
+    fieldOptions.includeHidden = options.includeHidden;
+    out.text(fieldInfo->name);
+    if (!valueToPacked(fieldInfo->functions->getter(value), fieldOptions, out, depth + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- reading --------------------------------------------------------------------------------------
 
-Result<Any> valueFromJson(const Json& json, const TypeInfo& type, const JsonOptions& options) {
+template <typename J>
+Result<Any> valueFromJson(const J& json, const TypeInfo& type, const JsonOptions& options) {
   if (!type.isValid()) {
     return "Failed to unserialize, type is invalid";
   }
@@ -389,14 +542,15 @@ Result<Any> valueFromJson(const Json& json, const TypeInfo& type, const JsonOpti
   return Error("Failed to unserialize {} from {}", type.fullName, json.type_name());
 }
 
-Result<Any> primitiveFromJson(const Json& json, const TypeInfo& type) {
+template <typename J>
+Result<Any> primitiveFromJson(const J& json, const TypeInfo& type) {
   if (!type.isPrimitive()) {
     return "Type mismatch, expected primitive";
   }
   FYRNE_ASSERT(type.functions->factory != nullptr, "Type {} does not have a factory", type.fullName);
   Any value = type.functions->factory();
   if (type.functions->fromJson != nullptr) {
-    type.functions->fromJson(json, value);
+    type.functions->fromJson(libraryJson(json), value);
     if (value.empty()) {
       return "fromJson failed";
     }
@@ -410,14 +564,14 @@ Result<Any> primitiveFromJson(const Json& json, const TypeInfo& type) {
       converted = integerInto(value, json, type);
       break;
     case nlohmann::json::value_t::number_float:
-      converted = value.convertFrom<double>(json.get<double>(), type) ||
-                  value.convertFrom<float>(json.get<float>(), type);
+      converted = value.convertFrom<double>(json.template get<double>(), type) ||
+                  value.convertFrom<float>(json.template get<float>(), type);
       break;
     case nlohmann::json::value_t::boolean:
-      converted = value.convertFrom<bool>(json.get<bool>(), type);
+      converted = value.convertFrom<bool>(json.template get<bool>(), type);
       break;
     case nlohmann::json::value_t::string:
-      converted = value.fromString(json.get_ref<const std::string&>(), type);
+      converted = value.fromString(textOf(json), type);
       break;
     case nlohmann::json::value_t::binary: {
       // All bytes; a single byte may also stand for an 8-bit number. Never more than the
@@ -442,26 +596,27 @@ Result<Any> primitiveFromJson(const Json& json, const TypeInfo& type) {
   return value;
 }
 
-Result<Any> naturalFromJson(const Json& json) {
-  if (json.is_number_unsigned() && json.get<unsigned long long>() > std::numeric_limits<long long>::max()) {
+template <typename J>
+Result<Any> naturalFromJson(const J& json) {
+  if (json.is_number_unsigned() && json.template get<unsigned long long>() > std::numeric_limits<long long>::max()) {
     // Beyond the signed range only UInt64 holds the value; read as signed it would turn negative.
-    return Any(json.get<unsigned long long>());
+    return Any(json.template get<unsigned long long>());
   }
   if (json.is_number_integer()) {
-    const auto number = json.get<long long>();
+    const auto number = json.template get<long long>();
     if (number >= std::numeric_limits<int>::min() && number < std::numeric_limits<int>::max()) {
       return Any(static_cast<int>(number));
     }
     return Any(number);
   }
   if (json.is_number_float()) {
-    return Any(json.get<double>());
+    return Any(json.template get<double>());
   }
   if (json.is_boolean()) {
-    return Any(json.get<bool>());
+    return Any(json.template get<bool>());
   }
   if (json.is_string()) {
-    return Any(json.get<std::string>());
+    return Any(json.template get<std::string>());
   }
   if (json.is_binary()) {
     const std::vector<std::uint8_t>& bytes = json.get_binary();
@@ -473,7 +628,8 @@ Result<Any> naturalFromJson(const Json& json) {
 namespace {
 
 // A field's value; a value that does not read names the field in its error.
-Result<Any> fieldFromJson(const Json& json, const FieldInfo& field, const JsonOptions& options) {
+template <typename J>
+Result<Any> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options) {
   std::string failure;
   try {
     Result<Any> read = valueFromJson(json, *field.type, options);
@@ -489,7 +645,8 @@ Result<Any> fieldFromJson(const Json& json, const FieldInfo& field, const JsonOp
 
 }  // namespace
 
-Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOptions& options) {
+template <typename J>
+Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOptions& options) {
   if (!type.isValid()) {
     return "Unknown type";
   }
@@ -510,7 +667,7 @@ Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOpt
     return "Factory failed";
   }
   if (type.functions->fromJson != nullptr) {
-    type.functions->fromJson(json, value);
+    type.functions->fromJson(libraryJson(json), value);
     if (value.empty()) {
       return "fromJson failed";
     }
@@ -552,13 +709,14 @@ Result<Any> recordFromJson(const Json& json, const TypeInfo& type, const JsonOpt
   return value;
 }
 
-Result<Array<Any>> arrayFromJson(const Json& json, const TypeInfo& elementType, const JsonOptions& options) {
+template <typename J>
+Result<Array<Any>> arrayFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options) {
   if (!json.is_array()) {
     return "Invalid data, expected array";
   }
   Array<Any> result;
   result.reserve(json.size());
-  for (const nlohmann::json& element : json) {
+  for (const auto& element : json) {
     Result<Any> read = valueFromJson(element, elementType, options);
     if (!read) {
       return read.error();
@@ -568,7 +726,8 @@ Result<Array<Any>> arrayFromJson(const Json& json, const TypeInfo& elementType, 
   return result;
 }
 
-Result<Dictionary<Any>> dictionaryFromJson(const Json& json, const TypeInfo& elementType,
+template <typename J>
+Result<Dictionary<Any>> dictionaryFromJson(const J& json, const TypeInfo& elementType,
                                            const JsonOptions& options) {
   if (!json.is_object()) {
     return "Invalid data, expected object";
@@ -588,7 +747,8 @@ Result<Dictionary<Any>> dictionaryFromJson(const Json& json, const TypeInfo& ele
   return result;
 }
 
-Result<Any> annotatedFromJson(const Json& json, const JsonOptions& options) {
+template <typename J>
+Result<Any> annotatedFromJson(const J& json, const JsonOptions& options) {
   if (json.is_object()) {
     auto typeMember = json.find("t");
     auto identity = json.find("v");
@@ -628,13 +788,14 @@ Result<Any> annotatedFromJson(const Json& json, const JsonOptions& options) {
   return "Unknown type";
 }
 
-Result<Array<Any>> annotatedArrayFromJson(const Json& json, const JsonOptions& options) {
+template <typename J>
+Result<Array<Any>> annotatedArrayFromJson(const J& json, const JsonOptions& options) {
   if (!json.is_array()) {
     return "Invalid data, expected array";
   }
   Array<Any> result;
   result.reserve(json.size());
-  for (const nlohmann::json& element : json) {
+  for (const auto& element : json) {
     Result<Any> read = annotatedFromJson(element, options);
     if (!read) {
       return read.error();
@@ -644,7 +805,8 @@ Result<Array<Any>> annotatedArrayFromJson(const Json& json, const JsonOptions& o
   return result;
 }
 
-Result<Dictionary<Any>> annotatedDictionaryFromJson(const Json& json, const JsonOptions& options) {
+template <typename J>
+Result<Dictionary<Any>> annotatedDictionaryFromJson(const J& json, const JsonOptions& options) {
   if (!json.is_object()) {
     return "Invalid data, expected object";
   }
@@ -662,5 +824,27 @@ Result<Dictionary<Any>> annotatedDictionaryFromJson(const Json& json, const Json
   }
   return result;
 }
+
+// The readers for both document forms: the library's and the MessagePack index.
+template bool hasDocumentHeader<Json>(const Json&);
+template Result<Any> valueFromJson<Json>(const Json&, const TypeInfo&, const JsonOptions&);
+template Result<Any> primitiveFromJson<Json>(const Json&, const TypeInfo&);
+template Result<Any> naturalFromJson<Json>(const Json&);
+template Result<Any> recordFromJson<Json>(const Json&, const TypeInfo&, const JsonOptions&);
+template Result<Array<Any>> arrayFromJson<Json>(const Json&, const TypeInfo&, const JsonOptions&);
+template Result<Dictionary<Any>> dictionaryFromJson<Json>(const Json&, const TypeInfo&, const JsonOptions&);
+template Result<Any> annotatedFromJson<Json>(const Json&, const JsonOptions&);
+template Result<Array<Any>> annotatedArrayFromJson<Json>(const Json&, const JsonOptions&);
+template Result<Dictionary<Any>> annotatedDictionaryFromJson<Json>(const Json&, const JsonOptions&);
+template bool hasDocumentHeader<PackedValue>(const PackedValue&);
+template Result<Any> valueFromJson<PackedValue>(const PackedValue&, const TypeInfo&, const JsonOptions&);
+template Result<Any> primitiveFromJson<PackedValue>(const PackedValue&, const TypeInfo&);
+template Result<Any> naturalFromJson<PackedValue>(const PackedValue&);
+template Result<Any> recordFromJson<PackedValue>(const PackedValue&, const TypeInfo&, const JsonOptions&);
+template Result<Array<Any>> arrayFromJson<PackedValue>(const PackedValue&, const TypeInfo&, const JsonOptions&);
+template Result<Dictionary<Any>> dictionaryFromJson<PackedValue>(const PackedValue&, const TypeInfo&, const JsonOptions&);
+template Result<Any> annotatedFromJson<PackedValue>(const PackedValue&, const JsonOptions&);
+template Result<Array<Any>> annotatedArrayFromJson<PackedValue>(const PackedValue&, const JsonOptions&);
+template Result<Dictionary<Any>> annotatedDictionaryFromJson<PackedValue>(const PackedValue&, const JsonOptions&);
 
 }  // namespace fyrne::detail

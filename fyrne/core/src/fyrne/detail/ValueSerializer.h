@@ -2,12 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+
 #include "fyrne/Any.h"
 #include "fyrne/Array.h"
 #include "fyrne/Dictionary.h"
 #include "fyrne/Result.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/detail/JsonOptions.h"
+#include "fyrne/detail/PackedDocument.h"
+#include "fyrne/detail/PackedWriter.h"
 
 // The recursion behind fyrne::Serializer: registered values to JSON values and back, driven
 // only by the types' registrations (category, flags, bound fields, the toJson and fromJson
@@ -21,7 +25,8 @@ namespace fyrne::detail {
 // The header every annotated document carries: {"fyrne": "0.2.5"}.
 nlohmann::json makeDocumentHeader();
 // Whether the value is an object with a text member "fyrne" (the version is not compared).
-bool hasDocumentHeader(const nlohmann::json& json);
+template <typename J>
+bool hasDocumentHeader(const J& json);
 
 // ---- writing ------------------------------------------------------------------------------------
 
@@ -36,23 +41,41 @@ Result<nlohmann::json> arrayToJson(const Array<Any>& array, const JsonOptions& o
 // One member per entry, each value under `options`.
 Result<nlohmann::json> dictionaryToJson(const Dictionary<Any>& dictionary, const JsonOptions& options);
 
+// ---- writing MessagePack ------------------------------------------------------------------------
+
+// The MessagePack encoding of what valueToJson gives for a plain document, written straight into
+// `out` at nesting level `depth` (1: the document itself). Returns false, leaving `out` in no
+// usable state, wherever valueToJson fails or the document would nest too deeply, and for values
+// written with their type: the caller then goes through the document for the result or error.
+bool valueToPacked(const Any& value, const JsonOptions& options, PackedWriter& out, std::size_t depth);
+// The same for recordToJson.
+bool recordToPacked(const Any& value, const JsonOptions& options, PackedWriter& out, std::size_t depth);
+
 // ---- reading ------------------------------------------------------------------------------------
+// Each reader takes either document form, nlohmann::json or PackedValue, and reads them alike.
 
 // A value of the given type; a type of Any reads the value's own type (annotated document) or
 // the type the JSON value has by itself (plain).
-Result<Any> valueFromJson(const nlohmann::json& json, const TypeInfo& type, const JsonOptions& options);
-Result<Any> primitiveFromJson(const nlohmann::json& json, const TypeInfo& type);
+template <typename J>
+Result<Any> valueFromJson(const J& json, const TypeInfo& type, const JsonOptions& options);
+template <typename J>
+Result<Any> primitiveFromJson(const J& json, const TypeInfo& type);
 // Int32, Int64 or UInt64 for integers, Float64, Bool, String or BinaryBlob by the JSON kind.
-Result<Any> naturalFromJson(const nlohmann::json& json);
-Result<Any> recordFromJson(const nlohmann::json& json, const TypeInfo& type, const JsonOptions& options);
-Result<Array<Any>> arrayFromJson(const nlohmann::json& json, const TypeInfo& elementType,
-                                 const JsonOptions& options);
-Result<Dictionary<Any>> dictionaryFromJson(const nlohmann::json& json, const TypeInfo& elementType,
-                                           const JsonOptions& options);
+template <typename J>
+Result<Any> naturalFromJson(const J& json);
+template <typename J>
+Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOptions& options);
+template <typename J>
+Result<Array<Any>> arrayFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options);
+template <typename J>
+Result<Dictionary<Any>> dictionaryFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options);
 
 // A value written with its type: an annotated record, primitive or container envelope.
-Result<Any> annotatedFromJson(const nlohmann::json& json, const JsonOptions& options);
-Result<Array<Any>> annotatedArrayFromJson(const nlohmann::json& json, const JsonOptions& options);
-Result<Dictionary<Any>> annotatedDictionaryFromJson(const nlohmann::json& json, const JsonOptions& options);
+template <typename J>
+Result<Any> annotatedFromJson(const J& json, const JsonOptions& options);
+template <typename J>
+Result<Array<Any>> annotatedArrayFromJson(const J& json, const JsonOptions& options);
+template <typename J>
+Result<Dictionary<Any>> annotatedDictionaryFromJson(const J& json, const JsonOptions& options);
 
 }  // namespace fyrne::detail

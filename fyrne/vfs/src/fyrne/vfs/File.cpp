@@ -10,6 +10,14 @@
 #include "fyrne/vfs/FileIteratorAdapter.h"
 
 namespace fyrne::vfs {
+namespace {
+
+// Whole-file reads: pieces large enough that the stream is asked rarely, and no reservation
+// beyond what a size figure of a damaged or odd file system could make absurd.
+constexpr std::size_t kBinaryReadChunk = 1 << 16;
+constexpr unsigned long long kBinaryReserveLimit = 1ULL << 30;
+
+}  // namespace
 
 File::File(std::unique_ptr<FileAdapter> adapter, const Path& path) : m_adapter(std::move(adapter)), m_path(path) {}
 
@@ -247,12 +255,14 @@ Result<std::string> File::readContentAsString() const {
 
 Result<std::vector<std::uint8_t>> File::readContentAsBinary() const {
   std::vector<std::uint8_t> bytes;
+  // The size is a hint (the file may change meanwhile): one buffer for the usual case.
+  bytes.reserve(static_cast<std::size_t>(std::min<unsigned long long>(size(), kBinaryReserveLimit)));
   auto read = readContent(
       [&bytes](std::span<const std::uint8_t> chunk) {
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
         return true;
       },
-      4096);
+      kBinaryReadChunk);
   if (!read) {
     return read.error();
   }

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "fyrne/Result.h"
+
+// A MessagePack document read without building a JSON document: one pass over the bytes checks
+// them and lays out a flat index of the values, which PackedValue reads with the part of the
+// nlohmann::json interface that the serializer's readers use.
+namespace fyrne::detail {
+
+class PackedDocument;
+
+// One value of a PackedDocument: what the JSON library's decoder would have made of the same
+// bytes (integers of the signed forms are signed, of the others unsigned; floats are doubles).
+// A copy is two words; it is valid while its document lives. Reading a value as a kind it is not
+// raises the library's type error.
+class PackedValue {
+public:
+  using value_t = nlohmann::json::value_t;
+
+  class iterator;
+  class Items;
+
+  PackedValue(const PackedDocument* document, std::uint32_t node) noexcept : m_document(document), m_node(node) {}
+
+  value_t type() const noexcept;
+  const char* type_name() const noexcept;
+  bool is_null() const noexcept { return type() == value_t::null; }
+  bool is_boolean() const noexcept { return type() == value_t::boolean; }
+  bool is_number() const noexcept { return is_number_integer() || is_number_float(); }
+  bool is_number_integer() const noexcept {
+    return type() == value_t::number_integer || type() == value_t::number_unsigned;
+  }
+  bool is_number_unsigned() const noexcept { return type() == value_t::number_unsigned; }
+  bool is_number_float() const noexcept { return type() == value_t::number_float; }
+  bool is_string() const noexcept { return type() == value_t::string; }
+  // Binary values are never indexed (PackedDocument leaves them to the library).
+  bool is_binary() const noexcept { return false; }
+  bool is_array() const noexcept { return type() == value_t::array; }
+  bool is_object() const noexcept { return type() == value_t::object; }
+  bool is_structured() const noexcept { return is_array() || is_object(); }
+
+  // As the library counts: elements or members, 0 for null, 1 for anything else.
+  std::size_t size() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
+
+  // bool, std::string or an arithmetic type, converted as the library converts numbers.
+  template <typename T>
+  T get() const;
+  // The text of a string value.
+  std::string_view text() const;
+  // Never called: no indexed value is binary. Raises the type error.
+  const std::vector<std::uint8_t>& get_binary() const;
+
+  iterator begin() const noexcept;
+  iterator end() const noexcept;
+  Items items() const noexcept;
+  // The member under the key, or end(); not an object: end().
+  iterator find(std::string_view key) const noexcept;
+  bool contains(std::string_view key) const noexcept;
+  // The member under the key; raises the library's out-of-range error when there is none.
+  PackedValue at(std::string_view key) const;
+  PackedValue operator[](std::string_view key) const { return at(key); }
+
+  // The same value as the library's document.
+  nlohmann::json toJson() const;
+
+private:
+  [[noreturn]] void refuse(std::string_view wanted) const;
+  long long integerValue() const noexcept;
+  unsigned long long unsignedValue() const noexcept;
+  double floatValue() const noexcept;
+  bool booleanValue() const noexcept;
+
+  const PackedDocument* m_document;
+  std::uint32_t m_node;
+};
+
+// The elements of an array or the member values of an object, in document order.
+class PackedValue::iterator {
+public:
+  iterator(const PackedDocument* document, std::uint32_t node, bool members) noexcept
+      : m_document(document), m_node(node), m_members(members) {}
+  PackedValue operator*() const noexcept { return PackedValue(m_document, valueNode()); }
+  // The value behind the iterator, kept in the proxy that -> returns.
+  struct Pointer {
+    PackedValue value;
+    const PackedValue* operator->() const noexcept { return &value; }
+  };
+  Pointer operator->() const noexcept { return Pointer{**this}; }
+  iterator& operator++() noexcept;
+  bool operator==(const iterator& other) const noexcept { return m_node == other.m_node; }
+  // The key of an object member.
+  std::string_view key() const noexcept;
+  PackedValue value() const noexcept { return **this; }
+
+private:
+  std::uint32_t valueNode() const noexcept { return m_members ? m_node + 1 : m_node; }
+
+  const PackedDocument* m_document;
+  std::uint32_t m_node;  // an element, or the key of a member
+  bool m_members;
+};
+
+// The members of an object as (key, value) pairs.
+class PackedValue::Items {
+public:
+  class Iterator {
+  public:
+    explicit Iterator(iterator position) noexcept : m_position(position) {}
+    std::pair<std::string_view, PackedValue> operator*() const noexcept {
+      return {m_position.key(), m_position.value()};
+    }
+    Iterator& operator++() noexcept {
+      ++m_position;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const noexcept { return m_position == other.m_position; }
+
+  private:
+    iterator m_position;
+  };
+  Items(iterator first, iterator last) noexcept : m_first(first), m_last(last) {}
+  Iterator begin() const noexcept { return Iterator(m_first); }
+  Iterator end() const noexcept { return Iterator(m_last); }
+
+private:
+  iterator m_first;
+  iterator m_last;
+};
+
+
+inline PackedValue::Items PackedValue::items() const noexcept { return Items(begin(), end()); }
+
+inline bool PackedValue::contains(std::string_view key) const noexcept { return find(key) != end(); }
+
+class PackedDocument {
+public:
+  // The index of the bytes, or nothing where the JSON library's decoder (strict: one value,
+  // nothing after it; at most kMaxJsonNesting levels) refuses them, and also for the forms the
+  // index leaves to that decoder: binary and extension values, and maps whose keys are not all
+  // texts in strictly ascending byte order (those the library's document reorders or merges).
+  // The bytes must outlive the document.
+  static std::unique_ptr<PackedDocument> index(std::span<const std::uint8_t> bytes);
+
+  std::span<const std::uint8_t> bytes() const noexcept { return m_bytes; }
+  PackedValue root() const noexcept { return PackedValue(this, 0); }
+
+private:
+  friend class PackedValue;
+  friend class PackedIndexer;
+
+  // 16 bytes, so that the index of a document stays smaller than the document's values in memory.
+  struct Node {
+    std::uint32_t next = 0;  // the node after this value and everything inside it
+    nlohmann::json::value_t type{};
+    union {
+      long long integer;
+      unsigned long long unsignedInteger;
+      double floating;
+      bool boolean;
+      std::uint32_t count;  // elements of an array, members of an object
+      struct {
+        std::uint32_t offset;  // of the first byte
+        std::uint32_t size;
+      } text;
+    };
+  };
+
+  explicit PackedDocument(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+  std::span<const std::uint8_t> m_bytes;
+  std::vector<Node> m_nodes;
+};
+
+template <typename T>
+T PackedValue::get() const {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return std::string(text());
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (!is_boolean()) {
+      refuse("boolean");
+    }
+    return booleanValue();
+  } else {
+    static_assert(std::is_arithmetic_v<T>);
+    switch (type()) {
+      case value_t::number_unsigned:
+        return static_cast<T>(unsignedValue());
+      case value_t::number_integer:
+        return static_cast<T>(integerValue());
+      case value_t::number_float:
+        return static_cast<T>(floatValue());
+      default:
+        refuse("number");
+    }
+  }
+}
+
+}  // namespace fyrne::detail
