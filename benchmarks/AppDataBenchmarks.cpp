@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,6 +70,16 @@ public:
   DataRoot(const DataRoot&) = delete;
   DataRoot& operator=(const DataRoot&) = delete;
 
+  // Destroys what loads added below the data root: every load clones the files' items anew, and
+  // the next load must meet the data root as the first one did.
+  void dropLoadedItems() {
+    for (EntityId entity : children()) {
+      if (!std::binary_search(m_built.begin(), m_built.end(), entity)) {
+        (void)storage().destroy(entity);
+      }
+    }
+  }
+
   void useSettingsFolder(const fs::path& folder) {
     qeth::app::testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(folder.string()));
   }
@@ -126,11 +137,23 @@ private:
         (void)storage().assignOrUpdate(entryEntity, available);
       }
     }
+    m_built = children();
+    std::sort(m_built.begin(), m_built.end());
+  }
+
+  std::vector<EntityId> children() {
+    std::vector<EntityId> result;
+    const auto view = storage().view(m_root, fyrne::TypeId{0}, fyrne::detail::ViewFlavour<0>{});
+    for (auto position = view->begin(); position->current() != nullptr; position->advance()) {
+      result.push_back(*position->current());
+    }
+    return result;
   }
 
   fs::path m_folder;
   std::unique_ptr<fyrne::testing::TestHost> m_host;
   EntityId m_root{0};
+  std::vector<EntityId> m_built;  // the data root's children as built, ascending
 };
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
@@ -201,6 +224,7 @@ void benchLoad(benchmark::State& state, bool jsonText) {
           const nlohmann::json partnerDocument = nlohmann::json::from_msgpack(readBytes(folder / "partner.conf"));
           benchmark::DoNotOptimize(userDocument.size() + partnerDocument.size());
         });
+    root.dropLoadedItems();
   }
   root.useSettingsFolder(root.folder());
 }

@@ -290,9 +290,14 @@ PackedValue::iterator PackedValue::find(std::string_view key) const noexcept {
   if (!is_object()) {
     return end();
   }
+  // Keys ascend (the index takes no other maps): the scan stops at the first greater key.
   for (iterator position = begin(); position != end(); ++position) {
-    if (position.key() == key) {
+    const int order = position.key().compare(key);
+    if (order == 0) {
       return position;
+    }
+    if (order > 0) {
+      break;
     }
   }
   return end();
