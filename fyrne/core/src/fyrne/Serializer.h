@@ -91,8 +91,8 @@ public:
   Result<std::unique_ptr<detail::ScratchStorage>> loadSnapshot(const std::unique_ptr<nlohmann::json>& document,
                                                                const detail::JsonSnapshotSchema& schema) const;
   // A snapshot in MessagePack: what loadSnapshot gives for decodeBinary's document of the bytes,
-  // with the same errors (decodeBinary's first). Documents in the forms this writer's saves take
-  // are read without building the document.
+  // with the same errors (decodeBinary's first). Documents as encodeSnapshot writes them (keys in
+  // ascending order, no binary values) are read without building the document.
   Result<std::unique_ptr<detail::ScratchStorage>> loadSnapshot(std::span<const std::uint8_t> messagePack,
                                                                const detail::JsonSnapshotSchema& schema) const;
   // The whole storage, annotated with the universal schema, as indented text.

@@ -97,7 +97,9 @@ void PackedWriter::text(std::string_view value) {
     byte(0xDB);
     number(static_cast<std::uint32_t>(size));
   }
-  m_out.insert(m_out.end(), value.begin(), value.end());
+  // As bytes, so that the copy is one block move rather than a conversion per character.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+  m_out.insert(m_out.end(), bytes, bytes + size);
 }
 
 void PackedWriter::header(std::size_t count, std::uint8_t fixed, std::uint8_t fixedLimit, std::uint8_t form16) {
