@@ -10,38 +10,14 @@
 #include <string>
 #include <variant>
 
-#include "app/AppTypes.h"
+#include "AppModuleTypes.h"
 #include "app/actions/detail/DataFiles.h"
 #include "app/model/DataSchemas.h"
-#include "cloud/model/CloudTypes.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/Serializer.h"
-#include "fyrne/TypeDb.h"
-#include "fyrne/core/CoreModule.h"
-#include "fyrne/detail/ModuleBinding.h"
-#include "fyrne/net/NetModule.h"
-
-namespace {
-struct AppTag {};
-struct CloudTag {};
-
-// The loaded storage as text, or the error.
-std::string outcome(const fyrne::Result<std::unique_ptr<fyrne::detail::ScratchStorage>>& loaded) {
-  if (!loaded) {
-    return "error: " + std::string(loaded.error().message());
-  }
-  auto text = fyrne::Serializer::storageToText(**loaded);
-  return text ? *text : "unwritable: " + std::string(text.error().message());
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fyrne::TypeDb& db = fyrne::TypeDb::instance();
-  fyrne::detail::bindModuleTypes<fyrne::core::CoreModule>();
-  fyrne::detail::bindModuleTypes<fyrne::net::NetModule>();
-  db.bindModule<AppTag>("app", &qeth::app::registerAppTypes);
-  db.bindModule<CloudTag>("cloud", &qeth::cloud::model::registerTypes);
-  db.setFrozen(true);
+  fuzzing::bindAppTypes();
   return 0;
 }
 

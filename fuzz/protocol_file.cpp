@@ -5,26 +5,11 @@
 #include <cstdint>
 #include <span>
 
-#include "app/AppTypes.h"
+#include "AppModuleTypes.h"
 #include "app/actions/LoadExtractionProtocol.h"
-#include "cloud/model/CloudTypes.h"
-#include "fyrne/TypeDb.h"
-#include "fyrne/core/CoreModule.h"
-#include "fyrne/detail/ModuleBinding.h"
-#include "fyrne/net/NetModule.h"
-
-namespace {
-struct AppTag {};
-struct CloudTag {};
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fyrne::TypeDb& db = fyrne::TypeDb::instance();
-  fyrne::detail::bindModuleTypes<fyrne::core::CoreModule>();
-  fyrne::detail::bindModuleTypes<fyrne::net::NetModule>();
-  db.bindModule<AppTag>("app", &qeth::app::registerAppTypes);
-  db.bindModule<CloudTag>("cloud", &qeth::cloud::model::registerTypes);
-  db.setFrozen(true);
+  fuzzing::bindAppTypes();
   return 0;
 }
 
