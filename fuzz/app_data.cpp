@@ -16,6 +16,19 @@
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/Serializer.h"
 
+namespace {
+
+// The loaded storage as text, or the error.
+std::string outcome(const fyrne::Result<std::unique_ptr<fyrne::detail::ScratchStorage>>& loaded) {
+  if (!loaded) {
+    return "error: " + std::string(loaded.error().message());
+  }
+  auto text = fyrne::Serializer::storageToText(**loaded);
+  return text ? *text : "unwritable: " + std::string(text.error().message());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::bindAppTypes();
   return 0;
