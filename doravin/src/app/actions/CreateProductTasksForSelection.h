@@ -12,7 +12,12 @@
 
 namespace qeth::app::actions {
 
-// Prepares and creates product tasks for the selected products.
+// Evaluates every selected product of the data root (the action's entity) for a download or an
+// update, one product task factory each, in the order of their entity ids; assigns each one a
+// ProductTaskPreparationResult and checks the free space the whole selection needs. Only when no
+// product reports an issue and the space suffices, and with `doCreateTasks`, it creates all the
+// tasks. Issues come back as a ProductTaskError payload holding each issue once and the combined
+// space figures. Reports ProductTaskCreationProgress at most every 0.25 seconds.
 struct CreateProductTasksForSelection {
   ProductTaskKind taskKind = ProductTaskKind::kUnknown;
   std::optional<fyrne::Path> customContentPath;
@@ -22,6 +27,7 @@ struct CreateProductTasksForSelection {
   bool ignoreInsufficientSpace = false;
   bool ignoreDestinationNotEmpty = false;
   bool ignoreDifferentBundlePath = false;
+  // Carried with the value; it has no effect.
   bool ignoreDifferentUpdatePath = false;
   bool allowDefaults = false;
   bool doCreateTasks = false;

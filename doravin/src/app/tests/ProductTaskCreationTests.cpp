@@ -28,7 +28,7 @@
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/detail/StorageSignalInterface.h"
 #include "fyrne/platform/VolumeSpace.h"
-#include "support/AppCloudTest.h"
+#include "support/ProductTaskTest.h"
 
 namespace qeth::app {
 namespace {
@@ -43,29 +43,13 @@ using model::ProductInstallData;
 using Issues = std::vector<ProductTaskIssue>;
 using testing::apiPath;
 using testing::getRoute;
+using testing::kMiB;
+using testing::listedFile;
 using testing::LongPathsOff;
 using testing::listingAnswer;
+using testing::package;
 using testing::packagesAnswer;
 using Issue = ProductTaskIssue;
-
-constexpr unsigned long long kMiB = 1048576;
-
-json package(long long id, long long size, std::optional<long long> extractedSize = std::nullopt,
-             std::optional<int> fileMax = std::nullopt, std::optional<int> directoryMax = std::nullopt) {
-  json record = {{"id", id}, {"size", size}};
-  if (extractedSize) {
-    record["extractedSize"] = *extractedSize;
-  }
-  if (fileMax) {
-    record["fileMaxPathLength"] = *fileMax;
-  }
-  if (directoryMax) {
-    record["fileDirectoryMaxPathLength"] = *directoryMax;
-  }
-  return record;
-}
-
-json file(std::string_view path) { return {{"path", path}, {"type", "F"}, {"size", 1}}; }
 
 // Three packages, one without an extracted size; every listing lies under "A".
 json threePackages() {
@@ -76,9 +60,9 @@ constexpr unsigned long long kLargest = 5000;
 constexpr unsigned long long kTotalExtracted = 10500;
 
 json listings() {
-  return {{getRoute("/packages/1/files"), {listingAnswer({file("A/one.wav")})}},
-          {getRoute("/packages/2/files"), {listingAnswer({file("A/two.wav")})}},
-          {getRoute("/packages/3/files"), {listingAnswer({file("A/three.wav")})}}};
+  return {{getRoute("/packages/1/files"), {listingAnswer({listedFile("A/one.wav")})}},
+          {getRoute("/packages/2/files"), {listingAnswer({listedFile("A/two.wav")})}},
+          {getRoute("/packages/3/files"), {listingAnswer({listedFile("A/three.wav")})}}};
 }
 
 CreateProductTask download() {
@@ -93,105 +77,10 @@ CreateProductTask update() {
   return action;
 }
 
-class ProductTaskCreationTest : public testing::AppCloudTest {
+class ProductTaskCreationTest : public testing::ProductTaskTest {
 protected:
-  void TearDown() override {
-    fyrne::platform::clearVolumeSpaceForTesting();
-    AppCloudTest::TearDown();
-  }
-
-  // Starts with the routes, the content folder "disk/content" and the temporary folder "disk/temp",
-  // whose volume reports plenty of free space unless a test says otherwise.
-  void startWith(const json& routes) {
-    start({{"routes", routes}});
-    fs::create_directories(m_folder.native("disk/content"));
-    fs::create_directories(m_folder.native("disk/temp"));
-    fyrne::platform::setVolumeFreeSpaceForTesting(m_folder.native("disk").string(), 1ULL << 50);
-    model::DownloadSettings settings;
-    settings.defaultContentPath = disk("content");
-    settings.defaultTempPath = disk("temp");
-    settings.defaultFolderStructure = ProductFolderStructure::kProduct;
-    settings.alwaysAskForLocation = false;
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, settings).hasValue());
-  }
-
-  Path disk(std::string_view relative) const { return m_folder.path("disk/" + std::string(relative)); }
-  void setFreeSpace(std::string_view relative, unsigned long long bytes) {
-    fyrne::platform::setVolumeFreeSpaceForTesting(m_folder.native("disk/" + std::string(relative)).string(), bytes);
-  }
-  void patchSettings(const std::function<void(model::DownloadSettings&)>& change) {
-    ASSERT_TRUE(storage().patch<model::DownloadSettings>(m_root, change));
-  }
-
-  static model::AvailableProductVariantVersion versionOf(long long variantId, long long versionId) {
-    model::AvailableProductVariantVersion available;
-    available.variantId = variantId;
-    available.partnerId = 3;
-    available.version.versionId = versionId;
-    available.version.variantId = variantId;
-    available.version.productId = variantId * 10;
-    available.version.versionStr = "2.0." + std::to_string(versionId);
-    return available;
-  }
-
-  // A catalog product below `parent` (the data root when none) with version 7 available.
-  EntityId addProduct(long long variantId, std::string name, long long bundleProductId = 0,
-                      std::optional<EntityId> parent = std::nullopt) {
-    model::ProductVariant variant;
-    variant.variantId = variantId;
-    variant.productId = bundleProductId != 0 ? bundleProductId : variantId * 10;
-    variant.productName = std::move(name);
-    variant.isBundlePart = bundleProductId != 0;
-    const EntityId entity = storage().create();
-    EXPECT_TRUE(storage().setParent(entity, parent.value_or(m_root)).hasValue());
-    EXPECT_TRUE(storage().assignOrUpdate(entity, variant).hasValue());
-    EXPECT_TRUE(storage().assignOrUpdate(entity, versionOf(variantId, 7)).hasValue());
-    return entity;
-  }
-
-  // Marks the product installed in `folder` (made when missing) with version `versionId`.
-  LocalProductVariant install(EntityId product, const Path& folder, long long versionId) {
-    fs::create_directories(std::string(folder.text()));
-    LocalProductVariant local;
-    local.variant = *storage().get<model::ProductVariant>(product)->value();
-    local.variantId = local.variant.variantId;
-    local.partnerId = 3;
-    local.versionId = versionId;
-    local.versionStr = "1.0.0";
-    local.installPath = folder;
-    local.isComplete = true;
-    EXPECT_TRUE(storage().assignOrUpdate(product, local).hasValue());
-    EXPECT_TRUE(storage().assignOrUpdate(product, model::ProductInstalledTag{}).hasValue());
-    return local;
-  }
-
   fyrne::Result<fyrne::Nothing> create(EntityId product, const CreateProductTask& action) {
     return runner().run(action, product);
-  }
-
-  template <typename T>
-  std::optional<T> componentOf(EntityId entity) {
-    auto component = storage().get<T>(entity);
-    return component && component->value() != nullptr ? std::optional<T>(*component->value()) : std::nullopt;
-  }
-
-  static const model::ProductTaskError* taskErrorOf(const fyrne::Result<fyrne::Nothing>& result) {
-    return result ? nullptr : result.error().payload().tryGet<model::ProductTaskError>();
-  }
-  static Issues issuesOf(const fyrne::Result<fyrne::Nothing>& result) {
-    const model::ProductTaskError* error = taskErrorOf(result);
-    return error != nullptr ? Issues(error->issues.begin(), error->issues.end()) : Issues{};
-  }
-  static std::string describe(const fyrne::Result<fyrne::Nothing>& result) {
-    if (result) {
-      return "success";
-    }
-    const auto* internal = result.error().payload().tryGet<common::model::InternalError>();
-    if (internal != nullptr) {
-      return internal->details;
-    }
-    const model::ProductTaskError* error = taskErrorOf(result);
-    return error != nullptr ? model::formatProductTaskError(*error) : std::string(result.error().message());
   }
 };
 
@@ -321,9 +210,9 @@ TEST_F(ProductTaskCreationTest, TheArchiveRootComesFromTheListings) {
                   {packagesAnswer({package(1, 10), package(2, 10)}),
                    packagesAnswer({package(1, 10), package(2, 10), package(3, 10)}),
                    packagesAnswer({package(1, 10)}), packagesAnswer({package(9, 10), package(1, 10)})}},
-                 {getRoute("/packages/1/files"), {listingAnswer({file("A/one.wav")})}},
-                 {getRoute("/packages/2/files"), {listingAnswer({file("A/Sub/two.wav")})}},
-                 {getRoute("/packages/3/files"), {listingAnswer({file("B/three.wav")})}}};
+                 {getRoute("/packages/1/files"), {listingAnswer({listedFile("A/one.wav")})}},
+                 {getRoute("/packages/2/files"), {listingAnswer({listedFile("A/Sub/two.wav")})}},
+                 {getRoute("/packages/3/files"), {listingAnswer({listedFile("B/three.wav")})}}};
   startWith(routes);
 
   struct Row {
@@ -626,7 +515,7 @@ TEST_F(ProductTaskCreationTest, OtherProductsInTheWay) {
 TEST_F(ProductTaskCreationTest, LongPathsNeedTheSystemsSupport) {
   startWith({{getRoute("/packages"), {packagesAnswer({package(1, 10, std::nullopt, 59)}),
                                       packagesAnswer({package(1, 10, std::nullopt, 60)})}},
-             {getRoute("/packages/1/files"), {listingAnswer({file("A/one.wav")})}}});
+             {getRoute("/packages/1/files"), {listingAnswer({listedFile("A/one.wav")})}}});
   const std::size_t base = disk("content").text().size();
   ASSERT_LT(base, 190U);
   const std::string name(200 - base - 1, 'n');
