@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "fyrne/Error.h"
+#include "fyrne/Identifiers.h"
+#include "fyrne/Nothing.h"
+#include "fyrne/Path.h"
+#include "fyrne/Result.h"
+#include "fyrne/SystemContext.h"
+#include "fyrne/fwd.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace qeth::app {
+
+class TelemetryService;
+
+// The application's state controller. It owns the application status (AppState.status on the
+// data root entity), loads the saved data at start, turns the failures of actions into states,
+// applies the privacy settings to telemetry, takes sign-in redirects, keeps the product and asset
+// lists sorted and filtered, saves the user data every 60 seconds while offline or online, and
+// saves user and partner data at shutdown. Its queues are "app" and "asset", one action at a
+// time each.
+//
+// Everything here runs on the main thread. The System (its storage, action runner, event manager
+// and modules) outlives the controller; callbacks it leaves with the action runner do nothing
+// once the controller is gone.
+class AppController {
+public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::seconds kUserDataSaveInterval{60};
+
+  // `telemetry` may be null: the telemetry steps are then skipped. `clock` is the steady clock
+  // the periodic save reads.
+  AppController(const fyrne::SystemContext& context, std::shared_ptr<spdlog::logger> logger,
+                TelemetryService* telemetry, Clock clock = &std::chrono::steady_clock::now);
+  ~AppController();
+  AppController(const AppController&) = delete;
+  AppController& operator=(const AppController&) = delete;
+
+  // Creates the queues, registers the handlers and callbacks, attaches the observers, writes this
+  // build's AppData and loads the saved data; a failed load settles the status (kUpdateRequired)
+  // or asks for an import and a first sync. Always succeeds.
+  fyrne::Result<fyrne::Nothing> start();
+  // Once per frame: in kOffline and kOnline, re-sorts and re-filters what the observers saw
+  // changing and saves the user data when the interval has passed.
+  void tick();
+  // Sets kShutdown, cancels the queues (waiting for running actions) and saves user and partner
+  // data.
+  void shutdown();
+
+  // Turns the failure of `instigator` into a status by the type of the error's payload; first
+  // cancels the queues "app" and "asset". An unstable application stays unstable.
+  void handleActionError(std::string_view instigator, const fyrne::Error& error);
+  // Applies the entity's PrivacySettings to the telemetry service.
+  void onPrivacySettingsChanged(fyrne::EntityId entity);
+  // Signs in with the code of a sign-in redirect, if the cloud module accepts it as the answer to
+  // a sign-in this instance started; anything else is dropped with an error line.
+  void handleLoginRedirect(const fyrne::Path& path);
+
+private:
+  struct Pimpl;
+
+  void registerEventHandlers();
+  void registerActionHooks();
+  void registerErrorHandlers();
+  void connectActionCallbacks();
+  void registerActionFinalizers();
+
+  std::unique_ptr<Pimpl> m_pimpl;
+};
+
+}  // namespace qeth::app

@@ -1,0 +1,722 @@
+// The application controller on a started System with the modules its actions need: loading the
+// saved data at start, error classification, privacy switches, sign-in redirects, the per-tick
+// work and shutdown. Do actions and facade actions are observed and steered through test hooks.
+#include "app/AppController.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/TelemetryService.h"
+#include "app/actions/DoLoginAndSync.h"
+#include "app/actions/DoSaveUserData.h"
+#include "app/actions/FilterProductVariants.h"
+#include "app/actions/FlushTelemetry.h"
+#include "app/actions/SaveUserData.h"
+#include "app/actions/SortProductVariants.h"
+#include "app/events/LoginRedirectReceivedEvent.h"
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/PrivacySettings.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/RequireDataImportTag.h"
+#include "app/model/RequireSyncTag.h"
+#include "cloud/CloudModule.h"
+#include "common/model/AuthError.h"
+#include "common/model/BackendError.h"
+#include "common/model/InternalError.h"
+#include "common/model/NetworkError.h"
+#include "common/model/VersionMismatchError.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/EventListener.h"
+#include "fyrne/TypeBuilder.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/detail/AsyncActionQueue.h"
+#include "fyrne/detail/AsyncActionThread.h"
+#include "fyrne/gui/events/AppStartEvent.h"
+#include "fyrne/gui/events/DropFileEvent.h"
+#include "support/AppTestHost.h"
+#include "support/AudioTypesFixture.h"
+#include "support/EnvironmentGuard.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace qeth::app {
+namespace {
+
+using common::model::BackendError;
+using common::model::InternalError;
+using fyrne::Any;
+using fyrne::EntityId;
+using fyrne::LogLevel;
+using fyrne::typeInfo;
+using testing::LogLine;
+using namespace std::chrono_literals;
+
+// A registered record that a failure may carry.
+struct ProbeError {
+  std::string reason;
+};
+// A payload whose type is never registered.
+struct UnregisteredError {
+  int code = 0;
+};
+
+// Runs on a worker until it is cancelled, then takes a while to end, so that whoever waits for it
+// can be told from whoever does not.
+struct Blocker {
+  std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+  void operator()(fyrne::ActionContext& context) const {
+    running->store(true);
+    while (context.shouldRun()) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    ended->store(true);
+  }
+};
+
+// Succeeds at once; a test hook decides its outcome.
+struct Probe {
+  void operator()(fyrne::ActionContext&) const {}
+};
+
+struct ProbeModule {};
+
+// One action a test hook saw, with the entity it ran on.
+struct HookCall {
+  std::string action;
+  EntityId entity{0};
+  friend bool operator==(const HookCall&, const HookCall&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const HookCall& call) {
+    return out << call.action << " on " << static_cast<std::uint32_t>(call.entity);
+  }
+};
+
+// Members are public: the case tables below prepare the settings folders through them.
+class AppControllerTest : public fyrne::testing::RuntimeTest {
+public:
+  void SetUp() override {
+    m_environment.set("LOCALAPPDATA", m_folder.native("local").string());
+    RuntimeTest::SetUp();
+    ASSERT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+    auto app = system().loadModule<testing::BasicAppTestModule<cloud::CloudModule>>();
+    ASSERT_TRUE(app.hasValue()) << app.error().message();
+    db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
+      typeDb.registerModel<ProbeError>(
+          "ProbeError", [](fyrne::TypeBuilder<ProbeError>& t) { t.bindField<&ProbeError::reason>("reason"); });
+      typeDb.registerAction<Blocker>("Blocker", fyrne::TypeOptions::kWorkerSafe);
+      typeDb.registerAction<Probe>("Probe", fyrne::TypeOptions::kWorkerSafe);
+    });
+    fyrne::audio::testing::bindAudioTypes(db());
+    ASSERT_TRUE(system().start());
+    useSettings("settings");
+    m_root = storage().assure<fyrne::core::SingletonTag>().first;
+    m_log = std::make_unique<testing::LogCapture>(std::vector<std::string>{"app"});
+    m_telemetry = std::make_unique<TelemetryService>("tlm.bak");
+  }
+  void TearDown() override {
+    m_controller.reset();
+    m_log.reset();
+    testing::GuiStandInModule::resetHooks();
+    RuntimeTest::TearDown();
+  }
+
+  fyrne::System& system() { return host().system(); }
+  fyrne::Storage& storage() { return system().storage(); }
+  fyrne::ActionRunner& runner() { return host().runner(); }
+  cloud::CloudModule& cloudModule() { return **system().getModule<cloud::CloudModule>(); }
+
+  void useSettings(std::string_view folder) { testing::GuiStandInModule::setAppSettingsPath(m_folder.path(folder)); }
+  std::filesystem::path settingsFile(std::string_view folder, std::string_view name) const {
+    return m_folder.native(folder) / name;
+  }
+
+  // A new controller (the previous one goes first), started.
+  AppController& startController() {
+    m_controller.reset();
+    m_controller = std::make_unique<AppController>(system().context(), fyrne::getLogger("app"), m_telemetry.get(),
+                                                   [this] { return m_now; });
+    EXPECT_TRUE(m_controller->start().hasValue());
+    return *m_controller;
+  }
+  AppController& controller() { return *m_controller; }
+
+  AppStatus status() {
+    auto read = storage().getField<&model::AppState::status>(m_root);
+    return read ? *read : AppStatus::kUnknown;
+  }
+  void setStatus(AppStatus status) { ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{status})); }
+  template <typename T>
+  bool has(EntityId entity) {
+    return storage().has(entity, typeInfo<T>().id);
+  }
+  template <typename T>
+  std::optional<T> get(EntityId entity) {
+    auto read = storage().get<T>(entity);
+    return read && read->value() != nullptr ? std::optional<T>(*read->value()) : std::nullopt;
+  }
+  template <typename Owner, typename V>
+  void setField(EntityId entity, std::string_view field, V value) {
+    ASSERT_TRUE(storage().setField(entity, typeInfo<Owner>().getField(field), Any(std::move(value))));
+  }
+
+  // The unfinished actions of a queue, in queue order.
+  std::vector<const fyrne::detail::AsyncActionThread*> pending(std::string_view queue) {
+    std::vector<const fyrne::detail::AsyncActionThread*> found;
+    for (const fyrne::detail::AsyncActionThread* action : runner().getQueue(queue).actions()) {
+      if (!action->hasEnded()) {
+        found.push_back(action);
+      }
+    }
+    return found;
+  }
+  // The sign-ins queued or running on "app", by their (authCode, referrerId).
+  std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> queuedSignIns() {
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> found;
+    for (const fyrne::detail::AsyncActionThread* action : pending("app")) {
+      if (const auto* login = action->action().tryGet<actions::DoLoginAndSync>()) {
+        found.emplace_back(login->authCode, login->referrerId);
+      }
+    }
+    return found;
+  }
+
+  // Records each run of the facade action T that gets past its body.
+  template <typename T>
+  void recordRuns(std::string name) {
+    ASSERT_TRUE(runner().registerActionHook<T>([this, name](fyrne::ActionContext* context, const T&) {
+      m_calls.push_back({name, context->entity().entity()});
+    }));
+  }
+  fyrne::vfs::test::TempFolder m_folder;
+  fyrne::vfs::test::EnvironmentGuard m_environment;
+  EntityId m_root{0};
+  std::unique_ptr<testing::LogCapture> m_log;
+  std::unique_ptr<TelemetryService> m_telemetry;
+  std::unique_ptr<AppController> m_controller;
+  std::chrono::steady_clock::time_point m_now{std::chrono::hours(1)};
+  std::vector<HookCall> m_calls;
+};
+
+// ---- start ------------------------------------------------------------------------------------
+
+struct StartCase {
+  const char* name;
+  // Prepares the settings folder "<name>" (the test's settings folder) before the start.
+  std::function<void(AppControllerTest&)> prepare;
+  LogLine line;
+  bool lineIsPrefix;
+  AppStatus status;
+  bool tagsAdded;
+  model::PrivacySettings privacy;
+};
+
+// Writes the user data file of the current settings folder from the given root components.
+void saveUserData(fyrne::Storage& storage, fyrne::ActionRunner& runner, const model::AppData& data,
+                  const model::PrivacySettings& privacy) {
+  const EntityId root = storage.assure<fyrne::core::SingletonTag>().first;
+  ASSERT_TRUE(storage.assignOrUpdate(root, model::AppState{AppStatus::kOnline}));
+  ASSERT_TRUE(storage.assignOrUpdate(root, data));
+  ASSERT_TRUE(storage.assignOrUpdate(root, privacy));
+  ASSERT_TRUE(runner.run(actions::DoSaveUserData{}).hasValue());
+  storage.clear();
+}
+
+TEST_F(AppControllerTest, StartLoadsTheSavedDataAndSettlesTheStatus) {
+  model::AppData newer;
+  newer.dataVersion = 3;
+  newer.versionMajor = 2;
+  newer.versionMinor = 1;
+  newer.versionPatch = 0;
+  const StartCase cases[] = {
+      {"no data file", nullptr, {"app", LogLevel::kInfo, "Failed to load app data: User data file not found"}, false,
+       AppStatus::kStartup, true, {true, false}},
+      {"newer version",
+       [&](AppControllerTest& t) { saveUserData(t.storage(), t.runner(), newer, {false, true}); },
+       {"app", LogLevel::kWarning, "Failed to load app data due to version mismatch error: version of saved data is 2.1.0"},
+       false, AppStatus::kUpdateRequired, false, {true, false}},
+      {"unreadable file", [](AppControllerTest& t) { t.m_folder.write("unreadable file/doravin.conf", "\xc1 garbage"); },
+       {"app", LogLevel::kError, "Failed to load app data: Failed to unserialize user data: "}, true,
+       AppStatus::kStartup, true, {true, false}},
+      {"no settings folder",
+       [](AppControllerTest&) { testing::GuiStandInModule::setAppSettingsPath(fyrne::Path()); },
+       {"app", LogLevel::kWarning, "Failed to load app data - starting with initial state"}, false,
+       AppStatus::kStartup, true, {true, false}},
+      {"good file",
+       [](AppControllerTest& t) {
+         saveUserData(t.storage(), t.runner(), model::AppData{}, {false, true});
+       },
+       {"app", LogLevel::kTrace, "Successfully loaded app data"}, false, AppStatus::kStartup, false, {false, true}},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_controller.reset();
+    storage().clear();
+    useSettings(c.name);
+    if (c.prepare) {
+      c.prepare(*this);
+    }
+    m_root = storage().assure<fyrne::core::SingletonTag>().first;
+    m_log->clear();
+    startController();
+
+    if (c.lineIsPrefix) {
+      EXPECT_TRUE(m_log->mentions("app", c.line.text));
+      bool leveled = false;
+      for (const LogLine& line : m_log->linesOf("app")) {
+        leveled = leveled || (line.text.starts_with(c.line.text) && line.level == c.line.level);
+      }
+      EXPECT_TRUE(leveled) << c.line;
+    } else {
+      EXPECT_TRUE(m_log->contains(c.line)) << c.line;
+    }
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(has<model::RequireDataImportTag>(m_root), c.tagsAdded);
+    EXPECT_EQ(has<model::RequireSyncTag>(m_root), c.tagsAdded);
+    const auto privacy = get<model::PrivacySettings>(m_root);
+    ASSERT_TRUE(privacy.has_value());
+    EXPECT_EQ(privacy->enableDiagnostics, c.privacy.enableDiagnostics);
+    EXPECT_EQ(privacy->enableUsageStatistics, c.privacy.enableUsageStatistics);
+
+    const auto data = get<model::AppData>(m_root);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->projectName, "Doravin");
+    EXPECT_EQ(std::tie(data->versionMajor, data->versionMinor, data->versionPatch, data->dataVersion),
+              std::make_tuple(2, 0, 2, 2));
+    EXPECT_EQ(data->versionName, "Morvessa");
+    EXPECT_FALSE(data->isDebugVersion || data->isBetaVersion || data->isDeveloperVersion);
+    EXPECT_EQ(data->buildNumber, 92);
+    EXPECT_EQ(data->buildTime, "2026-06-01 13-23");
+    EXPECT_EQ(data->buildHash, "PROD92W-2-2");
+    EXPECT_EQ(data->environment, "PROD");
+    EXPECT_EQ(data->userSavedAt.has_value(), std::string_view(c.name) == "good file")
+        << "only a loaded file brings a save time";
+    EXPECT_FALSE(data->partnerSavedAt.has_value());
+  }
+}
+
+TEST_F(AppControllerTest, StartCreatesTheQueuesWithOneActionAtATime) {
+  startController();
+  EXPECT_EQ(runner().getQueue("app").limit(), 1);
+  EXPECT_EQ(runner().getQueue("asset").limit(), 1);
+}
+
+// ---- handleActionError ------------------------------------------------------------------------
+
+struct ErrorCase {
+  const char* name;
+  fyrne::Error error;
+  AppStatus status;
+  // The BackendError on the data root afterwards ("earlier" when none replaced it) and the type
+  // of record added, if any.
+  std::string_view backendDetails;
+  std::optional<fyrne::TypeId> stored;
+  LogLine line;
+};
+
+fyrne::Error withPayload(Any payload) { return fyrne::Error(std::move(payload)); }
+
+TEST_F(AppControllerTest, ActionErrorsBecomeStatesByTheirPayload) {
+  startController();
+  BackendError backend;
+  backend.httpStatusCode = fyrne::net::HttpStatusCode::kInternalServerError;
+  backend.apiStatusCode = 1234;
+  backend.details = "boom";
+  const ErrorCase cases[] = {
+      {"auth", withPayload(Any(common::model::AuthError{})), AppStatus::kAuthError, "earlier", std::nullopt,
+       {"app", LogLevel::kDebug, "App state change due to auth error instigated by loginAndSync: AuthError"}},
+      {"network", withPayload(Any(common::model::NetworkError{})), AppStatus::kConnectionError, "earlier",
+       std::nullopt,
+       {"app", LogLevel::kDebug, "App state change due to network error instigated by loginAndSync: NetworkError"}},
+      {"version", withPayload(Any(common::model::VersionMismatchError{})), AppStatus::kUpdateRequired, "earlier",
+       std::nullopt,
+       {"app", LogLevel::kWarning,
+        "App requires update due to version mismatch error instigated by loginAndSync: VersionMismatchError"}},
+      {"backend", withPayload(Any(backend)), AppStatus::kUnstable, "boom", std::nullopt,
+       {"app", LogLevel::kError, "App became unstable due to backend error instigated by loginAndSync: 500 / 1234 - boom"}},
+      {"internal", withPayload(Any(InternalError(LogLevel::kError, "broken"))), AppStatus::kUnstable, "earlier",
+       typeInfo<InternalError>().id,
+       {"app", LogLevel::kError, "App became unstable due to internal error instigated by loginAndSync: broken"}},
+      {"registered record", withPayload(Any(ProbeError{"odd"})), AppStatus::kUnstable, "earlier",
+       typeInfo<ProbeError>().id,
+       {"app", LogLevel::kError, "App became unstable due to unknown error instigated by loginAndSync: ProbeError"}},
+      {"unregistered payload", withPayload(Any(UnregisteredError{7})), AppStatus::kUnstable, "earlier", std::nullopt,
+       {"app", LogLevel::kError, "App became unstable due to unknown error instigated by loginAndSync: Unknown error"}},
+      {"text", fyrne::Error("no route"), AppStatus::kUnstable, "earlier", std::nullopt,
+       {"app", LogLevel::kError, "App became unstable due to unknown error instigated by loginAndSync: no route"}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    setStatus(AppStatus::kOnline);
+    storage().remove(m_root, typeInfo<InternalError>().id);
+    storage().remove(m_root, typeInfo<ProbeError>().id);
+    BackendError earlier;
+    earlier.details = "earlier";
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, earlier));
+    const std::vector<fyrne::TypeId> typesBefore = storage().getTypes(m_root);
+    auto prepared = runner().runAsync("app", Probe{});
+    ASSERT_TRUE(prepared);
+    m_log->clear();
+
+    controller().handleActionError("loginAndSync", c.error);
+
+    EXPECT_TRUE(prepared->isCanceled());
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(get<BackendError>(m_root)->details, c.backendDetails);
+    std::vector<fyrne::TypeId> typesAfter = storage().getTypes(m_root);
+    std::vector<fyrne::TypeId> expectedTypes = typesBefore;
+    if (c.stored) {
+      expectedTypes.push_back(*c.stored);
+      std::sort(expectedTypes.begin(), expectedTypes.end());
+    }
+    EXPECT_EQ(typesAfter, expectedTypes);
+    EXPECT_EQ(m_log->linesOf("app"), std::vector<LogLine>{c.line});
+  }
+}
+
+TEST_F(AppControllerTest, AnUnstableApplicationStaysAsItIs) {
+  startController();
+  controller().handleActionError("syncUserCatalog", withPayload(Any(InternalError(LogLevel::kError, "first"))));
+  ASSERT_EQ(status(), AppStatus::kUnstable);
+  auto prepared = runner().runAsync("app", Probe{});
+  ASSERT_TRUE(prepared);
+  m_log->clear();
+
+  controller().handleActionError("loginAndSync", withPayload(Any(common::model::AuthError{})));
+  controller().handleActionError("loginAndSync", withPayload(Any(InternalError(LogLevel::kError, "second"))));
+
+  EXPECT_TRUE(prepared->isCanceled()) << "the queues are cancelled all the same";
+  EXPECT_EQ(status(), AppStatus::kUnstable);
+  EXPECT_EQ(get<InternalError>(m_root)->details, "first");
+  EXPECT_TRUE(m_log->linesOf("app").empty());
+}
+
+// ---- error handlers ---------------------------------------------------------------------------
+
+TEST_F(AppControllerTest, ErrorHandlersOfFailedQueuedActions) {
+  const struct {
+    const char* name;
+    Any record;
+    AppStatus status;
+    LogLine line;
+  } cases[] = {
+      {"fatal internal error", Any(InternalError(LogLevel::kFatal, "gone")), AppStatus::kUnstable,
+       {"app", LogLevel::kError, "App became unstable due to internal error instigated by Probe: gone"}},
+      {"internal error", Any(InternalError(LogLevel::kError, "refused")), AppStatus::kOnline,
+       {"app", LogLevel::kError, "Internal error caused by Probe: refused"}},
+      {"backend error", Any(BackendError("bad answer")), AppStatus::kOnline,
+       {"app", LogLevel::kError, "Backend error caused by Probe: bad answer"}},
+  };
+  startController();
+  auto outcome = std::make_shared<fyrne::Error>("unset");
+  ASSERT_TRUE(runner().registerActionHook<Probe>(
+      [outcome](fyrne::ActionContext*, const Probe&) -> fyrne::Result<fyrne::Nothing> { return *outcome; }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setStatus(AppStatus::kOnline);
+    *outcome = fyrne::Error(Any(c.record));
+    auto handle = runner().runAsync("app", Probe{});
+    ASSERT_TRUE(handle);
+    m_log->clear();
+    ASSERT_TRUE(host().tickUntil([&] { return handle->isFinished(); }));
+
+    EXPECT_EQ(status(), c.status);
+    EXPECT_TRUE(m_log->contains(c.line)) << c.line;
+    if (c.status == AppStatus::kUnstable) {
+      EXPECT_EQ(get<InternalError>(m_root)->details, "gone");
+    }
+  }
+}
+
+// ---- privacy ----------------------------------------------------------------------------------
+
+TEST_F(AppControllerTest, PrivacySettingsReachTheTelemetryService) {
+  startController();
+  EXPECT_TRUE(m_log->contains(
+      {"app", LogLevel::kInfo,
+       "Handling change of privacy settings... was already configured: false - diag: true - usage: false"}));
+  EXPECT_TRUE(m_telemetry->configured().load());
+  EXPECT_TRUE(m_telemetry->includeLogs().load());
+  EXPECT_FALSE(m_telemetry->includeMetrics().load());
+  const auto events = [&] {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& item : m_telemetry->takeBuffered().logs) {
+      const std::string* channel = item.context->find("logChannel")->value.tryGet<std::string>();
+      found.emplace_back(channel != nullptr ? *channel : "", item.level + " " + item.message);
+    }
+    return found;
+  };
+  EXPECT_TRUE(events().empty()) << "the first report only applies the flags";
+
+  using Events = std::vector<std::pair<std::string, std::string>>;
+  setField<model::PrivacySettings>(m_root, "enableDiagnostics", false);
+  EXPECT_FALSE(m_telemetry->includeLogs().load());
+  EXPECT_EQ(events(), Events{}) << "\"Diagnostics disabled\" is not kept";
+
+  setField<model::PrivacySettings>(m_root, "enableDiagnostics", true);
+  EXPECT_EQ(events(), (Events{{"app.telemetry", "Information Diagnostics enabled"}}));
+
+  setField<model::PrivacySettings>(m_root, "enableUsageStatistics", true);
+  EXPECT_TRUE(m_telemetry->includeMetrics().load());
+  EXPECT_EQ(events(), (Events{{"app.telemetry", "Information Usage statistics enabled"}}));
+
+  setField<model::PrivacySettings>(m_root, "enableUsageStatistics", false);
+  EXPECT_EQ(events(), (Events{{"app.telemetry", "Information Usage statistics disabled"}}));
+}
+
+// ---- sign-in redirects ------------------------------------------------------------------------
+
+// A forwarded command line (flag set) or the application's own (flag clear), or a dropped path.
+struct Arrival {
+  enum Kind { kForwarded, kOwnStart, kDropped } kind;
+  std::vector<std::string> args;  // for a drop: the path
+};
+
+struct RedirectCase {
+  const char* name;
+  std::string alias;  // of the case's pending sign-in, whose state the addresses call "S"
+  std::vector<Arrival> arrivals;
+  std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> queued;
+  std::optional<std::string> errorLine;
+};
+
+constexpr std::string_view kProgram = "/opt/doravin/doravin";
+const std::string kValid = "Brenthaval-Doravin://authentication?code=a%20b&state=S";
+
+TEST_F(AppControllerTest, SignInRedirectsCountOnlyForSignInsThisInstanceStarted) {
+  using Queued = std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>;
+  const Queued signedIn{{"a b", ""}};
+  const RedirectCase cases[] = {
+      {"own start", "", {{Arrival::kOwnStart, {std::string(kProgram), kValid}}}, {}, std::nullopt},
+      {"forwarded", "", {{Arrival::kForwarded, {std::string(kProgram), kValid}}}, signedIn, std::nullopt},
+      {"twice",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), kValid}}, {Arrival::kForwarded, {std::string(kProgram), kValid}}},
+       signedIn,
+       "Malformed login redirect query: \"Brenthaval-Doravin://authentication?code=***&state=***\""},
+      {"another state",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), "Brenthaval-Doravin://authentication?code=secret&state=T"}}},
+       {},
+       "Malformed login redirect query: \"Brenthaval-Doravin://authentication?code=***&state=***\""},
+      {"no code",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), "Brenthaval-Doravin://authentication?state=S&x=1"}}},
+       {},
+       "Malformed login redirect query: \"Brenthaval-Doravin://authentication?state=***&x=1\""},
+      {"no state",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), "Brenthaval-Doravin://authentication?code=secret"}}},
+       {},
+       "Malformed login redirect query: \"Brenthaval-Doravin://authentication?code=***\""},
+      {"no query",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), "Brenthaval-Doravin://authentication&code=secret"}}},
+       {},
+       "Malformed login redirect query: \"Brenthaval-Doravin://authentication&code=***\""},
+      {"lower-case scheme",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), "brenthaval-doravin://authentication?code=c&state=S"}}},
+       {{"c", ""}},
+       std::nullopt},
+      {"partner sign-in keeps its own alias",
+       "acme",
+       {{Arrival::kForwarded,
+         {std::string(kProgram), "Brenthaval-Doravin://authentication?code=c&state=S&kc_idp_hint=other"}}},
+       {{"c", "acme"}},
+       std::nullopt},
+      {"only the second element",
+       "",
+       {{Arrival::kForwarded, {std::string(kProgram), "--verbose", kValid}},
+        {Arrival::kForwarded, {std::string(kProgram)}},
+        {Arrival::kForwarded, {kValid}}},
+       {},
+       std::nullopt},
+      {"dropped link", "", {{Arrival::kDropped, {kValid}}}, signedIn, std::nullopt},
+      {"other drop", "", {{Arrival::kDropped, {"/home/user/kick.wav"}}}, {}, std::nullopt},
+  };
+  startController();
+  int announced = 0;
+  fyrne::EventHandler<events::LoginRedirectReceivedEvent> announcements(
+      [&](const events::LoginRedirectReceivedEvent&) { ++announced; });
+  host().events().connect<events::LoginRedirectReceivedEvent>(&announcements);
+
+  int index = 0;
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner().cancelQueue("app", true);
+    // Each case has a sign-in of its own pending; the addresses name it as "S".
+    const std::string state = "S" + std::to_string(++index);
+    const auto withState = [&](std::string text) {
+      if (const std::size_t at = text.find("state=S"); at != std::string::npos) {
+        text.replace(at, 7, "state=" + state);
+      }
+      return text;
+    };
+    cloudModule().pendingSignIns().begin(cloudModule().endpoints().signIn, c.alias, std::nullopt, state);
+    announced = 0;
+    m_log->clear();
+    for (const Arrival& arrival : c.arrivals) {
+      fyrne::Array<std::string> args;
+      for (const std::string& arg : arrival.args) {
+        args.push_back(withState(arg));
+      }
+      if (arrival.kind == Arrival::kDropped) {
+        host().events().queueEvent(fyrne::gui::events::DropFileEvent{fyrne::Path(args[0])});
+      } else {
+        host().events().queueEvent(fyrne::gui::events::AppStartEvent{arrival.kind == Arrival::kForwarded, args});
+      }
+      host().events().flush();
+    }
+
+    EXPECT_EQ(queuedSignIns(), c.queued);
+    EXPECT_EQ(announced, c.queued.empty() ? 0 : 1);
+    EXPECT_EQ(m_log->contains({"app", LogLevel::kInfo, "Handling login redirect..."}), !c.queued.empty());
+    std::vector<LogLine> errors;
+    for (const LogLine& line : m_log->linesOf("app")) {
+      if (line.level >= LogLevel::kError) {
+        errors.push_back(line);
+      }
+    }
+    const std::vector<LogLine> expectedErrors =
+        c.errorLine ? std::vector<LogLine>{{"app", LogLevel::kError, *c.errorLine}} : std::vector<LogLine>{};
+    EXPECT_EQ(errors, expectedErrors);
+    EXPECT_FALSE(m_log->mentions("app", "secret") || m_log->mentions("cloud", "secret")) << "no code is logged";
+  }
+}
+
+TEST_F(AppControllerTest, ANewRedirectReplacesTheQueuedSignInRightBehindTheRunningAction) {
+  startController();
+  Blocker blocker;
+  auto running = runner().runAsync("app", blocker);
+  ASSERT_TRUE(running);
+  ASSERT_TRUE(host().tickUntil([&] { return blocker.running->load(); }));
+  ASSERT_TRUE(runner().runAsync("app", Probe{}));
+  const std::string endpoint = cloudModule().endpoints().signIn;
+  cloudModule().pendingSignIns().begin(endpoint, "", std::nullopt, "S1");
+  cloudModule().pendingSignIns().begin(endpoint, "", std::nullopt, "S2");
+
+  const auto forward = [&](std::string_view address) {
+    host().events().queueEvent(fyrne::gui::events::AppStartEvent{true, {std::string(kProgram), std::string(address)}});
+    host().events().flush();
+  };
+  const auto order = [&] {
+    std::vector<std::string> names;
+    for (const fyrne::detail::AsyncActionThread* action : pending("app")) {
+      const auto* login = action->action().tryGet<actions::DoLoginAndSync>();
+      names.push_back(login != nullptr ? "DoLoginAndSync " + login->authCode.value_or("")
+                                       : std::string(action->action().type().name));
+    }
+    return names;
+  };
+  forward("Brenthaval-Doravin://authentication?code=one&state=S1");
+  EXPECT_EQ(order(), (std::vector<std::string>{"Blocker", "DoLoginAndSync one", "Probe"}));
+  forward("Brenthaval-Doravin://authentication?code=two&state=S2");
+  EXPECT_EQ(order(), (std::vector<std::string>{"Blocker", "DoLoginAndSync two", "Probe"}));
+  running->cancel(true);
+}
+
+// ---- tick -------------------------------------------------------------------------------------
+
+TEST_F(AppControllerTest, TickWorksOnlyOfflineOrOnline) {
+  startController();
+  recordRuns<actions::SortProductVariants>("sort");
+  recordRuns<actions::FilterProductVariants>("filter");
+  recordRuns<actions::SaveUserData>("save");
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::ProductListViewState{}));
+  const EntityId product = storage().create();
+  ASSERT_TRUE(storage().setParent(product, m_root));
+  m_now += 2min;
+
+  for (const AppStatus waiting : {AppStatus::kStartup, AppStatus::kAuthError, AppStatus::kUnstable}) {
+    SCOPED_TRACE(static_cast<int>(waiting));
+    setStatus(waiting);
+    setField<model::ProductListViewState>(m_root, "sortBy", ProductListSortBy::kBrand);
+    setField<model::ProductListViewState>(m_root, "textFilter", std::string("kick"));
+    controller().tick();
+    EXPECT_TRUE(m_calls.empty());
+  }
+  ASSERT_TRUE(storage().assignOrUpdate(product, model::AvailableProductVariantVersion{}));
+
+  setStatus(AppStatus::kOffline);
+  controller().tick();
+  EXPECT_EQ(m_calls, (std::vector<HookCall>{{"sort", m_root}, {"filter", m_root}, {"filter", m_root}, {"save", EntityId{0}}}))
+      << "the changes made meanwhile, the product's new state, then the save";
+  EXPECT_TRUE(pending("app").empty()) << "offline, no telemetry is sent";
+}
+
+TEST_F(AppControllerTest, UserDataIsSavedWhenMoreThanTheIntervalHasPassed) {
+  startController();
+  recordRuns<actions::SaveUserData>("save");
+  setStatus(AppStatus::kOffline);
+  m_now += 60s;
+  controller().tick();
+  EXPECT_TRUE(m_calls.empty()) << "exactly 60 s is not more than the interval";
+  m_now += 1ns;
+  controller().tick();
+  EXPECT_EQ(m_calls, (std::vector<HookCall>{{"save", EntityId{0}}}));
+}
+
+TEST_F(AppControllerTest, OnlineThePeriodicSaveRestartsTheTelemetryUpload) {
+  startController();
+  setStatus(AppStatus::kOnline);
+  auto earlier = runner().runAsync("app", actions::FlushTelemetry{});
+  ASSERT_TRUE(earlier);
+  m_now += 61s;
+  controller().tick();
+  EXPECT_TRUE(earlier->isCanceled());
+  const auto queued = pending("app");
+  ASSERT_EQ(queued.size(), 1U);
+  EXPECT_EQ(queued[0]->typeId(), typeInfo<actions::FlushTelemetry>().id);
+  EXPECT_EQ(queued[0]->entity(), EntityId{0});
+}
+
+// ---- shutdown ---------------------------------------------------------------------------------
+
+TEST_F(AppControllerTest, ShutdownWaitsForTheQueueThenSavesBothFiles) {
+  startController();
+  setStatus(AppStatus::kOnline);
+  Blocker blocker;
+  ASSERT_TRUE(runner().runAsync("app", blocker));
+  ASSERT_TRUE(host().tickUntil([&] { return blocker.running->load(); }));
+  std::optional<bool> endedBeforeSave;
+  ASSERT_TRUE(runner().registerActionHook<actions::DoSaveUserData>(
+      [&](fyrne::ActionContext*, const actions::DoSaveUserData&, fyrne::Nothing&&) {
+        endedBeforeSave = blocker.ended->load();
+        return fyrne::Nothing{};
+      }));
+  m_log->clear();
+
+  controller().shutdown();
+
+  EXPECT_EQ(status(), AppStatus::kShutdown);
+  EXPECT_EQ(endedBeforeSave, std::optional<bool>(true));
+  EXPECT_EQ(m_log->linesOf("app"), (std::vector<LogLine>{{"app", LogLevel::kTrace, "Saved user data"},
+                                                        {"app", LogLevel::kTrace, "Saved partner data"}}));
+  for (const std::string_view name : {"doravin.conf", "partner.conf"}) {
+    SCOPED_TRACE(name);
+    struct stat info {};
+    ASSERT_EQ(::stat(settingsFile("settings", name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+  }
+}
+
+}  // namespace
+}  // namespace qeth::app
