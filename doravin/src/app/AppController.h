@@ -30,7 +30,8 @@ class TelemetryService;
 //
 // Everything here runs on the main thread. The System (its storage, action runner, event manager
 // and modules) outlives the controller; callbacks it leaves with the action runner do nothing
-// once the controller is gone.
+// once the controller is gone. One controller per System: it takes the cloud module's redirect
+// handler while it lives.
 class AppController {
 public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

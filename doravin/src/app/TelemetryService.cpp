@@ -126,6 +126,7 @@ void TelemetryService::loadBackup() {
   if (!file.path().valid()) {
     return;
   }
+  const std::scoped_lock save(m_pimpl->saveMutex);
   file.refreshAttributes();
   if (!file.exists()) {
     return;
