@@ -72,6 +72,7 @@ using fyrne::gui::events::DropFileEvent;
 
 constexpr std::string_view kAppQueue = "app";
 constexpr std::string_view kAssetQueue = "asset";
+
 long long nowNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -124,13 +125,6 @@ struct AppController::Pimpl {
     }
   }
 
-  template <typename Tag>
-  void addTag(EntityId entity, bool replace) const {
-    if (replace || !storage().has(entity, typeInfo<Tag>().id)) {
-      (void)storage().assignOrUpdate(entity, Tag{});
-    }
-  }
-
   // Runs the action synchronously on the entity; the result is dropped (failures reach the error
   // handlers).
   void runOn(Any action, EntityId entity) const { (void)runner().run(std::move(action), entity); }
@@ -143,8 +137,8 @@ struct AppController::Pimpl {
     }
   }
 
-  // Steps 3 to 6 of a sign-in through a redirect: announce it, then replace a queued or running
-  // sign-in with one that uses the code.
+  // Signs in with the code of an accepted redirect: announces it, then replaces a queued or running
+  // sign-in with one that uses the code and stands right behind the running actions.
   void signInWithCode(const cloud::SignInRedirect& redirect) {
     logger->info("Handling login redirect...");
     ctx.eventManager->queueEvent(events::LoginRedirectReceivedEvent{});
@@ -232,8 +226,10 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
     startAfresh = true;
   }
   if (startAfresh) {
-    p.addTag<model::RequireDataImportTag>(root, true);
-    p.addTag<model::RequireSyncTag>(root, false);
+    (void)storage.assignOrUpdate(root, model::RequireDataImportTag{});
+    if (!storage.has(root, typeInfo<model::RequireSyncTag>().id)) {
+      (void)storage.assignOrUpdate(root, model::RequireSyncTag{});
+    }
   }
 
   if (!storage.has(root, typeInfo<model::PrivacySettings>().id)) {

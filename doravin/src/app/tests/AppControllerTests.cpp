@@ -294,6 +294,9 @@ TEST_F(AppControllerTest, StartLoadsTheSavedDataAndSettlesTheStatus) {
     ASSERT_TRUE(privacy.has_value());
     EXPECT_EQ(privacy->enableDiagnostics, c.privacy.enableDiagnostics);
     EXPECT_EQ(privacy->enableUsageStatistics, c.privacy.enableUsageStatistics);
+    EXPECT_TRUE(m_telemetry->configured().load());
+    EXPECT_EQ(m_telemetry->includeLogs().load(), c.privacy.enableDiagnostics) << "the settings reach telemetry";
+    EXPECT_EQ(m_telemetry->includeMetrics().load(), c.privacy.enableUsageStatistics);
 
     const auto data = get<model::AppData>(m_root);
     ASSERT_TRUE(data.has_value());
