@@ -49,6 +49,18 @@ ProductTaskPhase taskPhase(const fyrne::EntityHandle& entity) {
   return phase ? *phase : ProductTaskPhase::kComplete;
 }
 
+// The task's per-file decisions; none without the component (or when the storage is gone).
+std::optional<model::FileConflictResolutionData> fileConflictResolutionData(const fyrne::EntityHandle& task) {
+  if (!task.isStorageAlive()) {
+    return std::nullopt;
+  }
+  auto data = task.storage()->get<model::FileConflictResolutionData>(task.entity());
+  if (!data || data->value() == nullptr) {
+    return std::nullopt;
+  }
+  return *data->value();
+}
+
 // The message of the requirement's refusal, or an empty view when the entity passes.
 std::string_view checkRequirement(const fyrne::EntityHandle& entity, ActionRequirement requirement) {
   using namespace model;
@@ -244,16 +256,22 @@ std::optional<model::AvailableProductVariantVersion> makeAvailableProductVariant
 
 ExistingFilesPolicy getFileConflictPolicy(const fyrne::EntityHandle& task, const std::optional<std::string>& fileKey,
                                           ExistingFilesPolicy fallback) {
-  if (!task.isStorageAlive()) {
+  const std::optional<model::FileConflictResolutionData> data = fileConflictResolutionData(task);
+  if (!data) {
     return fallback;
   }
-  auto data = task.storage()->get<model::FileConflictResolutionData>(task.entity());
-  if (!data || data->value() == nullptr) {
-    return fallback;
+  const auto found = data->perFilePolicy.find(fileKey.value_or(std::string()));
+  return found != data->perFilePolicy.end() ? found->value : ExistingFilesPolicy::kStop;
+}
+
+ExistingFilesPolicy resolveExistingFilesPolicy(const fyrne::EntityHandle& task, const fyrne::Path& destination,
+                                               ExistingFilesPolicy defaultPolicy) {
+  const std::optional<model::FileConflictResolutionData> data = fileConflictResolutionData(task);
+  if (!data) {
+    return defaultPolicy;
   }
-  const auto& policies = data->value()->perFilePolicy;
-  const auto found = policies.find(fileKey.value_or(std::string()));
-  return found != policies.end() ? found->value : ExistingFilesPolicy::kStop;
+  const auto found = data->perFilePolicy.find(destination.text());
+  return found != data->perFilePolicy.end() ? found->value : defaultPolicy;
 }
 
 std::optional<fyrne::EntityId> findInstalledBundlePart(fyrne::ActionContext& context, fyrne::EntityId excluded,

@@ -89,6 +89,12 @@ std::optional<model::AvailableProductVariantVersion> makeAvailableProductVariant
 ExistingFilesPolicy getFileConflictPolicy(const fyrne::EntityHandle& task, const std::optional<std::string>& fileKey,
                                           ExistingFilesPolicy fallback);
 
+// The decision of the extract step for an existing file at `destination`: the task's per-file
+// decision stored under the path's text in its FileConflictResolutionData, or `defaultPolicy`
+// when the entity has no such component or no entry for the path (or its storage is gone).
+ExistingFilesPolicy resolveExistingFilesPolicy(const fyrne::EntityHandle& task, const fyrne::Path& destination,
+                                               ExistingFilesPolicy defaultPolicy);
+
 // The first local product below the data root, other than `excluded`, that is a bundle part of
 // the product `productId`.
 std::optional<fyrne::EntityId> findInstalledBundlePart(fyrne::ActionContext& context, fyrne::EntityId excluded,

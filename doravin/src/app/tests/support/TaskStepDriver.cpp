@@ -3,9 +3,11 @@
 //
 //   qeth_task_step_driver <step> <field>=<value>...
 //
-// for example "PerformProductTaskDownloadStep packageId=7 expectedSize=5000 destinationPath=/t/a.zip".
-// The cloud API endpoints and the trusted certificates come from the environment, as for the
-// program. Prints "OK" and exits with 0 when the step succeeds; prints the error and exits with 1
+// for example "PerformProductTaskDownloadStep packageId=7 expectedSize=5000 destinationPath=/t/a.zip"
+// or "PerformProductTaskExtractStep packageId=7 archivePath=/t/7_1_2.zip expectedArchiveSize=1
+// destinationPath=/c/P settingsPath=/s kind=1 variantId=3 versionId=4" (the last four set up the
+// task entity and the protocol folder). The cloud API endpoints and the trusted certificates come
+// from the environment, as for the program. Prints "OK" and exits with 0 when the step succeeds; prints the error and exits with 1
 // when it fails, with 2 for arguments it does not understand.
 #include <charconv>
 #include <cstdio>
@@ -16,11 +18,15 @@
 #include <string_view>
 
 #include "app/actions/PerformProductTaskDownloadStep.h"
+#include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductTask.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
 #include "fyrne/System.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/debug/ProfilerUtil.h"
+#include "support/GuiStandInModule.h"
 #include "support/TaskStepSystem.h"
 
 namespace {
@@ -55,10 +61,56 @@ std::optional<fyrne::Any> downloadStep(const Fields& fields) {
   return fyrne::Any(step);
 }
 
-// The steps the driver can run, each built from its fields.
-const std::map<std::string_view, std::function<std::optional<fyrne::Any>(const Fields&)>>& steps() {
-  static const std::map<std::string_view, std::function<std::optional<fyrne::Any>(const Fields&)>> table = {
-      {"PerformProductTaskDownloadStep", &downloadStep},
+std::optional<fyrne::Any> extractStep(const Fields& fields) {
+  const std::optional<long long> packageId = number(fields, "packageId");
+  const std::optional<long long> archiveSize = number(fields, "expectedArchiveSize");
+  const auto archive = fields.find("archivePath");
+  const auto destination = fields.find("destinationPath");
+  if (!packageId || !archiveSize || *archiveSize < 0 || archive == fields.end() || destination == fields.end()) {
+    return std::nullopt;
+  }
+  qeth::app::actions::PerformProductTaskExtractStep step;
+  step.packageId = *packageId;
+  step.archivePath = fyrne::Path(archive->second);
+  if (const auto root = fields.find("archiveRootPath"); root != fields.end()) {
+    step.archiveRootPath = fyrne::Path(root->second);
+  }
+  step.destinationPath = fyrne::Path(destination->second);
+  step.expectedArchiveSize = fyrne::ByteSize(static_cast<unsigned long long>(*archiveSize));
+  // As the task controller starts it.
+  step.skipExistingIfSizeMatches = true;
+  step.overwriteExistingIfEmpty = true;
+  step.skipUndesiredItems = true;
+  return fyrne::Any(step);
+}
+
+// The task's kind and local product and the settings folder of the extract step.
+bool prepareExtractTask(fyrne::Storage& storage, fyrne::EntityId task, const Fields& fields) {
+  const auto settings = fields.find("settingsPath");
+  const std::optional<long long> kind = number(fields, "kind");
+  if (settings == fields.end() || !kind) {
+    return false;
+  }
+  qeth::app::testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(settings->second));
+  qeth::app::model::ProductTask record;
+  record.kind = static_cast<qeth::app::ProductTaskKind>(*kind);
+  qeth::app::model::LocalProductVariant local;
+  local.variantId = number(fields, "variantId").value_or(0);
+  local.versionId = number(fields, "versionId").value_or(0);
+  return storage.assignOrUpdate(task, std::move(record)) && storage.assignOrUpdate(task, std::move(local));
+}
+
+// A step the driver can run: its value built from the fields, and what the task entity needs
+// beyond the stand-in system's defaults.
+struct DriverStep {
+  std::function<std::optional<fyrne::Any>(const Fields&)> build;
+  std::function<bool(fyrne::Storage&, fyrne::EntityId, const Fields&)> prepare;
+};
+
+const std::map<std::string_view, DriverStep>& steps() {
+  static const std::map<std::string_view, DriverStep> table = {
+      {"PerformProductTaskDownloadStep", {&downloadStep, {}}},
+      {"PerformProductTaskExtractStep", {&extractStep, &prepareExtractTask}},
   };
   return table;
 }
@@ -80,7 +132,8 @@ int main(int argc, char** argv) {
     }
     fields.emplace(std::string(argument.substr(0, equals)), std::string(argument.substr(equals + 1)));
   }
-  std::optional<fyrne::Any> step = steps().at(argv[1])(fields);
+  const DriverStep& driverStep = steps().at(argv[1]);
+  std::optional<fyrne::Any> step = driverStep.build(fields);
   if (!step) {
     std::fprintf(stderr, "missing or malformed fields for %s\n", argv[1]);
     return 2;
@@ -96,6 +149,10 @@ int main(int argc, char** argv) {
   if (!task) {
     std::printf("%s\n", std::string(task.error().message()).c_str());
     return 1;
+  }
+  if (driverStep.prepare && !driverStep.prepare(system.storage(), *task, fields)) {
+    std::fprintf(stderr, "missing or malformed task fields for %s\n", argv[1]);
+    return 2;
   }
   fyrne::Result<fyrne::Any> result = system.actionRunner().run(std::move(*step), *task);
   std::printf("%s\n", result ? "OK" : std::string(result.error().message()).c_str());
