@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <signal.h>
 
 #include <array>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/DownloadStepFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/KilledDriver.h"
 
 namespace qeth::app {
 namespace {
@@ -419,28 +419,14 @@ TEST_F(DownloadStepTest, KilledProcessesEndWithTheServedArchive) {
   std::size_t partialKills = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     const std::uintmax_t before = fileSize();
-    fyrne::net::test::ChildProcess driver(arguments);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fileSize() == before && driver.running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-    // Only a process not reaped yet: its id cannot have been reused.
-    if (driver.running() && driver.pid() > 0) {
-      ::kill(driver.pid(), SIGKILL);
-    }
-    while (driver.running()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing::killDriverWhileItWorks(
+        arguments, [&] { return fileSize() != before; }, std::chrono::milliseconds(delayMs(random)),
+        std::chrono::milliseconds(2));
     const std::uintmax_t size = fileSize();
     partialKills += size > before && size < kArchive ? 1 : 0;
   }
   EXPECT_GE(partialKills, 10U) << "most kills came during the transfer";
-  std::string outcome;
-  for (int run = 0; run < 5 && outcome != "OK"; ++run) {
-    fyrne::net::test::ChildProcess driver(arguments);
-    outcome = driver.readLine(std::chrono::seconds(60));
-  }
+  const std::string outcome = testing::runDriverUntilDone(arguments, 5, std::chrono::seconds(60));
   EXPECT_EQ(outcome, "OK");
   EXPECT_EQ(sha256(readFile("slow.zip").value_or("")), sha256(m_nginx->content("slow.zip")));
 }

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,9 +20,9 @@
 #include "app/actions/SaveExtractionProtocol.h"
 #include "app/model/FileConflictResolutionData.h"
 #include "fyrne/platform/VolumeSpace.h"
-#include "support/ChildProcess.h"
 #include "support/ExtractStepFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/KilledDriver.h"
 
 namespace qeth::app {
 namespace {
@@ -846,29 +845,15 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
   std::size_t partialKills = 0;
   for (int attempt = 0; attempt < 24; ++attempt) {
     const std::size_t before = placed();
-    fyrne::net::test::ChildProcess driver(arguments);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     // The walk is under way once something new stands in the destination.
-    while (placed() == before && driver.running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    // Only a process not reaped yet: its id cannot have been reused.
-    if (driver.running() && driver.pid() > 0) {
-      ::kill(driver.pid(), SIGKILL);
-    }
-    while (driver.running()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing::killDriverWhileItWorks(
+        arguments, [&] { return placed() != before; }, std::chrono::microseconds(delayUs(random)),
+        std::chrono::microseconds(200));
     const std::size_t after = placed();
     partialKills += after > before && after < reference.size() ? 1 : 0;
   }
   EXPECT_GE(partialKills, 12U) << "most kills came during the walk";
-  std::string outcome;
-  for (int run = 0; run < 5 && outcome != "OK"; ++run) {
-    fyrne::net::test::ChildProcess driver(arguments);
-    outcome = driver.readLine(std::chrono::seconds(120));
-  }
+  const std::string outcome = testing::runDriverUntilDone(arguments, 5, std::chrono::seconds(120));
   ASSERT_EQ(outcome, "OK");
   const Tree extracted = withoutFolderTimes(treeOf(content("K")));
   EXPECT_TRUE(testing::partialFiles(extracted).empty());

@@ -26,6 +26,7 @@
 #include "support/EnvironmentGuard.h"
 #include "support/FakeCloudApi.h"
 #include "support/NginxServer.h"
+#include "support/TaskStepRun.h"
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
@@ -74,12 +75,7 @@ protected:
     long long size;
   };
 
-  // One progress report of the step and when it arrived.
-  struct Report {
-    float fraction;
-    actions::PackageDownloadProgress progress;
-    std::chrono::steady_clock::time_point time;
-  };
+  using Report = StepReport<actions::PackageDownloadProgress>;
 
   void SetUp() override {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
@@ -133,18 +129,7 @@ protected:
   fyrne::Result<actions::PackageDownloadProgress> runStep(
       const actions::PerformProductTaskDownloadStep& step, std::vector<Report>& reports,
       std::function<void(fyrne::detail::ActionState&, const Report&)> onReport = {}) {
-    fyrne::detail::ActionState state;
-    state.runner = &host().runner();
-    const auto collect = [&](float fraction, const fyrne::Any& payload) {
-      if (const auto* progress = payload.tryGet<actions::PackageDownloadProgress>()) {
-        reports.push_back({fraction, *progress, std::chrono::steady_clock::now()});
-        if (onReport) {
-          onReport(state, reports.back());
-        }
-      }
-    };
-    fyrne::ActionContext context(&state, &storage(), nullptr, m_task, nullptr, collect);
-    return step(context);
+    return runTaskStep(host().runner(), storage(), m_task, step, reports, onReport);
   }
 
   actions::PerformProductTaskDownloadStep makeStep(long long packageId, unsigned long long size,

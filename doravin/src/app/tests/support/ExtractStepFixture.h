@@ -29,6 +29,7 @@
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/GuiStandInModule.h"
+#include "support/TaskStepRun.h"
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
@@ -94,11 +95,7 @@ protected:
   static constexpr long long kVersion = 9;
   static constexpr long long kPartner = 3;
 
-  struct Report {
-    float fraction;
-    actions::PackageExtractProgress progress;
-    std::chrono::steady_clock::time_point time;
-  };
+  using Report = StepReport<actions::PackageExtractProgress>;
 
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -217,20 +214,8 @@ open(out, 'wb').write(data)
   fyrne::Result<actions::PackageExtractProgress> runStep(
       const actions::PerformProductTaskExtractStep& step, std::vector<Report>* reports = nullptr,
       std::function<void(fyrne::detail::ActionState&, const Report&)> onReport = {}) {
-    fyrne::detail::ActionState state;
-    state.runner = &host().runner();
     std::vector<Report> ignored;
-    std::vector<Report>& collected = reports != nullptr ? *reports : ignored;
-    const auto collect = [&](float fraction, const fyrne::Any& payload) {
-      if (const auto* progress = payload.tryGet<actions::PackageExtractProgress>()) {
-        collected.push_back({fraction, *progress, std::chrono::steady_clock::now()});
-        if (onReport) {
-          onReport(state, collected.back());
-        }
-      }
-    };
-    fyrne::ActionContext context(&state, &storage(), nullptr, m_task, nullptr, collect);
-    return step(context);
+    return runTaskStep(host().runner(), storage(), m_task, step, reports != nullptr ? *reports : ignored, onReport);
   }
 
   std::optional<model::ExtractionProtocol> protocol(long long packageId, bool temporary) {
