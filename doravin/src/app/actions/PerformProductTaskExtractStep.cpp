@@ -159,7 +159,8 @@ private:
   bool unchangedOnUpdate(const File& entry, const File& target) const;
   Outcome keep(const File& entry, const fyrne::Path& relative, bool record);
   Outcome write(const File& entry, const fyrne::Path& relative, File target);
-  Outcome writeFailed(const File& partial, const File& entry, const fyrne::Path& target, double remainingSpace);
+  Outcome writeFailed(const File& partial, const File& entry, const fyrne::Path& target,
+                      unsigned long long remainingSpace);
   Outcome fail(ProductTaskIssue issue, fyrne::Path relatedPath);
   void record(fyrne::Array<ExtractionProtocolItem>& list, EarlierItems& earlier, const fyrne::Path& relative,
               long long size);
@@ -504,8 +505,8 @@ ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& rela
     return fail(kFailedToWriteToFile, target.path());
   }
   const unsigned long long entrySize = entry.size();
-  const double remainingSpace =
-      std::max(0.0, static_cast<double>(m_spaceFigure) - static_cast<double>(m_progress.processedSize.value));
+  const unsigned long long processed = m_progress.processedSize.value;
+  const unsigned long long remainingSpace = m_spaceFigure > processed ? m_spaceFigure - processed : 0;
   unsigned long long written = 0;
   bool canceled = false;
   const float share = 1.0f / static_cast<float>(m_entryCount);
@@ -556,7 +557,7 @@ ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& rela
 }
 
 ExtractRun::Outcome ExtractRun::writeFailed(const File& partial, const File& entry, const fyrne::Path& target,
-                                            double remainingSpace) {
+                                            unsigned long long remainingSpace) {
   File removable = partial;
   static_cast<void>(removable.remove());
   m_error.issues.push_back(ProductTaskIssue::kFailedToWriteToFile);
@@ -565,8 +566,7 @@ ExtractRun::Outcome ExtractRun::writeFailed(const File& partial, const File& ent
   const unsigned long long freeSpace = m_destination->freeSpace();
   if (entry.size() > freeSpace) {
     m_error.issues.push_back(ProductTaskIssue::kInsufficientContentSpace);
-    m_error.requiredContentSpace = fyrne::ByteSize(
-        std::max(static_cast<unsigned long long>(remainingSpace), static_cast<unsigned long long>(entry.size())));
+    m_error.requiredContentSpace = fyrne::ByteSize(std::max(remainingSpace, entry.size()));
     m_error.availableContentSpace = fyrne::ByteSize(freeSpace);
   }
   return Outcome::kFailed;

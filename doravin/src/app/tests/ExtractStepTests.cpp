@@ -261,6 +261,10 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
        {kDestinationPathExistsAndNotADirectory}, target("file"), nullptr},
       {"task kind unknown", [&](auto&) { setTask(ProductTaskKind::kUnknown, kVersion); }, {}, "",
        "Invalid product task"},
+      // The protocol saved before the walk cannot be written: nothing is extracted.
+      {"protocol folder unusable",
+       [&](auto&) { testing::GuiStandInModule::setAppSettingsPath(m_folder.path("content/file")); }, {}, "",
+       "Failed to save extraction protocol"},
       // The gate refuses an entity without a local product before the step looks for it.
       {"no local product",
        [&](auto&) { storage().remove(m_task, fyrne::typeInfo<model::LocalProductVariant>().id); }, {}, "",
@@ -269,6 +273,7 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trace);
     setTask(ProductTaskKind::kDownload, kVersion);
+    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
     PerformProductTaskExtractStep step = makeStep(13, archive, "dest");
     c.change(step);
     const fyrne::Result<PackageExtractProgress> result = runStep(step);
