@@ -112,8 +112,8 @@ private:
   fyrne::DenseMap<fyrne::Path, std::size_t> m_index;
 };
 
-// Whether the two readers deliver the same bytes; stops early, without a match, once `keepGoing`
-// answers false.
+// Whether the file `target` holds the bytes of `entry`; stops early, without a match, once the
+// run is canceled.
 bool sameContent(const File& entry, const File& target, const fyrne::ActionContext& context) {
   std::unique_ptr<std::istream> input = target.adapter().openInputStream();
   if (!input || !input->good()) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -47,8 +48,9 @@ std::vector<ProductTaskIssue> issuesOf(const model::ProductTaskError& record) {
 std::string noise(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
-  for (char& c : bytes) {
-    c = static_cast<char>(random() & 0xFF);
+  for (std::size_t i = 0; i < size; i += 4) {
+    const std::uint32_t word = random();
+    std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(4, size - i));
   }
   return bytes;
 }
@@ -846,7 +848,7 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
     }
     return count;
   };
-  std::uniform_int_distribution<int> delayUs(0, 10000);
+  std::uniform_int_distribution<int> delayUs(0, 2000);
   std::size_t partialKills = 0;
   for (int attempt = 0; attempt < 24; ++attempt) {
     const std::size_t before = placed();

@@ -174,7 +174,7 @@ for placeholder, raw in renamed:
 open(out, 'wb').write(data)
 )");
     m_folder.write("craft.txt", entries);
-    runCommand("python3 " + quoted(m_folder.native("craft.py")) + " " + quoted(archive) + " " +
+    runCommand("/usr/bin/python3 " + quoted(m_folder.native("craft.py")) + " " + quoted(archive) + " " +
                quoted(m_folder.native("craft.txt")));
     return archive;
   }
