@@ -49,7 +49,7 @@ std::string noise(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; i += 4) {
-    const std::uint32_t word = random();
+    const auto word = static_cast<std::uint32_t>(random());
     std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(4, size - i));
   }
   return bytes;
@@ -68,6 +68,17 @@ unsigned testSeed() {
     return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
   }
   return std::random_device{}();
+}
+
+// The paths of every file and folder the protocol lists.
+std::set<std::string> listedPaths(const model::ExtractionProtocol& protocol) {
+  std::set<std::string> paths;
+  for (const auto& items : {&protocol.filePaths, &protocol.dirPaths}) {
+    for (const model::ExtractionProtocolItem& item : *items) {
+      paths.insert(std::string(item.path.text()));
+    }
+  }
+  return paths;
 }
 
 // The tree below `prefix` of `tree`, with paths relative to it.
@@ -455,9 +466,9 @@ TEST_F(ExtractStepTest, FailedOverwritesKeepThePreviousFile) {
           return;
         }
         running = &state;
+        const fyrne::Path sibling = actions::makePartialFilePath(fyrne::Path(target("O/" + c.file)));
         // Cancels once the temporary sibling holds some of the new content.
-        watcher.emplace([&, partial = content("O/" + fs::path(actions::makePartialFilePath(
-                                                              fyrne::Path(target("O/" + c.file))).fileName()).string())] {
+        watcher.emplace([&, partial = fs::path(std::string(sibling.text()))] {
           while (!done) {
             std::error_code error;
             if (fs::file_size(partial, error) > 0 && !error) {
@@ -803,7 +814,11 @@ TEST_F(ExtractStepTest, ReportsProgressThrottledAndWithinLargeFiles) {
 
 TEST(PartialFilePathTest, HiddenSiblingWithinTheNameLimit) {
   const std::string longName(300, 'n');
-  const std::string accents = std::string(240, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.wav";
+  std::string accents(240, 'a');
+  for (int i = 0; i < 8; ++i) {
+    accents += "\xC3\xA9";  // two bytes each, so a cut may fall inside one
+  }
+  accents += ".wav";
   const fyrne::Path shortTarget("/c/P/a.wav");
   EXPECT_EQ(actions::makePartialFilePath(shortTarget), fyrne::Path("/c/P/.a.wav.part"));
   for (const std::string& name : {longName, accents, std::string(250, 'b')}) {
@@ -842,8 +857,8 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
   const auto placed = [this] {
     std::error_code error;
     std::size_t count = 0;
-    for (auto it = fs::recursive_directory_iterator(content("K"), error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(content("K"), error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
       ++count;
     }
     return count;
@@ -858,6 +873,17 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
         std::chrono::microseconds(200));
     const std::size_t after = placed();
     partialKills += after > before && after < reference.size() ? 1 : 0;
+    // Whatever the moment, a protocol lists everything the runs have placed so far.
+    if (after > 0) {
+      const std::optional<model::ExtractionProtocol> temporary = protocol(29, true);
+      ASSERT_TRUE(temporary.has_value()) << "attempt " << attempt;
+      const std::set<std::string> listed = listedPaths(*temporary);
+      for (const auto& [name, node] : treeOf(content("K"))) {
+        if (!name.ends_with(".part")) {
+          ASSERT_TRUE(listed.contains(name)) << name << " is in no protocol after attempt " << attempt;
+        }
+      }
+    }
   }
   EXPECT_GE(partialKills, 12U) << "most kills came during the walk";
   const std::string outcome = testing::runDriverUntilDone(arguments, 5, std::chrono::seconds(120));
@@ -868,17 +894,11 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
   EXPECT_TRUE(extracted == reference) << "the tree differs from unzip's";
   const std::optional<model::ExtractionProtocol> saved = protocol(29, false);
   ASSERT_TRUE(saved.has_value());
-  std::set<std::string> listed;
-  for (const auto& items : {&saved->filePaths, &saved->dirPaths}) {
-    for (const model::ExtractionProtocolItem& item : *items) {
-      listed.insert(std::string(item.path.text()));
-    }
-  }
   std::set<std::string> expected;
   for (const auto& [name, node] : reference) {
     expected.insert(name);
   }
-  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(listedPaths(*saved), expected);
 }
 
 }  // namespace

@@ -130,12 +130,17 @@ protected:
 
   static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+  // "archives/<packageId>_<name>.zip", its folder made.
+  fs::path archivePath(long long packageId, std::string_view name) const {
+    fs::create_directories(m_folder.native("archives"));
+    return m_folder.native("archives") / (std::to_string(packageId) + "_" + std::string(name) + ".zip");
+  }
+
   // Zips the folder "src/<tree>" with the zip program into "<packageId>_<tree>.zip" beside it
   // (`what` is what is zipped, relative to the folder); returns the archive.
   fs::path zipTree(long long packageId, std::string_view tree, std::string_view options = "-r",
                    std::string_view what = ".") const {
-    const fs::path archive = m_folder.native("archives") / (std::to_string(packageId) + "_" + std::string(tree) + ".zip");
-    fs::create_directories(archive.parent_path());
+    const fs::path archive = archivePath(packageId, tree);
     fs::remove(archive);
     runCommand("cd " + quoted(m_folder.native("src") / tree) + " && zip -q " + std::string(options) + " " +
                quoted(archive) + " " + std::string(what));
@@ -146,8 +151,7 @@ protected:
   // where the name may hold \x escapes for raw bytes; a content of "!badcrc:<text>" stores <text>
   // with a damaged checksum.
   fs::path craftArchive(long long packageId, std::string_view name, std::string_view entries) const {
-    const fs::path archive = m_folder.native("archives") / (std::to_string(packageId) + "_" + std::string(name) + ".zip");
-    fs::create_directories(archive.parent_path());
+    const fs::path archive = archivePath(packageId, name);
     m_folder.write("craft.py", R"(import struct, sys, zipfile, zlib
 out, spec = sys.argv[1], open(sys.argv[2], encoding='utf-8').read()
 damaged, renamed = [], []

@@ -7,8 +7,8 @@
 // or "PerformProductTaskExtractStep packageId=7 archivePath=/t/7_1_2.zip expectedArchiveSize=1
 // destinationPath=/c/P settingsPath=/s kind=1 variantId=3 versionId=4" (the last four set up the
 // task entity and the protocol folder). The cloud API endpoints and the trusted certificates come
-// from the environment, as for the program. Prints "OK" and exits with 0 when the step succeeds; prints the error and exits with 1
-// when it fails, with 2 for arguments it does not understand.
+// from the environment, as for the program. Prints "OK" and exits with 0 when the step succeeds;
+// prints the error and exits with 1 when it fails, with 2 for arguments it does not understand.
 #include <charconv>
 #include <cstdio>
 #include <functional>
