@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "fyrne/Any.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/gfx/DummyRenderContext.h"
 #include "fyrne/gfx/FilterParams.h"
+#include "fyrne/gfx/TextLayout.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gfx {
@@ -54,9 +57,123 @@ TEST(DummyRenderBackendTest, EveryOperationSucceedsWithNothing) {
   EXPECT_TRUE(info.textures.empty());
   EXPECT_TRUE(info.fonts.empty());
 
-  EXPECT_FALSE(backend->createRenderContext(nullptr));
   backend->shutdown();
   EXPECT_TRUE(backend->isValid());
+}
+
+TEST(DummyRenderContextTest, EveryOperationAnswersZeroOrSucceeds) {
+  const std::shared_ptr<RenderBackend> creator = createDummyRenderBackend();
+  auto made = creator->createRenderContext(nullptr);
+  ASSERT_TRUE(made);
+  RenderContext& context = **made;
+  // The context's back end is its own, a no-op back end all the same.
+  EXPECT_NE(&context.backend(), creator.get());
+  EXPECT_EQ(context.backend().name(), "Dummy");
+
+  Mesh2D quad;
+  quad.addQuad({{0, 0}, {0, 0}, {}}, {{10, 10}, {1, 1}, {}});
+  const Mesh3D mesh3d;
+  const GlyphMesh glyphs;
+  const Matrix4 zero{};
+  struct Case {
+    const char* operation;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"isValid", [&] { EXPECT_TRUE(context.isValid()); }},
+      {"sizes", [&] {
+         context.setPixelSize({800, 600});
+         context.setContentScale(2);
+         EXPECT_EQ(context.logicalSize(), (Vector2<float>{0, 0}));
+         EXPECT_EQ(context.pixelSize(), (Vector2<int>{0, 0}));
+         EXPECT_EQ(context.contentScale(), 1.0F);
+       }},
+      {"frames", [&] {
+         context.beginFrame();
+         context.endFrame();
+         EXPECT_TRUE(context.renderFrame());
+         const FrameStats stats = context.frameStats();
+         EXPECT_EQ(stats.frameCounter, 0U);
+         EXPECT_EQ(stats.drawOpCount, 0U);
+         EXPECT_EQ(stats.vertexCapacity2D, 0U);
+         EXPECT_EQ(context.frameTime(), 0);
+       }},
+      {"colour", [&] {
+         context.setClearColor({1, 1, 1, 1});
+         context.setBlendMode(0);
+         context.setColor({1, 0, 0, 1});
+         EXPECT_EQ(context.color(), (Color4<float>{0, 0, 0, 1}));
+       }},
+      {"viewport and clip", [&] {
+         context.setViewport({{1, 2}, {3, 4}});
+         EXPECT_EQ(context.viewport(), (Rect<float>{}));
+         context.resetViewport();
+         context.setClipRect({{1, 2}, {3, 4}});
+         EXPECT_EQ(context.clipRect(), std::nullopt);
+         context.resetClipRect();
+         context.pushState();
+         context.popState();
+         context.popState();  // no stack to run out of
+         context.resetState();
+         context.clear();
+       }},
+      {"draws", [&] {
+         EXPECT_TRUE(context.drawGlyphMesh(glyphs, 1));
+         EXPECT_TRUE(context.drawMesh3D(mesh3d, zero, 0, 1));
+         EXPECT_TRUE(context.drawMesh(quad, 1));
+         EXPECT_TRUE(context.drawFilteredMesh(quad, 1, 0));
+         EXPECT_TRUE(context.drawMeshCulled(quad, 1, {{0, 0}, {10, 10}}));
+         EXPECT_TRUE(context.setStencilClip(quad, false));
+         EXPECT_TRUE(context.pushStencilClip(quad, true));
+         context.clearStencilClip();
+       }},
+      {"text", [&] {
+         context.setFont({3, 1});
+         EXPECT_EQ(context.font(), FontRef{});
+         context.setFontSize(20);
+         EXPECT_EQ(context.fontSize(), 0);
+         const detail::FontMetrics metrics = context.fontMetrics();
+         EXPECT_EQ(metrics.ascender, 0);
+         EXPECT_EQ(metrics.descender, 0);
+         EXPECT_EQ(metrics.lineHeight, 0);
+         EXPECT_EQ(metrics.scale, 1);
+         context.setTextOptions(HorizontalAlign::kCenter, 1);
+         EXPECT_EQ(context.measureText("abc"), (Rect<float>{}));
+         EXPECT_EQ(context.drawText("abc"), (Rect<float>{}));
+         EXPECT_EQ(context.drawTextWrapped("abc", TextWrap::kBreakWord, 10), (Rect<float>{}));
+       }},
+      {"transforms", [&] {
+         context.setProjection(Matrix4::identity());
+         context.setTransform(Matrix4::identity());
+         EXPECT_EQ(context.transform(Matrix4::identity()), zero);
+         EXPECT_EQ(context.currentTransform(), zero);
+         context.translate({1, 2});
+         EXPECT_EQ(context.currentTransform(), zero);
+       }},
+      {"layers", [&] {
+         EXPECT_EQ(context.currentLayer(), LayerRef{});
+         EXPECT_EQ(context.baseLayer(), LayerRef{});
+         for (const auto& layer : {context.pushLayer(), context.popLayer(), context.setLayer({5}, true)}) {
+           ASSERT_TRUE(layer);
+           EXPECT_EQ(*layer, LayerRef{});
+         }
+         for (const std::uint32_t id : {0U, 1U, 2U, 9U}) {
+           const auto texture = context.layerTexture({id});
+           ASSERT_TRUE(texture);
+           EXPECT_EQ(*texture, 0U);
+         }
+       }},
+      {"filter parameters", [&] {
+         for (const std::uint32_t id : {0U, 1U, 64U, 1000U}) {
+           EXPECT_TRUE(context.setFilterParams(id, Any()));
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    c.check();
+  }
+  context.release();
 }
 
 TEST(DummyRenderBackendTest, BackEndsAreIndependentAndSelfOwned) {

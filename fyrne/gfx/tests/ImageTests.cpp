@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fyrne/gfx/Rect.h"
-#include "fyrne/gfx/RenderContext.h"
+#include "fyrne/gfx/DummyRenderContext.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gfx {
@@ -76,23 +76,15 @@ TEST(RectSnapTest, EdgesSnapToTheStep) {
 }
 
 // Records the transforms handed to it; the content scale is set by the test.
-class RecordingContext final : public RenderContext {
+class RecordingContext final : public DummyRenderContext {
 public:
   explicit RecordingContext(float scale) : m_scale(scale) {}
 
-  RenderBackend& backend() const override { std::abort(); }
   float contentScale() const override { return m_scale; }
-  void setColor(Color4<float>) override {}
-  Color4<float> color() const override { return {}; }
-  void pushState() override {}
-  void popState() override {}
-  Result<Nothing> drawGlyphMesh(const GlyphMesh&, TextureRef) override { return {}; }
-  Result<Nothing> drawMesh(const Mesh2D&, TextureRef) override { return {}; }
   Matrix4 transform(const Matrix4& m) override {
     transforms.push_back(m);
     return m;
   }
-  Result<Nothing> setFilterParams(std::uint32_t, Any) override { return {}; }
 
   std::vector<Matrix4> transforms;
 
@@ -118,6 +110,7 @@ TEST(RenderContextTest, TranslateSnappedLandsOnDevicePixels) {
       {1, {0.3f, 0.2f}, {0, 0}},
       {2, {-0.25f, 0.25f}, {-0.5f, 0.5f}},  // halves away from zero
       {1.25f, {10.3f, 5}, {10.4f, 4.8f}},
+      {1.5f, {1.0f, -0.4f}, {2.0f / 1.5f, -2.0f / 3.0f}},
       {0, {0.3f, 0.2f}, {0.3f, 0.2f}},  // no grid: unchanged
   };
   for (const Case& c : cases) {

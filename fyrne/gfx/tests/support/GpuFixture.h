@@ -42,7 +42,12 @@ protected:
     TypeDbTest::TearDown();
   }
 
-  void init() { ASSERT_TRUE(backend->init()) << backend->init().error().message(); }
+  // With debugMode the device runs in debug mode: the validation layer reports misuse of the
+  // API as "Validation Error" (which fails the test).
+  void init(bool debugMode = false) {
+    auto initialized = backend->init(debugMode);
+    ASSERT_TRUE(initialized) << initialized.error().message();
+  }
 
   std::shared_ptr<SDLRenderBackend> backend;
 };

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "fyrne/gfx/RenderBackend.h"
-#include "fyrne/gfx/RenderContext.h"
+#include "fyrne/gfx/DummyRenderContext.h"
 
 namespace fyrne::gfx::testing {
 
 // A drawing context without a device: the content scale and colour are set by the test, the
 // state stack saves colour and transform, and every mesh drawn is logged with the colour current
 // at the time. The back end must outlive the context.
-class RecordingRenderContext final : public RenderContext {
+class RecordingRenderContext final : public DummyRenderContext {
 public:
   enum class DrawKind { kGlyphMesh, kMesh };
   struct Draw {
@@ -27,7 +27,7 @@ public:
 
   RenderBackend& backend() const override { return m_backend; }
   float contentScale() const override { return m_scale; }
-  void setContentScale(float scale) { m_scale = scale; }
+  void setContentScale(float scale) override { m_scale = scale; }
   void setColor(Color4<float> color) override { m_state.color = color; }
   Color4<float> color() const override { return m_state.color; }
   void pushState() override { m_stack.push_back(m_state); }
@@ -37,11 +37,11 @@ public:
       m_stack.pop_back();
     }
   }
-  Result<Nothing> drawGlyphMesh(const GlyphMesh& mesh, TextureRef texture) override {
+  Result<Nothing> drawGlyphMesh(const GlyphMeshRef& mesh, TextureRef texture) override {
     record(DrawKind::kGlyphMesh, mesh, texture);
     return {};
   }
-  Result<Nothing> drawMesh(const Mesh2D& mesh, TextureRef texture) override {
+  Result<Nothing> drawMesh(const Mesh2DRef& mesh, TextureRef texture) override {
     record(DrawKind::kMesh, mesh, texture);
     return {};
   }
@@ -49,7 +49,6 @@ public:
     m_state.transform = m_state.transform.multiplyLeft(m);
     return m_state.transform;
   }
-  Result<Nothing> setFilterParams(std::uint32_t, Any) override { return {}; }
 
   std::size_t stackDepth() const noexcept { return m_stack.size(); }
   // The draws logged so far, and forgets them.
@@ -63,9 +62,10 @@ private:
 
   template <typename MeshT>
   void record(DrawKind kind, const MeshT& mesh, TextureRef texture) {
-    Draw draw{kind, mesh.vertices.size(), mesh.indices.size(), texture, m_state.color, {}};
-    for (const auto& vertex : mesh.vertices) {
-      draw.positions.push_back(vertex.position);
+    Draw draw{kind, static_cast<std::size_t>(mesh.vertexCount), static_cast<std::size_t>(mesh.indexCount), texture,
+              m_state.color, {}};
+    for (std::size_t i = 0; i < mesh.vertexCount; ++i) {
+      draw.positions.push_back(mesh.vertices[i].position);
     }
     m_draws.push_back(std::move(draw));
   }

@@ -1,12 +1,11 @@
 #include "fyrne/gfx/DummyRenderBackend.h"
 
-#include "fyrne/gfx/RenderContext.h"
+#include "fyrne/gfx/DummyRenderContext.h"
 
 namespace fyrne::gfx {
 
 Result<std::unique_ptr<RenderContext>> DummyRenderBackend::createRenderContext(SDL_Window*) {
-  // The no-op drawing context comes with the render contexts; until then there is none.
-  return Error("Not supported");
+  return std::unique_ptr<RenderContext>(std::make_unique<DummyRenderContext>());
 }
 
 Result<Nothing> DummyRenderBackend::readTexture(TextureRef, Image& destination) {

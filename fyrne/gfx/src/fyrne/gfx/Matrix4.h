@@ -17,6 +17,9 @@ struct Matrix4 {
   // m x this: the transform that applies m first, then this matrix.
   Matrix4 multiplyLeft(const Matrix4& m) const noexcept;
 
+  // a x b: a acts first, then b (row i of the result is row i of a times b).
+  friend Matrix4 operator*(const Matrix4& a, const Matrix4& b) noexcept { return b.multiplyLeft(a); }
+
   friend bool operator==(const Matrix4&, const Matrix4&) = default;
 };
 

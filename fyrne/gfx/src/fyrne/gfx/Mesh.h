@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fyrne/gfx/Color4.h"
+#include "fyrne/gfx/MeshDataRef.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gfx/Vector3.h"
 #include "fyrne/gfx/Vertex.h"
@@ -36,6 +37,11 @@ struct Mesh {
     vertices.clear();
     indices.clear();
   }
+
+  // A view of the mesh for the draw calls.
+  operator MeshDataRef<V, std::uint32_t>() const noexcept {
+    return {vertices.data(), vertices.size(), indices.data(), indices.size()};
+  }
 };
 
 // Position, texture coordinate and vertex colour.
@@ -47,5 +53,13 @@ struct GlyphVertex {
   Vector3<float> texCoord;
 };
 using GlyphMesh = Mesh<GlyphVertex>;
+
+// Position with depth, texture coordinate and vertex colour (24 bytes).
+using Mesh3D = Mesh<Vertex<Vector3<float>, Vector2<float>, Color4<unsigned char>>>;
+
+// The borrowed forms of the three layouts, as the render context takes them.
+using Mesh2DRef = MeshDataRef<Mesh2D::VertexType, std::uint32_t>;
+using GlyphMeshRef = MeshDataRef<GlyphVertex, std::uint32_t>;
+using Mesh3DRef = MeshDataRef<Mesh3D::VertexType, std::uint32_t>;
 
 }  // namespace fyrne::gfx

@@ -16,6 +16,7 @@
 #include "fyrne/gfx/sdl/SDLFontFilter.h"
 #include "fyrne/gfx/sdl/SDLMesh2DFilter.h"
 #include "fyrne/gfx/sdl/SDLMesh3DFilter.h"
+#include "fyrne/gfx/sdl/SDLRenderContext.h"
 #include "fyrne/gfx/sdl/SDLRoundedRectFilter.h"
 #include "fyrne/gfx/sdl/SDLShader.h"
 
@@ -42,7 +43,7 @@ SDLRenderBackend::SDLRenderBackend()
 
 SDLRenderBackend::~SDLRenderBackend() { shutdown(); }
 
-Result<Nothing> SDLRenderBackend::init() {
+Result<Nothing> SDLRenderBackend::init(bool debugMode) {
   if (m_initialized) {
     return {};
   }
@@ -56,7 +57,7 @@ Result<Nothing> SDLRenderBackend::init() {
   }
   if (m_device == nullptr) {
     m_device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV | SDL_GPU_SHADERFORMAT_DXIL | SDL_GPU_SHADERFORMAT_MSL,
-                                   false, nullptr);
+                                   debugMode, nullptr);
     if (m_device == nullptr) {
       return Error("Failed to create GPU device: {}", SDL_GetError());
     }
@@ -174,11 +175,14 @@ void SDLRenderBackend::shutdown() {
   m_initialized = false;
 }
 
-Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL_Window*) {
+Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL_Window* window) {
   // Throws std::bad_weak_ptr when the back end is not shared-owned.
-  const std::shared_ptr<RenderBackend> self = shared_from_this();
-  // The window's drawing context comes with the render contexts; until then there is none.
-  return Error("Not supported");
+  auto self = std::static_pointer_cast<SDLRenderBackend>(shared_from_this());
+  auto context = std::make_unique<SDLRenderContext>(std::move(self));
+  if (auto initialized = context->initialize(window); !initialized) {
+    return initialized.error();
+  }
+  return std::unique_ptr<RenderContext>(std::move(context));
 }
 
 Result<std::uint32_t> SDLRenderBackend::registerFilter(TypeId paramsType) {
@@ -393,7 +397,32 @@ void SDLRenderBackend::releasePendingResources() {
   m_pendingFilterReleases.clear();
 }
 
-Result<TextureRef> SDLRenderBackend::adoptTexture(SDL_GPUTexture* gpu, Vector2<int> size) {
+void SDLRenderBackend::adoptTexture(SDLTextureBuffer& record, SDL_GPUTexture* texture, Vector2<int> size) {
+  std::lock_guard guard(m_lock);
+  record.adopt(texture, size);
+}
+
+void SDLRenderBackend::releaseGpuResources(SDLTextureBuffer& record) {
+  std::lock_guard guard(m_lock);
+  record.releaseGpu();
+}
+
+const SDLPipeline& SDLRenderBackend::clipPipeline(ClipPipeline which) const noexcept {
+  switch (which) {
+    case ClipPipeline::kStencilZero:
+      return m_clipZeroPipeline;
+    case ClipPipeline::kStencilOne:
+      return m_clipPipeline;
+    case ClipPipeline::kStencilIncrement:
+      return m_clipIncrementPipeline;
+    case ClipPipeline::kStencilDecrement:
+      return m_clipDecrementPipeline;
+  }
+  FYRNE_ASSERT(false);
+  return m_clipZeroPipeline;
+}
+
+Result<TextureRef> SDLRenderBackend::registerTexture(SDL_GPUTexture* gpu, Vector2<int> size) {
   std::lock_guard guard(m_lock);
   if (!m_initialized) {
     return Error("Render context not initialized");

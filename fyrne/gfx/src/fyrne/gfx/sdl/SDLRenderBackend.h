@@ -6,6 +6,7 @@
 
 #include <SDL3/SDL_gpu.h>
 
+#include "fyrne/gfx/DrawOp.h"
 #include "fyrne/gfx/detail/BasicRenderBackend.h"
 #include "fyrne/gfx/detail/Pool.h"
 #include "fyrne/gfx/sdl/SDLFilter.h"
@@ -33,7 +34,8 @@ public:
   ~SDLRenderBackend() override;
 
   // Creates the device and the shared GPU objects; success at once when already initialised.
-  Result<Nothing> init();
+  // In debug mode the device reports misuse through the driver's validation layer.
+  Result<Nothing> init(bool debugMode = false);
   void shutdown() override;
   std::string_view name() const override { return "SDL / Vulkan"; }
   bool isValid() const override { return m_initialized; }
@@ -55,8 +57,15 @@ public:
   Result<Nothing> flushPendingUpdates();
   // Releases the textures and filters queued for release; run after a frame was submitted.
   void releasePendingResources();
-  // Gives an existing RGBA texture a handle; it is not uploaded.
-  Result<TextureRef> adoptTexture(SDL_GPUTexture* texture, Vector2<int> size);
+  // Gives an existing RGBA texture (or none yet) a handle; it is not uploaded. The record owns
+  // the texture from then on.
+  Result<TextureRef> registerTexture(SDL_GPUTexture* texture, Vector2<int> size);
+  // The allocated record of a handle, or null. Takes no lock: for the rendering thread.
+  SDLTextureBuffer* textureRecord(TextureRef texture) const noexcept { return m_textures->get(texture); }
+  // The record takes the texture and size (format RGBA), releasing what it held.
+  void adoptTexture(SDLTextureBuffer& record, SDL_GPUTexture* texture, Vector2<int> size);
+  // Releases the record's GPU texture and staged data; the record stays allocated.
+  void releaseGpuResources(SDLTextureBuffer& record);
   // Copies the (0, 0, width, height) region of level 0, layer 0.
   void blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination, int width,
                    int height);
@@ -71,6 +80,11 @@ public:
   const SDLPipeline& clipZeroPipeline() const noexcept { return m_clipZeroPipeline; }
   const SDLPipeline& clipIncrementPipeline() const noexcept { return m_clipIncrementPipeline; }
   const SDLPipeline& clipDecrementPipeline() const noexcept { return m_clipDecrementPipeline; }
+  const SDLPipeline& clipPipeline(ClipPipeline which) const noexcept;
+  // The ids of the built-in filters, 0 before init.
+  std::uint32_t mesh2dFilterId() const noexcept { return m_mesh2dFilter; }
+  std::uint32_t mesh3dFilterId() const noexcept { return m_mesh3dFilter; }
+  std::uint32_t fontFilterId() const noexcept { return m_fontFilter; }
   // The pooled filter of an id (1 to 64), or null.
   SDLFilter* filter(std::uint32_t id) const;
   std::uint32_t filterCount() const;

@@ -1,0 +1,622 @@
+#include "fyrne/gfx/detail/BasicRenderContext.h"
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "fyrne/Assert.h"
+#include "fyrne/gfx/TextLayout.h"
+#include "fyrne/gfx/detail/FontEntry.h"
+#include "fyrne/gfx/detail/FontVariation.h"
+#include "fyrne/gfx/sdl/SDLRenderBackend.h"
+
+namespace fyrne::gfx::detail {
+
+namespace {
+
+long long steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// v rounded to the nearest multiple of 1 / scale; unchanged without a positive scale.
+float snapToPixel(float v, float scale) { return scale > 0 ? std::round(v * scale) / scale : v; }
+
+}  // namespace
+
+template <typename Backend>
+BasicRenderContext<Backend>::BasicRenderContext(std::shared_ptr<Backend> backend) : m_backend(std::move(backend)) {
+  FYRNE_ASSERT(m_backend != nullptr);
+  m_stateStack.reserve(32);
+  for (std::uint32_t i = 0; i < LayerRef::kCount; ++i) {
+    m_layerTargets[i].setPoolId(i + 1);
+  }
+  m_textLayout = std::make_unique<TextLayout>(this);
+}
+
+template <typename Backend>
+BasicRenderContext<Backend>::~BasicRenderContext() = default;
+
+template <typename Backend>
+RenderBackend& BasicRenderContext<Backend>::backend() const {
+  return *m_backend;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::updateLogicalSize() {
+  const Vector2<float> pixels{static_cast<float>(m_frameState.pixelSize.x),
+                              static_cast<float>(m_frameState.pixelSize.y)};
+  const float scale = m_frameState.contentScale;
+  m_frameState.logicalSize = scale > 0 ? Vector2<float>{pixels.x / scale, pixels.y / scale} : pixels;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setPixelSize(Vector2<int> size) {
+  m_frameState.pixelSize = size;
+  updateLogicalSize();
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setContentScale(float scale) {
+  m_frameState.contentScale = scale;
+  updateLogicalSize();
+}
+
+template <typename Backend>
+Matrix4 BasicRenderContext<Backend>::projectionFor(Vector2<float> logicalSize) {
+  return Matrix4{{2 / logicalSize.x, 0, 0, 0, 0, -2 / logicalSize.y, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1}};
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::beginRecording(const Matrix4& projection) {
+  if (m_inFrame || !m_initialized) {
+    return;
+  }
+  {
+    std::lock_guard guard(m_frameMutex);
+    m_frameReady.store(0);
+    m_inFrame = true;
+    m_drawOps.clear();
+    m_stateStack.clear();
+    // Stencil entries index the list just emptied: they go whether or not the reset below can
+    // record the clearing (the new pass starts with the stencil at 0 anyway).
+    m_state.stencilCount = 0;
+    resetState();
+    m_frameState.layerUsage.fill(false);
+    m_frameState.layerDepth.fill(false);
+    m_frameState.requireScratchLayer = false;
+    m_frameState.layerUsage[0] = true;
+    m_frameState.projection = projection;
+    m_frameState.activeLayer = 1;
+    m_layerTargets[0].reserveTextureRef(*m_backend, m_frameState.pixelSize);
+  }
+  const long long now = steadyNanoseconds();
+  m_frameStats.frameTime =
+      m_frameStats.frameCounter > 0 ? static_cast<double>(now - m_frameStats.frameBeginTime) / 1e9 : 0.0;
+  m_frameStats.frameBeginTime = now;
+  ++m_frameStats.frameCounter;
+  setViewport({{0, 0}, m_frameState.logicalSize});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::endFrame() {
+  if (!m_inFrame || !m_initialized) {
+    return;
+  }
+  m_inFrame = false;
+  m_frameReady.store(1);
+  m_frameStats.frameEndTime = steadyNanoseconds();
+  m_frameStats.recordTime = static_cast<double>(m_frameStats.frameEndTime - m_frameStats.frameBeginTime) / 1e9;
+  m_frameStats.drawOpCount = static_cast<std::uint32_t>(m_drawOps.size());
+  m_frameStats.vertexBytes2D = m_meshBuffer2D.vertexOffset();
+  m_frameStats.vertexBytes3D = m_meshBuffer3D.vertexOffset();
+  m_frameStats.vertexBytesGlyph = m_meshBufferGlyph.vertexOffset();
+  m_frameStats.vertexCapacity2D = m_meshBuffer2D.vertexCapacity();
+  m_frameStats.vertexCapacity3D = m_meshBuffer3D.vertexCapacity();
+  m_frameStats.vertexCapacityGlyph = m_meshBufferGlyph.vertexCapacity();
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::destroyLayerTargets(bool releaseNow) {
+  for (SDLRenderTarget& target : m_layerTargets) {
+    target.destroy(releaseNow);
+  }
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::record(DrawOp op) {
+  m_drawOps.push_back(std::move(op));
+  return static_cast<std::uint32_t>(m_drawOps.size() - 1);
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::recordScissor(Rect<float> rect, bool useRect) {
+  record(SetScissorOp{rect, useRect});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::recordViewport(Rect<float> rect, bool useRect) {
+  record(SetViewportOp{rect, useRect});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setViewport(Rect<float> rect) {
+  if (!m_inFrame) {
+    return;
+  }
+  // Consecutive changes leave one operation.
+  if (!m_drawOps.empty() && std::holds_alternative<SetViewportOp>(m_drawOps.back())) {
+    m_drawOps.pop_back();
+  }
+  recordViewport(rect, true);
+  m_state.viewport = rect;
+  m_state.viewportSet = true;
+}
+
+template <typename Backend>
+Rect<float> BasicRenderContext<Backend>::viewport() const {
+  return m_state.viewportSet ? m_state.viewport : Rect<float>{{0, 0}, m_frameState.logicalSize};
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::resetViewport() {
+  if (m_state.viewportSet && m_inFrame) {
+    recordViewport({}, false);
+    m_state.viewportSet = false;
+  }
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setClipRect(Rect<float> rect) {
+  if (!m_inFrame) {
+    return;
+  }
+  if (!m_drawOps.empty() && std::holds_alternative<SetScissorOp>(m_drawOps.back())) {
+    m_drawOps.pop_back();
+  }
+  recordScissor(rect, true);
+  m_state.clipRect = rect;
+  m_state.clipRectSet = true;
+}
+
+template <typename Backend>
+std::optional<Rect<float>> BasicRenderContext<Backend>::clipRect() const {
+  return m_state.clipRectSet ? std::optional<Rect<float>>(m_state.clipRect) : std::nullopt;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::resetClipRect() {
+  if (m_state.clipRectSet && m_inFrame) {
+    recordScissor({}, false);
+    m_state.clipRectSet = false;
+  }
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::pushState() {
+  m_stateStack.push_back(m_state);
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::popState() {
+  const RenderState kept = m_state;
+  FYRNE_ASSERT(!m_stateStack.empty(), "!m_stateStack.empty()");
+  m_state = m_stateStack.back();
+  m_stateStack.pop_back();
+
+  // Rect equality is exact and false for NaN, so unordered values count as a change.
+  if (m_state.clipRectSet) {
+    if (!kept.clipRectSet || !(kept.clipRect == m_state.clipRect)) {
+      setClipRect(m_state.clipRect);
+    }
+  } else if (kept.clipRectSet && m_inFrame) {
+    recordScissor({}, false);
+  }
+  if (m_state.viewportSet) {
+    if (!kept.viewportSet || !(kept.viewport == m_state.viewport)) {
+      setViewport(m_state.viewport);
+    }
+  } else if (kept.viewportSet && m_inFrame) {
+    recordViewport({}, false);
+  }
+
+  const bool sameStencil =
+      kept.stencilCount == m_state.stencilCount &&
+      std::equal(kept.stencilStack.begin(), kept.stencilStack.begin() + kept.stencilCount, m_state.stencilStack.begin());
+  // Outside a frame the list is the published frame (or an old one): nothing is added to it.
+  if (sameStencil || !m_inFrame) {
+    return;
+  }
+  if (m_state.stencilCount == 0) {
+    recordQuadStencil(ClipPipeline::kStencilZero);
+  } else {
+    replayStencil();
+  }
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::resetState() {
+  m_state.blendMode = 1;
+  m_state.color = {1, 1, 1, 1};
+  m_state.transform = Matrix4::identity();
+  if (m_state.stencilCount > 0 && recording()) {
+    recordQuadStencil(ClipPipeline::kStencilZero);
+    m_state.stencilCount = 0;
+  }
+  if (m_state.clipRectSet && m_inFrame) {
+    recordScissor({}, false);
+    m_state.clipRectSet = false;
+  }
+  if (m_state.viewportSet && m_inFrame) {
+    recordViewport({}, false);
+    m_state.viewportSet = false;
+  }
+  m_state.font = {};
+  m_state.fontSize = 12.0F;
+  m_state.textAlign = 0;
+  m_state.textAnchor = 2;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::clear() {
+  if (!recording()) {
+    return;
+  }
+  record(DrawMeshOp{MeshLayout::k2D, m_quadRange, Matrix4::identity(), m_state.color, m_state.blendMode, 0,
+                    m_backend->mesh2dFilterId()});
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::recordQuadStencil(ClipPipeline pipeline) {
+  return record(DrawStencilOp{pipeline, m_quadRange, Matrix4::identity()});
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::recordShapeStencil(ClipPipeline pipeline, BufferRange range) {
+  return record(DrawStencilOp{pipeline, range, mvp()});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::pushStencilEntry(std::uint32_t index) {
+  FYRNE_ASSERT(m_state.stencilCount < RenderState::kStencilCapacity);
+  m_state.stencilStack[m_state.stencilCount++] = index;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::replayStencil() {
+  for (std::uint32_t i = 0; i < m_state.stencilCount; ++i) {
+    const std::uint32_t index = m_state.stencilStack[i];
+    FYRNE_ASSERT(index < m_drawOps.size() && std::holds_alternative<DrawStencilOp>(m_drawOps[index]));
+    const DrawStencilOp copy = std::get<DrawStencilOp>(m_drawOps[index]);
+    record(copy);
+  }
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::reestablishClipState() {
+  if (m_state.clipRectSet) {
+    setClipRect(m_state.clipRect);
+  }
+  if (m_state.viewportSet) {
+    setViewport(m_state.viewport);
+  }
+  replayStencil();
+}
+
+template <typename Backend>
+template <typename MeshRef, typename Buffer>
+Result<Nothing> BasicRenderContext<Backend>::drawInto(Buffer& buffer, MeshLayout layout, const MeshRef& mesh,
+                                                      const Matrix4& matrix, std::uint32_t filterId,
+                                                      TextureRef texture) {
+  if (!m_inFrame) {
+    return Error("Not in frame");
+  }
+  if (mesh.vertexCount == 0 || mesh.indexCount == 0 || m_state.clipEmpty()) {
+    return {};
+  }
+  auto range = buffer.add(mesh);
+  if (layout == MeshLayout::k3D) {
+    m_frameState.layerDepth[m_frameState.activeLayer - 1] = true;
+  }
+  if (!range) {
+    return range.error();
+  }
+  if (texture != 0) {
+    // A draw must not sample the target it renders into: it samples a copy in the scratch layer.
+    const auto own = layerTexture(currentLayer());
+    if (own && *own == texture) {
+      m_frameState.requireScratchLayer = true;
+      m_scratchTarget.reserveTextureRef(*m_backend, m_frameState.pixelSize);
+      texture = m_scratchTarget.getTexture();
+      record(CopyToScratchOp{});
+      reestablishClipState();
+    }
+  }
+  record(DrawMeshOp{layout, *range, matrix, m_state.color, m_state.blendMode, texture, filterId});
+  return {};
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::drawGlyphMesh(const GlyphMeshRef& mesh, TextureRef texture) {
+  return drawInto(m_meshBufferGlyph, MeshLayout::kGlyph, mesh, mvp(), m_backend->fontFilterId(), texture);
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::drawMesh3D(const Mesh3DRef& mesh, const Matrix4& matrix,
+                                                        std::uint32_t filterId, TextureRef texture) {
+  return drawInto(m_meshBuffer3D, MeshLayout::k3D, mesh, matrix, filterId != 0 ? filterId : m_backend->mesh3dFilterId(),
+                  texture);
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::drawMesh(const Mesh2DRef& mesh, TextureRef texture) {
+  return drawInto(m_meshBuffer2D, MeshLayout::k2D, mesh, mvp(), m_backend->mesh2dFilterId(), texture);
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::drawFilteredMesh(const Mesh2DRef& mesh, TextureRef texture,
+                                                              std::uint32_t filterId) {
+  if (filterId == 0) {
+    return Error("Invalid filter");
+  }
+  return drawInto(m_meshBuffer2D, MeshLayout::k2D, mesh, mvp(), filterId, texture);
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::drawMeshCulled(const Mesh2DRef& mesh, TextureRef texture,
+                                                            Rect<float> bounds) {
+  // bounds holds (min x, min y) in xy and (max x, max y) in wh. Only the 2D part of the matrix.
+  const Matrix4 m = mvp();
+  const auto& e = m.elements;
+  const Vector2<float> corners[] = {
+      {bounds.xy.x, bounds.xy.y}, {bounds.wh.x, bounds.xy.y}, {bounds.wh.x, bounds.wh.y}, {bounds.xy.x, bounds.wh.y}};
+  float minX = 0;
+  float minY = 0;
+  float maxX = 0;
+  float maxY = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const float x = e[0] * corners[i].x + e[4] * corners[i].y + e[12];
+    const float y = e[1] * corners[i].x + e[5] * corners[i].y + e[13];
+    minX = i == 0 ? x : std::min(minX, x);
+    maxX = i == 0 ? x : std::max(maxX, x);
+    minY = i == 0 ? y : std::min(minY, y);
+    maxY = i == 0 ? y : std::max(maxY, y);
+  }
+  if (!(minX < 1 && maxX > -1 && minY < 1 && maxY > -1)) {
+    return {};
+  }
+  return drawMesh(mesh, texture);
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::setStencilClip(const Mesh2DRef& mesh, bool invert) {
+  if (!m_inFrame) {
+    return Error("Not in frame");
+  }
+  if (m_state.clipEmpty()) {
+    return {};
+  }
+  // The shape is copied before any step is recorded, so a full buffer leaves the clip as it was.
+  std::optional<BufferRange> shape;
+  if (mesh.indexCount > 0) {
+    auto range = m_meshBuffer2D.add(mesh);
+    if (!range) {
+      return range.error();
+    }
+    shape = *range;
+  }
+  m_state.stencilCount = 0;
+  pushStencilEntry(recordQuadStencil(invert ? ClipPipeline::kStencilZero : ClipPipeline::kStencilOne));
+  if (shape) {
+    pushStencilEntry(recordShapeStencil(invert ? ClipPipeline::kStencilOne : ClipPipeline::kStencilZero, *shape));
+  }
+  return {};
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& mesh, bool invert) {
+  if (!m_inFrame) {
+    return Error("Not in frame");
+  }
+  if (m_state.clipEmpty()) {
+    return {};
+  }
+  if (m_state.stencilCount == 0) {
+    return setStencilClip(mesh, invert);
+  }
+  const bool hasShape = mesh.indexCount > 0;
+  const std::uint32_t needed = invert ? (hasShape ? 1U : 0U) : (hasShape ? 2U : 1U);
+  if (m_state.stencilCount + needed > RenderState::kStencilCapacity) {
+    return Error("Stencil clip stack exhausted");
+  }
+  if (!hasShape) {
+    if (!invert) {
+      pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilOne));
+    }
+    return {};
+  }
+  auto range = m_meshBuffer2D.add(mesh);
+  if (!range) {
+    return range.error();
+  }
+  if (invert) {
+    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilIncrement, *range));
+  } else {
+    pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilIncrement));
+    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilDecrement, *range));
+  }
+  return {};
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::clearStencilClip() {
+  if (m_state.stencilCount > 0 && recording()) {
+    recordQuadStencil(ClipPipeline::kStencilZero);
+    m_state.stencilCount = 0;
+  }
+}
+
+template <typename Backend>
+FontMetrics BasicRenderContext<Backend>::fontMetrics() {
+  std::lock_guard guard(m_backend->lock());
+  FontRef font = m_state.font;
+  FontEntry* entry = m_backend->resolveFont(font);
+  if (entry == nullptr) {
+    return {};
+  }
+  FontVariationKey key;
+  key.size = m_state.fontSize;
+  key.scale = m_frameState.contentScale;
+  key.namedInstance = font.namedInstance;
+  const FontVariation* variation = entry->variation(key);
+  return variation != nullptr ? variation->metrics() : FontMetrics{};
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::prepareTextLayout(std::string_view text, TextWrap wrap, float width) {
+  TextLayout& layout = *m_textLayout;
+  layout.setWrap(wrap);
+  layout.setMaxWidth(width);
+  layout.setFont(m_state.font);
+  layout.setFontSize(m_state.fontSize);
+  TextRange all{0, layout.text().size()};
+  layout.replace(text, all);
+  layout.setAlign(static_cast<HorizontalAlign>(m_state.textAlign));
+}
+
+template <typename Backend>
+Vector2<float> BasicRenderContext<Backend>::anchorOffset(Rect<float> bounds) {
+  switch (m_state.textAnchor) {
+    case 1:
+      return {0, snapToPixel(-bounds.wh.y / 2, m_frameState.contentScale)};
+    case 2: {
+      const FontVariation* variation = m_textLayout->fontVariation();
+      return {0, variation != nullptr ? -variation->ascender() : 0.0F};
+    }
+    case 3:
+      return {0, -bounds.wh.y};
+    default:
+      return {};
+  }
+}
+
+template <typename Backend>
+Rect<float> BasicRenderContext<Backend>::measureText(std::string_view text) {
+  TextLayout& layout = *m_textLayout;
+  layout.setFont(m_state.font);
+  layout.setFontSize(m_state.fontSize);
+  TextRange all{0, layout.text().size()};
+  layout.replace(text, all);
+  layout.setWrap(TextWrap::kNone);
+  layout.setAlign(static_cast<HorizontalAlign>(m_state.textAlign));
+  Rect<float> bounds = layout.bounds();
+  if (m_state.textAnchor == 1) {
+    bounds.xy.y -= bounds.wh.y / 2;
+    const float scale = m_frameState.contentScale;
+    return scale > 0 ? bounds.snapToGrid(1.0 / static_cast<double>(scale)) : bounds;
+  }
+  bounds.xy.y += anchorOffset(bounds).y;
+  return bounds;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setTextOptions(HorizontalAlign align, std::uint8_t anchor) {
+  m_state.textAlign = static_cast<std::uint32_t>(align);
+  m_state.textAnchor = anchor;
+}
+
+template <typename Backend>
+Rect<float> BasicRenderContext<Backend>::drawText(std::string_view text) {
+  return drawTextWrapped(text, TextWrap::kNone, 0);
+}
+
+template <typename Backend>
+Rect<float> BasicRenderContext<Backend>::drawTextWrapped(std::string_view text, TextWrap wrap, float width) {
+  if (!recording()) {
+    return {};
+  }
+  prepareTextLayout(text, wrap, width);
+  TextLayout& layout = *m_textLayout;
+  // The draw colour comes from the state.
+  layout.setTextColor({255, 255, 255, 255});
+  Rect<float> bounds = layout.bounds();
+  const Vector2<float> offset = anchorOffset(bounds);
+  const Matrix4 saved = m_state.transform;
+  translateSnapped(offset);
+  if (const std::size_t lines = layout.lines().size(); lines > 0) {
+    // A font without a variation draws nothing; the bounds are empty then anyway.
+    (void)layout.drawLines(0, lines - 1);
+  }
+  m_state.transform = saved;
+  bounds.xy.x += offset.x;
+  bounds.xy.y += offset.y;
+  return bounds;
+}
+
+template <typename Backend>
+Matrix4 BasicRenderContext<Backend>::transform(const Matrix4& m) {
+  m_state.transform = m * m_state.transform;
+  return m_state.transform;
+}
+
+template <typename Backend>
+Result<LayerRef> BasicRenderContext<Backend>::pushLayer() {
+  return setLayer({m_frameState.activeLayer + 1}, true);
+}
+
+template <typename Backend>
+Result<LayerRef> BasicRenderContext<Backend>::popLayer() {
+  return setLayer({m_frameState.activeLayer - 1}, false);
+}
+
+template <typename Backend>
+Result<LayerRef> BasicRenderContext<Backend>::setLayer(LayerRef layer, bool clear) {
+  if (layer.id == m_frameState.activeLayer) {
+    return layer;
+  }
+  if (!layer.isValid()) {
+    return Error("Invalid layer");
+  }
+  m_frameState.activeLayer = layer.id;
+  m_frameState.layerUsage[layer.id - 1] = true;
+  m_layerTargets[layer.id - 1].reserveTextureRef(*m_backend, m_frameState.pixelSize);
+  // Outside a frame the list is the published frame (or an old one): nothing is added to it.
+  if (m_inFrame) {
+    record(SetLayerOp{layer.id, clear});
+    reestablishClipState();
+  }
+  return layer;
+}
+
+template <typename Backend>
+Result<TextureRef> BasicRenderContext<Backend>::layerTexture(LayerRef layer) {
+  if (!layer.isValid() || !m_frameState.layerUsage[layer.id - 1]) {
+    return Error("Invalid layer");
+  }
+  return m_layerTargets[layer.id - 1].getTexture();
+}
+
+template <typename Backend>
+Result<Nothing> BasicRenderContext<Backend>::setFilterParams(std::uint32_t filterId, Any params) {
+  const auto* filter = m_backend->filter(filterId);
+  if (filter == nullptr) {
+    return Error("Invalid filter");
+  }
+  if (!filter->accepts(&params)) {
+    return Error("Filter parameters type mismatch");
+  }
+  if (m_inFrame) {
+    record(SetFilterParamsOp{filterId, std::move(params)});
+  }
+  return {};
+}
+
+template <typename Backend>
+const SDLRenderTarget& BasicRenderContext<Backend>::layerTarget(LayerRef layer) const {
+  FYRNE_ASSERT(layer.isValid());
+  return m_layerTargets[layer.id - 1];
+}
+
+template class BasicRenderContext<SDLRenderBackend>;
+
+}  // namespace fyrne::gfx::detail
