@@ -29,8 +29,11 @@ TEST(DummyRenderBackendTest, EveryOperationSucceedsWithNothing) {
   EXPECT_TRUE(backend->updateTexture(1, image.view()));
   EXPECT_TRUE(backend->updateTextureRows(1, image.view(), 0, 4, 1));
   Image readBack;
+  readBack.format = kPixelFormatR8;
+  readBack.resize({2, 3});
   EXPECT_TRUE(backend->readTexture(1, readBack));
-  EXPECT_TRUE(readBack.empty());
+  EXPECT_EQ(readBack.size, (Vector2<int>{2, 3}));  // nothing written
+  EXPECT_EQ(readBack.pixels.size(), 6U);
   backend->destroyTexture(1);
   EXPECT_EQ(backend->textureSize(1), (Vector2<int>{0, 0}));
   EXPECT_EQ(backend->textureLayerCount(1), 0U);

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "fyrne/gfx/Rect.h"
 #include "fyrne/gfx/DummyRenderContext.h"
+#include "fyrne/gfx/Rect.h"
+#include "support/Matrices.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gfx {
@@ -92,12 +93,7 @@ private:
   float m_scale;
 };
 
-Matrix4 translation(float x, float y) {
-  Matrix4 m = Matrix4::identity();
-  m.elements[12] = x;
-  m.elements[13] = y;
-  return m;
-}
+using testing::translation;
 
 TEST(RenderContextTest, TranslateSnappedLandsOnDevicePixels) {
   struct Case {

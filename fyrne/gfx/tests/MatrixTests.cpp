@@ -4,35 +4,21 @@
 
 #include <array>
 
+#include "support/Matrices.h"
+
 namespace fyrne::gfx {
 namespace {
 
-// A point (x, y, 0, 1) as a row vector times the matrix.
-std::array<float, 2> transformPoint(const Matrix4& m, float x, float y) {
-  const auto& e = m.elements;
-  return {x * e[0] + y * e[4] + e[12], x * e[1] + y * e[5] + e[13]};
-}
-
-Matrix4 translation(float x, float y) {
-  Matrix4 m = Matrix4::identity();
-  m.elements[12] = x;
-  m.elements[13] = y;
-  return m;
-}
-
-Matrix4 scale(float factor) {
-  Matrix4 m = Matrix4::identity();
-  m.elements[0] = factor;
-  m.elements[5] = factor;
-  return m;
-}
+using testing::scaling;
+using testing::transformPoint;
+using testing::translation;
 
 // The matrix multiplied from the left acts first: translate by (5, 0), then scale by 2.
 TEST(Matrix4Test, MultiplyLeftAppliesTheOtherMatrixFirst) {
-  const Matrix4 combined = scale(2).multiplyLeft(translation(5, 0));
-  EXPECT_EQ(transformPoint(combined, 1, 0), (std::array<float, 2>{12, 0}));
+  const Matrix4 combined = scaling(2, 2).multiplyLeft(translation(5, 0));
+  EXPECT_EQ(transformPoint(combined, 1, 0), (Vector2<float>{12, 0}));
   // The other order scales first.
-  EXPECT_EQ(transformPoint(translation(5, 0).multiplyLeft(scale(2)), 1, 0), (std::array<float, 2>{7, 0}));
+  EXPECT_EQ(transformPoint(translation(5, 0).multiplyLeft(scaling(2, 2)), 1, 0), (Vector2<float>{7, 0}));
 
   Matrix4 arbitrary;
   for (int i = 0; i < 16; ++i) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "fyrne/gfx/detail/FontVariation.h"
 #include "support/FontFixture.h"
 #include "support/GpuFixture.h"
+#include "support/Matrices.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -27,25 +29,8 @@ Mesh2D quadMesh(float x0, float y0, float x1, float y1) {
   return mesh;
 }
 
-Matrix4 translation(float x, float y) {
-  Matrix4 m = Matrix4::identity();
-  m.elements[12] = x;
-  m.elements[13] = y;
-  return m;
-}
-
-Matrix4 scaling(float x, float y) {
-  Matrix4 m = Matrix4::identity();
-  m.elements[0] = x;
-  m.elements[5] = y;
-  return m;
-}
-
-// The row vector (x, y, 0, 1) times m, as x and y.
-Vector2<float> apply(const Matrix4& m, float x, float y) {
-  const auto& e = m.elements;
-  return {x * e[0] + y * e[4] + e[12], x * e[1] + y * e[5] + e[13]};
-}
+using testing::scaling;
+using testing::translation;
 
 ::testing::AssertionResult near(const Matrix4& actual, const Matrix4& expected) {
   for (std::size_t i = 0; i < 16; ++i) {
@@ -226,69 +211,71 @@ TEST_F(SDLRenderContextTest, AnEmptyClipRectangleMakesDrawingANoOp) {
 }
 
 TEST_F(SDLRenderContextTest, ClipRectangleAndViewportRecordOnlyChanges) {
-  const Rect<float> first{{1, 2}, {30, 40}};
-  const Rect<float> second{{5, 6}, {70, 80}};
   context->beginFrame();
   // The frame starts with the viewport over the whole logical area.
   ASSERT_EQ(since(0), (std::vector<std::string>{"viewport"}));
   EXPECT_EQ(context->viewport(), (Rect<float>{{0, 0}, {800, 600}}));
 
-  std::size_t at = mark();
-  context->setClipRect(first);
-  context->setClipRect(second);
-  EXPECT_EQ(since(at), (std::vector<std::string>{"scissor"}));
-  EXPECT_EQ(last<SetScissorOp>().rect, second);
-  context->resetClipRect();
-  // A draw in between, so the next scissor does not replace the reset.
-  context->clear();
+  const Rect<float> first{{1, 2}, {30, 40}};
+  const Rect<float> second{{5, 6}, {70, 80}};
+  const detail::RenderState& state = context->renderState();
+  struct Kind {
+    const char* name;
+    std::function<void(Rect<float>)> set;
+    std::function<void()> reset;
+    std::function<std::optional<Rect<float>>()> current;
+    std::string token;
+  };
+  const Kind kinds[] = {
+      {"clip rectangle", [&](Rect<float> r) { context->setClipRect(r); }, [&] { context->resetClipRect(); },
+       [&] { return context->clipRect(); }, "scissor"},
+      {"viewport", [&](Rect<float> r) { context->setViewport(r); }, [&] { context->resetViewport(); },
+       [&] { return state.viewportSet ? std::optional<Rect<float>>(state.viewport) : std::nullopt; }, "viewport"},
+  };
+  const std::vector<std::string> nothing;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    kind.reset();
+    // A draw in between, so the next change does not replace the reset.
+    context->clear();
+    std::size_t at = mark();
+    kind.set(first);
+    kind.set(second);
+    EXPECT_EQ(since(at), (std::vector<std::string>{kind.token}));
+    EXPECT_EQ(kind.current(), second);
 
-  at = mark();
-  context->pushState();
-  context->setClipRect(first);
-  context->popState();
-  EXPECT_EQ(since(at), (std::vector<std::string>{"scissor", "scissor-reset"}));
-  EXPECT_EQ(context->clipRect(), std::nullopt);
+    kind.reset();
+    context->clear();
+    at = mark();
+    context->pushState();
+    kind.set(first);
+    context->popState();
+    EXPECT_EQ(since(at), (std::vector<std::string>{kind.token, kind.token + "-reset"}));
+    EXPECT_EQ(kind.current(), std::nullopt);
 
-  at = mark();
-  context->pushState();
-  context->popState();
-  EXPECT_TRUE(since(at).empty());
+    at = mark();
+    context->pushState();
+    context->popState();
+    EXPECT_EQ(since(at), nothing);
 
-  // Restoring a different rectangle applies it; the same one records nothing.
-  context->setClipRect(first);
-  context->clear();
-  at = mark();
-  context->pushState();
-  context->setClipRect(second);
-  context->popState();
-  EXPECT_EQ(since(at), (std::vector<std::string>{"scissor"}));
-  EXPECT_EQ(last<SetScissorOp>().rect, first);
-  at = mark();
-  context->pushState();
-  context->setClipRect(first);
-  context->popState();
-  EXPECT_TRUE(since(at).empty());
-
-  // The same for the viewport, from a state without one.
+    // Restoring a different rectangle applies it again; the same one records nothing.
+    kind.set(first);
+    context->clear();
+    at = mark();
+    context->pushState();
+    kind.set(second);
+    context->popState();
+    EXPECT_EQ(since(at), (std::vector<std::string>{kind.token}));
+    EXPECT_EQ(kind.current(), first);
+    at = mark();
+    context->pushState();
+    kind.set(first);
+    context->popState();
+    EXPECT_EQ(since(at), nothing);
+  }
+  EXPECT_EQ(last<SetViewportOp>().rect, first);
   context->resetViewport();
-  EXPECT_EQ(last<SetViewportOp>().useRect, false);
-  context->clear();
-  at = mark();
-  context->setViewport(first);
-  context->setViewport(second);
-  EXPECT_EQ(since(at), (std::vector<std::string>{"viewport"}));
-  context->resetViewport();
-  context->clear();
-  at = mark();
-  context->pushState();
-  context->setViewport(first);
-  context->popState();
-  EXPECT_EQ(since(at), (std::vector<std::string>{"viewport", "viewport-reset"}));
   EXPECT_EQ(context->viewport(), (Rect<float>{{0, 0}, {800, 600}}));
-  at = mark();
-  context->pushState();
-  context->popState();
-  EXPECT_TRUE(since(at).empty());
 }
 
 TEST_F(SDLRenderContextTest, StencilClipSequences) {
@@ -632,9 +619,9 @@ TEST_F(SDLRenderContextTest, CulledDrawsTestTheTransformedBounds) {
 TEST_F(SDLRenderContextTest, ProjectionSizesAndTransforms) {
   context->beginFrame();
   const Matrix4& projection = context->frameState().projection;
-  EXPECT_EQ(apply(projection, 0, 0), (Vector2<float>{-1, 1}));
-  EXPECT_EQ(apply(projection, 800, 600), (Vector2<float>{1, -1}));
-  EXPECT_EQ(apply(projection, 400, 300), (Vector2<float>{0, 0}));
+  EXPECT_EQ(testing::transformPoint(projection, 0, 0), (Vector2<float>{-1, 1}));
+  EXPECT_EQ(testing::transformPoint(projection, 800, 600), (Vector2<float>{1, -1}));
+  EXPECT_EQ(testing::transformPoint(projection, 400, 300), (Vector2<float>{0, 0}));
   context->endFrame();
 
   context->setPixelSize({1200, 900});
@@ -656,7 +643,7 @@ TEST_F(SDLRenderContextTest, ProjectionSizesAndTransforms) {
   context->setTransform(translation(10, 0));
   const Matrix4 combined = context->transform(scaling(2, 2));
   EXPECT_EQ(combined, context->currentTransform());
-  EXPECT_EQ(apply(combined, 1, 1), (Vector2<float>{12, 2}));
+  EXPECT_EQ(testing::transformPoint(combined, 1, 1), (Vector2<float>{12, 2}));
   context->setProjection(scaling(3, 3));
   EXPECT_EQ(context->frameState().projection, scaling(3, 3));
 }

@@ -12,80 +12,8 @@
 namespace fyrne::gfx {
 namespace {
 
-using testing::GlyphVertex;
-using testing::Vertex2D;
+using testing::QuadBuffers;
 using testing::Vertex3D;
-
-// Quads (4 vertices each, indices 0 1 2 0 2 3) in one GPU vertex buffer, uploaded at once.
-class QuadBuffers {
-public:
-  QuadBuffers(SDL_GPUDevice* device, const std::vector<std::vector<std::uint8_t>>& quads) : m_device(device) {
-    std::vector<std::uint8_t> bytes;
-    for (const auto& quad : quads) {
-      m_offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
-      bytes.insert(bytes.end(), quad.begin(), quad.end());
-    }
-    const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    const auto vertexSize = static_cast<std::uint32_t>(bytes.size());
-    m_vertices = makeBuffer(SDL_GPU_BUFFERUSAGE_VERTEX, vertexSize);
-    m_indices = makeBuffer(SDL_GPU_BUFFERUSAGE_INDEX, sizeof(indices));
-    SDL_GPUTransferBufferCreateInfo info{};
-    info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD;
-    info.size = vertexSize + sizeof(indices);
-    SDL_GPUTransferBuffer* upload = SDL_CreateGPUTransferBuffer(device, &info);
-    auto* mapped = static_cast<std::uint8_t*>(SDL_MapGPUTransferBuffer(device, upload, false));
-    std::memcpy(mapped, bytes.data(), vertexSize);
-    std::memcpy(mapped + vertexSize, indices, sizeof(indices));
-    SDL_UnmapGPUTransferBuffer(device, upload);
-    SDL_GPUCommandBuffer* commands = SDL_AcquireGPUCommandBuffer(device);
-    SDL_GPUCopyPass* copy = SDL_BeginGPUCopyPass(commands);
-    SDL_GPUTransferBufferLocation from{upload, 0};
-    SDL_GPUBufferRegion to{m_vertices, 0, vertexSize};
-    SDL_UploadToGPUBuffer(copy, &from, &to, false);
-    SDL_GPUTransferBufferLocation indexFrom{upload, vertexSize};
-    SDL_GPUBufferRegion indexTo{m_indices, 0, sizeof(indices)};
-    SDL_UploadToGPUBuffer(copy, &indexFrom, &indexTo, false);
-    SDL_EndGPUCopyPass(copy);
-    EXPECT_TRUE(SDL_SubmitGPUCommandBuffer(commands));
-    SDL_ReleaseGPUTransferBuffer(device, upload);
-  }
-  QuadBuffers(const QuadBuffers&) = delete;
-  QuadBuffers& operator=(const QuadBuffers&) = delete;
-  ~QuadBuffers() {
-    SDL_ReleaseGPUBuffer(m_device, m_vertices);
-    SDL_ReleaseGPUBuffer(m_device, m_indices);
-  }
-
-  // Draws quad i with a pipeline; a filter pushes its uniforms, a clip pipeline the matrix only.
-  void draw(SDL_GPUCommandBuffer* commands, SDL_GPURenderPass* pass, std::size_t i, const SDLPipeline& pipeline,
-            const SDLFilter* filter = nullptr, Color4<float> color = {1, 1, 1, 1}) const {
-    pipeline.bind(pass);
-    SDL_GPUBufferBinding vertexBinding{m_vertices, m_offsets[i]};
-    SDL_BindGPUVertexBuffers(pass, 0, &vertexBinding, 1);
-    SDL_GPUBufferBinding indexBinding{m_indices, 0};
-    SDL_BindGPUIndexBuffer(pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_32BIT);
-    const Matrix4 identity = Matrix4::identity();
-    if (filter != nullptr) {
-      filter->pushUniforms(commands, identity, color, {0, 0}, 1);
-    } else {
-      SDL_PushGPUVertexUniformData(commands, 0, identity.elements.data(), sizeof(identity.elements));
-    }
-    SDL_DrawGPUIndexedPrimitives(pass, 6, 1, 0, 0, 0);
-  }
-
-private:
-  SDL_GPUBuffer* makeBuffer(SDL_GPUBufferUsageFlags usage, std::uint32_t size) {
-    SDL_GPUBufferCreateInfo info{};
-    info.usage = usage;
-    info.size = size;
-    return SDL_CreateGPUBuffer(m_device, &info);
-  }
-
-  SDL_GPUDevice* m_device;
-  SDL_GPUBuffer* m_vertices = nullptr;
-  SDL_GPUBuffer* m_indices = nullptr;
-  std::vector<std::uint32_t> m_offsets;
-};
 
 template <typename V>
 std::vector<std::uint8_t> bytesOf(const std::vector<V>& vertices) {

@@ -37,6 +37,11 @@ protected:
     backend = std::make_shared<SDLRenderBackend>();
   }
   void TearDown() override {
+    // Loaded fonts hold shares of the back end: shutting down releases them, so the back end
+    // (and its device) goes with the last share here.
+    if (backend != nullptr) {
+      backend->shutdown();
+    }
     backend.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     TypeDbTest::TearDown();

@@ -78,6 +78,85 @@ struct QuadDraw {
   }
 };
 
+// Quads (4 vertices each, indices 0 1 2 0 2 3) in one GPU vertex buffer, uploaded on a
+// command buffer of their own (submitted before the draws that use them).
+class QuadBuffers {
+public:
+  QuadBuffers(SDL_GPUDevice* device, const std::vector<std::vector<std::uint8_t>>& quads) : m_device(device) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& quad : quads) {
+      m_offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+      bytes.insert(bytes.end(), quad.begin(), quad.end());
+    }
+    const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    const auto vertexSize = static_cast<std::uint32_t>(bytes.size());
+    m_vertices = makeBuffer(SDL_GPU_BUFFERUSAGE_VERTEX, std::max(vertexSize, 4U));
+    m_indices = makeBuffer(SDL_GPU_BUFFERUSAGE_INDEX, sizeof(indices));
+    SDL_GPUTransferBufferCreateInfo info{};
+    info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD;
+    info.size = vertexSize + sizeof(indices);
+    SDL_GPUTransferBuffer* upload = SDL_CreateGPUTransferBuffer(device, &info);
+    auto* mapped = static_cast<std::uint8_t*>(SDL_MapGPUTransferBuffer(device, upload, false));
+    std::memcpy(mapped, bytes.data(), vertexSize);
+    std::memcpy(mapped + vertexSize, indices, sizeof(indices));
+    SDL_UnmapGPUTransferBuffer(device, upload);
+    SDL_GPUCommandBuffer* commands = SDL_AcquireGPUCommandBuffer(device);
+    SDL_GPUCopyPass* copy = SDL_BeginGPUCopyPass(commands);
+    if (vertexSize > 0) {
+      SDL_GPUTransferBufferLocation from{upload, 0};
+      SDL_GPUBufferRegion to{m_vertices, 0, vertexSize};
+      SDL_UploadToGPUBuffer(copy, &from, &to, false);
+    }
+    SDL_GPUTransferBufferLocation indexFrom{upload, vertexSize};
+    SDL_GPUBufferRegion indexTo{m_indices, 0, sizeof(indices)};
+    SDL_UploadToGPUBuffer(copy, &indexFrom, &indexTo, false);
+    SDL_EndGPUCopyPass(copy);
+    EXPECT_TRUE(SDL_SubmitGPUCommandBuffer(commands)) << SDL_GetError();
+    SDL_ReleaseGPUTransferBuffer(device, upload);
+  }
+  QuadBuffers(const QuadBuffers&) = delete;
+  QuadBuffers& operator=(const QuadBuffers&) = delete;
+  ~QuadBuffers() {
+    SDL_ReleaseGPUBuffer(m_device, m_vertices);
+    SDL_ReleaseGPUBuffer(m_device, m_indices);
+  }
+
+  // Binds quad i's vertices and the indices to the pass.
+  void bind(SDL_GPURenderPass* pass, std::size_t i) const {
+    SDL_GPUBufferBinding vertexBinding{m_vertices, m_offsets[i]};
+    SDL_BindGPUVertexBuffers(pass, 0, &vertexBinding, 1);
+    SDL_GPUBufferBinding indexBinding{m_indices, 0};
+    SDL_BindGPUIndexBuffer(pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_32BIT);
+  }
+  // Draws quad i with a pipeline; a filter pushes its uniforms (identity matrix), a clip
+  // pipeline the matrix only.
+  void draw(SDL_GPUCommandBuffer* commands, SDL_GPURenderPass* pass, std::size_t i, const SDLPipeline& pipeline,
+            const SDLFilter* filter = nullptr, Color4<float> color = {1, 1, 1, 1}) const {
+    pipeline.bind(pass);
+    bind(pass, i);
+    const Matrix4 identity = Matrix4::identity();
+    if (filter != nullptr) {
+      filter->pushUniforms(commands, identity, color, {0, 0}, 1);
+    } else {
+      SDL_PushGPUVertexUniformData(commands, 0, identity.elements.data(), sizeof(identity.elements));
+    }
+    SDL_DrawGPUIndexedPrimitives(pass, 6, 1, 0, 0, 0);
+  }
+
+private:
+  SDL_GPUBuffer* makeBuffer(SDL_GPUBufferUsageFlags usage, std::uint32_t size) {
+    SDL_GPUBufferCreateInfo info{};
+    info.usage = usage;
+    info.size = size;
+    return SDL_CreateGPUBuffer(m_device, &info);
+  }
+
+  SDL_GPUDevice* m_device;
+  SDL_GPUBuffer* m_vertices = nullptr;
+  SDL_GPUBuffer* m_indices = nullptr;
+  std::vector<std::uint32_t> m_offsets;
+};
+
 // An RGBA8 colour target with a depth-stencil target of the device's format, drawn into with
 // one render pass and read back to bytes (4 per pixel, rows top down).
 class OffscreenTarget {
@@ -116,36 +195,12 @@ public:
   // Clears colour to `clear`, depth to 1 and stencil to 0, runs the draws in order and
   // returns the colour target's bytes.
   std::vector<std::uint8_t> render(Color4<float> clear, std::span<const QuadDraw> draws, const SDLSampler& sampler) {
-    std::vector<std::uint8_t> vertexBytes;
-    std::vector<std::uint32_t> offsets;
+    std::vector<std::vector<std::uint8_t>> quads;
     for (const QuadDraw& draw : draws) {
-      offsets.push_back(static_cast<std::uint32_t>(vertexBytes.size()));
-      vertexBytes.insert(vertexBytes.end(), draw.vertices.begin(), draw.vertices.end());
+      quads.push_back(draw.vertices);
     }
-    const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    const auto vertexSize = static_cast<std::uint32_t>(vertexBytes.size());
-    SDL_GPUBuffer* vertexBuffer = makeBuffer(SDL_GPU_BUFFERUSAGE_VERTEX, std::max(vertexSize, 4U));
-    SDL_GPUBuffer* indexBuffer = makeBuffer(SDL_GPU_BUFFERUSAGE_INDEX, sizeof(indices));
-    SDL_GPUTransferBufferCreateInfo transferInfo{};
-    transferInfo.usage = SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD;
-    transferInfo.size = vertexSize + sizeof(indices);
-    SDL_GPUTransferBuffer* upload = SDL_CreateGPUTransferBuffer(m_device, &transferInfo);
-    auto* mapped = static_cast<std::uint8_t*>(SDL_MapGPUTransferBuffer(m_device, upload, false));
-    std::memcpy(mapped, vertexBytes.data(), vertexSize);
-    std::memcpy(mapped + vertexSize, indices, sizeof(indices));
-    SDL_UnmapGPUTransferBuffer(m_device, upload);
-
+    const QuadBuffers buffers(m_device, quads);
     SDL_GPUCommandBuffer* commands = SDL_AcquireGPUCommandBuffer(m_device);
-    SDL_GPUCopyPass* copy = SDL_BeginGPUCopyPass(commands);
-    if (vertexSize > 0) {
-      SDL_GPUTransferBufferLocation from{upload, 0};
-      SDL_GPUBufferRegion to{vertexBuffer, 0, vertexSize};
-      SDL_UploadToGPUBuffer(copy, &from, &to, false);
-    }
-    SDL_GPUTransferBufferLocation indexFrom{upload, vertexSize};
-    SDL_GPUBufferRegion indexTo{indexBuffer, 0, sizeof(indices)};
-    SDL_UploadToGPUBuffer(copy, &indexFrom, &indexTo, false);
-    SDL_EndGPUCopyPass(copy);
 
     SDL_GPUColorTargetInfo color{};
     color.texture = m_color;
@@ -168,10 +223,7 @@ public:
         draw.pipeline->bind(pass);
         bound = draw.pipeline;
       }
-      SDL_GPUBufferBinding vertexBinding{vertexBuffer, offsets[i]};
-      SDL_BindGPUVertexBuffers(pass, 0, &vertexBinding, 1);
-      SDL_GPUBufferBinding indexBinding{indexBuffer, 0};
-      SDL_BindGPUIndexBuffer(pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_32BIT);
+      buffers.bind(pass, i);
       if (draw.texture != nullptr) {
         SDL_GPUTextureSamplerBinding binding{draw.texture, sampler.gpuSampler()};
         SDL_BindGPUFragmentSamplers(pass, 0, &binding, 1);
@@ -186,10 +238,11 @@ public:
     SDL_EndGPURenderPass(pass);
 
     const auto byteCount = static_cast<std::uint32_t>(m_width * m_height * 4);
+    SDL_GPUTransferBufferCreateInfo transferInfo{};
     transferInfo.usage = SDL_GPU_TRANSFERBUFFERUSAGE_DOWNLOAD;
     transferInfo.size = byteCount;
     SDL_GPUTransferBuffer* download = SDL_CreateGPUTransferBuffer(m_device, &transferInfo);
-    copy = SDL_BeginGPUCopyPass(commands);
+    SDL_GPUCopyPass* copy = SDL_BeginGPUCopyPass(commands);
     SDL_GPUTextureRegion region{};
     region.texture = m_color;
     region.w = static_cast<std::uint32_t>(m_width);
@@ -208,9 +261,6 @@ public:
     std::memcpy(pixels.data(), readBack, byteCount);
     SDL_UnmapGPUTransferBuffer(m_device, download);
     SDL_ReleaseGPUTransferBuffer(m_device, download);
-    SDL_ReleaseGPUTransferBuffer(m_device, upload);
-    SDL_ReleaseGPUBuffer(m_device, vertexBuffer);
-    SDL_ReleaseGPUBuffer(m_device, indexBuffer);
     return pixels;
   }
 
@@ -221,13 +271,6 @@ public:
   }
 
 private:
-  SDL_GPUBuffer* makeBuffer(SDL_GPUBufferUsageFlags usage, std::uint32_t size) {
-    SDL_GPUBufferCreateInfo info{};
-    info.usage = usage;
-    info.size = size;
-    return SDL_CreateGPUBuffer(m_device, &info);
-  }
-
   SDL_GPUDevice* m_device;
   int m_width;
   int m_height;

@@ -8,11 +8,6 @@ Result<std::unique_ptr<RenderContext>> DummyRenderBackend::createRenderContext(S
   return std::unique_ptr<RenderContext>(std::make_unique<DummyRenderContext>());
 }
 
-Result<Nothing> DummyRenderBackend::readTexture(TextureRef, Image& destination) {
-  destination = Image();
-  return {};
-}
-
 std::shared_ptr<RenderBackend> createDummyRenderBackend() { return std::make_shared<DummyRenderBackend>(); }
 
 }  // namespace fyrne::gfx

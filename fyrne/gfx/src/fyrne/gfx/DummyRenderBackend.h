@@ -19,7 +19,8 @@ public:
     return {};
   }
   Result<Nothing> updateTexture(TextureRef, const ImageDataRef&) override { return {}; }
-  Result<Nothing> readTexture(TextureRef, Image& destination) override;
+  // Reads nothing: the destination stays as it is.
+  Result<Nothing> readTexture(TextureRef, Image&) override { return {}; }
   void destroyTexture(TextureRef) override {}
   Vector2<int> textureSize(TextureRef) const override { return {}; }
   std::uint32_t textureLayerCount(TextureRef) const override { return 0; }

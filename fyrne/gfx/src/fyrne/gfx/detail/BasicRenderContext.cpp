@@ -130,13 +130,13 @@ std::uint32_t BasicRenderContext<Backend>::record(DrawOp op) {
 }
 
 template <typename Backend>
-void BasicRenderContext<Backend>::recordScissor(Rect<float> rect, bool useRect) {
-  record(SetScissorOp{rect, useRect});
-}
-
-template <typename Backend>
-void BasicRenderContext<Backend>::recordViewport(Rect<float> rect, bool useRect) {
-  record(SetViewportOp{rect, useRect});
+template <typename Op>
+void BasicRenderContext<Backend>::recordReplacing(Op op) {
+  // Consecutive changes leave one operation.
+  if (!m_drawOps.empty() && std::holds_alternative<Op>(m_drawOps.back())) {
+    m_drawOps.pop_back();
+  }
+  record(std::move(op));
 }
 
 template <typename Backend>
@@ -144,11 +144,7 @@ void BasicRenderContext<Backend>::setViewport(Rect<float> rect) {
   if (!m_inFrame) {
     return;
   }
-  // Consecutive changes leave one operation.
-  if (!m_drawOps.empty() && std::holds_alternative<SetViewportOp>(m_drawOps.back())) {
-    m_drawOps.pop_back();
-  }
-  recordViewport(rect, true);
+  recordReplacing(SetViewportOp{rect, true});
   m_state.viewport = rect;
   m_state.viewportSet = true;
 }
@@ -161,7 +157,7 @@ Rect<float> BasicRenderContext<Backend>::viewport() const {
 template <typename Backend>
 void BasicRenderContext<Backend>::resetViewport() {
   if (m_state.viewportSet && m_inFrame) {
-    recordViewport({}, false);
+    record(SetViewportOp{});
     m_state.viewportSet = false;
   }
 }
@@ -171,10 +167,7 @@ void BasicRenderContext<Backend>::setClipRect(Rect<float> rect) {
   if (!m_inFrame) {
     return;
   }
-  if (!m_drawOps.empty() && std::holds_alternative<SetScissorOp>(m_drawOps.back())) {
-    m_drawOps.pop_back();
-  }
-  recordScissor(rect, true);
+  recordReplacing(SetScissorOp{rect, true});
   m_state.clipRect = rect;
   m_state.clipRectSet = true;
 }
@@ -187,7 +180,7 @@ std::optional<Rect<float>> BasicRenderContext<Backend>::clipRect() const {
 template <typename Backend>
 void BasicRenderContext<Backend>::resetClipRect() {
   if (m_state.clipRectSet && m_inFrame) {
-    recordScissor({}, false);
+    record(SetScissorOp{});
     m_state.clipRectSet = false;
   }
 }
@@ -210,14 +203,14 @@ void BasicRenderContext<Backend>::popState() {
       setClipRect(m_state.clipRect);
     }
   } else if (kept.clipRectSet && m_inFrame) {
-    recordScissor({}, false);
+    record(SetScissorOp{});
   }
   if (m_state.viewportSet) {
     if (!kept.viewportSet || !(kept.viewport == m_state.viewport)) {
       setViewport(m_state.viewport);
     }
   } else if (kept.viewportSet && m_inFrame) {
-    recordViewport({}, false);
+    record(SetViewportOp{});
   }
 
   const bool sameStencil =
@@ -244,11 +237,11 @@ void BasicRenderContext<Backend>::resetState() {
     m_state.stencilCount = 0;
   }
   if (m_state.clipRectSet && m_inFrame) {
-    recordScissor({}, false);
+    record(SetScissorOp{});
     m_state.clipRectSet = false;
   }
   if (m_state.viewportSet && m_inFrame) {
-    recordViewport({}, false);
+    record(SetViewportOp{});
     m_state.viewportSet = false;
   }
   m_state.font = {};

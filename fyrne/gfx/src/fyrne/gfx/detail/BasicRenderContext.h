@@ -154,8 +154,9 @@ private:
   void replayStencil();
   // After a change of render pass: the clip rectangle, the viewport and the stencil clip again.
   void reestablishClipState();
-  void recordScissor(Rect<float> rect, bool useRect);
-  void recordViewport(Rect<float> rect, bool useRect);
+  // Records a scissor or viewport change, replacing one of the same kind recorded just before.
+  template <typename Op>
+  void recordReplacing(Op op);
   template <typename MeshRef, typename Buffer>
   Result<Nothing> drawInto(Buffer& buffer, MeshLayout layout, const MeshRef& mesh, const Matrix4& matrix,
                            std::uint32_t filterId, TextureRef texture);
