@@ -23,6 +23,15 @@ namespace {
 
 using Vertex2 = Mesh2D::VertexType;
 
+// A mesh of default vertices with the indices.
+template <typename M>
+M meshOf(std::size_t vertexCount, std::vector<std::uint32_t> indices) {
+  M mesh;
+  mesh.vertices.resize(vertexCount);
+  mesh.indices = std::move(indices);
+  return mesh;
+}
+
 Mesh2D quadMesh(float x0, float y0, float x1, float y1) {
   Mesh2D mesh;
   mesh.addQuad({{x0, y0}, {0, 0}, {255, 255, 255, 255}}, {{x1, y1}, {1, 1}, {255, 255, 255, 255}});
@@ -106,26 +115,21 @@ protected:
   std::unique_ptr<RenderContext> owned;
   SDLRenderContext* context = nullptr;
   const Mesh2D shape = quadMesh(10, 10, 20, 20);
+  const Mesh3D triangle3D = meshOf<Mesh3D>(3, {0, 1, 2});
+  const GlyphMesh glyphQuad = meshOf<GlyphMesh>(4, {0, 1, 2, 0, 2, 3});
 };
 
 TEST_F(SDLRenderContextTest, OutsideAFrameDrawsFailAndNothingIsRecorded) {
   const FontRef font = loadDejaVuSans();
   context->setFont(font);
-  const Mesh3D mesh3d;
-  Mesh3D triangle;
-  triangle.vertices.resize(3);
-  triangle.indices = {0, 1, 2};
-  GlyphMesh glyphs;
-  glyphs.vertices.resize(4);
-  glyphs.indices = {0, 1, 2, 0, 2, 3};
   const std::uint32_t mesh2d = backend->mesh2dFilterId();
   struct Case {
     const char* call;
     std::function<Result<Nothing>()> run;
   };
   const Case cases[] = {
-      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphs, 0); }},
-      {"drawMesh3D", [&] { return context->drawMesh3D(triangle, Matrix4::identity(), 0, 0); }},
+      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, 0); }},
+      {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0); }},
       {"drawMesh", [&] { return context->drawMesh(shape, 0); }},
       {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, 0, mesh2d); }},
       {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {{10, 10}, {20, 20}}); }},
@@ -184,19 +188,13 @@ TEST_F(SDLRenderContextTest, StateChangesOutsideAFrameLeaveThePublishedFrameAlon
 TEST_F(SDLRenderContextTest, AnEmptyClipRectangleMakesDrawingANoOp) {
   const FontRef font = loadDejaVuSans();
   context->setFont(font);
-  Mesh3D triangle;
-  triangle.vertices.resize(3);
-  triangle.indices = {0, 1, 2};
-  GlyphMesh glyphs;
-  glyphs.vertices.resize(4);
-  glyphs.indices = {0, 1, 2, 0, 2, 3};
   context->beginFrame();
   ASSERT_TRUE(context->setStencilClip(shape, false));
   for (const Rect<float> empty : {Rect<float>{{5, 5}, {0, 10}}, Rect<float>{{5, 5}, {10, -1}}}) {
     context->setClipRect(empty);
     const std::size_t before = mark();
-    EXPECT_TRUE(context->drawGlyphMesh(glyphs, 0));
-    EXPECT_TRUE(context->drawMesh3D(triangle, Matrix4::identity(), 0, 0));
+    EXPECT_TRUE(context->drawGlyphMesh(glyphQuad, 0));
+    EXPECT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0));
     EXPECT_TRUE(context->drawMesh(shape, 0));
     EXPECT_TRUE(context->drawFilteredMesh(shape, 0, backend->mesh2dFilterId()));
     EXPECT_TRUE(context->drawMeshCulled(shape, 0, {{10, 10}, {20, 20}}));
@@ -530,12 +528,6 @@ TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
   context->setTransform(transform);
   context->setColor(colour);
   context->setBlendMode(0);
-  GlyphMesh glyphs;
-  glyphs.vertices.resize(4);
-  glyphs.indices = {0, 1, 2, 0, 2, 3};
-  Mesh3D triangle;
-  triangle.vertices.resize(3);
-  triangle.indices = {0, 1, 2};
   const Matrix4 own3D = scaling(0.5F, 0.5F);
   struct Case {
     const char* name;
@@ -552,11 +544,11 @@ TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
        transform * projection, blur, 0},
       {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {{10, 10}, {20, 20}}); }, MeshLayout::k2D,
        transform * projection, backend->mesh2dFilterId(), 0},
-      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphs, 3); }, MeshLayout::kGlyph,
+      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, 3); }, MeshLayout::kGlyph,
        transform * projection, backend->fontFilterId(), 3},
-      {"drawMesh3D", [&] { return context->drawMesh3D(triangle, own3D, 0, 0); }, MeshLayout::k3D, own3D,
+      {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, own3D, 0, 0); }, MeshLayout::k3D, own3D,
        backend->mesh3dFilterId(), 0},
-      {"drawMesh3D with a filter", [&] { return context->drawMesh3D(triangle, own3D, blur, 0); }, MeshLayout::k3D,
+      {"drawMesh3D with a filter", [&] { return context->drawMesh3D(triangle3D, own3D, blur, 0); }, MeshLayout::k3D,
        own3D, blur, 0},
   };
   for (const Case& c : cases) {
@@ -756,10 +748,7 @@ TEST_F(SDLRenderContextTextTest, DrawnTextRecordsGlyphsAndLeavesTheStateAlone) {
 
 TEST_F(SDLRenderContextTest, MeshBuffersGrowByDoublingUpToTheirLimit) {
   context->beginFrame();
-  Mesh2D triangle;
-  triangle.vertices.resize(3);
-  triangle.indices = {0, 1, 2};
-  ASSERT_TRUE(context->drawMesh(triangle, 0));
+  ASSERT_TRUE(context->drawMesh(meshOf<Mesh2D>(3, {0, 1, 2}), 0));
   EXPECT_EQ(last<DrawMeshOp>().bufferRange, (BufferRange{80, 24, 3}));
 
   Mesh2D large;
@@ -789,11 +778,8 @@ TEST_F(SDLRenderContextTest, MeshBuffersGrowByDoublingUpToTheirLimit) {
 TEST_F(SDLRenderContextTest, FrameStatsOfTheRecordedFrames) {
   EXPECT_EQ(context->frameStats().frameCounter, 0U);
   context->beginFrame();
-  Mesh3D triangle;
-  triangle.vertices.resize(3);
-  triangle.indices = {0, 1, 2};
   ASSERT_TRUE(context->drawMesh(shape, 0));
-  ASSERT_TRUE(context->drawMesh3D(triangle, Matrix4::identity(), 0, 0));
+  ASSERT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0));
   context->endFrame();
   FrameStats stats = context->frameStats();
   EXPECT_EQ(stats.frameCounter, 1U);
