@@ -125,7 +125,7 @@ TEST(DummyRenderContextTest, EveryOperationAnswersZeroOrSucceeds) {
          EXPECT_TRUE(context.drawMesh3D(mesh3d, zero, 0, 1));
          EXPECT_TRUE(context.drawMesh(quad, 1));
          EXPECT_TRUE(context.drawFilteredMesh(quad, 1, 0));
-         EXPECT_TRUE(context.drawMeshCulled(quad, 1, {{0, 0}, {10, 10}}));
+         EXPECT_TRUE(context.drawMeshCulled(quad, 1, {0, 0, 10, 10}));
          EXPECT_TRUE(context.setStencilClip(quad, false));
          EXPECT_TRUE(context.pushStencilClip(quad, true));
          context.clearStencilClip();

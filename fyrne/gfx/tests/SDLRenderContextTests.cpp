@@ -132,7 +132,7 @@ TEST_F(SDLRenderContextTest, OutsideAFrameDrawsFailAndNothingIsRecorded) {
       {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0); }},
       {"drawMesh", [&] { return context->drawMesh(shape, 0); }},
       {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, 0, mesh2d); }},
-      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {{10, 10}, {20, 20}}); }},
+      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {10, 10, 20, 20}); }},
       {"setStencilClip", [&] { return context->setStencilClip(shape, false); }},
       {"pushStencilClip", [&] { return context->pushStencilClip(shape, true); }},
   };
@@ -159,7 +159,7 @@ TEST_F(SDLRenderContextTest, OutsideAFrameDrawsFailAndNothingIsRecorded) {
     context->setViewport({{0, 0}, {5, 5}});
     if (afterAFrame) {
       // The cull test (with the last frame's projection) comes first: wholly outside succeeds.
-      EXPECT_TRUE(context->drawMeshCulled(shape, 0, {{900, 10}, {950, 20}}));
+      EXPECT_TRUE(context->drawMeshCulled(shape, 0, {900, 10, 950, 20}));
     }
     EXPECT_EQ(since(0), published);
   }
@@ -197,7 +197,7 @@ TEST_F(SDLRenderContextTest, AnEmptyClipRectangleMakesDrawingANoOp) {
     EXPECT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0));
     EXPECT_TRUE(context->drawMesh(shape, 0));
     EXPECT_TRUE(context->drawFilteredMesh(shape, 0, backend->mesh2dFilterId()));
-    EXPECT_TRUE(context->drawMeshCulled(shape, 0, {{10, 10}, {20, 20}}));
+    EXPECT_TRUE(context->drawMeshCulled(shape, 0, {10, 10, 20, 20}));
     EXPECT_TRUE(context->setStencilClip(shape, true));
     EXPECT_TRUE(context->pushStencilClip(shape, false));
     context->clearStencilClip();
@@ -542,7 +542,7 @@ TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
        backend->mesh2dFilterId(), 7},
       {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, 0, blur); }, MeshLayout::k2D,
        transform * projection, blur, 0},
-      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {{10, 10}, {20, 20}}); }, MeshLayout::k2D,
+      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {10, 10, 20, 20}); }, MeshLayout::k2D,
        transform * projection, backend->mesh2dFilterId(), 0},
       {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, 3); }, MeshLayout::kGlyph,
        transform * projection, backend->fontFilterId(), 3},
@@ -588,16 +588,16 @@ TEST_F(SDLRenderContextTest, CulledDrawsTestTheTransformedBounds) {
   struct Case {
     const char* name;
     Matrix4 transform;
-    Rect<float> bounds;  // min x, min y in xy; max x, max y in wh
+    MeshBounds bounds;
     bool drawn;
   };
   const Case cases[] = {
-      {"inside", Matrix4::identity(), {{10, 10}, {20, 20}}, true},
-      {"overlapping the right edge", Matrix4::identity(), {{790, 10}, {900, 20}}, true},
-      {"right of the target", Matrix4::identity(), {{800, 10}, {900, 20}}, false},
-      {"above the target", Matrix4::identity(), {{10, -50}, {20, 0}}, false},
-      {"moved into the target", translation(-1000, 0), {{1010, 10}, {1020, 20}}, true},
-      {"scaled out of the target", scaling(100, 1), {{10, 10}, {20, 20}}, false},
+      {"inside", Matrix4::identity(), {10, 10, 20, 20}, true},
+      {"overlapping the right edge", Matrix4::identity(), {790, 10, 900, 20}, true},
+      {"right of the target", Matrix4::identity(), {800, 10, 900, 20}, false},
+      {"above the target", Matrix4::identity(), {10, -50, 20, 0}, false},
+      {"moved into the target", translation(-1000, 0), {1010, 10, 1020, 20}, true},
+      {"scaled out of the target", scaling(100, 1), {10, 10, 20, 20}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,7 +43,7 @@ public:
   Result<Nothing> drawMesh3D(const Mesh3DRef&, const Matrix4&, std::uint32_t, TextureRef) override { return {}; }
   Result<Nothing> drawMesh(const Mesh2DRef&, TextureRef) override { return {}; }
   Result<Nothing> drawFilteredMesh(const Mesh2DRef&, TextureRef, std::uint32_t) override { return {}; }
-  Result<Nothing> drawMeshCulled(const Mesh2DRef&, TextureRef, Rect<float>) override { return {}; }
+  Result<Nothing> drawMeshCulled(const Mesh2DRef&, TextureRef, const MeshBounds&) override { return {}; }
   Result<Nothing> setStencilClip(const Mesh2DRef&, bool) override { return {}; }
   Result<Nothing> pushStencilClip(const Mesh2DRef&, bool) override { return {}; }
   void clearStencilClip() override {}

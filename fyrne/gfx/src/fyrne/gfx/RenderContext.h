@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ namespace fyrne::gfx {
 
 class RenderBackend;
 enum class TextWrap : std::int32_t;
+
+// The bounds of a mesh in its local coordinates: minimum x, minimum y, maximum x, maximum y.
+using MeshBounds = std::array<float, 4>;
 
 // The drawing surface of one window. A frame is recorded between beginFrame and endFrame (state
 // changes and draws; nothing reaches the GPU then) and drawn by renderFrame. Coordinates are
@@ -84,8 +88,8 @@ public:
   virtual Result<Nothing> drawMesh(const Mesh2DRef& mesh, TextureRef texture) = 0;
   // Draws a 2D mesh through a filter of RenderBackend::registerFilter.
   virtual Result<Nothing> drawFilteredMesh(const Mesh2DRef& mesh, TextureRef texture, std::uint32_t filterId) = 0;
-  // As drawMesh unless the bounds (min x, min y, max x, max y) lie wholly outside the target.
-  virtual Result<Nothing> drawMeshCulled(const Mesh2DRef& mesh, TextureRef texture, Rect<float> bounds) = 0;
+  // As drawMesh unless the bounds lie wholly outside the target.
+  virtual Result<Nothing> drawMeshCulled(const Mesh2DRef& mesh, TextureRef texture, const MeshBounds& bounds) = 0;
   // Replaces the stencil clip by the mesh's shape (with invert: by everything but the shape).
   virtual Result<Nothing> setStencilClip(const Mesh2DRef& mesh, bool invert) = 0;
   // Narrows the stencil clip to the mesh's shape (with invert: removes the shape from it).

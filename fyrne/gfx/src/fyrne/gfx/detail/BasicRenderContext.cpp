@@ -357,12 +357,12 @@ Result<Nothing> BasicRenderContext<Backend>::drawFilteredMesh(const Mesh2DRef& m
 
 template <typename Backend>
 Result<Nothing> BasicRenderContext<Backend>::drawMeshCulled(const Mesh2DRef& mesh, TextureRef texture,
-                                                            Rect<float> bounds) {
-  // bounds holds (min x, min y) in xy and (max x, max y) in wh. Only the 2D part of the matrix.
+                                                            const MeshBounds& bounds) {
+  // The corners in clip space, with only the 2D part of the matrix.
   const Matrix4 m = mvp();
   const auto& e = m.elements;
-  const Vector2<float> corners[] = {
-      {bounds.xy.x, bounds.xy.y}, {bounds.wh.x, bounds.xy.y}, {bounds.wh.x, bounds.wh.y}, {bounds.xy.x, bounds.wh.y}};
+  const auto [left, top, right, bottom] = bounds;
+  const Vector2<float> corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   float minX = 0;
   float minY = 0;
   float maxX = 0;

@@ -68,7 +68,7 @@ public:
                              TextureRef texture) override;
   Result<Nothing> drawMesh(const Mesh2DRef& mesh, TextureRef texture) override;
   Result<Nothing> drawFilteredMesh(const Mesh2DRef& mesh, TextureRef texture, std::uint32_t filterId) override;
-  Result<Nothing> drawMeshCulled(const Mesh2DRef& mesh, TextureRef texture, Rect<float> bounds) override;
+  Result<Nothing> drawMeshCulled(const Mesh2DRef& mesh, TextureRef texture, const MeshBounds& bounds) override;
   Result<Nothing> setStencilClip(const Mesh2DRef& mesh, bool invert) override;
   Result<Nothing> pushStencilClip(const Mesh2DRef& mesh, bool invert) override;
   void clearStencilClip() override;
