@@ -824,6 +824,18 @@ TEST_F(SDLRenderContextTest, ReleasedContextsRecordNothingAndInitialiseAgain) {
   EXPECT_EQ(context->renderFrame().error().message(), "Not supported");
 }
 
+TEST_F(SDLRenderContextTest, HandlesReservedWhileRecordingGoBackWithTheContext) {
+  const std::size_t before = backend->debugInfo().textures.size();
+  context->beginFrame();
+  ASSERT_TRUE(context->pushLayer());
+  ASSERT_TRUE(context->drawMesh(shape, *context->layerTexture({2})));
+  context->endFrame();
+  EXPECT_EQ(backend->debugInfo().textures.size(), before + 3);  // layers 1 and 2, the scratch layer
+  owned.reset();
+  backend->releasePendingResources();
+  EXPECT_EQ(backend->debugInfo().textures.size(), before);
+}
+
 TEST_F(SDLRenderContextTest, AWindowIsClaimedAndGivenBack) {
   SDL_Window* window = SDL_CreateWindow("render context", 320, 240, 0);
   ASSERT_NE(window, nullptr) << SDL_GetError();

@@ -144,8 +144,14 @@ TEST_F(SDLRenderTargetTest, DestroyReleasesNowOrAfterTheNextSubmission) {
   EXPECT_EQ(layer.getTexture(), 0U);
   EXPECT_FALSE(layer.created());
   EXPECT_NE(backend->textureRecord(kept), nullptr);  // a frame in flight may still sample it
+  // A handle reserved for a texture never created goes back as well.
+  ASSERT_TRUE(scratch.reserveTextureRef(*backend, {8, 8}));
+  const TextureRef reserved = scratch.getTexture();
+  scratch.destroy(false);
+  EXPECT_EQ(scratch.getTexture(), 0U);
   backend->releasePendingResources();
   EXPECT_EQ(backend->textureRecord(kept), nullptr);
+  EXPECT_EQ(backend->textureRecord(reserved), nullptr);
 }
 
 TEST_F(SDLRenderTargetTest, BeginClearsAndResumeKeepsTheColourWithTheStencilCleared) {

@@ -19,6 +19,7 @@ void SDLRenderTarget::setPoolId(std::uint32_t id) {
 
 bool SDLRenderTarget::reserveTextureRef(SDLRenderBackend& backend, Vector2<int> size) {
   if (m_resolveTextureRef == 0) {
+    m_backend = &backend;
     auto registered = backend.registerTexture(m_colorTexture, size);
     m_resolveTextureRef = registered ? *registered : 0;
   }
@@ -108,6 +109,11 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
 
 void SDLRenderTarget::destroy(bool releaseNow) {
   if (m_device == nullptr || m_backend == nullptr) {
+    // A handle reserved for a texture that was never created goes back to the pool as well.
+    if (!releaseNow && m_resolveTextureRef != 0 && m_backend != nullptr) {
+      m_backend->destroyTexture(m_resolveTextureRef);
+      m_resolveTextureRef = 0;
+    }
     return;
   }
   if (m_multisampleTexture != nullptr) {
