@@ -1,7 +1,9 @@
 #include "fyrne/gfx/detail/BasicRenderContext.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "fyrne/Assert.h"
