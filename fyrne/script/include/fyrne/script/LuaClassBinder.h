@@ -483,9 +483,13 @@ public:
     return *this;
   }
 
-  // Records the script name under which wrapInstance wraps objects of T.
+  // Records the script name under which wrapInstance wraps objects of T. Every binding of a
+  // state records the same name; it is written only when it changes, so that states bound on
+  // worker threads (script actions) only read it.
   LuaClassBinder& recordWrappedName(std::string_view scriptName) {
-    detail::wrappedClassName<T>() = std::string(scriptName);
+    if (detail::wrappedClassName<T>() != scriptName) {
+      detail::wrappedClassName<T>() = std::string(scriptName);
+    }
     return *this;
   }
 

@@ -171,6 +171,10 @@ bool readsAsIntegral(lua_State* L, int index, double low, double high);
 // "12.0"); empty for other values.
 std::string numberText(lua_State* L, int index);
 
+// Whether the value at `index` can be called: a function, or a value whose metatable holds a
+// function under "__call".
+bool isCallable(lua_State* L, int index);
+
 // Room for `count` more values; false when the stack cannot grow.
 inline bool makeRoom(lua_State* L, int count) {
   return lua_checkstack(L, count) != 0;

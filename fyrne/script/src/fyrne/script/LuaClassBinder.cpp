@@ -32,13 +32,18 @@ using Cast = void* (*)(void*);
 // ---- objects ------------------------------------------------------------------------------------
 // The functions the class tables hold are plain Lua C API: an error they raise skips no destructor.
 
-int collectObject(lua_State* L) {
-  auto* header = static_cast<detail::ObjectHeader*>(lua_touserdata(L, 1));
+// Destroys the native object of the userdata at `index` unless that happened already.
+void collectObject(lua_State* L, int index) {
+  auto* header = static_cast<detail::ObjectHeader*>(lua_touserdata(L, index));
   if (header != nullptr && header->destroy != nullptr) {
     header->destroy(header);
     header->destroy = nullptr;
     header->object = nullptr;
   }
+}
+
+int collectObject(lua_State* L) {
+  collectObject(L, 1);
   return 0;
 }
 
@@ -401,10 +406,9 @@ int forwardMethod(lua_State* L) {
   if (object == 0) {
     return luaL_error(L, "Failed to call function %s: invalid object", name);
   }
-  lua_getfield(L, object, name);
-  lua_pushvalue(L, object);
-  int arguments = 1;
-  if (lua_toboolean(L, lua_upvalueindex(3)) != 0) {
+  const bool withInstanceTable = lua_toboolean(L, lua_upvalueindex(3)) != 0;
+  int instanceTable = 0;
+  if (withInstanceTable) {
     lua_getfield(L, 1, "t");
     const bool pushed = pushInstanceTable(L, -1);
     if (!pushed) {
@@ -412,13 +416,26 @@ int forwardMethod(lua_State* L) {
                         errorText(LuaErrorCode::kClassNotRegistered).data());
     }
     lua_remove(L, -2);
+    instanceTable = lua_gettop(L);
+  }
+  lua_getfield(L, object, name);
+  lua_pushvalue(L, object);
+  int arguments = 1;
+  if (withInstanceTable) {
+    lua_pushvalue(L, instanceTable);
     ++arguments;
   }
   for (int i = 2; i <= count; ++i) {
     lua_pushvalue(L, i);
     ++arguments;
   }
-  if (lua_pcall(L, arguments, 1, 0) != LUA_OK) {
+  const int status = lua_pcall(L, arguments, 1, 0);
+  if (withInstanceTable) {
+    // The InstanceTable object holds a registry reference to the wrapper's table; released now,
+    // so that a dropped wrapper goes with the next collection instead of the one after it.
+    collectObject(L, instanceTable);
+  }
+  if (status != LUA_OK) {
     return luaL_error(L, "Failed to call function %s: %s", name,
                       lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "Unknown error");
   }
@@ -466,18 +483,6 @@ int forwardText(lua_State* L) {
   }
   luaL_tolstring(L, object, nullptr);
   return 1;
-}
-
-bool isCallable(lua_State* L, int index) {
-  if (lua_type(L, index) == LUA_TFUNCTION) {
-    return true;
-  }
-  if (luaL_getmetafield(L, index, "__call") == LUA_TNIL) {
-    return false;
-  }
-  const bool callable = lua_type(L, -1) == LUA_TFUNCTION;
-  lua_pop(L, 1);
-  return callable;
 }
 
 // The global constructor function. Upvalues: key, script name, implementation name, wrapper

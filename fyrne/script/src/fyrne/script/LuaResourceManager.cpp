@@ -5,29 +5,14 @@
 
 #include "fyrne/Path.h"
 #include "fyrne/ResourceManager.h"
-#include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaClassBinder.h"
 #include "fyrne/script/LuaStack.h"
+#include "LuaResultTable.h"
 #include "StorageArguments.h"
 
 namespace fyrne::script {
 
 namespace {
-
-// Sets `error` of the table on top: a typed error as its record, any other as its text; left
-// out when it converts to nothing.
-void setError(lua_State* L, const Error& error) {
-  const LuaErrorCode pushed =
-      error.kind() == 2 ? anyToRef(L, error.payload()) : anyToRef(L, Any(std::string(error.message())));
-  if (pushed != LuaErrorCode::kOk) {
-    return;
-  }
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_setfield(L, -2, "error");
-}
 
 // `load(path, types, formatExtension)`: types nil or absent, one type or a table of types; a
 // string extension is passed on, any other value counts as none.
@@ -47,7 +32,7 @@ Pushed load(const LuaResourceManager& self, const Path& path, StackValue types, 
     detail::throwOnPushError(pushObject(L, std::move(*loaded)));
     lua_setfield(L, -2, "value");
   } else {
-    setError(L, loaded.error());
+    setErrorField(L, loaded.error());
   }
   return Pushed{1};
 }

@@ -93,6 +93,18 @@ bool readBool(lua_State* L, int index) {
   return lua_toboolean(L, index) != 0;
 }
 
+bool isCallable(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TFUNCTION) {
+    return true;
+  }
+  if (luaL_getmetafield(L, index, "__call") == LUA_TNIL) {
+    return false;
+  }
+  const bool callable = lua_type(L, -1) == LUA_TFUNCTION;
+  lua_pop(L, 1);
+  return callable;
+}
+
 std::string numberText(lua_State* L, int index) {
   const int type = lua_type(L, index);
   if (type != LUA_TNUMBER && type != LUA_TSTRING) {

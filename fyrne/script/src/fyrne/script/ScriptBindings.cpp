@@ -21,6 +21,9 @@
 #include "fyrne/script/LuaUndoManager.h"
 #include "fyrne/script/ScriptState.h"
 #include "fyrne/script/actions/ScriptActions.h"
+#include "LuaAction.h"
+#include "LuaActionRunner.h"
+#include "LuaEventListener.h"
 
 namespace fyrne::script {
 
@@ -94,7 +97,10 @@ void bindCoreClasses(ScriptState& state) {
   bindTypeClasses(L);
   bindComponentDataClass(L);
   bindStorageClasses(L);
+  bindActionRunnerClasses(L);
+  bindEventManagerClass(L);
   bindResourceClasses(L);
+  bindActionContextClass(L);
   bindUndoManagerClass(L);
 }
 
@@ -111,8 +117,8 @@ void setService(lua_State* L, const char* name, T object) {
   lua_setfield(L, -2, name);
 }
 
-// The table `fyrne` with the system's services, set as their classes arrive: "storage",
-// "actionRunner", "eventManager", "resources", "undoManager", in this order.
+// The table `fyrne` with the system's services: "storage", "actionRunner", "eventManager",
+// "resources", "undoManager", in this order.
 void bindSystemTable(ScriptState& state, const SystemContext& context) {
   FYRNE_ASSERT(context.storage != nullptr && context.actionRunner != nullptr && context.eventManager != nullptr &&
                context.resources != nullptr && context.undoManager != nullptr);
@@ -124,6 +130,9 @@ void bindSystemTable(ScriptState& state, const SystemContext& context) {
     lua_setglobal(L, "fyrne");
   }
   setService(L, "storage", LuaStorage{context.storage});
+  setService(L, "actionRunner", LuaActionRunner{context.actionRunner});
+  detail::throwOnPushError(pushShared(L, std::make_shared<LuaEventManager>(context.eventManager)));
+  lua_setfield(L, -2, "eventManager");
   setService(L, "resources", LuaResourceManager{context.resources});
   setService(L, "undoManager", LuaUndoManager{context.undoManager});
   lua_pop(L, 1);

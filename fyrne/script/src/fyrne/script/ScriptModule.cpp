@@ -18,16 +18,11 @@
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptState.h"
 #include "fyrne/script/actions/ScriptActions.h"
+#include "LuaAction.h"
 
 namespace fyrne::script {
 
 namespace {
-
-// A script action: its source, run under the action's name.
-struct ScriptActionEntry {
-  std::string source;
-  std::string name;
-};
 
 // The text form of the value (nil for an empty reference) through the global `tostring`.
 Result<std::string> toText(lua_State* L, const ScriptRef& value) {
@@ -56,7 +51,7 @@ struct ScriptModule::Pimpl {
   SystemContext context;
   std::shared_ptr<spdlog::logger> logger;
   std::unique_ptr<ScriptState> mainState;
-  DenseMap<std::string, ScriptActionEntry> scriptActions;
+  DenseMap<std::string, LuaAction> scriptActions;
 
   Result<std::string> executeLua(const actions::ExecuteLua& action) {
     if (mainState == nullptr || mainState->L() == nullptr) {
@@ -71,19 +66,26 @@ struct ScriptModule::Pimpl {
     return toText(L, *ran);
   }
 
+  const LuaAction* findScriptAction(const std::string& name) const {
+    auto found = scriptActions.find(name);
+    return found != scriptActions.end() ? &found->second : nullptr;
+  }
+
   Result<Nothing> start() {
     mainState.reset();
     mainState = bindScriptStateWithSystemContext(context, logger);
     ActionRunner& runner = *context.actionRunner;
     std::weak_ptr<Pimpl> weak = self;
     Result<Nothing> registered = runner.registerActionHook<actions::RunScriptAction>(
-        [weak](ActionContext*, const actions::RunScriptAction& action) -> Result<Any> {
+        [weak](ActionContext* running, const actions::RunScriptAction& action) -> Result<Any> {
           std::shared_ptr<Pimpl> pimpl = weak.lock();
-          if (pimpl == nullptr || !pimpl->scriptActions.contains(action.name)) {
+          const LuaAction* entry = pimpl != nullptr ? pimpl->findScriptAction(action.name) : nullptr;
+          if (entry == nullptr) {
             return Error("Script action not found");
           }
-          // Running a script action with its payload is not there yet; it yields nothing.
-          return Any{};
+          FYRNE_ASSERT(running != nullptr);
+          // Runs on a worker thread too: the table is only read once actions run.
+          return runScriptAction(*entry, *running, action.payload);
         });
     if (!registered) {
       return registered;
@@ -164,7 +166,7 @@ ScriptState* ScriptModule::mainState() const noexcept {
 
 void ScriptModule::addScriptAction(std::string name, std::string source) {
   FYRNE_ASSERT(m_pimpl != nullptr, "ScriptModule::prepare has not run");
-  ScriptActionEntry entry{std::move(source), name};
+  LuaAction entry{std::move(source), name};
   m_pimpl->scriptActions.insert_or_assign(std::move(name), std::move(entry));
 }
 

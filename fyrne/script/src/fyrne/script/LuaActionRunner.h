@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "fyrne/Any.h"
+#include "fyrne/AsyncHandle.h"
+#include "fyrne/Identifiers.h"
+#include "fyrne/fwd.h"
+#include "LuaChangeBroadcaster.h"
+
+// Actions started from scripts: the classes ActionRunner and AsyncHandle.
+
+namespace fyrne::script {
+
+// The system's action runner (class "ActionRunner"); it outlives the states it is put in.
+struct LuaActionRunner {
+  ActionRunner* runner = nullptr;
+};
+
+// The native object behind a script AsyncHandle (class "AsyncHandleImpl"): its own handle of
+// the action, connected to the runner, whose start and end notify the change listeners. Only
+// the script userdata owns it; dropping it does not cancel the action.
+class LuaAsyncHandle : public LuaChangeBroadcaster, public std::enable_shared_from_this<LuaAsyncHandle> {
+public:
+  // Use create(), which also installs the callbacks.
+  explicit LuaAsyncHandle(const AsyncHandle<Any>& handle) : m_handle(handle) {}
+
+  // A new object over a copy of `handle`.
+  static std::shared_ptr<LuaAsyncHandle> create(const AsyncHandle<Any>& handle);
+
+  AsyncHandle<Any>& handle() noexcept { return m_handle; }
+  const AsyncHandle<Any>& handle() const noexcept { return m_handle; }
+
+private:
+  AsyncHandle<Any> m_handle;
+};
+
+// The action that the argument at `index` stands for: a copy of an ActionData value, or a
+// default value of an ActionType. Raises "Invalid action type" for anything else and for types
+// that are not serialized.
+Any actionArgument(lua_State* L, int index);
+
+// The entity of the argument at `index`: a number converted to an entity id (0 when it does not
+// convert); any other value, an EntityHandle included, gives 0.
+EntityId entityArgument(lua_State* L, int index);
+
+// Registers the wrapped class AsyncHandle (native "AsyncHandleImpl"), then ActionRunner.
+void bindActionRunnerClasses(lua_State* L);
+
+}  // namespace fyrne::script

@@ -1,0 +1,137 @@
+#include "LuaChangeBroadcaster.h"
+
+#include <spdlog/logger.h>
+
+#include <string_view>
+
+#include "fyrne/Assert.h"
+#include "fyrne/Logger.h"
+#include "fyrne/script/LuaStack.h"
+
+namespace fyrne::script {
+
+namespace {
+
+// Pushes the referenced value, nil for an empty reference.
+void pushRef(lua_State* L, const ScriptRef& ref) {
+  if (ref.valid()) {
+    ref.push(L);
+  } else {
+    lua_pushnil(L);
+  }
+}
+
+// Appends the value on top to the table at `table` under (border + 1); pops the value.
+void append(lua_State* L, int table) {
+  lua_rawseti(L, table, static_cast<lua_Integer>(lua_rawlen(L, table)) + 1);
+}
+
+// Sets every entry of the table at `table` whose value is raw-equal to the value at `value` to
+// nil. Assigning nil to an existing field is allowed while `next` walks the table.
+void removeEqual(lua_State* L, int table, int value) {
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    const bool equal = lua_rawequal(L, -1, value) != 0;
+    lua_pop(L, 1);
+    if (equal) {
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, table);
+    }
+  }
+}
+
+}  // namespace
+
+LuaChangeBroadcaster::~LuaChangeBroadcaster() = default;
+
+void LuaChangeBroadcaster::addChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener,
+                                             lua_State* L) {
+  lua_State* main = instance.table.lua_state();
+  FYRNE_ASSERT(main != nullptr && makeRoom(main, 4));
+  const int top = lua_gettop(main);
+  pushRef(main, listener);
+  const int value = lua_gettop(main);
+  if (!isCallable(main, value)) {
+    lua_settop(main, top);
+    raiseScriptError(L, "Change listener must be callable");
+  }
+  if (!m_listeners.valid()) {
+    lua_newtable(main);
+    lua_createtable(main, 0, 1);
+    lua_pushliteral(main, "v");
+    lua_setfield(main, -2, "__mode");
+    lua_setmetatable(main, -2);
+    m_listeners = ScriptRef(main, -1);
+    lua_pop(main, 1);
+  }
+  m_listeners.push(main);
+  lua_pushvalue(main, value);
+  append(main, lua_gettop(main) - 1);
+  instance.table.push(main);
+  lua_pushvalue(main, value);
+  append(main, lua_gettop(main) - 1);
+  lua_settop(main, top);
+}
+
+void LuaChangeBroadcaster::removeChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener) {
+  lua_State* main = instance.table.lua_state();
+  FYRNE_ASSERT(main != nullptr && makeRoom(main, 6));
+  const int top = lua_gettop(main);
+  pushRef(main, listener);
+  const int value = lua_gettop(main);
+  if (m_listeners.valid()) {
+    m_listeners.push(main);
+    removeEqual(main, lua_gettop(main), value);
+  }
+  instance.table.push(main);
+  removeEqual(main, lua_gettop(main), value);
+  lua_settop(main, top);
+}
+
+void LuaChangeBroadcaster::notify() {
+  if (!m_listeners.valid()) {
+    return;
+  }
+  lua_State* L = m_listeners.lua_state();
+  FYRNE_ASSERT(makeRoom(L, 8));
+  const int top = lua_gettop(L);
+  m_listeners.push(L);
+  const int listeners = top + 1;
+  // The snapshot holds key, value, key, value, ... and keeps the listeners alive for the walk.
+  lua_newtable(L);
+  const int snapshot = top + 2;
+  lua_Integer count = 0;
+  lua_pushnil(L);
+  while (lua_next(L, listeners) != 0) {
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, snapshot, ++count);
+    lua_rawseti(L, snapshot, ++count);
+  }
+  for (lua_Integer i = 1; i < count && m_listeners.valid(); i += 2) {
+    lua_rawgeti(L, snapshot, i + 1);
+    lua_rawgeti(L, snapshot, i);
+    lua_rawget(L, listeners);
+    const bool present = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 1);
+    if (!present) {
+      lua_pop(L, 1);
+      continue;
+    }
+    FYRNE_ASSERT(isCallable(L, -1));
+    const int base = lua_gettop(L) - 1;
+    std::string_view failure;
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+      failure = "The lua function invocation raised an error";
+    } else if (lua_gettop(L) > base) {
+      failure = "The lua table has different size than expected";
+    }
+    lua_settop(L, base);
+    if (!failure.empty()) {
+      getLogger("script")->error("LuaChangeBroadcaster callback has failed: {}", failure);
+    }
+  }
+  lua_settop(L, top);
+}
+
+}  // namespace fyrne::script
