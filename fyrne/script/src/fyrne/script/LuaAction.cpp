@@ -18,8 +18,6 @@
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptState.h"
 #include "LuaActionRunner.h"
-#include "LuaResultTable.h"
-#include "StorageArguments.h"
 
 namespace fyrne::script {
 
@@ -73,11 +71,8 @@ Result<Any> runOnState(lua_State* L, const LuaAction& action, ActionContext& con
 
 // `run(action, entity)`: a sub-action of this action; its result table.
 Pushed runSubAction(const LuaActionContext& self, StackValue action, StackValue entity) {
-  lua_State* L = action.L;
-  Any value = actionArgument(L, action.index);
-  const Result<Any> result = self.context->run(std::move(value), entityArgument(L, entity.index));
-  detail::throwOnPushError(pushResultTable(L, result));
-  return Pushed{1};
+  return runWithArguments(action, entity,
+                          [&](Any value, EntityId id) { return self.context->run(std::move(value), id); });
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "fyrne/script/LuaStack.h"
 #include "LuaDataType.h"
 #include "LuaResultTable.h"
-#include "StorageArguments.h"
 
 namespace fyrne::script {
 
@@ -16,11 +15,7 @@ namespace {
 
 // `run(action, entity)`: the result table of a synchronous run.
 Pushed run(const LuaActionRunner& self, StackValue action, StackValue entity) {
-  lua_State* L = action.L;
-  Any value = actionArgument(L, action.index);
-  const Result<Any> result = self.runner->run(std::move(value), entityArgument(L, entity.index));
-  detail::throwOnPushError(pushResultTable(L, result));
-  return Pushed{1};
+  return runWithArguments(action, entity, [&](Any value, EntityId id) { return self.runner->run(std::move(value), id); });
 }
 
 // `runAsync(action, entity)`: the action queued on "_default"; `value` is a new AsyncHandle.
@@ -88,6 +83,14 @@ EntityId entityArgument(lua_State* L, int index) {
   }
   const LuaResult<EntityId> entity = readEntity(L, index);
   return entity ? *entity : EntityId{0};
+}
+
+Pushed runWithArguments(StackValue action, StackValue entity, const std::function<Result<Any>(Any, EntityId)>& run) {
+  lua_State* L = action.L;
+  Any value = actionArgument(L, action.index);
+  const Result<Any> result = run(std::move(value), entityArgument(L, entity.index));
+  detail::throwOnPushError(pushResultTable(L, result));
+  return Pushed{1};
 }
 
 void bindActionRunnerClasses(lua_State* L) {

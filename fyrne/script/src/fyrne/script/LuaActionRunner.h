@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "fyrne/Any.h"
@@ -7,6 +8,7 @@
 #include "fyrne/Identifiers.h"
 #include "fyrne/fwd.h"
 #include "LuaChangeBroadcaster.h"
+#include "StorageArguments.h"
 
 // Actions started from scripts: the classes ActionRunner and AsyncHandle.
 
@@ -43,6 +45,10 @@ Any actionArgument(lua_State* L, int index);
 // The entity of the argument at `index`: a number converted to an entity id (0 when it does not
 // convert); any other value, an EntityHandle included, gives 0.
 EntityId entityArgument(lua_State* L, int index);
+
+// Reads the action and entity arguments as run and runAsync take them, runs the action through
+// `run` and returns its result table.
+Pushed runWithArguments(StackValue action, StackValue entity, const std::function<Result<Any>(Any, EntityId)>& run);
 
 // Registers the wrapped class AsyncHandle (native "AsyncHandleImpl"), then ActionRunner.
 void bindActionRunnerClasses(lua_State* L);
