@@ -47,46 +47,45 @@ LuaChangeBroadcaster::~LuaChangeBroadcaster() = default;
 
 void LuaChangeBroadcaster::addChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener,
                                              lua_State* L) {
-  lua_State* main = instance.table.lua_state();
-  FYRNE_ASSERT(main != nullptr && makeRoom(main, 4));
-  const int top = lua_gettop(main);
-  pushRef(main, listener);
-  const int value = lua_gettop(main);
-  if (!isCallable(main, value)) {
-    lua_settop(main, top);
+  FYRNE_ASSERT(makeRoom(L, 4));
+  const int top = lua_gettop(L);
+  pushRef(L, listener);
+  const int value = lua_gettop(L);
+  if (!isCallable(L, value)) {
+    lua_settop(L, top);
     raiseScriptError(L, "Change listener must be callable");
   }
   if (!m_listeners.valid()) {
-    lua_newtable(main);
-    lua_createtable(main, 0, 1);
-    lua_pushliteral(main, "v");
-    lua_setfield(main, -2, "__mode");
-    lua_setmetatable(main, -2);
-    m_listeners = ScriptRef(main, -1);
-    lua_pop(main, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    m_listeners = ScriptRef(L, -1);
+    lua_pop(L, 1);
   }
-  m_listeners.push(main);
-  lua_pushvalue(main, value);
-  append(main, lua_gettop(main) - 1);
-  instance.table.push(main);
-  lua_pushvalue(main, value);
-  append(main, lua_gettop(main) - 1);
-  lua_settop(main, top);
+  m_listeners.push(L);
+  lua_pushvalue(L, value);
+  append(L, lua_gettop(L) - 1);
+  instance.table.push(L);
+  lua_pushvalue(L, value);
+  append(L, lua_gettop(L) - 1);
+  lua_settop(L, top);
 }
 
-void LuaChangeBroadcaster::removeChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener) {
-  lua_State* main = instance.table.lua_state();
-  FYRNE_ASSERT(main != nullptr && makeRoom(main, 6));
-  const int top = lua_gettop(main);
-  pushRef(main, listener);
-  const int value = lua_gettop(main);
+void LuaChangeBroadcaster::removeChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener,
+                                                lua_State* L) {
+  FYRNE_ASSERT(makeRoom(L, 6));
+  const int top = lua_gettop(L);
+  pushRef(L, listener);
+  const int value = lua_gettop(L);
   if (m_listeners.valid()) {
-    m_listeners.push(main);
-    removeEqual(main, lua_gettop(main), value);
+    m_listeners.push(L);
+    removeEqual(L, lua_gettop(L), value);
   }
-  instance.table.push(main);
-  removeEqual(main, lua_gettop(main), value);
-  lua_settop(main, top);
+  instance.table.push(L);
+  removeEqual(L, lua_gettop(L), value);
+  lua_settop(L, top);
 }
 
 void LuaChangeBroadcaster::notify() {

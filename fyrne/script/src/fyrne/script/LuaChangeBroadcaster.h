@@ -19,12 +19,13 @@ public:
   LuaChangeBroadcaster& operator=(const LuaChangeBroadcaster&) = delete;
   virtual ~LuaChangeBroadcaster();
 
+  // Both run on the calling thread `L` of the state.
   // Appends the listener to the listener table and to the instance table; the same listener may
   // be added more than once and is then called once per entry. Raises "Change listener must be
   // callable" for a value that is neither a function nor has a `__call` function.
   void addChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener, lua_State* L);
   // Removes every entry equal (raw equality) to the listener from both tables.
-  void removeChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener);
+  void removeChangeListener(const LuaInstanceTable& instance, const ScriptRef& listener, lua_State* L);
 
   // Calls every listener without arguments. The walk goes over a snapshot taken at the start,
   // and an entry is called only while the listener table still holds it under its key: a
@@ -46,9 +47,10 @@ LuaClassBinder<T>& addChangeListenerMethods(LuaClassBinder<T>& binder) {
                                   [](T& self, LuaInstanceTable instance, ScriptRef listener, lua_State* L) {
                                     self.addChangeListener(instance, listener, L);
                                   });
-  binder.addInstanceTableFunction("removeChangeListener", [](T& self, LuaInstanceTable instance, ScriptRef listener) {
-    self.removeChangeListener(instance, listener);
-  });
+  binder.addInstanceTableFunction("removeChangeListener",
+                                  [](T& self, LuaInstanceTable instance, ScriptRef listener, lua_State* L) {
+                                    self.removeChangeListener(instance, listener, L);
+                                  });
   return binder;
 }
 
