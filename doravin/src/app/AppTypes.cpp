@@ -8,6 +8,7 @@
 #include "fyrne/AppMetadata.h"
 #include "fyrne/Attributes.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
+#include "app/legacy/LegacyProductsCacheFile.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AppStatus.h"
@@ -111,6 +112,7 @@ void registerAppTypes(fyrne::TypeDb& db) {
   db.registerModel<model::ProductTaskSuspendedTag>("ProductTaskSuspendedTag");
   db.registerModel<model::ProductTaskCleanupTag>("ProductTaskCleanupTag");
   model::registerRestoreAppDataResult(db);
+  legacy::registerLegacyProductsCacheTypes(db);
   // Hidden: the redirect's data travels with the command line, scripts never raise it.
   db.registerEvent<events::LoginRedirectReceivedEvent>("LoginRedirectReceived", fyrne::TypeOptions::kTransient);
   actions::registerActionTypes(db);

@@ -12,6 +12,7 @@
 #include "fyrne/TypeInfo.h"
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/gui/actions/GetUserHomePath.h"
 #include "fyrne/gui/actions/OpenUrl.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
@@ -47,6 +48,7 @@ TEST_F(GuiStandInTest, RegistersTheGuiRecordsAsTheGuiModuleWill) {
       {typeInfo<events::DropFileEvent>(), "gui.events.DropFileEvent", fyrne::TypeFlags::kStruct, {"path"}, nullptr},
       {typeInfo<actions::OpenUrl>(), "gui.actions.OpenUrl", 0xF2, {"url"}, &typeInfo<fyrne::Nothing>()},
       {typeInfo<actions::GetAppSettingsPath>(), "gui.actions.GetAppSettingsPath", 0x96, {}, &typeInfo<fyrne::Path>()},
+      {typeInfo<actions::GetUserHomePath>(), "gui.actions.GetUserHomePath", 0x96, {}, &typeInfo<fyrne::Path>()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fullName);

@@ -11,6 +11,7 @@
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/gui/actions/GetUserHomePath.h"
 #include "fyrne/gui/actions/OpenUrl.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
@@ -50,6 +51,7 @@ void GuiStandInModule::bindTypes(fyrne::TypeDb& db) {
   db.registerAction<actions::OpenUrl>("OpenUrl", fyrne::TypeOptions::kWorkerSafe,
                                       [](TypeBuilder<actions::OpenUrl>& t) { t.bindField<&actions::OpenUrl::url>("url"); });
   db.registerAction<actions::GetAppSettingsPath>("GetAppSettingsPath", fyrne::TypeOptions::kWorkerSafe);
+  db.registerAction<actions::GetUserHomePath>("GetUserHomePath", fyrne::TypeOptions::kWorkerSafe);
 }
 
 fyrne::Result<fyrne::Nothing> GuiStandInModule::prepare() {

@@ -10,9 +10,9 @@
 namespace qeth::app::testing {
 
 // The module "gui" of the application's tests, until the GUI module exists: it registers the
-// GUI records the application uses (AppStartEvent, DropFileEvent, OpenUrl, GetAppSettingsPath)
-// as the GUI module will, gives OpenUrl its body and puts the test's settings folder in place of
-// the one GetAppSettingsPath computes, through the hooks below. The hooks are process-wide;
+// GUI records the application uses (AppStartEvent, DropFileEvent, OpenUrl, GetAppSettingsPath,
+// GetUserHomePath) as the GUI module will, gives OpenUrl its body and puts the test's settings
+// folder in place of the one GetAppSettingsPath computes, through the hooks below. The hooks are process-wide;
 // constructing or destroying the module resets them.
 class GuiStandInModule : public fyrne::Module<fyrne::StringId{"gui"}> {
 public:
