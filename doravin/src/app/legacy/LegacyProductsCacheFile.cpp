@@ -27,7 +27,7 @@ enum ValueType : int {
 
 fyrne::Error readFailure() { return fyrne::Error("Failed to read from stream"); }
 
-// `N` little-endian bytes as an unsigned number; none when the stream ends first.
+// Reads `N` little-endian bytes into `value`; false when the stream ends first.
 template <std::size_t N>
 bool readLittleEndian(std::istream& stream, std::uint64_t& value) {
   std::array<unsigned char, N> bytes{};
