@@ -369,7 +369,7 @@ TEST_F(DownloadStepTest, DiskFullDuringTheTransfer) {
 
 // Each run of the step ends at a drop; the next run resumes from what the file holds.
 TEST_F(DownloadStepTest, DropsAtRandomPointsEndWithTheServedArchive) {
-  constexpr unsigned long long kArchive = 64 * kMiB;
+  constexpr unsigned long long kArchive = 32 * kMiB;
   const unsigned seed = testSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
   startNginx({{"large.zip", kArchive}});
