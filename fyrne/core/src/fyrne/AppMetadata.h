@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "fyrne/StringId.h"
+
 namespace fyrne {
 
 // Keys of the application metadata in the type database's root group (TypeDb::mutableMetaData):
@@ -9,5 +11,10 @@ namespace fyrne {
 // the per-user settings folder "<creator>/<name>".
 inline constexpr std::uint32_t kAppCreatorString = 0x8519853bu;
 inline constexpr std::uint32_t kAppNameString = 0x7a9dbfe2u;
+// The version text, the reverse-domain identifier, the legal notice and the maker's web address.
+inline constexpr std::uint32_t kAppVersionString = StringId{"appVersion"};
+inline constexpr std::uint32_t kAppBundleString = StringId{"appBundle"};
+inline constexpr std::uint32_t kAppCopyrightString = StringId{"appCopyright"};
+inline constexpr std::uint32_t kAppUrlString = StringId{"appUrl"};
 
 }  // namespace fyrne

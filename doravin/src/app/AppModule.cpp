@@ -1,0 +1,194 @@
+#include "app/AppModule.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "app/AppController.h"
+#include "app/AppTypes.h"
+#include "app/BuildInfo.h"
+#include "app/LogSetup.h"
+#include "app/TaskController.h"
+#include "app/TelemetryService.h"
+#include "app/actions/FlushTelemetry.h"
+#include "app/actions/Startup.h"
+#include "cloud/CloudModule.h"
+#include "common/CommonModule.h"
+#include "db/DbModule.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/AppMetadata.h"
+#include "fyrne/Assert.h"
+#include "fyrne/Attributes.h"
+#include "fyrne/Logger.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/net/HttpFileSystem.h"
+#include "fyrne/vfs/EmbeddedFileSystem.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/NativeFileSystem.h"
+#include "fyrne/vfs/VfsModule.h"
+#include "fyrne/vfs/VirtualFileSystem.h"
+#include "fyrne/vfs/ZipFileSystem.h"
+#include "resourcesZip.h"
+
+namespace qeth::app {
+namespace {
+
+constexpr unsigned long long kMaxCacheSize = 1073741824ULL;
+constexpr std::uint32_t kMaxCacheAgeSeconds = 604800;
+
+template <typename M>
+fyrne::Result<fyrne::Nothing> loaded(fyrne::Result<M*> module, std::string_view what) {
+  if (!module) {
+    return fyrne::Error(fmt::format("Failed to load {} module: {}", what, module.error().message()));
+  }
+  return fyrne::Nothing{};
+}
+
+}  // namespace
+
+struct AppModule::Pimpl {
+  std::shared_ptr<spdlog::logger> logger = fyrne::getLogger("app");
+  std::shared_ptr<fyrne::net::HttpFileSystem> httpFileSystem;
+  std::unique_ptr<AppController> appController;
+  std::unique_ptr<TaskController> taskController;
+  std::unique_ptr<LogSetup> logSetup;
+  TelemetryService telemetry{kTelemetryBackupName};
+};
+
+AppModule::AppModule() : m_pimpl(std::make_unique<Pimpl>()) {}
+
+AppModule::~AppModule() = default;
+
+void AppModule::registerTypes(fyrne::TypeDb& db) {
+  fyrne::ModuleInfo* module = db.currentModule();
+  FYRNE_ASSERT(module != nullptr && module->meta != nullptr);
+  const std::string version =
+      fmt::format("{}.{}.{}", build::kVersionMajor, build::kVersionMinor, build::kVersionPatch);
+  setAppMetadata(*module->meta);
+  module->meta->setString(fyrne::kAppVersionString, version.c_str())
+      .setString(fyrne::kAppBundleString, "net.brenthaval.doravin")
+      .setString(fyrne::kAppCopyrightString, "Copyright (c) Brenthaval. All rights reserved.")
+      .setString(fyrne::kAppUrlString, "https://www.brenthaval.net");
+  registerAppTypes(db);
+}
+
+fyrne::Result<fyrne::Nothing> AppModule::prepare() {
+  auto vfs = loadModule<fyrne::vfs::VfsModule>();
+  if (auto result = loaded(vfs, "VFS"); !result) {
+    return result;
+  }
+  (*vfs)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
+  if (auto result = loaded(loadModule<cloud::CloudModule>(), "Cloud"); !result) {
+    return result;
+  }
+  if (auto result = loaded(loadModule<common::CommonModule>(), "Common"); !result) {
+    return result;
+  }
+  if (auto result = loaded(loadModule<db::DbModule>(), "Db"); !result) {
+    return result;
+  }
+  m_pimpl->telemetry.loadBackup();
+  m_pimpl->logSetup.reset();
+  m_pimpl->logSetup = std::make_unique<LogSetup>(context(), m_pimpl->telemetry);
+  return fyrne::Nothing{};
+}
+
+fyrne::Result<fyrne::Nothing> AppModule::start() {
+  Pimpl& p = *m_pimpl;
+  const fyrne::SystemContext& ctx = context();
+  auto vfsModule = getModule<fyrne::vfs::VfsModule>();
+  FYRNE_ASSERT(vfsModule.hasValue());
+  const std::shared_ptr<fyrne::vfs::VirtualFileSystem> vfs = (*vfsModule)->getVirtualFileSystem();
+
+  p.logger->info("Mounting embedded resources");
+  auto embedded =
+      fyrne::vfs::EmbeddedFileSystem::makeShared(std::make_unique<fyrne::vfs::EmbeddedFileSystem>("embedded"));
+  const auto archive = resources::resourcesZip();
+  embedded->addFile(fyrne::Path(resources::resourcesZipName), archive.data(), archive.size());
+  vfs->mount(fyrne::vfs::ZipFileSystem::create("res", embedded->getFile(fyrne::Path(resources::resourcesZipName))));
+
+  p.httpFileSystem = fyrne::net::HttpFileSystem::create();
+  const fyrne::Path settings = ctx.actionRunner->run(fyrne::gui::actions::GetAppSettingsPath{});
+  if (const fyrne::Path cachePath = settings.append("cache"); settings.valid() && cachePath.valid()) {
+    fyrne::vfs::File cacheFolder = vfs->getFile(cachePath);
+    if (!cacheFolder.isDirectory()) {
+      (void)cacheFolder.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
+    }
+    auto enabled = p.httpFileSystem->enableCache(ctx, fyrne::net::CacheConfiguration{cachePath, kMaxCacheSize,
+                                                                                     kMaxCacheAgeSeconds});
+    if (!enabled) {
+      p.logger->warn("Failed to enable download cache: {}", enabled.error().message());
+    }
+  }
+  vfs->mount(p.httpFileSystem);
+  ctx.actionRunner->setQueueLimit(fmt::format("resource.{}", "https"), 2);
+
+  p.appController.reset();
+  p.appController = std::make_unique<AppController>(ctx, fyrne::getLogger("app"), &p.telemetry);
+  FYRNE_ASSERT(p.appController != nullptr);
+  if (auto started = p.appController->start(); !started) {
+    return started;
+  }
+  p.taskController.reset();
+  p.taskController = std::make_unique<TaskController>(ctx, fyrne::getLogger("app.tasks"), &p.telemetry);
+  FYRNE_ASSERT(p.taskController != nullptr);
+  return p.taskController->initialize();
+}
+
+fyrne::Result<fyrne::Nothing> AppModule::postStart() {
+  const fyrne::SystemContext& ctx = context();
+  const fyrne::EntityId root = ctx.storage->assure<fyrne::core::SingletonTag>().first;
+  if (auto started = ctx.actionRunner->run(fyrne::Any(actions::Startup{}), root); !started) {
+    return fyrne::Error(fmt::format("Failed to start app controller: {}", started.error().message()));
+  }
+  return fyrne::Nothing{};
+}
+
+void AppModule::update() {
+  if (m_pimpl->appController) {
+    m_pimpl->appController->tick();
+  }
+  if (m_pimpl->taskController) {
+    m_pimpl->taskController->tick();
+  }
+}
+
+void AppModule::shutdown() {
+  Pimpl& p = *m_pimpl;
+  (void)context().actionRunner->run(fyrne::Any(actions::FlushTelemetry{}), fyrne::EntityId{0});
+  if (p.taskController) {
+    // Every step's finalizer runs while the controller still exists, and before the user data
+    // is written.
+    p.taskController->shutdown();
+    p.taskController.reset();
+  }
+  if (p.appController) {
+    p.appController->shutdown();
+    p.appController.reset();
+  }
+  if (p.httpFileSystem) {
+    if (auto saved = p.httpFileSystem->saveCacheState()) {
+      p.logger->trace("Saved fs cache");
+    } else {
+      p.logger->error("Failed to save fs cache: {}", saved.error().message());
+    }
+  }
+  if (p.logSetup) {
+    p.logSetup->flush();
+    p.logSetup.reset();
+  }
+  p.telemetry.saveBackup();
+}
+
+TelemetryService& AppModule::telemetry() { return m_pimpl->telemetry; }
+AppController* AppModule::appController() { return m_pimpl->appController.get(); }
+TaskController* AppModule::taskController() { return m_pimpl->taskController.get(); }
+LogSetup* AppModule::logSetup() { return m_pimpl->logSetup.get(); }
+
+}  // namespace qeth::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include "fyrne/Module.h"
+#include "fyrne/fwd.h"
+
+namespace qeth::app {
+
+class AppController;
+class LogSetup;
+class TaskController;
+class TelemetryService;
+
+// The module "app": the application's own module. Its load step brings in the modules the
+// application needs and the log set-up; its start steps mount the file systems, enable the
+// download cache and create and start the controllers; each tick runs the controllers; its
+// shutdown saves what must survive the process, in a fixed order.
+class AppModule : public fyrne::Module<fyrne::StringId{"app"}> {
+public:
+  // The telemetry backup file in the "logs" folder of the local application data.
+  static constexpr const char* kTelemetryBackupName = "tlm.bak";
+
+  AppModule();
+  ~AppModule() override;
+
+  // The binding: the application metadata in the module's attribute group, then the
+  // application's types in their fixed order.
+  static void registerTypes(fyrne::TypeDb& db);
+  static void bindTypes(fyrne::TypeDb& db) { registerTypes(db); }
+
+  // Loads "vfs" (and mounts the native file system), "cloud", "common" and "db", loads the
+  // telemetry backup and creates the log set-up.
+  fyrne::Result<fyrne::Nothing> prepare() override;
+  // Mounts "res" and the HTTP file system with its download cache, sets the resource queue
+  // limit, creates and starts the application and task controllers.
+  fyrne::Result<fyrne::Nothing> start() override;
+  // Runs Startup on the data root entity.
+  fyrne::Result<fyrne::Nothing> postStart() override;
+  // The application controller's tick, then the task controller's.
+  void update() override;
+  // Flushes telemetry, stops the task queues, saves the user data, the cache state, flushes the
+  // log sinks and saves the telemetry backup, in this order.
+  void shutdown() override;
+
+  TelemetryService& telemetry();
+  // Null outside start and shutdown.
+  AppController* appController();
+  TaskController* taskController();
+  LogSetup* logSetup();
+
+private:
+  struct Pimpl;
+  std::unique_ptr<Pimpl> m_pimpl;
+};
+
+}  // namespace qeth::app

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <spdlog/sinks/base_sink.h>
+
+#include <memory>
+#include <mutex>
+
+#include "fyrne/platform/CriticalSection.h"
+
+namespace qeth::app {
+
+class TelemetryService;
+
+// Hands each record that passes its level to the telemetry service as a log event; a critical
+// record makes the next flush save the telemetry backup. The distributing sink serialises the
+// calls, so the base takes no lock of its own.
+class TelemetryLogSink final : public spdlog::sinks::base_sink<fyrne::DummyCriticalSection> {
+public:
+  // The way to the telemetry service. Cut (service null) when its owner goes; a record that
+  // arrives afterwards is dropped.
+  struct Link {
+    std::recursive_mutex lock;
+    TelemetryService* service = nullptr;
+  };
+
+  explicit TelemetryLogSink(std::shared_ptr<Link> link);
+
+protected:
+  void sink_it_(const spdlog::details::log_msg& message) override;
+  void flush_() override;
+
+private:
+  std::shared_ptr<Link> m_link;
+  bool m_flushPending = false;
+};
+
+}  // namespace qeth::app

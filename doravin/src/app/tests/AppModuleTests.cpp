@@ -1,0 +1,370 @@
+// The application module on the headless host: binding, loading, the start steps, the ordered
+// shutdown and the JSON-lines log with its telemetry sink.
+#include "app/AppModule.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/LogSetup.h"
+#include "app/TelemetryService.h"
+#include "cloud/CloudModule.h"
+#include "common/CommonModule.h"
+#include "db/DbModule.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/AppMetadata.h"
+#include "fyrne/Attributes.h"
+#include "fyrne/Logger.h"
+#include "fyrne/net/NetModule.h"
+#include "fyrne/TypeBuilder.h"
+#include "fyrne/detail/AsyncActionQueue.h"
+#include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/ModuleInfo.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/TypeFlags.h"
+#include "fyrne/TypeInfo.h"
+#include <algorithm>
+#include <optional>
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/VfsModule.h"
+#include "fyrne/vfs/VirtualFileSystem.h"
+#include "support/AudioTypesFixture.h"
+#include "support/EnvironmentGuard.h"
+#include "support/GuiStandInModule.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/TestHost.h"
+
+namespace qeth::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LogLine;
+
+// Runs on a worker until it is cancelled, then takes a while to end.
+struct SlowStep {
+  std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
+  void operator()(fyrne::ActionContext& context) const {
+    running->store(true);
+    while (context.shouldRun()) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(150ms);
+  }
+};
+struct ProbeModule {};
+
+unsigned modeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
+}
+
+std::vector<std::string> linesOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AppModuleTest : public fyrne::testing::RuntimeTest {
+protected:
+  void SetUp() override {
+    m_environment.set("LOCALAPPDATA", m_folder.native("local").string());
+    RuntimeTest::SetUp();
+    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+  }
+  void TearDown() override {
+    if (m_fileSink) {
+      fyrne::detail::distributingSink()->remove_sink(m_fileSink);
+    }
+    if (m_telemetrySink) {
+      fyrne::detail::distributingSink()->remove_sink(m_telemetrySink);
+    }
+    m_log.reset();
+    RuntimeTest::TearDown();
+    testing::GuiStandInModule::resetHooks();
+  }
+
+  fyrne::System& system() { return host().system(); }
+
+  // Loads the stand-in "gui" and "app" and starts the System.
+  AppModule& startApp() {
+    m_log = std::make_unique<testing::LogCapture>(std::vector<std::string>{"app", "app.tasks"});
+    EXPECT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+    fyrne::audio::testing::bindAudioTypes(db());
+    db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
+      typeDb.registerAction<SlowStep>("SlowStep", fyrne::TypeOptions::kWorkerSafe);
+    });
+    auto app = system().loadModule<AppModule>();
+    EXPECT_TRUE(app.hasValue()) << app.error().message();
+    if (LogSetup* logs = (*app)->logSetup()) {
+      m_fileSink = logs->fileSink();
+      m_telemetrySink = logs->telemetrySink();
+    }
+    auto started = system().start();
+    EXPECT_TRUE(started.hasValue()) << started.error().message();
+    return **app;
+  }
+
+  std::filesystem::path settings(std::string_view relative = {}) const {
+    return relative.empty() ? m_folder.native("settings") : m_folder.native("settings") / relative;
+  }
+  std::filesystem::path errorLog() const { return settings("logs/error.jsonl"); }
+  std::shared_ptr<fyrne::vfs::VirtualFileSystem> vfs() {
+    return (*system().getModule<fyrne::vfs::VfsModule>())->getVirtualFileSystem();
+  }
+
+  fyrne::vfs::test::EnvironmentGuard m_environment;
+  fyrne::vfs::test::TempFolder m_folder;
+  std::unique_ptr<testing::LogCapture> m_log;
+  std::shared_ptr<spdlog::sinks::sink> m_fileSink;
+  std::shared_ptr<spdlog::sinks::sink> m_telemetrySink;
+};
+
+std::string metadataText(const fyrne::Attributes& group, std::uint32_t key) {
+  const std::optional<fyrne::Any> value = group.get(key);
+  const auto* text = value ? value->tryGet<std::string>() : nullptr;
+  return text != nullptr ? *text : std::string();
+}
+
+TEST_F(AppModuleTest, BindingSetsTheMetadataAndRegistersTheTypesOnce) {
+  fyrne::detail::bindModuleTypes<fyrne::net::NetModule>();
+  fyrne::detail::bindModuleTypes<AppModule>();
+  const fyrne::ModuleInfo* module = db().getModule(AppModule::kId);
+  ASSERT_NE(module, nullptr);
+  ASSERT_NE(module->meta, nullptr);
+  EXPECT_EQ(metadataText(*module->meta, fyrne::kAppCreatorString), "Brenthaval");
+  EXPECT_EQ(metadataText(*module->meta, fyrne::kAppNameString), "Doravin");
+  EXPECT_EQ(metadataText(*module->meta, fyrne::kAppVersionString), "2.0.2");
+  for (std::uint32_t key : {fyrne::kAppBundleString, fyrne::kAppCopyrightString, fyrne::kAppUrlString}) {
+    EXPECT_FALSE(metadataText(*module->meta, key).empty()) << key;
+  }
+  const std::size_t models = module->models.size();
+  const std::size_t actions = module->actions.size();
+  std::size_t workerActions = 0;
+  for (const fyrne::TypeInfo* action : module->actions) {
+    workerActions += action->hasFlag(fyrne::TypeFlags::kWorkerSafe) ? 1 : 0;
+  }
+  EXPECT_EQ(actions, 63u);
+  EXPECT_EQ(workerActions, 39u);
+
+  fyrne::detail::bindModuleTypes<AppModule>();
+  EXPECT_EQ(module->models.size(), models);
+  EXPECT_EQ(module->actions.size(), actions);
+}
+
+TEST_F(AppModuleTest, DbLoadsVfsAndCommonStaysOneModule) {
+  ASSERT_TRUE(system().loadModule<qeth::db::DbModule>().hasValue());
+  EXPECT_TRUE(system().getModule<fyrne::vfs::VfsModule>().hasValue());
+
+  ASSERT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+  ASSERT_TRUE(system().loadModule<cloud::CloudModule>().hasValue());
+  auto common = system().getModule<common::CommonModule>();
+  ASSERT_TRUE(common.hasValue());
+  startApp();
+  EXPECT_EQ(*system().getModule<common::CommonModule>(), *common);
+}
+
+TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
+  AppModule& app = startApp();
+  EXPECT_TRUE(vfs()->getFile(fyrne::Path("res:/README.txt")).isFile());
+  EXPECT_TRUE(vfs()->getFile(m_folder.path("settings")).isDirectory());
+  for (const char* folder : {"", "logs", "cache"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(modeOf(settings(folder)), 0700u);
+  }
+  const std::vector<std::pair<std::string, int>> limits = {
+      {"resource.https", 2}, {"app", 1}, {"asset", 1}, {"download", 2}, {"extract", 1}};
+  for (const auto& [queue, limit] : limits) {
+    EXPECT_EQ(host().runner().getQueue(queue).limit(), limit) << queue;
+  }
+  EXPECT_NE(app.appController(), nullptr);
+  EXPECT_NE(app.taskController(), nullptr);
+  EXPECT_FALSE(m_log->mentions("app", "download cache"));
+}
+
+TEST_F(AppModuleTest, AnOpenSettingsFolderIsNarrowedAtStart) {
+  std::filesystem::create_directories(settings());
+  std::filesystem::permissions(settings(), std::filesystem::perms::all);
+  startApp();
+  EXPECT_EQ(modeOf(settings()), 0700u);
+}
+
+// A missing settings folder, or a file where "cache" or "logs" belongs.
+struct MissingFolderCase {
+  const char* name;
+  bool settingsFolder;
+  const char* fileInTheWay;
+  bool cacheWarning;
+  bool logFile;
+};
+
+class AppModuleFolderTest : public AppModuleTest, public ::testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(AppModuleFolderTest, StartGoesOnWithoutWhatIsMissing) {
+  const MissingFolderCase& c = GetParam();
+  if (!c.settingsFolder) {
+    testing::GuiStandInModule::setAppSettingsPath(fyrne::Path());
+  }
+  if (c.fileInTheWay != nullptr) {
+    m_folder.write(std::string("settings/") + c.fileInTheWay, "in the way");
+  }
+  AppModule& app = startApp();
+  EXPECT_NE(app.taskController(), nullptr);
+  EXPECT_EQ(m_log->contains({"app", fyrne::LogLevel::kWarning, "Failed to enable download cache: Invalid cache directory"}),
+            c.cacheWarning);
+  if (!c.cacheWarning) {
+    EXPECT_FALSE(m_log->mentions("app", "download cache"));
+  }
+  fyrne::getLogger("app.tasks")->error("after start");
+  EXPECT_EQ(std::filesystem::is_regular_file(errorLog()), c.logFile);
+  if (!c.settingsFolder) {
+    const std::scoped_lock lock(app.telemetry().lock());
+    EXPECT_TRUE(app.telemetry().buffered().logs.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppModuleFolderTest,
+                         ::testing::Values(MissingFolderCase{"NoSettingsFolder", false, nullptr, false, false},
+                                           MissingFolderCase{"FileNamedCache", true, "cache", true, true},
+                                           MissingFolderCase{"FileNamedLogs", true, "logs", false, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(AppModuleTest, ShutdownCollectsTheStepsBeforeSavingAndSavesInOrder) {
+  startApp();
+  ASSERT_TRUE(host().runner().registerActionFinalizer<SlowStep>(
+      [&](const fyrne::ActionContext*, const SlowStep&, const fyrne::Result<fyrne::Any>&) {
+        fyrne::getLogger("app.tasks")->info("step finalized");
+      }));
+  SlowStep step;
+  ASSERT_TRUE(host().runner().runAsync("download", fyrne::Any(step), fyrne::EntityId{0}).hasValue());
+  ASSERT_TRUE(host().tickUntil([&] { return step.running->load(); }));
+  m_log->clear();
+
+  system().stop();
+  std::vector<std::string> texts;
+  for (const LogLine& line : m_log->lines()) {
+    texts.push_back(line.text);
+  }
+  const auto at = [&](std::string_view text) {
+    return std::find(texts.begin(), texts.end(), text) - texts.begin();
+  };
+  ASSERT_LT(at("step finalized"), static_cast<long>(texts.size()));
+  ASSERT_LT(at("Saved user data"), static_cast<long>(texts.size()));
+  EXPECT_LT(at("step finalized"), at("Saved user data"));
+  EXPECT_TRUE(m_log->contains({"app", fyrne::LogLevel::kTrace, "Saved fs cache"}));
+  EXPECT_EQ(host().runner().queueSize("download"), 0u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(settings("doravin.conf")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(settings("cache/.httpcache")));
+}
+
+TEST_F(AppModuleTest, WarningsAndErrorsBecomeJsonLines) {
+  AppModule& app = startApp();
+  fyrne::getLogger("app.tasks")->info("only on the console");
+  fyrne::getLogger("app.tasks")->warn("a warning");
+  fyrne::getLogger("app.tasks")->error("an error");
+  app.logSetup()->flush();
+
+  const std::string content = contentOf(errorLog());
+  EXPECT_EQ(content.find('\r'), std::string::npos);
+  ASSERT_FALSE(content.empty());
+  EXPECT_EQ(content.back(), '\n');
+  const std::vector<std::string> lines = linesOf(errorLog());
+  ASSERT_EQ(lines.size(), 2u);
+
+  const std::string query = "jq -r '[(.tm|test(\"^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:?[0-9]{2}$\")),"
+                            ".vs,.h,(.pl|startswith(\"kLinux \")),(.tr|type),.ch,.lv,.ms]|@tsv' " +
+                            errorLog().string() + " > " + settings("jq.out").string();
+  ASSERT_EQ(std::system(query.c_str()), 0);
+  EXPECT_EQ(linesOf(settings("jq.out")),
+            (std::vector<std::string>{"true\t2.0.2\tPROD92W-2-2\ttrue\tnumber\tapp.tasks\twarning\ta warning",
+                                      "true\t2.0.2\tPROD92W-2-2\ttrue\tnumber\tapp.tasks\terror\tan error"}));
+
+  const std::scoped_lock lock(app.telemetry().lock());
+  const auto& logs = app.telemetry().buffered().logs;
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs.back().level, "Error");
+  EXPECT_EQ(logs.back().message, "an error");
+}
+
+TEST_F(AppModuleTest, TheMessageIsEscapedAsAJsonString) {
+  struct Case {
+    std::string message;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"say \"hi\" \\ now\tand\nthen", R"(say \"hi\" \\ now\tand\nthen)"},
+      {std::string("a\x01z"), R"(a\u0001z)"},
+      {"gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
+      {"bad \xff\xfe end", "bad \xef\xbf\xbd\xef\xbf\xbd end"},
+  };
+  AppModule& app = startApp();
+  for (const Case& c : cases) {
+    fyrne::getLogger("app")->warn(c.message);
+  }
+  app.logSetup()->flush();
+  const std::vector<std::string> lines = linesOf(errorLog());
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(lines[i].find("\"ms\":\"" + cases[i].written + "\"}"), std::string::npos) << lines[i];
+  }
+}
+
+TEST_F(AppModuleTest, TheFileRotatesAndKeepsAtMostEightFiles) {
+  AppModule& app = startApp();
+  const std::string filler(1000, 'x');
+  for (int i = 0; i < 1500; ++i) {
+    fyrne::getLogger("app")->warn(filler);
+  }
+  app.logSetup()->flush();
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(settings("logs"))) {
+    files += entry.path().extension() == ".jsonl" ? 1 : 0;
+    EXPECT_LE(entry.file_size(), LogSetup::kMaxFileSize);
+  }
+  EXPECT_EQ(files, 8u);
+}
+
+TEST_F(AppModuleTest, ACriticalRecordSavesTheBackupAndLateRecordsReachOnlyTheFile) {
+  AppModule& app = startApp();
+  app.telemetry().configured().store(true);
+  app.telemetry().includeLogs().store(true);
+  fyrne::getLogger("app")->critical("first");
+  fyrne::detail::distributingSink()->flush();
+  const std::filesystem::path backup = m_folder.native("local/Brenthaval/Doravin/logs/tlm.bak");
+  ASSERT_TRUE(std::filesystem::is_regular_file(backup));
+  const auto firstSize = std::filesystem::file_size(backup);
+  fyrne::getLogger("app")->error("second");
+
+  host().reset();
+  ASSERT_TRUE(std::filesystem::is_regular_file(backup));
+  EXPECT_GT(std::filesystem::file_size(backup), firstSize);
+  fyrne::getLogger("app")->error("after the system");
+  fyrne::detail::distributingSink()->flush();
+  const std::string content = contentOf(errorLog());
+  EXPECT_NE(content.find("after the system"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qeth::app
