@@ -185,6 +185,72 @@ TEST_F(AppModuleTest, DbLoadsVfsAndCommonStaysOneModule) {
   EXPECT_EQ(*system().getModule<common::CommonModule>(), *common);
 }
 
+// A module whose load step fails, counting its attempts; and one that loads it.
+template <fyrne::StringId Name>
+struct FailingModule : fyrne::Module<Name> {
+  static inline int attempts = 0;
+  fyrne::Result<fyrne::Nothing> prepare() override {
+    ++attempts;
+    return fyrne::Error("broken");
+  }
+};
+template <fyrne::StringId Name, typename Dependency>
+struct LoadsModule : fyrne::Module<Name> {
+  fyrne::Result<fyrne::Nothing> prepare() override {
+    if (auto loaded = this->template loadModule<Dependency>(); !loaded) {
+      return loaded.error();
+    }
+    return fyrne::Nothing{};
+  }
+};
+
+TEST_F(AppModuleTest, AModuleWhoseLoadFailedIsNotTriedAgain) {
+  using Broken = FailingModule<fyrne::StringId{"broken"}>;
+  Broken::attempts = 0;
+  struct Case {
+    const char* step;
+    fyrne::Result<fyrne::Nothing> outcome;
+    const char* expected;
+  };
+  const auto outcome = [](auto loaded) -> fyrne::Result<fyrne::Nothing> {
+    if (!loaded) {
+      return loaded.error();
+    }
+    return fyrne::Nothing{};
+  };
+  const Case cases[] = {
+      {"first load", outcome(system().loadModule<LoadsModule<fyrne::StringId{"first"}, Broken>>()), "broken"},
+      {"second load", outcome(system().loadModule<LoadsModule<fyrne::StringId{"second"}, Broken>>()),
+       "Module not available"},
+      {"look-up", outcome(system().getModule<Broken>()), "Module not available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    ASSERT_FALSE(c.outcome.hasValue());
+    EXPECT_EQ(c.outcome.error().message(), c.expected);
+  }
+  EXPECT_EQ(Broken::attempts, 1);
+}
+
+TEST_F(AppModuleTest, LoadingTheAppAfterItsLoadFailedIsRefused) {
+  // A module named "db" that fails takes the place of the real one.
+  ASSERT_FALSE(system().loadModule<FailingModule<fyrne::StringId{"db"}>>().hasValue());
+  ASSERT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+  auto first = system().loadModule<AppModule>();
+  ASSERT_FALSE(first.hasValue());
+  EXPECT_EQ(first.error().message(), "Failed to load Db module: Module not available");
+  auto second = system().loadModule<AppModule>();
+  ASSERT_FALSE(second.hasValue());
+  EXPECT_EQ(second.error().message(), "Module not available");
+}
+
+TEST_F(AppModuleTest, AfterTheSystemStopsANewModuleCanBeBound) {
+  startApp();
+  system().stop();
+  struct LaterModule {};
+  EXPECT_TRUE(db().bindModule<LaterModule>("later", [](fyrne::TypeDb&) {}));
+}
+
 TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
   AppModule& app = startApp();
   EXPECT_TRUE(vfs()->getFile(fyrne::Path("res:/README.txt")).isFile());
@@ -280,6 +346,8 @@ TEST_F(AppModuleTest, ShutdownCollectsTheStepsBeforeSavingAndSavesInOrder) {
 
 TEST_F(AppModuleTest, WarningsAndErrorsBecomeJsonLines) {
   AppModule& app = startApp();
+  app.telemetry().configured().store(true);
+  app.telemetry().includeLogs().store(true);
   fyrne::getLogger("app.tasks")->info("only on the console");
   fyrne::getLogger("app.tasks")->warn("a warning");
   fyrne::getLogger("app.tasks")->error("an error");
@@ -300,11 +368,16 @@ TEST_F(AppModuleTest, WarningsAndErrorsBecomeJsonLines) {
             (std::vector<std::string>{"true\t2.0.2\tPROD92W-2-2\ttrue\tnumber\tapp.tasks\twarning\ta warning",
                                       "true\t2.0.2\tPROD92W-2-2\ttrue\tnumber\tapp.tasks\terror\tan error"}));
 
+  // Only the error reaches telemetry, its message without a line end.
   const std::scoped_lock lock(app.telemetry().lock());
-  const auto& logs = app.telemetry().buffered().logs;
-  ASSERT_FALSE(logs.empty());
-  EXPECT_EQ(logs.back().level, "Error");
-  EXPECT_EQ(logs.back().message, "an error");
+  std::vector<std::pair<std::string, std::string>> events;
+  for (const auto& item : app.telemetry().buffered().logs) {
+    if (item.message.find(" error") != std::string::npos || item.message.find(" warning") != std::string::npos ||
+        item.message.find("console") != std::string::npos) {
+      events.emplace_back(item.level, item.message);
+    }
+  }
+  EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{{"Error", "an error"}}));
 }
 
 TEST_F(AppModuleTest, TheMessageIsEscapedAsAJsonString) {
