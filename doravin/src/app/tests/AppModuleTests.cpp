@@ -19,6 +19,7 @@
 
 #include "app/LogSetup.h"
 #include "app/TelemetryService.h"
+#include "app/actions/Startup.h"
 #include "cloud/CloudModule.h"
 #include "common/CommonModule.h"
 #include "db/DbModule.h"
@@ -26,6 +27,8 @@
 #include "fyrne/AppMetadata.h"
 #include "fyrne/Attributes.h"
 #include "fyrne/Logger.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/net/HttpCachedFileAdapter.h"
 #include "fyrne/net/NetModule.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/detail/AsyncActionQueue.h"
@@ -117,6 +120,10 @@ protected:
     });
     auto app = system().loadModule<AppModule>();
     EXPECT_TRUE(app.hasValue()) << app.error().message();
+    EXPECT_TRUE(host().runner().registerActionHook<actions::Startup>(
+        [this](fyrne::ActionContext* context, const actions::Startup&) {
+          m_startupEntity = context->entity().entity();
+        }));
     if (LogSetup* logs = (*app)->logSetup()) {
       m_fileSink = logs->fileSink();
       m_telemetrySink = logs->telemetrySink();
@@ -139,6 +146,7 @@ protected:
   std::unique_ptr<testing::LogCapture> m_log;
   std::shared_ptr<spdlog::sinks::sink> m_fileSink;
   std::shared_ptr<spdlog::sinks::sink> m_telemetrySink;
+  std::optional<fyrne::EntityId> m_startupEntity;
 };
 
 std::string metadataText(const fyrne::Attributes& group, std::uint32_t key) {
@@ -254,6 +262,9 @@ TEST_F(AppModuleTest, AfterTheSystemStopsANewModuleCanBeBound) {
 TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
   AppModule& app = startApp();
   EXPECT_TRUE(vfs()->getFile(fyrne::Path("res:/README.txt")).isFile());
+  // Resolving sends no request: no server needs to answer.
+  const fyrne::vfs::File remote = vfs()->getFile(fyrne::Path("https://127.0.0.1:9/archive.zip"));
+  EXPECT_NE(dynamic_cast<fyrne::net::HttpCachedFileAdapter*>(&remote.adapter()), nullptr);
   EXPECT_TRUE(vfs()->getFile(m_folder.path("settings")).isDirectory());
   for (const char* folder : {"", "logs", "cache"}) {
     SCOPED_TRACE(folder);
@@ -267,6 +278,7 @@ TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
   EXPECT_NE(app.appController(), nullptr);
   EXPECT_NE(app.taskController(), nullptr);
   EXPECT_FALSE(m_log->mentions("app", "download cache"));
+  EXPECT_EQ(m_startupEntity, system().storage().assure<fyrne::core::SingletonTag>().first);
 }
 
 TEST_F(AppModuleTest, AnOpenSettingsFolderIsNarrowedAtStart) {
