@@ -1,10 +1,15 @@
 #include "app/TelemetryLogSink.h"
 
+// The compiled logging library instantiates its sink base only for its own mutex types.
+#include <spdlog/sinks/base_sink-inl.h>
+
 #include <chrono>
 #include <string_view>
 #include <utility>
 
 #include "app/TelemetryService.h"
+
+template class spdlog::sinks::base_sink<fyrne::DummyCriticalSection>;
 
 namespace qeth::app {
 namespace {

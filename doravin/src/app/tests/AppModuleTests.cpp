@@ -94,7 +94,7 @@ protected:
   void SetUp() override {
     m_environment.set("LOCALAPPDATA", m_folder.native("local").string());
     RuntimeTest::SetUp();
-    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    m_settingsPath = m_folder.path("settings");
   }
   void TearDown() override {
     if (m_fileSink) {
@@ -114,6 +114,7 @@ protected:
   AppModule& startApp() {
     m_log = std::make_unique<testing::LogCapture>(std::vector<std::string>{"app", "app.tasks"});
     EXPECT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+    testing::GuiStandInModule::setAppSettingsPath(m_settingsPath);
     fyrne::audio::testing::bindAudioTypes(db());
     db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
       typeDb.registerAction<SlowStep>("SlowStep", fyrne::TypeOptions::kWorkerSafe);
@@ -147,6 +148,8 @@ protected:
   std::shared_ptr<spdlog::sinks::sink> m_fileSink;
   std::shared_ptr<spdlog::sinks::sink> m_telemetrySink;
   std::optional<fyrne::EntityId> m_startupEntity;
+  // What the stand-in "gui" answers for the settings folder; invalid for none.
+  fyrne::Path m_settingsPath;
 };
 
 std::string metadataText(const fyrne::Attributes& group, std::uint32_t key) {
@@ -302,7 +305,7 @@ class AppModuleFolderTest : public AppModuleTest, public ::testing::WithParamInt
 TEST_P(AppModuleFolderTest, StartGoesOnWithoutWhatIsMissing) {
   const MissingFolderCase& c = GetParam();
   if (!c.settingsFolder) {
-    testing::GuiStandInModule::setAppSettingsPath(fyrne::Path());
+    m_settingsPath = fyrne::Path();
   }
   if (c.fileInTheWay != nullptr) {
     m_folder.write(std::string("settings/") + c.fileInTheWay, "in the way");
