@@ -82,9 +82,12 @@ public:
   Result<std::unique_ptr<nlohmann::json>> saveSnapshot(const Storage& storage, EntityId root,
                                                        const detail::JsonSnapshotSchema& schema) const;
   // What encodeBinary gives for the document saveSnapshot makes, with the same errors. Plain
-  // MessagePack is written straight from the values, without building the document.
+  // MessagePack is written straight from the values, without building the document, into a
+  // buffer made room for `expectedSize` bytes up front (a file's earlier size, say), so a large
+  // document is not moved each time the buffer grows.
   Result<std::vector<std::uint8_t>> encodeSnapshot(const Storage& storage, EntityId root,
-                                                   const detail::JsonSnapshotSchema& schema, int format) const;
+                                                   const detail::JsonSnapshotSchema& schema, int format,
+                                                   std::size_t expectedSize = 0) const;
   // The entities of a snapshot in a new scratch storage, which the caller merges into its own.
   // Plain documents get new ids from 1 in reading order; annotated ones keep theirs. A
   // damaged document is refused with an error; nothing of it is kept.

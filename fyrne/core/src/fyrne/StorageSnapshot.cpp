@@ -502,11 +502,14 @@ Result<std::unique_ptr<Json>> Serializer::saveSnapshot(const Storage& storage, E
 }
 
 Result<std::vector<std::uint8_t>> Serializer::encodeSnapshot(const Storage& storage, EntityId root,
-                                                            const JsonSnapshotSchema& schema, int format) const {
+                                                            const JsonSnapshotSchema& schema, int format,
+                                                            std::size_t expectedSize) const {
   JsonOptions settings = options();
   settings.schema = &schema;
   if (format == BinaryFormat::kMessagePack && !settings.annotated && schema.rootArchetype) {
     std::vector<std::uint8_t> bytes;
+    // A little over the expected size, so a document that grew somewhat still fits.
+    bytes.reserve(expectedSize + expectedSize / 8);
     detail::PackedWriter out(bytes);
     bool written = false;
     if (root != EntityId{0}) {

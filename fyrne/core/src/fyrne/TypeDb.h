@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -725,6 +726,13 @@ const FieldInfo& TypeDb::bindFieldWith(std::string_view name, FieldOptions optio
     addResetter(&detail::resetFieldStatics<Owner, Access>);
   }
   owner.fields.push_back(&field);
+  // Kept ordered by name as fields arrive, so the serializers need not sort them on every value.
+  std::vector<std::uint32_t>& byName = owner.fieldsByName;
+  byName.insert(std::upper_bound(byName.begin(), byName.end(), field.name,
+                                 [&owner](std::string_view fieldName, std::uint32_t position) {
+                                   return fieldName < owner.fields[position]->name;
+                                 }),
+                field.index);
   addField(field);
   return field;
 }

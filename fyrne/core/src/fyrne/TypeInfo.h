@@ -31,6 +31,7 @@ struct TypeInfo {
   TypeCategory::Value category = TypeCategory::kUnknown;
   Attributes* meta = nullptr;                      // the type's attribute group
   std::vector<const FieldInfo*> fields;            // bound fields in binding order
+  std::vector<std::uint32_t> fieldsByName;        // positions in `fields`, ordered by name
   TypeFunctions* functions = nullptr;              // the operation table
   const TypeInfo* resultType = nullptr;            // actions: the result's type; others: invalid()
   const TypeInfo* containerType = nullptr;         // containers: "Array" or "Dictionary"

@@ -103,8 +103,13 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
   fyrne::Serializer serializer;
   serializer.missingFields = kind.isUserData ? fyrne::Serializer::kFail : fyrne::Serializer::kIgnore;
   const fyrne::detail::JsonSnapshotSchema schema = kind.isUserData ? makeUserDataSchema() : makePartnerDataSchema();
+  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
+  fyrne::vfs::File directory = fileSystem->getFile(folder);
+  fyrne::vfs::File file = directory.child(kind.fileName);
+  // The file written last time tells how large this one will be, near enough.
+  const std::size_t expectedSize = file.isFile() ? static_cast<std::size_t>(file.size()) : 0;
   // Encoding a document the snapshot built never fails, so every failure here is the snapshot's.
-  auto bytes = serializer.encodeSnapshot(copy, root, schema, fyrne::BinaryFormat::kMessagePack);
+  auto bytes = serializer.encodeSnapshot(copy, root, schema, fyrne::BinaryFormat::kMessagePack, expectedSize);
   if (!bytes) {
     return fyrne::Error(fmt::format(fmt::runtime(kind.collectMessage), bytes.error().message()));
   }
@@ -114,12 +119,10 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
 
   // The user data holds the sign-in tokens: a folder made here and the file are the user's alone
   // from the start.
-  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
-  fyrne::vfs::File directory = fileSystem->getFile(folder);
   if (!directory.isDirectory()) {
     (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
   }
-  fyrne::vfs::File file = directory.child(kind.fileName);
+  file.refreshAttributes();
   if (!file.exists()) {
     (void)file.adapter().createOwnerOnlyFile();
   }

@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "fyrne/Assert.h"
 #include "fyrne/BinaryBlob.h"
@@ -48,6 +52,22 @@ bool isRecord(const TypeInfo& type) { return type.isStruct() && !type.isPrimitiv
 
 bool isHidden(const FieldInfo& field) {
   return field.isTransient || (field.type != nullptr && field.type->isTransient());
+}
+
+// Positions in `type.fields` ordered by the fields' names: the registration's order, or one sorted
+// into `scratch` for a record filled in by hand.
+std::span<const std::uint32_t> fieldsByName(const TypeInfo& type, std::vector<std::uint32_t>& scratch) {
+  if (type.fieldsByName.size() == type.fields.size()) {
+    return type.fieldsByName;
+  }
+  scratch.resize(type.fields.size());
+  for (std::uint32_t position = 0; position < scratch.size(); ++position) {
+    scratch[position] = position;
+  }
+  std::stable_sort(scratch.begin(), scratch.end(), [&type](std::uint32_t left, std::uint32_t right) {
+    return type.fields[left]->name < type.fields[right]->name;
+  });
+  return scratch;
 }
 
 // The generic containers hold Any elements; their specializations hold one declared type.
@@ -445,9 +465,10 @@ bool recordToPacked(const Any& value, const JsonOptions& options, PackedWriter& 
     return false;
   }
   // The fields recordToJson writes, in the order of their names, as the object keeps them.
-  std::vector<const FieldInfo*> fields;
-  fields.reserve(type.fields.size());
-  for (const FieldInfo* fieldInfo : type.fields) {
+  std::vector<std::uint32_t> scratch;
+  boost::container::small_vector<const FieldInfo*, 32> fields;
+  for (std::uint32_t position : fieldsByName(type, scratch)) {
+    const FieldInfo* fieldInfo = type.fields[position];
     const FieldFunctions* functions = fieldInfo->functions;
     if ((isHidden(*fieldInfo) && !options.includeHidden) || functions == nullptr || functions->getter == nullptr) {
       continue;
@@ -458,8 +479,6 @@ bool recordToPacked(const Any& value, const JsonOptions& options, PackedWriter& 
     }
     fields.push_back(fieldInfo);
   }
-  std::sort(fields.begin(), fields.end(),
-            [](const FieldInfo* left, const FieldInfo* right) { return left->name < right->name; });
   if (std::adjacent_find(fields.begin(), fields.end(), [](const FieldInfo* left, const FieldInfo* right) {
         return left->name == right->name;
       }) != fields.end()) {
@@ -678,14 +697,37 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
     return "Invalid data, expected object";
   }
 
-  for (const FieldInfo* fieldInfo : type.fields) {
+  // An indexed document keeps an object's keys in ascending order: one walk over the members
+  // beside the fields in name order finds every field's member.
+  using Member = decltype(json.end());
+  boost::container::small_vector<Member, 32> members;
+  if constexpr (std::is_same_v<J, PackedValue>) {
+    std::vector<std::uint32_t> scratch;
+    members.assign(type.fields.size(), json.end());
+    Member member = json.begin();
+    const Member end = json.end();
+    for (std::uint32_t position : fieldsByName(type, scratch)) {
+      const std::string_view name = type.fields[position]->name;
+      while (member != end && member.key() < name) {
+        ++member;
+      }
+      if (member == end) {
+        break;
+      }
+      if (member.key() == name) {
+        members[position] = member;
+      }
+    }
+  }
+  for (std::size_t position = 0; position < type.fields.size(); ++position) {
+    const FieldInfo* fieldInfo = type.fields[position];
     if (isHidden(*fieldInfo) && !options.includeHidden) {
       continue;
     }
     if (fieldInfo->functions == nullptr || fieldInfo->functions->setter == nullptr) {
       continue;
     }
-    auto member = json.find(fieldInfo->name);
+    Member member = members.empty() ? json.find(fieldInfo->name) : members[position];
     if (member != json.end() && member->is_null() && fieldInfo->isOptional) {
       // Servers write an absent optional member as null.
       Any absent;
