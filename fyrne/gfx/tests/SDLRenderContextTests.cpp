@@ -821,7 +821,7 @@ TEST_F(SDLRenderContextTest, ReleasedContextsRecordNothingAndInitialiseAgain) {
   ASSERT_TRUE(context->drawMesh(shape, 0));
   EXPECT_EQ(last<DrawMeshOp>().bufferRange.vertexOffset, 80U);
   context->endFrame();
-  EXPECT_EQ(context->renderFrame().error().message(), "Not supported");
+  EXPECT_TRUE(context->renderFrame());
 }
 
 TEST_F(SDLRenderContextTest, HandlesReservedWhileRecordingGoBackWithTheContext) {

@@ -20,6 +20,8 @@ public:
   using IndexType = typename MeshRef::IndexType;
   static constexpr std::uint32_t kInitialSize = InitialSize;
   static constexpr std::uint32_t kMaxSize = MaxSize;
+  // Arrays above this size shrink when a frame used less than half of them.
+  static constexpr std::uint32_t kShrinkThreshold = 1048576;
 
   BasicMeshBuffer() : m_vertexBytes(InitialSize), m_indexBytes(InitialSize) {}
   BasicMeshBuffer(const BasicMeshBuffer&) = delete;
@@ -52,6 +54,11 @@ public:
     m_immutableVbOffset = m_vbOffset;
     m_immutableIdxOffset = m_idxOffset;
   }
+  // Halves each array that is larger than kShrinkThreshold and less than half used.
+  void shrinkUnused() {
+    shrink(m_vertexBytes, m_vbOffset);
+    shrink(m_indexBytes, m_idxOffset);
+  }
   // Starts the next frame's writing after the fixed prefix.
   void rewind() noexcept {
     m_vbOffset = m_immutableVbOffset;
@@ -76,6 +83,12 @@ protected:
   std::vector<std::uint8_t> m_indexBytes;
 
 private:
+  static void shrink(std::vector<std::uint8_t>& bytes, std::uint32_t used) {
+    if (bytes.size() > kShrinkThreshold && used < bytes.size() / 2) {
+      bytes.resize(bytes.size() / 2);
+      bytes.shrink_to_fit();
+    }
+  }
   // Doubles the array until it holds `needed` bytes; false above MaxSize.
   static bool reserve(std::vector<std::uint8_t>& bytes, unsigned long long needed) {
     if (needed <= bytes.size()) {

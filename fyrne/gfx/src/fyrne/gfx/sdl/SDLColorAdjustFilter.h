@@ -9,6 +9,7 @@ namespace fyrne::gfx {
 class SDLColorAdjustFilter final : public SDLBlendVariantFilter<ColorAdjustFilterParams> {
 public:
   Result<Nothing> create(SDL_GPUDevice* device, vfs::FileSystem& shaders) override;
+  bool samplesTexture() const override { return true; }
   void pushUniforms(SDL_GPUCommandBuffer* commands, const Matrix4& mvp, const Color4<float>& color,
                     Vector2<int> textureSize, float contentScale) const override;
 };

@@ -38,6 +38,9 @@ public:
   virtual Result<Nothing> create(SDL_GPUDevice* device, vfs::FileSystem& shaders) = 0;
   // Releases every built pipeline.
   virtual void destroy() = 0;
+  // Whether the pipelines read a texture from fragment sampler slot 0 whatever the format, so
+  // a draw without a GPU texture cannot run through them.
+  virtual bool samplesTexture() const { return false; }
   // Whether the filter takes the parameter value.
   virtual bool accepts(const Any* /*params*/) const { return false; }
   // Copies a parameter value the filter takes; anything else is ignored.

@@ -11,6 +11,7 @@ namespace fyrne::gfx {
 class SDLFontFilter final : public SDLFilter {
 public:
   Result<Nothing> create(SDL_GPUDevice* device, vfs::FileSystem& shaders) override;
+  bool samplesTexture() const override { return true; }
   void destroy() override;
   const SDLPipeline& pipeline(bool blend, std::uint32_t textureFormat) const override;
   void pushUniforms(SDL_GPUCommandBuffer* commands, const Matrix4& mvp, const Color4<float>& color,

@@ -3,10 +3,25 @@
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_video.h>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <utility>
+#include <variant>
+
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/TextLayout.h"
 
 namespace fyrne::gfx {
+
+namespace {
+
+long long steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 SDLRenderContext::SDLRenderContext(std::shared_ptr<SDLRenderBackend> backend)
     : BasicRenderContext(std::move(backend)) {}
@@ -112,11 +127,316 @@ Result<Nothing> SDLRenderContext::renderFrame() {
   if (!m_initialized) {
     return Error("Render context not initialized");
   }
-  if (m_backend->device() == nullptr) {
+  SDL_GPUDevice* device = m_backend->device();
+  if (device == nullptr) {
     return Error("GPU device not available");
   }
-  // Turning the recorded operations into GPU work is not part of this context yet.
-  return Error("Not supported");
+  m_counters = {};
+  const long long start = steadyNanoseconds();
+  m_frameStats.renderStartTime = start;
+  if (auto updated = m_backend->flushPendingUpdates(); !updated) {
+    return updated;
+  }
+  Result<Nothing> uploaded;
+  {
+    std::lock_guard guard(m_frameMutex);
+    if (m_frameReady.load() != 0) {
+      takeOverFrame();
+      m_frameReady.store(0);
+    }
+    uploaded = uploadMeshBuffers(device);
+  }
+  const long long prepared = steadyNanoseconds();
+  m_frameStats.renderPrepareEndTime = prepared;
+  m_frameStats.renderPrepareTime = static_cast<double>(prepared - start) / 1e9;
+  m_frameStats.renderTime = m_frameStats.renderPrepareTime;
+  m_frameStats.commandTime = 0;
+  if (!uploaded) {
+    // The frame stays taken over; the next call uploads the remaining data and renders it.
+    return uploaded;
+  }
+  if (!m_layerTargets[0].created()) {
+    return {};
+  }
+
+  m_commands = SDL_AcquireGPUCommandBuffer(device);
+  if (m_commands == nullptr) {
+    return Error("Failed to acquire command buffer: {}", SDL_GetError());
+  }
+  for (SDLRenderTarget& target : m_layerTargets) {
+    target.restartFrame();
+  }
+  m_activeTarget = &m_layerTargets[0];
+  m_pass = m_activeTarget->begin(m_commands, m_renderFrameState.clearColor);
+  m_boundPipeline = nullptr;
+  m_viewportEmpty = false;
+  for (const DrawOp& op : m_renderOps) {
+    std::visit([this](const auto& value) { execute(value); }, op);
+  }
+  endPass(true);
+
+  const long long end = steadyNanoseconds();
+  m_frameStats.renderEndTime = end;
+  m_frameStats.renderTime = static_cast<double>(end - start) / 1e9;
+  m_frameStats.commandTime = m_frameStats.renderTime - m_frameStats.renderPrepareTime;
+
+  SDL_GPUCommandBuffer* commands = std::exchange(m_commands, nullptr);
+  if (m_window != nullptr) {
+    SDL_GPUTexture* swapchain = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!SDL_WaitAndAcquireGPUSwapchainTexture(commands, m_window, &swapchain, &width, &height)) {
+      const Error error("WaitAndAcquireGPUSwapchainTexture failed: {}", SDL_GetError());
+      SDL_CancelGPUCommandBuffer(commands);
+      return error;
+    }
+    // No texture while the window is minimised or hidden. The window may have been resized
+    // since the frame began: only the part both textures have is copied.
+    if (swapchain != nullptr && m_activeTarget->colorTexture() != nullptr) {
+      m_backend->blitTexture(commands, m_activeTarget->colorTexture(), swapchain,
+                             static_cast<int>(std::min(width, m_activeTarget->width())),
+                             static_cast<int>(std::min(height, m_activeTarget->height())));
+    }
+  }
+  (void)SDL_SubmitGPUCommandBuffer(commands);
+  ++m_counters.commandBuffers;
+  m_backend->releasePendingResources();
+  return {};
+}
+
+void SDLRenderContext::takeOverFrame() {
+  std::swap(m_drawOps, m_renderOps);
+  m_renderFrameState = m_frameState;
+  const Vector2<int> size = m_renderFrameState.pixelSize;
+  for (std::size_t i = 0; i < m_layerTargets.size(); ++i) {
+    if (m_renderFrameState.layerUsage[i]) {
+      // A layer that cannot be prepared is skipped when the frame is drawn.
+      (void)m_layerTargets[i].prepare(*m_backend, size, m_renderFrameState.layerDepth[i], true);
+    } else {
+      m_layerTargets[i].destroy(false);
+    }
+  }
+  if (m_renderFrameState.requireScratchLayer) {
+    (void)m_scratchTarget.prepare(*m_backend, size, false, false);
+  } else {
+    m_scratchTarget.destroy(false);
+  }
+  m_pendingUploads = 1U | 2U | 4U;
+}
+
+Result<Nothing> SDLRenderContext::uploadMeshBuffers(SDL_GPUDevice* device) {
+  const auto uploadOne = [&](auto& buffer, std::uint32_t bit) -> Result<Nothing> {
+    if ((m_pendingUploads & bit) == 0) {
+      return {};
+    }
+    auto bytes = buffer.upload(device);
+    if (!bytes) {
+      return Error("Failed to upload mesh data: {}", bytes.error().message());
+    }
+    m_pendingUploads &= ~bit;
+    if (*bytes > 0) {
+      m_counters.uploadedBytes += *bytes;
+      ++m_counters.uploads;
+      ++m_counters.commandBuffers;
+    }
+    return {};
+  };
+  if (auto done = uploadOne(m_meshBuffer2D, 1U); !done) {
+    return done;
+  }
+  if (auto done = uploadOne(m_meshBufferGlyph, 2U); !done) {
+    return done;
+  }
+  return uploadOne(m_meshBuffer3D, 4U);
+}
+
+void SDLRenderContext::bindPipeline(const SDLPipeline& pipeline) {
+  if (&pipeline != m_boundPipeline) {
+    pipeline.bind(m_pass);
+    m_boundPipeline = &pipeline;
+    ++m_counters.pipelineBinds;
+  }
+}
+
+void SDLRenderContext::bindMesh(MeshLayout layout, const BufferRange& range) {
+  SDL_GPUBuffer* vertices = nullptr;
+  SDL_GPUBuffer* indices = nullptr;
+  switch (layout) {
+    case MeshLayout::k2D:
+      vertices = m_meshBuffer2D.gpuVertexBuffer();
+      indices = m_meshBuffer2D.gpuIndexBuffer();
+      break;
+    case MeshLayout::kGlyph:
+      vertices = m_meshBufferGlyph.gpuVertexBuffer();
+      indices = m_meshBufferGlyph.gpuIndexBuffer();
+      break;
+    case MeshLayout::k3D:
+      vertices = m_meshBuffer3D.gpuVertexBuffer();
+      indices = m_meshBuffer3D.gpuIndexBuffer();
+      break;
+    default:
+      FYRNE_ASSERT(false);
+  }
+  const SDL_GPUBufferBinding vertexBinding{vertices, range.vertexOffset};
+  SDL_BindGPUVertexBuffers(m_pass, 0, &vertexBinding, 1);
+  const SDL_GPUBufferBinding indexBinding{indices, range.indexOffset};
+  SDL_BindGPUIndexBuffer(m_pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_32BIT);
+}
+
+void SDLRenderContext::draw(std::uint32_t indexCount) {
+  SDL_DrawGPUIndexedPrimitives(m_pass, indexCount, 1, 0, 0, 0);
+  ++m_counters.draws;
+}
+
+void SDLRenderContext::endPass(bool generateMipmaps) {
+  if (m_pass == nullptr) {
+    return;
+  }
+  m_activeTarget->end();
+  m_pass = nullptr;
+  m_boundPipeline = nullptr;
+  if (generateMipmaps && m_activeTarget->mipLevels() > 1) {
+    SDL_GenerateMipmapsForGPUTexture(m_commands, m_activeTarget->colorTexture());
+  }
+}
+
+void SDLRenderContext::execute(const DrawMeshOp& op) {
+  FYRNE_ASSERT(op.bufferRange.indexCount > 0U);
+  if (m_pass == nullptr || m_viewportEmpty) {
+    return;
+  }
+  SDL_GPUTexture* texture = nullptr;
+  Vector2<int> textureSize;
+  std::uint32_t textureFormat = 0;
+  if (op.texture != 0) {
+    FYRNE_ASSERT(op.texture != m_activeTarget->getTexture(), "textureRef != activeTarget->getTexture()");
+    const SDLTextureBuffer* record = m_backend->textureRecord(op.texture);
+    if (record == nullptr) {
+      return;
+    }
+    texture = record->gpuTexture();
+    if (texture != nullptr) {
+      textureSize = record->size();
+      textureFormat = static_cast<std::uint32_t>(record->format());
+    }
+  }
+  const SDLFilter* filterInstance = m_backend->filter(op.filterId);
+  FYRNE_ASSERT(filterInstance != nullptr, "filterInstance != nullptr");
+  if (texture == nullptr && filterInstance->samplesTexture()) {
+    // Nothing to sample yet (an image texture without pixels): the draw is skipped like one
+    // whose texture is gone.
+    return;
+  }
+  const SDLPipeline& pipeline = filterInstance->pipeline(op.blendMode != 0, textureFormat);
+  FYRNE_ASSERT(pipeline.gpuPipeline() != nullptr, "pipeline != nullptr");
+  bindPipeline(pipeline);
+  bindMesh(op.layout, op.bufferRange);
+  if (texture != nullptr) {
+    const SDL_GPUTextureSamplerBinding binding{texture, m_backend->linearSampler().gpuSampler()};
+    SDL_BindGPUFragmentSamplers(m_pass, 0, &binding, 1);
+  }
+  filterInstance->pushUniforms(m_commands, op.matrix, op.color, textureSize, m_renderFrameState.contentScale);
+  ++m_counters.uniformPushes;
+  draw(op.bufferRange.indexCount);
+}
+
+void SDLRenderContext::execute(const DrawStencilOp& op) {
+  FYRNE_ASSERT(op.bufferRange.indexCount > 0U);
+  if (m_pass == nullptr || m_viewportEmpty) {
+    return;
+  }
+  bindPipeline(m_backend->clipPipeline(op.pipeline));
+  bindMesh(MeshLayout::k2D, op.bufferRange);
+  SDL_PushGPUVertexUniformData(m_commands, 0, op.matrix.elements.data(), sizeof(op.matrix.elements));
+  ++m_counters.uniformPushes;
+  draw(op.bufferRange.indexCount);
+}
+
+void SDLRenderContext::execute(const SetScissorOp& op) {
+  if (m_pass == nullptr) {
+    return;
+  }
+  const int targetWidth = static_cast<int>(m_activeTarget->width());
+  const int targetHeight = static_cast<int>(m_activeTarget->height());
+  SDL_Rect rect{0, 0, targetWidth, targetHeight};
+  if (op.useRect) {
+    const float scale = m_renderFrameState.contentScale;
+    const auto x = static_cast<int>(op.rect.xy.x * scale);
+    const auto y = static_cast<int>(op.rect.xy.y * scale);
+    const auto w = static_cast<int>(op.rect.wh.x * scale);
+    const auto h = static_cast<int>(op.rect.wh.y * scale);
+    // Cut to the target: a clip rectangle may reach past the window's edges.
+    const int left = std::clamp(x, 0, targetWidth);
+    const int top = std::clamp(y, 0, targetHeight);
+    const int right = std::clamp(x + std::max(w, 0), left, targetWidth);
+    const int bottom = std::clamp(y + std::max(h, 0), top, targetHeight);
+    rect = {left, top, right - left, bottom - top};
+  }
+  FYRNE_ASSERT(rect.w <= targetWidth && rect.h <= targetHeight,
+               "rect.width() <= static_cast<int>(activeTarget->width()) && rect.height() <= "
+               "static_cast<int>(activeTarget->height())");
+  SDL_SetGPUScissor(m_pass, &rect);
+}
+
+void SDLRenderContext::execute(const SetViewportOp& op) {
+  if (m_pass == nullptr) {
+    return;
+  }
+  SDL_GPUViewport viewport{};
+  if (op.useRect) {
+    const float scale = m_renderFrameState.contentScale;
+    viewport.x = op.rect.xy.x * scale;
+    viewport.y = op.rect.xy.y * scale;
+    viewport.w = op.rect.wh.x * scale;
+    viewport.h = op.rect.wh.y * scale;
+  } else {
+    viewport.w = static_cast<float>(m_activeTarget->width());
+    viewport.h = static_cast<float>(m_activeTarget->height());
+  }
+  viewport.max_depth = 1;
+  // The GPU takes no empty viewport (a 0 x 0 window): draws are skipped until the next one.
+  m_viewportEmpty = !(viewport.w > 0 && viewport.h > 0);
+  if (!m_viewportEmpty) {
+    SDL_SetGPUViewport(m_pass, &viewport);
+  }
+}
+
+void SDLRenderContext::execute(const SetLayerOp& op) {
+  const LayerRef layer{op.layer};
+  FYRNE_ASSERT(layer.isValid() && m_renderFrameState.layerUsage[layer.id - 1U],
+               "newLayer.isValid() && m_renderFrameState.layerUsage[newLayer.id - 1U]");
+  SDLRenderTarget* target = &m_layerTargets[layer.id - 1U];
+  if (target == m_activeTarget) {
+    return;
+  }
+  endPass(true);
+  m_activeTarget = target;
+  if (!target->created()) {
+    // Its operations are skipped until the next switch.
+    return;
+  }
+  m_pass = (!target->begunThisFrame() || op.clear) ? target->begin(m_commands, m_renderFrameState.clearColor)
+                                                    : target->resume(m_commands);
+  m_viewportEmpty = false;
+}
+
+void SDLRenderContext::execute(const SetFilterParamsOp& op) {
+  SDLFilter* filterContext = m_backend->filter(op.filterId);
+  FYRNE_ASSERT(filterContext != nullptr, "filterContext != nullptr");
+  filterContext->setParams(&op.params);
+}
+
+void SDLRenderContext::execute(const CopyToScratchOp&) {
+  FYRNE_ASSERT(m_renderFrameState.requireScratchLayer, "m_renderFrameState.requireScratchLayer");
+  if (m_pass == nullptr || !m_scratchTarget.created()) {
+    return;
+  }
+  endPass(false);
+  m_viewportEmpty = false;
+  m_backend->blitTexture(m_commands, m_activeTarget->colorTexture(), m_scratchTarget.colorTexture(),
+                         static_cast<int>(std::min(m_activeTarget->width(), m_scratchTarget.width())),
+                         static_cast<int>(std::min(m_activeTarget->height(), m_scratchTarget.height())));
+  m_pass = m_activeTarget->resume(m_commands);
 }
 
 }  // namespace fyrne::gfx

@@ -45,6 +45,8 @@ public:
   // none.
   SDL_GPURenderPass* resume(SDL_GPUCommandBuffer* commands);
   void end();
+  // Starts the target's next rendering of a frame: its first pass clears again.
+  void restartFrame() noexcept { m_begunThisFrame = false; }
 
   std::uint32_t poolId() const noexcept { return m_id; }
   TextureRef getTexture() const noexcept { return m_resolveTextureRef; }

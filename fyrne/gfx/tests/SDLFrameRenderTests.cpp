@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_video.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fyrne/gfx/FilterParams.h"
+#include "fyrne/gfx/Image.h"
+#include "fyrne/gfx/sdl/SDLRenderContext.h"
+#include "support/GpuFixture.h"
+
+namespace fyrne::gfx {
+namespace {
+
+using Rgba = Color4<int>;
+
+template <typename T>
+TypeId anonymousId() {
+  return makeAnonymousTypeId(typeid(T).name());
+}
+
+// An axis-aligned quad in logical units with texture coordinates 0 to 1.
+Mesh2D quad(float x0, float y0, float x1, float y1) {
+  Mesh2D mesh;
+  mesh.addQuad({{x0, y0}, {0, 0}, {255, 255, 255, 255}}, {{x1, y1}, {1, 1}, {255, 255, 255, 255}});
+  return mesh;
+}
+
+// A clip-space quad at depth z for the 3D filter.
+Mesh3D quad3D(float z) {
+  using V = Mesh3D::VertexType;
+  const Color4<unsigned char> white{255, 255, 255, 255};
+  Mesh3D mesh;
+  mesh.vertices = {V{{-1, 1, z}, {0, 0}, white}, V{{1, 1, z}, {1, 0}, white}, V{{1, -1, z}, {1, 1}, white},
+                   V{{-1, -1, z}, {0, 1}, white}};
+  mesh.indices = {0, 1, 2, 0, 2, 3};
+  return mesh;
+}
+
+// A context without a window (device in debug mode) that renders 64 x 48 pixels and reads
+// layer 1 back.
+class FrameRenderTest : public testing::GpuTest {
+protected:
+  static constexpr Color4<float> kRed{1, 0, 0, 1};
+  static constexpr Color4<float> kGreen{0, 1, 0, 1};
+  static constexpr Color4<float> kBlue{0, 0, 1, 1};
+
+  void SetUp() override {
+    GpuTest::SetUp();
+    init(true);
+    auto made = backend->createRenderContext(nullptr);
+    ASSERT_TRUE(made) << made.error().message();
+    owned = std::move(*made);
+    context = dynamic_cast<SDLRenderContext*>(owned.get());
+    ASSERT_NE(context, nullptr);
+    context->setPixelSize({64, 48});
+    context->setClearColor({0, 0, 0, 1});
+  }
+  void TearDown() override {
+    owned.reset();
+    GpuTest::TearDown();
+  }
+
+  // Renders the published frame and reads layer 1 back.
+  Image renderAndRead() {
+    const auto rendered = context->renderFrame();
+    EXPECT_TRUE(rendered) << rendered.error().message();
+    return readLayer1();
+  }
+  Image readLayer1() {
+    Image image;
+    const auto texture = context->layerTexture({1});
+    EXPECT_TRUE(texture);
+    if (texture) {
+      const auto read = backend->readTexture(*texture, image);
+      EXPECT_TRUE(read) << read.error().message();
+    }
+    return image;
+  }
+  // Ends the frame being recorded, renders it and reads layer 1 back.
+  Image finish() {
+    context->endFrame();
+    return renderAndRead();
+  }
+  static Rgba pixel(const Image& image, int x, int y) {
+    const auto at = static_cast<std::size_t>((y * image.size.x + x) * 4);
+    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
+  }
+  struct Probe {
+    int x;
+    int y;
+    Rgba expected;
+  };
+  // Every probe within 1/255 per channel.
+  static void expectPixels(const Image& image, const std::vector<Probe>& probes) {
+    ASSERT_FALSE(image.empty());
+    for (const Probe& probe : probes) {
+      const Rgba actual = pixel(image, probe.x, probe.y);
+      const bool close = std::abs(actual.r - probe.expected.r) <= 1 && std::abs(actual.g - probe.expected.g) <= 1 &&
+                         std::abs(actual.b - probe.expected.b) <= 1 && std::abs(actual.a - probe.expected.a) <= 1;
+      EXPECT_TRUE(close) << "at (" << probe.x << ", " << probe.y << "): " << actual.r << " " << actual.g << " "
+                         << actual.b << " " << actual.a << ", expected " << probe.expected.r << " "
+                         << probe.expected.g << " " << probe.expected.b << " " << probe.expected.a;
+    }
+  }
+  void fill(Color4<float> color, const Mesh2D& mesh, TextureRef texture = 0) {
+    context->setColor(color);
+    ASSERT_TRUE(context->drawMesh(mesh, texture));
+  }
+  Mesh2D whole() const { return quad(0, 0, 64, 48); }
+
+  std::unique_ptr<RenderContext> owned;
+  SDLRenderContext* context = nullptr;
+};
+
+constexpr Rgba kBlackPixel{0, 0, 0, 255};
+constexpr Rgba kRedPixel{255, 0, 0, 255};
+constexpr Rgba kGreenPixel{0, 255, 0, 255};
+constexpr Rgba kBluePixel{0, 0, 255, 255};
+
+TEST_F(FrameRenderTest, AnEmptyFrameClearsAndRendersAgainWithoutUploading) {
+  context->setClearColor({0.2F, 0.4F, 0.6F, 1});
+  context->beginFrame();
+  const Image first = finish();
+  expectPixels(first, {{0, 0, {51, 102, 153, 255}}, {63, 47, {51, 102, 153, 255}}});
+  // Only the 2D buffer holds data: the full-screen quad.
+  EXPECT_EQ(context->renderCounters().uploads, 1U);
+  EXPECT_EQ(context->renderCounters().uploadedBytes, 4U * 20U + 6U * 4U);
+  EXPECT_EQ(context->renderCounters().commandBuffers, 2U);
+
+  const Image second = renderAndRead();
+  EXPECT_EQ(second.pixels, first.pixels);
+  EXPECT_EQ(context->renderCounters().uploads, 0U);
+  EXPECT_EQ(context->renderCounters().commandBuffers, 1U);
+}
+
+TEST_F(FrameRenderTest, FillsBlendsAndTextures) {
+  const std::uint8_t greenTexel[] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  const TextureRef rgba = *backend->createTexture({greenTexel, {2, 2}, kPixelFormatRGBA8});
+  const std::uint8_t coverage[] = {128, 128, 128, 128};
+  const TextureRef single = *backend->createTexture({coverage, {2, 2}, kPixelFormatR8});
+  struct Case {
+    std::string name;
+    std::function<void()> draw;
+    std::vector<Probe> probes;
+  };
+  const std::vector<Case> cases = {
+      {"opaque rectangles",
+       [&] {
+         fill(kRed, quad(10, 10, 30, 30));
+         fill(kBlue, quad(40, 10, 50, 20));
+       },
+       {{10, 10, kRedPixel}, {29, 29, kRedPixel}, {30, 30, kBlackPixel}, {9, 10, kBlackPixel}, {45, 15, kBluePixel}}},
+      {"half-transparent over opaque",
+       [&] {
+         fill(kBlue, whole());
+         fill({1, 0, 0, 0.5F}, quad(0, 0, 32, 48));
+       },
+       {{10, 10, {128, 0, 128, 255}}, {40, 10, kBluePixel}}},
+      {"blend mode 0 replaces",
+       [&] {
+         fill(kBlue, whole());
+         context->setBlendMode(0);
+         fill({1, 0, 0, 0.5F}, quad(0, 0, 32, 48));
+       },
+       {{10, 10, {128, 0, 0, 128}}, {40, 10, kBluePixel}}},
+      {"RGBA texture", [&] { fill({1, 1, 1, 1}, quad(8, 8, 24, 24), rgba); }, {{16, 16, kGreenPixel}}},
+      {"one-channel texture", [&] { fill({1, 1, 1, 1}, quad(8, 8, 24, 24), single); },
+       {{16, 16, {128, 128, 128, 255}}, {4, 4, kBlackPixel}}},
+      {"a nearer 3D quad hides a farther one",
+       [&] {
+         context->setBlendMode(0);
+         context->setColor(kRed);
+         ASSERT_TRUE(context->drawMesh3D(quad3D(0.25F), Matrix4::identity(), backend->mesh3dFilterId(), 0));
+         context->setColor(kGreen);
+         ASSERT_TRUE(context->drawMesh3D(quad3D(0.75F), Matrix4::identity(), backend->mesh3dFilterId(), 0));
+       },
+       {{32, 24, kRedPixel}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context->beginFrame();
+    c.draw();
+    expectPixels(finish(), c.probes);
+  }
+
+  // A draw whose texture is gone by the time it renders is skipped.
+  context->beginFrame();
+  fill(kRed, quad(0, 0, 20, 20));
+  fill({1, 1, 1, 1}, quad(0, 0, 20, 20), rgba);
+  context->endFrame();
+  backend->destroyTexture(rgba);
+  backend->releasePendingResources();
+  expectPixels(renderAndRead(), {{10, 10, kRedPixel}});
+  backend->destroyTexture(single);
+}
+
+TEST_F(FrameRenderTest, DrawsThatCannotSampleTheirTextureAreSkipped) {
+  // A texture created without pixels has no GPU texture until it is updated.
+  const TextureRef empty = *backend->createTexture({nullptr, {4, 4}, kPixelFormatRGBA8});
+  const std::uint32_t blur = *backend->registerFilter(anonymousId<BlurFilterParams>());
+  context->beginFrame();
+  fill(kRed, quad(0, 0, 20, 20));
+  context->setColor({1, 1, 1, 1});
+  ASSERT_TRUE(context->drawFilteredMesh(quad(0, 0, 20, 20), empty, blur));
+  // The mesh filter draws untextured instead.
+  fill(kBlue, quad(30, 0, 40, 10), empty);
+  expectPixels(finish(), {{10, 10, kRedPixel}, {35, 5, kBluePixel}});
+  backend->destroyTexture(empty);
+}
+
+TEST_F(FrameRenderTest, ScissorsAreScaledTruncatedAndCutToTheTarget) {
+  context->setContentScale(1.5F);
+  context->beginFrame();
+  context->setClipRect({{5, 5}, {10, 10}});  // pixels 7.5 -> 7 to 7 + 15
+  fill(kRed, whole());
+  expectPixels(finish(), {{7, 7, kRedPixel}, {6, 7, kBlackPixel}, {7, 6, kBlackPixel}, {21, 21, kRedPixel},
+                          {22, 21, kBlackPixel}, {21, 22, kBlackPixel}});
+
+  // Beyond the window on every side: clipped to the window, not a failure.
+  context->beginFrame();
+  context->setClipRect({{-10, -10}, {1000, 1000}});
+  fill(kRed, whole());
+  expectPixels(finish(), {{0, 0, kRedPixel}, {63, 47, kRedPixel}});
+  context->beginFrame();
+  context->setClipRect({{30, 20}, {1000, 1000}});
+  fill(kRed, whole());
+  expectPixels(finish(), {{44, 29, kBlackPixel}, {45, 30, kRedPixel}, {63, 47, kRedPixel}});
+}
+
+TEST_F(FrameRenderTest, StencilClipsShowOnlyInsideTheirShapes) {
+  context->beginFrame();
+  ASSERT_TRUE(context->setStencilClip(quad(10, 10, 30, 30), false));
+  fill(kRed, whole());
+  expectPixels(finish(), {{20, 20, kRedPixel}, {5, 5, kBlackPixel}, {40, 40, kBlackPixel}});
+
+  context->beginFrame();
+  ASSERT_TRUE(context->setStencilClip(quad(10, 10, 30, 30), true));
+  fill(kRed, whole());
+  expectPixels(finish(), {{20, 20, kBlackPixel}, {5, 5, kRedPixel}, {40, 40, kRedPixel}});
+
+  // A second shape intersects; popping the state brings the first clip back.
+  context->beginFrame();
+  ASSERT_TRUE(context->setStencilClip(quad(10, 10, 30, 30), false));
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(quad(20, 20, 40, 40), false));
+  fill(kRed, whole());
+  context->popState();
+  fill(kGreen, quad(0, 0, 20, 20));
+  expectPixels(finish(), {{25, 25, kRedPixel}, {35, 35, kBlackPixel}, {15, 15, kGreenPixel}, {5, 5, kBlackPixel}});
+}
+
+TEST_F(FrameRenderTest, LayersAreDrawnThroughTheirTextures) {
+  const std::uint32_t adjust = *backend->registerFilter(anonymousId<ColorAdjustFilterParams>());
+  const std::uint32_t blur = *backend->registerFilter(anonymousId<BlurFilterParams>());
+  const std::uint32_t rounded = *backend->registerFilter(anonymousId<RoundedRectFilterParams>());
+
+  // Saturation 0 turns the layer's colour grey at its value.
+  context->beginFrame();
+  ASSERT_TRUE(context->pushLayer());
+  fill({0.6F, 0.2F, 0.2F, 1}, quad(0, 0, 32, 48));
+  ASSERT_TRUE(context->popLayer());
+  ASSERT_TRUE(context->setFilterParams(adjust, Any(ColorAdjustFilterParams{0, 1, 0})));
+  context->setColor({1, 1, 1, 1});
+  ASSERT_TRUE(context->drawFilteredMesh(whole(), *context->layerTexture({2}), adjust));
+  expectPixels(finish(), {{16, 24, {153, 153, 153, 255}}, {48, 24, kBlackPixel}});
+
+  // A flat layer stays flat under the blur, away from its edges.
+  context->beginFrame();
+  ASSERT_TRUE(context->pushLayer());
+  fill(kGreen, whole());
+  ASSERT_TRUE(context->popLayer());
+  ASSERT_TRUE(context->setFilterParams(blur, Any(BlurFilterParams{1, 0})));
+  context->setColor({1, 1, 1, 1});
+  ASSERT_TRUE(context->drawFilteredMesh(whole(), *context->layerTexture({2}), blur));
+  expectPixels(finish(), {{32, 24, kGreenPixel}});
+
+  // The rounded rectangle: corners transparent, the border colour in the border band.
+  context->beginFrame();
+  RoundedRectFilterParams params;
+  params.borderColor = kBlue;
+  params.size = {40, 40};
+  params.sigma = 0;
+  params.cornerRadii = {12, 12, 12, 12};
+  params.borderWidths = {4, 4, 4, 4};
+  ASSERT_TRUE(context->setFilterParams(rounded, Any(params)));
+  context->setColor(kRed);
+  ASSERT_TRUE(context->drawFilteredMesh(quad(0, 0, 40, 40), 0, rounded));
+  expectPixels(finish(), {{0, 0, kBlackPixel}, {20, 1, kBluePixel}, {20, 20, kRedPixel}});
+}
+
+TEST_F(FrameRenderTest, LayerSwitchesKeepOrClearTheirContent) {
+  // Layer 2 gets red on the left; going back to it adds blue on the right, keeping or clearing.
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "clear" : "keep");
+    context->beginFrame();
+    ASSERT_TRUE(context->pushLayer());
+    fill(kRed, quad(0, 0, 32, 48));
+    ASSERT_TRUE(context->popLayer());
+    ASSERT_TRUE(context->setLayer({2}, clear));
+    fill(kBlue, quad(32, 0, 64, 48));
+    ASSERT_TRUE(context->setLayer({1}, false));
+    fill({1, 1, 1, 1}, whole(), *context->layerTexture({2}));
+    expectPixels(finish(), {{16, 24, clear ? kBlackPixel : kRedPixel}, {48, 24, kBluePixel}});
+  }
+
+  // The first switch of a frame clears even without asking.
+  const TextureRef before = *context->layerTexture({2});
+  context->beginFrame();
+  ASSERT_TRUE(context->setLayer({2}, false));
+  fill(kBlue, quad(32, 0, 64, 48));
+  ASSERT_TRUE(context->setLayer({1}, false));
+  fill({1, 1, 1, 1}, whole(), *context->layerTexture({2}));
+  expectPixels(finish(), {{16, 24, kBlackPixel}, {48, 24, kBluePixel}});
+  EXPECT_EQ(*context->layerTexture({2}), before);
+
+  // A frame without layer 2 gives its handle back once submitted.
+  context->beginFrame();
+  finish();
+  EXPECT_FALSE(context->layerTexture({2}));
+  EXPECT_EQ(backend->textureRecord(before), nullptr);
+}
+
+TEST_F(FrameRenderTest, DrawingALayerIntoItselfReadsTheContentBeforeTheDraw) {
+  context->beginFrame();
+  fill(kRed, quad(0, 0, 20, 48));
+  fill({1, 1, 1, 1}, quad(10, 0, 74, 48), *context->layerTexture({1}));
+  EXPECT_TRUE(context->frameState().requireScratchLayer);
+  expectPixels(finish(), {{5, 24, kRedPixel}, {25, 24, kRedPixel}, {29, 24, kRedPixel}, {31, 24, kBlackPixel}});
+}
+
+TEST_F(FrameRenderTest, MeshBuffersFollowTheirData) {
+  // Past 262144 vertex bytes: the next upload makes a 524288-byte GPU buffer that draws.
+  Mesh2D large = quad(0, 0, 32, 48);
+  for (auto& vertex : large.vertices) {
+    vertex.color = {255, 0, 0, 255};
+  }
+  large.vertices.resize(262144 / 20 + 1, large.vertices[0]);
+  context->beginFrame();
+  fill({1, 1, 1, 1}, large);
+  expectPixels(finish(), {{16, 24, kRedPixel}, {48, 24, kBlackPixel}});
+  EXPECT_EQ(context->meshBuffer2D().gpuVertexBufferSize(), 524288U);
+  // Nothing was written to the 3D and glyph buffers: only the 2D one was uploaded.
+  EXPECT_EQ(context->renderCounters().uploads, 1U);
+  EXPECT_EQ(context->meshBuffer3D().vertexOffset(), 0U);
+  // The quad stays the 2D buffer's fixed prefix.
+  EXPECT_EQ(context->meshBuffer2D().vertexOffset(), 80U);
+  EXPECT_EQ(context->meshBuffer2D().immutableVertexOffset(), 80U);
+
+  // Above 1 MiB and less than half used by a frame: halved at that frame's upload.
+  large.vertices.resize(1200000 / 20, large.vertices[0]);
+  context->beginFrame();
+  fill({1, 1, 1, 1}, large);
+  finish();
+  EXPECT_EQ(context->meshBuffer2D().vertexCapacity(), 2097152U);
+  context->beginFrame();
+  fill(kGreen, quad(0, 0, 32, 48));
+  expectPixels(finish(), {{16, 24, kGreenPixel}});
+  EXPECT_EQ(context->meshBuffer2D().vertexCapacity(), 1048576U);
+  EXPECT_EQ(context->meshBuffer2D().gpuVertexBufferSize(), 1048576U);
+}
+
+TEST_F(FrameRenderTest, ResizedContextsKeepTheirLayerHandles) {
+  context->setPixelSize({800, 600});
+  context->beginFrame();
+  fill(kRed, quad(700, 500, 800, 600));
+  Image image = finish();
+  const TextureRef handle = *context->layerTexture({1});
+  EXPECT_EQ(image.size, (Vector2<int>{800, 600}));
+
+  context->setPixelSize({1024, 768});
+  context->beginFrame();
+  fill(kRed, quad(1000, 700, 1024, 768));
+  image = finish();
+  EXPECT_EQ(image.size, (Vector2<int>{1024, 768}));
+  EXPECT_EQ(*context->layerTexture({1}), handle);
+  expectPixels(image, {{1010, 760, kRedPixel}, {750, 550, kBlackPixel}});
+
+  context->setPixelSize({0, 0});
+  context->beginFrame();
+  context->endFrame();
+  ASSERT_TRUE(context->renderFrame());
+  EXPECT_EQ(context->layerTarget({1}).width(), 1U);
+  EXPECT_EQ(context->layerTarget({1}).height(), 1U);
+}
+
+TEST_F(FrameRenderTest, FrameStatsTimeTheRender) {
+  context->beginFrame();
+  fill(kRed, whole());
+  finish();
+  const FrameStats stats = context->frameStats();
+  EXPECT_LE(stats.renderStartTime, stats.renderPrepareEndTime);
+  EXPECT_LE(stats.renderPrepareEndTime, stats.renderEndTime);
+  EXPECT_GE(stats.renderTime, stats.renderPrepareTime);
+  EXPECT_DOUBLE_EQ(stats.commandTime, stats.renderTime - stats.renderPrepareTime);
+  EXPECT_EQ(context->renderCounters().draws, 1U);
+  EXPECT_EQ(context->renderCounters().pipelineBinds, 1U);
+  EXPECT_EQ(context->renderCounters().uniformPushes, 1U);
+}
+
+// Contexts of real windows under Xvfb.
+class WindowRenderTest : public testing::GpuTest {
+protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    init(true);
+  }
+  std::unique_ptr<RenderContext> open(SDL_Window* window) {
+    auto made = backend->createRenderContext(window);
+    EXPECT_TRUE(made) << made.error().message();
+    return made ? std::move(*made) : nullptr;
+  }
+};
+
+TEST_F(WindowRenderTest, HiddenAndResizedWindowsRender) {
+  SDL_Window* hidden = SDL_CreateWindow("hidden", 160, 120, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(hidden, nullptr) << SDL_GetError();
+  {
+    auto owned = open(hidden);
+    ASSERT_NE(owned, nullptr);
+    owned->beginFrame();
+    owned->endFrame();
+    const auto rendered = owned->renderFrame();
+    EXPECT_TRUE(rendered) << rendered.error().message();
+    owned->release();
+  }
+  SDL_DestroyWindow(hidden);
+
+  SDL_Window* window = SDL_CreateWindow("resized", 160, 120, 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    auto owned = open(window);
+    ASSERT_NE(owned, nullptr);
+    for (const int width : {320, 80}) {
+      owned->beginFrame();
+      owned->setColor({1, 0, 0, 1});
+      ASSERT_TRUE(owned->drawMesh(quad(0, 0, 40, 40), 0));
+      owned->endFrame();
+      SDL_SetWindowSize(window, width, 100);
+      SDL_SyncWindow(window);
+      const auto rendered = owned->renderFrame();
+      EXPECT_TRUE(rendered) << rendered.error().message();
+    }
+    owned->release();
+  }
+  SDL_DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace fyrne::gfx
