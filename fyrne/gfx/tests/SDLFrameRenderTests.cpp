@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -446,6 +449,64 @@ TEST_F(WindowRenderTest, HiddenAndResizedWindowsRender) {
       const auto rendered = owned->renderFrame();
       EXPECT_TRUE(rendered) << rendered.error().message();
     }
+    owned->release();
+  }
+  SDL_DestroyWindow(window);
+}
+
+TEST_F(WindowRenderTest, AFrameReachesTheXServer) {
+  SDL_Window* window = SDL_CreateWindow("presented", 64, 48, 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  const SDL_PropertiesID properties = SDL_GetWindowProperties(window);
+  auto* display =
+      static_cast<Display*>(SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+  const auto xWindow = static_cast<::Window>(SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
+  ASSERT_NE(display, nullptr);
+  SDL_SyncWindow(window);
+  {
+    auto owned = open(window);
+    ASSERT_NE(owned, nullptr);
+    owned->setClearColor({0, 0, 1, 1});
+    for (int frame = 0; frame < 2; ++frame) {
+      SDL_PumpEvents();
+      owned->beginFrame();
+      owned->setColor({1, 0, 0, 1});
+      ASSERT_TRUE(owned->drawMesh(quad(0, 0, 20, 20), 0));
+      owned->endFrame();
+      const auto rendered = owned->renderFrame();
+      ASSERT_TRUE(rendered) << rendered.error().message();
+    }
+    ASSERT_TRUE(SDL_WaitForGPUIdle(backend->device()));
+    XSync(display, False);
+    XImage* image = XGetImage(display, xWindow, 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    // The X image's pixels are 0xRRGGBB.
+    EXPECT_EQ(XGetPixel(image, 10, 10) & 0xFFFFFFU, 0xFF0000U);
+    EXPECT_EQ(XGetPixel(image, 40, 30) & 0xFFFFFFU, 0x0000FFU);
+    XDestroyImage(image);
+    owned->release();
+  }
+  SDL_DestroyWindow(window);
+}
+
+TEST_F(WindowRenderTest, AWindowWithoutASwapchainFailsTheFrame) {
+  SDL_Window* window = SDL_CreateWindow("released", 64, 48, 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    auto owned = open(window);
+    ASSERT_NE(owned, nullptr);
+    owned->beginFrame();
+    owned->endFrame();
+    SDL_ReleaseWindowFromGPUDevice(backend->device(), window);
+    const auto rendered = owned->renderFrame();
+    ASSERT_FALSE(rendered);
+    EXPECT_EQ(rendered.error().message().rfind("WaitAndAcquireGPUSwapchainTexture failed: ", 0), 0U)
+        << rendered.error().message();
+    // The cancelled command buffer left nothing behind: the device idles and renders again.
+    ASSERT_TRUE(SDL_WaitForGPUIdle(backend->device()));
+    ASSERT_TRUE(SDL_ClaimWindowForGPUDevice(backend->device(), window)) << SDL_GetError();
+    const auto again = owned->renderFrame();
+    EXPECT_TRUE(again) << again.error().message();
     owned->release();
   }
   SDL_DestroyWindow(window);
