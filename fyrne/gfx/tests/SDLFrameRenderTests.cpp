@@ -47,26 +47,15 @@ Mesh3D quad3D(float z) {
 
 // A context without a window (device in debug mode) that renders 64 x 48 pixels and reads
 // layer 1 back.
-class FrameRenderTest : public testing::GpuTest {
+class FrameRenderTest : public testing::OffscreenContextTest {
 protected:
   static constexpr Color4<float> kRed{1, 0, 0, 1};
   static constexpr Color4<float> kGreen{0, 1, 0, 1};
   static constexpr Color4<float> kBlue{0, 0, 1, 1};
 
   void SetUp() override {
-    GpuTest::SetUp();
-    init(true);
-    auto made = backend->createRenderContext(nullptr);
-    ASSERT_TRUE(made) << made.error().message();
-    owned = std::move(*made);
-    context = dynamic_cast<SDLRenderContext*>(owned.get());
-    ASSERT_NE(context, nullptr);
-    context->setPixelSize({64, 48});
+    setUpContext({64, 48});
     context->setClearColor({0, 0, 0, 1});
-  }
-  void TearDown() override {
-    owned.reset();
-    GpuTest::TearDown();
   }
 
   // Renders the published frame and reads layer 1 back.
@@ -116,9 +105,6 @@ protected:
     ASSERT_TRUE(context->drawMesh(mesh, texture));
   }
   Mesh2D whole() const { return quad(0, 0, 64, 48); }
-
-  std::unique_ptr<RenderContext> owned;
-  SDLRenderContext* context = nullptr;
 };
 
 constexpr Rgba kBlackPixel{0, 0, 0, 255};

@@ -57,22 +57,9 @@ TypeId anonymousId() {
 }
 
 // A context without a window on the SDL back end (device in debug mode), 800 x 600 pixels.
-class SDLRenderContextTest : public testing::GpuTest {
+class SDLRenderContextTest : public testing::OffscreenContextTest {
 protected:
-  void SetUp() override {
-    GpuTest::SetUp();
-    init(true);
-    auto made = backend->createRenderContext(nullptr);
-    ASSERT_TRUE(made) << made.error().message();
-    owned = std::move(*made);
-    context = dynamic_cast<SDLRenderContext*>(owned.get());
-    ASSERT_NE(context, nullptr);
-    context->setPixelSize({800, 600});
-  }
-  void TearDown() override {
-    owned.reset();
-    GpuTest::TearDown();
-  }
+  void SetUp() override { setUpContext({800, 600}); }
 
   // A short name of an operation: its kind, and for stencil steps the pipeline and whether the
   // full-screen quad or a shape is drawn.
@@ -112,8 +99,6 @@ protected:
     return font ? *font : FontRef{};
   }
 
-  std::unique_ptr<RenderContext> owned;
-  SDLRenderContext* context = nullptr;
   const Mesh2D shape = quadMesh(10, 10, 20, 20);
   const Mesh3D triangle3D = meshOf<Mesh3D>(3, {0, 1, 2});
   const GlyphMesh glyphQuad = meshOf<GlyphMesh>(4, {0, 1, 2, 0, 2, 3});

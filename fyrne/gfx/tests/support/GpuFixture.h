@@ -10,6 +10,7 @@
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gfx/ShaderRegistry.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
+#include "fyrne/gfx/sdl/SDLRenderContext.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gfx::testing {
@@ -55,6 +56,29 @@ protected:
   }
 
   std::shared_ptr<SDLRenderBackend> backend;
+};
+
+// A context without a window on an initialised back end (device in debug mode) of the given
+// pixel size; destroyed before the back end shuts down.
+class OffscreenContextTest : public GpuTest {
+protected:
+  void setUpContext(Vector2<int> pixelSize) {
+    GpuTest::SetUp();
+    init(true);
+    auto made = backend->createRenderContext(nullptr);
+    ASSERT_TRUE(made) << made.error().message();
+    owned = std::move(*made);
+    context = dynamic_cast<SDLRenderContext*>(owned.get());
+    ASSERT_NE(context, nullptr);
+    context->setPixelSize(pixelSize);
+  }
+  void TearDown() override {
+    owned.reset();
+    GpuTest::TearDown();
+  }
+
+  std::unique_ptr<RenderContext> owned;
+  SDLRenderContext* context = nullptr;
 };
 
 // One GPU device per test program, in debug mode: the validation layer reports any misuse of
