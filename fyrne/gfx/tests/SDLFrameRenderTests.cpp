@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -15,7 +16,9 @@
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/sdl/SDLRenderContext.h"
+#include "support/FontFixture.h"
 #include "support/GpuFixture.h"
+#include "support/Matrices.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -390,6 +393,41 @@ TEST_F(FrameRenderTest, FrameStatsTimeTheRender) {
   EXPECT_EQ(context->renderCounters().draws, 1U);
   EXPECT_EQ(context->renderCounters().pipelineBinds, 1U);
   EXPECT_EQ(context->renderCounters().uniformPushes, 1U);
+}
+
+TEST_F(FrameRenderTest, TextInksOnlyItsMeasuredRectangle) {
+  const auto font = backend->loadFont(testing::readFontFile(testing::kDejaVuSansPath));
+  ASSERT_TRUE(font) << font.error().message();
+  context->setPixelSize({240, 48});
+  // Each frame draws glyphs the atlas has not seen yet: they are uploaded and drawn at once.
+  for (const std::string text : {"Hello, World", "Quiz 42"}) {
+    SCOPED_TRACE(text);
+    context->beginFrame();
+    context->setFont(*font);
+    context->setFontSize(24);
+    context->setColor({1, 1, 1, 1});
+    context->setTransform(testing::translation(2, 4));
+    const Rect<float> measured = context->measureText(text);
+    context->drawText(text);
+    const Image image = finish();
+    ASSERT_FALSE(image.empty());
+    const int left = static_cast<int>(2 + measured.xy.x);
+    const int top = static_cast<int>(4 + measured.xy.y);
+    const int right = static_cast<int>(std::ceil(2 + measured.xy.x + measured.wh.x));
+    const int bottom = static_cast<int>(std::ceil(4 + measured.xy.y + measured.wh.y));
+    long long inside = 0;
+    long long outside = 0;
+    for (int y = 0; y < image.size.y; ++y) {
+      for (int x = 0; x < image.size.x; ++x) {
+        const int ink = pixel(image, x, y).r;
+        const bool within = x >= left && x < right && y >= top && y < bottom;
+        (within ? inside : outside) += ink;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    // Some hundreds of fully inked pixels for a line of 24-pixel letters.
+    EXPECT_GT(inside, 255LL * 100);
+  }
 }
 
 // Contexts of real windows under Xvfb.
