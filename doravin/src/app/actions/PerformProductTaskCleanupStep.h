@@ -6,8 +6,9 @@
 
 namespace qeth::app::actions {
 
-// Removes the temporary and superseded data of the task of the context's entity; yields
-// whether everything was removed.
+// Settles what the task of the context's entity leaves behind: its archives, the files of an
+// unfinished installation or of the version it superseded, and protocol files, as the flags
+// ask. Yields whether the local product is complete (false without one); never fails.
 struct PerformProductTaskCleanupStep {
   bool deletePreviousVersionData = false;
   bool deleteIncompleteData = false;

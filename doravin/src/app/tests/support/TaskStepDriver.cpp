@@ -6,7 +6,9 @@
 // for example "PerformProductTaskDownloadStep packageId=7 expectedSize=5000 destinationPath=/t/a.zip"
 // or "PerformProductTaskExtractStep packageId=7 archivePath=/t/7_1_2.zip expectedArchiveSize=1
 // destinationPath=/c/P settingsPath=/s kind=1 variantId=3 versionId=4" (the last four set up the
-// task entity and the protocol folder). The cloud API endpoints and the trusted certificates come
+// task entity and the protocol folder), or "PerformProductTaskCleanupStep deleteIncompleteData=1
+// settingsPath=/s variantId=3 installPath=/c/P isComplete=0 packageIds=7,8" (the flags default to 0;
+// the last five set up the local product and its install plan). The cloud API endpoints and the trusted certificates come
 // from the environment, as for the program. Prints "OK" and exits with 0 when the step succeeds;
 // prints the error and exits with 1 when it fails, with 2 for arguments it does not understand.
 #include <charconv>
@@ -17,9 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/actions/PerformProductTaskCleanupStep.h"
 #include "app/actions/PerformProductTaskDownloadStep.h"
 #include "app/actions/PerformProductTaskExtractStep.h"
 #include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
@@ -100,6 +104,46 @@ bool prepareExtractTask(fyrne::Storage& storage, fyrne::EntityId task, const Fie
   return storage.assignOrUpdate(task, std::move(record)) && storage.assignOrUpdate(task, std::move(local));
 }
 
+std::optional<fyrne::Any> cleanupStep(const Fields& fields) {
+  qeth::app::actions::PerformProductTaskCleanupStep step;
+  step.deletePreviousVersionData = number(fields, "deletePreviousVersionData").value_or(0) != 0;
+  step.deleteIncompleteData = number(fields, "deleteIncompleteData").value_or(0) != 0;
+  step.deleteTemporaryData = number(fields, "deleteTemporaryData").value_or(0) != 0;
+  step.deleteProtocols = number(fields, "deleteProtocols").value_or(0) != 0;
+  return fyrne::Any(step);
+}
+
+// The local product and the install plan of the cleanup step, and its settings folder.
+bool prepareCleanupTask(fyrne::Storage& storage, fyrne::EntityId task, const Fields& fields) {
+  const auto settings = fields.find("settingsPath");
+  const auto installPath = fields.find("installPath");
+  const std::optional<long long> variantId = number(fields, "variantId");
+  if (settings == fields.end() || installPath == fields.end() || !variantId) {
+    return false;
+  }
+  qeth::app::testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(settings->second));
+  qeth::app::model::LocalProductVariant local;
+  local.variantId = *variantId;
+  local.installPath = fyrne::Path(installPath->second);
+  local.isComplete = number(fields, "isComplete").value_or(0) != 0;
+  qeth::app::model::ProductInstallData plan;
+  plan.installPath = local.installPath;
+  if (const auto ids = fields.find("packageIds"); ids != fields.end()) {
+    for (std::string_view rest = ids->second; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      const std::optional<long long> id = number({{"id", std::string(rest.substr(0, comma))}}, "id");
+      if (!id) {
+        return false;
+      }
+      qeth::cloud::model::Package package;
+      package.id = *id;
+      plan.packages.push_back(package);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  }
+  return storage.assignOrUpdate(task, std::move(local)) && storage.assignOrUpdate(task, std::move(plan));
+}
+
 // A step the driver can run: its value built from the fields, and what the task entity needs
 // beyond the stand-in system's defaults.
 struct DriverStep {
@@ -111,6 +155,7 @@ const std::map<std::string_view, DriverStep>& steps() {
   static const std::map<std::string_view, DriverStep> table = {
       {"PerformProductTaskDownloadStep", {&downloadStep, {}}},
       {"PerformProductTaskExtractStep", {&extractStep, &prepareExtractTask}},
+      {"PerformProductTaskCleanupStep", {&cleanupStep, &prepareCleanupTask}},
   };
   return table;
 }

@@ -1,0 +1,485 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/actions/PartialFilePath.h"
+#include "app/actions/PerformProductTaskCleanupStep.h"
+#include "app/actions/SaveExtractionProtocol.h"
+#include "app/model/ProductInstallData.h"
+#include "support/ExtractStepFixture.h"
+#include "support/KilledDriver.h"
+#include "support/LogCapture.h"
+
+namespace qeth::app {
+namespace {
+
+using actions::PerformProductTaskCleanupStep;
+using actions::ProductTaskCleanupProgress;
+namespace fs = std::filesystem;
+
+using CleanupReport = testing::StepReport<ProductTaskCleanupProgress>;
+
+// The flags the task controller starts the step with (with or without the previous version's
+// removal).
+PerformProductTaskCleanupStep controllerFlags(bool deletePrevious) {
+  PerformProductTaskCleanupStep step;
+  step.deletePreviousVersionData = deletePrevious;
+  step.deleteIncompleteData = true;
+  step.deleteTemporaryData = true;
+  return step;
+}
+
+class CleanupStepTest : public testing::ExtractStepTest {
+protected:
+  static constexpr long long kPrevious = 8;
+
+  fyrne::Path installPath() const { return m_folder.path("content/P"); }
+  fs::path installed(std::string_view relative = {}) const { return content("P") / relative; }
+
+  // Files below the install folder, each holding its own name.
+  void place(const std::vector<std::string>& files) const {
+    for (const std::string& file : files) {
+      m_folder.write("content/P/" + file, file);
+    }
+  }
+
+  void saveProtocol(long long packageId, bool temporary, const std::vector<std::string>& files,
+                    const std::vector<std::string>& dirs, long long variantId = kVariant) {
+    model::ExtractionProtocol protocol;
+    protocol.variantId = variantId;
+    protocol.packageId = packageId;
+    protocol.destPath = installPath();
+    for (const std::string& file : files) {
+      protocol.filePaths.push_back({fyrne::Path(file), 1});
+    }
+    for (const std::string& dir : dirs) {
+      protocol.dirPaths.push_back({fyrne::Path(dir), 0});
+    }
+    ASSERT_TRUE(host().runner().run(actions::SaveExtractionProtocol{std::move(protocol), temporary}));
+  }
+
+  static fyrne::Dictionary<std::string> protocolNames(const std::vector<long long>& packages) {
+    fyrne::Dictionary<std::string> names;
+    for (long long package : packages) {
+      names[std::to_string(package)] = model::makeExtractionProtocolFileName(kVariant, package, false);
+    }
+    return names;
+  }
+
+  model::LocalProductVariant localRecord(long long versionId, bool complete, const std::vector<long long>& packages) {
+    model::LocalProductVariant local;
+    local.variantId = kVariant;
+    local.partnerId = kPartner;
+    local.versionId = versionId;
+    local.installPath = installPath();
+    local.isComplete = complete;
+    local.extractionProtocolFileNames = protocolNames(packages);
+    return local;
+  }
+
+  void setLocal(const model::LocalProductVariant& local) { ASSERT_TRUE(storage().assignOrUpdate(m_task, local)); }
+
+  // The install plan of packages `packages` with their archives in "temp"; for an update the
+  // previous record installed packages `previous`.
+  void setInstallData(const std::vector<long long>& packages,
+                      std::optional<model::LocalProductVariant> previous = std::nullopt) {
+    model::ProductInstallData data;
+    data.versionId = kVersion;
+    data.tempPath = m_folder.path("temp");
+    data.installPath = installPath();
+    for (long long id : packages) {
+      data.packages.push_back(package(id));
+    }
+    data.previousLocalProductVariant = std::move(previous);
+    ASSERT_TRUE(storage().assignOrUpdate(m_task, std::move(data)));
+  }
+
+  static cloud::model::Package package(long long id) {
+    cloud::model::Package record;
+    record.id = id;
+    record.size = 10;
+    record.extractedSize = 20;
+    return record;
+  }
+
+  fs::path archive(long long packageId) const {
+    return m_folder.native("temp") / package(packageId).archiveFileName();
+  }
+  void placeArchives(const std::vector<long long>& packages) const {
+    for (long long id : packages) {
+      m_folder.write("temp/" + archive(id).filename().string(), "zip");
+    }
+  }
+
+  fyrne::Result<bool> runCleanup(const PerformProductTaskCleanupStep& step, std::vector<CleanupReport>* reports = nullptr) {
+    fyrne::detail::ActionState state;
+    return runCleanupWith(state, step, reports);
+  }
+
+  // Runs the step in a context whose run flag `state` holds, collecting its reports.
+  fyrne::Result<bool> runCleanupWith(fyrne::detail::ActionState& state, const PerformProductTaskCleanupStep& step,
+                                     std::vector<CleanupReport>* reports = nullptr) {
+    state.runner = &host().runner();
+    const auto collect = [reports](float fraction, const fyrne::Any& payload) {
+      if (const auto* progress = payload.tryGet<ProductTaskCleanupProgress>(); progress && reports) {
+        reports->push_back({fraction, *progress, std::chrono::steady_clock::now()});
+      }
+    };
+    fyrne::ActionContext context(&state, &storage(), nullptr, m_task, nullptr, collect);
+    return step(context);
+  }
+
+  std::vector<std::string> protocolFiles() const { return m_folder.names("settings/protocol"); }
+
+  std::optional<model::LocalProductVariant> local() {
+    auto component = storage().get<model::LocalProductVariant>(m_task);
+    return component && component->value() != nullptr ? std::optional(*component->value()) : std::nullopt;
+  }
+
+  // The files and folders below the install folder.
+  std::vector<std::string> remaining() const {
+    std::vector<std::string> names;
+    for (const auto& [name, node] : testing::treeOf(installed())) {
+      names.push_back(name);
+    }
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+// An unfinished first installation: the task's protocols list what it wrote, the user's own
+// folder "P" existed before and is removed with it once empty.
+TEST_F(CleanupStepTest, UnfinishedFirstInstallIsRolledBack) {
+  place({"a.wav", "Sub/b.wav", "Sub/Deep/c.wav"});
+  fs::create_directories(installed("Sub/Empty"));
+  saveProtocol(1, true, {"a.wav", "Sub/b.wav", "Sub/Deep/c.wav"}, {"Sub", "Sub/Deep"});
+  placeArchives({1, 2});
+  setInstallData({1, 2});
+  setLocal(localRecord(kVersion, false, {}));
+  std::vector<CleanupReport> reports;
+  const fyrne::Result<bool> result = runCleanup(controllerFlags(false), &reports);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+  EXPECT_FALSE(fs::exists(installed()));
+  EXPECT_FALSE(fs::exists(archive(1)));
+  EXPECT_FALSE(fs::exists(archive(2)));
+  EXPECT_EQ(protocolFiles(), Names{});
+  EXPECT_FALSE(local().has_value());
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().fraction, 1.0f);
+  EXPECT_EQ(reports.back().progress.totalItemCount, 6);  // three files, two folders, the install folder
+  EXPECT_EQ(reports.back().progress.processedItemCount, 6);
+}
+
+// A file of the user in the install folder keeps it, and the folders that hold it, in place.
+TEST_F(CleanupStepTest, FolderWithForeignFileStays) {
+  place({"a.wav", "Sub/b.wav", "Sub/mine.txt", "Other/Empty/x.wav"});
+  saveProtocol(1, true, {"a.wav", "Sub/b.wav", "Other/Empty/x.wav"}, {"Sub", "Other", "Other/Empty"});
+  setLocal(localRecord(kVersion, false, {}));
+  ASSERT_TRUE(runCleanup(controllerFlags(false)));
+  EXPECT_EQ(remaining(), (Names{"Sub", "Sub/mine.txt"}));
+}
+
+// An update: the previous version's protocols and the new one's; shared files are listed by
+// both.
+class UpdateCleanupTest : public CleanupStepTest {
+protected:
+  void SetUp() override {
+    CleanupStepTest::SetUp();
+    place({"shared.wav", "old.wav", "Old/o.wav", "new.wav", "New/n.wav"});
+    // The previous version's package 1 and the new version's package 2.
+    saveProtocol(1, false, {"shared.wav", "old.wav", "Old/o.wav"}, {"Old"});
+    saveProtocol(2, false, {"shared.wav", "new.wav", "New/n.wav"}, {"New"});
+    m_previous = localRecord(kPrevious, true, {1});
+    setInstallData({2}, m_previous);
+  }
+
+  model::LocalProductVariant m_previous;
+};
+
+TEST_F(UpdateCleanupTest, UnfinishedUpdateReturnsToThePreviousVersion) {
+  // The extraction of package 2 stopped: its protocol is the temporary one.
+  fs::rename(protocolFile(2, false), protocolFile(2, true));
+  setLocal(localRecord(kVersion, false, {}));
+  const fyrne::Result<bool> result = runCleanup(controllerFlags(true));
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(remaining(), (Names{"Old", "Old/o.wav", "old.wav", "shared.wav"}));
+  EXPECT_EQ(protocolFiles(), Names{"5_1.protocol"});
+  const std::optional<model::LocalProductVariant> restored = local();
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(restored->versionId, kPrevious);
+  EXPECT_TRUE(restored->isComplete);
+  EXPECT_EQ(restored->extractionProtocolFileNames, m_previous.extractionProtocolFileNames);
+}
+
+TEST_F(UpdateCleanupTest, FinishedUpdate) {
+  struct Case {
+    const char* trace;
+    bool deletePrevious;
+    Names files;
+  };
+  const Case cases[] = {
+      {"previous version's files removed", true, {"New", "New/n.wav", "new.wav", "shared.wav"}},
+      {"only incomplete data", false,
+       {"New", "New/n.wav", "Old", "Old/o.wav", "new.wav", "old.wav", "shared.wav"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    place({"shared.wav", "old.wav", "Old/o.wav"});
+    saveProtocol(1, false, {"shared.wav", "old.wav", "Old/o.wav"}, {"Old"});
+    saveProtocol(3, true, {"gone.wav"}, {});
+    const model::LocalProductVariant current = localRecord(kVersion, true, {2});
+    setLocal(current);
+    const fyrne::Result<bool> result = runCleanup(controllerFlags(c.deletePrevious));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(remaining(), c.files);
+    EXPECT_EQ(protocolFiles(), Names{"5_2.protocol"});
+    EXPECT_EQ(local()->versionId, kVersion);
+  }
+}
+
+// Without either version flag the local product and every file stay, and nothing is reported.
+TEST_F(UpdateCleanupTest, WithoutVersionFlagsOnlyArchivesGo) {
+  setLocal(localRecord(kVersion, false, {}));
+  placeArchives({2});
+  std::vector<CleanupReport> reports;
+  PerformProductTaskCleanupStep step;
+  step.deleteTemporaryData = true;
+  ASSERT_TRUE(runCleanup(step, &reports));
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(local()->versionId, kVersion);
+  EXPECT_EQ(remaining().size(), 7U);
+  EXPECT_FALSE(fs::exists(archive(2)));
+  EXPECT_EQ(protocolFiles(), (Names{"5_1.protocol", "5_2.protocol"}));
+}
+
+TEST_F(CleanupStepTest, NothingHappensWithoutWhatTheStepNeeds) {
+  place({"a.wav"});
+  saveProtocol(1, true, {"a.wav"}, {});
+  placeArchives({1});
+  PerformProductTaskCleanupStep all = controllerFlags(true);
+  all.deleteProtocols = true;
+
+  // No local product: false, whatever the flags.
+  setInstallData({1});
+  storage().remove(m_task, fyrne::typeInfo<model::LocalProductVariant>().id);
+  fyrne::Result<bool> result = runCleanup(all);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+  EXPECT_TRUE(fs::exists(archive(1)));
+  EXPECT_EQ(remaining(), Names{"a.wav"});
+  EXPECT_EQ(protocolFiles(), Names{"5_1.temp.protocol"});
+
+  // No install plan: the archives stay.
+  storage().remove(m_task, fyrne::typeInfo<model::ProductInstallData>().id);
+  setLocal(localRecord(kVersion, true, {}));
+  PerformProductTaskCleanupStep temporary;
+  temporary.deleteTemporaryData = true;
+  ASSERT_TRUE(runCleanup(temporary));
+  EXPECT_TRUE(fs::exists(archive(1)));
+
+  // A run canceled before it starts removes no archive and still yields the completion state.
+  setInstallData({1});
+  fyrne::detail::ActionState canceled;
+  canceled.running = 0;
+  result = runCleanupWith(canceled, all);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(*result);
+  EXPECT_TRUE(fs::exists(archive(1)));
+  EXPECT_EQ(remaining(), Names{"a.wav"});
+  EXPECT_EQ(protocolFiles(), Names{"5_1.temp.protocol"});
+}
+
+TEST_F(CleanupStepTest, ProtocolsOfOtherVariantsAreLeftAlone) {
+  place({"a.wav", "b.wav"});
+  saveProtocol(1, true, {"a.wav"}, {});
+  // A protocol under this variant's name that another variant wrote.
+  saveProtocol(2, true, {"b.wav"}, {}, 77);
+  fs::rename(m_folder.native("settings/protocol/77_2.temp.protocol"), protocolFile(2, true));
+  saveProtocol(100, false, {}, {}, 52);
+  saveProtocol(100, true, {}, {}, 52);
+  setLocal(localRecord(kVersion, false, {}));
+  ASSERT_TRUE(runCleanup(controllerFlags(false)));
+  EXPECT_EQ(remaining(), Names{"b.wav"});
+
+  // Every protocol of variant 5 goes; the underscore keeps those of variant 52 out.
+  saveProtocol(100, false, {}, {});
+  saveProtocol(100, true, {}, {});
+  PerformProductTaskCleanupStep forget;
+  forget.deleteProtocols = true;
+  setLocal(localRecord(kVersion, true, {}));
+  ASSERT_TRUE(runCleanup(forget));
+  EXPECT_EQ(protocolFiles(), (Names{"52_100.protocol", "52_100.temp.protocol"}));
+}
+
+// A task of three packages canceled while the third was extracted: the first two have their
+// final protocols, which the rollback covers as well.
+TEST_F(CleanupStepTest, RollbackCoversCompletedPackages) {
+  place({"A/1.wav", "A/2.wav", "B/1.wav", "C/1.wav", "C/.2.wav.part"});
+  saveProtocol(1, false, {"A/1.wav", "A/2.wav"}, {"A"});
+  saveProtocol(2, false, {"B/1.wav"}, {"B"});
+  saveProtocol(3, true, {"C/1.wav", "C/2.wav", "C/3.wav"}, {"C"});
+  setInstallData({1, 2, 3});
+  setLocal(localRecord(kVersion, false, {}));
+  ASSERT_TRUE(runCleanup(controllerFlags(false)));
+  EXPECT_FALSE(fs::exists(installed()));
+  EXPECT_EQ(protocolFiles(), Names{});
+  EXPECT_FALSE(local().has_value());
+}
+
+// Protocol items and install paths come from files on disk: what leads elsewhere is passed over.
+TEST_F(CleanupStepTest, NothingOutsideTheInstallFolderIsRemoved) {
+  m_folder.write("content/outside/x", "x");
+  fyrne::vfs::test::TempFolder other;
+  other.write("outside.txt", "o");
+  place({"a.wav"});
+  saveProtocol(1, true, {std::string(other.path("outside.txt").text()), "../outside/x", "a.wav"}, {"..", "../outside"});
+  setLocal(localRecord(kVersion, false, {}));
+  ASSERT_TRUE(runCleanup(controllerFlags(false)));
+  EXPECT_TRUE(fs::exists(other.native("outside.txt")));
+  EXPECT_TRUE(fs::exists(m_folder.native("content/outside/x")));
+  EXPECT_FALSE(fs::exists(installed()));
+
+  struct Case {
+    const char* trace;
+    fyrne::Path localPath;
+    fyrne::Path planPath;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"plan elsewhere", installPath(), m_folder.path("content"), "differs from"},
+      {"relative install path", fyrne::Path("content/P"), fyrne::Path("content/P"), "is not absolute"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    place({"a.wav"});
+    saveProtocol(1, true, {"a.wav"}, {});
+    model::LocalProductVariant record = localRecord(kVersion, false, {});
+    record.installPath = c.localPath;
+    setLocal(record);
+    model::ProductInstallData data;
+    data.installPath = c.planPath;
+    ASSERT_TRUE(storage().assignOrUpdate(m_task, data));
+    testing::LogCapture log;
+    const fyrne::Result<bool> result = runCleanup(controllerFlags(true));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(remaining(), Names{"a.wav"});
+    EXPECT_EQ(protocolFiles(), Names{"5_1.temp.protocol"});
+    EXPECT_TRUE(local().has_value());
+    EXPECT_TRUE(log.mentions("app", c.logged));
+  }
+}
+
+// A large rollback: reports at least 0.25 s apart, the last one complete; a run canceled while
+// it removes stops there, leaves the record and the protocols, and the next run finishes.
+TEST_F(CleanupStepTest, LargeRollbackReportsAndResumesAfterCancellation) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 20000; ++i) {
+    files.push_back("D" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".wav");
+  }
+  place(files);
+  std::vector<std::string> dirs;
+  for (int i = 0; i < 50; ++i) {
+    dirs.push_back("D" + std::to_string(i));
+  }
+  saveProtocol(1, true, files, dirs);
+  setLocal(localRecord(kVersion, false, {}));
+
+  // The candidates are removed from the last item listed; the run is canceled once it is gone.
+  fyrne::detail::ActionState state;
+  std::atomic<bool> done{false};
+  std::thread canceler([&] {
+    while (!done && fs::exists(installed(files.back()))) {
+    }
+    state.running = 0;
+  });
+  const fyrne::Result<bool> canceled = runCleanupWith(state, controllerFlags(false));
+  done = true;
+  canceler.join();
+  ASSERT_TRUE(canceled);
+  EXPECT_FALSE(*canceled);
+  EXPECT_TRUE(fs::exists(installed(files.front())));
+  EXPECT_TRUE(local().has_value());
+  EXPECT_EQ(protocolFiles(), Names{"5_1.temp.protocol"});
+
+  std::vector<CleanupReport> reports;
+  ASSERT_TRUE(runCleanup(controllerFlags(false), &reports));
+  EXPECT_FALSE(fs::exists(installed()));
+  EXPECT_FALSE(local().has_value());
+  ASSERT_FALSE(reports.empty());
+  for (std::size_t i = 1; i + 1 < reports.size(); ++i) {
+    EXPECT_GE(reports[i].time - reports[i - 1].time, std::chrono::milliseconds(240)) << i;
+  }
+  EXPECT_EQ(reports.back().fraction, 1.0f);
+  EXPECT_EQ(reports.back().progress.totalItemCount, 20051);
+  EXPECT_EQ(reports.back().progress.processedItemCount, 20051);
+
+  // Nothing to remove: only the final report, with both counts 0.
+  reports.clear();
+  setLocal(localRecord(kVersion, true, {}));
+  ASSERT_TRUE(runCleanup(controllerFlags(true), &reports));
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports[0].fraction, 1.0f);
+  EXPECT_EQ(reports[0].progress.totalItemCount, 0);
+  EXPECT_EQ(reports[0].progress.processedItemCount, 0);
+}
+
+// The driver extracts a 2,000-file archive in a process of its own and is killed at a random
+// moment; the rollback that follows, in a new process, leaves nothing of the product behind.
+TEST_F(CleanupStepTest, RollbackAfterKilledExtractionLeavesNothing) {
+  const char* fixed = std::getenv("QETH_TEST_SEED");
+  const unsigned seed = fixed != nullptr && *fixed != '\0' ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10))
+                                                         : std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
+  std::mt19937 random(seed);
+  for (int i = 0; i < 2000; ++i) {
+    const std::size_t size = i % 100 == 0 ? 256 * 1024 : 200 + static_cast<std::size_t>(i) * 7 % 4000;
+    m_folder.write("src/killed/Top/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".wav",
+                   std::string(size, static_cast<char>('a' + i % 26)));
+  }
+  const fs::path archive = zipTree(29, "killed", "-r -0", "Top");
+  const std::string settings = "settingsPath=" + m_folder.native("settings").string();
+  const std::string variant = "variantId=" + std::to_string(kVariant);
+  const std::vector<std::string> extract = {
+      QETH_TASK_STEP_DRIVER, "PerformProductTaskExtractStep", "packageId=29", "archivePath=" + archive.string(),
+      "archiveRootPath=/Top", "destinationPath=" + installed().string(),
+      "expectedArchiveSize=" + std::to_string(fs::file_size(archive)), settings, "kind=1", variant, "versionId=9"};
+  const std::vector<std::string> cleanup = {QETH_TASK_STEP_DRIVER,
+                                            "PerformProductTaskCleanupStep",
+                                            "deleteIncompleteData=1",
+                                            "deleteTemporaryData=1",
+                                            settings,
+                                            variant,
+                                            "installPath=" + installed().string(),
+                                            "isComplete=0",
+                                            "packageIds=29"};
+  std::uniform_int_distribution<int> delayUs(0, 3000);
+  int partialKills = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    testing::killDriverWhileItWorks(
+        extract, [&] { return fs::exists(installed()) && !fs::is_empty(installed()); },
+        std::chrono::microseconds(delayUs(random)), std::chrono::microseconds(200));
+    partialKills += protocolFiles() == Names{"5_29.temp.protocol"} ? 1 : 0;
+    ASSERT_EQ(testing::runDriverUntilDone(cleanup, 1, std::chrono::seconds(60)), "OK");
+    ASSERT_FALSE(fs::exists(installed())) << testing::treeOf(installed()).size() << " entries remain";
+    ASSERT_EQ(protocolFiles(), Names{});
+  }
+  EXPECT_GE(partialKills, 10) << "most kills came during the extraction";
+}
+
+}  // namespace
+}  // namespace qeth::app
