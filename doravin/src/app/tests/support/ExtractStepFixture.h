@@ -153,10 +153,10 @@ protected:
   fs::path craftArchive(long long packageId, std::string_view name, std::string_view entries) const {
     const fs::path archive = archivePath(packageId, name);
     m_folder.write("craft.py", R"(import struct, sys, zipfile, zlib
-out, spec = sys.argv[1], open(sys.argv[2], encoding='utf-8').read()
+out, listing = sys.argv[1], open(sys.argv[2], encoding='utf-8').read()
 damaged, renamed = [], []
 with zipfile.ZipFile(out, 'w', zipfile.ZIP_STORED) as z:
-    for line in spec.splitlines():
+    for line in listing.splitlines():
         name, content = line.split('\t', 1)
         raw = name.encode('latin-1').decode('unicode_escape').encode('latin-1')
         try:
