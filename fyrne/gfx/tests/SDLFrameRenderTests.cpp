@@ -5,12 +5,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fyrne/gfx/FilterParams.h"
@@ -491,7 +493,11 @@ TEST_F(WindowRenderTest, AFrameReachesTheXServer) {
     auto owned = open(window);
     ASSERT_NE(owned, nullptr);
     owned->setClearColor({0, 0, 1, 1});
-    for (int frame = 0; frame < 2; ++frame) {
+    // The swapchain presents asynchronously: frames are drawn until one shows on the X server (the
+    // first ones may not have reached it yet), a bounded number of times.
+    unsigned long inside = 0;
+    unsigned long outside = 0;
+    for (int frame = 0; frame < 100; ++frame) {
       SDL_PumpEvents();
       owned->beginFrame();
       owned->setColor({1, 0, 0, 1});
@@ -499,15 +505,21 @@ TEST_F(WindowRenderTest, AFrameReachesTheXServer) {
       owned->endFrame();
       const auto rendered = owned->renderFrame();
       ASSERT_TRUE(rendered) << rendered.error().message();
+      ASSERT_TRUE(SDL_WaitForGPUIdle(backend->device()));
+      XSync(display, False);
+      XImage* image = XGetImage(display, xWindow, 0, 0, 64, 48, AllPlanes, ZPixmap);
+      ASSERT_NE(image, nullptr);
+      // The X image's pixels are 0xRRGGBB.
+      inside = XGetPixel(image, 10, 10) & 0xFFFFFFU;
+      outside = XGetPixel(image, 40, 30) & 0xFFFFFFU;
+      XDestroyImage(image);
+      if (frame >= 1 && inside == 0xFF0000U && outside == 0x0000FFU) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(SDL_WaitForGPUIdle(backend->device()));
-    XSync(display, False);
-    XImage* image = XGetImage(display, xWindow, 0, 0, 64, 48, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    // The X image's pixels are 0xRRGGBB.
-    EXPECT_EQ(XGetPixel(image, 10, 10) & 0xFFFFFFU, 0xFF0000U);
-    EXPECT_EQ(XGetPixel(image, 40, 30) & 0xFFFFFFU, 0x0000FFU);
-    XDestroyImage(image);
+    EXPECT_EQ(inside, 0xFF0000U);
+    EXPECT_EQ(outside, 0x0000FFU);
     owned->release();
   }
   SDL_DestroyWindow(window);
