@@ -2,15 +2,22 @@
 
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +43,23 @@ TypeId anonymousId() {
 Mesh2D quad(float x0, float y0, float x1, float y1) {
   Mesh2D mesh;
   mesh.addQuad({{x0, y0}, {0, 0}, {255, 255, 255, 255}}, {{x1, y1}, {1, 1}, {255, 255, 255, 255}});
+  return mesh;
+}
+
+// A filled circle of 64 segments around (cx, cy).
+Mesh2D circle(float cx, float cy, float radius) {
+  constexpr std::uint32_t kSegments = 64;
+  const Color4<unsigned char> white{255, 255, 255, 255};
+  Mesh2D mesh;
+  mesh.vertices.push_back({{cx, cy}, {0, 0}, white});
+  for (std::uint32_t i = 0; i < kSegments; ++i) {
+    const double angle = 2.0 * std::numbers::pi * i / kSegments;
+    mesh.vertices.push_back({{cx + radius * static_cast<float>(std::cos(angle)),
+                              cy + radius * static_cast<float>(std::sin(angle))},
+                             {0, 0},
+                             white});
+    mesh.indices.insert(mesh.indices.end(), {0, 1 + i, 1 + (i + 1) % kSegments});
+  }
   return mesh;
 }
 
@@ -228,25 +252,27 @@ TEST_F(FrameRenderTest, ScissorsAreScaledTruncatedAndCutToTheTarget) {
 }
 
 TEST_F(FrameRenderTest, StencilClipsShowOnlyInsideTheirShapes) {
+  // (12, 12) lies inside the circle's bounding square but outside the circle.
   context->beginFrame();
-  ASSERT_TRUE(context->setStencilClip(quad(10, 10, 30, 30), false));
+  ASSERT_TRUE(context->setStencilClip(circle(20, 20, 10), false));
   fill(kRed, whole());
-  expectPixels(finish(), {{20, 20, kRedPixel}, {5, 5, kBlackPixel}, {40, 40, kBlackPixel}});
+  expectPixels(finish(), {{20, 20, kRedPixel}, {12, 12, kBlackPixel}, {29, 20, kRedPixel}, {40, 40, kBlackPixel}});
 
   context->beginFrame();
-  ASSERT_TRUE(context->setStencilClip(quad(10, 10, 30, 30), true));
+  ASSERT_TRUE(context->setStencilClip(circle(20, 20, 10), true));
   fill(kRed, whole());
-  expectPixels(finish(), {{20, 20, kBlackPixel}, {5, 5, kRedPixel}, {40, 40, kRedPixel}});
+  expectPixels(finish(), {{20, 20, kBlackPixel}, {12, 12, kRedPixel}, {40, 40, kRedPixel}});
 
-  // A second shape intersects; popping the state brings the first clip back.
+  // A second circle intersects; popping the state brings the first clip back.
   context->beginFrame();
-  ASSERT_TRUE(context->setStencilClip(quad(10, 10, 30, 30), false));
+  ASSERT_TRUE(context->setStencilClip(circle(20, 20, 10), false));
   context->pushState();
-  ASSERT_TRUE(context->pushStencilClip(quad(20, 20, 40, 40), false));
+  ASSERT_TRUE(context->pushStencilClip(circle(30, 20, 10), false));
   fill(kRed, whole());
   context->popState();
-  fill(kGreen, quad(0, 0, 20, 20));
-  expectPixels(finish(), {{25, 25, kRedPixel}, {35, 35, kBlackPixel}, {15, 15, kGreenPixel}, {5, 5, kBlackPixel}});
+  fill(kGreen, quad(0, 0, 20, 48));
+  expectPixels(finish(),
+               {{25, 20, kRedPixel}, {36, 20, kBlackPixel}, {14, 20, kGreenPixel}, {5, 20, kBlackPixel}});
 }
 
 TEST_F(FrameRenderTest, LayersAreDrawnThroughTheirTextures) {
@@ -273,6 +299,24 @@ TEST_F(FrameRenderTest, LayersAreDrawnThroughTheirTextures) {
   context->setColor({1, 1, 1, 1});
   ASSERT_TRUE(context->drawFilteredMesh(whole(), *context->layerTexture({2}), blur));
   expectPixels(finish(), {{32, 24, kGreenPixel}});
+
+  // Taps (1, 0) spread a one-pixel column by the kernel's column sums 17, 66, 107, 66, 17 (of 273).
+  context->beginFrame();
+  ASSERT_TRUE(context->pushLayer());
+  fill({0, 0, 0, 1}, whole());
+  fill(kRed, quad(32, 0, 33, 48));
+  ASSERT_TRUE(context->popLayer());
+  ASSERT_TRUE(context->setFilterParams(blur, Any(BlurFilterParams{1, 0})));
+  context->setColor({1, 1, 1, 1});
+  ASSERT_TRUE(context->drawFilteredMesh(whole(), *context->layerTexture({2}), blur));
+  expectPixels(finish(), {{29, 24, kBlackPixel},
+                          {30, 24, {16, 0, 0, 255}},
+                          {31, 24, {62, 0, 0, 255}},
+                          {32, 24, {100, 0, 0, 255}},
+                          {33, 24, {62, 0, 0, 255}},
+                          {34, 24, {16, 0, 0, 255}},
+                          {35, 24, kBlackPixel},
+                          {32, 0, {100, 0, 0, 255}}});
 
   // The rounded rectangle: corners transparent, the border colour in the border band.
   context->beginFrame();
@@ -318,6 +362,56 @@ TEST_F(FrameRenderTest, LayerSwitchesKeepOrClearTheirContent) {
   finish();
   EXPECT_FALSE(context->layerTexture({2}));
   EXPECT_EQ(backend->textureRecord(before), nullptr);
+}
+
+TEST_F(FrameRenderTest, LayersWithoutATargetAreSkipped) {
+  // With the texture pool full no layer target can get its handle.
+  const auto fillPool = [&] {
+    std::vector<TextureRef> fillers;
+    while (auto made = backend->createTexture({nullptr, {1, 1}, kPixelFormatRGBA8})) {
+      fillers.push_back(*made);
+    }
+    return fillers;
+  };
+  const auto releasePool = [&](const std::vector<TextureRef>& fillers) {
+    for (const TextureRef texture : fillers) {
+      backend->destroyTexture(texture);
+    }
+    backend->releasePendingResources();
+  };
+
+  // Layer 2 gets no handle and its operations are skipped; layer 1 is drawn.
+  context->beginFrame();
+  finish();
+  std::vector<TextureRef> fillers = fillPool();
+  context->beginFrame();
+  fill(kRed, quad(0, 0, 20, 48));
+  ASSERT_TRUE(context->pushLayer());
+  fill(kBlue, whole());
+  ASSERT_TRUE(context->popLayer());
+  EXPECT_EQ(context->layerTexture({2}).value(), TextureRef{0});
+  fill(kGreen, quad(40, 0, 64, 48));
+  expectPixels(finish(), {{10, 24, kRedPixel}, {30, 24, kBlackPixel}, {50, 24, kGreenPixel}});
+  releasePool(fillers);
+
+  // A new context without layer 1: the frame succeeds and draws nothing.
+  auto made = backend->createRenderContext(nullptr);
+  ASSERT_TRUE(made) << made.error().message();
+  auto* fresh = dynamic_cast<SDLRenderContext*>(made->get());
+  ASSERT_NE(fresh, nullptr);
+  fresh->setPixelSize({64, 48});
+  fillers = fillPool();
+  fresh->beginFrame();
+  fresh->setColor(kRed);
+  ASSERT_TRUE(fresh->drawMesh(whole(), 0));
+  fresh->endFrame();
+  const auto rendered = fresh->renderFrame();
+  EXPECT_TRUE(rendered) << rendered.error().message();
+  EXPECT_EQ(fresh->renderCounters().draws, 0U);
+  EXPECT_EQ(fresh->layerTexture({1}).value(), TextureRef{0});
+  fresh->release();
+  made->reset();
+  releasePool(fillers);
 }
 
 TEST_F(FrameRenderTest, DrawingALayerIntoItselfReadsTheContentBeforeTheDraw) {
@@ -430,6 +524,129 @@ TEST_F(FrameRenderTest, TextInksOnlyItsMeasuredRectangle) {
     // Some hundreds of fully inked pixels for a line of 24-pixel letters.
     EXPECT_GT(inside, 255LL * 100);
   }
+}
+
+// One glyph of a line as the reference tools see it: the box of FreeType's bitmap placed at the
+// position hb-shape prints, and the ink the font shader makes of it.
+struct ReferenceGlyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  double ink = 0;
+};
+
+// Shapes the text with the hb-shape program and renders each glyph with FreeType at the pixel
+// size, light hinting as the atlas does. Pen positions start at (x, baseline). The ink assumes
+// white text: font.frag raises the coverage to the power 1/2 for it.
+std::vector<ReferenceGlyph> referenceGlyphs(const std::filesystem::path& font, int size, const std::string& text,
+                                            int x, int baseline) {
+  std::vector<ReferenceGlyph> glyphs;
+  const std::string command = "hb-shape --font-size=" + std::to_string(size) + " --no-glyph-names --no-clusters '" +
+                              font.string() + "' '" + text + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return glyphs;
+  }
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
+    output += buffer;
+  }
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, font.c_str(), 0, &face) != 0 ||
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+    ADD_FAILURE() << "FreeType cannot open " << font;
+    return glyphs;
+  }
+  // Each glyph reads "id[@dx,dy]+advance"; HarfBuzz's y grows upwards.
+  const std::regex item(R"((\d+)(?:@(-?\d+),(-?\d+))?\+(-?\d+))");
+  int pen = x;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), item); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const auto id = static_cast<FT_UInt>(std::stoul(m[1]));
+    const int dx = m[2].matched ? std::stoi(m[2]) : 0;
+    const int dy = m[3].matched ? std::stoi(m[3]) : 0;
+    if (FT_Load_Glyph(face, id, FT_LOAD_TARGET_LIGHT) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+      ADD_FAILURE() << "FreeType cannot render glyph " << id;
+      break;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    ReferenceGlyph glyph;
+    glyph.left = pen + dx + slot->bitmap_left;
+    glyph.top = baseline - dy - slot->bitmap_top;
+    glyph.width = static_cast<int>(slot->bitmap.width);
+    glyph.rows = static_cast<int>(slot->bitmap.rows);
+    for (int row = 0; row < glyph.rows; ++row) {
+      for (int column = 0; column < glyph.width; ++column) {
+        const unsigned char coverage = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+        glyph.ink += 255.0 * std::sqrt(coverage / 255.0);
+      }
+    }
+    glyphs.push_back(glyph);
+    pen += std::stoi(m[4]);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return glyphs;
+}
+
+TEST_F(FrameRenderTest, TextMatchesFreeTypeGlyphsAtShapedPositions) {
+  const auto font = backend->loadFont(testing::readFontFile(testing::kDejaVuSansPath));
+  ASSERT_TRUE(font) << font.error().message();
+  context->setPixelSize({240, 48});
+  context->beginFrame();
+  context->setFont(*font);
+  context->setFontSize(24);
+  context->setColor({1, 1, 1, 1});
+  // The line's baseline at the origin.
+  context->setTextOptions(HorizontalAlign::kLeft, 2);
+  context->setTransform(testing::translation(2, 30));
+  constexpr int baseline = 30;
+  context->drawText("Hello, World");
+  const Image image = finish();
+  ASSERT_FALSE(image.empty());
+  const std::vector<ReferenceGlyph> glyphs =
+      referenceGlyphs(testing::kDejaVuSansPath, 24, "Hello, World", 2, baseline);
+  ASSERT_EQ(glyphs.size(), 12U);
+
+  // Ink is a pixel above 10 % coverage; each lies within one pixel of a glyph's box.
+  const auto inked = [&](int x, int y) { return pixel(image, x, y).r > 25; };
+  const auto inBox = [](const ReferenceGlyph& g, int x, int y, int margin) {
+    return x >= g.left - margin && x < g.left + g.width + margin && y >= g.top - margin &&
+           y < g.top + g.rows + margin;
+  };
+  double total = 0;
+  for (int y = 0; y < image.size.y; ++y) {
+    for (int x = 0; x < image.size.x; ++x) {
+      total += pixel(image, x, y).r;
+      if (inked(x, y)) {
+        const bool near = std::any_of(glyphs.begin(), glyphs.end(), [&](const auto& g) { return inBox(g, x, y, 1); });
+        EXPECT_TRUE(near) << "ink at (" << x << ", " << y << ") outside every glyph box";
+      }
+    }
+  }
+  // Every glyph with a bitmap was drawn where its box is.
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const ReferenceGlyph& g = glyphs[i];
+    if (g.width == 0 || g.rows == 0) {
+      continue;
+    }
+    bool found = false;
+    for (int y = g.top; y < g.top + g.rows && !found; ++y) {
+      for (int x = g.left; x < g.left + g.width && !found; ++x) {
+        found = inked(x, y);
+      }
+    }
+    EXPECT_TRUE(found) << "no ink in the box of glyph " << i;
+  }
+  double expected = 0;
+  for (const ReferenceGlyph& g : glyphs) {
+    expected += g.ink;
+  }
+  EXPECT_NEAR(total, expected, expected * 0.03);
 }
 
 // Contexts of real windows under Xvfb.
