@@ -82,6 +82,9 @@ private:
   fyrne::DenseSet<std::string> m_obsolete;
   fyrne::DenseSet<fyrne::Path> m_candidateFiles;
   fyrne::DenseSet<fyrne::Path> m_candidateFolders;
+  // Files of a rollback that the version returned to keeps: only what an interrupted extraction
+  // left beside them goes.
+  std::vector<fyrne::Path> m_keptCandidateFiles;
   ProductTaskCleanupProgress m_progress;
 };
 
@@ -245,15 +248,17 @@ void CleanupRun::addSources(const model::ExtractionProtocol& protocol) {
 
 void CleanupRun::takeOutKept(const model::ExtractionProtocol& protocol) {
   for (const model::ExtractionProtocolItem& item : protocol.filePaths) {
-    m_candidateFiles.erase(item.path);
+    if (m_candidateFiles.erase(item.path) > 0 && !m_complete) {
+      m_keptCandidateFiles.push_back(item.path);
+    }
   }
   for (const model::ExtractionProtocolItem& item : protocol.dirPaths) {
     m_candidateFolders.erase(item.path);
   }
 }
 
-// Removes the candidate files, each with what an interrupted extraction left beside it, then
-// the candidate folders that hold no file. An item that leads out of the install folder (only a
+// Removes the candidate files, each with what an interrupted extraction left beside it, and
+// what it left beside the kept files of a rollback, then the candidate folders that hold no file. An item that leads out of the install folder (only a
 // damaged or foreign protocol holds one) is passed over. False once the run was canceled.
 bool CleanupRun::removeCandidates() {
   for (const fyrne::Path& relative : m_candidateFiles) {
@@ -269,6 +274,18 @@ bool CleanupRun::removeCandidates() {
       }
     }
     handled(path);
+  }
+  for (const fyrne::Path& relative : m_keptCandidateFiles) {
+    if (!m_context.shouldRun()) {
+      return false;
+    }
+    const fyrne::Path path = m_base.resolve(relative);
+    if (path.valid() && path.isChildOf(m_base)) {
+      const fyrne::Path partial = makePartialFilePath(path);
+      if (File file = m_files->getFile(partial); partial.valid() && file.exists()) {
+        static_cast<void>(file.remove());
+      }
+    }
   }
   for (const fyrne::Path& relative : m_candidateFolders) {
     if (!m_context.shouldRun()) {

@@ -210,6 +210,8 @@ protected:
 TEST_F(UpdateCleanupTest, UnfinishedUpdateReturnsToThePreviousVersion) {
   // The extraction of package 2 stopped: its protocol is the temporary one.
   fs::rename(protocolFile(2, false), protocolFile(2, true));
+  // It was writing the new content of the shared file: the partial file beside it goes too.
+  place({".shared.wav.part"});
   setLocal(localRecord(kVersion, false, {}));
   const fyrne::Result<bool> result = runCleanup(controllerFlags(true));
   ASSERT_TRUE(result);
