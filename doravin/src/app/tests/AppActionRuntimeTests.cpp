@@ -271,11 +271,21 @@ TEST_F(AppActionRuntimeTest, LogFolderLiesInTheSettingsFolder) {
 TEST_F(AppActionRuntimeTest, NestedActionsRunOnTheWorkerOnlyWithTheWorkerFlag) {
   setStatus(AppStatus::kOnline);
   std::atomic<std::thread::id> addressThread;
+  std::atomic<std::thread::id> createThread;
   std::atomic<std::thread::id> saveThread;
+  std::atomic<std::thread::id> startupThread;
   ASSERT_TRUE(runner().registerActionHook<actions::GetPrivacyPolicyUrl>(
       [&](fyrne::ActionContext*, const actions::GetPrivacyPolicyUrl&) { addressThread = std::this_thread::get_id(); }));
+  // Without a product the task is refused, so its thread is seen by a finalizer, which runs where
+  // the body ran, whatever the outcome.
+  ASSERT_TRUE(runner().registerActionFinalizer<actions::CreateProductTask>(
+      [&](const fyrne::ActionContext*, const actions::CreateProductTask&, const fyrne::Result<Any>&) {
+        createThread = std::this_thread::get_id();
+      }));
   ASSERT_TRUE(runner().registerActionHook<actions::SaveUserData>(
       [&](fyrne::ActionContext*, const actions::SaveUserData&) { saveThread = std::this_thread::get_id(); }));
+  ASSERT_TRUE(runner().registerActionHook<actions::Startup>(
+      [&](fyrne::ActionContext*, const actions::Startup&) { startupThread = std::this_thread::get_id(); }));
 
   ASSERT_TRUE(host().system().start());
   std::atomic<std::thread::id> workerThread;
@@ -283,7 +293,9 @@ TEST_F(AppActionRuntimeTest, NestedActionsRunOnTheWorkerOnlyWithTheWorkerFlag) {
   NestingProbe probe{[&](fyrne::ActionContext& context) {
     workerThread = std::this_thread::get_id();
     (void)context.run(Any(actions::GetPrivacyPolicyUrl{}), fyrne::EntityId{0});
+    (void)context.run(Any(actions::CreateProductTask{}), fyrne::EntityId{0});
     saved = context.run(Any(actions::SaveUserData{}), fyrne::EntityId{0}).hasValue();
+    (void)context.run(Any(actions::Startup{}), fyrne::EntityId{0});
   }};
   auto handle = runner().runAsync("appTest", std::move(probe), fyrne::EntityId{0});
   ASSERT_TRUE(handle) << handle.error().message();
@@ -293,8 +305,10 @@ TEST_F(AppActionRuntimeTest, NestedActionsRunOnTheWorkerOnlyWithTheWorkerFlag) {
 
   EXPECT_NE(workerThread.load(), std::this_thread::get_id());
   EXPECT_EQ(addressThread.load(), workerThread.load()) << "an action with the worker flag runs on the worker";
+  EXPECT_EQ(createThread.load(), workerThread.load()) << "CreateProductTask runs on the worker";
   EXPECT_TRUE(saved);
   EXPECT_EQ(saveThread.load(), std::this_thread::get_id()) << "SaveUserData is deferred to the main thread";
+  EXPECT_EQ(startupThread.load(), std::this_thread::get_id()) << "Startup is deferred to the main thread";
   EXPECT_EQ(runner().queueSize("_autodefer"), 0u);
 }
 
