@@ -1,11 +1,142 @@
 #include "app/actions/DoFilterProductVariants.h"
 
-#include "app/actions/detail/Unavailable.h"
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/actions/Util.h"
+#include "app/actions/detail/ListEntities.h"
+#include "app/actions/detail/TextFilter.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/ProductGroupAssociation.h"
+#include "app/model/ProductIncludedByFiltersTag.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductListFilterState.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/ProductSelectedTag.h"
+#include "app/model/ProductUpdateAvailableTag.h"
+#include "app/model/ProductVariant.h"
+#include "app/model/TreeViewNodeSelectedTag.h"
+#include "cloud/model/ProductGroup.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/DenseMap.h"
+#include "fyrne/DenseSet.h"
+#include "fyrne/Storage.h"
 
 namespace qeth::app::actions {
+namespace {
 
-fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionContext&) const {
-  return detail::unavailable("DoFilterProductVariants");
+using fyrne::EntityId;
+using fyrne::Storage;
+
+template <typename T>
+bool has(const Storage& storage, EntityId entity) {
+  return storage.has(entity, fyrne::typeInfo<T>().id);
+}
+
+std::string_view textOf(const std::optional<std::string>& text) { return text ? std::string_view(*text) : std::string_view(); }
+
+bool passesAvailability(const Storage& storage, EntityId variant, AvailabilityFilter availability) {
+  switch (availability) {
+    case AvailabilityFilter::kInstalled:
+      return has<model::ProductInstalledTag>(storage, variant);
+    case AvailabilityFilter::kAvailable:
+      return has<model::AvailableProductVariantVersion>(storage, variant) &&
+             !has<model::ProductInstalledTag>(storage, variant);
+    case AvailabilityFilter::kUpdateAvailable:
+      return has<model::ProductUpdateAvailableTag>(storage, variant);
+    case AvailabilityFilter::kUnavailable:
+      return !has<model::AvailableProductVariantVersion>(storage, variant);
+    case AvailabilityFilter::kAll:
+    default:
+      return true;
+  }
+}
+
+// The ids of the selected product groups below `root` and of all their descendants. The
+// descent does not enter an id already in the set, so parent links that form a cycle end.
+fyrne::DenseSet<long long> selectedGroups(const Storage& storage, EntityId root) {
+  fyrne::DenseMap<long long, std::vector<long long>> childrenOf;
+  for (const EntityId entity : detail::childrenWith<cloud::model::ProductGroup>(storage, root)) {
+    if (auto group = storage.get<cloud::model::ProductGroup>(entity); group && group->value()->parentId) {
+      childrenOf[*group->value()->parentId].push_back(group->value()->id);
+    }
+  }
+  fyrne::DenseSet<long long> selected;
+  std::vector<long long> pending;
+  for (const EntityId entity : detail::childrenWith<model::TreeViewNodeSelectedTag>(storage, root)) {
+    if (auto group = storage.get<cloud::model::ProductGroup>(entity)) {
+      pending.push_back(group->value()->id);
+    }
+    while (!pending.empty()) {
+      const long long id = pending.back();
+      pending.pop_back();
+      if (!selected.insert(id).second) {
+        continue;
+      }
+      if (auto children = childrenOf.find(id); children != childrenOf.end()) {
+        pending.insert(pending.end(), children->second.rbegin(), children->second.rend());
+      }
+    }
+  }
+  return selected;
+}
+
+bool passesGroups(const Storage& storage, EntityId variant, const fyrne::DenseSet<long long>& selected) {
+  if (selected.empty()) {
+    return true;
+  }
+  const auto association = storage.get<model::ProductGroupAssociation>(variant);
+  if (!association) {
+    return false;
+  }
+  for (const long long group : association->value()->groups) {
+    if (selected.contains(group)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionContext& context) const {
+  if (auto gate = checkActionPreconditions(context, AppStatus::kUnknown, ActionRequirement::kProductList); !gate) {
+    return gate.error();
+  }
+  Storage& storage = *context.storage();
+  const EntityId root = context.entityId();
+
+  model::ProductListViewState viewState;
+  if (auto stored = storage.get<model::ProductListViewState>(root)) {
+    viewState = *stored->value();
+  }
+  const fyrne::DenseSet<long long> groups = selectedGroups(storage, root);
+  const detail::TextFilter text(viewState.textFilter);
+
+  const std::vector<EntityId> variants = detail::childrenWith<model::ProductVariant>(storage, root);
+  int included = 0;
+  for (const EntityId entity : variants) {
+    const auto variant = storage.get<model::ProductVariant>(entity);
+    const bool passes = variant && passesAvailability(storage, entity, viewState.availability) &&
+                        text.passes({variant->value()->productName, textOf(variant->value()->variantName),
+                                     textOf(variant->value()->brandName)}) &&
+                        passesGroups(storage, entity, groups);
+    const bool tagged = has<model::ProductIncludedByFiltersTag>(storage, entity);
+    // Written only where the tag changes, so an unchanged result signals nothing.
+    if (passes) {
+      ++included;
+      if (!tagged) {
+        (void)storage.assignOrUpdate(entity, model::ProductIncludedByFiltersTag{});
+      }
+    } else if (tagged) {
+      (void)storage.remove(entity, fyrne::typeInfo<model::ProductIncludedByFiltersTag>().id);
+    }
+  }
+  (void)storage.removeFromChildren(root, fyrne::typeInfo<model::ProductSelectedTag>().id);
+  (void)storage.assignOrUpdate(root, model::ProductListFilterState{static_cast<int>(variants.size()), included});
+  return fyrne::Nothing{};
 }
 
 }  // namespace qeth::app::actions
