@@ -328,6 +328,7 @@ TEST(UnicodeTests, SearchNoCaseReportsByteOffsetsOfWholeCodePoints) {
       {"abc", "abd", false, 0, 0},
       {"ab", "abc", false, 0, 0},
       {"Kick.WAV", "wav", true, 5, 8},
+      {"12 \xE2\x84\xAA", "k", true, 3, 6},  // the Kelvin sign folds to an ASCII k
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.needle);

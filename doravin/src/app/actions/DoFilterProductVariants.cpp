@@ -30,29 +30,56 @@ namespace {
 using fyrne::EntityId;
 using fyrne::Storage;
 
-template <typename T>
-bool has(const Storage& storage, EntityId entity) {
-  return storage.has(entity, fyrne::typeInfo<T>().id);
-}
-
 std::string_view textOf(const std::optional<std::string>& text) { return text ? std::string_view(*text) : std::string_view(); }
 
-bool passesAvailability(const Storage& storage, EntityId variant, AvailabilityFilter availability) {
-  switch (availability) {
-    case AvailabilityFilter::kInstalled:
-      return has<model::ProductInstalledTag>(storage, variant);
-    case AvailabilityFilter::kAvailable:
-      return has<model::AvailableProductVariantVersion>(storage, variant) &&
-             !has<model::ProductInstalledTag>(storage, variant);
-    case AvailabilityFilter::kUpdateAvailable:
-      return has<model::ProductUpdateAvailableTag>(storage, variant);
-    case AvailabilityFilter::kUnavailable:
-      return !has<model::AvailableProductVariantVersion>(storage, variant);
-    case AvailabilityFilter::kAll:
-    default:
-      return true;
+// Which variants pass the availability filter, from the sets of variants carrying each
+// component, read once per run instead of once per variant.
+class AvailabilityCheck {
+public:
+  AvailabilityCheck(const Storage& storage, EntityId root, AvailabilityFilter availability)
+      : m_availability(availability) {
+    switch (availability) {
+      case AvailabilityFilter::kInstalled:
+        m_installed = detail::childSetWith<model::ProductInstalledTag>(storage, root);
+        break;
+      case AvailabilityFilter::kAvailable:
+        m_installed = detail::childSetWith<model::ProductInstalledTag>(storage, root);
+        m_available = detail::childSetWith<model::AvailableProductVariantVersion>(storage, root);
+        break;
+      case AvailabilityFilter::kUpdateAvailable:
+        m_update = detail::childSetWith<model::ProductUpdateAvailableTag>(storage, root);
+        break;
+      case AvailabilityFilter::kUnavailable:
+        m_available = detail::childSetWith<model::AvailableProductVariantVersion>(storage, root);
+        break;
+      case AvailabilityFilter::kAll:
+      default:
+        break;
+    }
   }
-}
+
+  bool passes(EntityId variant) const {
+    switch (m_availability) {
+      case AvailabilityFilter::kInstalled:
+        return m_installed.contains(variant);
+      case AvailabilityFilter::kAvailable:
+        return m_available.contains(variant) && !m_installed.contains(variant);
+      case AvailabilityFilter::kUpdateAvailable:
+        return m_update.contains(variant);
+      case AvailabilityFilter::kUnavailable:
+        return !m_available.contains(variant);
+      case AvailabilityFilter::kAll:
+      default:
+        return true;
+    }
+  }
+
+private:
+  AvailabilityFilter m_availability;
+  fyrne::DenseSet<EntityId> m_installed;
+  fyrne::DenseSet<EntityId> m_available;
+  fyrne::DenseSet<EntityId> m_update;
+};
 
 // The ids of the selected product groups below `root` and of all their descendants. The
 // descent does not enter an id already in the set, so parent links that form a cycle end.
@@ -115,23 +142,29 @@ fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionC
   const fyrne::DenseSet<long long> groups = selectedGroups(storage, root);
   const detail::TextFilter text(viewState.textFilter);
 
+  const AvailabilityCheck availability(storage, root, viewState.availability);
+  const fyrne::TypeId tag = fyrne::typeInfo<model::ProductIncludedByFiltersTag>().id;
+  const fyrne::DenseSet<EntityId> tagged = detail::childSetWith(storage, root, tag);
+
   const std::vector<EntityId> variants = detail::childrenWith<model::ProductVariant>(storage, root);
   int included = 0;
   for (const EntityId entity : variants) {
-    const auto variant = storage.get<model::ProductVariant>(entity);
-    const bool passes = variant && passesAvailability(storage, entity, viewState.availability) &&
-                        text.passes({variant->value()->productName, textOf(variant->value()->variantName),
-                                     textOf(variant->value()->brandName)}) &&
-                        passesGroups(storage, entity, groups);
-    const bool tagged = has<model::ProductIncludedByFiltersTag>(storage, entity);
+    bool passes = availability.passes(entity);
+    if (passes) {
+      const auto variant = storage.get<model::ProductVariant>(entity);
+      passes = variant && variant->value() != nullptr &&
+               text.passes({variant->value()->productName, textOf(variant->value()->variantName),
+                            textOf(variant->value()->brandName)}) &&
+               passesGroups(storage, entity, groups);
+    }
     // Written only where the tag changes, so an unchanged result signals nothing.
     if (passes) {
       ++included;
-      if (!tagged) {
+      if (!tagged.contains(entity)) {
         (void)storage.assignOrUpdate(entity, model::ProductIncludedByFiltersTag{});
       }
-    } else if (tagged) {
-      (void)storage.remove(entity, fyrne::typeInfo<model::ProductIncludedByFiltersTag>().id);
+    } else if (tagged.contains(entity)) {
+      (void)storage.remove(entity, tag);
     }
   }
   (void)storage.removeFromChildren(root, fyrne::typeInfo<model::ProductSelectedTag>().id);

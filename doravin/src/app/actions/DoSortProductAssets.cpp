@@ -1,6 +1,5 @@
 #include "app/actions/DoSortProductAssets.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +36,7 @@ fyrne::Result<fyrne::Nothing> DoSortProductAssets::operator()(fyrne::ActionConte
   // One read per asset: the keys hold their own copies, so changes the main thread makes
   // meanwhile cannot make a pair compare differently mid-sort. An asset gone (or without
   // ProductAudioAsset) by the time it is read gets no position.
-  std::vector<detail::AssetSortKey> keys;
+  std::vector<detail::PlacedKey<detail::AssetSortKey>> keys;
   for (const fyrne::EntityId entity : detail::childrenWith<model::ProductAudioAsset>(storage, root)) {
     auto asset = storage.get<model::ProductAudioAsset>(entity);
     if (!asset || asset->value() == nullptr) {
@@ -49,11 +48,10 @@ fyrne::Result<fyrne::Nothing> DoSortProductAssets::operator()(fyrne::ActionConte
         value = std::move(*read);
       }
     }
-    keys.push_back(detail::AssetSortKey::of(std::move(value), asset->value()->fileName, entity));
+    keys.push_back({detail::AssetSortKey::of(std::move(value), asset->value()->fileName, entity),
+                    detail::readSortPosition(storage, entity)});
   }
-  std::sort(keys.begin(), keys.end(), detail::AssetOrder(ascending));
-
-  detail::writeSortPositions(storage, keys);
+  detail::sortAndPlace(storage, keys, detail::AssetOrder(ascending));
   return fyrne::Nothing{};
 }
 

@@ -1,6 +1,5 @@
 #include "app/actions/DoSortProductVariants.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "app/actions/Util.h"
@@ -36,18 +35,16 @@ fyrne::Result<fyrne::Nothing> DoSortProductVariants::operator()(fyrne::ActionCon
   // A variant gone (or without ProductVariant) by the time it is read gets no position.
   const std::vector<fyrne::EntityId> children = detail::childrenWith<model::ProductVariant>(storage, root);
   std::vector<fyrne::ComponentData<model::ProductVariant>> held;
-  std::vector<detail::ProductSortKey> keys;
+  std::vector<detail::PlacedKey<detail::ProductSortKey>> keys;
   held.reserve(children.size());
   keys.reserve(children.size());
   for (const fyrne::EntityId entity : children) {
     if (auto variant = storage.get<model::ProductVariant>(entity); variant && variant->value() != nullptr) {
-      keys.push_back(detail::ProductSortKey::of(*variant->value(), entity));
+      keys.push_back({detail::ProductSortKey::of(*variant->value(), entity), detail::readSortPosition(storage, entity)});
       held.push_back(std::move(*variant));
     }
   }
-  std::sort(keys.begin(), keys.end(), detail::ProductOrder(sortBy, sortOrder));
-
-  detail::writeSortPositions(storage, keys);
+  detail::sortAndPlace(storage, keys, detail::ProductOrder(sortBy, sortOrder));
   return fyrne::Nothing{};
 }
 

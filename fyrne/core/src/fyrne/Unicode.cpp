@@ -98,6 +98,12 @@ char32_t simpleFold(char32_t cp) noexcept {
   return static_cast<char32_t>(static_cast<std::int32_t>(cp) + caseOf(cp).foldDelta);
 }
 
+bool isAscii(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiFold(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Reads a text as its stream of case-folded code points: the full folding where a code point
 // has one, then the simple folding of every code point yielded.
 class FoldReader {
@@ -561,6 +567,18 @@ bool searchNoCase(std::string_view text, std::string_view needle, std::size_t& s
   if (needle.empty()) {
     start = 0;
     end = 0;
+    return true;
+  }
+  // ASCII folds only A-Z, one byte to one byte, so two ASCII texts compare bytewise after
+  // lowering; the common case of list filters, and far cheaper than decoding and folding.
+  if (isAscii(text) && isAscii(needle)) {
+    const auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                                   [](char a, char b) { return asciiFold(a) == asciiFold(b); });
+    if (found == text.end()) {
+      return false;
+    }
+    start = static_cast<std::size_t>(found - text.begin());
+    end = start + needle.size();
     return true;
   }
   for (Utf8Reader candidates(text); !candidates.atEnd(); candidates.next()) {

@@ -15,11 +15,19 @@ std::vector<fyrne::EntityId> childrenWith(const fyrne::Storage& storage, fyrne::
   return ids;
 }
 
+fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent,
+                                              fyrne::TypeId type) {
+  const std::vector<fyrne::EntityId> children = childrenWith(storage, parent, type);
+  return fyrne::DenseSet<fyrne::EntityId>(children.begin(), children.end());
+}
+
+int readSortPosition(const fyrne::Storage& storage, fyrne::EntityId entity) {
+  const auto position = storage.get<common::model::SortPosition>(entity);
+  return position && position->value() != nullptr ? position->value()->index : -1;
+}
+
 void writeSortPosition(fyrne::Storage& storage, fyrne::EntityId entity, int index) {
-  const auto current = storage.get<common::model::SortPosition>(entity);
-  if (!current || current->value() == nullptr || current->value()->index != index) {
-    (void)storage.assignOrUpdate(entity, common::model::SortPosition{index});
-  }
+  (void)storage.assignOrUpdate(entity, common::model::SortPosition{index});
 }
 
 }  // namespace qeth::app::actions::detail

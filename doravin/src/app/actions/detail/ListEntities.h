@@ -1,9 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
+#include "fyrne/DenseSet.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/TypeInfo.h"
+
 namespace fyrne {
 class Storage;
 }  // namespace fyrne
@@ -18,16 +23,53 @@ std::vector<fyrne::EntityId> childrenWith(const fyrne::Storage& storage, fyrne::
   return childrenWith(storage, parent, fyrne::typeInfo<T>().id);
 }
 
-// Gives the entity the SortPosition index `index`, writing only where its index differs or it
-// has none. A failed write is left for the next sort.
+// The same children as a set, for membership tests without a storage read per entity.
+fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent, fyrne::TypeId type);
+
+template <typename T>
+fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent) {
+  return childSetWith(storage, parent, fyrne::typeInfo<T>().id);
+}
+
+// The entity's SortPosition index; -1 without one.
+int readSortPosition(const fyrne::Storage& storage, fyrne::EntityId entity);
+
+// Gives the entity the SortPosition index `index`; a failed write is left for the next sort.
 void writeSortPosition(fyrne::Storage& storage, fyrne::EntityId entity, int index);
 
-// Gives the entities of `sorted` (items naming theirs in `entity`) the indexes 0, 1, 2, ...
-template <typename Sorted>
-void writeSortPositions(fyrne::Storage& storage, const Sorted& sorted) {
-  int index = 0;
-  for (const auto& item : sorted) {
-    writeSortPosition(storage, item.entity, index++);
+// A sort key with the position its entity held when the key was read.
+template <typename Key>
+struct PlacedKey {
+  Key key;
+  int position = -1;
+};
+
+// Orders the keys by `less` and gives their entities (named by each key's `entity`) the
+// positions 0, 1, 2, ... in that order, writing only where a position changes. When the
+// positions held already are exactly 0 to n-1 in an order `less` accepts, nothing is sorted
+// or written: checking that costs one comparison per key.
+template <typename Key, typename Less>
+void sortAndPlace(fyrne::Storage& storage, std::vector<PlacedKey<Key>>& keys, const Less& less) {
+  const auto byKey = [&less](const PlacedKey<Key>& a, const PlacedKey<Key>& b) { return less(a.key, b.key); };
+  std::vector<const PlacedKey<Key>*> held(keys.size(), nullptr);
+  bool placed = true;
+  for (const PlacedKey<Key>& key : keys) {
+    const auto at = static_cast<std::size_t>(key.position);
+    if (key.position < 0 || at >= held.size() || held[at] != nullptr) {
+      placed = false;
+      break;
+    }
+    held[at] = &key;
+  }
+  if (placed && std::is_sorted(held.begin(), held.end(),
+                               [&byKey](const PlacedKey<Key>* a, const PlacedKey<Key>* b) { return byKey(*a, *b); })) {
+    return;
+  }
+  std::sort(keys.begin(), keys.end(), byKey);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].position != static_cast<int>(i)) {
+      writeSortPosition(storage, keys[i].key.entity, static_cast<int>(i));
+    }
   }
 }
 
