@@ -2,7 +2,7 @@
 // available): a new filter text followed by a sort of an unchanged order, a sort after the
 // direction changed (every position rewritten) and a filter with an unchanged text. Baseline in
 // every iteration: std::sort of the same 50,000 (product name, variant name) keys with the same
-// byte comparison. The first case must stay within one 60 Hz frame (16 ms).
+// byte comparison. The target of the first case is one 60 Hz frame (16 ms).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 

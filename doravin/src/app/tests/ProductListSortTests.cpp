@@ -149,10 +149,23 @@ TEST_F(ProductListSortTest, UnchangedOrderWritesNoPosition) {
     ASSERT_TRUE(run<Sort>(m_root));
     EXPECT_EQ(signals.count(), 3);
   }
-  testing::ChildSignalCounter signals(storage(), m_root);
+  {
+    testing::ChildSignalCounter signals(storage(), m_root);
+    ASSERT_TRUE(run<Sort>(m_root));
+    EXPECT_EQ(signals.count(), 0);
+    EXPECT_EQ(sortedOrder(entities), (std::vector<int>{1, 0, 2}));
+  }
+  // Positions that are no longer in order, or held twice, are rewritten where they differ.
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, sortedBy(ProductListSortBy::kName, ListSortOrder::kDesc)).hasValue());
+  {
+    testing::ChildSignalCounter signals(storage(), m_root);
+    ASSERT_TRUE(run<Sort>(m_root));
+    EXPECT_EQ(signals.count(), 2) << "\"b\" keeps its place";
+    EXPECT_EQ(sortedOrder(entities), (std::vector<int>{2, 0, 1}));
+  }
+  ASSERT_TRUE(storage().assignOrUpdate(entities[2], common::model::SortPosition{1}).hasValue());
   ASSERT_TRUE(run<Sort>(m_root));
-  EXPECT_EQ(signals.count(), 0);
-  EXPECT_EQ(sortedOrder(entities), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(sortedOrder(entities), (std::vector<int>{2, 0, 1}));
 }
 
 TEST_F(ProductListSortTest, SortOnWorkerSurvivesVariantsComingAndGoing) {
