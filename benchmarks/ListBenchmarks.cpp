@@ -185,7 +185,7 @@ void BM_UnchangedFilterText(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NewFilterTextThenUnchangedSort)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortAfterDirectionChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAfterDirectionChange)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnchangedFilterText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
