@@ -45,4 +45,8 @@ std::optional<Version> scanVersion(std::string_view text) {
 
 Version parseVersion(std::string_view text) { return scanVersion(text).value_or(Version{}); }
 
+bool isLowerVersion(std::string_view lower, std::string_view higher) {
+  return parseVersion(lower) < parseVersion(higher);
+}
+
 }  // namespace qeth::common

@@ -28,4 +28,8 @@ std::optional<Version> scanVersion(std::string_view text);
 // zero version.
 Version parseVersion(std::string_view text);
 
+// Whether the version text `lower` reads as an older version than `higher`, both read with
+// `parseVersion` (so "1.2.10" is below "1.10.0", and an unreadable text counts as 0.0.0).
+bool isLowerVersion(std::string_view lower, std::string_view higher);
+
 }  // namespace qeth::common

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+
+#include "app/model/ProductVariant.h"
+#include "fyrne/Identifiers.h"
+#include "fyrne/Result.h"
+#include "fyrne/TimePoint.h"
+#include "fyrne/Storage.h"
+#include "fyrne/fwd.h"
+
+namespace qeth::app::actions::detail {
+
+// The failure of an action that saw its cancellation: "Action was canceled".
+fyrne::Error canceled();
+
+// Yields through the context (committing the staged changes); false once the action was
+// canceled.
+bool yieldAndGoOn(fyrne::ActionContext& context);
+
+// A copy of the entity's T, read once: another thread may remove the component at any moment,
+// so presence and value are never asked for apart.
+template <typename T>
+std::optional<T> readComponent(const fyrne::Storage& storage, fyrne::EntityId entity) {
+  auto stored = storage.get<T>(entity);
+  if (!stored || stored->value() == nullptr) {
+    return std::nullopt;
+  }
+  return *stored->value();
+}
+
+// The current time as the sync records store it.
+fyrne::TimePoint syncNow();
+
+// The progress of a sync run that has processed `processed` of `total` items: held below 1
+// until the run completes, and 0 while the total is 0.
+float syncFraction(long long processed, long long total);
+
+// Stores `variant` on the child of `parent` whose ProductVariant has its variant id, or on a
+// new child of `parent` when there is none; the entity stored on.
+fyrne::Result<fyrne::EntityId> placeProductVariant(fyrne::Storage& storage, fyrne::EntityId parent,
+                                                   const model::ProductVariant& variant);
+
+}  // namespace qeth::app::actions::detail

@@ -1,0 +1,176 @@
+// The installed and update-available tags of a product, and forgetting a local product.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/actions/ForgetLocalProductVariant.h"
+#include "app/actions/UpdateLocalProductTags.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "app/model/ProductUpdateAvailableTag.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/detail/ActionState.h"
+#include "support/CatalogTest.h"
+
+namespace qeth::app {
+namespace {
+
+using model::AvailableProductVariantVersion;
+using model::LocalProductVariant;
+using model::ProductInstalledTag;
+using model::ProductUpdateAvailableTag;
+
+class LocalProductTagsTest : public testing::CatalogTest {
+protected:
+  void SetUp() override {
+    CatalogTest::SetUp();
+    start({{"routes", nlohmann::json::object()}});
+  }
+
+  fyrne::Result<fyrne::Nothing> updateTags(fyrne::EntityId entity) {
+    return runner().run(actions::UpdateLocalProductTags{}, entity);
+  }
+  // The two tags as "installed", "update", both or none.
+  std::string tags(fyrne::EntityId entity) {
+    std::string text;
+    text += has<ProductInstalledTag>(entity) ? "installed" : "";
+    text += has<ProductUpdateAvailableTag>(entity) ? (text.empty() ? "update" : " update") : "";
+    return text.empty() ? "none" : text;
+  }
+};
+
+TEST_F(LocalProductTagsTest, TagsFollowTheLocalAndAvailableVersions) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> local;  // none: no local product
+    bool complete;
+    std::optional<std::string> previous;  // the version an update replaces
+    std::optional<std::string> available;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"numbers compare as numbers", "1.2.10", true, {}, "1.10.0", "installed update"},
+      {"a newer local version", "2.0.0", true, {}, "1.9.9", "installed"},
+      {"equal versions", "1.4.0", true, {}, "1.4.0", "installed"},
+      {"an unreadable local version is 0.0.0", "abc", true, {}, "1.0.0", "installed update"},
+      {"both unreadable", "abc", true, {}, "xyz", "installed"},
+      {"incomplete with a newer version", "1.0.0", false, {}, "2.0.0", "update"},
+      {"an update in progress", "1.1.0", true, "1.0.0", "1.1.0", "installed update"},
+      {"no available version", "1.0.0", true, {}, {}, "installed"},
+      {"no local product", {}, true, {}, "2.0.0", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Both tags stand before the run, so that a stale one shows.
+    const fyrne::EntityId entity = addEntity(m_root, ProductInstalledTag{}, ProductUpdateAvailableTag{});
+    if (c.local) {
+      ASSERT_TRUE(storage().assignOrUpdate(entity, localRecord(100, *c.local, c.complete)));
+    }
+    if (c.previous) {
+      model::ProductInstallData installData;
+      installData.previousLocalProductVariant = localRecord(100, *c.previous);
+      ASSERT_TRUE(storage().assignOrUpdate(entity, installData));
+    }
+    if (c.available) {
+      ASSERT_TRUE(storage().assignOrUpdate(entity, availableRecord(100, *c.available)));
+    }
+    ASSERT_TRUE(updateTags(entity));
+    EXPECT_EQ(tags(entity), c.expected);
+    storage().destroy(entity);
+  }
+}
+
+// Another thread takes the available version away and gives it back while the body runs
+// outside any runner lock: every run reads what is there at that moment and the process lives on.
+TEST_F(LocalProductTagsTest, SurvivesTheAvailableVersionGoingWhileItRuns) {
+  const fyrne::EntityId entity = addEntity(m_root, localRecord(100, "1.0.0"), availableRecord(100, "2.0.0"));
+  const fyrne::TypeId availableType = fyrne::typeInfo<AvailableProductVariantVersion>().id;
+  fyrne::detail::ActionState state;
+  state.runner = &runner();
+  fyrne::ActionContext context(&state, &storage(), nullptr, entity, nullptr);
+  // The churn lasts as long as the runs (500 times at least), so that every run meets it.
+  std::atomic<bool> runsDone{false};
+  std::thread churn([&] {
+    for (int i = 0; i < 500 || !runsDone.load(); ++i) {
+      storage().remove(entity, availableType);
+      std::this_thread::yield();
+      (void)storage().assignOrUpdate(entity, availableRecord(100, "2.0.0"));
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_TRUE(actions::UpdateLocalProductTags{}(context));
+  }
+  runsDone.store(true);
+  churn.join();
+  ASSERT_TRUE(updateTags(entity));
+  EXPECT_TRUE(has<AvailableProductVariantVersion>(entity));
+  EXPECT_EQ(tags(entity), "installed update");
+}
+
+TEST_F(LocalProductTagsTest, ForgetDropsTheLocalProductAndItsProtocolsOnly) {
+  struct Case {
+    const char* label;
+    bool inCatalog;
+    std::optional<ProductTaskPhase> task;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"still in the catalog", true, {}, "success"},
+      {"withdrawn from the catalog", false, {}, "success"},
+      {"a paused task", true, ProductTaskPhase::kSuspended, "success"},
+      {"an active task", true, ProductTaskPhase::kActive, "An active task prevents the operation"},
+  };
+  const std::vector<std::string> protocols = {"12_1.protocol", "12_2.protocol", "12_3.temp.protocol",
+                                              "123_1.protocol", "123_2.temp.protocol"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const std::string& name : protocols) {
+      m_folder.write(protocolFile(name), "protocol");
+    }
+    m_folder.write("lib/Strings/a.wav", "sound");
+    const fyrne::EntityId entity = addEntity(m_root, variantRecord(12), localRecord(12, "1.0.0"), ProductInstalledTag{},
+                                             ProductUpdateAvailableTag{});
+    if (c.inCatalog) {
+      ASSERT_TRUE(storage().assignOrUpdate(entity, availableRecord(12, "2.0.0")));
+    }
+    if (c.task) {
+      model::ProductTask task;
+      task.phase = *c.task;
+      ASSERT_TRUE(storage().assignOrUpdate(entity, task));
+      ASSERT_TRUE(storage().assignOrUpdate(entity, model::ProductTaskSuspendedTag{}));
+    }
+
+    const fyrne::Result<fyrne::Nothing> forgot = runner().run(actions::ForgetLocalProductVariant{}, entity);
+    EXPECT_EQ(outcome(forgot), c.expected);
+    EXPECT_EQ(m_folder.read("lib/Strings/a.wav"), "sound") << "installed files stay";
+    if (!forgot) {
+      EXPECT_TRUE(has<LocalProductVariant>(entity));
+      EXPECT_EQ(m_folder.names("settings/protocol").size(), protocols.size());
+    } else if (c.inCatalog) {
+      ASSERT_TRUE(storage().contains(entity));
+      EXPECT_FALSE(has<LocalProductVariant>(entity));
+      EXPECT_FALSE(has<model::ProductTask>(entity));
+      EXPECT_FALSE(has<model::ProductTaskSuspendedTag>(entity));
+      EXPECT_EQ(tags(entity), "none");
+      EXPECT_TRUE(has<model::ProductVariant>(entity));
+      EXPECT_TRUE(has<AvailableProductVariantVersion>(entity));
+    } else {
+      EXPECT_FALSE(storage().contains(entity));
+    }
+    if (forgot) {
+      EXPECT_EQ(m_folder.names("settings/protocol"),
+                (std::vector<std::string>{"123_1.protocol", "123_2.temp.protocol"}));
+    }
+    storage().destroy(entity);
+  }
+}
+
+}  // namespace
+}  // namespace qeth::app

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/model/AppData.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductVariant.h"
+#include "cloud/model/Partner.h"
+#include "common/model/InternalError.h"
+#include "fyrne/Storage.h"
+#include "support/AppCloudTest.h"
+
+namespace qeth::app::testing {
+
+// The cloud test for the catalog actions: the data root also holds AppData.
+class CatalogTest : public AppCloudTest {
+protected:
+  void start(const nlohmann::json& scenario) {
+    AppCloudTest::start(scenario);
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppData{}));
+  }
+
+  // A copy of the entity's T, or none.
+  template <typename T>
+  std::optional<T> component(fyrne::EntityId entity) {
+    auto stored = storage().get<T>(entity);
+    return stored && stored->value() != nullptr ? std::optional<T>(*stored->value()) : std::nullopt;
+  }
+  template <typename T>
+  bool has(fyrne::EntityId entity) {
+    return storage().has(entity, fyrne::typeInfo<T>().id);
+  }
+
+  // The children of `parent` that carry a T, in child order.
+  template <typename T>
+  std::vector<fyrne::EntityId> childrenWith(fyrne::EntityId parent) {
+    std::vector<fyrne::EntityId> children;
+    for (const fyrne::EntityHandle& child : storage().view<T>(parent)) {
+      children.push_back(child.entity());
+    }
+    return children;
+  }
+
+  // The child of `parent` whose T has the key `id`.
+  template <typename T>
+  std::optional<fyrne::EntityId> childByKey(fyrne::EntityId parent, long long id) {
+    auto found = storage().find(parent, fyrne::typeInfo<T>().id, fyrne::Any(id));
+    return found ? std::optional<fyrne::EntityId>(*found) : std::nullopt;
+  }
+
+  // A new child of `parent` holding each of `components`.
+  template <typename... Components>
+  fyrne::EntityId addEntity(fyrne::EntityId parent, Components... components) {
+    const fyrne::EntityId child = storage().create();
+    EXPECT_TRUE(storage().setParent(child, parent));
+    (expectStored(child, std::move(components)), ...);
+    return child;
+  }
+
+  template <typename T>
+  void expectStored(fyrne::EntityId entity, T component) {
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(component)));
+  }
+
+  static model::ProductVariant variantRecord(long long variantId, std::string name = "Product") {
+    model::ProductVariant variant;
+    variant.variantId = variantId;
+    variant.productName = std::move(name);
+    return variant;
+  }
+  static model::AvailableProductVariantVersion availableRecord(long long variantId, std::string version,
+                                                               long long partnerId = 0) {
+    model::AvailableProductVariantVersion available;
+    available.variantId = variantId;
+    available.partnerId = partnerId;
+    available.version.variantId = variantId;
+    available.version.versionStr = std::move(version);
+    return available;
+  }
+  static model::LocalProductVariant localRecord(long long variantId, std::string version, bool complete = true,
+                                                long long partnerId = 0) {
+    model::LocalProductVariant local;
+    local.variantId = variantId;
+    local.partnerId = partnerId;
+    local.versionStr = std::move(version);
+    local.isComplete = complete;
+    local.variant = variantRecord(variantId, "Embedded");
+    return local;
+  }
+
+  // "success", the error's message, or the message and the InternalError's details.
+  template <typename T>
+  static std::string outcome(const fyrne::Result<T>& result) {
+    if (result) {
+      return "success";
+    }
+    const auto* internal = result.error().payload().template tryGet<common::model::InternalError>();
+    return internal != nullptr ? internal->details : std::string(result.error().message());
+  }
+};
+
+}  // namespace qeth::app::testing
