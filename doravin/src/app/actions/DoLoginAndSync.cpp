@@ -14,14 +14,6 @@
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {
-namespace {
-
-// A failed sub-action of a canceled action reports the cancellation.
-fyrne::Error failureOf(const fyrne::ActionContext& context, const fyrne::Error& error) {
-  return context.shouldRun() ? error : detail::canceled();
-}
-
-}  // namespace
 
 fyrne::Result<fyrne::Nothing> DoLoginAndSync::operator()(fyrne::ActionContext& context) const {
   if (auto gate = checkActionPreconditions(context, AppStatus::kUnknown, ActionRequirement::kAppData); !gate) {
@@ -31,13 +23,13 @@ fyrne::Result<fyrne::Nothing> DoLoginAndSync::operator()(fyrne::ActionContext& c
   fyrne::Storage& storage = *context.storage();
 
   if (auto details = context.run(cloud::actions::ApiSyncClientDetails{}, root); !details) {
-    return failureOf(context, details.error());
+    return detail::failureOrCanceled(context, details.error());
   }
   if (!detail::yieldAndGoOn(context)) {
     return detail::canceled();
   }
   if (auto partners = context.run(cloud::actions::ApiSyncPartners{}, root); !partners) {
-    return failureOf(context, partners.error());
+    return detail::failureOrCanceled(context, partners.error());
   }
 
   std::optional<std::string> redirectUrl;
@@ -63,13 +55,13 @@ fyrne::Result<fyrne::Nothing> DoLoginAndSync::operator()(fyrne::ActionContext& c
   }
 
   if (auto signIn = context.run(cloud::actions::ApiSignIn{authCode, referrerId, redirectUrl}, root); !signIn) {
-    return failureOf(context, signIn.error());
+    return detail::failureOrCanceled(context, signIn.error());
   }
   if (!context.shouldRun()) {
     return detail::canceled();
   }
   if (auto user = context.run(cloud::actions::ApiSyncUser{}, root); !user) {
-    return failureOf(context, user.error());
+    return detail::failureOrCanceled(context, user.error());
   }
   if (!context.shouldRun()) {
     return detail::canceled();

@@ -123,7 +123,7 @@ fyrne::Result<fyrne::Nothing> DoSyncPartnerCatalog::operator()(fyrne::ActionCont
   }
 
   if (auto groups = context.run(cloud::actions::ApiSyncProductGroups{}, partner); !groups) {
-    return groups.error();
+    return detail::failureOrCanceled(context, groups.error());
   }
   if (!detail::yieldAndGoOn(context)) {
     return detail::canceled();
@@ -132,7 +132,7 @@ fyrne::Result<fyrne::Nothing> DoSyncPartnerCatalog::operator()(fyrne::ActionCont
   // A page of no items tells the total, which fixes the number of pages of this run.
   auto first = context.run(cloud::actions::ApiGetProductVariantsPaginated{0, 0}, partner);
   if (!first) {
-    return first.error();
+    return detail::failureOrCanceled(context, first.error());
   }
   const int totalCount = first->totalCount;
   (void)storage.patch<CatalogSyncState>(partner, [&](CatalogSyncState& s) { s.totalItemCount = totalCount; });
@@ -146,7 +146,7 @@ fyrne::Result<fyrne::Nothing> DoSyncPartnerCatalog::operator()(fyrne::ActionCont
   for (int pageIndex = 0; pageIndex < pageCount; ++pageIndex) {
     auto page = context.run(cloud::actions::ApiGetProductVariantsPaginated{kPageSize, pageIndex}, partner);
     if (!page) {
-      return page.error();
+      return detail::failureOrCanceled(context, page.error());
     }
     for (const QvProductVariantDetails& variant : page->items) {
       upsertVariant(storage, partner, partnerId, variant, seen);

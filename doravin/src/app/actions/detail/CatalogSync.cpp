@@ -12,6 +12,10 @@ namespace qeth::app::actions::detail {
 
 fyrne::Error canceled() { return fyrne::Error("Action was canceled"); }
 
+fyrne::Error failureOrCanceled(const fyrne::ActionContext& context, const fyrne::Error& error) {
+  return context.shouldRun() ? error : canceled();
+}
+
 bool yieldAndGoOn(fyrne::ActionContext& context) { return context.tick() && context.shouldRun(); }
 
 fyrne::TimePoint syncNow() {

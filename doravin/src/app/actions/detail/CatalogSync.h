@@ -14,6 +14,10 @@ namespace qeth::app::actions::detail {
 // The failure of an action that saw its cancellation: "Action was canceled".
 fyrne::Error canceled();
 
+// The failure of a sub-action, or the cancellation when the action was canceled meanwhile (a
+// request cut short by the cancellation fails with an error of its own).
+fyrne::Error failureOrCanceled(const fyrne::ActionContext& context, const fyrne::Error& error);
+
 // Yields through the context (committing the staged changes); false once the action was
 // canceled.
 bool yieldAndGoOn(fyrne::ActionContext& context);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductVariant.h"
 #include "cloud/model/Partner.h"
+#include "common/model/BackendError.h"
 #include "common/model/InternalError.h"
+#include "fyrne/ActionRunner.h"
 #include "fyrne/Storage.h"
 #include "support/AppCloudTest.h"
 
@@ -95,14 +99,44 @@ protected:
     return local;
   }
 
+  // Runs `action` on the queue "app" for `entity` and cancels it through its handle once
+  // `requests` requests have reached the fake cloud, the last of them held back by the latch
+  // `latch`, which is then let go. The outcome the action's finalizer saw. Once per test: the
+  // finalizer stays registered.
+  template <typename Action>
+  fyrne::Result<fyrne::Any> runAndCancel(Action action, fyrne::EntityId entity, std::size_t requests,
+                                         std::string_view latch) {
+    auto outcome = std::make_shared<std::optional<fyrne::Result<fyrne::Any>>>();
+    EXPECT_TRUE(runner().template registerActionFinalizer<Action>(
+        [outcome](const fyrne::ActionContext*, const Action&, const fyrne::Result<fyrne::Any>& result) {
+          *outcome = result;
+        }));
+    auto handle = runner().runAsync("app", fyrne::Any(std::move(action)), entity);
+    EXPECT_TRUE(handle);
+    if (!handle) {
+      return fyrne::Error("not started");
+    }
+    EXPECT_TRUE(host().tickUntil([&] { return api().requests().size() >= requests; }));
+    handle->cancel();
+    api().release(latch);
+    EXPECT_TRUE(host().tickUntil([&] { return handle->isFinished() && outcome->has_value(); }));
+    return outcome->value_or(fyrne::Error("no outcome"));
+  }
+
   // "success", the error's message, or the message and the InternalError's details.
   template <typename T>
   static std::string outcome(const fyrne::Result<T>& result) {
     if (result) {
       return "success";
     }
-    const auto* internal = result.error().payload().template tryGet<common::model::InternalError>();
-    return internal != nullptr ? internal->details : std::string(result.error().message());
+    const fyrne::Any& payload = result.error().payload();
+    if (const auto* internal = payload.template tryGet<common::model::InternalError>()) {
+      return internal->details;
+    }
+    if (const auto* backend = payload.template tryGet<common::model::BackendError>()) {
+      return std::string(result.error().message()) + ": " + backend->details;
+    }
+    return std::string(result.error().message());
   }
 };
 
