@@ -40,7 +40,8 @@ fyrne::Result<fyrne::Nothing> DoLoginAndSync::operator()(fyrne::ActionContext& c
     if (!referrerId) {
       continue;
     }
-    const std::optional<cloud::model::Partner> record = detail::readComponent<cloud::model::Partner>(storage, partner.entity());
+    const std::optional<cloud::model::Partner> record =
+        detail::readComponent<cloud::model::Partner>(storage, partner.entity());
     // The partner whose sign-in page the user came through names the redirect address.
     if (record && record->redirectUrl && record->authAlias == *referrerId) {
       redirectUrl = record->redirectUrl;

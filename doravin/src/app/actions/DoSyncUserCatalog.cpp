@@ -43,7 +43,6 @@ fyrne::Error storageFailure(std::string_view text) {
   return fyrne::Error(fyrne::Any(common::model::InternalError(fyrne::LogLevel::kFatal, text)));
 }
 
-
 template <typename T>
 bool has(const fyrne::Storage& storage, fyrne::EntityId entity) {
   return storage.has(entity, fyrne::typeInfo<T>().id);
@@ -105,14 +104,16 @@ fyrne::Result<fyrne::Nothing> DoSyncUserCatalog::operator()(fyrne::ActionContext
   if (!offers) {
     return offers.error();
   }
-  (void)storage.patch<CatalogSyncState>(root, [&](CatalogSyncState& s) { s.totalItemCount = static_cast<int>(offers->size()); });
+  (void)storage.patch<CatalogSyncState>(
+      root, [&](CatalogSyncState& s) { s.totalItemCount = static_cast<int>(offers->size()); });
   if (!detail::yieldAndGoOn(context)) {
     return detail::canceled();
   }
 
   long long counter = 0;
   for (const auto& [variantId, offer] : *offers) {
-    const std::optional<model::ProductVariant> variant = detail::readComponent<model::ProductVariant>(storage, offer.entry);
+    const std::optional<model::ProductVariant> variant =
+        detail::readComponent<model::ProductVariant>(storage, offer.entry);
     if (!variant) {
       return storageFailure("Storage operation failed: srcVariant not found");
     }
@@ -155,7 +156,8 @@ fyrne::Result<fyrne::Nothing> DoSyncUserCatalog::operator()(fyrne::ActionContext
   // entity; the others without a catalog record get their embedded one.
   fyrne::DenseMap<long long, fyrne::Array<long long>> pendingImports;
   for (const fyrne::EntityHandle& entity : storage.view<LocalProductVariant>(root)) {
-    const std::optional<LocalProductVariant> local = detail::readComponent<LocalProductVariant>(storage, entity.entity());
+    const std::optional<LocalProductVariant> local =
+        detail::readComponent<LocalProductVariant>(storage, entity.entity());
     if (local) {
       if (has<model::ProductImportedTag>(storage, entity.entity())) {
         pendingImports[local->partnerId].push_back(local->variantId);

@@ -26,7 +26,8 @@ fyrne::Result<fyrne::Nothing> UpdateLocalProductTags::operator()(fyrne::ActionCo
   const fyrne::TypeId installedTag = fyrne::typeInfo<model::ProductInstalledTag>().id;
   const fyrne::TypeId updateTag = fyrne::typeInfo<model::ProductUpdateAvailableTag>().id;
 
-  const std::optional<model::LocalProductVariant> local = detail::readComponent<model::LocalProductVariant>(storage, entity);
+  const std::optional<model::LocalProductVariant> local =
+      detail::readComponent<model::LocalProductVariant>(storage, entity);
   if (!local) {
     (void)storage.remove(entity, installedTag);
     (void)storage.remove(entity, updateTag);

@@ -127,8 +127,8 @@ TEST_F(LocalProductTagsTest, ForgetDropsTheLocalProductAndItsProtocolsOnly) {
       {"a paused task", true, ProductTaskPhase::kSuspended, "success"},
       {"an active task", true, ProductTaskPhase::kActive, "An active task prevents the operation"},
   };
-  const std::vector<std::string> protocols = {"12_1.protocol", "12_2.protocol", "12_3.temp.protocol",
-                                              "123_1.protocol", "123_2.temp.protocol"};
+  const std::vector<std::string> protocols = {"12_1.protocol", "12_2.protocol", "12_3.temp.protocol", "123_1.protocol",
+                                              "123_2.temp.protocol"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     for (const std::string& name : protocols) {

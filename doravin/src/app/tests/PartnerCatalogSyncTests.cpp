@@ -19,43 +19,15 @@
 namespace qeth::app {
 namespace {
 
-using nlohmann::json;
 using model::AvailableProductVariantVersion;
 using model::CatalogSyncState;
+using nlohmann::json;
+using testing::kVariantsRoute;
+using testing::page;
+using testing::variant;
+using testing::version;
 
-const std::string kVariantsRoute = "POST " + testing::apiPath("/productvariants/details");
 const std::string kGroupsRoute = testing::getRoute("/productGroups");
-
-json version(long long id, const std::string& text, bool hasAccess = true, std::optional<int> totalAssets = {}) {
-  json record = {{"id", id},        {"version", text},          {"releaseDateUnix", 1700000000},
-                 {"totalSize", 10}, {"totalFiles", 1},          {"totalExtractedSize", 20},
-                 {"hasAccess", hasAccess}};
-  if (totalAssets) {
-    record["totalAssets"] = *totalAssets;
-  }
-  return record;
-}
-
-json variant(long long id, json versions, std::optional<std::string> purchaseUrl = {}, json groups = json::array()) {
-  json record = {{"id", id},
-                 {"name", "Variant " + std::to_string(id)},
-                 {"productDetails", {{"id", id + 10000}, {"name", "Product " + std::to_string(id)}, {"flat", false}}},
-                 {"productGroupIds", std::move(groups)},
-                 {"productVariantVersions", std::move(versions)}};
-  if (purchaseUrl) {
-    record["purchaseUrl"] = *purchaseUrl;
-  }
-  return record;
-}
-
-json page(const std::vector<json>& items, int totalCount) {
-  return testing::jsonAnswer(200, {{"items", items},
-                                   {"pageIndex", 0},
-                                   {"totalPages", 1},
-                                   {"totalCount", totalCount},
-                                   {"hasPreviousPage", false},
-                                   {"hasNextPage", false}});
-}
 
 // Variants `first` to `first + count - 1`, each with one version.
 std::vector<json> variants(long long first, int count) {

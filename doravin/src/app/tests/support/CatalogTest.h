@@ -23,6 +23,46 @@
 
 namespace qeth::app::testing {
 
+// The route of the catalog's variant requests (pages and lookups by id).
+inline const std::string kVariantsRoute = "POST " + apiPath("/productvariants/details");
+
+// A cloud record of a product variant version.
+inline nlohmann::json version(long long id, const std::string& text, bool hasAccess = true,
+                              std::optional<int> totalAssets = {}) {
+  nlohmann::json record = {
+      {"id", id},        {"version", text},          {"releaseDateUnix", 1700000000}, {"totalSize", 10},
+      {"totalFiles", 1}, {"totalExtractedSize", 20}, {"hasAccess", hasAccess}};
+  if (totalAssets) {
+    record["totalAssets"] = *totalAssets;
+  }
+  return record;
+}
+
+// A cloud record of a product variant.
+inline nlohmann::json variant(long long id, nlohmann::json versions, std::optional<std::string> purchaseUrl = {},
+                              nlohmann::json groups = nlohmann::json::array()) {
+  nlohmann::json record = {
+      {"id", id},
+      {"name", "Variant " + std::to_string(id)},
+      {"productDetails", {{"id", id + 10000}, {"name", "Product " + std::to_string(id)}, {"flat", false}}},
+      {"productGroupIds", std::move(groups)},
+      {"productVariantVersions", std::move(versions)}};
+  if (purchaseUrl) {
+    record["purchaseUrl"] = *purchaseUrl;
+  }
+  return record;
+}
+
+// A page of variant records as the cloud sends it.
+inline nlohmann::json page(const std::vector<nlohmann::json>& items, int totalCount) {
+  return jsonAnswer(200, {{"items", items},
+                          {"pageIndex", 0},
+                          {"totalPages", 1},
+                          {"totalCount", totalCount},
+                          {"hasPreviousPage", false},
+                          {"hasNextPage", false}});
+}
+
 // The cloud test for the catalog actions: the data root also holds AppData.
 class CatalogTest : public AppCloudTest {
 protected:
