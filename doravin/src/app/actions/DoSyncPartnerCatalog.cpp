@@ -16,6 +16,7 @@
 #include "cloud/actions/ApiSyncProductGroups.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/actions/SyncedChildren.h"
 #include "cloud/model/SyncedTag.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionContext.h"
@@ -43,7 +44,7 @@ bool isFresh(const fyrne::Storage& storage, fyrne::EntityId partner) {
   }
   const CatalogSyncState& s = *state->value();
   const auto entries = storage.count(partner, fyrne::typeInfo<model::ProductVariant>().id);
-  return s.isComplete && s.finishTime > detail::syncNow() - kFreshFor && s.totalItemCount >= 0 &&
+  return s.isComplete && s.finishTime > cloud::actions::syncTime() - kFreshFor && s.totalItemCount >= 0 &&
          static_cast<unsigned long long>(s.totalItemCount) == entries;
 }
 
@@ -115,7 +116,7 @@ fyrne::Result<fyrne::Nothing> DoSyncPartnerCatalog::operator()(fyrne::ActionCont
   }
 
   CatalogSyncState fresh;
-  fresh.startTime = detail::syncNow();
+  fresh.startTime = cloud::actions::syncTime();
   auto syncStateHandleRes = storage.assignOrUpdate(partner, fresh);
   FYRNE_ASSERT(syncStateHandleRes, "syncStateHandleRes");
   if (!detail::yieldAndGoOn(context)) {
@@ -163,7 +164,7 @@ fyrne::Result<fyrne::Nothing> DoSyncPartnerCatalog::operator()(fyrne::ActionCont
     }
   }
 
-  const fyrne::TimePoint now = detail::syncNow();
+  const fyrne::TimePoint now = cloud::actions::syncTime();
   for (const fyrne::EntityHandle& entry : storage.view<model::ProductVariant>(partner)) {
     auto variantId = storage.getField<&model::ProductVariant::variantId>(entry.entity());
     if (variantId && seen.contains(*variantId)) {

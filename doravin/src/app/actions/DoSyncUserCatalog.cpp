@@ -17,6 +17,7 @@
 #include "cloud/actions/ApiGetProductVariantsById.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/actions/SyncedChildren.h"
 #include "cloud/model/SyncedTag.h"
 #include "common/Version.h"
 #include "common/model/InternalError.h"
@@ -96,7 +97,7 @@ fyrne::Result<fyrne::Nothing> DoSyncUserCatalog::operator()(fyrne::ActionContext
   const fyrne::EntityId root = context.entityId();
 
   CatalogSyncState fresh;
-  fresh.startTime = detail::syncNow();
+  fresh.startTime = cloud::actions::syncTime();
   auto syncStateHandleRes = storage.assignOrUpdate(root, fresh);
   FYRNE_ASSERT(syncStateHandleRes, "syncStateHandleRes");
 
@@ -140,7 +141,7 @@ fyrne::Result<fyrne::Nothing> DoSyncUserCatalog::operator()(fyrne::ActionContext
     }
   }
 
-  const fyrne::TimePoint now = detail::syncNow();
+  const fyrne::TimePoint now = cloud::actions::syncTime();
   for (const fyrne::EntityHandle& entity : storage.view<model::ProductVariant>(root)) {
     const fyrne::Result<long long> variantId = storage.getField<&model::ProductVariant::variantId>(entity.entity());
     if (variantId && offers->contains(*variantId)) {
@@ -233,7 +234,7 @@ fyrne::Result<fyrne::Nothing> DoSyncUserCatalog::operator()(fyrne::ActionContext
       s.progress = 1.0F;
       s.processedItemCount = static_cast<int>(counter);
       s.isComplete = true;
-      s.finishTime = detail::syncNow();
+      s.finishTime = cloud::actions::syncTime();
     });
     FYRNE_ASSERT(completed, "completed");
   }

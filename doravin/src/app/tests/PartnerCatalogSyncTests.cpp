@@ -148,7 +148,7 @@ TEST_F(PartnerCatalogSyncTest, EachVariantIsMirroredWithItsVersionsAddressAndGro
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.variantId);
-    const std::optional<fyrne::EntityId> entry = childByKey<model::ProductVariant>(partner, row.variantId);
+    const std::optional<fyrne::EntityId> entry = childById<model::ProductVariant>(partner, row.variantId);
     ASSERT_EQ(entry.has_value(), row.hasEntry);
     if (!entry) {
       continue;
@@ -217,8 +217,8 @@ TEST_F(PartnerCatalogSyncTest, AFailingPageKeepsTheEarlierPagesAndRemovesNothing
 
   EXPECT_NE(outcome(sync(partner)), "success");
   EXPECT_TRUE(storage().contains(earlier));
-  EXPECT_TRUE(childByKey<model::ProductVariant>(partner, 1));
-  EXPECT_TRUE(childByKey<model::ProductVariant>(partner, 2));
+  EXPECT_TRUE(childById<model::ProductVariant>(partner, 1));
+  EXPECT_TRUE(childById<model::ProductVariant>(partner, 2));
   const CatalogSyncState state = stateOf(partner);
   EXPECT_FALSE(state.isComplete);
   EXPECT_EQ(state.processedItemCount, 2);

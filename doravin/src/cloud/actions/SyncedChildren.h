@@ -18,13 +18,15 @@ namespace qeth::cloud::actions {
 // The time a sync stamps: the system clock to 100 nanoseconds.
 fyrne::TimePoint syncTime();
 
-// Stores the record on the child of `parent` whose T has the record's `id`, or on a new child of
-// `parent` when there is none; the entity stored on. "Parent entity not found" when `parent` is
-// gone.
+// Stores the record on the child of `parent` whose T has the index key `key`, or on a new child
+// of `parent` when there is none; the entity stored on. "Parent entity not found" when `parent`
+// is gone.
 template <typename T>
-fyrne::Result<fyrne::EntityId> assignByIndex(fyrne::Storage& storage, fyrne::EntityId parent, const T& record) {
+fyrne::Result<fyrne::EntityId> assignByKey(fyrne::Storage& storage, fyrne::EntityId parent, const T& record,
+                                           long long key) {
+  // Under the lock, so that two stores of one key never make two children.
   const std::lock_guard guard(storage);
-  fyrne::Result<fyrne::EntityId> child = storage.find(parent, fyrne::typeInfo<T>().id, fyrne::Any(record.id));
+  fyrne::Result<fyrne::EntityId> child = storage.find(parent, fyrne::typeInfo<T>().id, fyrne::Any(key));
   if (!child) {
     if (!storage.contains(parent)) {
       return fyrne::Error("Parent entity not found");
@@ -39,6 +41,12 @@ fyrne::Result<fyrne::EntityId> assignByIndex(fyrne::Storage& storage, fyrne::Ent
     return stored.error();
   }
   return child;
+}
+
+// As assignByKey, keyed by the record's `id`.
+template <typename T>
+fyrne::Result<fyrne::EntityId> assignByIndex(fyrne::Storage& storage, fyrne::EntityId parent, const T& record) {
+  return assignByKey(storage, parent, record, record.id);
 }
 
 // Ends a sync of the T children of `parent`: those whose `id` is in `listed` get a fresh

@@ -73,29 +73,6 @@ model::PartnerUserAssociation association(long long partnerId, std::string email
 
 class AccountSyncTest : public test::CloudApiTest {
 protected:
-  template <typename T>
-  std::optional<T> component(fyrne::EntityId entity) {
-    auto stored = storage().get<T>(entity);
-    return stored && stored->value() != nullptr ? std::optional<T>(*stored->value()) : std::nullopt;
-  }
-
-  // The children of `parent` that carry a T, in child order.
-  template <typename T>
-  std::vector<fyrne::EntityId> childrenWith(fyrne::EntityId parent) {
-    std::vector<fyrne::EntityId> children;
-    for (const fyrne::EntityHandle& child : storage().view<T>(parent)) {
-      children.push_back(child.entity());
-    }
-    return children;
-  }
-
-  // The child of `parent` whose T has this id.
-  template <typename T>
-  std::optional<fyrne::EntityId> childById(fyrne::EntityId parent, long long id) {
-    auto found = storage().find(parent, fyrne::typeInfo<T>().id, fyrne::Any(id));
-    return found ? std::optional<fyrne::EntityId>(*found) : std::nullopt;
-  }
-
   // Every child of `parent` with its component types, for "nothing changed" checks.
   std::map<fyrne::EntityId, std::vector<fyrne::TypeId>> snapshot(fyrne::EntityId parent) {
     std::map<fyrne::EntityId, std::vector<fyrne::TypeId>> state;

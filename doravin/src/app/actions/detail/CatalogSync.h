@@ -33,9 +33,6 @@ std::optional<T> readComponent(const fyrne::Storage& storage, fyrne::EntityId en
   return *stored->value();
 }
 
-// The current time as the sync records store it.
-fyrne::TimePoint syncNow();
-
 // The progress of a sync run that has processed `processed` of `total` items: held below 1
 // until the run completes, and 0 while the total is 0.
 float syncFraction(long long processed, long long total);

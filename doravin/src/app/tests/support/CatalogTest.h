@@ -71,32 +71,10 @@ protected:
     ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppData{}));
   }
 
-  // A copy of the entity's T, or none.
-  template <typename T>
-  std::optional<T> component(fyrne::EntityId entity) {
-    auto stored = storage().get<T>(entity);
-    return stored && stored->value() != nullptr ? std::optional<T>(*stored->value()) : std::nullopt;
-  }
+  // Whether the entity carries a T.
   template <typename T>
   bool has(fyrne::EntityId entity) {
     return storage().has(entity, fyrne::typeInfo<T>().id);
-  }
-
-  // The children of `parent` that carry a T, in child order.
-  template <typename T>
-  std::vector<fyrne::EntityId> childrenWith(fyrne::EntityId parent) {
-    std::vector<fyrne::EntityId> children;
-    for (const fyrne::EntityHandle& child : storage().view<T>(parent)) {
-      children.push_back(child.entity());
-    }
-    return children;
-  }
-
-  // The child of `parent` whose T has the key `id`.
-  template <typename T>
-  std::optional<fyrne::EntityId> childByKey(fyrne::EntityId parent, long long id) {
-    auto found = storage().find(parent, fyrne::typeInfo<T>().id, fyrne::Any(id));
-    return found ? std::optional<fyrne::EntityId>(*found) : std::nullopt;
   }
 
   // A new child of `parent` holding each of `components`.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cloud/CloudModule.h"
 #include "cloud/model/AuthData.h"
@@ -89,6 +90,30 @@ protected:
     EXPECT_TRUE(storage().setParent(child, m_root));
     EXPECT_TRUE(storage().assignOrUpdate(child, std::move(component)));
     return child;
+  }
+
+  // A copy of the entity's T, or none.
+  template <typename T>
+  std::optional<T> component(fyrne::EntityId entity) {
+    auto stored = storage().get<T>(entity);
+    return stored && stored->value() != nullptr ? std::optional<T>(*stored->value()) : std::nullopt;
+  }
+
+  // The children of `parent` that carry a T, in child order.
+  template <typename T>
+  std::vector<fyrne::EntityId> childrenWith(fyrne::EntityId parent) {
+    std::vector<fyrne::EntityId> children;
+    for (const fyrne::EntityHandle& child : storage().view<T>(parent)) {
+      children.push_back(child.entity());
+    }
+    return children;
+  }
+
+  // The child of `parent` whose T has this id.
+  template <typename T>
+  std::optional<fyrne::EntityId> childById(fyrne::EntityId parent, long long id) {
+    auto found = storage().find(parent, fyrne::typeInfo<T>().id, fyrne::Any(id));
+    return found ? std::optional<fyrne::EntityId>(*found) : std::nullopt;
   }
 
   fyrne::Result<fyrne::Any> run(const fyrne::Any& action, std::optional<fyrne::EntityId> entity = std::nullopt) {
