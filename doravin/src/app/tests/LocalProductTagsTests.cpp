@@ -96,7 +96,9 @@ TEST_F(LocalProductTagsTest, SurvivesTheAvailableVersionGoingWhileItRuns) {
   fyrne::ActionContext context(&state, &storage(), nullptr, entity, nullptr);
   // The churn lasts as long as the runs (500 times at least), so that every run meets it.
   std::atomic<bool> runsDone{false};
+  std::atomic<bool> churning{false};
   std::thread churn([&] {
+    churning.store(true);
     for (int i = 0; i < 500 || !runsDone.load(); ++i) {
       storage().remove(entity, availableType);
       std::this_thread::yield();
@@ -104,6 +106,9 @@ TEST_F(LocalProductTagsTest, SurvivesTheAvailableVersionGoingWhileItRuns) {
       std::this_thread::yield();
     }
   });
+  while (!churning.load()) {
+    std::this_thread::yield();
+  }
   for (int i = 0; i < 500; ++i) {
     EXPECT_TRUE(actions::UpdateLocalProductTags{}(context));
   }

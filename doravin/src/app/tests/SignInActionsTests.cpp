@@ -190,17 +190,28 @@ TEST_F(SignInActionsTest, APartnersSignInPageOpensOnlyWhileSignedOut) {
   start({{"routes", json::object()}});
   const fyrne::EntityId partner =
       addEntity(m_root, cloud::model::Partner{7, "Harbor Sounds", "harbor-sounds", {}, {}, {}});
-  for (const AppStatus status : {AppStatus::kOnline, AppStatus::kOffline, AppStatus::kAuthError}) {
-    SCOPED_TRACE(static_cast<int>(status));
-    setStatus(status);
+  struct Case {
+    AppStatus status;
+    std::string browserFailure;  // empty: the browser opens
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {AppStatus::kOnline, "", "The action can not be performed at this time"},
+      {AppStatus::kOffline, "", "success"},
+      {AppStatus::kAuthError, "", "success"},
+      {AppStatus::kOffline, "no browser", "Failed to open URL: no browser"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected + " in status " + std::to_string(static_cast<int>(c.status)));
+    setStatus(c.status);
+    testing::GuiStandInModule::failOpenUrl(c.browserFailure);
     const std::size_t before = testing::GuiStandInModule::openedUrls().size();
     const fyrne::Result<fyrne::Nothing> result = runner().run(actions::DoLoginWithPartner{}, partner);
+    EXPECT_EQ(outcome(result), c.expected);
     const std::vector<std::string> opened = testing::GuiStandInModule::openedUrls();
-    if (status == AppStatus::kOnline) {
-      EXPECT_EQ(outcome(result), "The action can not be performed at this time");
+    if (c.status == AppStatus::kOnline) {
       EXPECT_EQ(opened.size(), before);
     } else {
-      EXPECT_EQ(outcome(result), "success");
       ASSERT_EQ(opened.size(), before + 1);
       EXPECT_NE(opened.back().find("kc_idp_hint=harbor-sounds"), std::string::npos) << opened.back();
     }
