@@ -163,6 +163,10 @@ TEST_F(StagingStorageTest, CommitWritesOnlyWhatTheOverlayChanged) {
          EXPECT_FALSE(m.has(e, typeIdOf<Position>()));
          EXPECT_EQ(m.get<Named>(e).value().value()->rank, 3);
        }},
+      {"an entity destroyed meanwhile is not brought back",
+       [&](StagingStorage& s, EntityId e) { ASSERT_TRUE(s.setField(e, rank, Any(3))); },
+       [](Storage& m, EntityId e) { m.destroy(e); },
+       [](Storage& m, EntityId e) { EXPECT_FALSE(m.contains(e)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

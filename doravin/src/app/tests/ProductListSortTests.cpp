@@ -185,15 +185,21 @@ TEST_F(ProductListSortTest, SortOnWorkerSurvivesVariantsComingAndGoing) {
     handle->onResult([&](const fyrne::Result<fyrne::Nothing>& finished) { result = finished; });
     // The main thread destroys and creates variants while the sort runs.
     std::size_t next = 0;
+    std::vector<EntityId> destroyed;
     ASSERT_TRUE(host().tickUntil([&] {
       for (int i = 0; i < 20 && next < entities.size(); ++i, next += 7) {
         storage().destroy(entities[next]);
+        destroyed.push_back(entities[next]);
         const long long id = nextId++;
         addChild(m_root, variantOf(id, {"New " + std::to_string(id)}));
       }
       return result.has_value();
     }));
     EXPECT_TRUE(*result) << result->error().message();
+    // The sort's commit does not bring back what the main thread destroyed.
+    for (const EntityId entity : destroyed) {
+      EXPECT_FALSE(storage().contains(entity)) << static_cast<std::uint32_t>(entity);
+    }
     // Every position written is held by one entity only.
     std::set<int> seen;
     for (const EntityId entity : testing::childrenOf<model::ProductVariant>(storage(), m_root)) {

@@ -167,6 +167,7 @@ const Storage& StagingStorage::source(EntityId entity) const {
 }
 
 void StagingStorage::copyFromReference(EntityId entity, EntityId parent) {
+  m_fromReference.insert(entity);
   m_localStorage.createWithId(entity, parent, false);
   for (TypeId type : m_refStorage->getTypes(entity)) {
     Result<ComponentData<>> compDataRes = m_refStorage->get(entity, type);
@@ -242,6 +243,7 @@ void StagingStorage::forgetChanges() {
   m_localStorage.clear();
   m_touched.clear();
   m_moved.clear();
+  m_fromReference.clear();
 }
 
 EntityId StagingStorage::create() {
@@ -735,6 +737,9 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
 
   for (EntityId entity : order) {
     const EntityId parent = m_localStorage.getParent(entity);
+    if (vanished(target, entity)) {
+      continue;
+    }
     if (!target.contains(entity) || gone.contains(entity)) {
       if (!parentExists(parent)) {
         return Error("Entity or parent not found");
@@ -824,6 +829,9 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
   for (EntityId entity : order) {
     FYRNE_ASSERT(m_localStorage.contains(entity));
     const EntityId parent = m_localStorage.getParent(entity);
+    if (vanished(target, entity)) {
+      continue;
+    }
     if (!target.contains(entity)) {
       target.createWithId(entity, parent, true);
       for (TypeId type : m_localStorage.getTypes(entity)) {

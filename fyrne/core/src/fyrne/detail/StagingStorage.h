@@ -95,7 +95,8 @@ public:
   // Applies the staged changes to the target under the target's lock, publishing them there,
   // and empties the overlay. New entities are created parents first; existing ones get only
   // the components this overlay assigned, changed or removed (and a new parent when moved
-  // here); entities destroyed here are destroyed there. With skipNonSerialized, components of
+  // here), and are left out when the target destroyed them meanwhile; entities destroyed here
+  // are destroyed there. With skipNonSerialized, components of
   // transient types are left alone.
   //
   // Checked before anything changes, so a failure leaves the target and the overlay as they
@@ -129,6 +130,10 @@ protected:
   // The storage whose answer stands for the entity.
   const Storage& source(EntityId entity) const;
   bool isSkipped(TypeId type, bool skipNonSerialized) const;
+  // Whether the entity came from the reference and the target no longer holds it.
+  bool vanished(const Storage& target, EntityId entity) const {
+    return m_fromReference.contains(entity) && !target.contains(entity);
+  }
 
   void copyStep(EntityId entity, Storage& target, bool notify) const;
   void cloneStep(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const;
@@ -157,6 +162,9 @@ protected:
   DenseMap<EntityId, DenseSet<TypeId>> m_touched;
   // Shadowed entities this overlay moved to another parent.
   DenseSet<EntityId> m_moved;
+  // Shadowed entities copied from the reference (not made here): one the target no longer holds
+  // at commit was destroyed there meanwhile and is not brought back.
+  DenseSet<EntityId> m_fromReference;
 };
 
 }  // namespace fyrne::detail
