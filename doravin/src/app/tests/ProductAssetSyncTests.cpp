@@ -225,6 +225,7 @@ TEST_F(ProductAssetSyncTest, ChoosesTheOriginalAndThePreviewOfEachRecord) {
     bool written;
     long long fileId;
     std::optional<long long> previewFileId;
+    unsigned long long size = 1000;
   };
   const std::vector<Row> rows = {
       {"no original with a format", asset(1, {original(11, "a.wav", false), derived(12, "a.opus")}), false, 0, {}},
@@ -237,6 +238,7 @@ TEST_F(ProductAssetSyncTest, ChoosesTheOriginalAndThePreviewOfEachRecord) {
       {"metadata without name", asset(8, {original(81, "h.wav")}, {{"metadata", {{"category", "Drums"}}}}), true, 81,
        {}},
       {"compact peaks", asset(9, {original(91, "i.wav")}, {{"compactPeakData", peaks}}), true, 91, {}},
+      {"negative size", asset(10, {original(101, "j.wav", true, -5)}), true, 101, {}, 0},
   };
   std::vector<json> records;
   for (const Row& row : rows) {
@@ -246,7 +248,7 @@ TEST_F(ProductAssetSyncTest, ChoosesTheOriginalAndThePreviewOfEachRecord) {
 
   const auto result = sync(56);
   ASSERT_TRUE(result) << result.error().message();
-  EXPECT_EQ(*result, 8);
+  EXPECT_EQ(*result, 9);
   const std::map<long long, EntityId> entities = assets();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -259,6 +261,7 @@ TEST_F(ProductAssetSyncTest, ChoosesTheOriginalAndThePreviewOfEachRecord) {
     const ProductAudioAsset stored = componentOf<ProductAudioAsset>(entity).value();
     EXPECT_EQ(stored.fileId, row.fileId);
     EXPECT_EQ(stored.previewFileId, row.previewFileId);
+    EXPECT_EQ(stored.uncompressedSize.value, row.size);
     EXPECT_TRUE(componentOf<AudioFileDetails>(entity));
     EXPECT_FALSE(componentOf<AudioFileMetaData>(entity)) << "no record has metadata with a name";
     EXPECT_EQ(componentOf<AudioFilePeakData>(entity).has_value(), row.record.contains("compactPeakData"));
