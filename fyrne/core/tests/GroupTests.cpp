@@ -88,6 +88,11 @@ TEST_F(GroupTest, ComparatorSortsAtFlush) {
   // Without changes the same list comes back.
   const auto first = group().flush();
   EXPECT_EQ(group().flush(), first);
+  // A list taken before a rebuild stays as it was: the rebuild makes a new one.
+  const std::shared_ptr<const Group::Members> taken = group().flushedList();
+  storage().destroy(b);
+  EXPECT_EQ(flushed(), (std::vector<EntityId>{c, a}));
+  EXPECT_EQ(std::vector<EntityId>(taken->begin(), taken->end()), (std::vector<EntityId>{b, c, a}));
 }
 
 TEST_F(GroupTest, ListenersHearOfMembershipButNotOfUnsortedUpdates) {

@@ -133,11 +133,11 @@ Group::Members::const_iterator Group::flush() {
       m_members.sort(compare);
       m_needsSort = false;
     }
-    m_flushedMembers = m_members;
+    m_flushedMembers = std::make_shared<const Members>(m_members);
     m_needsCopy.store(false, std::memory_order_release);
     m_changed.store(false, std::memory_order_release);
   }
-  return m_flushedMembers.cbegin();
+  return m_flushedMembers->cbegin();
 }
 
 std::size_t Group::size() const {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <memory>
 
 #include "fyrne/DenseMap.h"
 #include "fyrne/Identifiers.h"
@@ -20,7 +21,9 @@ class StorageSignalInterface;
 // The children of one entity that have every required and none of the rejected component
 // types, kept current by the main storage's change signals and optionally sorted by a
 // comparator. size(), empty() and contains() answer the current membership at once; flush()
-// gives a copy, sorted when a comparator is set, to iterate.
+// gives a copy, sorted when a comparator is set, to iterate. A rebuild replaces that copy
+// instead of overwriting it, so a holder of flushedList() keeps walking the list it took
+// while the group changes and flushes again.
 //
 // Signal handlers run on the thread that changes the storage, under its lock; connect,
 // disconnect, flush and the membership queries take that lock. The storage's flush signal
@@ -46,9 +49,11 @@ public:
   std::size_t collect();
   // Brings the flushed list up to date when something changed; its first member.
   Members::const_iterator flush();
-  Members::const_iterator end() const noexcept { return m_flushedMembers.cend(); }
+  Members::const_iterator end() const noexcept { return m_flushedMembers->cend(); }
   // The list as of the last flush.
-  const Members& flushedMembers() const noexcept { return m_flushedMembers; }
+  const Members& flushedMembers() const noexcept { return *m_flushedMembers; }
+  // The same list, shared: it stays valid after later flushes.
+  std::shared_ptr<const Members> flushedList() const noexcept { return m_flushedMembers; }
 
   std::size_t size() const;
   bool empty() const;
@@ -80,7 +85,7 @@ private:
   DenseMap<EntityId, bool> m_validated;
   // New members are appended; a leaving member is removed by value.
   Members m_members;
-  Members m_flushedMembers;
+  std::shared_ptr<const Members> m_flushedMembers = std::make_shared<const Members>();
   Compare m_compare;
   EntityId m_entity{0};
   TypeSet m_requiredTypes;
