@@ -516,6 +516,10 @@ ScriptRef wrapInstance(lua_State* L, std::shared_ptr<T> object) {
   return detail::wrapTop(L, name);
 }
 
+// The implementation names of the classes registered in the state so far, in the order they
+// were first opened (reopening a class adds nothing). Kept for tests of the binding order.
+std::vector<std::string> registeredClasses(lua_State* L);
+
 // Pushes a C function running the callable with the script arguments from #1 on; its failures
 // are raised as script errors.
 template <typename F>

@@ -133,4 +133,14 @@ void LuaChangeBroadcaster::notify() {
   lua_settop(L, top);
 }
 
+void LuaChangeBroadcaster::notifyHeld(std::shared_ptr<void> owner) {
+  notify();
+  if (owner.use_count() == 1 && m_listeners.valid()) {
+    lua_State* L = m_listeners.lua_state();
+    FYRNE_ASSERT(makeRoom(L, 2));
+    pushCollected(L, std::move(owner));
+    lua_pop(L, 1);
+  }
+}
+
 }  // namespace fyrne::script

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "fyrne/script/LuaClassBinder.h"
 #include "fyrne/script/Script.h"
 
-// The base of native objects that report changes to script listeners (async handles, and later
-// observers and groups).
+// The base of native objects that report changes to script listeners (async handles, observers,
+// update observers and groups).
 
 namespace fyrne::script {
 
@@ -33,6 +35,13 @@ public:
   // A listener that raises or returns values is logged on "script" and the walk goes on. The
   // caller keeps the broadcaster alive until notify returns.
   void notify();
+
+protected:
+  // notify() from a native signal of the object itself, `owner` sharing it: a listener may drop
+  // the last script reference to the object. When the listeners leave `owner` its only holder,
+  // the script's collector takes over the release, so that the object does not end inside the
+  // signal that is calling it.
+  void notifyHeld(std::shared_ptr<void> owner);
 
 private:
   ScriptRef m_listeners;  // the weak-valued listener table; empty until the first listener

@@ -26,6 +26,8 @@ char kNewIndexFallbackField;
 char kConstTableField;
 char kStaticField;
 char kStaticMembersField;
+// Registry key of the list of registered class names.
+char kRegisteredClasses;
 
 using Cast = void* (*)(void*);
 
@@ -277,6 +279,19 @@ void createClass(lua_State* L, const void* key, const void* constKey, const std:
   lua_rawsetp(L, -3, &kStaticField);
   lua_pushvalue(L, -1);
   lua_rawsetp(L, -4, &kStaticField);
+}
+
+// Appends the name to the state's list of registered classes.
+void recordClass(lua_State* L, const std::string& name) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses);
+  }
+  pushText(L, name);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+  lua_pop(L, 1);
 }
 
 // Stores the value on top as a raw global and pops it.
@@ -621,6 +636,7 @@ ClassBuilder::ClassBuilder(lua_State* L, const void* key, const void* constKey, 
     lua_rawgetp(L, -1, &kStaticField);
   } else {
     lua_pop(L, 1);
+    recordClass(L, m_implName);
     createClass(L, key, constKey, m_implName);
   }
   lua_pushvalue(L, -1);
@@ -807,5 +823,20 @@ void ClassBuilder::endClass() {
 }
 
 }  // namespace detail
+
+std::vector<std::string> registeredClasses(lua_State* L) {
+  std::vector<std::string> names;
+  FYRNE_ASSERT(makeRoom(L, 2));
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses) == LUA_TTABLE) {
+    const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    for (lua_Integer i = 1; i <= count; ++i) {
+      lua_rawgeti(L, -1, i);
+      names.emplace_back(lua_tostring(L, -1));
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+  return names;
+}
 
 }  // namespace fyrne::script

@@ -24,6 +24,8 @@
 #include "LuaAction.h"
 #include "LuaActionRunner.h"
 #include "LuaEventListener.h"
+#include "LuaGroup.h"
+#include "LuaObserver.h"
 
 namespace fyrne::script {
 
@@ -104,10 +106,12 @@ void bindCoreClasses(ScriptState& state) {
   bindUndoManagerClass(L);
 }
 
-// Transaction, the observer, update observer and group classes, each given the storage; added
-// here in this order.
+// Transaction, the observer, update observer and group classes, each given the storage, in this
+// order.
 void bindSystemClasses(ScriptState& state, Storage& storage) {
   bindTransactionClass(state.L(), storage);
+  bindObserverClasses(state.L(), storage);
+  bindGroupClass(state.L(), storage);
 }
 
 // Stores the object under `name` in the table on top.
