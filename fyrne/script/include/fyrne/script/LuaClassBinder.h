@@ -516,9 +516,16 @@ ScriptRef wrapInstance(lua_State* L, std::shared_ptr<T> object) {
   return detail::wrapTop(L, name);
 }
 
-// The implementation names of the classes registered in the state so far, in the order they
-// were first opened (reopening a class adds nothing). Kept for tests of the binding order.
-std::vector<std::string> registeredClasses(lua_State* L);
+// A class as registered in a state: its implementation name and the type id under "_ti" (0
+// without one).
+struct RegisteredClass {
+  std::string name;
+  TypeId typeId{0};
+};
+
+// The classes registered in the state so far, in the order they were first opened (reopening a
+// class adds nothing). Kept for tests of the binding order.
+std::vector<RegisteredClass> registeredClasses(lua_State* L);
 
 // Pushes a C function running the callable with the script arguments from #1 on; its failures
 // are raised as script errors.

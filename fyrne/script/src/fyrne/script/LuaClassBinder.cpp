@@ -26,7 +26,7 @@ char kNewIndexFallbackField;
 char kConstTableField;
 char kStaticField;
 char kStaticMembersField;
-// Registry key of the list of registered class names.
+// Registry key of the list of registered class tables.
 char kRegisteredClasses;
 
 using Cast = void* (*)(void*);
@@ -281,15 +281,16 @@ void createClass(lua_State* L, const void* key, const void* constKey, const std:
   lua_rawsetp(L, -4, &kStaticField);
 }
 
-// Appends the name to the state's list of registered classes.
-void recordClass(lua_State* L, const std::string& name) {
+// Appends the class table at `table` to the state's list of registered classes.
+void recordClass(lua_State* L, int table) {
+  table = lua_absindex(L, table);
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses);
   }
-  pushText(L, name);
+  lua_pushvalue(L, table);
   lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
   lua_pop(L, 1);
 }
@@ -611,9 +612,10 @@ void pushOverloads(lua_State* L, std::string name, int first, int excluded, std:
 
 ScriptRef wrapTop(lua_State* L, std::string_view scriptName) {
   const int top = lua_gettop(L) - 1;
+  // Not a raw read: the globals of a sandboxed state fall through to the sealed ones.
   lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   pushText(L, scriptName);
-  lua_rawget(L, -2);
+  lua_gettable(L, -2);
   lua_remove(L, -2);
   const bool callable = isCallable(L, -1);
   lua_insert(L, -2);
@@ -636,8 +638,8 @@ ClassBuilder::ClassBuilder(lua_State* L, const void* key, const void* constKey, 
     lua_rawgetp(L, -1, &kStaticField);
   } else {
     lua_pop(L, 1);
-    recordClass(L, m_implName);
     createClass(L, key, constKey, m_implName);
+    recordClass(L, -2);
   }
   lua_pushvalue(L, -1);
   setRawGlobal(L, m_implName);
@@ -824,19 +826,25 @@ void ClassBuilder::endClass() {
 
 }  // namespace detail
 
-std::vector<std::string> registeredClasses(lua_State* L) {
-  std::vector<std::string> names;
-  FYRNE_ASSERT(makeRoom(L, 2));
+std::vector<RegisteredClass> registeredClasses(lua_State* L) {
+  std::vector<RegisteredClass> classes;
+  FYRNE_ASSERT(makeRoom(L, 3));
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses) == LUA_TTABLE) {
     const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
     for (lua_Integer i = 1; i <= count; ++i) {
       lua_rawgeti(L, -1, i);
-      names.emplace_back(lua_tostring(L, -1));
-      lua_pop(L, 1);
+      RegisteredClass& entry = classes.emplace_back();
+      lua_pushliteral(L, "__name");
+      lua_rawget(L, -2);
+      entry.name = lua_tostring(L, -1);
+      lua_pushliteral(L, "_ti");
+      lua_rawget(L, -3);
+      entry.typeId = TypeId{static_cast<std::uint32_t>(lua_tointeger(L, -1))};
+      lua_pop(L, 3);
     }
   }
   lua_pop(L, 1);
-  return names;
+  return classes;
 }
 
 }  // namespace fyrne::script
