@@ -2,76 +2,778 @@
 
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "app/TelemetryService.h"
+#include "app/actions/CancelProductTask.h"
+#include "app/actions/CancelUnfinishedProductTasks.h"
+#include "app/actions/ClearCompletedProductTasks.h"
+#include "app/actions/DestroyProductTask.h"
+#include "app/actions/PackageDownloadProgress.h"
+#include "app/actions/PackageExtractProgress.h"
+#include "app/actions/PauseAllProductTasks.h"
+#include "app/actions/PauseProductTask.h"
+#include "app/actions/PerformProductTaskCleanupStep.h"
 #include "app/actions/PerformProductTaskDownloadStep.h"
 #include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/actions/ProductTaskCleanupProgress.h"
+#include "app/actions/ResumeAllProductTasks.h"
+#include "app/actions/SaveUserData.h"
+#include "app/actions/StartProductTask.h"
+#include "app/actions/UpdateLocalProductTags.h"
+#include "app/model/AppState.h"
+#include "app/model/AppStatus.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
+#include "app/model/ProductTaskCompletedTag.h"
+#include "app/model/ProductTaskError.h"
+#include "app/model/ProductTaskSuspendedTag.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
+#include "fyrne/Assert.h"
+#include "fyrne/Group.h"
+#include "fyrne/Observer.h"
+#include "fyrne/Signal.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TypeDb.h"
+#include "fyrne/UpdateObserver.h"
+#include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
 
 namespace qeth::app {
 namespace {
 
+using fyrne::Any;
+using fyrne::EntityId;
+using fyrne::typeInfo;
+using model::ProductInstallData;
+using model::ProductTask;
+
 constexpr std::string_view kDownloadQueue = "download";
 constexpr std::string_view kExtractQueue = "extract";
+constexpr std::size_t kDownloadLimit = 2;
+
+unsigned id(EntityId entity) { return static_cast<std::uint32_t>(entity); }
+
+// The payload T, held directly or in an engaged optional.
+template <typename T>
+const T* payloadOf(const Any& payload) {
+  if (const T* direct = payload.tryGet<T>()) {
+    return direct;
+  }
+  if (const auto* wrapped = payload.tryGet<std::optional<T>>(); wrapped != nullptr && wrapped->has_value()) {
+    return &**wrapped;
+  }
+  return nullptr;
+}
+
+// The package at `index`; an empty package beyond the end.
+cloud::model::Package packageAt(const ProductInstallData& plan, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= plan.packages.size()) {
+    return {};
+  }
+  return plan.packages[static_cast<std::size_t>(index)];
+}
+
+float ratio(double part, double whole) { return whole > 0 ? static_cast<float>(part / whole) : 0.0F; }
 
 }  // namespace
 
 struct TaskController::Pimpl {
-  fyrne::SystemContext context;
+  fyrne::SystemContext services;
   std::shared_ptr<spdlog::logger> logger;
   TelemetryService* telemetry = nullptr;
+  EntityId root{0};
+  // Every child of the data root with a ProductTask.
+  fyrne::Observer taskObserver;
+  // The tasks that may get a step, by ascending queueOrder.
+  fyrne::Group runnable;
+  // AppState.status of the data root.
+  fyrne::UpdateObserver statusObserver;
+  std::vector<fyrne::ScopedConnection> connections;
 
-  fyrne::ActionRunner& runner() const { return *context.actionRunner; }
+  fyrne::ActionRunner& runner() const { return *services.actionRunner; }
+  fyrne::Storage& storage() const { return *services.storage; }
 
-  // A step of the entity ended (or was cancelled).
-  void onStepEnded(std::string_view step, fyrne::EntityId entity, const fyrne::Result<fyrne::Any>& outcome) const {
-    logger->debug("{} step on {} ended{}", step, static_cast<std::uint32_t>(entity), outcome ? "" : " without success");
+  template <typename T>
+  bool has(EntityId entity) const {
+    return storage().has(entity, typeInfo<T>().id);
+  }
+  template <typename T>
+  std::optional<T> read(EntityId entity) const {
+    auto component = storage().get<T>(entity);
+    if (!component || component->value() == nullptr) {
+      return std::nullopt;
+    }
+    return *component->value();
+  }
+  template <typename T>
+  void add(EntityId entity) {
+    (void)storage().assignOrUpdate<T>(entity);
+  }
+  template <typename T>
+  void remove(EntityId entity) {
+    (void)storage().remove(entity, typeInfo<T>().id);
+  }
+  // One field write with its change signal; a missing component makes it fail silently.
+  template <typename Owner, typename V>
+  void writeField(EntityId entity, std::string_view field, V value) {
+    (void)storage().setField(entity, typeInfo<Owner>().getField(field), Any(std::move(value)));
+  }
+
+  AppStatus status() const {
+    auto status = storage().getField<&model::AppState::status>(root);
+    return status ? *status : AppStatus::kUnknown;
+  }
+
+  template <typename Step>
+  bool inFlight(std::string_view queue, EntityId entity) const {
+    return runner().findInQueue(queue, typeInfo<Step>().id, entity).hasValue();
+  }
+  // Cancels the entity's step in the queue, if one is queued or running, without waiting.
+  template <typename Step>
+  void cancelStep(std::string_view queue, EntityId entity) const {
+    if (auto handle = runner().findInQueue(queue, typeInfo<Step>().id, entity)) {
+      handle->cancel(false);
+    }
+  }
+
+  void count(std::string_view name, const TelemetryService::Labels& labels = {}) const {
+    if (telemetry != nullptr) {
+      telemetry->addCounter(name, 1.0, labels);
+    }
+  }
+  // The results are ignored: a refused save or tag update changes nothing here.
+  void saveUserData() const { (void)runner().run(Any(actions::SaveUserData{}), EntityId{0}); }
+  void updateLocalProductTags(EntityId entity) const {
+    (void)runner().run(Any(actions::UpdateLocalProductTags{}), entity);
+  }
+
+  // ---- scheduling -------------------------------------------------------------------------------
+
+  void onProductTasksChanged() {
+    if (taskObserver.changed()) {
+      taskObserver.flush();
+      for (const EntityId entity : taskObserver.entered()) {
+        onTaskCreated(entity);
+      }
+      for (const EntityId entity : taskObserver.exited()) {
+        logger->debug("Product task removed on {}", id(entity));
+        onTaskRemoved(entity);
+      }
+    }
+    const AppStatus current = status();
+    if (current != AppStatus::kOffline && current != AppStatus::kOnline) {
+      return;
+    }
+    runnable.flush();
+    for (const EntityId entity : runnable.flushedMembers()) {
+      if (tryStartCleanup(entity)) {
+        return;
+      }
+    }
+    if (current != AppStatus::kOnline) {
+      return;
+    }
+    for (const EntityId entity : runnable.flushedMembers()) {
+      const bool download = tryStartDownload(entity);
+      const bool extraction = tryStartExtraction(entity);
+      if (download || extraction) {
+        return;
+      }
+    }
+  }
+
+  // A task seen for the first time (also one restored from the user data): downloads are only
+  // trusted up to the extracted count, whose archives the next tick fetches again (a complete
+  // archive is taken as it is).
+  void onTaskCreated(EntityId entity) {
+    logger->debug("Product task created on {}", id(entity));
+    if (has<model::ProductTaskCleanupTag>(entity)) {
+      updateTaskPhase(entity);
+      return;
+    }
+    const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    if (!plan) {
+      return;
+    }
+    (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
+      task.downloadedPackageCount = std::min(task.downloadedPackageCount, task.extractedPackageCount);
+      unsigned long long finished = 0;
+      for (int index = 0; index < task.downloadedPackageCount; ++index) {
+        finished += fyrne::ByteSize(packageAt(*plan, index).size).value;
+      }
+      task.finishedDownloadedSize = fyrne::ByteSize(finished);
+    });
+    updateTaskPhase(entity);
+  }
+
+  void onTaskRemoved(EntityId entity) {
+    cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
+    cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
+    cancelStep<actions::PerformProductTaskCleanupStep>(kExtractQueue, entity);
+    (void)runner().run(Any(actions::DestroyProductTask{}), entity);
+    updateLocalProductTags(entity);
+  }
+
+  void onAppStatusChanged() {
+    if (status() == AppStatus::kOnline) {
+      return;
+    }
+    (void)runner().cancelQueue(kDownloadQueue, true);
+    (void)runner().cancelQueue(kExtractQueue, true);
+  }
+
+  // The task and its plan, when it is in `stage` and has both.
+  std::optional<std::pair<ProductTask, ProductInstallData>> taskIn(EntityId entity, ProductTaskStage stage) const {
+    std::optional<ProductTask> task = read<ProductTask>(entity);
+    if (!task || task->stage != stage) {
+      return std::nullopt;
+    }
+    std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    if (!plan) {
+      return std::nullopt;
+    }
+    return std::pair{std::move(*task), std::move(*plan)};
+  }
+
+  bool tryStartDownload(EntityId entity) {
+    if (runner().queueSize(kDownloadQueue) >= kDownloadLimit ||
+        inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity)) {
+      return false;
+    }
+    const auto found = taskIn(entity, ProductTaskStage::kProcess);
+    if (!found) {
+      return false;
+    }
+    const auto& [task, plan] = *found;
+    if (static_cast<std::size_t>(task.downloadedPackageCount) >= plan.packages.size()) {
+      return false;
+    }
+    const cloud::model::Package package = packageAt(plan, task.downloadedPackageCount);
+    actions::PerformProductTaskDownloadStep step;
+    step.packageId = package.id;
+    step.expectedSize = fyrne::ByteSize(package.size);
+    step.destinationPath = task.tempPath.append(package.archiveFileName());
+    return runner().runAsync(kDownloadQueue, std::move(step), entity).hasValue();
+  }
+
+  bool tryStartExtraction(EntityId entity) {
+    if (runner().queueSize(kExtractQueue) != 0 ||
+        inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity)) {
+      return false;
+    }
+    const auto found = taskIn(entity, ProductTaskStage::kProcess);
+    if (!found) {
+      return false;
+    }
+    const auto& [task, plan] = *found;
+    if (task.downloadedPackageCount <= task.extractedPackageCount ||
+        static_cast<std::size_t>(task.extractedPackageCount) >= plan.packages.size()) {
+      return false;
+    }
+    const cloud::model::Package package = packageAt(plan, task.extractedPackageCount);
+    actions::PerformProductTaskExtractStep step;
+    step.packageId = package.id;
+    step.archivePath = task.tempPath.append(package.archiveFileName());
+    step.archiveRootPath = plan.archiveRootPath;
+    step.destinationPath = task.installPath;
+    step.expectedArchiveSize = fyrne::ByteSize(package.size);
+    step.existingFilesPolicy = task.existingFilesPolicy;
+    step.skipExistingIfSizeMatches = true;
+    step.overwriteExistingIfEmpty = true;
+    step.skipUndesiredItems = true;
+    step.dryRun = false;
+    return runner().runAsync(kExtractQueue, std::move(step), entity).hasValue();
+  }
+
+  bool tryStartCleanup(EntityId entity) {
+    if (runner().queueSize(kExtractQueue) != 0 ||
+        inFlight<actions::PerformProductTaskCleanupStep>(kExtractQueue, entity)) {
+      return false;
+    }
+    const std::optional<ProductTask> task = read<ProductTask>(entity);
+    if (!task || task->stage != ProductTaskStage::kCleanup ||
+        inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity) ||
+        inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity)) {
+      return false;
+    }
+    actions::PerformProductTaskCleanupStep step;
+    step.deletePreviousVersionData = task->removePreviousVersionFiles;
+    step.deleteIncompleteData = true;
+    step.deleteTemporaryData = true;
+    step.deleteProtocols = false;
+    return runner().runAsync(kExtractQueue, std::move(step), entity).hasValue();
+  }
+
+  void updateTaskPhase(EntityId entity) {
+    ProductTaskPhase phase = ProductTaskPhase::kPending;
+    if (has<model::ProductTaskCompletedTag>(entity)) {
+      phase = ProductTaskPhase::kComplete;
+    } else if (has<model::ProductTaskError>(entity)) {
+      phase = ProductTaskPhase::kError;
+    } else if (has<model::ProductTaskSuspendedTag>(entity)) {
+      phase = ProductTaskPhase::kSuspended;
+    } else if (has<model::ProductTaskCleanupTag>(entity) ||
+               inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity) ||
+               inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity) ||
+               inFlight<actions::PerformProductTaskCleanupStep>(kExtractQueue, entity)) {
+      phase = ProductTaskPhase::kActive;
+    }
+    writeField<ProductTask>(entity, "phase", phase);
+  }
+
+  // ---- task actions -----------------------------------------------------------------------------
+
+  void startTask(EntityId entity) {
+    if (!has<ProductTask>(entity)) {
+      return;
+    }
+    remove<model::ProductTaskError>(entity);
+    remove<model::ProductTaskSuspendedTag>(entity);
+    updateTaskPhase(entity);
+  }
+
+  void suspendTask(EntityId entity) {
+    if (!has<ProductTask>(entity)) {
+      return;
+    }
+    if (has<model::ProductTaskCleanupTag>(entity)) {
+      logger->warn("Attempted to suspend task in cleanup stage on {}", id(entity));
+      return;
+    }
+    add<model::ProductTaskSuspendedTag>(entity);
+    cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
+    cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
+    updateTaskPhase(entity);
+  }
+
+  void cancelTask(EntityId entity) {
+    if (!has<ProductTask>(entity)) {
+      return;
+    }
+    if (has<model::ProductTaskCompletedTag>(entity)) {
+      remove<ProductTask>(entity);
+      return;
+    }
+    if (has<model::ProductTaskCleanupTag>(entity)) {
+      logger->warn("Attempted to cancel/dismiss task in cleanup stage on {}", id(entity));
+      return;
+    }
+    add<model::ProductTaskCleanupTag>(entity);
+    writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);
+    cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
+    cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
+    remove<model::ProductTaskError>(entity);
+    remove<model::ProductTaskSuspendedTag>(entity);
+    updateTaskPhase(entity);
+  }
+
+  // Applies `change` to every task whose stored phase `matches`, in the storage's order; saves
+  // the user data once when one matched.
+  template <typename Matches>
+  void forEachTask(Matches&& matches, void (Pimpl::*change)(EntityId)) {
+    std::vector<EntityId> selected;
+    for (const fyrne::EntityHandle& handle : storage().view<ProductTask>(root)) {
+      const std::optional<ProductTask> task = read<ProductTask>(handle.entity());
+      if (task && matches(*task)) {
+        selected.push_back(handle.entity());
+      }
+    }
+    for (const EntityId entity : selected) {
+      (this->*change)(entity);
+    }
+    if (!selected.empty()) {
+      saveUserData();
+    }
+  }
+
+  // A single-task hook: logs, changes the task of the action's entity, saves the user data.
+  template <typename Action>
+  static void registerSingle(fyrne::ActionRunner& r, const std::weak_ptr<Pimpl>& weak, std::string_view name,
+                             void (Pimpl::*change)(EntityId)) {
+    (void)r.registerActionHook<Action>(
+        [weak, name, change](fyrne::ActionContext* context, const Action&) -> fyrne::Result<fyrne::Nothing> {
+          if (auto self = weak.lock()) {
+            self->logger->debug("AppAction: {}", name);
+            ((*self).*change)(context->entityId());
+            self->saveUserData();
+          }
+          return fyrne::Nothing{};
+        });
+  }
+
+  // A hook over all tasks: changes those that `matches` (action, task) selects.
+  template <typename Action, typename Matches>
+  static void registerAll(fyrne::ActionRunner& r, const std::weak_ptr<Pimpl>& weak, Matches matches,
+                          void (Pimpl::*change)(EntityId)) {
+    (void)r.registerActionHook<Action>(
+        [weak, matches, change](fyrne::ActionContext*, const Action& action) -> fyrne::Result<fyrne::Nothing> {
+          if (auto self = weak.lock()) {
+            self->forEachTask([&](const ProductTask& task) { return matches(action, task); }, change);
+          }
+          return fyrne::Nothing{};
+        });
+  }
+
+  void registerActionHooks(const std::weak_ptr<Pimpl>& weak) {
+    const auto phaseIn = [](ProductTaskPhase a, ProductTaskPhase b) {
+      return [a, b](const auto&, const ProductTask& task) { return task.phase == a || task.phase == b; };
+    };
+    fyrne::ActionRunner& r = runner();
+    registerSingle<actions::StartProductTask>(r, weak, "StartProductTask", &Pimpl::startTask);
+    registerSingle<actions::PauseProductTask>(r, weak, "PauseProductTask", &Pimpl::suspendTask);
+    registerSingle<actions::CancelProductTask>(r, weak, "CancelProductTask", &Pimpl::cancelTask);
+    registerAll<actions::CancelUnfinishedProductTasks>(
+        r, weak,
+        [](const actions::CancelUnfinishedProductTasks& action, const ProductTask& task) {
+          return task.phase != ProductTaskPhase::kComplete &&
+                 (!action.downloadTasksOnly || task.kind == ProductTaskKind::kDownload ||
+                  task.kind == ProductTaskKind::kUpdate);
+        },
+        &Pimpl::cancelTask);
+    registerAll<actions::ClearCompletedProductTasks>(
+        r, weak, phaseIn(ProductTaskPhase::kComplete, ProductTaskPhase::kComplete), &Pimpl::cancelTask);
+    registerAll<actions::ResumeAllProductTasks>(r, weak, phaseIn(ProductTaskPhase::kSuspended, ProductTaskPhase::kError),
+                                                &Pimpl::startTask);
+    registerAll<actions::PauseAllProductTasks>(r, weak, phaseIn(ProductTaskPhase::kActive, ProductTaskPhase::kPending),
+                                               &Pimpl::suspendTask);
+  }
+
+  // ---- step outcomes ----------------------------------------------------------------------------
+
+  // Steps started by someone else in a synchronous run are not task steps of this controller.
+  static bool isTaskStep(const fyrne::ActionContext& context) { return context.actionId() != 0; }
+
+  void onDownloadStarted(const Any&, const fyrne::ActionContext& context) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const EntityId entity = context.entityId();
+    logger->info("Package download on {} started", id(entity));
+    writeField<ProductTask>(entity, "downloadBps", fyrne::ByteSize());
+    updateTaskPhase(entity);
+    count("packageDownloadStarted_total");
+  }
+
+  void onDownloadProgress(const Any&, const fyrne::ActionContext& context) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const Any payload = context.progressData();
+    const auto* progress = payloadOf<actions::PackageDownloadProgress>(payload);
+    const EntityId entity = context.entityId();
+    const std::optional<ProductInstallData> plan = progress != nullptr ? read<ProductInstallData>(entity) : std::nullopt;
+    if (!plan) {
+      return;
+    }
+    (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
+      task.downloadedSize = fyrne::ByteSize(progress->downloadedSize.value + task.finishedDownloadedSize.value);
+      task.downloadProgress = ratio(static_cast<double>(task.downloadedSize.value),
+                                    static_cast<double>(plan->totalDownloadSize.value));
+      task.downloadBps = progress->momentaryBps;
+    });
+  }
+
+  void onDownloadFinished(const Any& action, const fyrne::ActionContext& context,
+                          const fyrne::Result<Any>& result) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const EntityId entity = context.entityId();
+    if (!context.shouldRun()) {
+      logger->info("Package download on {} canceled", id(entity));
+      updateTaskPhase(entity);
+      return;
+    }
+    const auto* typedAction = action.tryGet<actions::PerformProductTaskDownloadStep>();
+    FYRNE_ASSERT(typedAction != nullptr);
+    const long long packageId = typedAction->packageId;
+    if (!result) {
+      recordFailure(entity, packageId, "download", ProductTaskIssue::kDownloadFailed, result.error());
+      cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
+      updateTaskPhase(entity);
+      return;
+    }
+    const auto* typedResult = result->tryGet<actions::PackageDownloadProgress>();
+    FYRNE_ASSERT(typedResult != nullptr);
+    if (const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity); !plan) {
+      logger->error("Package download on {} of {} completed, but ProductInstallData was not found", id(entity),
+                    packageId);
+    } else {
+      logger->info("Package download on {} of {} completed", id(entity), packageId);
+      (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
+        task.downloadedPackageCount += 1;
+        task.finishedDownloadedSize =
+            fyrne::ByteSize(task.finishedDownloadedSize.value + typedResult->downloadedSize.value);
+        task.downloadedSize = task.finishedDownloadedSize;
+        task.downloadProgress = ratio(task.downloadedPackageCount, static_cast<double>(plan->packages.size()));
+        task.downloadBps = fyrne::ByteSize();
+      });
+    }
+    saveUserData();
+    count("packageDownloadCompleted_total");
+    updateTaskPhase(entity);
+  }
+
+  // Puts the step's own ProductTaskError on the task, or one with only `issue`, and logs it.
+  void recordFailure(EntityId entity, long long packageId, std::string_view step, ProductTaskIssue issue,
+                     const fyrne::Error& error) {
+    const std::string_view what = step == "download" ? "Package download" : "Package extraction";
+    if (const auto* taskError = error.payload().tryGet<model::ProductTaskError>()) {
+      (void)storage().assignOrUpdate(entity, *taskError);
+      logger->error("{} on {} of {} failed with ProductTaskError: {}", what, id(entity), packageId,
+                    model::formatProductTaskError(*taskError));
+      return;
+    }
+    model::ProductTaskError record;
+    record.issues.push_back(issue);
+    (void)storage().assignOrUpdate(entity, std::move(record));
+    logger->error("{} on {} of {} failed with error: {}", what, id(entity), packageId, error.message());
+  }
+
+  void onExtractionStarted(const Any& action, const fyrne::ActionContext& context) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const EntityId entity = context.entityId();
+    logger->info("Package extraction on {} started", id(entity));
+    const auto* typedAction = action.tryGet<actions::PerformProductTaskExtractStep>();
+    FYRNE_ASSERT(typedAction != nullptr);
+    const std::string key = std::to_string(typedAction->packageId);
+    (void)storage().patch<model::LocalProductVariant>(
+        entity, [&](model::LocalProductVariant& local) { local.extractionProtocolFileNames.erase(key); });
+    updateTaskPhase(entity);
+    count("packageExtractionStarted_total");
+  }
+
+  void onExtractionProgress(const Any&, const fyrne::ActionContext& context) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const Any payload = context.progressData();
+    const auto* progress = payloadOf<actions::PackageExtractProgress>(payload);
+    const EntityId entity = context.entityId();
+    const std::optional<ProductInstallData> plan = progress != nullptr ? read<ProductInstallData>(entity) : std::nullopt;
+    if (!plan) {
+      return;
+    }
+    const float fraction = context.progress();
+    (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
+      task.extractionProgress = ratio(task.extractedPackageCount + static_cast<double>(fraction),
+                                      static_cast<double>(plan->packages.size()));
+      task.extractedSize = fyrne::ByteSize(task.finishedExtractedSize.value + progress->processedSize.value);
+      task.extractedFileCount = task.finishedExtractedFileCount + progress->processedFileCount;
+    });
+  }
+
+  void onExtractionFinished(const Any& action, const fyrne::ActionContext& context,
+                            const fyrne::Result<Any>& result) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const EntityId entity = context.entityId();
+    if (!context.shouldRun()) {
+      logger->info("Package extraction on {} canceled", id(entity));
+      updateTaskPhase(entity);
+      return;
+    }
+    const auto* typedAction = action.tryGet<actions::PerformProductTaskExtractStep>();
+    FYRNE_ASSERT(typedAction != nullptr);
+    if (!result) {
+      recordFailure(entity, typedAction->packageId, "extraction", ProductTaskIssue::kExtractFailed, result.error());
+      cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
+      updateTaskPhase(entity);
+      return;
+    }
+    logger->info("Package extraction on {} completed", id(entity));
+    const auto* typedResult = result->tryGet<actions::PackageExtractProgress>();
+    FYRNE_ASSERT(typedResult != nullptr);
+    const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    if (!plan) {
+      return;
+    }
+    (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
+      task.extractedPackageCount += 1;
+      task.finishedExtractedSize =
+          fyrne::ByteSize(task.finishedExtractedSize.value + typedResult->processedSize.value);
+      task.finishedExtractedFileCount += typedResult->processedFileCount;
+      task.extractionProgress = ratio(task.extractedPackageCount, static_cast<double>(plan->packages.size()));
+    });
+    const std::string key = std::to_string(typedAction->packageId);
+    const std::string protocol(typedResult->protocolFilePath.fileName());
+    (void)storage().patch<model::LocalProductVariant>(
+        entity, [&](model::LocalProductVariant& local) { local.extractionProtocolFileNames[key] = protocol; });
+    if (!checkTaskCompletion(entity)) {
+      saveUserData();
+    }
+    count("packageExtractionCompleted_total");
+    updateTaskPhase(entity);
+  }
+
+  bool checkTaskCompletion(EntityId entity) {
+    const std::optional<ProductTask> task = read<ProductTask>(entity);
+    const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    if (!task || !plan) {
+      return false;
+    }
+    FYRNE_ASSERT(static_cast<std::size_t>(task->extractedPackageCount) <= plan->packages.size(),
+                 "task->extractedPackageCount <= installData->packages.size()");
+    if (static_cast<std::size_t>(task->extractedPackageCount) < plan->packages.size()) {
+      return false;
+    }
+    writeField<model::LocalProductVariant>(entity, "isComplete", true);
+    writeField<ProductTask>(entity, "finishTime",
+                            std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+    writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);
+    add<model::ProductTaskCleanupTag>(entity);
+    TelemetryService::Labels labels{{"versionId", std::to_string(plan->versionId)}};
+    if (plan->previousLocalProductVariant) {
+      labels.emplace_back("previousVersionId", std::to_string(plan->previousLocalProductVariant->versionId));
+    }
+    count("productDownloadCompleted_total", labels);
+    return true;
+  }
+
+  void onCleanupStarted(const Any&, const fyrne::ActionContext& context) {
+    if (isTaskStep(context)) {
+      logger->info("Cleanup on {} started", id(context.entityId()));
+    }
+  }
+
+  void onCleanupProgress(const Any&, const fyrne::ActionContext& context) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const Any payload = context.progressData();
+    if (payloadOf<actions::ProductTaskCleanupProgress>(payload) != nullptr) {
+      writeField<ProductTask>(context.entityId(), "cleanupProgress", context.progress());
+    }
+  }
+
+  void onCleanupFinished(const Any&, const fyrne::ActionContext& context, const fyrne::Result<Any>& result) {
+    if (!isTaskStep(context)) {
+      return;
+    }
+    const EntityId entity = context.entityId();
+    if (!context.shouldRun()) {
+      logger->info("Cleanup on {} canceled ", id(entity));
+    } else if (!result) {
+      logger->error("Cleanup on {} finished with error: {}", id(entity), result.error().message());
+    } else {
+      logger->info("Cleanup on {} completed", id(entity));
+      std::optional<bool> converted;
+      if (const bool* held = result->tryGet<bool>()) {
+        converted = *held;
+      } else if (const auto* wrapped = result->tryGet<std::optional<bool>>()) {
+        converted = *wrapped;
+      }
+      const std::optional<model::LocalProductVariant> local = read<model::LocalProductVariant>(entity);
+      if (converted.value_or(false) && local && local->isComplete) {
+        add<model::ProductTaskCompletedTag>(entity);
+      } else {
+        remove<ProductTask>(entity);
+      }
+    }
+    updateTaskPhase(entity);
+    updateLocalProductTags(entity);
+    saveUserData();
+  }
+
+  void registerStepHandlers() {
+    // Connecting again replaces an earlier connection of the same handler.
+    connections.clear();
+    const fyrne::TypeId download = typeInfo<actions::PerformProductTaskDownloadStep>().id;
+    const fyrne::TypeId extract = typeInfo<actions::PerformProductTaskExtractStep>().id;
+    const fyrne::TypeId cleanup = typeInfo<actions::PerformProductTaskCleanupStep>().id;
+    fyrne::ActionRunner& r = runner();
+    connections.emplace_back(r.onActionStarted(download).connect<&Pimpl::onDownloadStarted>(*this));
+    connections.emplace_back(r.onActionProgress(download).connect<&Pimpl::onDownloadProgress>(*this));
+    connections.emplace_back(r.onActionFinished(download).connect<&Pimpl::onDownloadFinished>(*this));
+    connections.emplace_back(r.onActionStarted(extract).connect<&Pimpl::onExtractionStarted>(*this));
+    connections.emplace_back(r.onActionProgress(extract).connect<&Pimpl::onExtractionProgress>(*this));
+    connections.emplace_back(r.onActionFinished(extract).connect<&Pimpl::onExtractionFinished>(*this));
+    connections.emplace_back(r.onActionStarted(cleanup).connect<&Pimpl::onCleanupStarted>(*this));
+    connections.emplace_back(r.onActionProgress(cleanup).connect<&Pimpl::onCleanupProgress>(*this));
+    connections.emplace_back(r.onActionFinished(cleanup).connect<&Pimpl::onCleanupFinished>(*this));
+  }
+
+  void onStatusRecorded() {
+    statusObserver.flush();
+    if (!statusObserver.updated().empty()) {
+      onAppStatusChanged();
+    }
   }
 };
 
 TaskController::TaskController(const fyrne::SystemContext& context, std::shared_ptr<spdlog::logger> logger,
                                TelemetryService* telemetry)
     : m_pimpl(std::make_shared<Pimpl>()) {
-  m_pimpl->context = context;
+  m_pimpl->services = context;
   m_pimpl->logger = std::move(logger);
   m_pimpl->telemetry = telemetry;
 }
 
-TaskController::~TaskController() = default;
+TaskController::~TaskController() {
+  // The signal connections go before the observers they might be called through.
+  m_pimpl->connections.clear();
+}
 
 fyrne::Result<fyrne::Nothing> TaskController::initialize() {
   Pimpl& p = *m_pimpl;
-  p.runner().setQueueLimit(kDownloadQueue, 2);
+  p.runner().setQueueLimit(kDownloadQueue, static_cast<int>(kDownloadLimit));
   p.runner().setQueueLimit(kExtractQueue, 1);
-  // The runner keeps its finalizers for its whole life; they reach the controller only while it lives.
-  const std::weak_ptr<Pimpl> weak = m_pimpl;
-  (void)p.runner().registerActionFinalizer<actions::PerformProductTaskDownloadStep>(
-      [weak](const fyrne::ActionContext* context, const actions::PerformProductTaskDownloadStep&,
-             const fyrne::Result<fyrne::Any>& outcome) {
-        if (auto pimpl = weak.lock()) {
-          pimpl->onStepEnded("Download", context->entity().entity(), outcome);
-        }
-      });
-  (void)p.runner().registerActionFinalizer<actions::PerformProductTaskExtractStep>(
-      [weak](const fyrne::ActionContext* context, const actions::PerformProductTaskExtractStep&,
-             const fyrne::Result<fyrne::Any>& outcome) {
-        if (auto pimpl = weak.lock()) {
-          pimpl->onStepEnded("Extract", context->entity().entity(), outcome);
-        }
-      });
+  p.registerActionHooks(m_pimpl);
+  p.registerStepHandlers();
+
+  fyrne::Storage& storage = p.storage();
+  p.root = storage.assure<fyrne::core::SingletonTag>().first;
+  const fyrne::TypeSet tasks{typeInfo<ProductTask>().id};
+  p.taskObserver.connect(&storage, p.root, tasks, fyrne::TypeSet{}, fyrne::ObserverScope::kChildren);
+  // Tasks already in the storage count as new at the first tick.
+  (void)p.taskObserver.validate();
+  Pimpl* self = &p;
+  p.runnable.connect(&storage, p.root, tasks,
+                     fyrne::TypeSet{typeInfo<model::ProductTaskError>().id,
+                                    typeInfo<model::ProductTaskCompletedTag>().id,
+                                    typeInfo<model::ProductTaskSuspendedTag>().id},
+                     [self](EntityId a, EntityId b) {
+                       const auto order = [self](EntityId entity) {
+                         auto value = self->storage().getField<&ProductTask::queueOrder>(entity);
+                         return value ? *value : 0;
+                       };
+                       return order(a) < order(b);
+                     });
+  p.statusObserver.setStorage(&storage);
+  p.statusObserver.connect(p.root, typeInfo<model::AppState>().id,
+                           typeInfo<model::AppState>().getField("status").id, fyrne::ObserverScope::kSelf);
+  p.connections.emplace_back(p.statusObserver.onChange().connect<&Pimpl::onStatusRecorded>(p));
   return fyrne::Nothing{};
 }
 
-void TaskController::tick() {}
+void TaskController::onProductTasksChanged() { m_pimpl->onProductTasksChanged(); }
+void TaskController::onAppStatusChanged() { m_pimpl->onAppStatusChanged(); }
+bool TaskController::tryStartDownload(fyrne::EntityId entity) { return m_pimpl->tryStartDownload(entity); }
+bool TaskController::tryStartExtraction(fyrne::EntityId entity) { return m_pimpl->tryStartExtraction(entity); }
+bool TaskController::tryStartCleanup(fyrne::EntityId entity) { return m_pimpl->tryStartCleanup(entity); }
+void TaskController::updateTaskPhase(fyrne::EntityId entity) { m_pimpl->updateTaskPhase(entity); }
+void TaskController::startTask(fyrne::EntityId entity) { m_pimpl->startTask(entity); }
+void TaskController::suspendTask(fyrne::EntityId entity) { m_pimpl->suspendTask(entity); }
+void TaskController::cancelTask(fyrne::EntityId entity) { m_pimpl->cancelTask(entity); }
+bool TaskController::checkTaskCompletion(fyrne::EntityId entity) { return m_pimpl->checkTaskCompletion(entity); }
 
 void TaskController::shutdown() {
   Pimpl& p = *m_pimpl;
   for (std::string_view queue : {kDownloadQueue, kExtractQueue}) {
     p.runner().cancelQueue(queue, true);
-    // The advance removes the ended actions and delivers their finished callbacks now, while the
+    // The advance removes the ended actions and delivers their handlers now, while the
     // controller still exists, rather than in a tick after it is gone.
     p.runner().getQueue(queue).update();
   }

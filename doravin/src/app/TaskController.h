@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "fyrne/Identifiers.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 #include "fyrne/SystemContext.h"
@@ -14,28 +15,52 @@ namespace qeth::app {
 
 class TelemetryService;
 
-// Runs the product tasks' steps on the queues "download" (two at a time) and "extract" (one at a
-// time). So far it owns the two queues and the finalizers of the download and extract steps; the
-// scheduling of the tasks comes later.
+// Drives every product task, from the moment its entity (a child of the data root) gains a
+// `ProductTask` until that component is removed: once per tick it notices new and removed tasks
+// and starts at most one cleanup, or one download and one extraction, on the queues "download"
+// (two at a time) and "extract" (one at a time, shared by extractions and cleanups). It keeps
+// each task's phase, carries out the task actions through their hooks, folds the steps'
+// progress and outcomes into the task, and cancels the transfer queues when the application
+// leaves its online state.
 //
-// Main thread only. The System outlives the controller; finalizers it leaves with the action
-// runner do nothing once the controller is gone.
+// Main thread only. The steps run on workers and reach the task only through their reports,
+// which the runner hands to the controller on the main thread. In-flight steps are found by
+// asking the action runner, never kept in a list of the controller's own. The System outlives
+// the controller; hooks it leaves with the action runner do nothing once the controller is gone.
 class TaskController {
 public:
-  // `telemetry` may be null.
+  // `telemetry` may be null: nothing is counted then.
   TaskController(const fyrne::SystemContext& context, std::shared_ptr<spdlog::logger> logger,
                  TelemetryService* telemetry);
   ~TaskController();
   TaskController(const TaskController&) = delete;
   TaskController& operator=(const TaskController&) = delete;
 
-  // Sets the queue limits and registers the step finalizers. Always succeeds.
+  // Sets the queue limits, registers the action hooks and step handlers and connects the
+  // observers of the tasks and of the application status. Always succeeds.
   fyrne::Result<fyrne::Nothing> initialize();
-  // Once per frame.
-  void tick();
+  // Once per tick: new and removed tasks, then the scheduling pass.
+  void onProductTasksChanged();
+  // The same; the application module's name for the per-tick call.
+  void tick() { onProductTasksChanged(); }
+  // Cancels the transfer queues unless the application is online.
+  void onAppStatusChanged();
   // Cancels both queues, waits for their running steps and collects them, so that every
-  // finalizer and finished callback of theirs has run when this returns.
+  // handler of theirs has run when this returns.
   void shutdown();
+
+  // Whether a step was started for the task entity.
+  bool tryStartDownload(fyrne::EntityId entity);
+  bool tryStartExtraction(fyrne::EntityId entity);
+  bool tryStartCleanup(fyrne::EntityId entity);
+  // Derives the task's phase from its tags and in-flight steps and writes it.
+  void updateTaskPhase(fyrne::EntityId entity);
+  // Resumes, pauses, or cancels (a completed task: dismisses) the task.
+  void startTask(fyrne::EntityId entity);
+  void suspendTask(fyrne::EntityId entity);
+  void cancelTask(fyrne::EntityId entity);
+  // Finishes the task when all its packages are extracted; whether it did.
+  bool checkTaskCompletion(fyrne::EntityId entity);
 
 private:
   struct Pimpl;

@@ -95,8 +95,9 @@ protected:
   }
 
   // Starts the fake cloud API with the descriptors, trusts its CA and nginx's, and starts the
-  // System with the task entity.
-  void startSystem(const std::vector<Descriptor>& descriptors) {
+  // System (with what `loadFurther` loads) with the task entity.
+  void startSystem(const std::vector<Descriptor>& descriptors,
+                   const std::function<fyrne::Result<fyrne::Nothing>(fyrne::System&)>& loadFurther = {}) {
     nlohmann::json routes = nlohmann::json::object();
     for (const Descriptor& d : descriptors) {
       routes["GET " + descriptorPath(d.packageId)] = nlohmann::json::array(
@@ -113,7 +114,7 @@ protected:
     m_environment.set("SSL_CERT_FILE", bundle.string());
     m_environment.set(cloud::kCloudApiEndpointVariable, m_api->origin());
     m_environment.set(cloud::kSignInEndpointVariable, m_api->origin());
-    fyrne::Result<fyrne::EntityId> task = startTaskStepSystem(host().system());
+    fyrne::Result<fyrne::EntityId> task = startTaskStepSystem(host().system(), loadFurther);
     ASSERT_TRUE(task) << task.error().message();
     m_task = *task;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/model/AppState.h"
 #include "app/model/AppStatus.h"
 #include "app/model/LocalProductVariant.h"
@@ -18,15 +20,21 @@ namespace qeth::app::testing {
 // endpoints read from the environment when it loads).
 using TaskStepAppModule = BasicAppTestModule<cloud::CloudModule>;
 
-// Loads the stand-in "gui" and the module above into `system` (which has "core") and starts it;
-// then the data root holds the tokens "a-1"/"r-1" and the status kOnline, and a new entity holds
-// the two components of a product task. Returns that entity.
-inline fyrne::Result<fyrne::EntityId> startTaskStepSystem(fyrne::System& system) {
+// Loads the stand-in "gui", the module above and what `loadFurther` loads into `system` (which has
+// "core") and starts it; then the data root holds the tokens "a-1"/"r-1" and the status kOnline,
+// and a new entity holds the two components of a product task. Returns that entity.
+inline fyrne::Result<fyrne::EntityId> startTaskStepSystem(
+    fyrne::System& system, const std::function<fyrne::Result<fyrne::Nothing>(fyrne::System&)>& loadFurther = {}) {
   if (auto gui = system.loadModule<GuiStandInModule>(); !gui) {
     return gui.error();
   }
   if (auto app = system.loadModule<TaskStepAppModule>(); !app) {
     return app.error();
+  }
+  if (loadFurther) {
+    if (auto further = loadFurther(system); !further) {
+      return further.error();
+    }
   }
   if (auto started = system.start(); !started) {
     return started.error();

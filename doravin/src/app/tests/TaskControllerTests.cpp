@@ -1,0 +1,738 @@
+// The task controller with the real download, extract and cleanup steps against nginx and the
+// fake cloud API: scheduling, phases, the task actions, step outcomes and their log lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/actions/CancelProductTask.h"
+#include "app/actions/CancelUnfinishedProductTasks.h"
+#include "app/actions/ClearCompletedProductTasks.h"
+#include "app/actions/PauseAllProductTasks.h"
+#include "app/actions/ForgetLocalProductVariant.h"
+#include "app/actions/PauseProductTask.h"
+#include "app/actions/PerformProductTaskCleanupStep.h"
+#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/actions/ResumeAllProductTasks.h"
+#include "app/actions/SetConflictResolutionPolicyForFile.h"
+#include "app/actions/StartProductTask.h"
+#include "fyrne/detail/AsyncActionQueue.h"
+#include "support/KilledDriver.h"
+#include "support/TaskControllerFixture.h"
+
+namespace qeth::app::testing {
+namespace {
+
+using actions::PerformProductTaskCleanupStep;
+using actions::PerformProductTaskDownloadStep;
+using actions::PerformProductTaskExtractStep;
+using fyrne::EntityId;
+
+std::string line(std::string_view format, EntityId entity) {
+  const std::string id = std::to_string(static_cast<std::uint32_t>(entity));
+  std::string text(format);
+  text.replace(text.find("{}"), 2, id);
+  return text;
+}
+std::string line(std::string_view format, EntityId entity, long long packageId) {
+  std::string text = line(format, entity);
+  text.replace(text.find("{}"), 2, std::to_string(packageId));
+  return text;
+}
+
+class TaskControllerTests : public TaskControllerTest {
+protected:
+  // Two slow archives of 8 MiB as packages 21 and 22, two small ones as 11 and 12.
+  void startWithArchives() {
+    makeArchive("big1", {{"big1.bin", noise(8 * kMebibyte, 1)}});
+    makeArchive("big2", {{"big2.bin", noise(8 * kMebibyte, 2)}});
+    makeArchive("small1", {{"a.txt", "alpha"}, {"dir/b.txt", "bravo"}});
+    makeArchive("small2", {{"c.txt", "charlie"}});
+    offer(21, "big1", true);
+    offer(22, "big2", true);
+    offer(11, "small1");
+    offer(12, "small2");
+    startController();
+  }
+
+  // One scheduling pass of the controller, without advancing the queues.
+  void pass() { controller().onProductTasksChanged(); }
+
+  // Sets the counts of a task that the controller has seen already.
+  void setCounts(EntityId entity, int downloaded, int extracted) {
+    ASSERT_TRUE(storage().patch<model::ProductTask>(entity, [&](model::ProductTask& record) {
+      record.downloadedPackageCount = downloaded;
+      record.extractedPackageCount = extracted;
+    }));
+  }
+
+  // Cancels and collects every step, removes every task and lets the controller see it.
+  void removeAllTasks() {
+    for (std::string_view queue : {"download", "extract"}) {
+      host().runner().cancelQueue(queue, true);
+      host().runner().getQueue(queue).update();
+    }
+    std::vector<EntityId> tasks;
+    for (const fyrne::EntityHandle& handle : storage().view<model::ProductTask>(m_root)) {
+      tasks.push_back(handle.entity());
+    }
+    for (const EntityId entity : tasks) {
+      storage().destroy(entity);
+    }
+    pass();
+    m_log.clear();
+  }
+
+  template <typename Action>
+  void runOn(EntityId entity, Action action = {}) {
+    auto result = host().runner().run(fyrne::Any(std::move(action)), entity);
+    ASSERT_TRUE(result) << result.error().message();
+  }
+};
+
+TEST_F(TaskControllerTests, SchedulingFollowsQueueOrderLimitsStagesAndStatus) {
+  startWithArchives();
+  // Tasks are made while the status allows no step; the case then sets it.
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"the lower queueOrder downloads first; a full queue makes the rest wait",
+       [&] {
+         const EntityId a = addTask(5, {21, 22});
+         const EntityId b = addTask(1, {21, 22});
+         setStatus(AppStatus::kOnline);
+         pass();
+         EXPECT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", b));
+         EXPECT_FALSE(inQueue<PerformProductTaskDownloadStep>("download", a));
+         pass();
+         EXPECT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", a));
+         const EntityId c = addTask(0, {21});
+         pass();
+         EXPECT_EQ(host().runner().queueSize("download"), 2u);
+         EXPECT_FALSE(inQueue<PerformProductTaskDownloadStep>("download", c));
+         // A free slot goes to the first task in order that needs one.
+         host().runner().findInQueue("download", fyrne::typeInfo<PerformProductTaskDownloadStep>().id, b)->cancel();
+         host().runner().getQueue("download").update();
+         pass();
+         EXPECT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", c));
+         EXPECT_FALSE(inQueue<PerformProductTaskDownloadStep>("download", b));
+       }},
+      {"a task waiting for the busy extract queue lets the next task download",
+       [&] {
+         const EntityId c = addTask(0, {21, 22});
+         const EntityId a = addTask(1, {21});
+         const EntityId b = addTask(2, {21});
+         pass();
+         setCounts(c, 1, 0);
+         setCounts(a, 1, 0);
+         setStatus(AppStatus::kOnline);
+         pass();
+         EXPECT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", c));
+         EXPECT_TRUE(inQueue<PerformProductTaskExtractStep>("extract", c));
+         pass();
+         EXPECT_FALSE(inQueue<PerformProductTaskExtractStep>("extract", a));
+         EXPECT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", b));
+       }},
+      {"an extraction in the extract queue holds back another task's cleanup",
+       [&] {
+         const EntityId a = addTask(0, {21});
+         const EntityId b = addTask(1, {21});
+         pass();
+         setCounts(a, 1, 0);
+         setStatus(AppStatus::kOnline);
+         pass();
+         ASSERT_TRUE(inQueue<PerformProductTaskExtractStep>("extract", a));
+         controller().cancelTask(b);
+         pass();
+         EXPECT_FALSE(inQueue<PerformProductTaskCleanupStep>("extract", b));
+       }},
+      {"offline: cleanups start, downloads and extractions do not",
+       [&] {
+         const EntityId a = addTask(0, {21, 22});
+         const EntityId b = addTask(1, {21});
+         pass();
+         setCounts(a, 1, 0);
+         controller().cancelTask(b);
+         setStatus(AppStatus::kOffline);
+         pass();
+         EXPECT_TRUE(inQueue<PerformProductTaskCleanupStep>("extract", b));
+         host().runner().findInQueue("extract", fyrne::typeInfo<PerformProductTaskCleanupStep>().id, b)->cancel();
+         host().runner().getQueue("extract").update();
+         storage().destroy(b);
+         pass();
+         pass();
+         EXPECT_EQ(host().runner().queueSize("download"), 0u);
+         EXPECT_EQ(host().runner().queueSize("extract"), 0u);
+       }},
+      {"leaving the online state cancels the running download and extraction",
+       [&] {
+         const EntityId a = addTask(0, {21, 22});
+         pass();
+         setCounts(a, 1, 0);
+         // The extraction finds its archive, so it is still running when the status changes.
+         fs::copy_file(m_nginx->servedFile("big1.zip"), m_folder.native("temp") / m_packages.at(21).archiveFileName(),
+                       fs::copy_options::overwrite_existing);
+         setStatus(AppStatus::kOnline);
+         pass();
+         ASSERT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", a));
+         ASSERT_TRUE(inQueue<PerformProductTaskExtractStep>("extract", a));
+         // This tick starts both steps, then the status change cancels both queues.
+         setStatus(AppStatus::kOffline);
+         host().tick(2);
+         EXPECT_EQ(host().runner().queueSize("download"), 0u);
+         EXPECT_EQ(host().runner().queueSize("extract"), 0u);
+         const std::vector<std::string> log = taskLog();
+         EXPECT_TRUE(inOrder(log, {line("Package download on {} started", a),
+                                   line("Package download on {} canceled", a)}));
+         EXPECT_TRUE(inOrder(log, {line("Package extraction on {} started", a),
+                                   line("Package extraction on {} canceled", a)}));
+         EXPECT_EQ(task(a)->downloadedPackageCount, 1);
+         EXPECT_EQ(task(a)->extractedPackageCount, 0);
+         EXPECT_EQ(phase(a), ProductTaskPhase::kPending);
+       }},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    setStatus(AppStatus::kStartup);
+    testCase.run();
+    removeAllTasks();
+  }
+}
+
+TEST_F(TaskControllerTests, ARestoredTaskTrustsItsDownloadsOnlyUpToTheExtractedCount) {
+  makeArchive("p1", {{"one.txt", "1"}});
+  makeArchive("p2", {{"two.txt", "22"}});
+  makeArchive("p3", {{"three.txt", "333"}});
+  offer(1, "p1");
+  offer(2, "p2");
+  offer(3, "p3");
+  startController();
+  setStatus(AppStatus::kStartup);
+  // Archives 2 and 3 lie complete in the temporary folder; package 1 was extracted.
+  for (long long id : {2, 3}) {
+    fs::copy_file(m_nginx->servedFile("p" + std::to_string(id) + ".zip"),
+                  m_folder.native("temp") / m_packages.at(id).archiveFileName());
+  }
+  const EntityId entity = addTask(0, {1, 2, 3});
+  ASSERT_TRUE(storage().patch<model::ProductTask>(entity, [](model::ProductTask& record) {
+    record.downloadedPackageCount = 3;
+    record.extractedPackageCount = 1;
+  }));
+  host().tick();
+  EXPECT_EQ(task(entity)->downloadedPackageCount, 1);
+  EXPECT_EQ(task(entity)->finishedDownloadedSize, fyrne::ByteSize(m_packages.at(1).size));
+
+  setStatus(AppStatus::kOnline);
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  EXPECT_TRUE(loggedRequests().empty());
+  EXPECT_EQ(task(entity)->downloadedPackageCount, 3);
+  EXPECT_EQ(task(entity)->extractedPackageCount, 3);
+  const Tree installed = treeOf(m_folder.native("content/1"));
+  EXPECT_TRUE(installed.contains("two.txt"));
+  EXPECT_TRUE(installed.contains("three.txt"));
+  EXPECT_FALSE(installed.contains("one.txt"));
+}
+
+TEST_F(TaskControllerTests, ATaskRunsThroughItsPhasesLogLinesAndCountersToCompletion) {
+  makeArchive("small1", {{"a.txt", "alpha"}, {"dir/b.txt", "bravo"}});
+  makeArchive("small2", {{"c.txt", "charlie"}});
+  offer(11, "small1");
+  offer(12, "small2");
+  startController();
+  const EntityId entity = addTask(0, {11, 12}, ProductTaskKind::kUpdate, 4);
+  ASSERT_TRUE(storage().patch<model::ProductInstallData>(entity, [](model::ProductInstallData& plan) {
+    model::LocalProductVariant previous;
+    previous.versionId = 3;
+    plan.previousLocalProductVariant = previous;
+  }));
+
+  std::vector<ProductTaskPhase> phases;
+  ASSERT_TRUE(tickUntil([&] {
+    if (auto record = task(entity); record && (phases.empty() || phases.back() != record->phase)) {
+      phases.push_back(record->phase);
+    }
+    return has<model::ProductTaskCompletedTag>(entity);
+  }));
+  host().tick();
+  ASSERT_GE(phases.size(), 2u);
+  EXPECT_EQ(phases.back(), ProductTaskPhase::kComplete);
+  for (ProductTaskPhase seen : phases) {
+    EXPECT_NE(seen, ProductTaskPhase::kError);
+    EXPECT_NE(seen, ProductTaskPhase::kSuspended);
+  }
+
+  const model::ProductTask done = *task(entity);
+  EXPECT_EQ(done.phase, ProductTaskPhase::kComplete);
+  EXPECT_EQ(done.stage, ProductTaskStage::kCleanup);
+  EXPECT_EQ(done.downloadedPackageCount, 2);
+  EXPECT_EQ(done.extractedPackageCount, 2);
+  EXPECT_FLOAT_EQ(done.downloadProgress, 1.0F);
+  EXPECT_FLOAT_EQ(done.extractionProgress, 1.0F);
+  EXPECT_EQ(done.finishedDownloadedSize, fyrne::ByteSize(m_packages.at(11).size + m_packages.at(12).size));
+  EXPECT_EQ(done.finishedExtractedFileCount, 3);
+  EXPECT_NE(done.finishTime, fyrne::TimePoint{});
+  const auto local = *storage().get<model::LocalProductVariant>(entity)->value();
+  EXPECT_TRUE(local.isComplete);
+  EXPECT_EQ(local.extractionProtocolFileNames.size(), 2u);
+  EXPECT_TRUE(local.extractionProtocolFileNames.contains("11"));
+  EXPECT_EQ(treeOf(m_folder.native("content/1")).size(), 4u);  // a.txt, dir, dir/b.txt, c.txt
+  EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
+
+  const std::vector<std::string> log = taskLog();
+  EXPECT_TRUE(inOrder(log, {line("Product task created on {}", entity), line("Package download on {} started", entity),
+                            line("Package download on {} of {} completed", entity, 11),
+                            line("Package download on {} started", entity),
+                            line("Package download on {} of {} completed", entity, 12)}));
+  EXPECT_TRUE(inOrder(log, {line("Package download on {} of {} completed", entity, 11),
+                            line("Package extraction on {} started", entity),
+                            line("Package extraction on {} completed", entity),
+                            line("Package extraction on {} started", entity),
+                            line("Package extraction on {} completed", entity), line("Cleanup on {} started", entity),
+                            line("Cleanup on {} completed", entity)}));
+  for (const LogLine& written : m_log.linesOf("app.tasks")) {
+    EXPECT_LT(written.level, fyrne::LogLevel::kWarning) << written;
+  }
+  EXPECT_EQ(counted("packageDownloadStarted_total"), 2u);
+  EXPECT_EQ(counted("packageDownloadCompleted_total"), 2u);
+  EXPECT_EQ(counted("packageExtractionStarted_total"), 2u);
+  EXPECT_EQ(counted("packageExtractionCompleted_total"), 2u);
+  const auto all = counters();
+  const auto product = std::find_if(all.begin(), all.end(), [](const auto& item) {
+    return item.first == "quillomere_productDownloadCompleted_total";
+  });
+  ASSERT_NE(product, all.end());
+  EXPECT_EQ(product->second, (std::vector<std::string>{"previousVersionId=3", "versionId=4"}));
+
+  // Dismissing the completed task removes it; the next tick destroys its components.
+  runOn<actions::CancelProductTask>(entity);
+  EXPECT_FALSE(has<model::ProductTask>(entity));
+  host().tick();
+  EXPECT_TRUE(m_log.contains({"app.tasks", fyrne::LogLevel::kDebug, line("Product task removed on {}", entity)}));
+  EXPECT_FALSE(has<model::ProductInstallData>(entity));
+  EXPECT_FALSE(has<model::ProductTaskCompletedTag>(entity));
+  EXPECT_FALSE(has<model::ProductTaskCleanupTag>(entity));
+  EXPECT_TRUE(has<model::LocalProductVariant>(entity));
+}
+
+// A download interrupted by a pause or by going offline goes on with a range request and
+// yields the served archive byte for byte.
+TEST_F(TaskControllerTests, AnInterruptedDownloadResumesWithARangeRequest) {
+  makeArchive("big1", {{"big1.bin", noise(8 * kMebibyte, 1)}});
+  makeArchive("big2", {{"big2.bin", noise(8 * kMebibyte, 2)}});
+  offer(21, "big1", true);
+  offer(22, "big2", true);
+  startController();
+  struct Case {
+    const char* name;
+    long long packageId;
+    std::function<void(EntityId)> interrupt;
+    std::function<void(EntityId)> resume;
+  };
+  const std::vector<Case> cases = {
+      {"pause", 21, [&](EntityId entity) { runOn<actions::PauseProductTask>(entity); },
+       [&](EntityId entity) { runOn<actions::StartProductTask>(entity); }},
+      {"offline", 22, [&](EntityId) { setStatus(AppStatus::kOffline); },
+       [&](EntityId) { setStatus(AppStatus::kOnline); }},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    m_log.clear();
+    const std::size_t requestsBefore = loggedRequests().size();
+    const std::size_t completedBefore = counted("packageDownloadCompleted_total");
+    const EntityId entity = addTask(0, {testCase.packageId});
+    const fs::path archive = m_folder.native("temp") / m_packages.at(testCase.packageId).archiveFileName();
+    ASSERT_TRUE(tickUntil([&] { return fs::exists(archive) && fs::file_size(archive) > kMebibyte; }));
+    const int savesBefore = m_saves;
+    testCase.interrupt(entity);
+    ASSERT_TRUE(tickUntil([&] { return m_log.contains({"app.tasks", fyrne::LogLevel::kInfo,
+                                                       line("Package download on {} canceled", entity)}); }));
+    EXPECT_EQ(task(entity)->downloadedPackageCount, 0);
+    EXPECT_EQ(counted("packageDownloadCompleted_total"), completedBefore);
+    if (std::string_view(testCase.name) == "pause") {
+      EXPECT_EQ(phase(entity), ProductTaskPhase::kSuspended);
+      EXPECT_GT(m_saves, savesBefore);
+    }
+    const auto partial = fs::file_size(archive);
+    EXPECT_LT(partial, static_cast<unsigned long long>(m_packages.at(testCase.packageId).size));
+
+    testCase.resume(entity);
+    ASSERT_TRUE(tickUntil([&] { return task(entity)->downloadedPackageCount == 1; }));
+    EXPECT_EQ(DownloadStepTest::readText(archive),
+              m_nginx->content("big" + std::to_string(testCase.packageId - 20) + ".zip"));
+    const std::vector<LoggedRequest> requests = waitForLoggedRequests(requestsBefore + 2);
+    ASSERT_GE(requests.size(), requestsBefore + 2);
+    const LoggedRequest& resumed = requests.back();
+    EXPECT_EQ(resumed.status, 206);
+    EXPECT_TRUE(resumed.range.starts_with("bytes=")) << resumed.range;
+    EXPECT_NE(resumed.range, "bytes=0-");
+    ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  }
+}
+
+TEST_F(TaskControllerTests, AFileConflictStopsTheTaskUntilTheUserDecides) {
+  makeArchive("small1", {{"a.txt", "from the package"}, {"dir/b.txt", "bravo"}});
+  makeArchive("big1", {{"big1.bin", noise(8 * kMebibyte, 1)}});
+  offer(11, "small1");
+  offer(21, "big1", true);
+  startController();
+  // The user's own file stands where the package puts a.txt.
+  fs::create_directories(m_folder.native("content/1"));
+  std::ofstream(m_folder.native("content/1/a.txt")) << "mine";
+  const EntityId entity = addTask(0, {11, 21});
+
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskError>(entity); }));
+  const model::ProductTaskError error = *storage().get<model::ProductTaskError>(entity)->value();
+  EXPECT_EQ(std::vector<ProductTaskIssue>(error.issues.begin(), error.issues.end()),
+            std::vector<ProductTaskIssue>{ProductTaskIssue::kDestinationFileConflict});
+  EXPECT_EQ(phase(entity), ProductTaskPhase::kError);
+  EXPECT_TRUE(m_log.contains({"app.tasks", fyrne::LogLevel::kError,
+                              line("Package extraction on {} of {} failed with ProductTaskError: ", entity, 11) +
+                                  model::formatProductTaskError(error)}));
+  // The running download of the next package was stopped with it.
+  ASSERT_TRUE(tickUntil([&] { return !inQueue<PerformProductTaskDownloadStep>("download", entity); }));
+  host().tick(3);
+  EXPECT_FALSE(inQueue<PerformProductTaskDownloadStep>("download", entity));
+  EXPECT_EQ(task(entity)->extractedPackageCount, 0);
+
+  runOn(entity, actions::SetConflictResolutionPolicyForFile{std::string(error.relatedPath.text()),
+                                                            ExistingFilesPolicy::kOverwrite});
+  m_log.clear();
+  runOn<actions::StartProductTask>(entity);
+  EXPECT_FALSE(has<model::ProductTaskError>(entity));
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  EXPECT_EQ(DownloadStepTest::readText(m_folder.native("content/1/a.txt")), "from the package");
+  EXPECT_TRUE(inOrder(taskLog(), {line("Package extraction on {} started", entity),
+                                  line("Package extraction on {} completed", entity)}));
+}
+
+TEST_F(TaskControllerTests, CancellingAFirstDownloadRollsTheProductBack) {
+  makeArchive("small1", {{"a.txt", "alpha"}, {"dir/b.txt", "bravo"}});
+  makeArchive("big1", {{"big1.bin", noise(8 * kMebibyte, 1)}});
+  offer(11, "small1");
+  offer(21, "big1", true);
+  startController();
+  const EntityId entity = addTask(0, {11, 21});
+  ASSERT_TRUE(tickUntil([&] { return task(entity)->extractedPackageCount == 1; }));
+  ASSERT_TRUE(fs::exists(m_folder.native("content/1/a.txt")));
+
+  runOn<actions::CancelProductTask>(entity);
+  EXPECT_EQ(task(entity)->stage, ProductTaskStage::kCleanup);
+  EXPECT_EQ(phase(entity), ProductTaskPhase::kActive);
+  ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+  EXPECT_FALSE(has<model::ProductTask>(entity));
+  EXPECT_FALSE(fs::exists(m_folder.native("content/1")) && !fs::is_empty(m_folder.native("content/1")));
+  EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
+  EXPECT_TRUE(!fs::exists(m_folder.native("settings/protocol")) || fs::is_empty(m_folder.native("settings/protocol")));
+  EXPECT_TRUE(inOrder(taskLog(), {line("Cleanup on {} started", entity), line("Cleanup on {} completed", entity),
+                                  line("Product task removed on {}", entity)}));
+}
+
+TEST_F(TaskControllerTests, TaskActionsChangeTheTasksTheyMayChange) {
+  startWithArchives();
+  setStatus(AppStatus::kStartup);  // no step starts meanwhile
+  const EntityId cleaning = addTask(0, {11});
+  const EntityId unknownKind = addTask(1, {11}, ProductTaskKind::kUnknown);
+  const EntityId download = addTask(2, {11});
+  host().tick();
+  // Saving is allowed while offline; nothing ticks meanwhile, so no step starts.
+  setStatus(AppStatus::kOffline);
+  runOn<actions::CancelProductTask>(cleaning);
+  ASSERT_TRUE(has<model::ProductTaskCleanupTag>(cleaning));
+
+  // Pause and cancel refuse a task in its cleanup stage.
+  m_log.clear();
+  runOn<actions::PauseProductTask>(cleaning);
+  runOn<actions::CancelProductTask>(cleaning);
+  EXPECT_FALSE(has<model::ProductTaskSuspendedTag>(cleaning));
+  EXPECT_EQ(phase(cleaning), ProductTaskPhase::kActive);
+  EXPECT_EQ(m_log.linesOf("app.tasks"),
+            (std::vector<LogLine>{
+                {"app.tasks", fyrne::LogLevel::kDebug, "AppAction: PauseProductTask"},
+                {"app.tasks", fyrne::LogLevel::kWarning, line("Attempted to suspend task in cleanup stage on {}", cleaning)},
+                {"app.tasks", fyrne::LogLevel::kDebug, "AppAction: CancelProductTask"},
+                {"app.tasks", fyrne::LogLevel::kWarning,
+                 line("Attempted to cancel/dismiss task in cleanup stage on {}", cleaning)}}));
+
+  // Resuming with nothing paused or failed saves nothing.
+  int saves = m_saves;
+  runOn<actions::ResumeAllProductTasks>(EntityId{0});
+  EXPECT_EQ(m_saves, saves);
+
+  runOn<actions::PauseAllProductTasks>(EntityId{0});
+  EXPECT_TRUE(has<model::ProductTaskSuspendedTag>(download));
+  EXPECT_TRUE(has<model::ProductTaskSuspendedTag>(unknownKind));
+  EXPECT_FALSE(has<model::ProductTaskSuspendedTag>(cleaning));
+  EXPECT_EQ(phase(download), ProductTaskPhase::kSuspended);
+  EXPECT_EQ(m_saves, saves + 1);
+
+  saves = m_saves;
+  runOn<actions::ResumeAllProductTasks>(EntityId{0});
+  EXPECT_FALSE(has<model::ProductTaskSuspendedTag>(download));
+  EXPECT_EQ(phase(download), ProductTaskPhase::kPending);
+  EXPECT_EQ(m_saves, saves + 1);
+
+  runOn(EntityId{0}, actions::CancelUnfinishedProductTasks{true});
+  EXPECT_TRUE(has<model::ProductTaskCleanupTag>(download));
+  EXPECT_FALSE(has<model::ProductTaskCleanupTag>(unknownKind));
+  runOn(EntityId{0}, actions::CancelUnfinishedProductTasks{false});
+  EXPECT_TRUE(has<model::ProductTaskCleanupTag>(unknownKind));
+  EXPECT_EQ(task(unknownKind)->stage, ProductTaskStage::kCleanup);
+
+  // Clearing removes only completed tasks.
+  ASSERT_TRUE(storage().assignOrUpdate<model::ProductTaskCompletedTag>(cleaning));
+  controller().updateTaskPhase(cleaning);
+  runOn<actions::ClearCompletedProductTasks>(EntityId{0});
+  EXPECT_FALSE(has<model::ProductTask>(cleaning));
+  EXPECT_TRUE(has<model::ProductTask>(download));
+}
+
+// Progress of the steps in flight, read as each report arrives (after the controller's handler).
+TEST_F(TaskControllerTests, ProgressCombinesFinishedPackagesWithThePackageInFlight) {
+  makeArchive("small1", {{"a.txt", "alpha"}});
+  makeArchive("big1", {{"big1.bin", noise(6 * kMebibyte, 1)}});
+  std::map<std::string, std::string> many;
+  for (int index = 0; index < 400; ++index) {
+    many["f" + std::to_string(index) + ".bin"] = noise(64 * 1024, static_cast<unsigned>(index));
+  }
+  makeArchive("many", many);
+  offer(11, "small1");
+  offer(21, "big1", true);
+  offer(31, "many");
+  startController();
+  setStatus(AppStatus::kStartup);
+  const EntityId entity = addTask(0, {11, 21, 31});
+  host().tick();
+  setCounts(entity, 1, 1);  // the first package counts as done
+  ASSERT_TRUE(storage().patch<model::ProductTask>(
+      entity, [&](model::ProductTask& record) { record.finishedDownloadedSize = fyrne::ByteSize(m_packages.at(11).size); }));
+  const double total = static_cast<double>(m_packages.at(11).size + m_packages.at(21).size + m_packages.at(31).size);
+  setStatus(AppStatus::kOnline);
+
+  int downloadReports = 0;
+  bool watchingDownload = false;
+  // The handles stay connected while they live.
+  std::optional<fyrne::AsyncHandle<fyrne::Any>> downloadHandle;
+  std::optional<fyrne::AsyncHandle<fyrne::Any>> extractionHandle;
+  int extractionReports = 0;
+  bool watchingExtraction = false;
+  ASSERT_TRUE(tickUntil([&] {
+    if (!watchingDownload) {
+      if (auto handle = host().runner().findInQueue("download", fyrne::typeInfo<PerformProductTaskDownloadStep>().id, entity)) {
+        watchingDownload = true;
+        downloadHandle = std::move(*handle);
+        downloadHandle->setProgressCallback([&](float, const fyrne::Any& payload) {
+          const auto* progress = payload.tryGet<actions::PackageDownloadProgress>();
+          if (progress == nullptr) {
+            return;
+          }
+          ++downloadReports;
+          const model::ProductTask now = *task(entity);
+          EXPECT_EQ(now.downloadedSize.value,
+                    progress->downloadedSize.value + static_cast<unsigned long long>(m_packages.at(11).size));
+          EXPECT_FLOAT_EQ(now.downloadProgress, static_cast<float>(static_cast<double>(now.downloadedSize.value) / total));
+          EXPECT_EQ(now.downloadBps, progress->momentaryBps);
+        });
+      }
+    }
+    return task(entity)->downloadedPackageCount >= 2;
+  }));
+  // A finished package counts whole: the share of packages, not of bytes.
+  EXPECT_FLOAT_EQ(task(entity)->downloadProgress, 2.0F / 3.0F);
+  EXPECT_NE(static_cast<float>(static_cast<double>(task(entity)->downloadedSize.value) / total), 2.0F / 3.0F);
+  EXPECT_GT(downloadReports, 0);
+  ASSERT_TRUE(tickUntil([&] {
+    if (!watchingExtraction && task(entity)->extractedPackageCount == 2) {
+      if (auto handle = host().runner().findInQueue("extract", fyrne::typeInfo<PerformProductTaskExtractStep>().id, entity)) {
+        watchingExtraction = true;
+        extractionHandle = std::move(*handle);
+        extractionHandle->setProgressCallback([&](float fraction, const fyrne::Any& payload) {
+          if (payload.tryGet<actions::PackageExtractProgress>() != nullptr) {
+            ++extractionReports;
+            EXPECT_FLOAT_EQ(task(entity)->extractionProgress, (2.0F + fraction) / 3.0F);
+          }
+        });
+      }
+    }
+    return task(entity)->extractedPackageCount == 3;
+  }));
+  EXPECT_FLOAT_EQ(task(entity)->extractionProgress, 1.0F);
+  EXPECT_TRUE(watchingExtraction);
+}
+
+}  // namespace
+}  // namespace qeth::app::testing
+
+namespace qeth::app::testing {
+namespace {
+
+// Entries of a tree by content and kind, without times.
+std::map<std::string, std::pair<bool, std::string>> contentOf(const Tree& tree) {
+  std::map<std::string, std::pair<bool, std::string>> result;
+  for (const auto& [name, node] : tree) {
+    result.emplace(name, std::pair{node.folder, node.content});
+  }
+  return result;
+}
+
+// The controller in a driver process over the user data file, killed with SIGKILL at seeded
+// random moments and started again: it ends where an undisturbed run ends, and a task cancelled
+// after such restarts leaves nothing behind.
+TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
+  std::string packages;
+  for (int index = 1; index <= 3; ++index) {
+    std::map<std::string, std::string> files{{"big" + std::to_string(index) + ".bin", noise(3 * kMebibyte, static_cast<unsigned>(index))}};
+    for (int file = 0; file < 40; ++file) {
+      files["p" + std::to_string(index) + "/f" + std::to_string(file) + ".txt"] = std::string(100 + file, 'a' + static_cast<char>(index));
+    }
+    const std::string name = "r" + std::to_string(index);
+    makeArchive(name, files);
+    offer(40 + index, name, true);
+    packages += (packages.empty() ? "" : ",") + std::to_string(40 + index) + ":" + std::to_string(m_packages.at(40 + index).size);
+  }
+  startController();
+  const auto arguments = [&](std::string_view run, bool cancel) {
+    for (std::string_view folder : {"settings", "temp", "content"}) {
+      fs::create_directories(m_folder.native(std::string(run) + "/" + std::string(folder)));
+    }
+    std::vector<std::string> args{QETH_TASK_CONTROLLER_DRIVER, m_folder.native(std::string(run) + "/settings").string(),
+                                  m_folder.native(std::string(run) + "/temp").string(),
+                                  m_folder.native(std::string(run) + "/content/product").string(), packages};
+    if (cancel) {
+      args.emplace_back("cancel");
+    }
+    return args;
+  };
+
+  std::mt19937 random(20261215);
+  const std::vector<std::string> run = arguments("killed", false);
+  for (int kill = 0; kill < 12; ++kill) {
+    killDriverWhileItWorks(run, [] { return true; }, std::chrono::milliseconds(150 + random() % 700),
+                           std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(runDriverUntilDone(run, 3, std::chrono::seconds(120)), "OK");
+
+  fs::create_directories(m_folder.native("expected"));
+  for (int index = 1; index <= 3; ++index) {
+    const std::string command = "unzip -q -o '" + m_nginx->servedFile("r" + std::to_string(index) + ".zip").string() +
+                                "' -d '" + m_folder.native("expected").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  EXPECT_EQ(contentOf(treeOf(m_folder.native("killed/content/product"))), contentOf(treeOf(m_folder.native("expected"))));
+  EXPECT_TRUE(fs::is_empty(m_folder.native("killed/temp")));
+
+  // Cancelled after restarts: rolled back to nothing.
+  const std::vector<std::string> cancelled = arguments("cancelled", false);
+  for (int kill = 0; kill < 3; ++kill) {
+    killDriverWhileItWorks(cancelled, [] { return true; }, std::chrono::milliseconds(300 + random() % 400),
+                           std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(runDriverUntilDone(arguments("cancelled", true), 1, std::chrono::seconds(120)), "OK");
+  const fs::path product = m_folder.native("cancelled/content/product");
+  EXPECT_TRUE(!fs::exists(product) || fs::is_empty(product));
+  EXPECT_TRUE(fs::is_empty(m_folder.native("cancelled/temp")));
+  const fs::path protocols = m_folder.native("cancelled/settings/protocol");
+  EXPECT_TRUE(!fs::exists(protocols) || fs::is_empty(protocols));
+}
+
+}  // namespace
+}  // namespace qeth::app::testing
+
+namespace qeth::app::testing {
+namespace {
+
+// A product installed, updated to version 2 over a file the user edited, and forgotten.
+TEST_F(TaskControllerTests, AProductIsInstalledUpdatedAndForgotten) {
+  makeArchive("v1", {{"keep.txt", "same"},
+                     {"changed.txt", "first"},
+                     {"removed.txt", "bye"},
+                     {"sub/same-size.txt", "AAAA"},
+                     {"edited.txt", "as shipped"}},
+              30);
+  makeArchive("v2", {{"keep.txt", "same"},
+                     {"changed.txt", "second, longer"},
+                     {"added.txt", "new"},
+                     {"sub/same-size.txt", "BBBB"},
+                     {"edited.txt", "as shipped again"}});
+  offer(51, "v1");
+  offer(52, "v2");
+  startController();
+  const fs::path product = m_folder.native("content/1");
+  const auto unzipped = [&](std::string_view archive) {
+    const fs::path folder = m_folder.native("unzipped") / archive;
+    fs::create_directories(folder);
+    const std::string command = "unzip -q -o '" + m_nginx->servedFile(std::string(archive) + ".zip").string() +
+                                "' -d '" + folder.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return contentOf(treeOf(folder));
+  };
+
+  const EntityId entity = addTask(0, {51});
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  EXPECT_EQ(contentOf(treeOf(product)), unzipped("v1"));
+  EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
+  runOn<actions::CancelProductTask>(entity);
+  host().tick();
+  ASSERT_FALSE(has<model::ProductInstallData>(entity));
+
+  // The user edits a file; the update to version 2 overwrites existing files except that one.
+  std::ofstream(product / "edited.txt") << "the user's own text";
+  const model::LocalProductVariant previous = *storage().get<model::LocalProductVariant>(entity)->value();
+  model::LocalProductVariant next = previous;
+  next.versionId = 2;
+  next.isComplete = false;
+  next.extractionProtocolFileNames = {};
+  setStatus(AppStatus::kStartup);
+  // The plan of version 2 as addTask builds it, taken from a scratch task.
+  const EntityId scratch = addTask(9, {52});
+  model::ProductInstallData plan = *storage().get<model::ProductInstallData>(scratch)->value();
+  storage().destroy(scratch);
+  plan.versionId = 2;
+  plan.previousLocalProductVariant = previous;
+  plan.installPath = previous.installPath;
+  model::ProductTask update;
+  update.kind = ProductTaskKind::kUpdate;
+  update.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
+  update.removePreviousVersionFiles = true;
+  update.tempPath = plan.tempPath;
+  update.installPath = previous.installPath;
+  ASSERT_TRUE(storage().assignOrUpdate(entity, next));
+  ASSERT_TRUE(storage().assignOrUpdate(entity, plan));
+  ASSERT_TRUE(storage().assignOrUpdate(entity, update));
+  runOn(entity, actions::SetConflictResolutionPolicyForFile{(product / "edited.txt").string(), ExistingFilesPolicy::kSkip});
+  setStatus(AppStatus::kOnline);
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+
+  auto expected = unzipped("v2");
+  expected["edited.txt"].second = "the user's own text";
+  EXPECT_EQ(contentOf(treeOf(product)), expected);
+  const model::LocalProductVariant updated = *storage().get<model::LocalProductVariant>(entity)->value();
+  ASSERT_TRUE(updated.extractionProtocolFileNames.contains("52"));
+  auto protocol = host().runner().run(actions::LoadExtractionProtocol{updated.extractionProtocolFileNames.find("52")->value});
+  ASSERT_TRUE(protocol) << protocol.error().message();
+  const Items listed = itemsOf(protocol->filePaths);
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const auto& item) { return item.first.ends_with("edited.txt"); }));
+
+  // Forgetting keeps the files and drops every protocol of the variant.
+  runOn<actions::CancelProductTask>(entity);
+  host().tick();
+  if (!host().runner().run(fyrne::Any(actions::ForgetLocalProductVariant{}), entity)) {
+    actions::PerformProductTaskCleanupStep forget;
+    forget.deleteProtocols = true;
+    ASSERT_TRUE(host().runner().run(fyrne::Any(forget), entity));
+  }
+  EXPECT_EQ(contentOf(treeOf(product)), expected);
+  const fs::path protocols = m_folder.native("settings/protocol");
+  for (const auto& item : fs::directory_iterator(protocols)) {
+    EXPECT_FALSE(item.path().filename().string().starts_with("1_")) << item.path();
+  }
+}
+
+}  // namespace
+}  // namespace qeth::app::testing
