@@ -616,7 +616,7 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
     killDriverWhileItWorks(run, [] { return true; }, std::chrono::milliseconds(150 + random() % 700),
                            std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(runDriverUntilDone(run, 3, std::chrono::seconds(120)), "OK");
+  ASSERT_EQ(runDriverUntilDone(run, 1, std::chrono::seconds(120)), "OK");
 
   fs::create_directories(m_folder.native("expected"));
   for (int index = 1; index <= 3; ++index) {

@@ -6,7 +6,7 @@
 // <packages> lists the task's packages as "id:size,id:size". The driver loads the user data file
 // of the settings folder; when it holds no task, it makes one (variant 1, version 1) below the data
 // root. Then it ticks until the task completed, or with "cancel", cancels the task and ticks until
-// it is gone. Every save of the user data writes the file, as the application controller's hook
+// it is gone; a task that fails ends the driver. Every save of the user data writes the file, as the application controller's hook
 // does. The cloud API endpoints and the trusted certificates come from the environment. Prints
 // "OK" and exits with 0 when done; prints the problem and exits with 1 otherwise, with 2 for
 // arguments it does not understand.
@@ -23,10 +23,12 @@
 #include "app/actions/LoadAppData.h"
 #include "app/actions/SaveUserData.h"
 #include "app/model/AppData.h"
+#include "cloud/model/AuthData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"
 #include "app/model/ProductTaskCompletedTag.h"
+#include "app/model/ProductTaskError.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
 #include "fyrne/System.h"
@@ -98,7 +100,6 @@ int main(int argc, char** argv) {
   if (auto core = system.loadModule<fyrne::core::CoreModule>(); !core) {
     return fail(std::string(core.error().message()));
   }
-  testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(argv[1]));
   auto started = testing::startTaskStepSystem(system, [](fyrne::System& loading) -> fyrne::Result<fyrne::Nothing> {
     if (auto module = loading.loadModule<testing::TaskControllerModule>(); !module) {
       return module.error();
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
   if (!started) {
     return fail(std::string(started.error().message()));
   }
+  // The stand-in "gui" forgets the folder when the system loads it.
+  testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(argv[1]));
   fyrne::Storage& storage = system.storage();
   fyrne::ActionRunner& runner = system.actionRunner();
   const EntityId root = storage.assure<fyrne::core::SingletonTag>().first;
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
     (void)runner.run(fyrne::Any(actions::DoSaveUserData{}), EntityId{0});
   });
   (void)runner.run(fyrne::Any(actions::LoadAppData{}), root);
+  // The fake cloud API takes the stand-in system's tokens, whatever the file held.
+  (void)storage.assignOrUpdate(root, qeth::cloud::model::AuthData{"a-1", "r-1"});
 
   EntityId task = findTask(storage, root);
   if (task == EntityId{0}) {
@@ -153,6 +158,9 @@ int main(int argc, char** argv) {
   };
   while (!done()) {
     system.tick();
+    if (auto error = storage.get<model::ProductTaskError>(task); error && error->value() != nullptr) {
+      return fail(model::formatProductTaskError(*error->value()));
+    }
   }
   // One more tick saves nothing new but lets the removal of a cancelled task settle.
   system.tick();
