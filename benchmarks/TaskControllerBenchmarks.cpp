@@ -47,7 +47,7 @@ public:
       (void)storage.setParent(entity, root);
       model::ProductInstallData plan;
       for (long long id = 1; id <= 3; ++id) {
-        cloud::model::Package package;
+        qeth::cloud::model::Package package;
         package.id = id;
         package.size = 1000;
         plan.packages.push_back(package);

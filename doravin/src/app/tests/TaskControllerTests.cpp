@@ -183,8 +183,10 @@ TEST_F(TaskControllerTests, SchedulingFollowsQueueOrderLimitsStagesAndStatus) {
          pass();
          ASSERT_TRUE(inQueue<PerformProductTaskDownloadStep>("download", a));
          ASSERT_TRUE(inQueue<PerformProductTaskExtractStep>("extract", a));
-         // This tick starts both steps, then the status change cancels both queues.
+         // The next tick starts both steps; the status change then cancels both queues at once.
+         host().tick();
          setStatus(AppStatus::kOffline);
+         controller().onAppStatusChanged();
          host().tick(2);
          EXPECT_EQ(host().runner().queueSize("download"), 0u);
          EXPECT_EQ(host().runner().queueSize("extract"), 0u);
