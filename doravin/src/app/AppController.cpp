@@ -4,6 +4,7 @@
 #include <spdlog/logger.h>
 
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,30 +12,61 @@
 
 #include "app/RedirectAddress.h"
 #include "app/TelemetryService.h"
+#include "app/actions/CancelUnfinishedProductTasks.h"
+#include "app/actions/ConnectToPartner.h"
+#include "app/actions/DoConnectToPartner.h"
+#include "app/actions/DoFilterProductAssets.h"
+#include "app/actions/DoFilterProductVariants.h"
 #include "app/actions/DoLoginAndSync.h"
+#include "app/actions/DoLoginWithPartner.h"
+#include "app/actions/DoLogout.h"
+#include "app/actions/DoRestoreAppData.h"
 #include "app/actions/DoSavePartnerData.h"
 #include "app/actions/DoSaveUserData.h"
+#include "app/actions/DoSortProductAssets.h"
+#include "app/actions/DoSortProductVariants.h"
+#include "app/actions/DoSwitchToOfflineMode.h"
+#include "app/actions/DoSyncPartnerCatalog.h"
+#include "app/actions/DoSyncProductAssets.h"
+#include "app/actions/DoSyncUserCatalog.h"
 #include "app/actions/FilterProductAssets.h"
 #include "app/actions/FilterProductVariants.h"
 #include "app/actions/FlushTelemetry.h"
 #include "app/actions/LoadAppData.h"
+#include "app/actions/LoginAndSync.h"
+#include "app/actions/LoginWithPartner.h"
+#include "app/actions/Logout.h"
+#include "app/actions/PauseAllProductTasks.h"
+#include "app/actions/RestoreAppData.h"
+#include "app/actions/SavePartnerData.h"
 #include "app/actions/SaveUserData.h"
 #include "app/actions/SortProductAssets.h"
 #include "app/actions/SortProductVariants.h"
+#include "app/actions/Startup.h"
+#include "app/actions/SwitchToOfflineMode.h"
+#include "app/actions/SwitchToOnlineMode.h"
+#include "app/actions/SyncCatalog.h"
+#include "app/actions/SyncProductAssets.h"
+#include "app/actions/Util.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AssetListViewState.h"
+#include "app/model/AssetSyncState.h"
 #include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/CatalogSyncState.h"
 #include "app/model/PrivacySettings.h"
+#include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
+#include "app/model/RestoreAppDataResult.h"
 #include "app/model/TreeViewNodeSelectedTag.h"
 #include "cloud/CloudModule.h"
 #include "cloud/model/Partner.h"
+#include "cloud/model/PartnerUserAssociation.h"
 #include "common/model/AuthError.h"
 #include "common/model/BackendError.h"
 #include "common/model/InternalError.h"
@@ -53,7 +85,10 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
+#include "fyrne/net/HttpResponse.h"
 #include "fyrne/net/UrlEscape.h"
+#include "fyrne/net/actions/HttpGet.h"
+#include "fyrne/net/actions/HttpPost.h"
 
 namespace qeth::app {
 namespace {
@@ -80,6 +115,18 @@ long long nowNanoseconds() {
 
 }  // namespace
 
+// What the callbacks left with the action runner hold. The runner keeps its hooks, finalizers and
+// error handlers for as long as it lives, so each of them goes through this and does nothing once
+// the controller has cleared it.
+struct AppController::Lifeline {
+  // The controller's insides; main thread only (every callback but the HTTP finalizers runs there).
+  Pimpl* owner = nullptr;
+  // The HTTP finalizers run on the thread of the request: they reach the telemetry service under
+  // this lock, which the controller's destructor takes to clear it.
+  std::mutex telemetryLock;
+  TelemetryService* telemetry = nullptr;
+};
+
 struct AppController::Pimpl {
   fyrne::SystemContext ctx;
   std::shared_ptr<spdlog::logger> logger;
@@ -103,13 +150,28 @@ struct AppController::Pimpl {
   // sign-in.
   bool redirectUsed = false;
 
-  // Callbacks left with services that outlive the controller hold a weak reference to this and
-  // do nothing once it has expired.
-  std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
+  std::shared_ptr<Lifeline> lifeline = std::make_shared<Lifeline>();
+  // The start hooks and end callbacks of the Do actions on the runner's per-type signals, which
+  // report on the main thread; released with the controller.
+  std::vector<fyrne::ScopedConnection> connections;
+
+  // An action this controller queued whose end it reports itself should the action be cancelled
+  // before it started: the runner tells only the action's handles then.
+  struct Queued {
+    Any action;
+    fyrne::AsyncHandle<Any> handle;
+    bool started = false;
+    bool ended = false;
+  };
+  std::list<Queued> queued;
 
   fyrne::Storage& storage() const { return *ctx.storage; }
   fyrne::ActionRunner& runner() const { return *ctx.actionRunner; }
   EntityId dataRoot() const { return ctx.storage->assure<fyrne::core::SingletonTag>().first; }
+  template <typename T>
+  bool has(EntityId entity) const {
+    return storage().has(entity, typeInfo<T>().id);
+  }
 
   // The status; kUnknown when it cannot be read.
   AppStatus status() const {
@@ -125,6 +187,17 @@ struct AppController::Pimpl {
     }
   }
 
+  template <typename T>
+  void addTag(EntityId entity) const {
+    if (!has<T>(entity)) {
+      (void)storage().assignOrUpdate(entity, T{});
+    }
+  }
+  template <typename T>
+  void removeTag(EntityId entity) const {
+    (void)storage().remove(entity, typeInfo<T>().id);
+  }
+
   // Runs the action synchronously on the entity; the result is dropped (failures reach the error
   // handlers).
   void runOn(Any action, EntityId entity) const { (void)runner().run(std::move(action), entity); }
@@ -137,6 +210,47 @@ struct AppController::Pimpl {
     }
   }
 
+  // The children of the entity that are partners, in the storage's view order.
+  std::vector<EntityId> partnersOf(EntityId entity) const {
+    std::vector<EntityId> partners;
+    for (const fyrne::EntityHandle& handle : storage().view<cloud::model::Partner>(entity)) {
+      partners.push_back(handle.entity());
+    }
+    return partners;
+  }
+
+  // Queues the action for the entity; the handle when the runner took it.
+  std::optional<fyrne::AsyncHandle<Any>> start(std::string_view queue, Any action, EntityId entity) {
+    std::erase_if(queued, [](const Queued& entry) { return entry.ended; });
+    const bool reported = hasEndCallback(action.type().id);
+    Any kept = reported ? action : Any{};
+    auto started = runner().runAsync(queue, std::move(action), entity);
+    if (!started) {
+      return std::nullopt;
+    }
+    if (reported) {
+      Queued& entry = queued.emplace_back(Queued{std::move(kept), fyrne::AsyncHandle<Any>(*started)});
+      entry.handle.setStartedCallback([&entry] { entry.started = true; });
+      entry.handle.setResultCallback([&entry](const fyrne::Result<Any>&) { entry.ended = true; });
+      entry.handle.setCanceledCallback([this, &entry] {
+        entry.ended = true;
+        if (!entry.started) {
+          reportEnd(entry.action, entry.handle.entity(), fyrne::Error("Action was canceled"), true);
+        }
+      });
+    }
+    return std::move(*started);
+  }
+
+  // Cancels a queued or running action of the type and entity (without waiting) and queues the
+  // new one.
+  std::optional<fyrne::AsyncHandle<Any>> replace(std::string_view queue, Any action, EntityId entity) {
+    if (auto found = runner().findInQueue(queue, action.type().id, entity)) {
+      found->cancel(false);
+    }
+    return start(queue, std::move(action), entity);
+  }
+
   // Signs in with the code of an accepted redirect: announces it, then replaces a queued or running
   // sign-in with one that uses the code and stands right behind the running actions.
   void signInWithCode(const cloud::SignInRedirect& redirect) {
@@ -145,14 +259,404 @@ struct AppController::Pimpl {
     actions::DoLoginAndSync login;
     login.authCode = redirect.code;
     login.referrerId = redirect.alias;
-    const EntityId root = dataRoot();
-    if (auto queued = runner().findInQueue<actions::DoLoginAndSync>(kAppQueue, root)) {
-      queued->cancel(false);
-    }
-    if (auto started = runner().runAsync(kAppQueue, std::move(login), root)) {
+    if (auto started = replace(kAppQueue, Any(std::move(login)), dataRoot())) {
       started->prioritize(false);
     }
   }
+
+  // ---- hooks of the facade actions ---------------------------------------------------------------
+
+  static bool refusesModeSwitch(AppStatus status) {
+    return status == AppStatus::kUpdateRequired || status == AppStatus::kUnstable || status == AppStatus::kShutdown;
+  }
+
+  void startup() {
+    if (refusesModeSwitch(status())) {
+      logger->warn("AppAction: Startup not possible right now");
+      return;
+    }
+    logger->info("AppAction: Startup");
+    setStatus(AppStatus::kStartup);
+    runner().cancelQueue(kAppQueue, true);
+    runner().cancelQueue(kAssetQueue, true);
+    const EntityId root = dataRoot();
+    if (has<model::RequireDataImportTag>(root)) {
+      runOn(Any(actions::RestoreAppData{}), root);
+    } else {
+      runOn(Any(actions::SwitchToOnlineMode{}), root);
+    }
+  }
+
+  void logout() {
+    logger->info("AppAction: Logout");
+    runner().cancelQueue(kAppQueue, false);
+    runner().cancelQueue(kAssetQueue, false);
+    const EntityId root = dataRoot();
+    runOn(Any(actions::CancelUnfinishedProductTasks{false}), root);
+    (void)start(kAppQueue, Any(actions::DoLogout{}), root);
+  }
+
+  void restoreAppData() {
+    logger->debug("AppAction: RestoreAppData");
+    runner().cancelQueue(kAppQueue, false);
+    setStatus(AppStatus::kStartupDataImport);
+    (void)start(kAppQueue, Any(actions::DoRestoreAppData{}), dataRoot());
+  }
+
+  // Whether switching between online and offline mode is refused now; logs the refusal.
+  bool modeSwitchRefused(std::string_view action) const {
+    if (refusesModeSwitch(status()) || has<model::RequireDataImportTag>(dataRoot())) {
+      logger->warn("AppAction: {} not possible right now", action);
+      return true;
+    }
+    logger->debug("AppAction: {}", action);
+    return false;
+  }
+
+  void switchToOfflineMode() {
+    if (modeSwitchRefused("SwitchToOfflineMode")) {
+      return;
+    }
+    runner().cancelQueue(kAppQueue, false);
+    const EntityId root = dataRoot();
+    runOn(Any(actions::PauseAllProductTasks{}), root);
+    (void)start(kAppQueue, Any(actions::DoSwitchToOfflineMode{}), root);
+  }
+
+  void switchToOnlineMode() {
+    if (modeSwitchRefused("SwitchToOnlineMode")) {
+      return;
+    }
+    setStatus(AppStatus::kStartupConnect);
+    runOn(Any(actions::LoginAndSync{}), dataRoot());
+  }
+
+  void loginAndSync() {
+    logger->debug("AppAction: LoginAndSync");
+    runner().cancelQueue(kAppQueue, false);
+    (void)start(kAppQueue, Any(actions::DoLoginAndSync{}), dataRoot());
+  }
+
+  void syncCatalog(fyrne::ActionContext& context) {
+    logger->debug("AppAction: SyncCatalog");
+    const EntityId entity = context.entityId();
+    if (entity == EntityId{0}) {
+      logger->error("SyncCatalog called with invalid entity");
+      return;
+    }
+    if (!actions::checkActionPreconditions(context, AppStatus::kOnline, actions::ActionRequirement::kNone)) {
+      logger->warn("SyncCatalog not possible, not online");
+      return;
+    }
+    if (has<fyrne::core::SingletonTag>(entity) && !has<cloud::model::Partner>(entity)) {
+      for (const EntityId partner : partnersOf(entity)) {
+        runOn(Any(actions::SyncCatalog{}), partner);
+      }
+      if (auto started = replace(kAppQueue, Any(actions::DoSyncUserCatalog{}), entity)) {
+        started->prioritize(true);
+        model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kPending);
+      }
+      return;
+    }
+    actions::DoSyncPartnerCatalog sync;
+    sync.forceUpdate = has<cloud::model::PartnerUserAssociation>(entity);
+    if (auto started = replace(kAppQueue, Any(sync), entity)) {
+      logger->trace("Created new DoSyncPartnerCatalog action in account queue, prioritizing it");
+      started->prioritize(false);
+      model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kPending);
+    }
+  }
+
+  void syncProductAssets(const fyrne::ActionContext& context, const actions::SyncProductAssets& action) {
+    logger->debug("AppAction: SyncProductAssets");
+    const EntityId entity = context.entityId();
+    if (entity == EntityId{0} || !storage().contains(entity) || !has<fyrne::core::SingletonTag>(entity)) {
+      logger->error("SyncProductAssets called with invalid entity");
+      return;
+    }
+    actions::DoSyncProductAssets sync;
+    sync.productVariantVersionId = action.productVariantVersionId;
+    sync.forceUpdate = true;
+    if (auto started = replace(kAssetQueue, Any(sync), entity)) {
+      logger->trace("Created new DoSyncProductAssets action in account queue, prioritizing it");
+      model::setAssetSyncPhase(&storage(), entity, AssetSyncPhase::kPending);
+      started->prioritize(false);
+    }
+  }
+
+  void saveUserData() {
+    logger->trace("AppAction: SaveUserData");
+    auto userSaveAct = replace(kAppQueue, Any(actions::DoSaveUserData{}), EntityId{0});
+    FYRNE_ASSERT(userSaveAct.has_value(), "userSaveAct");
+    userSaveAct->prioritize(false);
+    lastUserDataSave = clock();
+  }
+
+  // ---- start hooks and end callbacks of the Do actions ------------------------------------------
+
+  // One end callback: the action, its entity, its outcome, and whether it was cancelled (before
+  // or while it ran).
+  using EndCallback = void (Pimpl::*)(const Any&, EntityId, const fyrne::Result<Any>&, bool);
+
+  static EndCallback endCallbackOf(fyrne::TypeId type) {
+    if (type == typeInfo<actions::DoRestoreAppData>().id) {
+      return &Pimpl::onRestoreAppDataFinished;
+    }
+    if (type == typeInfo<actions::DoLoginAndSync>().id) {
+      return &Pimpl::onLoginAndSyncFinished;
+    }
+    if (type == typeInfo<actions::DoLogout>().id) {
+      return &Pimpl::onLogoutFinished;
+    }
+    if (type == typeInfo<actions::DoSwitchToOfflineMode>().id) {
+      return &Pimpl::onSwitchToOfflineModeFinished;
+    }
+    if (type == typeInfo<actions::DoSyncPartnerCatalog>().id) {
+      return &Pimpl::onSyncPartnerCatalogFinished;
+    }
+    if (type == typeInfo<actions::DoSyncUserCatalog>().id) {
+      return &Pimpl::onSyncUserCatalogFinished;
+    }
+    if (type == typeInfo<actions::DoSyncProductAssets>().id) {
+      return &Pimpl::onSyncProductAssetsFinished;
+    }
+    return nullptr;
+  }
+  static bool hasEndCallback(fyrne::TypeId type) { return endCallbackOf(type) != nullptr; }
+
+  void reportEnd(const Any& action, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled) {
+    if (const EndCallback callback = endCallbackOf(action.type().id)) {
+      (this->*callback)(action, entity, outcome, cancelled);
+    }
+  }
+
+  // The runner's finished signal: every end of an action that started, on the main thread.
+  static void onActionFinished(Pimpl& p, const Any& action, const fyrne::ActionContext& context,
+                               const fyrne::Result<Any>& outcome) {
+    p.reportEnd(action, context.entityId(), outcome, !context.shouldRun());
+  }
+
+  static void onActionStarted(Pimpl& p, const Any& action, const fyrne::ActionContext& context) {
+    const fyrne::TypeId type = action.type().id;
+    const EntityId entity = context.entityId();
+    if (type == typeInfo<actions::DoSyncPartnerCatalog>().id) {
+      p.logger->info("Sync partner catalog started");
+      model::setCatalogSyncPhase(&p.storage(), entity, CatalogSyncPhase::kActive);
+    } else if (type == typeInfo<actions::DoSyncUserCatalog>().id) {
+      p.logger->info("Sync user catalog started");
+      model::setCatalogSyncPhase(&p.storage(), entity, CatalogSyncPhase::kActive);
+    } else if (type == typeInfo<actions::DoSyncProductAssets>().id) {
+      p.logger->info("Sync product assets started");
+      model::setAssetSyncPhase(&p.storage(), entity, AssetSyncPhase::kActive);
+    }
+  }
+
+  template <typename Phase>
+  static Phase failurePhase(const fyrne::Error& error) {
+    return error.payload().tryGet<NetworkError>() != nullptr ? Phase::kNetworkError : Phase::kUnknownError;
+  }
+
+  void onRestoreAppDataFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled) {
+    if (cancelled) {
+      logger->trace("Restore app data was canceled");
+      return;
+    }
+    if (!outcome) {
+      logger->error("Restore app data failed: {}", outcome.error());
+    } else {
+      logger->info("Restore app data finished");
+      const auto* result = outcome->tryGet<model::RestoreAppDataResult>();
+      if (result != nullptr && telemetry != nullptr) {
+        recordRestore(*result);
+      }
+    }
+    removeTag<model::RequireDataImportTag>(entity);
+    runOn(Any(actions::SwitchToOnlineMode{}), entity);
+  }
+
+  void recordRestore(const model::RestoreAppDataResult& result) const {
+    const auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
+    telemetry->addCounter("restoreAppData_total", 1.0,
+                          {{"foundUserData", flag(result.foundLegacyUserData)},
+                           {"importedUserData", flag(result.importedLegacyUserData)},
+                           {"foundProductData", flag(result.foundLegacyProductData)},
+                           {"importedProductData", flag(result.importedLegacyProductData)},
+                           {"importedVariantCount", std::to_string(result.importedLocalProductVariantCount)},
+                           {"skippedVariantCount", std::to_string(result.skippedLocalProductVariantCount)}});
+    if (!result.foundLegacyUserData && !result.foundLegacyProductData) {
+      return;
+    }
+    const bool failed = result.legacyUserDataImportError || result.legacyProductDataImportError;
+    telemetry->addLogEvent(
+        nowNanoseconds(), "app", failed ? 4 : 2,
+        fmt::format("Imported legacy data from previous installation: ud {} iud {} fpd {} ipd {} ivc {} svc {} - "
+                    "ude \"{}\" - pde \"{}\"",
+                    result.foundLegacyUserData, result.importedLegacyUserData, result.foundLegacyProductData,
+                    result.importedLegacyProductData, result.importedLocalProductVariantCount,
+                    result.skippedLocalProductVariantCount, result.legacyUserDataImportError.value_or("OK"),
+                    result.legacyProductDataImportError.value_or("OK")));
+  }
+
+  void onLoginAndSyncFinished(const Any& action, EntityId entity, const fyrne::Result<Any>& outcome,
+                              bool cancelled) {
+    if (cancelled) {
+      logger->trace("Login and sync was canceled");
+      return;
+    }
+    if (!outcome) {
+      handleActionError("loginAndSync", outcome.error());
+      return;
+    }
+    const EntityId dataRootEnt = dataRoot();
+    FYRNE_ASSERT(entity == dataRootEnt, "actx->entity() == dataRootEnt");
+    const auto* typedAction = action.tryGet<actions::DoLoginAndSync>();
+    FYRNE_ASSERT(typedAction != nullptr, "typedAction != nullptr");
+    const bool forceUpdate = typedAction->authCode.has_value();
+    logger->info("Login and sync finished successfully");
+    setStatus(AppStatus::kOnline);
+    runOn(Any(actions::SaveUserData{}), EntityId{0});
+    if (forceUpdate) {
+      addTag<model::RequireSyncTag>(dataRootEnt);
+    }
+    for (const EntityId partner : partnersOf(dataRootEnt)) {
+      model::setCatalogSyncPhase(&storage(), partner, CatalogSyncPhase::kPending);
+      actions::DoSyncPartnerCatalog sync;
+      sync.forceUpdate = forceUpdate;
+      (void)replace(kAppQueue, Any(sync), partner);
+    }
+    if (telemetry != nullptr) {
+      telemetry->addCounter("loginAndSync_total", 1.0);
+      (void)replace(kAppQueue, Any(actions::FlushTelemetry{}), EntityId{0});
+    }
+  }
+
+  // Signed out whatever the outcome.
+  void onLogoutFinished(const Any&, EntityId, const fyrne::Result<Any>&, bool) {
+    const EntityId root = dataRoot();
+    setStatus(AppStatus::kAuthError);
+    resetProductBrowser(root);
+    runOn(Any(actions::SaveUserData{}), EntityId{0});
+  }
+
+  // No partner selected and every availability shown; a failed write is dropped.
+  void resetProductBrowser(EntityId entity) const {
+    (void)storage().setField(entity, typeInfo<model::ProductBrowserViewState>().getField("selectedPartnerId"),
+                             Any(0LL));
+    (void)storage().setField(entity, typeInfo<model::ProductListViewState>().getField("availability"),
+                             Any(AvailabilityFilter::kAll));
+  }
+
+  void sortAndFilter(EntityId entity) const {
+    runOn(Any(actions::SortProductVariants{}), entity);
+    runOn(Any(actions::FilterProductVariants{}), entity);
+  }
+
+  void onSwitchToOfflineModeFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome,
+                                     bool cancelled) {
+    if (cancelled) {
+      logger->trace("Switch to offline mode was canceled");
+      return;
+    }
+    if (!outcome) {
+      logger->warn("Switch to offline mode failed with error: {}", outcome.error());
+      setStatus(AppStatus::kUnstable);
+      return;
+    }
+    resetProductBrowser(entity);
+    logger->info("Switch to offline mode finished successfully");
+    setStatus(AppStatus::kOffline);
+    model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
+    removeTag<model::RequireSyncTag>(entity);
+    sortAndFilter(dataRoot());
+    runOn(Any(actions::SaveUserData{}), EntityId{0});
+  }
+
+  void onSyncPartnerCatalogFinished(const Any& action, EntityId entity, const fyrne::Result<Any>& outcome,
+                                    bool cancelled) {
+    if (cancelled) {
+      model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kCancelled);
+      return;
+    }
+    if (!outcome) {
+      logger->warn("Sync partner catalog failed");
+      model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
+      if (has<model::RequireSyncTag>(entity)) {
+        handleActionError("syncPartnerCatalog", outcome.error());
+      }
+      return;
+    }
+    logger->info("Sync partner catalog finished on {}", static_cast<std::uint32_t>(entity));
+    model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
+    removeTag<model::RequireSyncTag>(entity);
+    treeSelectionObserver.disconnectEntity(entity);
+    treeSelectionObserver.connect(entity, typeInfo<model::TreeViewNodeSelectedTag>().id, fyrne::FieldId{0},
+                                  ObserverScope::kChildren);
+    sortAndFilter(entity);
+    if (auto started = replace(kAppQueue, Any(actions::DoSyncUserCatalog{}), dataRoot())) {
+      started->prioritize(true);
+    }
+    const auto* sync = action.tryGet<actions::DoSyncPartnerCatalog>();
+    auto partnerId = storage().getField<&cloud::model::Partner::id>(entity);
+    if (sync != nullptr && partnerId && telemetry != nullptr) {
+      telemetry->addCounter("syncPartnerCatalog_total", 1.0,
+                            {{"partner", std::to_string(*partnerId)}, {"forced", sync->forceUpdate ? "true" : "false"}});
+    }
+  }
+
+  void onSyncUserCatalogFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled) {
+    if (cancelled) {
+      logger->trace("Sync user catalog cancelled");
+      model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kCancelled);
+      return;
+    }
+    if (!outcome) {
+      logger->warn("Sync user catalog failed");
+      model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
+      if (has<model::RequireSyncTag>(entity)) {
+        handleActionError("syncUserCatalog", outcome.error());
+      }
+      return;
+    }
+    logger->info("Sync user catalog finished");
+    model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
+    removeTag<model::RequireSyncTag>(entity);
+    sortAndFilter(entity);
+    runOn(Any(actions::SaveUserData{}), EntityId{0});
+    runOn(Any(actions::SavePartnerData{}), EntityId{0});
+    if (telemetry != nullptr) {
+      telemetry->addCounter("syncUserCatalog_total", 1.0);
+    }
+  }
+
+  void onSyncProductAssetsFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled) {
+    if (cancelled) {
+      model::setAssetSyncPhase(&storage(), entity, AssetSyncPhase::kCancelled);
+      return;
+    }
+    if (!outcome) {
+      model::setAssetSyncPhase(&storage(), entity, failurePhase<AssetSyncPhase>(outcome.error()));
+      return;
+    }
+    logger->info("Sync product assets finished");
+    model::setAssetSyncPhase(&storage(), entity, AssetSyncPhase::kComplete);
+    const fyrne::TypeInfo& view = typeInfo<model::AssetListViewState>();
+    assetFilterObserver.disconnectAll();
+    assetFilterObserver.connect(entity, view.id, view.getField("textFilter").id, ObserverScope::kSelf);
+    assetSortObserver.disconnectAll();
+    assetSortObserver.connect(entity, view.id, view.getField("sortBy").id, ObserverScope::kSelf);
+    assetSortObserver.connect(entity, view.id, view.getField("sortOrder").id, ObserverScope::kSelf);
+    (void)assetFilterObserver.collect();
+    (void)assetSortObserver.collect();
+    if (telemetry != nullptr) {
+      telemetry->addCounter("syncProductAssets_total", 1.0);
+    }
+  }
+
+  void handleActionError(std::string_view instigator, const fyrne::Error& error) const {
+    self->handleActionError(instigator, error);
+  }
+
+  AppController* self = nullptr;
 };
 
 AppController::AppController(const fyrne::SystemContext& context, std::shared_ptr<spdlog::logger> logger,
@@ -163,9 +667,18 @@ AppController::AppController(const fyrne::SystemContext& context, std::shared_pt
   m_pimpl->telemetry = telemetry;
   m_pimpl->clock = std::move(clock);
   m_pimpl->lastUserDataSave = m_pimpl->clock();
+  m_pimpl->self = this;
+  m_pimpl->lifeline->owner = m_pimpl.get();
+  m_pimpl->lifeline->telemetry = telemetry;
 }
 
 AppController::~AppController() {
+  Lifeline& lifeline = *m_pimpl->lifeline;
+  lifeline.owner = nullptr;
+  {
+    const std::scoped_lock lock(lifeline.telemetryLock);
+    lifeline.telemetry = nullptr;
+  }
   if (m_pimpl->cloud != nullptr) {
     m_pimpl->cloud->setRedirectHandler({});
   }
@@ -271,10 +784,7 @@ void AppController::tick() {
   if (p.clock() - p.lastUserDataSave > kUserDataSaveInterval) {
     p.runOn(Any(actions::SaveUserData{}), EntityId{0});
     if (status == AppStatus::kOnline) {
-      if (auto running = p.runner().findInQueue<actions::FlushTelemetry>(kAppQueue, EntityId{0})) {
-        running->cancel(false);
-      }
-      (void)p.runner().runAsync(kAppQueue, actions::FlushTelemetry{}, EntityId{0});
+      (void)p.replace(kAppQueue, Any(actions::FlushTelemetry{}), EntityId{0});
     }
   }
 }
@@ -411,48 +921,167 @@ void AppController::registerEventHandlers() {
     p.cloud = dynamic_cast<cloud::CloudModule*>(p.ctx.modules->find(cloud::CloudModule::kId));
   }
   if (p.cloud != nullptr) {
-    p.cloud->setRedirectHandler([this, alive = std::weak_ptr<const bool>(p.alive)](const cloud::SignInRedirect& redirect) {
+    p.cloud->setRedirectHandler([lifeline = p.lifeline](const cloud::SignInRedirect& redirect) {
       // A redirect that carries the sign-in server's error instead of a code starts nothing.
-      if (alive.expired() || !redirect.code) {
+      if (lifeline->owner == nullptr || !redirect.code) {
         return;
       }
-      m_pimpl->redirectUsed = true;
-      m_pimpl->signInWithCode(redirect);
+      lifeline->owner->redirectUsed = true;
+      lifeline->owner->signInWithCode(redirect);
     });
   }
 }
 
-// The hooks of the facade actions come with the controller's actions.
-void AppController::registerActionHooks() {}
+namespace {
+
+// Registers the hook of the facade action T: `run` with the controller's insides, the run's
+// context and the action, as long as the controller lives. The facade run succeeds either way.
+template <typename T, typename Owner, typename Run>
+void registerFacadeHook(fyrne::ActionRunner& runner, std::shared_ptr<Owner> lifeline, Run run) {
+  (void)runner.registerActionHook<T>(
+      [lifeline = std::move(lifeline), run](fyrne::ActionContext* context, const T& action) -> fyrne::Result<fyrne::Nothing> {
+        if (lifeline->owner != nullptr && context != nullptr) {
+          run(*lifeline->owner, *context, action);
+        }
+        return fyrne::Nothing{};
+      });
+}
+
+}  // namespace
+
+void AppController::registerActionHooks() {
+  Pimpl& p = *m_pimpl;
+  fyrne::ActionRunner& runner = p.runner();
+  const auto& life = p.lifeline;
+  registerFacadeHook<actions::Startup>(runner, life, [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.startup(); });
+  registerFacadeHook<actions::ConnectToPartner>(runner, life, [](Pimpl& o, fyrne::ActionContext& context, const auto&) {
+    o.logger->info("AppAction: ConnectToPartner");
+    (void)context.run(Any(actions::DoConnectToPartner{}), context.entityId());
+  });
+  registerFacadeHook<actions::LoginWithPartner>(runner, life, [](Pimpl& o, fyrne::ActionContext& context, const auto&) {
+    o.logger->info("AppAction: LoginWithPartner");
+    (void)context.run(Any(actions::DoLoginWithPartner{}), context.entityId());
+  });
+  registerFacadeHook<actions::Logout>(runner, life, [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.logout(); });
+  registerFacadeHook<actions::RestoreAppData>(runner, life,
+                                              [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.restoreAppData(); });
+  registerFacadeHook<actions::SwitchToOfflineMode>(
+      runner, life, [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.switchToOfflineMode(); });
+  registerFacadeHook<actions::SwitchToOnlineMode>(
+      runner, life, [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.switchToOnlineMode(); });
+  registerFacadeHook<actions::LoginAndSync>(runner, life,
+                                            [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.loginAndSync(); });
+  registerFacadeHook<actions::SyncCatalog>(
+      runner, life, [](Pimpl& o, fyrne::ActionContext& context, const auto&) { o.syncCatalog(context); });
+  // The list actions replace the Do action of their entity, so a burst of changes sorts or filters
+  // once.
+  const auto replaceOn = [&](std::string_view queue, std::string_view name, Any doAction) {
+    return [queue, name, doAction](Pimpl& o, fyrne::ActionContext& context, const auto&) {
+      o.logger->trace("AppAction: {}", name);
+      (void)o.replace(queue, doAction, context.entityId());
+    };
+  };
+  registerFacadeHook<actions::SortProductVariants>(
+      runner, life, replaceOn(kAppQueue, "SortProductVariants", Any(actions::DoSortProductVariants{})));
+  registerFacadeHook<actions::FilterProductVariants>(
+      runner, life, replaceOn(kAppQueue, "FilterProductVariants", Any(actions::DoFilterProductVariants{})));
+  registerFacadeHook<actions::SyncProductAssets>(
+      runner, life,
+      [](Pimpl& o, fyrne::ActionContext& context, const actions::SyncProductAssets& action) {
+        o.syncProductAssets(context, action);
+      });
+  registerFacadeHook<actions::SortProductAssets>(
+      runner, life, replaceOn(kAssetQueue, "SortProductAssets", Any(actions::DoSortProductAssets{})));
+  registerFacadeHook<actions::FilterProductAssets>(
+      runner, life, replaceOn(kAssetQueue, "FilterProductAssets", Any(actions::DoFilterProductAssets{})));
+  registerFacadeHook<actions::SaveUserData>(runner, life,
+                                            [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.saveUserData(); });
+  registerFacadeHook<actions::SavePartnerData>(runner, life, [](Pimpl& o, fyrne::ActionContext&, const auto&) {
+    o.logger->trace("AppAction: SavePartnerData");
+    (void)o.replace(kAppQueue, Any(actions::DoSavePartnerData{}), EntityId{0});
+  });
+}
 
 void AppController::registerErrorHandlers() {
   Pimpl& p = *m_pimpl;
-  const std::weak_ptr<const bool> alive = p.alive;
-  (void)p.runner().registerActionErrorHandler<InternalError>(
-      std::function<void(const Any&, const InternalError&)>([this, alive](const Any& action, const InternalError& record) {
-        if (alive.expired()) {
+  (void)p.runner().registerActionErrorHandler<InternalError>(std::function<void(const Any&, const InternalError&)>(
+      [lifeline = p.lifeline](const Any& action, const InternalError& record) {
+        if (lifeline->owner == nullptr) {
           return;
         }
         const std::string_view name = action.type().name;
         if (record.severity == fyrne::LogLevel::kFatal) {
-          handleActionError(name, fyrne::Error(Any(record)));
+          lifeline->owner->handleActionError(name, fyrne::Error(Any(record)));
           return;
         }
-        fyrne::log(m_pimpl->logger, record.severity, fmt::format("Internal error caused by {}: {}", name, record.details));
+        fyrne::log(lifeline->owner->logger, record.severity,
+                   fmt::format("Internal error caused by {}: {}", name, record.details));
       }));
-  (void)p.runner().registerActionErrorHandler<BackendError>(
-      std::function<void(const Any&, const BackendError&)>([this, alive](const Any& action, const BackendError& record) {
-        if (alive.expired()) {
-          return;
+  (void)p.runner().registerActionErrorHandler<BackendError>(std::function<void(const Any&, const BackendError&)>(
+      [lifeline = p.lifeline](const Any& action, const BackendError& record) {
+        if (lifeline->owner != nullptr) {
+          lifeline->owner->logger->error("Backend error caused by {}: {}", action.type().name, record.details);
         }
-        m_pimpl->logger->error("Backend error caused by {}: {}", action.type().name, record.details);
       }));
 }
 
-// The start hooks and finalizers of the Do actions come with the controller's actions.
-void AppController::connectActionCallbacks() {}
+// The start hooks and end callbacks go on the runner's per-type signals, which report every start
+// and every end of a started action on the main thread, a cancellation while running included.
+// An action cancelled before it started is reported by the controller itself, through the handle
+// it kept when it queued it.
+void AppController::connectActionCallbacks() {
+  Pimpl& p = *m_pimpl;
+  p.connections.clear();
+  for (const fyrne::TypeId type :
+       {typeInfo<actions::DoRestoreAppData>().id, typeInfo<actions::DoLoginAndSync>().id,
+        typeInfo<actions::DoLogout>().id, typeInfo<actions::DoSwitchToOfflineMode>().id,
+        typeInfo<actions::DoSyncPartnerCatalog>().id, typeInfo<actions::DoSyncUserCatalog>().id,
+        typeInfo<actions::DoSyncProductAssets>().id}) {
+    p.connections.emplace_back(p.runner().onActionFinished(type).connect<&Pimpl::onActionFinished>(p));
+  }
+  for (const fyrne::TypeId type : {typeInfo<actions::DoSyncPartnerCatalog>().id,
+                                   typeInfo<actions::DoSyncUserCatalog>().id,
+                                   typeInfo<actions::DoSyncProductAssets>().id}) {
+    p.connections.emplace_back(p.runner().onActionStarted(type).connect<&Pimpl::onActionStarted>(p));
+  }
+}
 
-// The finalizers of the HTTP actions come with the controller's metrics.
-void AppController::registerActionFinalizers() {}
+namespace {
+
+// Records the connect time of a finished request as "httpConnectTimeSeconds"; nothing for a
+// request that asked not to be logged, was cancelled or failed.
+template <typename Owner>
+void recordConnectTime(Owner& lifeline, std::string_view method, const fyrne::ActionContext* context,
+                       const std::string& url, bool suppressLogging, const fyrne::Result<Any>& outcome) {
+  if (suppressLogging || (context != nullptr && !context->shouldRun()) || !outcome) {
+    return;
+  }
+  const auto* response = outcome->tryGet<fyrne::net::HttpResponse>();
+  if (response == nullptr) {
+    return;
+  }
+  const std::scoped_lock lock(lifeline.telemetryLock);
+  if (lifeline.telemetry != nullptr) {
+    lifeline.telemetry->addHistogram(
+        "httpConnectTimeSeconds", response->connectTimeSeconds,
+        {{"method", std::string(method)}, {"url", url}, {"status", std::to_string(static_cast<int>(response->statusCode))}});
+  }
+}
+
+}  // namespace
+
+void AppController::registerActionFinalizers() {
+  Pimpl& p = *m_pimpl;
+  using fyrne::net::actions::HttpGet;
+  using fyrne::net::actions::HttpPost;
+  (void)p.runner().registerActionFinalizer<HttpGet>(
+      [lifeline = p.lifeline](const fyrne::ActionContext* context, const HttpGet& request, const fyrne::Result<Any>& outcome) {
+        recordConnectTime(*lifeline, "GET", context, request.url, request.suppressLogging, outcome);
+      });
+  (void)p.runner().registerActionFinalizer<HttpPost>(
+      [lifeline = p.lifeline](const fyrne::ActionContext* context, const HttpPost& request, const fyrne::Result<Any>& outcome) {
+        recordConnectTime(*lifeline, "POST", context, request.url, request.suppressLogging, outcome);
+      });
+}
 
 }  // namespace qeth::app

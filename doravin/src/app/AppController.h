@@ -28,9 +28,11 @@ class TelemetryService;
 // saves user and partner data at shutdown. Its queues are "app" and "asset", one action at a
 // time each.
 //
-// Everything here runs on the main thread. The System (its storage, action runner, event manager
-// and modules) outlives the controller; callbacks it leaves with the action runner do nothing
-// once the controller is gone. One controller per System: it takes the cloud module's redirect
+// Everything here runs on the main thread, except the HTTP finalizers, which record connect times
+// on the thread of the request. The System (its storage, action runner, event manager and modules)
+// outlives the controller; the hooks, finalizers and error handlers it leaves with the action
+// runner do nothing once the controller is gone, and its signal connections and the handles of the
+// actions it queued end with it. One controller per System: it takes the cloud module's redirect
 // handler while it lives.
 class AppController {
 public:
@@ -67,6 +69,7 @@ public:
 
 private:
   struct Pimpl;
+  struct Lifeline;
 
   void registerEventHandlers();
   void registerActionHooks();
