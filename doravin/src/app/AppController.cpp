@@ -353,7 +353,7 @@ struct AppController::Pimpl {
         runOn(Any(actions::SyncCatalog{}), partner);
       }
       if (auto started = replace(kAppQueue, Any(actions::DoSyncUserCatalog{}), entity)) {
-        started->prioritize(true);
+        started->prioritize(false);
         model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kPending);
       }
       return;
@@ -593,7 +593,7 @@ struct AppController::Pimpl {
                                   ObserverScope::kChildren);
     sortAndFilter(entity);
     if (auto started = replace(kAppQueue, Any(actions::DoSyncUserCatalog{}), dataRoot())) {
-      started->prioritize(true);
+      started->prioritize(false);
     }
     const auto* sync = action.tryGet<actions::DoSyncPartnerCatalog>();
     auto partnerId = storage().getField<&cloud::model::Partner::id>(entity);

@@ -245,6 +245,10 @@ ApiSendTelemetry TelemetryService::takeBuffered() {
 }
 
 void TelemetryService::restoreBuffered(ApiSendTelemetry records) {
+  // The records given back are older than those that arrived meanwhile: they go in front, and
+  // the newest beyond the limit are dropped, as a full buffer drops them.
+  appendBounded(records.logs, std::move(m_pimpl->buffer.logs));
+  appendBounded(records.metrics, std::move(m_pimpl->buffer.metrics));
   m_pimpl->buffer.logs = std::move(records.logs);
   m_pimpl->buffer.metrics = std::move(records.metrics);
 }

@@ -66,7 +66,8 @@ public:
   // Moves the buffered records out, leaving the buffer empty, and drops the kinds that are not
   // allowed. Before the privacy settings were applied: nothing, and the buffer stays as it is.
   cloud::actions::ApiSendTelemetry takeBuffered();
-  // Makes `records` the buffer's whole content again. The caller holds lock().
+  // Gives taken records back after a failed upload: they go in front of the records that arrived
+  // since, and of each kind the newest beyond kMaxItems are dropped. The caller holds lock().
   void restoreBuffered(cloud::actions::ApiSendTelemetry records);
 
   // The lock of the buffer, and the buffer itself, to be read only while holding the lock.

@@ -1,11 +1,53 @@
 #include "app/actions/FlushTelemetry.h"
 
-#include "app/actions/detail/Unavailable.h"
+#include <mutex>
+#include <utility>
+
+#include "app/AppModule.h"
+#include "app/TelemetryService.h"
+#include "app/actions/Util.h"
+#include "cloud/actions/ApiSendTelemetry.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Any.h"
+#include "fyrne/ModuleMap.h"
 
 namespace qeth::app::actions {
+namespace {
 
-fyrne::Result<fyrne::Nothing> FlushTelemetry::operator()(fyrne::ActionContext&) const {
-  return detail::unavailable("FlushTelemetry");
+TelemetryService* findTelemetry(const fyrne::ActionContext& context) {
+  const fyrne::ActionRunner* runner = context.runner();
+  const fyrne::ModuleMap* modules = runner != nullptr ? runner->context().modules : nullptr;
+  auto* module = modules != nullptr ? dynamic_cast<AppModule*>(modules->find(AppModule::kId)) : nullptr;
+  return module != nullptr ? &module->telemetry() : nullptr;
+}
+
+}  // namespace
+
+// Never fails: records that could not be sent go back to the service for the next upload or the
+// backup file.
+fyrne::Result<fyrne::Nothing> FlushTelemetry::operator()(fyrne::ActionContext& context) const {
+  TelemetryService* telemetry = findTelemetry(context);
+  if (telemetry == nullptr || (!telemetry->includeLogs().load() && !telemetry->includeMetrics().load())) {
+    return fyrne::Nothing{};
+  }
+  {
+    const std::scoped_lock lock(telemetry->lock());
+    const cloud::actions::ApiSendTelemetry& buffered = telemetry->buffered();
+    if (buffered.logs.empty() && buffered.metrics.empty()) {
+      return fyrne::Nothing{};
+    }
+  }
+  const fyrne::EntityId root = getAppEntity(context);
+  if (root == fyrne::EntityId{0}) {
+    return fyrne::Nothing{};
+  }
+  cloud::actions::ApiSendTelemetry taken = telemetry->takeBuffered();
+  if (fyrne::Result<fyrne::Any> sent = context.run(fyrne::Any(taken), root); !sent) {
+    const std::scoped_lock lock(telemetry->lock());
+    telemetry->restoreBuffered(std::move(taken));
+  }
+  return fyrne::Nothing{};
 }
 
 }  // namespace qeth::app::actions

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,6 +23,32 @@
 #include <vector>
 
 #include "app/TelemetryService.h"
+#include "fyrne/TypeFunctions.h"
+#include "fyrne/debug/ProfilerUtil.h"
+#include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/model/Partner.h"
+#include "app/model/RestoreAppDataResult.h"
+#include "app/model/ProductBrowserViewState.h"
+#include "app/model/CatalogSyncState.h"
+#include "app/model/AssetSyncState.h"
+#include "app/model/AssetListViewState.h"
+#include "app/actions/SyncProductAssets.h"
+#include "app/actions/SyncCatalog.h"
+#include "app/actions/SwitchToOnlineMode.h"
+#include "app/actions/SwitchToOfflineMode.h"
+#include "app/actions/Startup.h"
+#include "app/actions/FilterProductAssets.h"
+#include "app/actions/SortProductAssets.h"
+#include "app/actions/RestoreAppData.h"
+#include "app/actions/Logout.h"
+#include "app/actions/LoginAndSync.h"
+#include "app/actions/DoSwitchToOfflineMode.h"
+#include "app/actions/DoSyncUserCatalog.h"
+#include "app/actions/DoSyncProductAssets.h"
+#include "app/actions/DoSyncPartnerCatalog.h"
+#include "app/actions/DoRestoreAppData.h"
+#include "app/actions/DoLogout.h"
+#include "app/actions/CancelUnfinishedProductTasks.h"
 #include "app/actions/DoLoginAndSync.h"
 #include "app/actions/DoSaveUserData.h"
 #include "app/actions/FilterProductVariants.h"
@@ -662,7 +689,7 @@ TEST_F(AppControllerTest, TickWorksOnlyOfflineOrOnline) {
   controller().tick();
   EXPECT_EQ(m_calls, (std::vector<HookCall>{{"sort", m_root}, {"filter", m_root}, {"filter", m_root}, {"save", EntityId{0}}}))
       << "the changes made meanwhile, the product's new state, then the save";
-  EXPECT_TRUE(pending("app").empty()) << "offline, no telemetry is sent";
+  EXPECT_FALSE(runner().findInQueue<actions::FlushTelemetry>("app")) << "offline, no telemetry is sent";
 }
 
 TEST_F(AppControllerTest, UserDataIsSavedWhenMoreThanTheIntervalHasPassed) {
@@ -685,10 +712,13 @@ TEST_F(AppControllerTest, OnlineThePeriodicSaveRestartsTheTelemetryUpload) {
   m_now += 61s;
   controller().tick();
   EXPECT_TRUE(earlier->isCanceled());
-  const auto queued = pending("app");
-  ASSERT_EQ(queued.size(), 1U);
-  EXPECT_EQ(queued[0]->typeId(), typeInfo<actions::FlushTelemetry>().id);
-  EXPECT_EQ(queued[0]->entity(), EntityId{0});
+  std::vector<fyrne::TypeId> queued;
+  for (const fyrne::detail::AsyncActionThread* action : pending("app")) {
+    EXPECT_EQ(action->entity(), EntityId{0});
+    queued.push_back(action->typeId());
+  }
+  EXPECT_EQ(queued, (std::vector<fyrne::TypeId>{typeInfo<actions::DoSaveUserData>().id,
+                                                typeInfo<actions::FlushTelemetry>().id}));
 }
 
 // ---- shutdown ---------------------------------------------------------------------------------
@@ -719,6 +749,317 @@ TEST_F(AppControllerTest, ShutdownWaitsForTheQueueThenSavesBothFiles) {
     ASSERT_EQ(::stat(settingsFile("settings", name).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
   }
+}
+
+// ---- hooks of the facade actions --------------------------------------------------------------
+
+// Stands in for the bodies of Do action types while it lives, so that a test decides their
+// outcomes whatever the real bodies do.
+class BodyStandIn {
+public:
+  using Body = std::function<fyrne::Result<Any>(fyrne::ActionContext&)>;
+
+  BodyStandIn(const fyrne::TypeInfo& type, Body body) : m_type(type), m_saved(type.functions->callAsAction) {
+    bodies()[type.id] = std::move(body);
+    type.functions->callAsAction = &call;
+  }
+  ~BodyStandIn() {
+    m_type.functions->callAsAction = m_saved;
+    bodies().erase(m_type.id);
+  }
+  BodyStandIn(const BodyStandIn&) = delete;
+  BodyStandIn& operator=(const BodyStandIn&) = delete;
+
+private:
+  static std::map<fyrne::TypeId, Body>& bodies() {
+    static std::map<fyrne::TypeId, Body> table;
+    return table;
+  }
+  static fyrne::Result<Any> call(const Any& action, fyrne::ActionContext& context) {
+    return bodies().at(action.type().id)(context);
+  }
+
+  const fyrne::TypeInfo& m_type;
+  fyrne::Result<Any> (*m_saved)(const Any&, fyrne::ActionContext&);
+};
+
+// A Do action in a queue: its type name, its entity and, for the actions with a flag, that flag.
+struct QueuedAction {
+  std::string name;
+  EntityId entity{0};
+  std::optional<bool> flag;
+  friend bool operator==(const QueuedAction&, const QueuedAction&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const QueuedAction& action) {
+    out << action.name << " on " << static_cast<std::uint32_t>(action.entity);
+    if (action.flag) {
+      out << (*action.flag ? " (forced)" : " (not forced)");
+    }
+    return out;
+  }
+};
+
+class AppControllerActionsTest : public AppControllerTest {
+public:
+  void SetUp() override {
+    AppControllerTest::SetUp();
+    startController();
+    // Start with neither tag and usage statistics allowed, so that metrics are kept.
+    ASSERT_TRUE(storage().remove(m_root, typeInfo<model::RequireDataImportTag>().id));
+    ASSERT_TRUE(storage().remove(m_root, typeInfo<model::RequireSyncTag>().id));
+    setField<model::PrivacySettings>(m_root, "enableUsageStatistics", true);
+    (void)m_telemetry->takeBuffered();
+    setStatus(AppStatus::kOnline);
+  }
+
+  EntityId addPartner(long long id, bool associated) {
+    const EntityId partner = storage().create();
+    EXPECT_TRUE(storage().setParent(partner, m_root));
+    cloud::model::Partner record;
+    record.id = id;
+    record.authAlias = "p" + std::to_string(id);
+    EXPECT_TRUE(storage().assignOrUpdate(partner, record));
+    if (associated) {
+      EXPECT_TRUE(storage().assignOrUpdate(partner, cloud::model::PartnerUserAssociation{}));
+    }
+    return partner;
+  }
+
+  std::vector<QueuedAction> queued(std::string_view queue) {
+    std::vector<QueuedAction> found;
+    for (const fyrne::detail::AsyncActionThread* action : pending(queue)) {
+      QueuedAction entry{std::string(action->action().type().name), action->entity(), std::nullopt};
+      if (const auto* sync = action->action().tryGet<actions::DoSyncPartnerCatalog>()) {
+        entry.flag = sync->forceUpdate;
+      } else if (const auto* assets = action->action().tryGet<actions::DoSyncProductAssets>()) {
+        entry.flag = assets->forceUpdate;
+      }
+      found.push_back(std::move(entry));
+    }
+    return found;
+  }
+
+  // Keeps "app" busy until the returned blocker's handle is cancelled.
+  Blocker occupy(std::string_view queue) {
+    Blocker blocker;
+    EXPECT_TRUE(runner().runAsync(queue, blocker));
+    EXPECT_TRUE(host().tickUntil([&] { return blocker.running->load(); }));
+    return blocker;
+  }
+
+  std::optional<CatalogSyncPhase> catalogPhase(EntityId entity) {
+    auto read = storage().getField<&model::CatalogSyncState::phase>(entity);
+    return read ? std::optional<CatalogSyncPhase>(*read) : std::nullopt;
+  }
+  std::optional<AssetSyncPhase> assetPhase(EntityId entity) {
+    auto read = storage().getField<&model::AssetSyncState::phase>(entity);
+    return read ? std::optional<AssetSyncPhase>(*read) : std::nullopt;
+  }
+
+  // The metrics recorded since the last look, as "name label=value ...".
+  std::vector<std::string> metrics() {
+    std::vector<std::string> found;
+    for (const auto& item : m_telemetry->takeBuffered().metrics) {
+      std::string text = item.name;
+      if (item.labels) {
+        for (const auto& [key, value] : *item.labels) {
+          text += " " + key + "=" + value;
+        }
+      }
+      found.push_back(std::move(text));
+    }
+    return found;
+  }
+
+  // Lines of the logger "app" at debug level and above.
+  std::vector<LogLine> appLines() {
+    std::vector<LogLine> found;
+    for (const LogLine& line : m_log->linesOf("app")) {
+      if (line.level >= LogLevel::kDebug) {
+        found.push_back(line);
+      }
+    }
+    return found;
+  }
+};
+
+struct FacadeCase {
+  const char* name;
+  AppStatus status;
+  bool importTag;
+  Any action;
+  LogLine line;
+  bool onlyLine;  // the line is all that was logged at debug level and above
+  // The "app" queue afterwards, as (type name, entity is the data root).
+  std::vector<std::string> queue;
+  AppStatus after;
+};
+
+TEST_F(AppControllerActionsTest, FacadeHooksCheckTheStatusAndQueueTheirDoAction) {
+  const LogLevel kWarn = LogLevel::kWarning;
+  const FacadeCase cases[] = {
+      {"startup while an update is required", AppStatus::kUpdateRequired, false, Any(actions::Startup{}),
+       {"app", kWarn, "AppAction: Startup not possible right now"}, true, {}, AppStatus::kUpdateRequired},
+      {"startup while unstable", AppStatus::kUnstable, false, Any(actions::Startup{}),
+       {"app", kWarn, "AppAction: Startup not possible right now"}, true, {}, AppStatus::kUnstable},
+      {"startup while shutting down", AppStatus::kShutdown, false, Any(actions::Startup{}),
+       {"app", kWarn, "AppAction: Startup not possible right now"}, true, {}, AppStatus::kShutdown},
+      {"startup with data to import", AppStatus::kAuthError, true, Any(actions::Startup{}),
+       {"app", LogLevel::kInfo, "AppAction: Startup"}, false, {"DoRestoreAppData"}, AppStatus::kStartupDataImport},
+      {"startup", AppStatus::kAuthError, false, Any(actions::Startup{}), {"app", LogLevel::kInfo, "AppAction: Startup"},
+       false, {"DoLoginAndSync"}, AppStatus::kStartupConnect},
+      {"offline mode with data to import", AppStatus::kConnectionError, true, Any(actions::SwitchToOfflineMode{}),
+       {"app", kWarn, "AppAction: SwitchToOfflineMode not possible right now"}, true, {}, AppStatus::kConnectionError},
+      {"online mode while unstable", AppStatus::kUnstable, false, Any(actions::SwitchToOnlineMode{}),
+       {"app", kWarn, "AppAction: SwitchToOnlineMode not possible right now"}, true, {}, AppStatus::kUnstable},
+      {"offline mode", AppStatus::kConnectionError, false, Any(actions::SwitchToOfflineMode{}),
+       {"app", LogLevel::kDebug, "AppAction: SwitchToOfflineMode"}, true, {"DoSwitchToOfflineMode"},
+       AppStatus::kConnectionError},
+      {"login and sync", AppStatus::kConnectionError, false, Any(actions::LoginAndSync{}),
+       {"app", LogLevel::kDebug, "AppAction: LoginAndSync"}, true, {"DoLoginAndSync"}, AppStatus::kConnectionError},
+  };
+  for (const FacadeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner().cancelQueue("app", true);
+    host().tick();
+    setStatus(c.status);
+    if (c.importTag) {
+      ASSERT_TRUE(storage().assignOrUpdate(m_root, model::RequireDataImportTag{}));
+    } else {
+      (void)storage().remove(m_root, typeInfo<model::RequireDataImportTag>().id);
+    }
+    m_log->clear();
+
+    EXPECT_TRUE(runner().run(c.action, m_root)) << "the facade run succeeds";
+
+    if (c.onlyLine) {
+      EXPECT_EQ(appLines(), std::vector<LogLine>{c.line});
+    } else {
+      EXPECT_TRUE(m_log->contains(c.line)) << c.line;
+    }
+    std::vector<QueuedAction> expected;
+    for (const std::string& name : c.queue) {
+      expected.push_back({name, m_root, std::nullopt});
+    }
+    EXPECT_EQ(queued("app"), expected);
+    EXPECT_EQ(status(), c.after);
+    for (const QueuedAction& action : queued("app")) {
+      if (action.name == "DoLoginAndSync") {
+        const auto* login = pending("app").front()->action().tryGet<actions::DoLoginAndSync>();
+        ASSERT_NE(login, nullptr);
+        EXPECT_FALSE(login->authCode.has_value() || login->referrerId.has_value()) << "a sign-in without a code";
+      }
+    }
+  }
+}
+
+TEST_F(AppControllerActionsTest, LogoutCancelsTheUnfinishedTasksBeforeSigningOut) {
+  std::vector<bool> cancelled;
+  ASSERT_TRUE(runner().registerActionHook<actions::CancelUnfinishedProductTasks>(
+      [&](fyrne::ActionContext*, const actions::CancelUnfinishedProductTasks& action) {
+        cancelled.push_back(action.downloadTasksOnly);
+        EXPECT_FALSE(runner().findInQueue<actions::DoLogout>("app")) << "the sign-out is queued after this";
+      }));
+  Blocker blocker = occupy("app");
+  ASSERT_TRUE(runner().runAsync("app", Probe{}));
+
+  EXPECT_TRUE(runner().run(Any(actions::Logout{}), m_root));
+
+  EXPECT_EQ(cancelled, std::vector<bool>{false});
+  EXPECT_EQ(queued("app"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt}, {"DoLogout", m_root, std::nullopt}}))
+      << "the queue was cancelled: only the running action is left, asked to stop";
+  EXPECT_FALSE(blocker.ended->load()) << "without waiting for it";
+  runner().cancelQueue("app", true);
+}
+
+TEST_F(AppControllerActionsTest, ListActionsReplaceTheQueuedDoActionOfTheirEntity) {
+  const EntityId partner = addPartner(3, false);
+  Blocker blocker = occupy("app");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(runner().run(Any(actions::SortProductVariants{}), partner));
+    EXPECT_TRUE(runner().run(Any(actions::SortProductVariants{}), m_root));
+  }
+  EXPECT_EQ(queued("app"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
+                                                      {"DoSortProductVariants", partner, std::nullopt},
+                                                      {"DoSortProductVariants", m_root, std::nullopt}}));
+  EXPECT_TRUE(m_log->contains({"app", LogLevel::kTrace, "AppAction: SortProductVariants"}));
+  runner().cancelQueue("app", true);
+}
+
+TEST_F(AppControllerActionsTest, SaveUserDataGoesBehindTheRunningActionAndRestartsTheInterval) {
+  recordRuns<actions::SaveUserData>("save");
+  Blocker blocker = occupy("app");
+  ASSERT_TRUE(runner().runAsync("app", Probe{}));
+  m_now += 50s;
+
+  EXPECT_TRUE(runner().run(Any(actions::SaveUserData{})));
+  EXPECT_EQ(queued("app"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
+                                                      {"DoSaveUserData", EntityId{0}, std::nullopt},
+                                                      {"Probe", EntityId{0}, std::nullopt}}));
+  m_calls.clear();
+  m_now += 30s;
+  controller().tick();
+  EXPECT_TRUE(m_calls.empty()) << "80 s after the start, but 30 s after the last save";
+  m_now += 31s;
+  controller().tick();
+  EXPECT_EQ(m_calls, (std::vector<HookCall>{{"save", EntityId{0}}}));
+  runner().cancelQueue("app", true);
+}
+
+TEST_F(AppControllerActionsTest, SyncCatalogQueuesTheUserCatalogFirstThenThePartners) {
+  const EntityId plain = addPartner(1, false);
+  const EntityId associated = addPartner(2, true);
+  Blocker blocker = occupy("app");
+
+  setStatus(AppStatus::kOffline);
+  m_log->clear();
+  EXPECT_TRUE(runner().run(Any(actions::SyncCatalog{}), m_root));
+  EXPECT_EQ(appLines(), (std::vector<LogLine>{{"app", LogLevel::kDebug, "AppAction: SyncCatalog"},
+                                              {"app", LogLevel::kWarning, "SyncCatalog not possible, not online"}}));
+  EXPECT_EQ(queued("app").size(), 1U) << "nothing queued, not even for the partners";
+
+  m_log->clear();
+  EXPECT_TRUE(runner().run(Any(actions::SyncCatalog{}), EntityId{0}));
+  EXPECT_EQ(appLines(), (std::vector<LogLine>{{"app", LogLevel::kDebug, "AppAction: SyncCatalog"},
+                                              {"app", LogLevel::kError, "SyncCatalog called with invalid entity"}}));
+
+  setStatus(AppStatus::kOnline);
+  EXPECT_TRUE(runner().run(Any(actions::SyncCatalog{}), m_root));
+  const std::vector<QueuedAction> found = queued("app");
+  ASSERT_EQ(found.size(), 4U);
+  EXPECT_EQ(found[0].name, "Blocker");
+  EXPECT_EQ(found[1], (QueuedAction{"DoSyncUserCatalog", m_root, std::nullopt})) << "right behind the running action";
+  std::vector<QueuedAction> partners(found.begin() + 2, found.end());
+  std::sort(partners.begin(), partners.end(), [](const auto& a, const auto& b) { return a.entity < b.entity; });
+  EXPECT_EQ(partners, (std::vector<QueuedAction>{{"DoSyncPartnerCatalog", plain, false},
+                                                 {"DoSyncPartnerCatalog", associated, true}}));
+  for (const EntityId entity : {m_root, plain, associated}) {
+    EXPECT_EQ(catalogPhase(entity), CatalogSyncPhase::kPending);
+  }
+  runner().cancelQueue("app", true);
+}
+
+TEST_F(AppControllerActionsTest, SyncProductAssetsRunsOnlyOnTheDataRoot) {
+  const EntityId partner = addPartner(4, false);
+  Blocker blocker = occupy("asset");
+  actions::SyncProductAssets sync;
+  sync.productVariantVersionId = 77;
+
+  m_log->clear();
+  EXPECT_TRUE(runner().run(Any(sync), partner));
+  EXPECT_EQ(appLines(), (std::vector<LogLine>{{"app", LogLevel::kDebug, "AppAction: SyncProductAssets"},
+                                              {"app", LogLevel::kError, "SyncProductAssets called with invalid entity"}}));
+  EXPECT_EQ(queued("asset").size(), 1U);
+
+  ASSERT_TRUE(runner().runAsync("asset", Probe{}));
+  EXPECT_TRUE(runner().run(Any(sync), m_root));
+  EXPECT_EQ(queued("asset"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
+                                                        {"DoSyncProductAssets", m_root, true},
+                                                        {"Probe", EntityId{0}, std::nullopt}}));
+  const auto* queuedSync = pending("asset")[1]->action().tryGet<actions::DoSyncProductAssets>();
+  ASSERT_NE(queuedSync, nullptr);
+  EXPECT_EQ(queuedSync->productVariantVersionId, 77);
+  EXPECT_EQ(assetPhase(m_root), AssetSyncPhase::kPending);
+  runner().cancelQueue("asset", true);
 }
 
 }  // namespace
