@@ -72,6 +72,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/EventListener.h"
 #include "fyrne/TypeBuilder.h"
+#include "fyrne/UpdateObserver.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "fyrne/detail/AsyncActionThread.h"
@@ -802,8 +803,13 @@ class AppControllerActionsTest : public AppControllerTest {
 public:
   void SetUp() override {
     AppControllerTest::SetUp();
+    SetUpController();
+  }
+
+  // A started controller in kOnline without either tag, with usage statistics allowed so that
+  // metrics are kept, and an empty telemetry buffer.
+  void SetUpController() {
     startController();
-    // Start with neither tag and usage statistics allowed, so that metrics are kept.
     ASSERT_TRUE(storage().remove(m_root, typeInfo<model::RequireDataImportTag>().id));
     ASSERT_TRUE(storage().remove(m_root, typeInfo<model::RequireSyncTag>().id));
     setField<model::PrivacySettings>(m_root, "enableUsageStatistics", true);
@@ -1060,6 +1066,292 @@ TEST_F(AppControllerActionsTest, SyncProductAssetsRunsOnlyOnTheDataRoot) {
   EXPECT_EQ(queuedSync->productVariantVersionId, 77);
   EXPECT_EQ(assetPhase(m_root), AssetSyncPhase::kPending);
   runner().cancelQueue("asset", true);
+}
+
+// ---- end callbacks of the Do actions ----------------------------------------------------------
+
+enum class Outcome { kSuccess, kFailure, kCancelledWhileRunning, kCancelledBeforeStart };
+
+struct EndCase {
+  const char* name;
+  // Prepares the data root and partners; returns the entity the Do action runs on.
+  std::function<EntityId(AppControllerActionsTest&)> prepare;
+  Any action;
+  std::string_view queue;
+  // For a cancellation before the start: the facade action that queues the Do action.
+  Any facade;
+  Outcome outcome;
+  Any payload;  // the success value or the error record
+  std::function<void(AppControllerActionsTest&, EntityId)> check;
+};
+
+TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
+  using T = AppControllerActionsTest;
+  model::RestoreAppDataResult imported;
+  imported.foundLegacyUserData = true;
+  imported.importedLegacyUserData = true;
+  imported.importedLocalProductVariantCount = 3;
+  imported.skippedLocalProductVariantCount = 1;
+  model::RestoreAppDataResult failedImport = imported;
+  failedImport.foundLegacyProductData = true;
+  failedImport.legacyProductDataImportError = "bad cache";
+
+  const auto root = [](T& t) { return t.m_root; };
+  const auto twoPartners = [](T& t) {
+    t.addPartner(1, false);
+    t.addPartner(2, true);
+    return t.m_root;
+  };
+  const auto browsing = [](T& t) {
+    model::ProductBrowserViewState browser;
+    browser.selectedPartnerId = 7;
+    EXPECT_TRUE(t.storage().assignOrUpdate(t.m_root, browser));
+    model::ProductListViewState list;
+    list.availability = static_cast<AvailabilityFilter>(1);
+    EXPECT_TRUE(t.storage().assignOrUpdate(t.m_root, list));
+    return t.m_root;
+  };
+  const auto partner = [](bool required) {
+    return [required](T& t) {
+      const EntityId entity = t.addPartner(5, false);
+      if (required) {
+        EXPECT_TRUE(t.storage().assignOrUpdate(entity, model::RequireSyncTag{}));
+      }
+      return entity;
+    };
+  };
+  const auto importing = [](T& t) {
+    EXPECT_TRUE(t.storage().assignOrUpdate(t.m_root, model::RequireDataImportTag{}));
+    return t.m_root;
+  };
+  const auto partnerSyncs = [](bool forced) {
+    return [forced](T& t, EntityId) {
+      std::vector<QueuedAction> partners;
+      for (const QueuedAction& action : t.queued("app")) {
+        if (action.name == "DoSyncPartnerCatalog") {
+          partners.push_back(action);
+          EXPECT_EQ(t.catalogPhase(action.entity), CatalogSyncPhase::kPending);
+        }
+      }
+      EXPECT_EQ(partners.size(), 2U);
+      for (const QueuedAction& action : partners) {
+        EXPECT_EQ(action.flag, forced);
+      }
+    };
+  };
+  const auto signedIn = [partnerSyncs](bool withCode) {
+    return [=](T& t, EntityId) {
+      EXPECT_EQ(t.status(), AppStatus::kOnline);
+      EXPECT_EQ(t.m_calls, (std::vector<HookCall>{{"save", EntityId{0}}}));
+      EXPECT_EQ(t.has<model::RequireSyncTag>(t.m_root), withCode) << "added only for a sign-in with a code";
+      partnerSyncs(withCode)(t, t.m_root);
+      EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_loginAndSync_total"});
+      EXPECT_TRUE(t.runner().findInQueue<actions::FlushTelemetry>("app", EntityId{0}));
+      EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kInfo, "Login and sync finished successfully"}));
+    };
+  };
+  const auto statusIs = [](AppStatus expected) {
+    return [expected](T& t, EntityId) { EXPECT_EQ(t.status(), expected); };
+  };
+  const auto signedOut = [](T& t, EntityId) {
+    EXPECT_EQ(t.status(), AppStatus::kAuthError);
+    EXPECT_EQ(t.get<model::ProductBrowserViewState>(t.m_root)->selectedPartnerId, 0);
+    EXPECT_EQ(t.get<model::ProductListViewState>(t.m_root)->availability, AvailabilityFilter::kAll);
+  };
+  const auto partnerFailed = [](AppStatus expected) {
+    return [expected](T& t, EntityId entity) {
+      EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kNetworkError);
+      EXPECT_EQ(t.status(), expected);
+      EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kWarning, "Sync partner catalog failed"}));
+    };
+  };
+  const auto restored = [](std::vector<std::string> metrics, std::optional<std::string> event) {
+    return [=](T& t, EntityId) {
+      EXPECT_FALSE(t.has<model::RequireDataImportTag>(t.m_root));
+      EXPECT_EQ(t.status(), AppStatus::kStartupConnect) << "on to SwitchToOnlineMode";
+      EXPECT_TRUE(t.runner().findInQueue<actions::DoLoginAndSync>("app", t.m_root));
+      const cloud::actions::ApiSendTelemetry taken = t.m_telemetry->takeBuffered();
+      std::vector<std::string> counted;
+      for (const auto& item : taken.metrics) {
+        std::string text = item.name;
+        for (const auto& [key, value] : item.labels.value_or(fyrne::Dictionary<std::string>{})) {
+          text += " " + key + "=" + value;
+        }
+        counted.push_back(std::move(text));
+      }
+      EXPECT_EQ(counted, metrics);
+      std::vector<std::string> events;
+      for (const auto& item : taken.logs) {
+        events.push_back(item.level + " " + item.message);
+      }
+      EXPECT_EQ(events, event ? std::vector<std::string>{*event} : std::vector<std::string>{});
+    };
+  };
+  // The labels as the dictionary keeps them, by key.
+  const std::string restoreLabels =
+      " foundProductData={} foundUserData=true importedProductData=false importedUserData=true "
+      "importedVariantCount=3 skippedVariantCount=1";
+  const auto labels = [&](std::string_view productData) {
+    std::string text = restoreLabels;
+    text.replace(text.find("{}"), 2, productData);
+    return "quillomere_restoreAppData_total" + text;
+  };
+
+  const EndCase cases[] = {
+      {"sign-in", twoPartners, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kSuccess, {}, signedIn(false)},
+      {"sign-in with a code", twoPartners, Any(actions::DoLoginAndSync{std::string("c"), std::string()}), "app", {},
+       Outcome::kSuccess, {}, signedIn(true)},
+      {"sign-in refused", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kFailure,
+       Any(common::model::AuthError{}), statusIs(AppStatus::kAuthError)},
+      {"sign-in without network", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kFailure,
+       Any(common::model::NetworkError{}), statusIs(AppStatus::kConnectionError)},
+      {"sign-in cancelled", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kCancelledWhileRunning, {},
+       [](T& t, EntityId) {
+         EXPECT_EQ(t.status(), AppStatus::kOnline);
+         EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kTrace, "Login and sync was canceled"}));
+       }},
+      {"sign-out", browsing, Any(actions::DoLogout{}), "app", {}, Outcome::kSuccess, {}, signedOut},
+      {"sign-out failed", browsing, Any(actions::DoLogout{}), "app", {}, Outcome::kFailure,
+       Any(common::model::NetworkError{}), signedOut},
+      {"sign-out cancelled while running", browsing, Any(actions::DoLogout{}), "app", {},
+       Outcome::kCancelledWhileRunning, {}, signedOut},
+      {"sign-out cancelled before it started", browsing, Any(actions::DoLogout{}), "app", Any(actions::Logout{}),
+       Outcome::kCancelledBeforeStart, {}, signedOut},
+      {"optional partner sync without network", partner(false), Any(actions::DoSyncPartnerCatalog{}), "app", {},
+       Outcome::kFailure, Any(common::model::NetworkError{}), partnerFailed(AppStatus::kOnline)},
+      {"required partner sync without network", partner(true), Any(actions::DoSyncPartnerCatalog{}), "app", {},
+       Outcome::kFailure, Any(common::model::NetworkError{}), partnerFailed(AppStatus::kConnectionError)},
+      {"partner sync", partner(true), Any(actions::DoSyncPartnerCatalog{true}), "app", {}, Outcome::kSuccess, {},
+       [](T& t, EntityId entity) {
+         EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kComplete);
+         EXPECT_FALSE(t.has<model::RequireSyncTag>(entity));
+         EXPECT_EQ(t.queued("app"), (std::vector<QueuedAction>{{"DoSyncUserCatalog", t.m_root, std::nullopt},
+                                                              {"DoSortProductVariants", entity, std::nullopt},
+                                                              {"DoFilterProductVariants", entity, std::nullopt}}))
+             << "the user catalog sync goes in front of the partner's sorting and filtering";
+         EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_syncPartnerCatalog_total forced=true partner=5"});
+       }},
+      {"partner sync cancelled", partner(false), Any(actions::DoSyncPartnerCatalog{}), "app", {},
+       Outcome::kCancelledWhileRunning, {},
+       [](T& t, EntityId entity) { EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kCancelled); }},
+      {"restore cancelled before it started", importing, Any(actions::DoRestoreAppData{}), "app",
+       Any(actions::RestoreAppData{}), Outcome::kCancelledBeforeStart, {},
+       [](T& t, EntityId) {
+         EXPECT_TRUE(t.has<model::RequireDataImportTag>(t.m_root));
+         EXPECT_EQ(t.status(), AppStatus::kStartupDataImport);
+         EXPECT_TRUE(t.pending("app").empty()) << "no sign-in follows";
+         EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kTrace, "Restore app data was canceled"}));
+       }},
+      {"restore failed", importing, Any(actions::DoRestoreAppData{}), "app", {}, Outcome::kFailure,
+       Any(ProbeError{"no home"}), restored({}, std::nullopt)},
+      {"restore without earlier data", importing, Any(actions::DoRestoreAppData{}), "app", {}, Outcome::kSuccess,
+       Any(model::RestoreAppDataResult{}),
+       restored({"quillomere_restoreAppData_total foundProductData=false foundUserData=false importedProductData=false "
+                 "importedUserData=false importedVariantCount=0 skippedVariantCount=0"},
+                std::nullopt)},
+      {"restore of earlier data", importing, Any(actions::DoRestoreAppData{}), "app", {}, Outcome::kSuccess,
+       Any(imported),
+       restored({labels("false")}, "Information Imported legacy data from previous installation: ud true iud true "
+                                   "fpd false ipd false ivc 3 svc 1 - ude \"OK\" - pde \"OK\"")},
+      {"restore with an import error", importing, Any(actions::DoRestoreAppData{}), "app", {}, Outcome::kSuccess,
+       Any(failedImport),
+       restored({labels("true")}, "Error Imported legacy data from previous installation: ud true iud true fpd true "
+                                  "ipd false ivc 3 svc 1 - ude \"OK\" - pde \"bad cache\"")},
+      {"asset sync", [](T& t) {
+         EXPECT_TRUE(t.storage().assignOrUpdate(t.m_root, model::AssetListViewState{}));
+         return t.m_root;
+       },
+       Any(actions::DoSyncProductAssets{}), "asset", {}, Outcome::kSuccess, Any(12),
+       [](T& t, EntityId entity) {
+         EXPECT_EQ(t.assetPhase(entity), AssetSyncPhase::kComplete);
+         EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_syncProductAssets_total"});
+         t.m_calls.clear();
+         t.controller().tick();
+         EXPECT_EQ(t.m_calls, (std::vector<HookCall>{{"sort assets", entity}, {"filter assets", entity}}))
+             << "the next tick sorts and filters the new list";
+         t.m_calls.clear();
+         t.setField<model::AssetListViewState>(entity, "textFilter", std::string("kick"));
+         t.controller().tick();
+         EXPECT_EQ(t.m_calls, (std::vector<HookCall>{{"filter assets", entity}})) << "the observers watch the entity";
+       }},
+  };
+
+  recordRuns<actions::SaveUserData>("save");
+  recordRuns<actions::SortProductAssets>("sort assets");
+  recordRuns<actions::FilterProductAssets>("filter assets");
+  // Every change the callbacks make reaches the storage from the main thread.
+  std::atomic<int> offMain{0};
+  fyrne::UpdateObserver changes;
+  changes.setStorage(&storage());
+  const auto watch = [&] {
+    changes.disconnectAll();
+    changes.connect(m_root, fyrne::TypeId{0}, fyrne::FieldId{0}, fyrne::ObserverScope::kSelfAndChildren);
+  };
+  struct OffMainCounter {
+    std::atomic<int>* count;
+    void operator()(EntityId) const {
+      if (!fyrne::debug::ProfilerUtil::isMainThread()) {
+        ++*count;
+      }
+    }
+  } counter{&offMain};
+  (void)changes.onEntityChange().connect<&OffMainCounter::operator()>(counter);
+
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner().cancelQueue("app", true);
+    runner().cancelQueue("asset", true);
+    host().tick();
+    m_controller.reset();
+    storage().clear();
+    m_root = storage().assure<fyrne::core::SingletonTag>().first;
+    SetUpController();
+    const EntityId entity = c.prepare(*this);
+    watch();
+    m_calls.clear();
+    m_log->clear();
+    offMain = 0;
+
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    BodyStandIn body(c.action.type(), [&c, started](fyrne::ActionContext& context) -> fyrne::Result<Any> {
+      started->store(true);
+      switch (c.outcome) {
+        case Outcome::kSuccess:
+          return c.payload;
+        case Outcome::kFailure:
+          return fyrne::Error(Any(c.payload));
+        default:
+          while (context.shouldRun()) {
+            std::this_thread::sleep_for(1ms);
+          }
+          return fyrne::Error("Action was canceled");
+      }
+    });
+    if (c.facade.empty()) {
+      ASSERT_TRUE(runner().runAsync(c.queue, c.action, entity));
+    } else {
+      ASSERT_TRUE(runner().run(c.facade, entity));
+      m_calls.clear();
+    }
+    auto handle = runner().findInQueue(c.queue, c.action.type().id, entity);
+    ASSERT_TRUE(handle);
+    switch (c.outcome) {
+      case Outcome::kCancelledBeforeStart:
+        handle->cancel(false);
+        host().tick();
+        EXPECT_FALSE(started->load());
+        break;
+      case Outcome::kCancelledWhileRunning:
+        ASSERT_TRUE(host().tickUntil([&] { return started->load(); }));
+        handle->cancel(false);
+        [[fallthrough]];
+      default:
+        ASSERT_TRUE(host().tickUntil([&] { return handle->isFinished(); }));
+    }
+    c.check(*this, entity);
+    EXPECT_EQ(offMain.load(), 0) << "a callback changed the storage off the main thread";
+  }
+  changes.setStorage(nullptr);
 }
 
 }  // namespace
