@@ -46,7 +46,8 @@ protected:
     CloudApiTest::SetUp();
   }
   void TearDown() override {
-    host().system().stop();
+    // The module's shutdown logs through the sinks, so they go after the System stopped.
+    stopApp();
     for (const auto& sink : {m_fileSink, m_telemetrySink}) {
       if (sink) {
         fyrne::detail::distributingSink()->remove_sink(sink);
@@ -80,6 +81,15 @@ protected:
     ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{AppStatus::kOnline}));
     setPrivacy(true, true);
     (void)telemetry().takeBuffered();
+  }
+
+  // Stops the System, which destroys the modules.
+  void stopApp() {
+    if (m_module != nullptr) {
+      m_module->setRedirectHandler({});
+      m_module = nullptr;
+    }
+    host().system().stop();
   }
 
   fyrne::ActionRunner& runner() { return host().runner(); }
@@ -291,7 +301,7 @@ TEST_F(AppCloudModuleTest, AFailedUploadGivesItsRecordsBackInFrontOfNewerOnes) {
 TEST_F(AppCloudModuleTest, TheModuleUploadsFirstWhenItShutsDown) {
   startApp({{"POST " + kTelemetryPath, {jsonAnswer(200, nlohmann::json::object())}}});
   telemetry().addLogEvent(0, "app", 2, "last words");
-  host().system().stop();
+  stopApp();
   const auto sent = m_api->requestsTo(kTelemetryPath);
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_NE(sent[0].at("body").get<std::string>().find("last words"), std::string::npos);
