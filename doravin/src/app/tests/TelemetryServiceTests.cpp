@@ -192,6 +192,35 @@ TEST_F(TelemetryServiceTest, EachArrayIsBoundedOnItsOwn) {
   }
 }
 
+// Records given back after a failed upload are older than those that arrived meanwhile: they go
+// first, and the limit drops the newest.
+TEST_F(TelemetryServiceTest, RecordsGivenBackGoInFrontOfNewerOnesWithinTheLimit) {
+  TelemetryService service("tlm.bak");
+  configure(service, true, true);
+  for (std::size_t i = 0; i < 1000; ++i) {
+    log(service, "taken " + std::to_string(i));
+  }
+  service.addCounter("taken", 1.0);
+  ApiSendTelemetry taken = service.takeBuffered();
+  for (std::size_t i = 0; i < 30; ++i) {
+    log(service, "new " + std::to_string(i));
+  }
+  service.addCounter("new", 1.0);
+  {
+    const std::scoped_lock lock(service.lock());
+    service.restoreBuffered(std::move(taken));
+  }
+
+  const ApiSendTelemetry kept = service.takeBuffered();
+  const std::vector<std::string> logs = messages(kept.logs);
+  ASSERT_EQ(logs.size(), TelemetryService::kMaxItems);
+  EXPECT_EQ(logs.front(), "taken 0");
+  EXPECT_EQ(logs[999], "taken 999");
+  EXPECT_EQ(logs[1000], "new 0");
+  EXPECT_EQ(logs.back(), "new 23") << "the newest beyond the limit are dropped";
+  EXPECT_EQ(names(kept.metrics), (std::vector<std::string>{"quillomere_taken", "quillomere_new"}));
+}
+
 TEST_F(TelemetryServiceTest, LogEventRecords) {
   TelemetryService service("tlm.bak");
   configure(service, true, false);
