@@ -77,11 +77,13 @@
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "fyrne/detail/AsyncActionThread.h"
 #include "fyrne/gui/events/AppStartEvent.h"
+#include "fyrne/net/actions/HttpGet.h"
 #include "fyrne/gui/events/DropFileEvent.h"
 #include "support/AppTestHost.h"
 #include "support/AudioTypesFixture.h"
 #include "support/EnvironmentGuard.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
 
 namespace qeth::app {
@@ -1352,6 +1354,32 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
     EXPECT_EQ(offMain.load(), 0) << "a callback changed the storage off the main thread";
   }
   changes.setStorage(nullptr);
+}
+
+// ---- after the controller is gone -------------------------------------------------------------
+
+TEST_F(AppControllerActionsTest, NothingOfTheControllerRunsAfterItIsDestroyed) {
+  fyrne::net::test::LoopbackHttpServer server;
+  fyrne::net::actions::HttpGet get;
+  get.url = server.url("/bytes/10");
+  ASSERT_TRUE(runner().run(Any(get)));
+  ASSERT_EQ(m_telemetry->takeBuffered().metrics.size(), 1U) << "the finalizer records while the controller lives";
+
+  m_controller.reset();
+  setStatus(AppStatus::kOnline);
+  m_log->clear();
+  for (const Any& facade : {Any(actions::Logout{}), Any(actions::SaveUserData{}), Any(actions::SyncCatalog{})}) {
+    EXPECT_TRUE(runner().run(facade, m_root));
+  }
+  EXPECT_TRUE(pending("app").empty()) << "no hook ran";
+  auto logout = runner().runAsync("app", actions::DoLogout{}, m_root);
+  ASSERT_TRUE(logout);
+  ASSERT_TRUE(host().tickUntil([&] { return logout->isFinished(); }));
+  ASSERT_TRUE(runner().run(Any(get)));
+
+  EXPECT_EQ(status(), AppStatus::kOnline) << "no end callback ran";
+  EXPECT_TRUE(m_telemetry->takeBuffered().metrics.empty()) << "no finalizer recorded";
+  EXPECT_TRUE(m_log->linesOf("app").empty());
 }
 
 }  // namespace
