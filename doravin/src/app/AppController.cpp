@@ -232,11 +232,13 @@ struct AppController::Pimpl {
       Queued& entry = queued.emplace_back(Queued{std::move(kept), fyrne::AsyncHandle<Any>(*started)});
       entry.handle.setStartedCallback([&entry] { entry.started = true; });
       entry.handle.setResultCallback([&entry](const fyrne::Result<Any>&) { entry.ended = true; });
+      // Marked ended only after the report: what the report starts prunes ended entries, and this
+      // one's callback is still running.
       entry.handle.setCanceledCallback([this, &entry] {
-        entry.ended = true;
         if (!entry.started) {
           reportEnd(entry.action, entry.handle.entity(), fyrne::Error("Action was canceled"), true);
         }
+        entry.ended = true;
       });
     }
     return std::move(*started);
