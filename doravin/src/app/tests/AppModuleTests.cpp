@@ -20,6 +20,7 @@
 #include "app/LogSetup.h"
 #include "app/TelemetryService.h"
 #include "app/actions/Startup.h"
+#include "app/model/AppState.h"
 #include "cloud/CloudModule.h"
 #include "common/CommonModule.h"
 #include "db/DbModule.h"
@@ -333,6 +334,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppModuleFolderTest,
 
 TEST_F(AppModuleTest, ShutdownCollectsTheStepsBeforeSavingAndSavesInOrder) {
   startApp();
+  // The start's sign-in attempt (no cloud here) ends first: a status change while the step runs
+  // would make the task controller stop the transfer queues under the test.
+  ASSERT_TRUE(m_startupEntity.has_value());
+  ASSERT_TRUE(host().tickUntil([&] {
+    const auto state = system().storage().get<model::AppState>(*m_startupEntity);
+    if (!state || host().runner().queueSize("app") != 0) {
+      return false;
+    }
+    const model::AppStatus status = state->value()->status;
+    return status != model::AppStatus::kStartup && status != model::AppStatus::kStartupDataImport &&
+           status != model::AppStatus::kStartupConnect;
+  }));
   ASSERT_TRUE(host().runner().registerActionFinalizer<SlowStep>(
       [&](const fyrne::ActionContext*, const SlowStep&, const fyrne::Result<fyrne::Any>&) {
         fyrne::getLogger("app.tasks")->info("step finalized");
