@@ -342,9 +342,9 @@ TEST_F(AppModuleTest, ShutdownCollectsTheStepsBeforeSavingAndSavesInOrder) {
     if (!state || host().runner().queueSize("app") != 0) {
       return false;
     }
-    const model::AppStatus status = state->value()->status;
-    return status != model::AppStatus::kStartup && status != model::AppStatus::kStartupDataImport &&
-           status != model::AppStatus::kStartupConnect;
+    const AppStatus status = state->value()->status;
+    return status != AppStatus::kStartup && status != AppStatus::kStartupDataImport &&
+           status != AppStatus::kStartupConnect;
   }));
   ASSERT_TRUE(host().runner().registerActionFinalizer<SlowStep>(
       [&](const fyrne::ActionContext*, const SlowStep&, const fyrne::Result<fyrne::Any>&) {
