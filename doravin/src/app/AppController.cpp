@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <spdlog/logger.h>
 
+#include <algorithm>
 #include <chrono>
 #include <list>
 #include <mutex>
@@ -217,6 +218,15 @@ struct AppController::Pimpl {
       partners.push_back(handle.entity());
     }
     return partners;
+  }
+
+  // Whether a catalog sync of one of the entity's partners is still queued or running; its end
+  // queues the merge of the account's catalog again.
+  bool partnerSyncOutstanding(EntityId entity) const {
+    return std::ranges::any_of(partnersOf(entity), [this](EntityId partner) {
+      const auto phase = storage().getField<&model::CatalogSyncState::phase>(partner);
+      return phase && (*phase == CatalogSyncPhase::kPending || *phase == CatalogSyncPhase::kActive);
+    });
   }
 
   // Queues the action for the entity; the handle when the runner took it.
@@ -614,7 +624,9 @@ struct AppController::Pimpl {
     if (!outcome) {
       logger->warn("Sync user catalog failed");
       model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
-      if (has<model::RequireSyncTag>(entity)) {
+      // A merge that ran ahead of a partner's pending sync ("Partner not synchronized") runs again
+      // when that sync ends; only the later outcome decides the status.
+      if (has<model::RequireSyncTag>(entity) && !partnerSyncOutstanding(entity)) {
         handleActionError("syncUserCatalog", outcome.error());
       }
       return;

@@ -1,32 +1,36 @@
 // The application module against the fake cloud API: the connect times of HTTP requests, connecting
-// a partner account in the browser, and the telemetry upload with what it gives back when it fails.
+// a partner account in the browser, signing in with the catalog sync that follows, and the telemetry upload with what it gives back when it fails.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spdlog/sinks/sink.h>
 
-#include <memory>
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/AppModule.h"
-#include "app/LogSetup.h"
-#include "app/TelemetryService.h"
 #include "app/actions/ConnectToPartner.h"
 #include "app/actions/DoConnectToPartner.h"
 #include "app/actions/FlushTelemetry.h"
+#include "app/actions/LoginAndSync.h"
 #include "app/model/AppState.h"
-#include "app/model/PrivacySettings.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/CatalogSyncState.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductUpdateAvailableTag.h"
+#include "app/model/ProductVariant.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/model/SyncedTag.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionRunner.h"
-#include "fyrne/Logger.h"
 #include "fyrne/net/actions/HttpGet.h"
 #include "fyrne/net/actions/HttpPost.h"
-#include "support/CloudApiTest.h"
+#include "support/AppModuleCloudTest.h"
+#include "support/CatalogTest.h"
 #include "support/GuiStandInModule.h"
-#include "support/TempFolder.h"
 
 namespace qeth::app {
 namespace {
@@ -39,84 +43,7 @@ using fyrne::typeInfo;
 
 const std::string kTelemetryPath = apiPath("/telemetry");
 
-class AppCloudModuleTest : public cloud::test::CloudApiTest {
-protected:
-  void SetUp() override {
-    m_environment.set("LOCALAPPDATA", m_folder.native("local").string());
-    CloudApiTest::SetUp();
-  }
-  void TearDown() override {
-    // The module's shutdown logs through the sinks, so they go after the System stopped.
-    stopApp();
-    for (const auto& sink : {m_fileSink, m_telemetrySink}) {
-      if (sink) {
-        fyrne::detail::distributingSink()->remove_sink(sink);
-      }
-    }
-    CloudApiTest::TearDown();
-    testing::GuiStandInModule::resetHooks();
-  }
-
-  void loadFurtherModules() override {
-    ASSERT_TRUE(host().system().loadModule<testing::GuiStandInModule>().hasValue());
-    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
-    auto app = host().system().loadModule<AppModule>();
-    ASSERT_TRUE(app.hasValue()) << app.error().message();
-    m_app = *app;
-    if (LogSetup* logs = m_app->logSetup()) {
-      m_fileSink = logs->fileSink();
-      m_telemetrySink = logs->telemetrySink();
-    }
-  }
-
-  // Starts the application against the fake cloud and leaves it online with usage statistics
-  // allowed and an empty telemetry buffer; the import of earlier data that the start queued is
-  // cancelled before it runs.
-  void startApp(nlohmann::json routes) {
-    routes["GET /probe"] = {jsonAnswer(200, nlohmann::json::object())};
-    routes["POST /probe"] = {jsonAnswer(200, nlohmann::json::object())};
-    start({{"routes", routes}});
-    runner().cancelQueue("app", true);
-    host().tick();
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{AppStatus::kOnline}));
-    setPrivacy(true, true);
-    (void)telemetry().takeBuffered();
-  }
-
-  // Stops the System, which destroys the modules.
-  void stopApp() {
-    if (m_module != nullptr) {
-      m_module->setRedirectHandler({});
-      m_module = nullptr;
-    }
-    host().system().stop();
-  }
-
-  fyrne::ActionRunner& runner() { return host().runner(); }
-  TelemetryService& telemetry() { return m_app->telemetry(); }
-
-  void setPrivacy(bool diagnostics, bool usage) {
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::PrivacySettings{diagnostics, usage}));
-  }
-
-  // The buffer's records as "log <message>" and "metric <name>", logs first.
-  std::vector<std::string> buffered() {
-    const std::scoped_lock lock(telemetry().lock());
-    std::vector<std::string> found;
-    for (const auto& item : telemetry().buffered().logs) {
-      found.push_back("log " + item.message);
-    }
-    for (const auto& item : telemetry().buffered().metrics) {
-      found.push_back("metric " + item.name);
-    }
-    return found;
-  }
-
-  fyrne::vfs::test::TempFolder m_folder;
-  AppModule* m_app = nullptr;
-  std::shared_ptr<spdlog::sinks::sink> m_fileSink;
-  std::shared_ptr<spdlog::sinks::sink> m_telemetrySink;
-};
+using testing::AppCloudModuleTest;
 
 // ---- connect times ----------------------------------------------------------------------------
 
@@ -219,6 +146,98 @@ TEST_F(AppCloudModuleTest, ConnectingAPartnerOpensTheAddressTheCloudGives) {
     EXPECT_EQ(error->severity, fyrne::LogLevel::kError);
     EXPECT_TRUE(error->details.starts_with(c.refusal)) << error->details;
   }
+}
+
+// ---- signing in -------------------------------------------------------------------------------
+
+// With the tokens stored, signing in renews them, and the controller then syncs both partners'
+// catalogs and merges them into the account's catalog, beside an installed product.
+TEST_F(AppCloudModuleTest, SigningInSyncsEveryPartnersCatalogIntoTheAccountsCatalog) {
+  using testing::page;
+  using testing::variant;
+  using testing::version;
+  nlohmann::json client = cloud::test::recordFixture("client.json");
+  client["latestVersion"] = "2.0.2";
+  client["mandatoryUpdate"] = false;
+  // The partner synced first gets the first page twice (count, then items), the other one the second.
+  const nlohmann::json firstPage =
+      page({variant(100, {version(2, "1.1.0"), version(1, "1.0.0")}), variant(200, {version(3, "2.0.0")})}, 2);
+  const nlohmann::json secondPage = page({variant(300, {version(4, "1.0.0")})}, 1);
+  startApp({{testing::getRoute("/clientdetails"), {jsonAnswer(200, client)}},
+            {testing::getRoute("/partners"), {jsonAnswer(200, cloud::test::recordFixture("partners.json"))}},
+            {"POST " + std::string(cloud::test::kTokenPath), {jsonAnswer(200, cloud::test::recordFixture("token.json"))}},
+            {"POST " + apiPath("/users"), {jsonAnswer(200, cloud::test::recordFixture("user.json"))}},
+            {testing::getRoute("/productGroups"), {jsonAnswer(200, nlohmann::json::array())}},
+            {testing::kVariantsRoute, {firstPage, firstPage, secondPage, secondPage}}});
+  model::ProductVariant installedVariant;
+  installedVariant.variantId = 100;
+  installedVariant.productName = "Installed";
+  model::LocalProductVariant local;
+  local.variantId = 100;
+  local.versionStr = "1.0.0";
+  local.isComplete = true;
+  local.variant = installedVariant;
+  const EntityId installed = addChild(installedVariant);
+  ASSERT_TRUE(storage().assignOrUpdate(installed, local));
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{AppStatus::kStartupConnect}));
+
+  ASSERT_TRUE(runner().run(Any(actions::LoginAndSync{}), m_root));
+  const auto phaseOf = [&](EntityId entity) {
+    const auto state = component<model::CatalogSyncState>(entity);
+    return state ? state->phase : CatalogSyncPhase::kPending;
+  };
+  ASSERT_TRUE(host().tickUntil([&] {
+    const std::vector<EntityId> partners = childrenWith<cloud::model::Partner>(m_root);
+    return partners.size() == 2 && phaseOf(m_root) == CatalogSyncPhase::kComplete &&
+           std::ranges::all_of(partners, [&](EntityId p) { return phaseOf(p) == CatalogSyncPhase::kComplete; });
+  }));
+
+  EXPECT_EQ(component<model::AppState>(m_root)->status, AppStatus::kOnline);
+  EXPECT_EQ(m_api->requestsTo(std::string(cloud::test::kTokenPath)).size(), 1U) << "the stored tokens were renewed";
+
+  // Each catalog entity as "<variant> <available version>@<partner>" with its tags.
+  std::map<long long, std::string> catalog;
+  for (const EntityId entity : childrenWith<model::ProductVariant>(m_root)) {
+    std::string text;
+    if (const auto available = component<model::AvailableProductVariantVersion>(entity)) {
+      text = available->version.versionStr + "@" + std::to_string(available->partnerId);
+    }
+    text += component<cloud::model::SyncedTag>(entity) ? " synced" : "";
+    text += component<model::ProductInstalledTag>(entity) ? " installed" : "";
+    text += component<model::ProductUpdateAvailableTag>(entity) ? " update" : "";
+    const long long id = component<model::ProductVariant>(entity)->variantId;
+    EXPECT_FALSE(catalog.contains(id)) << "one entity per variant: " << id;
+    catalog[id] = text;
+  }
+  // The partner that received the first variants request offered the first page.
+  const auto variantRequests = m_api->requestsTo(apiPath("/productvariants/details"));
+  ASSERT_EQ(variantRequests.size(), 4U);
+  const auto partnerOf = [&](std::size_t request) {
+    return nlohmann::json::parse(variantRequests[request].at("body").get<std::string>()).at("partnerId").get<long long>();
+  };
+  const long long first = partnerOf(0);
+  const long long second = partnerOf(2);
+  EXPECT_EQ(partnerOf(1), first);
+  EXPECT_EQ(partnerOf(3), second);
+  EXPECT_EQ((std::set<long long>{first, second}), (std::set<long long>{7, 9}));
+  const std::string firstText = "@" + std::to_string(first);
+  EXPECT_EQ(catalog, (std::map<long long, std::string>{{100, "1.1.0" + firstText + " synced installed update"},
+                                                       {200, "2.0.0" + firstText + " synced"},
+                                                       {300, "1.0.0@" + std::to_string(second) + " synced"}}));
+  EXPECT_EQ(storage().getParent(installed), m_root);
+  EXPECT_TRUE(component<model::LocalProductVariant>(installed)) << "the installed product kept its entity";
+
+  // The partner entries sit below the partner that offers them.
+  std::map<long long, std::vector<long long>> entries;
+  for (const EntityId partner : childrenWith<cloud::model::Partner>(m_root)) {
+    EXPECT_TRUE(component<cloud::model::PartnerUserAssociation>(partner));
+    std::vector<long long>& ids = entries[component<cloud::model::Partner>(partner)->id];
+    for (const EntityId entry : childrenWith<model::ProductVariant>(partner)) {
+      ids.push_back(component<model::ProductVariant>(entry)->variantId);
+    }
+    std::ranges::sort(ids);
+  }
+  EXPECT_EQ(entries, (std::map<long long, std::vector<long long>>{{first, {100, 200}}, {second, {300}}}));
 }
 
 // ---- telemetry upload -------------------------------------------------------------------------
