@@ -1,5 +1,5 @@
 // Mirroring the audio assets of one product version from the cloud API below the data root,
-// with the asset list's column table.
+// with the asset list's column table, directly and through the application controller.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/actions/DoSyncProductAssets.h"
+#include "app/actions/SyncProductAssets.h"
 #include "app/model/AppData.h"
 #include "app/model/AssetListViewState.h"
 #include "app/model/AssetSyncState.h"
@@ -28,6 +29,7 @@
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/detail/StorageSignalInterface.h"
 #include "support/AppCloudTest.h"
+#include "support/AppModuleCloudTest.h"
 
 namespace qeth::app {
 namespace {
@@ -526,6 +528,86 @@ TEST_F(HeldAssetSyncTest, CancelingDuringTheImportKeepsWhatIsThere) {
   EXPECT_EQ(after.at(2), stale.at(2));
   EXPECT_EQ(after.at(5), *canceler.arrived) << "the last record is imported first";
   EXPECT_EQ(rowsOf(columns()), columnsBefore);
+}
+
+// Records each phase the data root's asset sync takes, as the main storage shows it.
+struct PhaseTrail {
+  fyrne::Storage* storage = nullptr;
+  std::vector<AssetSyncPhase> phases;
+
+  void changed(EntityId entity, fyrne::TypeId type, fyrne::FieldId) { assigned(entity, type); }
+  void assigned(EntityId entity, fyrne::TypeId type) {
+    if (type != fyrne::typeInfo<AssetSyncState>().id) {
+      return;
+    }
+    const AssetSyncPhase phase = storage->get<AssetSyncState>(entity)->value()->phase;
+    if (phases.empty() || phases.back() != phase) {
+      phases.push_back(phase);
+    }
+  }
+};
+
+using ControllerAssetSyncTest = testing::AppCloudModuleTest;
+
+// The hook queues the sync (kPending), its start makes it kActive, the body's fresh state reads
+// kPending again, and the end callback sets the outcome's phase. A failed body's own writes do
+// not reach the main storage.
+
+TEST_F(ControllerAssetSyncTest, TheHookMovesThePhaseToItsEndAndCountsSuccess) {
+  startApp({{kAssetsRoute, {assetsPage({plainAsset(1)})}}});
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetListViewState{}));
+  auto* signals = dynamic_cast<fyrne::detail::StorageSignalInterface*>(&storage());
+  ASSERT_NE(signals, nullptr);
+  const struct {
+    const char* name;
+    bool cloudDown;
+    std::vector<AssetSyncPhase> phases;
+    std::vector<std::string> metrics;
+  } cases[] = {
+      {"synced",
+       false,
+       {AssetSyncPhase::kPending, AssetSyncPhase::kActive, AssetSyncPhase::kPending, AssetSyncPhase::kComplete},
+       {"quillomere_syncProductAssets_total"}},
+      {"cloud stopped",
+       true,
+       {AssetSyncPhase::kPending, AssetSyncPhase::kActive, AssetSyncPhase::kNetworkError},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.cloudDown) {
+      m_api->stop();
+    }
+    (void)telemetry().takeBuffered();
+    PhaseTrail trail{&storage(), {}};
+    {
+      std::lock_guard guard(storage());
+      signals->onAssign(m_root, false).connect<&PhaseTrail::assigned>(trail);
+      signals->onUpdate(m_root, false).connect<&PhaseTrail::changed>(trail);
+    }
+
+    ASSERT_TRUE(runner().run(fyrne::Any(actions::SyncProductAssets{56}), m_root));
+    const bool ended = host().tickUntil([&] {
+      const auto state = component<AssetSyncState>(m_root);
+      return state && state->phase != AssetSyncPhase::kPending && state->phase != AssetSyncPhase::kActive;
+    });
+    {
+      std::lock_guard guard(storage());
+      signals->onAssign(m_root, false).disconnect<&PhaseTrail::assigned>(trail);
+      signals->onUpdate(m_root, false).disconnect<&PhaseTrail::changed>(trail);
+    }
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(trail.phases, c.phases);
+    std::vector<std::string> metrics;
+    for (const auto& metric : telemetry().takeBuffered().metrics) {
+      if (metric.name.find("syncProductAssets") != std::string::npos) {
+        metrics.push_back(metric.name);
+      }
+    }
+    EXPECT_EQ(metrics, c.metrics);
+  }
+  EXPECT_EQ(m_api->requestsTo(apiPath("/assets")).size(), 1U) << "the stopped cloud received nothing";
 }
 
 }  // namespace
