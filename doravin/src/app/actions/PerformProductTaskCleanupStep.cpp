@@ -61,6 +61,7 @@ private:
   void takeOutKept(const model::ExtractionProtocol& protocol);
   std::optional<model::ExtractionProtocol> loadOwn(const std::string& name);
   bool removeCandidates();
+  void removeFileIfPresent(const fyrne::Path& path);
   bool removeTemporaryProtocols();
   void removeObsoleteProtocols();
   void restoreLocalProduct();
@@ -258,8 +259,9 @@ void CleanupRun::takeOutKept(const model::ExtractionProtocol& protocol) {
 }
 
 // Removes the candidate files, each with what an interrupted extraction left beside it, and
-// what it left beside the kept files of a rollback, then the candidate folders that hold no file. An item that leads out of the install folder (only a
-// damaged or foreign protocol holds one) is passed over. False once the run was canceled.
+// what it left beside the kept files of a rollback, then the candidate folders that hold no
+// file. An item that leads out of the install folder (only a damaged or foreign protocol holds
+// one) is passed over. False once the run was canceled.
 bool CleanupRun::removeCandidates() {
   for (const fyrne::Path& relative : m_candidateFiles) {
     if (!m_context.shouldRun()) {
@@ -267,11 +269,8 @@ bool CleanupRun::removeCandidates() {
     }
     const fyrne::Path path = m_base.resolve(relative);
     if (path.valid() && path.isChildOf(m_base)) {
-      for (const fyrne::Path& target : {path, makePartialFilePath(path)}) {
-        if (File file = m_files->getFile(target); target.valid() && file.exists()) {
-          static_cast<void>(file.remove());
-        }
-      }
+      removeFileIfPresent(path);
+      removeFileIfPresent(makePartialFilePath(path));
     }
     handled(path);
   }
@@ -281,10 +280,7 @@ bool CleanupRun::removeCandidates() {
     }
     const fyrne::Path path = m_base.resolve(relative);
     if (path.valid() && path.isChildOf(m_base)) {
-      const fyrne::Path partial = makePartialFilePath(path);
-      if (File file = m_files->getFile(partial); partial.valid() && file.exists()) {
-        static_cast<void>(file.remove());
-      }
+      removeFileIfPresent(makePartialFilePath(path));
     }
   }
   for (const fyrne::Path& relative : m_candidateFolders) {
@@ -301,6 +297,12 @@ bool CleanupRun::removeCandidates() {
     handled(path);
   }
   return true;
+}
+
+void CleanupRun::removeFileIfPresent(const fyrne::Path& path) {
+  if (File file = m_files->getFile(path); path.valid() && file.exists()) {
+    static_cast<void>(file.remove());
+  }
 }
 
 void CleanupRun::handled(const fyrne::Path& path) {
