@@ -40,30 +40,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kEarlier = "home/AppData/Roaming/Brenthaval/Doravin/";
 constexpr const char* kSettingsFolder = "settings/";
 
-// A product node with every field the import needs; `without` leaves one out, `extra` replaces
-// or adds entries.
-std::string productNode(long long variantId, const std::string& name, const std::string& without = "",
-                        const std::vector<std::string>& extra = {}) {
-  const std::pair<std::string, std::string> fields[] = {
-      {"Version", bytes::int32Entry("Version", 3)},
-      {"Exists", bytes::int32Entry("Exists", 1)},
-      {"IsOwned", bytes::boolEntry("IsOwned", true)},
-      {"Location", bytes::textEntry("Location", "/content/" + name)},
-      {"Name", bytes::textEntry("Name", name)},
-      {"PartnerId", bytes::int64Entry("PartnerId", 7)},
-      {"ProductVariantId", bytes::int64Entry("ProductVariantId", variantId)},
-      {"ProductVersionId", bytes::int32Entry("ProductVersionId", 900)},
-      {"ProductVersion", bytes::int64Entry("ProductVersion", (4LL << 32) | (5LL << 16) | 6)},
-  };
-  std::vector<std::string> entries;
-  for (const auto& [key, entry] : fields) {
-    if (key != without) {
-      entries.push_back(entry);
-    }
-  }
-  entries.insert(entries.end(), extra.begin(), extra.end());
-  return bytes::node(entries);
-}
+using bytes::productNode;
 
 // The result's eight fields as text, for comparisons that show what differs.
 std::string describe(const RestoreAppDataResult& r) {

@@ -81,6 +81,32 @@ inline std::string node(const std::vector<std::string>& entries, const std::vect
   return bytes;
 }
 
+// A product node of the cache with every field the import needs (partner 7, version id 900,
+// version 4.5.6, location "/content/<name>"); `without` leaves one out, `extra` replaces (a key
+// read twice keeps its second value) or adds entries.
+inline std::string productNode(long long variantId, const std::string& name, const std::string& without = "",
+                               const std::vector<std::string>& extra = {}) {
+  const std::pair<std::string, std::string> fields[] = {
+      {"Version", int32Entry("Version", 3)},
+      {"Exists", int32Entry("Exists", 1)},
+      {"IsOwned", boolEntry("IsOwned", true)},
+      {"Location", textEntry("Location", "/content/" + name)},
+      {"Name", textEntry("Name", name)},
+      {"PartnerId", int64Entry("PartnerId", 7)},
+      {"ProductVariantId", int64Entry("ProductVariantId", variantId)},
+      {"ProductVersionId", int32Entry("ProductVersionId", 900)},
+      {"ProductVersion", int64Entry("ProductVersion", (4LL << 32) | (5LL << 16) | 6)},
+  };
+  std::vector<std::string> entries;
+  for (const auto& [key, entry] : fields) {
+    if (key != without) {
+      entries.push_back(entry);
+    }
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return node(entries);
+}
+
 // A whole products cache around the root node.
 inline std::string cache(std::string_view root) { return text("ProductManagerSavedInfo") + std::string(root); }
 
