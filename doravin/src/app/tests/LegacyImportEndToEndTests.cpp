@@ -85,7 +85,7 @@ protected:
 // of them; the lookup by id then confirms the versions the cache names.
 TEST_F(LegacyImportEndToEndTest, FirstStartImportsTheEarlierDataAndTheCatalogSyncConfirmsIt) {
   m_folder.write(std::string(kEarlierFolder) + "Doravin.settings",
-                 bytes::settings({{"refresh_token", "r-legacy"}, {"selected_partner_id", "7"}}));
+                 bytes::settings({{"refresh_token", "r-legacy"}}));
   const auto product = [&](long long variantId, const std::string& name, long long versionId) {
     return bytes::productNode(variantId, name, "",
                               {bytes::textEntry("Location", m_folder.native("library/" + name).string()),
