@@ -12,6 +12,7 @@
 #include "app/actions/CancelProductTask.h"
 #include "app/actions/CancelUnfinishedProductTasks.h"
 #include "app/actions/ClearCompletedProductTasks.h"
+#include "app/actions/CreateProductTask.h"
 #include "app/actions/PauseAllProductTasks.h"
 #include "app/actions/ForgetLocalProductVariant.h"
 #include "app/actions/PauseProductTask.h"
@@ -21,9 +22,12 @@
 #include "app/actions/ResumeAllProductTasks.h"
 #include "app/actions/SetConflictResolutionPolicyForFile.h"
 #include "app/actions/StartProductTask.h"
+#include "app/actions/SyncCatalog.h"
+#include "app/model/ProductUpdateAvailableTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "support/KilledDriver.h"
 #include "support/TaskControllerFixture.h"
+#include "support/AppRoadTest.h"
 
 namespace qeth::app::testing {
 namespace {
@@ -574,15 +578,6 @@ TEST_F(TaskControllerTests, ProgressCombinesFinishedPackagesWithThePackageInFlig
 namespace qeth::app::testing {
 namespace {
 
-// Entries of a tree by content and kind, without times.
-std::map<std::string, std::pair<bool, std::string>> contentOf(const Tree& tree) {
-  std::map<std::string, std::pair<bool, std::string>> result;
-  for (const auto& [name, node] : tree) {
-    result.emplace(name, std::pair{node.folder, node.content});
-  }
-  return result;
-}
-
 // The controller in a driver process over the user data file, killed with SIGKILL at seeded
 // random moments and started again: it ends where an undisturbed run ends, and a task cancelled
 // after such restarts leaves nothing behind.
@@ -649,90 +644,97 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
 namespace qeth::app::testing {
 namespace {
 
-// A product installed, updated to version 2 over a file the user edited, and forgotten.
-TEST_F(TaskControllerTests, AProductIsInstalledUpdatedAndForgotten) {
-  makeArchive("v1", {{"keep.txt", "same"},
-                     {"changed.txt", "first"},
-                     {"removed.txt", "bye"},
-                     {"sub/same-size.txt", "AAAA"},
-                     {"edited.txt", "as shipped"}},
-              30);
-  makeArchive("v2", {{"keep.txt", "same"},
-                     {"changed.txt", "second, longer"},
-                     {"added.txt", "new"},
-                     {"sub/same-size.txt", "BBBB"},
-                     {"edited.txt", "as shipped again"}});
-  offer(51, "v1");
-  offer(52, "v2");
-  startController();
-  const fs::path product = m_folder.native("content/1");
-  const auto unzipped = [&](std::string_view archive) {
-    const fs::path folder = m_folder.native("unzipped") / archive;
-    fs::create_directories(folder);
-    const std::string command = "unzip -q -o '" + m_nginx->servedFile(std::string(archive) + ".zip").string() +
-                                "' -d '" + folder.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return contentOf(treeOf(folder));
-  };
+// Signed in at the sign-in server, a product that the catalog sync lists is installed through the
+// task creation that a Download starts, updated to version 2 over a file the user edited, and
+// forgotten.
+using TaskControllerRoadTest = AppRoadTest;
 
-  const EntityId entity = addTask(0, {51});
-  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
+  startSignedOut({{1, "1.0.0", 51, "v1",
+                   {{"keep.txt", "same"},
+                    {"changed.txt", "first"},
+                    {"removed.txt", "bye"},
+                    {"sub/same-size.txt", "AAAA"},
+                    {"edited.txt", "as shipped"}},
+                   30},
+                  {2, "2.0.0", 52, "v2",
+                   {{"keep.txt", "same"},
+                    {"changed.txt", "second, longer"},
+                    {"added.txt", "new"},
+                    {"sub/same-size.txt", "BBBB"},
+                    {"edited.txt", "as shipped again"}}}});
+  const auto unzipped = [&](std::string_view archive) {
+    return unzippedContent(m_nginx.servedFile(std::string(archive) + ".zip"), m_folder.native("unzipped") / archive);
+  };
+  signIn();
+  const std::vector<std::string> grants = m_server.log();
+  ASSERT_EQ(grants.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(grants[0]).value("grant_type", ""), "authorization_code");
+  EXPECT_EQ(nlohmann::json::parse(grants[0]).value("outcome", ""), "success");
+  const auto listed = offeredProduct();
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->second, "1.0.0");
+  const EntityId entity = listed->first;
+
+  actions::CreateProductTask download;
+  download.taskKind = ProductTaskKind::kDownload;
+  download.doCreateTask = true;
+  fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(download), entity);
+  ASSERT_TRUE(created) << outcome(created);
+  const fs::path product(std::string(component<model::LocalProductVariant>(entity)->installPath.text()));
+  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
   EXPECT_EQ(contentOf(treeOf(product)), unzipped("v1"));
   EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
-  runOn<actions::CancelProductTask>(entity);
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
   host().tick();
   ASSERT_FALSE(has<model::ProductInstallData>(entity));
 
-  // The user edits a file; the update to version 2 overwrites existing files except that one.
+  // The user edits a file; the catalog, synced again, offers version 2, which overwrites
+  // existing files except that one.
   std::ofstream(product / "edited.txt") << "the user's own text";
-  const model::LocalProductVariant previous = *storage().get<model::LocalProductVariant>(entity)->value();
-  model::LocalProductVariant next = previous;
-  next.versionId = 2;
-  next.isComplete = false;
-  next.extractionProtocolFileNames = {};
-  setStatus(AppStatus::kStartup);
-  // The plan of version 2 as addTask builds it, taken from a scratch task.
-  const EntityId scratch = addTask(9, {52});
-  model::ProductInstallData plan = *storage().get<model::ProductInstallData>(scratch)->value();
-  storage().destroy(scratch);
-  plan.versionId = 2;
-  plan.previousLocalProductVariant = previous;
-  plan.installPath = previous.installPath;
-  model::ProductTask update;
-  update.kind = ProductTaskKind::kUpdate;
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::SyncCatalog{}), m_root));
+  waitForCatalog();
+  ASSERT_EQ(offeredProduct()->second, "2.0.0");
+  EXPECT_TRUE(has<model::ProductUpdateAvailableTag>(entity));
+  actions::CreateProductTask update;
+  update.taskKind = ProductTaskKind::kUpdate;
   update.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
   update.removePreviousVersionFiles = true;
-  update.tempPath = plan.tempPath;
-  update.installPath = previous.installPath;
-  ASSERT_TRUE(storage().assignOrUpdate(entity, next));
-  ASSERT_TRUE(storage().assignOrUpdate(entity, plan));
-  ASSERT_TRUE(storage().assignOrUpdate(entity, update));
-  runOn(entity, actions::SetConflictResolutionPolicyForFile{(product / "edited.txt").string(), ExistingFilesPolicy::kSkip});
-  setStatus(AppStatus::kOnline);
-  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  // The user confirms the update into the product's folder, which is not empty.
+  update.ignoreDestinationNotEmpty = true;
+  update.doCreateTask = true;
+  created = runner().run(fyrne::Any(update), entity);
+  ASSERT_TRUE(created) << outcome(created);
+  ASSERT_TRUE(runner().run(
+      fyrne::Any(actions::SetConflictResolutionPolicyForFile{(product / "edited.txt").string(), ExistingFilesPolicy::kSkip}),
+      entity));
+  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
 
   auto expected = unzipped("v2");
   expected["edited.txt"].second = "the user's own text";
   EXPECT_EQ(contentOf(treeOf(product)), expected);
-  const model::LocalProductVariant updated = *storage().get<model::LocalProductVariant>(entity)->value();
+  const model::LocalProductVariant updated = *component<model::LocalProductVariant>(entity);
+  EXPECT_EQ(updated.versionStr, "2.0.0");
   ASSERT_TRUE(updated.extractionProtocolFileNames.contains("52"));
-  auto protocol = host().runner().run(actions::LoadExtractionProtocol{updated.extractionProtocolFileNames.find("52")->value});
+  auto protocol = runner().run(actions::LoadExtractionProtocol{updated.extractionProtocolFileNames.find("52")->value});
   ASSERT_TRUE(protocol) << protocol.error().message();
-  const Items listed = itemsOf(protocol->filePaths);
-  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const auto& item) { return item.first.ends_with("edited.txt"); }));
+  const Items items = itemsOf(protocol->filePaths);
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& item) { return item.first.ends_with("edited.txt"); }));
+  // Each task asked for the packages of the version it installs.
+  const std::vector<nlohmann::json> lists = m_api->requestsTo(apiPath("/packages"));
+  ASSERT_EQ(lists.size(), 2U);
+  EXPECT_NE(lists[0].at("query").get<std::string>().find("productvariantversionid=1"), std::string::npos);
+  EXPECT_NE(lists[1].at("query").get<std::string>().find("productvariantversionid=2"), std::string::npos);
 
   // Forgetting keeps the files and drops every protocol of the variant.
-  runOn<actions::CancelProductTask>(entity);
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
   host().tick();
-  if (!host().runner().run(fyrne::Any(actions::ForgetLocalProductVariant{}), entity)) {
-    actions::PerformProductTaskCleanupStep forget;
-    forget.deleteProtocols = true;
-    ASSERT_TRUE(host().runner().run(fyrne::Any(forget), entity));
-  }
+  const fyrne::Result<fyrne::Any> forgotten = runner().run(fyrne::Any(actions::ForgetLocalProductVariant{}), entity);
+  ASSERT_TRUE(forgotten) << outcome(forgotten);
   EXPECT_EQ(contentOf(treeOf(product)), expected);
-  const fs::path protocols = m_folder.native("settings/protocol");
-  for (const auto& item : fs::directory_iterator(protocols)) {
-    EXPECT_FALSE(item.path().filename().string().starts_with("1_")) << item.path();
+  const std::string prefix = std::to_string(kVariantId) + "_";
+  for (const auto& item : fs::directory_iterator(m_folder.native("settings/protocol"))) {
+    EXPECT_FALSE(item.path().filename().string().starts_with(prefix)) << item.path();
   }
 }
 

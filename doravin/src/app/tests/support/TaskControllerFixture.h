@@ -30,6 +30,7 @@
 #include "support/ExtractStepFixture.h"
 #include "support/LogCapture.h"
 #include "support/TaskControllerModule.h"
+#include "support/ZippedFiles.h"
 
 namespace qeth::app::testing {
 
@@ -55,20 +56,7 @@ protected:
   // Writes the files (relative path → content) under "src/<name>", dated `daysOld` days back,
   // and zips them into the served archive "<name>.zip"; returns its size.
   long long makeArchive(std::string_view name, const std::map<std::string, std::string>& files, int daysOld = 0) {
-    const fs::path source = m_folder.native("src") / name;
-    fs::remove_all(source);
-    for (const auto& [relative, content] : files) {
-      fs::create_directories((source / relative).parent_path());
-      std::ofstream(source / relative, std::ios::binary) << content;
-      if (daysOld > 0) {
-        fs::last_write_time(source / relative, fs::file_time_type::clock::now() - std::chrono::hours(24 * daysOld));
-      }
-    }
-    const fs::path archive = m_nginx->servedFile(std::string(name) + ".zip");
-    fs::remove(archive);
-    const std::string command = "cd '" + source.string() + "' && zip -q -r -X '" + archive.string() + "' .";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return static_cast<long long>(fs::file_size(archive));
+    return zipFiles(m_folder.native("src") / name, m_nginx->servedFile(std::string(name) + ".zip"), files, daysOld);
   }
 
   // `size` bytes that zip cannot shrink.

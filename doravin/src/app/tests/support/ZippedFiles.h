@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "support/ExtractStepFixture.h"
+
+namespace qeth::app::testing {
+
+// Writes the files (relative path → content) into the emptied folder `source`, dated `daysOld`
+// days back, and zips them with zip into `archive` (replaced); returns the archive's size.
+inline long long zipFiles(const fs::path& source, const fs::path& archive,
+                          const std::map<std::string, std::string>& files, int daysOld = 0) {
+  fs::remove_all(source);
+  for (const auto& [relative, content] : files) {
+    fs::create_directories((source / relative).parent_path());
+    std::ofstream(source / relative, std::ios::binary) << content;
+    if (daysOld > 0) {
+      fs::last_write_time(source / relative, fs::file_time_type::clock::now() - std::chrono::hours(24 * daysOld));
+    }
+  }
+  fs::remove(archive);
+  const std::string command = "cd '" + source.string() + "' && zip -q -r -X '" + archive.string() + "' .";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return static_cast<long long>(fs::file_size(archive));
+}
+
+// Entries of a tree by kind (folder or not) and content, without times.
+using TreeContent = std::map<std::string, std::pair<bool, std::string>>;
+
+inline TreeContent contentOf(const Tree& tree) {
+  TreeContent result;
+  for (const auto& [name, node] : tree) {
+    result.emplace(name, std::pair{node.folder, node.content});
+  }
+  return result;
+}
+
+// What unzip makes of `archive` in `folder`.
+inline TreeContent unzippedContent(const fs::path& archive, const fs::path& folder) {
+  fs::create_directories(folder);
+  const std::string command = "unzip -q -o '" + archive.string() + "' -d '" + folder.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return contentOf(treeOf(folder));
+}
+
+}  // namespace qeth::app::testing
