@@ -615,13 +615,12 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
   }
   ASSERT_EQ(runDriverUntilDone(run, 1, std::chrono::seconds(120)), "OK");
 
-  fs::create_directories(m_folder.native("expected"));
+  // The three archives unzipped into one folder.
+  TreeContent expected;
   for (int index = 1; index <= 3; ++index) {
-    const std::string command = "unzip -q -o '" + m_nginx->servedFile("r" + std::to_string(index) + ".zip").string() +
-                                "' -d '" + m_folder.native("expected").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    expected = unzippedContent(m_nginx->servedFile("r" + std::to_string(index) + ".zip"), m_folder.native("expected"));
   }
-  EXPECT_EQ(contentOf(treeOf(m_folder.native("killed/content/product"))), contentOf(treeOf(m_folder.native("expected"))));
+  EXPECT_EQ(contentOf(treeOf(m_folder.native("killed/content/product"))), expected);
   EXPECT_TRUE(fs::is_empty(m_folder.native("killed/temp")));
 
   // Cancelled after restarts: rolled back to nothing.
