@@ -47,6 +47,7 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/ActionState.h"
 #include "support/AppTestHost.h"
+#include "support/TempFolder.h"
 
 namespace qeth::app {
 namespace {
@@ -87,6 +88,9 @@ protected:
     const fyrne::EntityId root = storage().assure<fyrne::core::SingletonTag>().first;
     ASSERT_TRUE(storage().assignOrUpdate<model::AppState>(root, model::AppState{status}).hasValue());
   }
+
+  // Outlives the System, whose shutdown saves into it.
+  fyrne::vfs::test::TempFolder m_settings;
 
 private:
   fyrne::detail::ActionState m_state;
@@ -269,6 +273,11 @@ TEST_F(AppActionRuntimeTest, LogFolderLiesInTheSettingsFolder) {
 }
 
 TEST_F(AppActionRuntimeTest, NestedActionsRunOnTheWorkerOnlyWithTheWorkerFlag) {
+  // The start runs Startup itself; the hooks below see only the runs of the probe. The
+  // application controller saves the user data into the settings folder.
+  testing::GuiStandInModule::setAppSettingsPath(m_settings.path());
+  ASSERT_TRUE(host().system().start());
+  ASSERT_TRUE(host().tickUntil([&] { return testing::startSettled(host().system()); }));
   setStatus(AppStatus::kOnline);
   std::atomic<std::thread::id> addressThread;
   std::atomic<std::thread::id> createThread;
@@ -287,7 +296,6 @@ TEST_F(AppActionRuntimeTest, NestedActionsRunOnTheWorkerOnlyWithTheWorkerFlag) {
   ASSERT_TRUE(runner().registerActionHook<actions::Startup>(
       [&](fyrne::ActionContext*, const actions::Startup&) { startupThread = std::this_thread::get_id(); }));
 
-  ASSERT_TRUE(host().system().start());
   std::atomic<std::thread::id> workerThread;
   std::atomic<bool> saved = false;
   NestingProbe probe{[&](fyrne::ActionContext& context) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppModule.h"
 #include "app/AppTypes.h"
 #include "app/actions/CancelUnfinishedProductTasks.h"
 #include "app/actions/CreateProductTask.h"
@@ -274,7 +275,7 @@ TEST_F(AppActionTypesTest, RegisteringAgainRegistersNothing) {
   const std::size_t actionCount = app.actions.size();
   const std::uint32_t startupFlags = typeInfo<actions::Startup>().flags;
 
-  EXPECT_FALSE(db().bindModule<testing::AppModuleStandIn>("app", &registerAppTypes));
+  EXPECT_FALSE(db().bindModule<AppModule>("app", &registerAppTypes));
   // Another module record of the same name runs every registration again: each finds its type
   // registered under the same id and returns at once, so nothing is filed anew.
   EXPECT_TRUE(db().bindModule<SecondAppModule>("app", &registerAppTypes));

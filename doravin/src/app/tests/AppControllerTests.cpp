@@ -79,12 +79,14 @@
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/net/actions/HttpGet.h"
 #include "fyrne/gui/events/DropFileEvent.h"
-#include "support/AppTestHost.h"
 #include "support/AudioTypesFixture.h"
+#include "support/BasicAppTestModule.h"
 #include "support/EnvironmentGuard.h"
+#include "support/GuiStandInModule.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
+#include "support/TestHost.h"
 
 namespace qeth::app {
 namespace {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,8 +20,13 @@
 
 #include "app/LogSetup.h"
 #include "app/TelemetryService.h"
+#include "app/actions/LoadAppData.h"
+#include "app/actions/SortProductVariants.h"
 #include "app/actions/Startup.h"
 #include "app/model/AppState.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
 #include "cloud/CloudModule.h"
 #include "common/CommonModule.h"
 #include "db/DbModule.h"
@@ -28,6 +34,7 @@
 #include "fyrne/AppMetadata.h"
 #include "fyrne/Attributes.h"
 #include "fyrne/Logger.h"
+#include "fyrne/Signal.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/net/HttpCachedFileAdapter.h"
 #include "fyrne/net/NetModule.h"
@@ -43,6 +50,7 @@
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
+#include "support/AppTestHost.h"
 #include "support/AudioTypesFixture.h"
 #include "support/EnvironmentGuard.h"
 #include "support/GuiStandInModule.h"
@@ -68,6 +76,12 @@ struct SlowStep {
   }
 };
 struct ProbeModule {};
+
+// Calls `onStart` each time an action of the type it is connected to starts.
+struct StartProbe {
+  std::function<void()> onStart;
+  void started(const fyrne::Any&, const fyrne::ActionContext&) { onStart(); }
+};
 
 unsigned modeOf(const std::filesystem::path& path) {
   struct stat status {};
@@ -111,8 +125,8 @@ protected:
 
   fyrne::System& system() { return host().system(); }
 
-  // Loads the stand-in "gui" and "app" and starts the System.
-  AppModule& startApp() {
+  // Loads the stand-in "gui" and "app", calls `beforeStart` and starts the System.
+  AppModule& startApp(const std::function<void()>& beforeStart = {}) {
     m_log = std::make_unique<testing::LogCapture>(std::vector<std::string>{"app", "app.tasks"});
     EXPECT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
     testing::GuiStandInModule::setAppSettingsPath(m_settingsPath);
@@ -130,9 +144,17 @@ protected:
       m_fileSink = logs->fileSink();
       m_telemetrySink = logs->telemetrySink();
     }
+    if (beforeStart) {
+      beforeStart();
+    }
     auto started = system().start();
     EXPECT_TRUE(started.hasValue()) << started.error().message();
     return **app;
+  }
+
+  // Ticks until the start's sign-in attempt (no cloud here) has settled the status.
+  void waitUntilTheStartSettled() {
+    ASSERT_TRUE(host().tickUntil([&] { return testing::startSettled(system()); }));
   }
 
   std::filesystem::path settings(std::string_view relative = {}) const {
@@ -332,20 +354,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppModuleFolderTest,
                                            MissingFolderCase{"FileNamedLogs", true, "logs", false, false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(AppModuleTest, TheAppControllerComesFirstAtCreationAndInEachTick) {
+  // What the module holds when the application controller's start loads the saved data.
+  std::optional<std::pair<bool, bool>> controllersAtLoad;
+  StartProbe load{[&] {
+    if (!controllersAtLoad) {
+      AppModule* app = *system().getModule<AppModule>();
+      controllersAtLoad = {app->appController() != nullptr, app->taskController() != nullptr};
+    }
+  }};
+  fyrne::ScopedConnection loadConnection;
+  AppModule& app = startApp([&] {
+    loadConnection =
+        host().runner().onActionStarted(fyrne::typeInfo<actions::LoadAppData>().id).connect<&StartProbe::started>(load);
+  });
+  ASSERT_TRUE(controllersAtLoad.has_value());
+  EXPECT_EQ(*controllersAtLoad, std::make_pair(true, false));
+  EXPECT_NE(app.taskController(), nullptr);
+  waitUntilTheStartSettled();
+
+  // In one tick each controller has work that shows: the application controller sorts the
+  // product list whose order changed, the task controller writes the phase of a task it sees
+  // for the first time. The sort looks at the task's phase when it starts.
+  fyrne::Storage& storage = system().storage();
+  const fyrne::EntityId root = storage.assure<fyrne::core::SingletonTag>().first;
+  ASSERT_TRUE(storage.assignOrUpdate(root, model::AppState{AppStatus::kOffline}));
+  host().tick();
+  const fyrne::EntityId task = storage.create();
+  ASSERT_TRUE(storage.setParent(task, root));
+  ASSERT_TRUE(storage.assignOrUpdate(task, model::ProductTask{}));
+  ASSERT_TRUE(storage.assignOrUpdate(task, model::ProductTaskCleanupTag{}));
+  const auto phase = [&] { return storage.get<model::ProductTask>(task)->value()->phase; };
+  const auto shown = storage.get<model::ProductListViewState>(root);
+  model::ProductListViewState list = shown ? *shown->value() : model::ProductListViewState{};
+  list.sortOrder = list.sortOrder == ListSortOrder::kAsc ? ListSortOrder::kDesc : ListSortOrder::kAsc;
+  ASSERT_TRUE(storage.assignOrUpdate(root, list));
+  std::vector<ProductTaskPhase> phasesAtSort;
+  StartProbe sort{[&] { phasesAtSort.push_back(phase()); }};
+  const fyrne::ScopedConnection sortConnection =
+      host().runner()
+          .onActionStarted(fyrne::typeInfo<actions::SortProductVariants>().id)
+          .connect<&StartProbe::started>(sort);
+  ASSERT_EQ(phase(), ProductTaskPhase::kPending);
+
+  host().tick();
+  EXPECT_EQ(phasesAtSort, std::vector<ProductTaskPhase>{ProductTaskPhase::kPending});
+  EXPECT_EQ(phase(), ProductTaskPhase::kActive);
+}
+
 TEST_F(AppModuleTest, ShutdownCollectsTheStepsBeforeSavingAndSavesInOrder) {
   startApp();
   // The start's sign-in attempt (no cloud here) ends first: a status change while the step runs
   // would make the task controller stop the transfer queues under the test.
-  ASSERT_TRUE(m_startupEntity.has_value());
-  ASSERT_TRUE(host().tickUntil([&] {
-    const auto state = system().storage().get<model::AppState>(*m_startupEntity);
-    if (!state || host().runner().queueSize("app") != 0) {
-      return false;
-    }
-    const AppStatus status = state->value()->status;
-    return status != AppStatus::kStartup && status != AppStatus::kStartupDataImport &&
-           status != AppStatus::kStartupConnect;
-  }));
+  waitUntilTheStartSettled();
   ASSERT_TRUE(host().runner().registerActionFinalizer<SlowStep>(
       [&](const fyrne::ActionContext*, const SlowStep&, const fyrne::Result<fyrne::Any>&) {
         fyrne::getLogger("app.tasks")->info("step finalized");

@@ -179,7 +179,9 @@ TEST_F(ProductListSortTest, SortOnWorkerSurvivesVariantsComingAndGoing) {
   ASSERT_TRUE(host().system().start());
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    auto handle = host().runner().runAsync("app", Sort{}, m_root);
+    // A queue of the test's own: the application controller cancels "app" when the start's
+    // import fails, as it does without a settings folder.
+    auto handle = host().runner().runAsync("sortTest", Sort{}, m_root);
     ASSERT_TRUE(handle) << handle.error().message();
     std::optional<fyrne::Result<fyrne::Nothing>> result;
     handle->onResult([&](const fyrne::Result<fyrne::Nothing>& finished) { result = finished; });

@@ -12,6 +12,7 @@
 #include "app/model/AppStatus.h"
 #include "cloud/CloudModule.h"
 #include "support/AppTestHost.h"
+#include "support/BasicAppTestModule.h"
 #include "support/CloudApiTest.h"
 #include "support/GuiStandInModule.h"
 #include "support/TempFolder.h"

@@ -10,10 +10,12 @@
 
 namespace qeth::app::testing {
 
-// Stands in for the application module: binds the application's types and loads what the
-// application module loads in its load step ("vfs" with the native file system mounted, the
-// module "cloud" given as `CloudModuleType`, "common"). `CloudModuleType` is the cloud module
-// itself where a test reaches a cloud API, or a stand-in.
+// Stands in for the application module where a test needs the application's types and modules
+// but not its controllers: the real module's start creates the application and task controllers,
+// whose hooks, end callbacks and error handlers act on the very actions and steps that the tests
+// of actions, of task steps and of a controller on its own run and observe. It binds the
+// application's types and loads what the application module loads in its load step ("vfs" with
+// the native file system mounted, the module "cloud" given as `CloudModuleType`, "common").
 template <typename CloudModuleType>
 class BasicAppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
 public:
