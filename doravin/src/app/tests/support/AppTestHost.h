@@ -13,20 +13,42 @@
 #include "app/LogSetup.h"
 #include "app/model/AppState.h"
 #include "app/model/AppStatus.h"
+#include "cloud/model/CloudTypes.h"
+#include "common/CommonModule.h"
 #include "fyrne/AppMetadata.h"
 #include "fyrne/Logger.h"
+#include "fyrne/Module.h"
 #include "fyrne/ModuleInfo.h"
 #include "fyrne/Storage.h"
 #include "fyrne/System.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/platform/UserFolders.h"
+#include "support/BasicAppTestModule.h"
 #include "support/EnvironmentGuard.h"
 #include "support/GuiStandInModule.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
 
 namespace qeth::app::testing {
+
+// Stands in for the cloud module: binds the cloud records and loads "common".
+class CloudTestModule : public fyrne::Module<fyrne::StringId{"cloud"}> {
+public:
+  static void bindTypes(fyrne::TypeDb& db) { cloud::model::registerTypes(db); }
+
+  fyrne::Result<fyrne::Nothing> prepare() override {
+    auto common = loadModule<common::CommonModule>();
+    if (!common) {
+      return common.error();
+    }
+    return fyrne::Nothing{};
+  }
+};
+
+// The application's types and modules without its controllers, with the stand-in "cloud": what
+// the benchmarks of single actions load.
+using AppTestModule = BasicAppTestModule<CloudTestModule>;
 
 // Switches the system's long-path support off for one test.
 class LongPathsOff {

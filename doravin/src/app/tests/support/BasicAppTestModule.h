@@ -16,6 +16,7 @@ namespace qeth::app::testing {
 // of actions, of task steps and of a controller on its own run and observe. It binds the
 // application's types and loads what the application module loads in its load step ("vfs" with
 // the native file system mounted, the module "cloud" given as `CloudModuleType`, "common").
+// `CloudModuleType` is the cloud module itself where a test reaches a cloud API, or a stand-in.
 template <typename CloudModuleType>
 class BasicAppTestModule : public fyrne::Module<fyrne::StringId{"app"}> {
 public:
