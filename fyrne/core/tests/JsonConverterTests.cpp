@@ -4,8 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fyrne/Any.h"
 #include "fyrne/BinaryBlob.h"
@@ -15,6 +18,7 @@
 #include "fyrne/Serializer.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/detail/PackedDocument.h"
 #include "support/SerializationFixture.h"
 
 namespace fyrne {
@@ -41,6 +45,27 @@ protected:
     }
     return value;
   }
+
+  // The same reading of the MessagePack encoding of `json` through the type's reader of indexed
+  // values.
+  static Result<Any> readPacked(const TypeInfo& type, const Json& json) {
+    const detail::PackedReader reader = detail::corePackedReader(type);
+    if (reader == nullptr) {
+      return Error("no reader of indexed values");
+    }
+    const std::vector<std::uint8_t> bytes = Json::to_msgpack(json);
+    const std::unique_ptr<detail::PackedDocument> document = detail::PackedDocument::index(bytes);
+    if (document == nullptr) {
+      return Error("not indexed");
+    }
+    Any value = type.functions->factory();
+    try {
+      reader(document->root(), value);
+    } catch (const Json::exception& exception) {
+      return Error(std::string(exception.what()));
+    }
+    return value;
+  }
 };
 
 using JsonConverterTests = JsonConverterTest;
@@ -55,6 +80,7 @@ TEST_F(JsonConverterTests, TheElevenCoreTypesCarryBothEntries) {
     SCOPED_TRACE(type->fullName);
     EXPECT_NE(type->functions->toJson, nullptr);
     EXPECT_NE(type->functions->fromJson, nullptr);
+    EXPECT_NE(detail::corePackedReader(*type), nullptr);
   }
   const TypeInfo* unconverted[] = {&typeInfo<std::string_view>(), &typeInfo<BinaryBlob>(), &typeInfo<LogLevel>(),
                                    &typeInfo<EntityId>(), &typeInfo<Any>()};
@@ -62,6 +88,7 @@ TEST_F(JsonConverterTests, TheElevenCoreTypesCarryBothEntries) {
     SCOPED_TRACE(type->fullName);
     EXPECT_EQ(type->functions->toJson, nullptr);
     EXPECT_EQ(type->functions->fromJson, nullptr);
+    EXPECT_EQ(detail::corePackedReader(*type), nullptr);
   }
 }
 
@@ -140,21 +167,27 @@ TEST_F(JsonConverterTests, Reading) {
       {"ByteSize from an object", typeInfo<ByteSize>(), Json::object(), std::nullopt,
        "type must be number, but is object"},
   };
+  // Each case is read from the library's value and from the indexed MessagePack value alike.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Result<Any> value = read(c.type, c.json);
-    if (c.expected) {
-      ASSERT_TRUE(value) << value.error().message();
-      EXPECT_EQ(&value->type(), &c.expected->type());
-      EXPECT_TRUE(value->equals(*c.expected));
-    } else {
-      ASSERT_FALSE(value);
-      EXPECT_NE(value.error().message().find(c.error), std::string::npos) << value.error().message();
+    for (const bool packed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (packed ? ", indexed" : ""));
+      Result<Any> value = packed ? readPacked(c.type, c.json) : read(c.type, c.json);
+      if (c.expected) {
+        ASSERT_TRUE(value) << value.error().message();
+        EXPECT_EQ(&value->type(), &c.expected->type());
+        EXPECT_TRUE(value->equals(*c.expected));
+      } else {
+        ASSERT_FALSE(value);
+        EXPECT_EQ(value.error().message(), read(c.type, c.json).error().message());
+        EXPECT_NE(value.error().message().find(c.error), std::string::npos) << value.error().message();
+      }
     }
   }
-  Result<Any> noTime = read(typeInfo<TimePoint>(), "yesterday");
-  ASSERT_TRUE(noTime);
-  EXPECT_TRUE(noTime->empty()) << "a text that is no time point leaves the value empty";
+  for (const bool packed : {false, true}) {
+    Result<Any> noTime = packed ? readPacked(typeInfo<TimePoint>(), "yesterday") : read(typeInfo<TimePoint>(), "yesterday");
+    ASSERT_TRUE(noTime);
+    EXPECT_TRUE(noTime->empty()) << "a text that is no time point leaves the value empty";
+  }
 }
 
 TEST_F(JsonConverterDeathTest, ValueHeldAsAnotherTypeEndsTheProcess) {

@@ -19,6 +19,7 @@
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/detail/PackedDocument.h"
 
 namespace fyrne::detail {
 namespace {
@@ -47,26 +48,49 @@ void nativeToJson(const Any& value, Json& out) {
 // its range, a floating-point type any number; booleans and floating-point numbers never read
 // as integers, and nothing is wrapped or truncated. A refusal raises the library's type error,
 // as a JSON value of the wrong kind does.
-[[noreturn]] void refuseNumber(const Json& in, std::string_view wanted) {
-  throw Json::type_error::create(302, fmt::format("type must be {}, but is {}", wanted, in.dump()), &in);
+//
+// The readers take either document form, the library's value or an indexed MessagePack value,
+// and read both alike; the indexed one is read without building a library value for it.
+std::string dumped(const Json& in) { return in.dump(); }
+std::string dumped(const PackedValue& in) { return in.toJson().dump(); }
+
+const Json* context(const Json& in) { return &in; }
+const Json* context(const PackedValue&) { return nullptr; }
+
+std::string_view textOf(const Json& in) { return in.get_ref<const std::string&>(); }
+std::string_view textOf(const PackedValue& in) { return in.text(); }
+
+// The text of a string value; anything else raises the type error of the library's get<std::string>.
+template <typename J>
+std::string_view stringOf(const J& in) {
+  if (!in.is_string()) {
+    throw Json::type_error::create(302, fmt::format("type must be string, but is {}", in.type_name()), context(in));
+  }
+  return textOf(in);
 }
 
-void requireNumber(const Json& in) {
+template <typename J>
+[[noreturn]] void refuseNumber(const J& in, std::string_view wanted) {
+  throw Json::type_error::create(302, fmt::format("type must be {}, but is {}", wanted, dumped(in)), context(in));
+}
+
+template <typename J>
+void requireNumber(const J& in) {
   if (!in.is_number()) {
-    throw Json::type_error::create(302, fmt::format("type must be number, but is {}", in.type_name()), &in);
+    throw Json::type_error::create(302, fmt::format("type must be number, but is {}", in.type_name()), context(in));
   }
 }
 
-template <typename T>
-T integerFromJson(const Json& in, std::string_view typeName) {
+template <typename T, typename J>
+T integerFromJson(const J& in, std::string_view typeName) {
   requireNumber(in);
   if (in.is_number_unsigned()) {
-    const auto value = in.get<unsigned long long>();
+    const auto value = in.template get<unsigned long long>();
     if (std::in_range<T>(value)) {
       return static_cast<T>(value);
     }
   } else if (in.is_number_integer()) {
-    const auto value = in.get<long long>();
+    const auto value = in.template get<long long>();
     if (std::in_range<T>(value)) {
       return static_cast<T>(value);
     }
@@ -74,19 +98,29 @@ T integerFromJson(const Json& in, std::string_view typeName) {
   refuseNumber(in, fmt::format("an integer within the range of {}", typeName));
 }
 
-template <typename T>
-T floatFromJson(const Json& in) {
+template <typename T, typename J>
+T floatFromJson(const J& in) {
   requireNumber(in);
-  return static_cast<T>(in.get<double>());
+  return static_cast<T>(in.template get<double>());
 }
 
-template <typename T>
-void nativeFromJson(const Json& in, Any& target) {
+// A text into the target; a String target takes it without a further copy.
+bool textInto(std::string_view text, Any& target) {
+  const TypeInfo& type = target.type();
+  if (&type == &typeRecord<std::string>()) {
+    target = Any(std::string(text));
+    return true;
+  }
+  return target.fromString(text, type);
+}
+
+template <typename T, typename J>
+void nativeFromJson(const J& in, Any& target) {
   bool res = false;
   if constexpr (std::is_same_v<T, std::string>) {
-    res = target.fromString(in.get<std::string>(), target.type());
+    res = textInto(stringOf(in), target);
   } else if constexpr (std::is_same_v<T, bool>) {
-    res = target.convertFrom<T>(in.get<bool>(), target.type());
+    res = target.convertFrom<T>(in.template get<bool>(), target.type());
   } else if constexpr (std::is_floating_point_v<T>) {
     res = target.convertFrom<T>(floatFromJson<T>(in), target.type());
   } else {
@@ -105,12 +139,13 @@ void pathToJson(const Any& value, Json& out) {
   }
 }
 
-void pathFromJson(const Json& in, Any& target) {
+template <typename J>
+void pathFromJson(const J& in, Any& target) {
   bool res = false;
   if (in.is_null()) {
     res = target.convertFrom<Path>(Path{}, target.type());
   } else {
-    res = target.fromString(in.get<std::string>(), target.type());
+    res = target.fromString(stringOf(in), target.type());
   }
   FYRNE_ASSERT(res);
 }
@@ -136,10 +171,11 @@ void timePointToJson(const Any& value, Json& out) {
 // A number as whole seconds (from 0 to the largest the time point holds), or a text in the
 // "%FT%TZ" form, which earlier versions wrote. A text that is no time point leaves the target
 // empty, which the serializer reports as "fromJson failed".
-void timePointFromJson(const Json& in, Any& target) {
+template <typename J>
+void timePointFromJson(const J& in, Any& target) {
   if (in.is_string()) {
     const TypeInfo& type = target.type();
-    if (!target.fromString(in.get_ref<const std::string&>(), type)) {
+    if (!target.fromString(textOf(in), type)) {
       target.reset();
     }
     return;
@@ -158,8 +194,30 @@ void byteSizeToJson(const Any& value, Json& out) {
   out = *castRes;
 }
 
+using JsonReader = void (*)(const Json&, Any&);
+
+// The core readers of both document forms: what installCoreJsonConverters installs as fromJson
+// beside the same reader of indexed values.
+struct CoreReader {
+  JsonReader json;
+  PackedReader packed;
+};
+
+constexpr CoreReader kCoreReaders[] = {
+    {&nativeFromJson<bool, Json>, &nativeFromJson<bool, PackedValue>},
+    {&nativeFromJson<int, Json>, &nativeFromJson<int, PackedValue>},
+    {&nativeFromJson<unsigned int, Json>, &nativeFromJson<unsigned int, PackedValue>},
+    {&nativeFromJson<long long, Json>, &nativeFromJson<long long, PackedValue>},
+    {&nativeFromJson<unsigned long long, Json>, &nativeFromJson<unsigned long long, PackedValue>},
+    {&nativeFromJson<float, Json>, &nativeFromJson<float, PackedValue>},
+    {&nativeFromJson<double, Json>, &nativeFromJson<double, PackedValue>},
+    {&nativeFromJson<std::string, Json>, &nativeFromJson<std::string, PackedValue>},
+    {&pathFromJson<Json>, &pathFromJson<PackedValue>},
+    {&timePointFromJson<Json>, &timePointFromJson<PackedValue>},
+};
+
 template <typename T>
-void install(TypeDb& db, void (*toJson)(const Any&, Json&), void (*fromJson)(const Json&, Any&)) {
+void install(TypeDb& db, void (*toJson)(const Any&, Json&), JsonReader fromJson) {
   const TypeInfo& type = typeInfo<T>();
   db.setFunction(type, &TypeFunctions::toJson, toJson);
   db.setFunction(type, &TypeFunctions::fromJson, fromJson);
@@ -168,17 +226,29 @@ void install(TypeDb& db, void (*toJson)(const Any&, Json&), void (*fromJson)(con
 }  // namespace
 
 void installCoreJsonConverters(TypeDb& db) {
-  install<bool>(db, &nativeToJson<bool>, &nativeFromJson<bool>);
-  install<int>(db, &nativeToJson<int>, &nativeFromJson<int>);
-  install<unsigned int>(db, &nativeToJson<unsigned int>, &nativeFromJson<unsigned int>);
-  install<long long>(db, &nativeToJson<long long>, &nativeFromJson<long long>);
-  install<unsigned long long>(db, &nativeToJson<unsigned long long>, &nativeFromJson<unsigned long long>);
-  install<float>(db, &nativeToJson<float>, &nativeFromJson<float>);
-  install<double>(db, &nativeToJson<double>, &nativeFromJson<double>);
-  install<std::string>(db, &nativeToJson<std::string>, &nativeFromJson<std::string>);
-  install<Path>(db, &pathToJson, &pathFromJson);
-  install<TimePoint>(db, &timePointToJson, &timePointFromJson);
-  install<ByteSize>(db, &byteSizeToJson, &nativeFromJson<unsigned long long>);
+  install<bool>(db, &nativeToJson<bool>, &nativeFromJson<bool, Json>);
+  install<int>(db, &nativeToJson<int>, &nativeFromJson<int, Json>);
+  install<unsigned int>(db, &nativeToJson<unsigned int>, &nativeFromJson<unsigned int, Json>);
+  install<long long>(db, &nativeToJson<long long>, &nativeFromJson<long long, Json>);
+  install<unsigned long long>(db, &nativeToJson<unsigned long long>, &nativeFromJson<unsigned long long, Json>);
+  install<float>(db, &nativeToJson<float>, &nativeFromJson<float, Json>);
+  install<double>(db, &nativeToJson<double>, &nativeFromJson<double, Json>);
+  install<std::string>(db, &nativeToJson<std::string>, &nativeFromJson<std::string, Json>);
+  install<Path>(db, &pathToJson, &pathFromJson<Json>);
+  install<TimePoint>(db, &timePointToJson, &timePointFromJson<Json>);
+  install<ByteSize>(db, &byteSizeToJson, &nativeFromJson<unsigned long long, Json>);
+}
+
+PackedReader corePackedReader(const TypeInfo& type) {
+  if (type.functions == nullptr || type.functions->fromJson == nullptr) {
+    return nullptr;
+  }
+  for (const CoreReader& reader : kCoreReaders) {
+    if (reader.json == type.functions->fromJson) {
+      return reader.packed;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace fyrne::detail

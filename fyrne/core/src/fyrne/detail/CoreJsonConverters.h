@@ -16,4 +16,14 @@ namespace fyrne::detail {
 // conversions, whose type errors ("type must be number, but is string") pass to the caller.
 void installCoreJsonConverters(TypeDb& db);
 
+class PackedValue;
+
+// Reads an indexed MessagePack value into a value made by the type's factory.
+using PackedReader = void (*)(const PackedValue& in, Any& target);
+
+// For a type whose fromJson entry is one of the converters above: the same reader for indexed
+// MessagePack values, which reads a value as that entry reads the library's document of it (the
+// same result, the same errors) without building that document. Null for any other type.
+PackedReader corePackedReader(const TypeInfo& type);
+
 }  // namespace fyrne::detail

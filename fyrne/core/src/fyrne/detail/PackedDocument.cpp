@@ -247,44 +247,9 @@ const char* kindName(Kind type) noexcept {
 
 }  // namespace
 
-PackedValue::iterator& PackedValue::iterator::operator++() noexcept {
-  m_node = m_document->m_nodes[valueNode()].next;
-  return *this;
-}
-
-std::string_view PackedValue::iterator::key() const noexcept { return PackedValue(m_document, m_node).text(); }
-
-Kind PackedValue::type() const noexcept { return m_document->m_nodes[m_node].type; }
-
 const char* PackedValue::type_name() const noexcept { return kindName(type()); }
 
-std::size_t PackedValue::size() const noexcept {
-  switch (type()) {
-    case Kind::null: return 0;
-    case Kind::array:
-    case Kind::object: return m_document->m_nodes[m_node].count;
-    default: return 1;
-  }
-}
-
-std::string_view PackedValue::text() const {
-  if (!is_string()) {
-    refuse("string");
-  }
-  const PackedDocument::Node& node = m_document->m_nodes[m_node];
-  return {reinterpret_cast<const char*>(m_document->m_bytes.data()) + node.text.offset, node.text.size};
-}
-
 const std::vector<std::uint8_t>& PackedValue::get_binary() const { refuse("binary"); }
-
-PackedValue::iterator PackedValue::begin() const noexcept {
-  // A scalar has no elements: begin is end.
-  return is_structured() ? iterator(m_document, m_node + 1, is_object()) : end();
-}
-
-PackedValue::iterator PackedValue::end() const noexcept {
-  return iterator(m_document, m_document->m_nodes[m_node].next, is_object());
-}
 
 PackedValue::iterator PackedValue::find(std::string_view key) const noexcept {
   if (!is_object()) {
@@ -344,15 +309,5 @@ void PackedValue::refuse(std::string_view wanted) const {
   throw nlohmann::json::type_error::create(302, fmt::format("type must be {}, but is {}", wanted, type_name()),
                                            nullptr);
 }
-
-long long PackedValue::integerValue() const noexcept { return m_document->m_nodes[m_node].integer; }
-
-unsigned long long PackedValue::unsignedValue() const noexcept {
-  return m_document->m_nodes[m_node].unsignedInteger;
-}
-
-double PackedValue::floatValue() const noexcept { return m_document->m_nodes[m_node].floating; }
-
-bool PackedValue::booleanValue() const noexcept { return m_document->m_nodes[m_node].boolean; }
 
 }  // namespace fyrne::detail

@@ -21,6 +21,24 @@ namespace fyrne::detail {
 
 class PackedDocument;
 
+// One value in the index; 16 bytes, so that the index of a document stays smaller than the
+// document's values in memory.
+struct PackedNode {
+  std::uint32_t next = 0;  // the node after this value and everything inside it
+  nlohmann::json::value_t type{};
+  union {
+    long long integer;
+    unsigned long long unsignedInteger;
+    double floating;
+    bool boolean;
+    std::uint32_t count;  // elements of an array, members of an object
+    struct {
+      std::uint32_t offset;  // of the first byte
+      std::uint32_t size;
+    } text;
+  };
+};
+
 // One value of a PackedDocument: what the JSON library's decoder would have made of the same
 // bytes (integers of the signed forms are signed, of the others unsigned; floats are doubles).
 // A copy is two words; it is valid while its document lives. Reading a value as a kind it is not
@@ -77,6 +95,7 @@ public:
   nlohmann::json toJson() const;
 
 private:
+  const PackedNode& node() const noexcept;
   [[noreturn]] void refuse(std::string_view wanted) const;
   long long integerValue() const noexcept;
   unsigned long long unsignedValue() const noexcept;
@@ -161,28 +180,63 @@ private:
   friend class PackedValue;
   friend class PackedIndexer;
 
-  // 16 bytes, so that the index of a document stays smaller than the document's values in memory.
-  struct Node {
-    std::uint32_t next = 0;  // the node after this value and everything inside it
-    nlohmann::json::value_t type{};
-    union {
-      long long integer;
-      unsigned long long unsignedInteger;
-      double floating;
-      bool boolean;
-      std::uint32_t count;  // elements of an array, members of an object
-      struct {
-        std::uint32_t offset;  // of the first byte
-        std::uint32_t size;
-      } text;
-    };
-  };
+  using Node = PackedNode;
+
+  std::string_view textAt(const Node& node) const noexcept {
+    return {reinterpret_cast<const char*>(m_bytes.data()) + node.text.offset, node.text.size};
+  }
 
   explicit PackedDocument(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
   std::span<const std::uint8_t> m_bytes;
   std::vector<Node> m_nodes;
 };
+
+// The accessors every read goes through, inline: a document is read value by value.
+
+inline const PackedNode& PackedValue::node() const noexcept { return m_document->m_nodes[m_node]; }
+
+inline PackedValue::value_t PackedValue::type() const noexcept { return node().type; }
+
+inline std::size_t PackedValue::size() const noexcept {
+  switch (type()) {
+    case value_t::null: return 0;
+    case value_t::array:
+    case value_t::object: return node().count;
+    default: return 1;
+  }
+}
+
+inline std::string_view PackedValue::text() const {
+  if (!is_string()) {
+    refuse("string");
+  }
+  return m_document->textAt(node());
+}
+
+inline PackedValue::iterator PackedValue::begin() const noexcept {
+  // A scalar has no elements: begin is end.
+  return is_structured() ? iterator(m_document, m_node + 1, is_object()) : end();
+}
+
+inline PackedValue::iterator PackedValue::end() const noexcept {
+  return iterator(m_document, node().next, is_object());
+}
+
+inline PackedValue::iterator& PackedValue::iterator::operator++() noexcept {
+  m_node = m_document->m_nodes[valueNode()].next;
+  return *this;
+}
+
+// Keys are texts (the index takes no other maps).
+inline std::string_view PackedValue::iterator::key() const noexcept {
+  return m_document->textAt(m_document->m_nodes[m_node]);
+}
+
+inline long long PackedValue::integerValue() const noexcept { return node().integer; }
+inline unsigned long long PackedValue::unsignedValue() const noexcept { return node().unsignedInteger; }
+inline double PackedValue::floatValue() const noexcept { return node().floating; }
+inline bool PackedValue::booleanValue() const noexcept { return node().boolean; }
 
 template <typename T>
 T PackedValue::get() const {

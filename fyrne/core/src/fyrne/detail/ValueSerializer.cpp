@@ -18,6 +18,7 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/detail/CoreJsonConverters.h"
 #include "fyrne/detail/JsonNesting.h"
 
 namespace fyrne::detail {
@@ -569,7 +570,16 @@ Result<Any> primitiveFromJson(const J& json, const TypeInfo& type) {
   FYRNE_ASSERT(type.functions->factory != nullptr, "Type {} does not have a factory", type.fullName);
   Any value = type.functions->factory();
   if (type.functions->fromJson != nullptr) {
-    type.functions->fromJson(libraryJson(json), value);
+    if constexpr (std::is_same_v<J, PackedValue>) {
+      // The core types read indexed values directly, without a library value for each.
+      if (const PackedReader reader = corePackedReader(type)) {
+        reader(json, value);
+      } else {
+        type.functions->fromJson(libraryJson(json), value);
+      }
+    } else {
+      type.functions->fromJson(json, value);
+    }
     if (value.empty()) {
       return "fromJson failed";
     }
