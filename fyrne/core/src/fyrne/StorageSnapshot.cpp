@@ -9,12 +9,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "fyrne/Assert.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/ComponentData.h"
+#include "fyrne/DenseMap.h"
 #include "fyrne/DenseSet.h"
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
@@ -264,6 +268,7 @@ public:
     }
 
     TypeSet present;
+    boost::container::small_vector<std::pair<TypeId, decltype(json.end())>, 8> members;
     if (m_options.annotated) {
       auto components = json.find("c");
       if (components == json.end() || !components->is_array()) {
@@ -283,11 +288,15 @@ public:
         }
       }
     } else {
-      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
-        for (TypeId typeId : declared->types) {
-          if (json.contains(archetype.componentKey(typeId)) && !present.has(typeId)) {
-            present.add(typeId);
-          }
+      // Each declared component's member, found once and read below in the same order.
+      for (const auto& [typeId, key] : declaredKeys(archetype)) {
+        auto member = json.find(key);
+        if (member == json.end()) {
+          continue;
+        }
+        members.emplace_back(typeId, member);
+        if (!present.has(typeId)) {
+          present.add(typeId);
         }
       }
     }
@@ -342,16 +351,10 @@ public:
         }
       }
     } else {
-      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
-        for (TypeId typeId : declared->types) {
-          auto member = json.find(archetype.componentKey(typeId));
-          if (member == json.end()) {
-            continue;
-          }
-          Result<Nothing> added = addComponent(destEnt, *member, TypeDb::instance().getType(typeId), false);
-          if (!added) {
-            return added.error();
-          }
+      for (const auto& [typeId, member] : members) {
+        Result<Nothing> added = addComponent(destEnt, *member, TypeDb::instance().getType(typeId), false);
+        if (!added) {
+          return added.error();
         }
       }
     }
@@ -378,6 +381,22 @@ public:
   }
 
 private:
+  using DeclaredKeys = std::vector<std::pair<TypeId, std::string_view>>;
+
+  // The archetype's declared component types (required ones first) with their keys, looked up
+  // once per archetype instead of once per entity.
+  const DeclaredKeys& declaredKeys(const EntitySchema& archetype) {
+    auto [entry, added] = m_declaredKeys.try_emplace(&archetype);
+    if (added) {
+      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
+        for (TypeId typeId : declared->types) {
+          entry->second.emplace_back(typeId, archetype.componentKey(typeId));
+        }
+      }
+    }
+    return entry->second;
+  }
+
   // The stored id and parent of an annotated entity, checked as the class comment says.
   Result<std::pair<EntityId, EntityId>> checkedLink(const J& idMember, const J& parentMember,
                                                     EntityId enclosing) {
@@ -447,6 +466,7 @@ private:
   const JsonSnapshotSchema& m_schema;
   // Parents named by top-level entities; none of them may turn up in the document.
   DenseSet<EntityId> m_outsideParents;
+  DenseMap<const EntitySchema*, DeclaredKeys> m_declaredKeys;
 };
 
 }  // namespace

@@ -713,19 +713,31 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
   boost::container::small_vector<Member, 32> members;
   if constexpr (std::is_same_v<J, PackedValue>) {
     std::vector<std::uint32_t> scratch;
-    members.assign(type.fields.size(), json.end());
-    Member member = json.begin();
     const Member end = json.end();
+    members.assign(type.fields.size(), end);
+    Member member = json.begin();
+    // The last member found and its field's name: two fields of one name share their member.
+    Member found = end;
+    std::string_view foundName;
     for (std::uint32_t position : fieldsByName(type, scratch)) {
       const std::string_view name = type.fields[position]->name;
-      while (member != end && member.key() < name) {
-        ++member;
+      if (found != end && name == foundName) {
+        members[position] = found;
+        continue;
       }
-      if (member == end) {
-        break;
-      }
-      if (member.key() == name) {
-        members[position] = member;
+      // A document as written holds a member for nearly every field: the key in hand is usually
+      // the field's, which one comparison shows.
+      for (; member != end; ++member) {
+        const int order = member.key().compare(name);
+        if (order == 0) {
+          members[position] = found = member;
+          foundName = name;
+          ++member;
+          break;
+        }
+        if (order > 0) {
+          break;
+        }
       }
     }
   }
