@@ -167,12 +167,13 @@ void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
     items.push_back(handle.entity());
   }
   for (fyrne::EntityId item : items) {
-    storage.patch<model::LocalProductVariant>(item, [](model::LocalProductVariant& local) {
-      if (local.versionStr.empty()) {
+    // Items are changed only where they need it: a change copies the record.
+    if (storage.get<model::LocalProductVariant>(item)->value()->versionStr.empty()) {
+      storage.patch<model::LocalProductVariant>(item, [](model::LocalProductVariant& local) {
         local.versionStr = local.variant.latestVersion;
         local.versionId = local.variant.latestVersionId;
-      }
-    });
+      });
+    }
     if (storage.has(item, fyrne::typeInfo<model::ProductTask>().id)) {
       // A task resumes asking about existing files, whatever was chosen before the restart.
       storage.patch<model::ProductTask>(

@@ -16,6 +16,7 @@
 #include "fyrne/BinaryBlob.h"
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
+#include "fyrne/Nothing.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/detail/CoreJsonConverters.h"
@@ -656,20 +657,24 @@ Result<Any> naturalFromJson(const J& json) {
 
 namespace {
 
-// A field's value; a value that does not read names the field in its error.
+// Reads a field's value and sets it on the owner; a value that does not read names the field in
+// its error. The value goes to the setter where it was read, without being moved on.
 template <typename J>
-Result<Any> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options) {
-  std::string failure;
-  try {
-    Result<Any> read = valueFromJson(json, *field.type, options);
-    if (read) {
-      return read;
+Result<Nothing> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options, Any& owner) {
+  Result<Any> read = [&]() -> Result<Any> {
+    try {
+      return valueFromJson(json, *field.type, options);
+    } catch (const Json::exception& exception) {
+      return Error(std::string(exception.what()));
     }
-    failure = read.error().message();
-  } catch (const Json::exception& exception) {
-    failure = exception.what();
+  }();
+  if (!read) {
+    return Error("Failed to unserialize field {}: {}", field.fullName, read.error().message());
   }
-  return Error("Failed to unserialize field {}: {}", field.fullName, failure);
+  if (!field.functions->setter(owner, *read)) {
+    return "Setter failed";
+  }
+  return Nothing{};
 }
 
 }  // namespace
@@ -758,12 +763,8 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
       }
     } else if (member != json.end()) {
       FYRNE_ASSERT(fieldInfo->type != nullptr);
-      Result<Any> read = fieldFromJson(*member, *fieldInfo, options);
-      if (!read) {
+      if (Result<Nothing> read = fieldFromJson(*member, *fieldInfo, options, value); !read) {
         return read.error();
-      }
-      if (!fieldInfo->functions->setter(value, *read)) {
-        return "Setter failed";
       }
     } else if (!fieldInfo->isOptional && !(fieldInfo->type != nullptr && fieldInfo->type->isAny()) &&
                !options.ignoreMissing) {
