@@ -203,17 +203,18 @@ struct CoreReader {
   PackedReader packed;
 };
 
+// The types records hold most come first: every primitive read looks its type up here.
 constexpr CoreReader kCoreReaders[] = {
-    {&nativeFromJson<bool, Json>, &nativeFromJson<bool, PackedValue>},
-    {&nativeFromJson<int, Json>, &nativeFromJson<int, PackedValue>},
-    {&nativeFromJson<unsigned int, Json>, &nativeFromJson<unsigned int, PackedValue>},
+    {&nativeFromJson<std::string, Json>, &nativeFromJson<std::string, PackedValue>},
     {&nativeFromJson<long long, Json>, &nativeFromJson<long long, PackedValue>},
     {&nativeFromJson<unsigned long long, Json>, &nativeFromJson<unsigned long long, PackedValue>},
-    {&nativeFromJson<float, Json>, &nativeFromJson<float, PackedValue>},
-    {&nativeFromJson<double, Json>, &nativeFromJson<double, PackedValue>},
-    {&nativeFromJson<std::string, Json>, &nativeFromJson<std::string, PackedValue>},
-    {&pathFromJson<Json>, &pathFromJson<PackedValue>},
+    {&nativeFromJson<int, Json>, &nativeFromJson<int, PackedValue>},
+    {&nativeFromJson<bool, Json>, &nativeFromJson<bool, PackedValue>},
     {&timePointFromJson<Json>, &timePointFromJson<PackedValue>},
+    {&pathFromJson<Json>, &pathFromJson<PackedValue>},
+    {&nativeFromJson<double, Json>, &nativeFromJson<double, PackedValue>},
+    {&nativeFromJson<float, Json>, &nativeFromJson<float, PackedValue>},
+    {&nativeFromJson<unsigned int, Json>, &nativeFromJson<unsigned int, PackedValue>},
 };
 
 template <typename T>

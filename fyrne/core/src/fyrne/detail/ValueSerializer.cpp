@@ -746,6 +746,7 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
       }
     }
   }
+  const Member last = json.end();
   for (std::size_t position = 0; position < type.fields.size(); ++position) {
     const FieldInfo* fieldInfo = type.fields[position];
     if (isHidden(*fieldInfo) && !options.includeHidden) {
@@ -755,13 +756,13 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
       continue;
     }
     Member member = members.empty() ? json.find(fieldInfo->name) : members[position];
-    if (member != json.end() && member->is_null() && fieldInfo->isOptional) {
+    if (member != last && member->is_null() && fieldInfo->isOptional) {
       // Servers write an absent optional member as null.
       Any absent;
       if (!fieldInfo->functions->setter(value, absent)) {
         return "Setter failed";
       }
-    } else if (member != json.end()) {
+    } else if (member != last) {
       FYRNE_ASSERT(fieldInfo->type != nullptr);
       if (Result<Nothing> read = fieldFromJson(*member, *fieldInfo, options, value); !read) {
         return read.error();
