@@ -84,10 +84,10 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
     return fyrne::Error("User data file belongs to a newer version");
   }
 
-  // The copy shares the component values with the context's storage: the save time goes onto a new
-  // AppData value, never into the shared one.
+  // The copy of the data root's subtree, all that is written, shares the component values with the
+  // context's storage: the save time goes onto a new AppData value, never into the shared one.
   fyrne::detail::ScratchStorage copy;
-  storage.copyTo(fyrne::EntityId{0}, copy, false);
+  storage.copyTo(root, copy, false);
   if (fyrne::Result<fyrne::ComponentData<model::AppData>> data = copy.get<model::AppData>(root)) {
     model::AppData stamped = *data->value();
     const fyrne::TimePoint now =
