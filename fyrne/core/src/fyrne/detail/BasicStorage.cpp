@@ -22,14 +22,7 @@ namespace {
 // Entities carry few components: the list stays on the stack.
 using TypeList = boost::container::small_vector<TypeId, 8>;
 
-TypeList typesOf(const EntityData& entData) {
-  TypeList types;
-  types.reserve(entData.components.size());
-  for (const ComponentData<>& component : entData.components) {
-    types.push_back(component.type().id);
-  }
-  return types;
-}
+TypeList typesOf(const EntityData& entData) { return TypeList(entData.typeIds.begin(), entData.typeIds.end()); }
 
 bool isKeyed(const TypeInfo& type) { return type.indexMode == 1; }
 
@@ -798,14 +791,10 @@ Result<ComponentData<>> BasicStorage<SignalProvider, Lock>::getOrAssign(EntityId
 template <typename SignalProvider, typename Lock>
 std::vector<TypeId> BasicStorage<SignalProvider, Lock>::getTypes(EntityId entity) const {
   std::lock_guard guard(m_lock);
-  std::vector<TypeId> types;
   if (const EntityData* entData = findEntity(entity)) {
-    types.reserve(entData->components.size());
-    for (const ComponentData<>& component : entData->components) {
-      types.push_back(component.type().id);
-    }
+    return std::vector<TypeId>(entData->typeIds.begin(), entData->typeIds.end());
   }
-  return types;
+  return {};
 }
 
 template <typename SignalProvider, typename Lock>
@@ -886,12 +875,12 @@ bool BasicStorage<SignalProvider, Lock>::hasAll(EntityId entity, const TypeSet& 
     return false;
   }
   // Both lists are ascending: one merge walk.
-  auto own = entData->components.cbegin();
+  auto own = entData->typeIds.cbegin();
   for (TypeId wanted : types.types) {
-    while (own != entData->components.cend() && own->type().id < wanted) {
+    while (own != entData->typeIds.cend() && *own < wanted) {
       ++own;
     }
-    if (own == entData->components.cend() || own->type().id != wanted) {
+    if (own == entData->typeIds.cend() || *own != wanted) {
       return false;
     }
   }
@@ -905,8 +894,7 @@ bool BasicStorage<SignalProvider, Lock>::hasAny(EntityId entity, const TypeSet& 
   if (entData == nullptr) {
     return false;
   }
-  return std::any_of(entData->components.cbegin(), entData->components.cend(),
-                     [&](const ComponentData<>& component) { return types.has(component.type().id); });
+  return std::any_of(entData->typeIds.cbegin(), entData->typeIds.cend(), [&](TypeId type) { return types.has(type); });
 }
 
 template <typename SignalProvider, typename Lock>
@@ -916,8 +904,7 @@ bool BasicStorage<SignalProvider, Lock>::hasOnly(EntityId entity, const TypeSet&
   if (entData == nullptr || entData->components.size() != types.types.size()) {
     return false;
   }
-  return std::equal(entData->components.cbegin(), entData->components.cend(), types.types.cbegin(),
-                    [](const ComponentData<>& component, TypeId type) { return component.type().id == type; });
+  return std::equal(entData->typeIds.cbegin(), entData->typeIds.cend(), types.types.cbegin());
 }
 
 // ---- insertion, copy and clone ----------------------------------------------------------------
