@@ -308,5 +308,77 @@ TEST_F(StagingStorageTest, StagedReadsAndChecks) {
   EXPECT_FALSE(staging.hasChanges());
 }
 
+// A write to one component stages that component alone; every read of the entity still sees
+// the whole of it, and a later move takes all its components along.
+TEST_F(StagingStorageTest, OneComponentWriteKeepsTheWholeEntityInTheStagedView) {
+  const EntityId parent = named("parent");
+  const EntityId entity = named("item", parent);
+  ASSERT_TRUE(storage().assign(entity, ComponentData<>(Position{1, 2})));
+  StagingStorage staging(&storage());
+
+  ASSERT_TRUE(staging.patch<Position>(entity, [](Position& p) { p.x = 5; }));
+  EXPECT_EQ(staging.get<Named>(entity).value().value()->name, "item");
+  EXPECT_EQ(staging.get<Position>(entity).value().value()->x, 5);
+  EXPECT_EQ(staging.getTypes(entity), storage().getTypes(entity));
+  EXPECT_TRUE(staging.hasAll(entity, TypeSet{typeIdOf<Named>(), typeIdOf<Position>()}));
+  EXPECT_TRUE(staging.hasOnly(entity, TypeSet(storage().getTypes(entity))));
+  for (TypeId type : {TypeId{0}, typeIdOf<Named>(), typeIdOf<Position>()}) {
+    SCOPED_TRACE(static_cast<unsigned>(type));
+    EXPECT_EQ(idsOf(staging.view(parent, type, detail::ViewFlavour<0>{})), std::vector<EntityId>{entity});
+    EXPECT_EQ(staging.count(parent, type), 1u);
+  }
+  EXPECT_EQ(staging.find(parent, typeIdOf<Named>(), Any(std::string("item"))).value(), entity);
+  EXPECT_EQ(staging.size(), 2u);
+
+  ASSERT_TRUE(staging.setParent(entity, EntityId{0}));
+  EXPECT_EQ(staging.get<Named>(entity).value().value()->name, "item");
+  EXPECT_EQ(staging.find(EntityId{0}, typeIdOf<Named>(), Any(std::string("item"))).value(), entity);
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_EQ(storage().getParent(entity), EntityId{0});
+  EXPECT_EQ(storage().find(EntityId{0}, typeIdOf<Named>(), Any(std::string("item"))).value(), entity);
+  EXPECT_EQ(storage().get<Position>(entity).value().value()->x, 5);
+}
+
+// An entity with one staged component that goes with its destroyed ancestor shows none of
+// the reference's components afterwards.
+TEST_F(StagingStorageTest, DestroyingTheAncestorOfAPartlyStagedEntityHidesAllItsComponents) {
+  const EntityId parent = named("parent");
+  const EntityId entity = named("item", parent);
+  ASSERT_TRUE(storage().assign(entity, ComponentData<>(Position{1, 2})));
+  StagingStorage staging(&storage());
+  ASSERT_TRUE(staging.patch<Position>(entity, [](Position& p) { p.x = 5; }));
+
+  EXPECT_EQ(staging.destroy(parent), 2u);
+  EXPECT_FALSE(staging.contains(entity));
+  EXPECT_FALSE(staging.has(entity, typeIdOf<Named>()));
+  EXPECT_FALSE(staging.get<Named>(entity));
+  EXPECT_TRUE(staging.getTypes(entity).empty());
+  EXPECT_EQ(staging.size(), 0u);
+
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_FALSE(storage().contains(entity));
+  EXPECT_EQ(storage().size(), 0u);
+}
+
+TEST_F(StagingStorageTest, RemoveFromChildrenRemovesOnlyFromChildrenWithTheRequiredType) {
+  const EntityId parent = named("parent");
+  const EntityId marked = child(parent);
+  const EntityId plain = child(parent);
+  ASSERT_TRUE(storage().assign(marked, ComponentData<>(Marker{})));
+  StagingStorage staging(&storage());
+
+  EXPECT_EQ(staging.removeFromChildren(parent, typeIdOf<Marker>(), typeIdOf<Position>()), 1u);
+  EXPECT_FALSE(staging.has(marked, typeIdOf<Position>()));
+  EXPECT_TRUE(staging.has(plain, typeIdOf<Position>()));
+  EXPECT_EQ(staging.removeFromChildren(parent, typeIdOf<Marker>()), 1u);
+  EXPECT_EQ(staging.count(parent, typeIdOf<Marker>()), 0u);
+  EXPECT_EQ(idsOf(staging.view(parent, typeIdOf<Position>(), detail::ViewFlavour<0>{})),
+            std::vector<EntityId>{plain});
+
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_EQ(storage().getTypes(marked), std::vector<TypeId>{});
+  EXPECT_TRUE(storage().has(plain, typeIdOf<Position>()));
+}
+
 }  // namespace
 }  // namespace fyrne

@@ -65,13 +65,14 @@ public:
     Iterator(std::unique_ptr<typename StorageViewAdapter<1>::IteratorAdapter> refIt,
              std::unique_ptr<typename StorageViewAdapter<1>::IteratorAdapter> refEnd,
              std::unique_ptr<IteratorAdapter> localIt, std::unique_ptr<IteratorAdapter> localEnd, bool inLocal,
-             const StagingStorage* staging)
+             const StagingStorage* staging, TypeId type)
         : m_refIt(std::move(refIt)),
           m_refEnd(std::move(refEnd)),
           m_localIt(std::move(localIt)),
           m_localEnd(std::move(localEnd)),
           m_inLocal(inLocal),
-          m_staging(staging) {
+          m_staging(staging),
+          m_type(type) {
       if (!m_inLocal) {
         skipShadowed();
       }
@@ -92,14 +93,15 @@ public:
     }
     std::unique_ptr<IteratorAdapter> clone() const override {
       return std::make_unique<Iterator>(m_refIt->clone(), m_refEnd->clone(), m_localIt->clone(), m_localEnd->clone(),
-                                        m_inLocal, m_staging);
+                                        m_inLocal, m_staging, m_type);
     }
 
   private:
-    // Shadowed ids are the local part's to report (or absent); the test runs now, so an id
-    // shadowed after the view was made is yielded by neither part.
+    // Shadowed ids (for a partly shadowed one: when the view's type is staged) are the local
+    // part's to report (or absent); the test runs now, so an id shadowed after the view was
+    // made is yielded by neither part.
     void skipShadowed() {
-      while (m_refIt->current() != nullptr && m_staging->isShadowed(*m_refIt->current())) {
+      while (m_refIt->current() != nullptr && m_staging->hidesFromReference(*m_refIt->current(), m_type)) {
         m_refIt->advance();
       }
       if (m_refIt->current() == nullptr) {
@@ -113,6 +115,7 @@ public:
     std::unique_ptr<IteratorAdapter> m_localEnd;
     bool m_inLocal;
     const StagingStorage* m_staging;
+    TypeId m_type;
   };
 
   // A view of (parent, type) when `all` is false, of every entity otherwise.
@@ -136,11 +139,11 @@ public:
   bool empty() const override { return size() == 0; }
   std::unique_ptr<IteratorAdapter> begin() const override {
     return std::make_unique<Iterator>(m_reference->begin(), m_reference->end(), m_local->begin(), m_local->end(),
-                                      false, m_staging);
+                                      false, m_staging, m_type);
   }
   std::unique_ptr<IteratorAdapter> end() const override {
     return std::make_unique<Iterator>(m_reference->end(), m_reference->end(), m_local->end(), m_local->end(), true,
-                                      m_staging);
+                                      m_staging, m_type);
   }
 
 private:
@@ -177,31 +180,105 @@ void StagingStorage::copyFromReference(EntityId entity, EntityId parent) {
 }
 
 void StagingStorage::shadow(EntityId entity) {
-  if (entity == EntityId{0} || isShadowed(entity)) {
+  if (entity == EntityId{0}) {
     return;
   }
   std::lock_guard guard(*m_refStorage);
+  if (isShadowed(entity)) {
+    auto partial = m_partial.find(entity);
+    if (partial == m_partial.end()) {
+      return;
+    }
+    // The types not staged yet come as the reference holds them now.
+    if (m_localStorage.contains(entity) && m_refStorage->contains(entity)) {
+      for (TypeId type : m_refStorage->getTypes(entity)) {
+        if (std::find(partial->second.begin(), partial->second.end(), type) == partial->second.end()) {
+          m_localStorage.putComponent(entity, m_refStorage->getComponentRef(entity, type), false);
+        }
+      }
+    }
+    m_partial.erase(partial);
+    return;
+  }
   m_shadowedEntities.insert(entity);
   if (m_refStorage->contains(entity)) {
     copyFromReference(entity, m_refStorage->getParent(entity));
   }
 }
 
-unsigned long long StagingStorage::shadowChildrenWithType(EntityId parent, TypeId type) {
-  shadow(parent);
-  std::lock_guard guard(*m_refStorage);
-  unsigned long long shadowed = 0;
-  const auto children = m_refStorage->view(parent, type, ViewFlavour<1>{});
-  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
-    const EntityId child = *it->current();
-    if (isShadowed(child)) {
-      continue;
-    }
-    m_shadowedEntities.insert(child);
-    copyFromReference(child, parent);
-    ++shadowed;
+void StagingStorage::stageType(EntityId entity, TypeId type) {
+  if (entity == EntityId{0}) {
+    return;
   }
-  return shadowed;
+  std::lock_guard guard(*m_refStorage);
+  if (isShadowed(entity)) {
+    auto partial = m_partial.find(entity);
+    if (partial == m_partial.end() ||
+        std::find(partial->second.begin(), partial->second.end(), type) != partial->second.end()) {
+      return;
+    }
+    partial->second.push_back(type);
+  } else {
+    if (!m_refStorage->contains(entity)) {
+      shadow(entity);
+      return;
+    }
+    m_shadowedEntities.insert(entity);
+    m_fromReference.insert(entity);
+    m_partial.try_emplace(entity, TypeList{type});
+    m_localStorage.createWithId(entity, m_refStorage->getParent(entity), false);
+  }
+  if (m_localStorage.contains(entity) && m_refStorage->has(entity, type)) {
+    m_localStorage.putComponent(entity, m_refStorage->getComponentRef(entity, type), false);
+  }
+}
+
+bool StagingStorage::ownsType(EntityId entity, TypeId type) const {
+  if (!isShadowed(entity)) {
+    return false;
+  }
+  auto partial = m_partial.find(entity);
+  return partial == m_partial.end() ||
+         std::find(partial->second.begin(), partial->second.end(), type) != partial->second.end();
+}
+
+std::vector<TypeId> StagingStorage::stagedTypes(EntityId entity) const {
+  auto partial = m_partial.find(entity);
+  if (partial == m_partial.end()) {
+    return source(entity).getTypes(entity);
+  }
+  std::vector<TypeId> types = m_localStorage.getTypes(entity);
+  if (!m_localStorage.contains(entity)) {
+    return types;
+  }
+  for (TypeId type : m_refStorage->getTypes(entity)) {
+    if (std::find(partial->second.begin(), partial->second.end(), type) == partial->second.end()) {
+      types.push_back(type);
+    }
+  }
+  std::sort(types.begin(), types.end());
+  return types;
+}
+
+void StagingStorage::endPartialShadows(EntityId entity, bool withEntity) {
+  if (m_partial.empty()) {
+    return;
+  }
+  if (withEntity) {
+    m_partial.erase(entity);
+  }
+  std::vector<EntityId> pending{entity};
+  while (!pending.empty()) {
+    const EntityId next = pending.back();
+    pending.pop_back();
+    if (next != entity) {
+      m_partial.erase(next);
+    }
+    const auto children = m_localStorage.view(next, TypeId{0}, ViewFlavour<1>{});
+    for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
+      pending.push_back(*it->current());
+    }
+  }
 }
 
 void StagingStorage::shadowDescendantsAsShells(EntityId entity) {
@@ -223,11 +300,10 @@ void StagingStorage::shadowDescendantsAsShells(EntityId entity) {
 }
 
 void StagingStorage::markTouched(EntityId entity, TypeId type) {
-  auto it = m_touched.find(entity);
-  if (it == m_touched.end()) {
-    it = m_touched.try_emplace(entity, DenseSet<TypeId>(8)).first;
+  TypeList& types = m_touched[entity];
+  if (std::find(types.begin(), types.end(), type) == types.end()) {
+    types.push_back(type);
   }
-  it->second.insert(type);
 }
 
 bool StagingStorage::isSkipped(TypeId type, bool skipNonSerialized) const {
@@ -241,6 +317,7 @@ void StagingStorage::clear() { forgetChanges(); }
 void StagingStorage::forgetChanges() {
   m_shadowedEntities.clear();
   m_localStorage.clear();
+  m_partial.clear();
   m_touched.clear();
   m_moved.clear();
   m_fromReference.clear();
@@ -261,6 +338,7 @@ unsigned long long StagingStorage::destroy(EntityId entity) {
     return 0;
   }
   shadowDescendantsAsShells(entity);
+  endPartialShadows(entity, true);
   return m_localStorage.destroy(entity);
 }
 
@@ -269,6 +347,7 @@ unsigned long long StagingStorage::destroyChildren(EntityId entity) {
     return 0;
   }
   shadowDescendantsAsShells(entity);
+  endPartialShadows(entity, false);
   return m_localStorage.destroyChildren(entity);
 }
 
@@ -325,8 +404,8 @@ Result<EntityId> StagingStorage::find(EntityId parent, TypeId type, const Any& k
     return local;
   }
   Result<EntityId> found = m_refStorage->find(parent, type, key);
-  // A shadowed entity that still matched would have been found locally.
-  if (found && isShadowed(*found)) {
+  // An entity whose type the overlay holds and that still matched would have been found locally.
+  if (found && ownsType(*found, type)) {
     return Error("Component not found");
   }
   return found;
@@ -338,7 +417,7 @@ Result<EntityId> StagingStorage::find(EntityId parent, TypeId type) const {
   }
   const auto children = m_refStorage->view(parent, type, ViewFlavour<1>{});
   for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
-    if (!isShadowed(*it->current())) {
+    if (!hidesFromReference(*it->current(), type)) {
       return *it->current();
     }
   }
@@ -363,7 +442,7 @@ Result<ComponentData<>> StagingStorage::assign(EntityId entity, const ComponentD
       return Error("Index key collision");
     }
   }
-  shadow(entity);
+  stageType(entity, type);
   Result<ComponentData<>> assigned = m_localStorage.assign(entity, data);
   if (assigned) {
     markTouched(entity, type);
@@ -384,7 +463,7 @@ Result<ComponentData<>> StagingStorage::assignOrUpdate(EntityId entity, const Co
       return Error("Index key collision");
     }
   }
-  shadow(entity);
+  stageType(entity, type);
   Result<ComponentData<>> stored = m_localStorage.assignOrUpdate(entity, data);
   if (stored) {
     markTouched(entity, type);
@@ -393,7 +472,7 @@ Result<ComponentData<>> StagingStorage::assignOrUpdate(EntityId entity, const Co
 }
 
 bool StagingStorage::update(EntityId entity, TypeId type, FieldId field) {
-  shadow(entity);
+  stageType(entity, type);
   const bool updated = m_localStorage.update(entity, type, field);
   if (updated) {
     markTouched(entity, type);
@@ -402,7 +481,7 @@ bool StagingStorage::update(EntityId entity, TypeId type, FieldId field) {
 }
 
 bool StagingStorage::update(EntityId entity, TypeId type) {
-  shadow(entity);
+  stageType(entity, type);
   const bool updated = m_localStorage.update(entity, type);
   if (updated) {
     markTouched(entity, type);
@@ -411,7 +490,7 @@ bool StagingStorage::update(EntityId entity, TypeId type) {
 }
 
 bool StagingStorage::remove(EntityId entity, TypeId type) {
-  shadow(entity);
+  stageType(entity, type);
   const bool removed = m_localStorage.remove(entity, type);
   if (removed) {
     markTouched(entity, type);
@@ -421,40 +500,50 @@ bool StagingStorage::remove(EntityId entity, TypeId type) {
 
 unsigned long long StagingStorage::removeFromChildren(EntityId parent, TypeId type) {
   FYRNE_ASSERT(type != TypeId{});
-  shadowChildrenWithType(parent, type);
-  const auto children = m_localStorage.view(parent, type, ViewFlavour<1>{});
-  for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
-    markTouched(*it->current(), type);
-  }
-  return m_localStorage.removeFromChildren(parent, type);
+  return removeFromStagedChildren(parent, TypeId{0}, type);
 }
 
 unsigned long long StagingStorage::removeFromChildren(EntityId parent, TypeId required, TypeId removed) {
-  shadowChildrenWithType(parent, removed);
-  const auto children = m_localStorage.view(parent, removed, ViewFlavour<1>{});
+  FYRNE_ASSERT(required != TypeId{} && removed != TypeId{});
+  return removeFromStagedChildren(parent, required, removed);
+}
+
+unsigned long long StagingStorage::removeFromStagedChildren(EntityId parent, TypeId required, TypeId removed) {
+  if (parent != EntityId{0} && !contains(parent)) {
+    return 0;
+  }
+  std::vector<EntityId> members;
+  const auto children = view(parent, removed, ViewFlavour<1>{});
   for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
-    if (m_localStorage.has(*it->current(), required)) {
-      markTouched(*it->current(), removed);
+    members.push_back(*it->current());
+  }
+  unsigned long long count = 0;
+  for (EntityId child : members) {
+    if ((required == TypeId{0} || has(child, required)) && remove(child, removed)) {
+      ++count;
     }
   }
-  return m_localStorage.removeFromChildren(parent, required, removed);
+  return count;
 }
 
 Result<Any> StagingStorage::getField(EntityId entity, const FieldInfo& field) const {
-  return source(entity).getField(entity, field);
+  if (field.ownerType == nullptr) {
+    return source(entity).getField(entity, field);
+  }
+  return source(entity, field.ownerType->id).getField(entity, field);
 }
 
 Result<ComponentData<>> StagingStorage::get(EntityId entity, TypeId type) const {
-  return source(entity).get(entity, type);
+  return source(entity, type).get(entity, type);
 }
 
 Result<ComponentData<>> StagingStorage::getOrAssign(EntityId entity, TypeId type) {
-  if (!isShadowed(entity)) {
+  if (!ownsType(entity, type)) {
     if (Result<ComponentData<>> existing = m_refStorage->get(entity, type)) {
       return existing;
     }
   }
-  shadow(entity);
+  stageType(entity, type);
   const bool had = m_localStorage.has(entity, type);
   Result<ComponentData<>> result = m_localStorage.getOrAssign(entity, type);
   if (result && !had) {
@@ -463,14 +552,20 @@ Result<ComponentData<>> StagingStorage::getOrAssign(EntityId entity, TypeId type
   return result;
 }
 
-std::vector<TypeId> StagingStorage::getTypes(EntityId entity) const { return source(entity).getTypes(entity); }
+std::vector<TypeId> StagingStorage::getTypes(EntityId entity) const { return stagedTypes(entity); }
 
-Result<Any> StagingStorage::getKey(EntityId entity, TypeId type) const { return source(entity).getKey(entity, type); }
+Result<Any> StagingStorage::getKey(EntityId entity, TypeId type) const {
+  return source(entity, type).getKey(entity, type);
+}
 
 Result<Nothing> StagingStorage::setField(EntityId entity, const FieldInfo& field, Any&& value) {
   Any consumed = std::move(value);
-  shadow(entity);
   const TypeInfo* owner = field.ownerType;
+  if (owner != nullptr) {
+    stageType(entity, owner->id);
+  } else {
+    shadow(entity);
+  }
   if (owner != nullptr && owner->indexField == &field && isKeyed(*owner) && m_localStorage.has(entity, owner->id)) {
     Result<Any> currentKey = m_localStorage.getKey(entity, owner->id);
     if (currentKey && consumed.equals(*currentKey)) {
@@ -505,7 +600,7 @@ unsigned long long StagingStorage::count(EntityId parent, TypeId type) const {
   unsigned long long total = m_localStorage.count(parent, type);
   const auto children = m_refStorage->view(parent, type, ViewFlavour<1>{});
   for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
-    if (!isShadowed(*it->current())) {
+    if (!hidesFromReference(*it->current(), type)) {
       ++total;
     }
   }
@@ -513,23 +608,34 @@ unsigned long long StagingStorage::count(EntityId parent, TypeId type) const {
 }
 
 unsigned long long StagingStorage::useCount(EntityId entity, TypeId type) const {
-  return source(entity).useCount(entity, type);
+  return source(entity, type).useCount(entity, type);
 }
 
 bool StagingStorage::contains(EntityId entity) const { return source(entity).contains(entity); }
 
-bool StagingStorage::has(EntityId entity, TypeId type) const { return source(entity).has(entity, type); }
+bool StagingStorage::has(EntityId entity, TypeId type) const { return source(entity, type).has(entity, type); }
 
 bool StagingStorage::hasAll(EntityId entity, const TypeSet& types) const {
-  return source(entity).hasAll(entity, types);
+  if (!m_partial.contains(entity)) {
+    return source(entity).hasAll(entity, types);
+  }
+  return contains(entity) && !types.types.empty() &&
+         std::all_of(types.types.begin(), types.types.end(), [&](TypeId type) { return has(entity, type); });
 }
 
 bool StagingStorage::hasAny(EntityId entity, const TypeSet& types) const {
-  return source(entity).hasAny(entity, types);
+  if (!m_partial.contains(entity)) {
+    return source(entity).hasAny(entity, types);
+  }
+  return std::any_of(types.types.begin(), types.types.end(), [&](TypeId type) { return has(entity, type); });
 }
 
 bool StagingStorage::hasOnly(EntityId entity, const TypeSet& types) const {
-  return source(entity).hasOnly(entity, types);
+  if (!m_partial.contains(entity)) {
+    return source(entity).hasOnly(entity, types);
+  }
+  const std::vector<TypeId> own = stagedTypes(entity);
+  return contains(entity) && std::equal(own.begin(), own.end(), types.types.begin(), types.types.end());
 }
 
 std::shared_ptr<StorageViewAdapter<1>> StagingStorage::view(EntityId parent, TypeId type, ViewFlavour<1>) const {
@@ -628,13 +734,13 @@ void StagingStorage::createWithId(EntityId entity, EntityId parent, bool /*notif
 }
 
 void StagingStorage::insertComponent(EntityId entity, const ComponentData<>& data, bool /*notify*/) {
-  shadow(entity);
+  stageType(entity, data.type().id);
   m_localStorage.insertComponent(entity, data, false);
   markTouched(entity, data.type().id);
 }
 
 void StagingStorage::putComponent(EntityId entity, const ComponentData<>& data, bool /*notify*/) {
-  shadow(entity);
+  stageType(entity, data.type().id);
   m_localStorage.putComponent(entity, data, false);
   markTouched(entity, data.type().id);
 }
@@ -642,11 +748,11 @@ void StagingStorage::putComponent(EntityId entity, const ComponentData<>& data, 
 EntityIdCounter* StagingStorage::getIdCounter() const { return m_refStorage->getIdCounter(); }
 
 ComponentData<> StagingStorage::getComponentRef(EntityId entity, TypeId type) const {
-  return source(entity).getComponentRef(entity, type);
+  return source(entity, type).getComponentRef(entity, type);
 }
 
 void StagingStorage::detachComponent(EntityId entity, TypeId type) {
-  shadow(entity);
+  stageType(entity, type);
   if (m_localStorage.has(entity, type)) {
     m_localStorage.detachComponent(entity, type);
     markTouched(entity, type);
@@ -756,6 +862,16 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       created.insert(entity);
       continue;
     }
+    // Only a move or a written keyed component can claim or free a key.
+    auto touched = m_touched.find(entity);
+    const bool moves = m_moved.contains(entity) && target.getParent(entity) != parent;
+    const bool writesKeys =
+        touched != m_touched.end() && std::any_of(touched->second.begin(), touched->second.end(), [&](TypeId type) {
+          return !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+        });
+    if (!moves && !writesKeys) {
+      continue;
+    }
     // The entity's keys in the target now, by type.
     DenseMap<TypeId, Any> keys(8);
     for (TypeId type : target.getTypes(entity)) {
@@ -781,7 +897,6 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       }
       currentParent = parent;
     }
-    auto touched = m_touched.find(entity);
     if (touched == m_touched.end()) {
       continue;
     }
@@ -848,7 +963,7 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     if (touched == m_touched.end()) {
       continue;
     }
-    std::vector<TypeId> types(touched->second.begin(), touched->second.end());
+    TypeList types = touched->second;
     std::sort(types.begin(), types.end());
     for (TypeId type : types) {
       if (isSkipped(type, skipNonSerialized)) {

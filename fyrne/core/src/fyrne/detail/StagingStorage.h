@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -16,13 +18,20 @@
 namespace fyrne::detail {
 
 // An overlay over a reference storage: reads fall through to the reference, every write first
-// copies the affected entity into a private unlocked storage (shadows it) and changes the copy;
+// copies what it affects into a private unlocked storage (shadows it) and changes the copy;
 // commit() applies the changes to a target storage in one locked step. An action's body writes
 // into one, so that a failed action leaves the shared storage untouched. Publishes no signals.
 //
-// The staged view: for a shadowed id the local storage alone decides whether the entity exists,
-// its parent and its components (shadowed but absent locally = destroyed); any other id is the
-// reference's. Every entity of the local storage is shadowed.
+// Shadowing comes in two depths. A write to one component of a reference entity stages just
+// that component: the local storage gets the entity (with its parent at that moment) and the
+// reference's component of that type, if any. A change of the tree (destroy, move, creation
+// under an id) shadows the entity whole, with all its components; a partly shadowed entity
+// becomes whole then.
+//
+// The staged view: for a shadowed id the local storage decides whether the entity exists and
+// its parent (shadowed but absent locally = destroyed); for a whole one also all its
+// components, for a partial one the staged component types, while its other types are the
+// reference's. Any other id is the reference's. Every entity of the local storage is shadowed.
 //
 // Shadowing copies component references, not values: a component changes only through the
 // local storage's copy on write, so the reference's values never change through an overlay.
@@ -104,7 +113,7 @@ public:
   // the target, "Entity or parent not found" when a parent has vanished from the target.
   Result<Nothing> commit(Storage& target, bool skipNonSerialized);
 
-  // Whether the id has been shadowed (its state is the overlay's own).
+  // Whether the id has been shadowed, whole or partly (its state is the overlay's own).
   bool isShadowed(EntityId entity) const { return m_shadowedEntities.contains(entity); }
   // Whether nothing is shadowed: the staged view equals the reference.
   bool hasChanges() const { return !m_shadowedEntities.empty(); }
@@ -115,20 +124,42 @@ public:
 
 protected:
   using LocalStorage = BasicStorage<DummyStorageSignalProvider, DummyCriticalSection>;
+  // A short list of component types.
+  using TypeList = boost::container::small_vector<TypeId, 4>;
 
-  // Every write starts here: copies the entity (parent and component references) from the
-  // reference when it is not shadowed yet.
+  // Every change of the tree starts here: copies the entity (parent and component references)
+  // from the reference when it is not shadowed yet, and completes a partly shadowed one.
   void shadow(EntityId entity);
-  // Shadows the parent and its reference children that have the type; the number shadowed.
-  unsigned long long shadowChildrenWithType(EntityId parent, TypeId type);
+  // Every change of one component starts here: stages the component type of the entity (the
+  // reference's component of that type, if any) unless the overlay holds it already. An id the
+  // reference lacks is shadowed whole.
+  void stageType(EntityId entity, TypeId type);
   // Shadows, as component-less shells, the reference descendants whose staged ancestry passes
   // through the entity, so that the local storage can destroy them.
   void shadowDescendantsAsShells(EntityId entity);
+  // Before the local storage destroys the entity's subtree (with the entity when `withEntity`):
+  // its partly shadowed members count as whole from then on, so that their absence stands.
+  void endPartialShadows(EntityId entity, bool withEntity);
   void copyFromReference(EntityId entity, EntityId parent);
+  // Removes `removed` from the staged children of `parent` that have `required` (any child
+  // when it is 0); the number removed.
+  unsigned long long removeFromStagedChildren(EntityId parent, TypeId required, TypeId removed);
 
   void markTouched(EntityId entity, TypeId type);
-  // The storage whose answer stands for the entity.
+  // Whether the overlay decides the entity's component of the type.
+  bool ownsType(EntityId entity, TypeId type) const;
+  // Whether a reference view of `type` (0: of all children) leaves the id to the local part.
+  bool hidesFromReference(EntityId entity, TypeId type) const {
+    return isShadowed(entity) && (type == TypeId{0} || ownsType(entity, type));
+  }
+  // The storage whose answer stands for the entity's existence and parent.
   const Storage& source(EntityId entity) const;
+  // The storage whose answer stands for the entity's component of the type.
+  const Storage& source(EntityId entity, TypeId type) const {
+    return ownsType(entity, type) ? static_cast<const Storage&>(m_localStorage) : *m_refStorage;
+  }
+  // The entity's component types in the staged view, ascending.
+  std::vector<TypeId> stagedTypes(EntityId entity) const;
   bool isSkipped(TypeId type, bool skipNonSerialized) const;
   // Whether the entity came from the reference and the target no longer holds it.
   bool vanished(const Storage& target, EntityId entity) const {
@@ -158,8 +189,10 @@ protected:
   Storage* m_refStorage;
   LocalStorage m_localStorage;
   DenseSet<EntityId> m_shadowedEntities;
+  // The partly shadowed entities, with their staged component types.
+  DenseMap<EntityId, TypeList> m_partial;
   // Per shadowed entity, the component types this overlay assigned, changed or removed.
-  DenseMap<EntityId, DenseSet<TypeId>> m_touched;
+  DenseMap<EntityId, TypeList> m_touched;
   // Shadowed entities this overlay moved to another parent.
   DenseSet<EntityId> m_moved;
   // Shadowed entities copied from the reference (not made here): one the target no longer holds
