@@ -22,7 +22,14 @@ namespace {
 // Entities carry few components: the list stays on the stack.
 using TypeList = boost::container::small_vector<TypeId, 8>;
 
-TypeList typesOf(const EntityData& entData) { return TypeList(entData.typeIds.begin(), entData.typeIds.end()); }
+TypeList typesOf(const EntityData& entData) {
+  TypeList types;
+  types.reserve(entData.components.size());
+  for (const EntityData::Slot& slot : entData.components) {
+    types.push_back(slot.type);
+  }
+  return types;
+}
 
 bool isKeyed(const TypeInfo& type) { return type.indexMode == 1; }
 
@@ -249,11 +256,11 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setParent(EntityId entity, E
 
 template <typename SignalProvider, typename Lock>
 bool BasicStorage<SignalProvider, Lock>::hasKeyCollision(const EntityData& entData, EntityId parent) const {
-  for (const ComponentData<>& component : entData.components) {
+  for (const auto& [component, type] : entData.components) {
     if (!isKeyed(component.type())) {
       continue;
     }
-    auto map = m_indexKeys.find(EntityTypeKey{parent, component.type().id});
+    auto map = m_indexKeys.find(EntityTypeKey{parent, type});
     if (map != m_indexKeys.end() && map->second.contains(readKey(component))) {
       return true;
     }
@@ -269,8 +276,7 @@ void BasicStorage<SignalProvider, Lock>::reparent(EntityId entity, EntityId oldP
 
   EntityData& entData = m_entities.find(entity)->second;
   FYRNE_ASSERT(entData.parent == oldParent);
-  for (const ComponentData<>& component : entData.components) {
-    const TypeId type = component.type().id;
+  for (const auto& [component, type] : entData.components) {
     const EntityTypeKey oldIdx{oldParent, type};
     FYRNE_ASSERT(m_typedSets.contains(oldIdx));
     removeIndexKey(oldIdx, component);
@@ -543,9 +549,9 @@ Result<Any> BasicStorage<SignalProvider, Lock>::keyOf(EntityId entity, TypeId ty
   if (it == entData->components.cend()) {
     return Error("Component not found");
   }
-  const FieldInfo* indexField = it->type().indexField;
+  const FieldInfo* indexField = it->component.type().indexField;
   if (indexField != nullptr && indexField->functions != nullptr && indexField->functions->getter != nullptr) {
-    return indexField->functions->getter(*it->data());
+    return indexField->functions->getter(*it->component.data());
   }
   return Any(entity);
 }
@@ -563,7 +569,7 @@ void BasicStorage<SignalProvider, Lock>::eraseComponent(EntityId entity, TypeId 
   EntityData* entData = findEntity(entity);
   auto it = entData->find(type);
   const EntityTypeKey index{entData->parent, type};
-  removeIndexKey(index, *it);
+  removeIndexKey(index, it->component);
   eraseFromSet(index, entity);
   entData->erase(type);
 }
@@ -594,7 +600,7 @@ Result<ComponentData<>> BasicStorage<SignalProvider, Lock>::assign(EntityId enti
     return Error("Index key collision");
   }
   addComponent(entity, parent, data);
-  ComponentData<> stored = *findEntity(entity)->find(type);
+  ComponentData<> stored = findEntity(entity)->find(type)->component;
   this->emitAssigned(parent, entity, type);
   return stored;
 }
@@ -618,15 +624,15 @@ Result<ComponentData<>> BasicStorage<SignalProvider, Lock>::assignOrUpdate(Entit
       return Error("Index key collision");
     }
     addComponent(entity, parent, data);
-    ComponentData<> stored = *findEntity(entity)->find(type);
+    ComponentData<> stored = findEntity(entity)->find(type)->component;
     this->emitAssigned(parent, entity, type);
     return stored;
   }
-  if (!updateIndexKey(EntityTypeKey{parent, type}, entity, *it, data)) {
+  if (!updateIndexKey(EntityTypeKey{parent, type}, entity, it->component, data)) {
     return Error("Index key collision");
   }
-  *it = data;
-  ComponentData<> stored = *it;
+  it->component = data;
+  ComponentData<> stored = it->component;
   this->emitUpdated(parent, entity, type);
   return stored;
 }
@@ -742,7 +748,7 @@ Result<Any> BasicStorage<SignalProvider, Lock>::getField(EntityId entity, const 
   if (it == entData->components.cend()) {
     return Error("Component not found");
   }
-  return field.functions->getter(*it->data());
+  return field.functions->getter(*it->component.data());
 }
 
 template <typename SignalProvider, typename Lock>
@@ -756,7 +762,7 @@ Result<ComponentData<>> BasicStorage<SignalProvider, Lock>::get(EntityId entity,
   if (it == entData->components.cend()) {
     return Error("Component not found");
   }
-  return *it;
+  return it->component;
 }
 
 template <typename SignalProvider, typename Lock>
@@ -767,7 +773,7 @@ Result<ComponentData<>> BasicStorage<SignalProvider, Lock>::getOrAssign(EntityId
     return Error("Entity not found");
   }
   if (auto it = entData->find(typeId); it != entData->components.cend()) {
-    return *it;
+    return it->component;
   }
   const TypeInfo& type = TypeDb::instance().getType(typeId);
   if (!type.isValid()) {
@@ -792,7 +798,12 @@ template <typename SignalProvider, typename Lock>
 std::vector<TypeId> BasicStorage<SignalProvider, Lock>::getTypes(EntityId entity) const {
   std::lock_guard guard(m_lock);
   if (const EntityData* entData = findEntity(entity)) {
-    return std::vector<TypeId>(entData->typeIds.begin(), entData->typeIds.end());
+    std::vector<TypeId> types;
+    types.reserve(entData->components.size());
+    for (const EntityData::Slot& slot : entData->components) {
+      types.push_back(slot.type);
+    }
+    return types;
   }
   return {};
 }
@@ -825,23 +836,23 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setField(EntityId entity, co
     if (findByKey(parent, type, consumed)) {
       return Error("Index key collision");
     }
-    if (it->useCount() > 1) {
-      it->detach();
+    if (it->component.useCount() > 1) {
+      it->component.detach();
     }
     const EntityTypeKey index{parent, type};
-    removeIndexKey(index, *it);
-    const bool accepted = field.functions->setter(*it->data(), consumed);
+    removeIndexKey(index, it->component);
+    const bool accepted = field.functions->setter(*it->component.data(), consumed);
     // The key of whatever the field now holds: the new one, or the old one after a refusal.
-    const bool noKeyCollision = addIndexKey(index, entity, *it);
+    const bool noKeyCollision = addIndexKey(index, entity, it->component);
     FYRNE_ASSERT(noKeyCollision);
     if (!accepted) {
       return Error("Field type mismatch");
     }
   } else {
-    if (it->useCount() > 1) {
-      it->detach();
+    if (it->component.useCount() > 1) {
+      it->component.detach();
     }
-    if (!field.functions->setter(*it->data(), consumed)) {
+    if (!field.functions->setter(*it->component.data(), consumed)) {
       return Error("Field type mismatch");
     }
   }
@@ -857,7 +868,7 @@ unsigned long long BasicStorage<SignalProvider, Lock>::useCount(EntityId entity,
     return 0;
   }
   auto it = entData->find(type);
-  return it != entData->components.cend() ? static_cast<unsigned long long>(it->useCount()) : 0;
+  return it != entData->components.cend() ? static_cast<unsigned long long>(it->component.useCount()) : 0;
 }
 
 template <typename SignalProvider, typename Lock>
@@ -875,12 +886,12 @@ bool BasicStorage<SignalProvider, Lock>::hasAll(EntityId entity, const TypeSet& 
     return false;
   }
   // Both lists are ascending: one merge walk.
-  auto own = entData->typeIds.cbegin();
+  auto own = entData->components.cbegin();
   for (TypeId wanted : types.types) {
-    while (own != entData->typeIds.cend() && *own < wanted) {
+    while (own != entData->components.cend() && own->type < wanted) {
       ++own;
     }
-    if (own == entData->typeIds.cend() || *own != wanted) {
+    if (own == entData->components.cend() || own->type != wanted) {
       return false;
     }
   }
@@ -894,7 +905,8 @@ bool BasicStorage<SignalProvider, Lock>::hasAny(EntityId entity, const TypeSet& 
   if (entData == nullptr) {
     return false;
   }
-  return std::any_of(entData->typeIds.cbegin(), entData->typeIds.cend(), [&](TypeId type) { return types.has(type); });
+  return std::any_of(entData->components.cbegin(), entData->components.cend(),
+                     [&](const EntityData::Slot& slot) { return types.has(slot.type); });
 }
 
 template <typename SignalProvider, typename Lock>
@@ -904,7 +916,8 @@ bool BasicStorage<SignalProvider, Lock>::hasOnly(EntityId entity, const TypeSet&
   if (entData == nullptr || entData->components.size() != types.types.size()) {
     return false;
   }
-  return std::equal(entData->typeIds.cbegin(), entData->typeIds.cend(), types.types.cbegin());
+  return std::equal(entData->components.cbegin(), entData->components.cend(), types.types.cbegin(),
+                    [](const EntityData::Slot& slot, TypeId type) { return slot.type == type; });
 }
 
 // ---- insertion, copy and clone ----------------------------------------------------------------
@@ -941,12 +954,12 @@ void BasicStorage<SignalProvider, Lock>::insertComponent(EntityId entity, const 
   const EntityId parent = entData.parent;
   auto it = entData.find(typeId);
   if (it != entData.components.end()) {
-    if (it->data() == data.data()) {
+    if (it->component.data() == data.data()) {
       return;  // already shares this very value
     }
-    const bool noKeyCollision = updateIndexKey(EntityTypeKey{parent, typeId}, entity, *it, data);
+    const bool noKeyCollision = updateIndexKey(EntityTypeKey{parent, typeId}, entity, it->component, data);
     FYRNE_ASSERT(noKeyCollision);
-    *it = data;
+    it->component = data;
     if (notify) {
       this->emitUpdated(parent, entity, typeId);
     }
@@ -973,7 +986,7 @@ ComponentData<> BasicStorage<SignalProvider, Lock>::getComponentRef(EntityId ent
   const EntityData& entData = *findEntity(entity);
   auto it = entData.find(type);
   FYRNE_ASSERT(it != entData.cend());
-  return *it;
+  return it->component;
 }
 
 template <typename SignalProvider, typename Lock>
@@ -983,8 +996,8 @@ void BasicStorage<SignalProvider, Lock>::detachComponent(EntityId entity, TypeId
   if (entData == nullptr) {
     return;
   }
-  if (auto it = entData->find(type); it != entData->components.end() && it->useCount() > 1) {
-    it->detach();
+  if (auto it = entData->find(type); it != entData->components.end() && it->component.useCount() > 1) {
+    it->component.detach();
   }
 }
 
@@ -1003,8 +1016,8 @@ void BasicStorage<SignalProvider, Lock>::copyStep(EntityId entity, Storage& targ
   if (entity != EntityId{0}) {
     const EntityData& entData = *findEntity(entity);
     target.createWithId(entity, entData.parent, notify);
-    for (const ComponentData<>& component : entData.components) {
-      target.putComponent(entity, component, notify);
+    for (const EntityData::Slot& slot : entData.components) {
+      target.putComponent(entity, slot.component, notify);
     }
   }
   auto children = m_typedSets.find(EntityTypeKey{entity, TypeId{0}});
@@ -1039,8 +1052,8 @@ void BasicStorage<SignalProvider, Lock>::cloneInto(EntityId entity, Storage& tar
       targetEntity = findOrCreateCloneTarget(entity, target, EntityId{0});
       FYRNE_ASSERT(targetEntity != EntityId{});
     }
-    for (const ComponentData<>& component : findEntity(entity)->components) {
-      target.putComponent(targetEntity, component, notify);
+    for (const EntityData::Slot& slot : findEntity(entity)->components) {
+      target.putComponent(targetEntity, slot.component, notify);
     }
   }
   auto children = m_typedSets.find(EntityTypeKey{entity, TypeId{0}});
@@ -1060,8 +1073,8 @@ EntityId BasicStorage<SignalProvider, Lock>::findOrCreateCloneTarget(EntityId so
                                                                      EntityId parent) const {
   // The first keyed component, in TypeId order, whose key the target already has under the
   // parent decides the match; types without index field report the entity id and are skipped.
-  for (const ComponentData<>& component : findEntity(source)->components) {
-    const TypeId type = component.type().id;
+  for (const EntityData::Slot& slot : findEntity(source)->components) {
+    const TypeId type = slot.type;
     Result<Any> key = keyOf(source, type);
     if (!key || key->empty() || key->is<EntityId>()) {
       continue;
@@ -1085,9 +1098,9 @@ void BasicStorage<SignalProvider, Lock>::pruneFlaggedComponents()
   std::vector<std::pair<EntityId, TypeId>> flagged;
   for (const auto& [entity, entData] : m_entities) {
     std::size_t count = 0;
-    for (const ComponentData<>& component : entData.components) {
+    for (const auto& [component, type] : entData.components) {
       if (component.type().hasFlag(TypeFlags::kTransient)) {
-        flagged.emplace_back(entity, component.type().id);
+        flagged.emplace_back(entity, type);
         ++count;
       }
     }

@@ -3,7 +3,6 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
-#include <cstddef>
 
 #include "fyrne/Assert.h"
 #include "fyrne/ComponentData.h"
@@ -13,15 +12,17 @@ namespace fyrne::detail {
 
 // The record of one entity: its parent and its components, at most one per type, sorted by
 // ascending TypeId (compared as unsigned numbers). Lists are short and searched linearly; the
-// first two components live inside the record, so small entities need no allocation of their
-// own. The type ids are kept beside the components, in the same order: a lookup compares ids
-// held in the record instead of reaching into every component's value for its type.
+// first two live inside the record, so most entities need no allocation of their own. Each
+// component is kept with its type id, so a lookup compares ids in the list instead of reaching
+// into every component's value for its type.
 struct EntityData {
-  using Components = boost::container::small_vector<ComponentData<>, 2>;
-  using TypeIds = boost::container::small_vector<TypeId, 6>;
+  struct Slot {
+    ComponentData<> component;
+    TypeId type;
+  };
+  using Components = boost::container::small_vector<Slot, 2>;
 
   Components components;
-  TypeIds typeIds;
   EntityId parent{0};
 
   EntityData() = default;
@@ -39,32 +40,27 @@ struct EntityData {
 
   bool has(TypeId typeId) const { return find(typeId) != components.cend(); }
 
-  Components::const_iterator find(TypeId typeId) const { return components.cbegin() + indexOf(typeId); }
-  Components::iterator find(TypeId typeId) { return components.begin() + indexOf(typeId); }
+  Components::const_iterator find(TypeId typeId) const {
+    return std::find_if(components.cbegin(), components.cend(), [typeId](const Slot& slot) { return slot.type == typeId; });
+  }
+  Components::iterator find(TypeId typeId) {
+    return std::find_if(components.begin(), components.end(), [typeId](const Slot& slot) { return slot.type == typeId; });
+  }
 
   // Inserts at the sorted place; the type must not be present yet.
   void add(const ComponentData<>& value) {
     const TypeId typeId = value.type().id;
     FYRNE_ASSERT(!has(typeId));
-    const auto position = std::lower_bound(typeIds.begin(), typeIds.end(), typeId);
-    const auto index = position - typeIds.begin();
-    typeIds.insert(position, typeId);
-    components.insert(components.begin() + index, value);
+    auto position = std::lower_bound(components.begin(), components.end(), typeId,
+                                     [](const Slot& slot, TypeId id) { return slot.type < id; });
+    components.insert(position, Slot{value, typeId});
   }
 
   // Removes the component of the type, keeping the order of the others.
   void erase(TypeId typeId) {
-    const auto index = indexOf(typeId);
-    if (index != static_cast<std::ptrdiff_t>(typeIds.size())) {
-      typeIds.erase(typeIds.begin() + index);
-      components.erase(components.begin() + index);
+    if (auto it = find(typeId); it != components.end()) {
+      components.erase(it);
     }
-  }
-
-private:
-  // The position of the type in both lists; their size when absent.
-  std::ptrdiff_t indexOf(TypeId typeId) const {
-    return std::find(typeIds.cbegin(), typeIds.cend(), typeId) - typeIds.cbegin();
   }
 };
 
