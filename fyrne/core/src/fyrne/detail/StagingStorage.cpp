@@ -120,7 +120,7 @@ public:
 
   // A view of (parent, type) when `all` is false, of every entity otherwise.
   CombinedEntityViewAdapter(const StagingStorage* staging, EntityId parent, TypeId type, bool all)
-      : m_staging(staging), m_parent(parent), m_type(type), m_all(all) {
+      : m_staging(staging), m_type(type) {
     if (all) {
       m_local = staging->m_localStorage.view(ViewFlavour<Flavour>{});
       m_reference = staging->m_refStorage->view(ViewFlavour<1>{});
@@ -130,9 +130,16 @@ public:
     }
   }
 
+  // Counted over the ids this view holds, so no second copy of the reference's ids is made.
   std::size_t size() const override {
     if (!m_size) {
-      m_size = static_cast<std::size_t>(m_all ? m_staging->size() : m_staging->count(m_parent, m_type));
+      std::size_t total = m_local->size();
+      for (auto it = m_reference->begin(); it->current() != nullptr; it->advance()) {
+        if (!m_staging->hidesFromReference(*it->current(), m_type)) {
+          ++total;
+        }
+      }
+      m_size = total;
     }
     return *m_size;
   }
@@ -148,9 +155,7 @@ public:
 
 private:
   const StagingStorage* m_staging;
-  EntityId m_parent;
   TypeId m_type;
-  bool m_all;
   std::shared_ptr<StorageViewAdapter<Flavour>> m_local;
   std::shared_ptr<StorageViewAdapter<1>> m_reference;
   mutable std::optional<std::size_t> m_size;
@@ -159,7 +164,7 @@ private:
 // ---- construction -------------------------------------------------------------------------------
 
 StagingStorage::StagingStorage(Storage* reference)
-    : m_refStorage(reference), m_localStorage(counterOf(reference)), m_shadowedEntities(8) {}
+    : m_refStorage(reference), m_localStorage(counterOf(reference)) {}
 
 StagingStorage::~StagingStorage() { StorageRegistry::instance().setSuccessor(generation(), m_refStorage); }
 
@@ -170,7 +175,6 @@ const Storage& StagingStorage::source(EntityId entity) const {
 }
 
 void StagingStorage::copyFromReference(EntityId entity, EntityId parent) {
-  m_fromReference.insert(entity);
   m_localStorage.createWithId(entity, parent, false);
   for (TypeId type : m_refStorage->getTypes(entity)) {
     Result<ComponentData<>> compDataRes = m_refStorage->get(entity, type);
@@ -184,24 +188,26 @@ void StagingStorage::shadow(EntityId entity) {
     return;
   }
   std::lock_guard guard(*m_refStorage);
-  if (isShadowed(entity)) {
-    auto partial = m_partial.find(entity);
-    if (partial == m_partial.end()) {
+  auto [found, fresh] = m_shadows.try_emplace(entity);
+  Shadow& shadowed = found->second;
+  if (!fresh) {
+    if (!shadowed.partial) {
       return;
     }
     // The types not staged yet come as the reference holds them now.
     if (m_localStorage.contains(entity) && m_refStorage->contains(entity)) {
       for (TypeId type : m_refStorage->getTypes(entity)) {
-        if (std::find(partial->second.begin(), partial->second.end(), type) == partial->second.end()) {
+        if (std::find(shadowed.staged.begin(), shadowed.staged.end(), type) == shadowed.staged.end()) {
           m_localStorage.putComponent(entity, m_refStorage->getComponentRef(entity, type), false);
         }
       }
     }
-    m_partial.erase(partial);
+    shadowed.partial = false;
+    shadowed.staged.clear();
     return;
   }
-  m_shadowedEntities.insert(entity);
   if (m_refStorage->contains(entity)) {
+    shadowed.fromReference = true;
     copyFromReference(entity, m_refStorage->getParent(entity));
   }
 }
@@ -211,21 +217,21 @@ void StagingStorage::stageType(EntityId entity, TypeId type) {
     return;
   }
   std::lock_guard guard(*m_refStorage);
-  if (isShadowed(entity)) {
-    auto partial = m_partial.find(entity);
-    if (partial == m_partial.end() ||
-        std::find(partial->second.begin(), partial->second.end(), type) != partial->second.end()) {
+  if (auto found = m_shadows.find(entity); found != m_shadows.end()) {
+    Shadow& shadowed = found->second;
+    if (!shadowed.partial || std::find(shadowed.staged.begin(), shadowed.staged.end(), type) != shadowed.staged.end()) {
       return;
     }
-    partial->second.push_back(type);
+    shadowed.staged.push_back(type);
   } else {
     if (!m_refStorage->contains(entity)) {
       shadow(entity);
       return;
     }
-    m_shadowedEntities.insert(entity);
-    m_fromReference.insert(entity);
-    m_partial.try_emplace(entity, TypeList{type});
+    Shadow& shadowed = m_shadows[entity];
+    shadowed.partial = true;
+    shadowed.fromReference = true;
+    shadowed.staged.push_back(type);
     m_localStorage.createWithId(entity, m_refStorage->getParent(entity), false);
   }
   if (m_localStorage.contains(entity) && m_refStorage->has(entity, type)) {
@@ -234,25 +240,48 @@ void StagingStorage::stageType(EntityId entity, TypeId type) {
 }
 
 bool StagingStorage::ownsType(EntityId entity, TypeId type) const {
-  if (!isShadowed(entity)) {
+  auto found = m_shadows.find(entity);
+  if (found == m_shadows.end()) {
     return false;
   }
-  auto partial = m_partial.find(entity);
-  return partial == m_partial.end() ||
-         std::find(partial->second.begin(), partial->second.end(), type) != partial->second.end();
+  const Shadow& shadowed = found->second;
+  return !shadowed.partial || std::find(shadowed.staged.begin(), shadowed.staged.end(), type) != shadowed.staged.end();
+}
+
+bool StagingStorage::isPartial(EntityId entity) const {
+  auto found = m_shadows.find(entity);
+  return found != m_shadows.end() && found->second.partial;
+}
+
+void StagingStorage::endPartialShadow(EntityId entity) {
+  if (auto found = m_shadows.find(entity); found != m_shadows.end()) {
+    found->second.partial = false;
+    found->second.staged.clear();
+  }
+}
+
+const StagingStorage::TypeList* StagingStorage::touchedTypes(EntityId entity) const {
+  auto found = m_shadows.find(entity);
+  return found != m_shadows.end() && !found->second.touched.empty() ? &found->second.touched : nullptr;
+}
+
+bool StagingStorage::wasMoved(EntityId entity) const {
+  auto found = m_shadows.find(entity);
+  return found != m_shadows.end() && found->second.moved;
 }
 
 std::vector<TypeId> StagingStorage::stagedTypes(EntityId entity) const {
-  auto partial = m_partial.find(entity);
-  if (partial == m_partial.end()) {
+  auto found = m_shadows.find(entity);
+  if (found == m_shadows.end() || !found->second.partial) {
     return source(entity).getTypes(entity);
   }
+  const TypeList& staged = found->second.staged;
   std::vector<TypeId> types = m_localStorage.getTypes(entity);
   if (!m_localStorage.contains(entity)) {
     return types;
   }
   for (TypeId type : m_refStorage->getTypes(entity)) {
-    if (std::find(partial->second.begin(), partial->second.end(), type) == partial->second.end()) {
+    if (std::find(staged.begin(), staged.end(), type) == staged.end()) {
       types.push_back(type);
     }
   }
@@ -261,18 +290,15 @@ std::vector<TypeId> StagingStorage::stagedTypes(EntityId entity) const {
 }
 
 void StagingStorage::endPartialShadows(EntityId entity, bool withEntity) {
-  if (m_partial.empty()) {
-    return;
-  }
   if (withEntity) {
-    m_partial.erase(entity);
+    endPartialShadow(entity);
   }
   std::vector<EntityId> pending{entity};
   while (!pending.empty()) {
     const EntityId next = pending.back();
     pending.pop_back();
     if (next != entity) {
-      m_partial.erase(next);
+      endPartialShadow(next);
     }
     const auto children = m_localStorage.view(next, TypeId{0}, ViewFlavour<1>{});
     for (auto it = children->begin(); it->current() != nullptr; it->advance()) {
@@ -293,14 +319,15 @@ void StagingStorage::shadowDescendantsAsShells(EntityId entity) {
       }
     } else {
       m_localStorage.createWithId(child, entity, false);
-      m_shadowedEntities.insert(child);
+      m_shadows.try_emplace(child);
     }
     shadowDescendantsAsShells(child);
   }
 }
 
 void StagingStorage::markTouched(EntityId entity, TypeId type) {
-  TypeList& types = m_touched[entity];
+  FYRNE_ASSERT(isShadowed(entity));
+  TypeList& types = m_shadows[entity].touched;
   if (std::find(types.begin(), types.end(), type) == types.end()) {
     types.push_back(type);
   }
@@ -315,17 +342,13 @@ bool StagingStorage::isSkipped(TypeId type, bool skipNonSerialized) const {
 void StagingStorage::clear() { forgetChanges(); }
 
 void StagingStorage::forgetChanges() {
-  m_shadowedEntities.clear();
+  m_shadows.clear();
   m_localStorage.clear();
-  m_partial.clear();
-  m_touched.clear();
-  m_moved.clear();
-  m_fromReference.clear();
 }
 
 EntityId StagingStorage::create() {
   const EntityId entity = m_localStorage.create();
-  m_shadowedEntities.insert(entity);
+  m_shadows.try_emplace(entity);
   return entity;
 }
 
@@ -376,7 +399,7 @@ Result<Nothing> StagingStorage::setParent(EntityId entity, EntityId parent) {
       return Error("Index key collision");
     }
   }
-  m_moved.insert(entity);
+  m_shadows[entity].moved = true;
   m_localStorage.createWithId(entity, parent, false);
   return Nothing{};
 }
@@ -585,7 +608,7 @@ Result<Nothing> StagingStorage::setField(EntityId entity, const FieldInfo& field
 unsigned long long StagingStorage::size() const {
   std::lock_guard guard(*m_refStorage);
   unsigned long long total = m_refStorage->size() + m_localStorage.size();
-  for (EntityId id : m_shadowedEntities) {
+  for (const auto& [id, shadowed] : m_shadows) {
     if (m_refStorage->contains(id)) {
       --total;
     }
@@ -616,7 +639,7 @@ bool StagingStorage::contains(EntityId entity) const { return source(entity).con
 bool StagingStorage::has(EntityId entity, TypeId type) const { return source(entity, type).has(entity, type); }
 
 bool StagingStorage::hasAll(EntityId entity, const TypeSet& types) const {
-  if (!m_partial.contains(entity)) {
+  if (!isPartial(entity)) {
     return source(entity).hasAll(entity, types);
   }
   return contains(entity) && !types.types.empty() &&
@@ -624,14 +647,14 @@ bool StagingStorage::hasAll(EntityId entity, const TypeSet& types) const {
 }
 
 bool StagingStorage::hasAny(EntityId entity, const TypeSet& types) const {
-  if (!m_partial.contains(entity)) {
+  if (!isPartial(entity)) {
     return source(entity).hasAny(entity, types);
   }
   return std::any_of(types.types.begin(), types.types.end(), [&](TypeId type) { return has(entity, type); });
 }
 
 bool StagingStorage::hasOnly(EntityId entity, const TypeSet& types) const {
-  if (!m_partial.contains(entity)) {
+  if (!isPartial(entity)) {
     return source(entity).hasOnly(entity, types);
   }
   const std::vector<TypeId> own = stagedTypes(entity);
@@ -661,7 +684,7 @@ void StagingStorage::unlock() const { m_refStorage->unlock(); }
 // ---- copy and clone -----------------------------------------------------------------------------
 
 void StagingStorage::copyTo(EntityId entity, Storage& target, bool notify) const {
-  if (m_shadowedEntities.empty()) {
+  if (m_shadows.empty()) {
     m_refStorage->copyTo(entity, target, notify);
     return;
   }
@@ -728,7 +751,7 @@ void StagingStorage::cloneStep(EntityId entity, Storage& target, EntityId target
 void StagingStorage::createWithId(EntityId entity, EntityId parent, bool /*notify*/) {
   shadow(entity);
   if (m_localStorage.contains(entity) && m_localStorage.getParent(entity) != parent) {
-    m_moved.insert(entity);
+    m_shadows[entity].moved = true;
   }
   m_localStorage.createWithId(entity, parent, false);
 }
@@ -764,7 +787,7 @@ void StagingStorage::detachComponent(EntityId entity, TypeId type) {
 StagingStorage::DestroyedEntities StagingStorage::destroyedInTarget(const Storage& target,
                                                                    const std::vector<EntityId>& order) const {
   DestroyedEntities destroyed;
-  for (EntityId id : m_shadowedEntities) {
+  for (const auto& [id, shadowed] : m_shadows) {
     if (m_localStorage.contains(id) || !target.contains(id)) {
       continue;
     }
@@ -863,12 +886,11 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       continue;
     }
     // Only a move or a written keyed component can claim or free a key.
-    auto touched = m_touched.find(entity);
-    const bool moves = m_moved.contains(entity) && target.getParent(entity) != parent;
-    const bool writesKeys =
-        touched != m_touched.end() && std::any_of(touched->second.begin(), touched->second.end(), [&](TypeId type) {
-          return !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
-        });
+    const TypeList* touched = touchedTypes(entity);
+    const bool moves = wasMoved(entity) && target.getParent(entity) != parent;
+    const bool writesKeys = touched != nullptr && std::any_of(touched->begin(), touched->end(), [&](TypeId type) {
+      return !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+    });
     if (!moves && !writesKeys) {
       continue;
     }
@@ -883,7 +905,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       }
     }
     EntityId currentParent = target.getParent(entity);
-    if (m_moved.contains(entity) && currentParent != parent) {
+    if (wasMoved(entity) && currentParent != parent) {
       if (!parentExists(parent)) {
         return Error("Entity or parent not found");
       }
@@ -897,10 +919,10 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       }
       currentParent = parent;
     }
-    if (touched == m_touched.end()) {
+    if (touched == nullptr) {
       continue;
     }
-    for (TypeId type : touched->second) {
+    for (TypeId type : *touched) {
       if (isSkipped(type, skipNonSerialized) || !isKeyed(TypeDb::instance().getType(type))) {
         continue;
       }
@@ -956,14 +978,14 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       }
       continue;
     }
-    if (m_moved.contains(entity) && target.getParent(entity) != parent) {
+    if (wasMoved(entity) && target.getParent(entity) != parent) {
       target.createWithId(entity, parent, true);
     }
-    auto touched = m_touched.find(entity);
-    if (touched == m_touched.end()) {
+    const TypeList* touched = touchedTypes(entity);
+    if (touched == nullptr) {
       continue;
     }
-    TypeList types = touched->second;
+    TypeList types = *touched;
     std::sort(types.begin(), types.end());
     for (TypeId type : types) {
       if (isSkipped(type, skipNonSerialized)) {

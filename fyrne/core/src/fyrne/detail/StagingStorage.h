@@ -114,9 +114,9 @@ public:
   Result<Nothing> commit(Storage& target, bool skipNonSerialized);
 
   // Whether the id has been shadowed, whole or partly (its state is the overlay's own).
-  bool isShadowed(EntityId entity) const { return m_shadowedEntities.contains(entity); }
+  bool isShadowed(EntityId entity) const { return m_shadows.contains(entity); }
   // Whether nothing is shadowed: the staged view equals the reference.
-  bool hasChanges() const { return !m_shadowedEntities.empty(); }
+  bool hasChanges() const { return !m_shadows.empty(); }
 
   // Views that yield the reference's unshadowed entities first, then the overlay's own.
   template <int Flavour>
@@ -125,7 +125,21 @@ public:
 protected:
   using LocalStorage = BasicStorage<DummyStorageSignalProvider, DummyCriticalSection>;
   // A short list of component types.
-  using TypeList = boost::container::small_vector<TypeId, 4>;
+  using TypeList = boost::container::small_vector<TypeId, 2>;
+
+  // What the overlay knows of one shadowed entity.
+  struct Shadow {
+    // The component types this overlay assigned, changed or removed.
+    TypeList touched;
+    // For a partly shadowed entity, its staged component types.
+    TypeList staged;
+    bool partial = false;
+    // Copied from the reference (not made here): one the target no longer holds at commit was
+    // destroyed there meanwhile and is not brought back.
+    bool fromReference = false;
+    // Moved to another parent here.
+    bool moved = false;
+  };
 
   // Every change of the tree starts here: copies the entity (parent and component references)
   // from the reference when it is not shadowed yet, and completes a partly shadowed one.
@@ -146,6 +160,12 @@ protected:
   unsigned long long removeFromStagedChildren(EntityId parent, TypeId required, TypeId removed);
 
   void markTouched(EntityId entity, TypeId type);
+  // The component types the overlay assigned, changed or removed on the entity; null for none.
+  const TypeList* touchedTypes(EntityId entity) const;
+  bool wasMoved(EntityId entity) const;
+  bool isPartial(EntityId entity) const;
+  // A partly shadowed entity counts as whole from now on (it is being destroyed here).
+  void endPartialShadow(EntityId entity);
   // Whether the overlay decides the entity's component of the type.
   bool ownsType(EntityId entity, TypeId type) const;
   // Whether a reference view of `type` (0: of all children) leaves the id to the local part.
@@ -163,7 +183,8 @@ protected:
   bool isSkipped(TypeId type, bool skipNonSerialized) const;
   // Whether the entity came from the reference and the target no longer holds it.
   bool vanished(const Storage& target, EntityId entity) const {
-    return m_fromReference.contains(entity) && !target.contains(entity);
+    auto shadow = m_shadows.find(entity);
+    return shadow != m_shadows.end() && shadow->second.fromReference && !target.contains(entity);
   }
 
   void copyStep(EntityId entity, Storage& target, bool notify) const;
@@ -188,16 +209,8 @@ protected:
 
   Storage* m_refStorage;
   LocalStorage m_localStorage;
-  DenseSet<EntityId> m_shadowedEntities;
-  // The partly shadowed entities, with their staged component types.
-  DenseMap<EntityId, TypeList> m_partial;
-  // Per shadowed entity, the component types this overlay assigned, changed or removed.
-  DenseMap<EntityId, TypeList> m_touched;
-  // Shadowed entities this overlay moved to another parent.
-  DenseSet<EntityId> m_moved;
-  // Shadowed entities copied from the reference (not made here): one the target no longer holds
-  // at commit was destroyed there meanwhile and is not brought back.
-  DenseSet<EntityId> m_fromReference;
+  // The shadowed entities, in the order they were shadowed.
+  DenseMap<EntityId, Shadow> m_shadows;
 };
 
 }  // namespace fyrne::detail

@@ -57,11 +57,11 @@ void TransactionalStorage::copyComponents(EntityId entity, const Storage& from, 
                                           bool touchedOnly) const {
   std::vector<TypeId> types;
   if (touchedOnly) {
-    auto touched = m_touched.find(entity);
-    if (touched == m_touched.end()) {
+    const TypeList* touched = touchedTypes(entity);
+    if (touched == nullptr) {
       return;
     }
-    types.assign(touched->second.begin(), touched->second.end());
+    types.assign(touched->begin(), touched->end());
   } else {
     types = target.getTypes(entity);
     for (TypeId type : from.getTypes(entity)) {
@@ -124,7 +124,7 @@ Result<Nothing> TransactionalStorage::apply(Storage& target) {
       copyComponents(entity, m_localStorage, target, false);
       continue;
     }
-    if (m_moved.contains(entity) && target.getParent(entity) != parent) {
+    if (wasMoved(entity) && target.getParent(entity) != parent) {
       target.createWithId(entity, parent, true);
     }
     copyComponents(entity, m_localStorage, target, true);
