@@ -12,7 +12,7 @@ namespace fyrne::detail {
 
 // The record of one entity: its parent and its components, at most one per type, sorted by
 // ascending TypeId (compared as unsigned numbers). Lists are short and searched linearly; the
-// first two live inside the record, so most entities need no allocation of their own. Each
+// first four live inside the record, so most entities need no allocation of their own. Each
 // component is kept with its type id, so a lookup compares ids in the list instead of reaching
 // into every component's value for its type.
 struct EntityData {
@@ -20,7 +20,7 @@ struct EntityData {
     ComponentData<> component;
     TypeId type;
   };
-  using Components = boost::container::small_vector<Slot, 2>;
+  using Components = boost::container::small_vector<Slot, 4>;
 
   Components components;
   EntityId parent{0};
