@@ -83,7 +83,7 @@ protected:
   static constexpr Color4<float> kBlue{0, 0, 1, 1};
 
   void SetUp() override {
-    setUpContext({64, 48});
+    ASSERT_NO_FATAL_FAILURE(setUpContext({64, 48}));
     context->setClearColor({0, 0, 0, 1});
   }
 
@@ -654,7 +654,9 @@ class WindowRenderTest : public testing::GpuTest {
 protected:
   void SetUp() override {
     GpuTest::SetUp();
-    init(true);
+    if (!HasFatalFailure()) {
+      init(true);
+    }
   }
   std::unique_ptr<RenderContext> open(SDL_Window* window) {
     auto made = backend->createRenderContext(window);

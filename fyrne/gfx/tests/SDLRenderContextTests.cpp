@@ -628,7 +628,7 @@ TEST_F(SDLRenderContextTest, ProjectionSizesAndTransforms) {
 class SDLRenderContextTextTest : public SDLRenderContextTest {
 protected:
   void SetUp() override {
-    SDLRenderContextTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(SDLRenderContextTest::SetUp());
     font = loadDejaVuSans();
     context->setFont(font);
     context->setFontSize(12);

@@ -33,7 +33,9 @@ class SDLRenderTargetTest : public testing::GpuTest {
 protected:
   void SetUp() override {
     GpuTest::SetUp();
-    init(true);
+    if (!HasFatalFailure()) {
+      init(true);
+    }
   }
   void TearDown() override {
     layer.destroy(true);

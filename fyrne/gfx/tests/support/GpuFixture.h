@@ -51,6 +51,7 @@ protected:
   // With debugMode the device runs in debug mode: the validation layer reports misuse of the
   // API as "Validation Error" (which fails the test).
   void init(bool debugMode = false) {
+    ASSERT_NE(backend, nullptr) << "the back end was not made";
     auto initialized = backend->init(debugMode);
     ASSERT_TRUE(initialized) << initialized.error().message();
   }
@@ -62,9 +63,16 @@ protected:
 // pixel size; destroyed before the back end shuts down.
 class OffscreenContextTest : public GpuTest {
 protected:
+  // Called from SetUp; stops at the first fatal failure (no video device, no back end).
   void setUpContext(Vector2<int> pixelSize) {
     GpuTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     init(true);
+    if (HasFatalFailure()) {
+      return;
+    }
     auto made = backend->createRenderContext(nullptr);
     ASSERT_TRUE(made) << made.error().message();
     owned = std::move(*made);

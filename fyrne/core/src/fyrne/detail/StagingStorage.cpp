@@ -787,7 +787,8 @@ void StagingStorage::detachComponent(EntityId entity, TypeId type) {
 StagingStorage::DestroyedEntities StagingStorage::destroyedInTarget(const Storage& target,
                                                                    const std::vector<EntityId>& order) const {
   DestroyedEntities destroyed;
-  for (const auto& [id, shadowed] : m_shadows) {
+  for (const auto& entry : m_shadows) {
+    const EntityId id = entry.first;
     if (m_localStorage.contains(id) || !target.contains(id)) {
       continue;
     }
