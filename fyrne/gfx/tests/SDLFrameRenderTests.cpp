@@ -654,9 +654,7 @@ class WindowRenderTest : public testing::GpuTest {
 protected:
   void SetUp() override {
     GpuTest::SetUp();
-    if (!HasFatalFailure()) {
-      init(true);
-    }
+    init(true);
   }
   std::unique_ptr<RenderContext> open(SDL_Window* window) {
     auto made = backend->createRenderContext(window);

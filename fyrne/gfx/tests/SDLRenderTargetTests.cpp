@@ -33,9 +33,7 @@ class SDLRenderTargetTest : public testing::GpuTest {
 protected:
   void SetUp() override {
     GpuTest::SetUp();
-    if (!HasFatalFailure()) {
-      init(true);
-    }
+    init(true);
   }
   void TearDown() override {
     layer.destroy(true);

@@ -2,23 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <spdlog/sinks/sink.h>
 
 #include "app/AppModule.h"
+#include "app/AppTypes.h"
 #include "app/LogSetup.h"
 #include "app/model/AppState.h"
 #include "app/model/AppStatus.h"
 #include "cloud/model/CloudTypes.h"
 #include "common/CommonModule.h"
-#include "fyrne/AppMetadata.h"
 #include "fyrne/Logger.h"
 #include "fyrne/Module.h"
-#include "fyrne/ModuleInfo.h"
 #include "fyrne/Storage.h"
 #include "fyrne/System.h"
 #include "fyrne/TypeDb.h"
@@ -59,19 +56,6 @@ public:
   LongPathsOff& operator=(const LongPathsOff&) = delete;
 };
 
-// Stands in for the window host, which copies the application module's metadata into the type
-// database's root group, where the settings folder's name is read from.
-inline void copyAppMetadataToRoot(fyrne::TypeDb& db) {
-  const fyrne::ModuleInfo* module = db.getModule(AppModule::kId);
-  ASSERT_TRUE(module != nullptr && module->meta != nullptr);
-  for (const std::uint32_t key : {fyrne::kAppCreatorString, fyrne::kAppNameString, fyrne::kAppVersionString,
-                                  fyrne::kAppBundleString, fyrne::kAppCopyrightString, fyrne::kAppUrlString}) {
-    if (std::optional<fyrne::Any> value = module->meta->get(key)) {
-      db.mutableMetaData().set(key, std::move(*value));
-    }
-  }
-}
-
 // Whether the application's start has settled: the start's import and sign-in attempt have
 // ended (the queue "app" is empty) and the status has left the start-up states.
 inline bool startSettled(fyrne::System& system) {
@@ -99,7 +83,9 @@ protected:
     if (const LogSetup* logs = (*app)->logSetup()) {
       m_logSinks = {logs->fileSink(), logs->telemetrySink()};
     }
-    copyAppMetadataToRoot(db());
+    // Stands in for the window host, which puts the application's metadata into the type
+    // database's root group, where the settings folder's name is read from.
+    setAppMetadata(db().mutableMetaData());
   }
   void TearDown() override {
     // The module's shutdown may still log, so its sinks go after the System.

@@ -50,6 +50,14 @@ struct TreeNode {
 // Relative path → entry; links and other kinds are listed as folders would not be.
 using Tree = std::map<std::string, TreeNode>;
 
+// Runs a shell command of a test; it must succeed.
+inline void runCommand(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A path in single quotes for the shell (test folders hold no quotes).
+inline std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
 inline Tree treeOf(const fs::path& root) {
   Tree tree;
   std::error_code error;
@@ -123,12 +131,6 @@ protected:
     ASSERT_TRUE(storage().assignOrUpdate(m_task, std::move(task)));
     ASSERT_TRUE(storage().assignOrUpdate(m_task, std::move(local)));
   }
-
-  static void runCommand(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-
-  static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
   // "archives/<packageId>_<name>.zip", its folder made.
   fs::path archivePath(long long packageId, std::string_view name) const {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,8 +26,7 @@ inline long long zipFiles(const fs::path& source, const fs::path& archive,
     }
   }
   fs::remove(archive);
-  const std::string command = "cd '" + source.string() + "' && zip -q -r -X '" + archive.string() + "' .";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  runCommand("cd " + quoted(source) + " && zip -q -r -X " + quoted(archive) + " .");
   return static_cast<long long>(fs::file_size(archive));
 }
 
@@ -46,8 +44,7 @@ inline TreeContent contentOf(const Tree& tree) {
 // What unzip makes of `archive` in `folder`.
 inline TreeContent unzippedContent(const fs::path& archive, const fs::path& folder) {
   fs::create_directories(folder);
-  const std::string command = "unzip -q -o '" + archive.string() + "' -d '" + folder.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  runCommand("unzip -q -o " + quoted(archive) + " -d " + quoted(folder));
   return contentOf(treeOf(folder));
 }
 
