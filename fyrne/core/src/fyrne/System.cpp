@@ -19,6 +19,7 @@
 #include "fyrne/detail/BasicStorage.h"
 #include "fyrne/detail/StorageSignalProvider.h"
 #include "fyrne/platform/CriticalSection.h"
+#include "fyrne/platform/MemoryPolicy.h"
 
 namespace fyrne {
 
@@ -55,8 +56,10 @@ struct System::Pimpl {
   std::optional<Error> startError;  // a failed start step, returned by every later start()
 };
 
-System::System(std::string_view loggerName, bool undoEnabled)
-    : m_pimpl(std::make_unique<Pimpl>(loggerName, undoEnabled)) {}
+System::System(std::string_view loggerName, bool undoEnabled) {
+  platform::applyMemoryPolicy();
+  m_pimpl = std::make_unique<Pimpl>(loggerName, undoEnabled);
+}
 
 System::~System() {
   stop();

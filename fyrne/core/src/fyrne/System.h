@@ -35,7 +35,8 @@ class Storage;
 // are destroyed by stop(), or last of all by the destructor after a critical error.
 class System {
 public:
-  // `loggerName` names the System's logger; `undoEnabled` is handed to the undo history.
+  // `loggerName` names the System's logger; `undoEnabled` is handed to the undo history. The
+  // first System of a process applies the platform's memory policy (platform/MemoryPolicy.h).
   System(std::string_view loggerName, bool undoEnabled);
   System(const System&) = delete;
   System& operator=(const System&) = delete;
