@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,15 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
   if (!userFile.exists()) {
     return internalError(LogLevel::kInfo, "User data file not found");
   }
+  // The partner data is read on a second thread while the user data is read here; it is applied
+  // only once the user data has been.
+  const fyrne::vfs::File partnerFile = fileSystem->getFile(folderPath.append(detail::kPartnerDataFileName));
+  std::future<std::variant<detail::LoadedDataFile, detail::DataFileFailure>> partnerRead;
+  if (partnerFile.exists()) {
+    partnerRead = std::async(std::launch::async | std::launch::deferred, [content = contentOf(partnerFile), &partnerSchema] {
+      return detail::readDataFile(content, partnerSchema);
+    });
+  }
   auto userRead = detail::readDataFile(contentOf(userFile), userSchema);
   if (auto* failure = std::get_if<detail::DataFileFailure>(&userRead)) {
     switch (failure->step) {
@@ -127,14 +137,13 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
   (void)storage.assignOrUpdate(dataRoot, record);
   (void)context.tick();
 
-  const fyrne::vfs::File partnerFile = fileSystem->getFile(folderPath.append(detail::kPartnerDataFileName));
-  if (!partnerFile.exists()) {
+  if (!partnerRead.valid()) {
     return fyrne::Nothing{};
   }
   // The partner data is a cache of the cloud's catalog, which the next sync rebuilds: a file that
   // cannot be used is ignored.
-  auto partnerRead = detail::readDataFile(contentOf(partnerFile), partnerSchema);
-  if (auto* partner = std::get_if<detail::LoadedDataFile>(&partnerRead); partner != nullptr && isOwnData(partner->data)) {
+  auto partnerData = partnerRead.get();
+  if (auto* partner = std::get_if<detail::LoadedDataFile>(&partnerData); partner != nullptr && isOwnData(partner->data)) {
     partner->storage->cloneTo(partner->root, storage, dataRoot, false);
     (void)storage.assignOrUpdate(dataRoot, record);
   }
