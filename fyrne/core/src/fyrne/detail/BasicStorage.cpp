@@ -14,6 +14,7 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/detail/StagingStorage.h"
 #include "fyrne/detail/StorageRegistry.h"
 
 namespace fyrne::detail {
@@ -1041,7 +1042,31 @@ void BasicStorage<SignalProvider, Lock>::cloneTo(EntityId entity, Storage& targe
   if (targetEntity != EntityId{0} && !target.contains(targetEntity)) {
     target.createWithId(targetEntity, EntityId{0}, notify);
   }
+  if (auto* staging = dynamic_cast<StagingStorage*>(&target)) {
+    cloneIntoStaging(entity, *staging, targetEntity);
+    return;
+  }
   cloneInto(entity, target, targetEntity, notify);
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::cloneIntoStaging(EntityId entity, StagingStorage& target,
+                                                          EntityId targetEntity) const {
+  if (entity != EntityId{0}) {
+    const EntityData& entData = *findEntity(entity);
+    if (targetEntity == EntityId{0}) {
+      targetEntity = target.cloneTarget(EntityId{0}, entData);
+    }
+    target.putComponents(targetEntity, entData);
+  }
+  auto children = m_typedSets.find(EntityTypeKey{entity, TypeId{0}});
+  if (children == m_typedSets.end()) {
+    return;
+  }
+  const std::vector<EntityId> members(children->second.begin(), children->second.end());
+  for (EntityId child : members) {
+    cloneIntoStaging(child, target, target.cloneTarget(targetEntity, *findEntity(child)));
+  }
 }
 
 template <typename SignalProvider, typename Lock>

@@ -20,6 +20,8 @@
 
 namespace fyrne::detail {
 
+class StagingStorage;
+
 // Index keys hash and compare as values of their registered type.
 struct IndexKeyHash {
   std::uint64_t operator()(const Any& key) const { return key.hash(); }
@@ -167,6 +169,9 @@ protected:
   void copyStep(EntityId entity, Storage& target, bool notify) const;
   void cloneInto(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const;
   EntityId findOrCreateCloneTarget(EntityId source, Storage& target, EntityId parent) const;
+  // cloneInto for an overlay: the same result, with one step per entity instead of one call per
+  // lookup and component.
+  void cloneIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
 
   DenseMap<EntityTypeKey, EntitySet, EntityTypeKeyHash> m_typedSets;
   DenseMap<EntityId, EntityData> m_entities;

@@ -45,6 +45,16 @@ struct KeySlot {
   }
 };
 
+// Whether two components of a keyed type carry the same key; compared as field values where
+// the field can, without reading the keys out.
+bool sameKey(const TypeInfo& type, const ComponentData<>& a, const ComponentData<>& b) {
+  const FieldFunctions* field = type.indexField->functions;
+  if (field != nullptr && field->equals != nullptr) {
+    return field->equals(*a.data(), *b.data());
+  }
+  return keyOfComponent(a).equals(keyOfComponent(b));
+}
+
 struct KeySlotHash {
   std::uint64_t operator()(const KeySlot& slot) const {
     return Hash<EntityId>{}(slot.parent) ^ (Hash<TypeId>{}(slot.type) * 31U) ^ slot.key.hash();
@@ -746,6 +756,58 @@ void StagingStorage::cloneStep(EntityId entity, Storage& target, EntityId target
   }
 }
 
+EntityId StagingStorage::cloneTarget(EntityId parent, const EntityData& record) {
+  for (const EntityData::Slot& slot : record.components) {
+    const FieldInfo* indexField = slot.component.type().indexField;
+    if (indexField == nullptr || indexField->functions == nullptr || indexField->functions->getter == nullptr) {
+      continue;
+    }
+    const Any key = indexField->functions->getter(*slot.component.data());
+    if (key.empty() || key.is<EntityId>()) {
+      continue;
+    }
+    if (Result<EntityId> found = find(parent, slot.type, key)) {
+      return *found;
+    }
+  }
+  const EntityId created{getIdCounter()->fetch_add(1)};
+  m_localStorage.createWithId(created, parent, false);
+  m_shadows.try_emplace(created);
+  return created;
+}
+
+void StagingStorage::putComponents(EntityId entity, const EntityData& record) {
+  std::lock_guard guard(*m_refStorage);
+  auto found = m_shadows.find(entity);
+  bool stagedHere = false;
+  if (found == m_shadows.end() && entity != EntityId{0} && m_refStorage->contains(entity)) {
+    // Staged for exactly the record's types: the reference's components of those types would
+    // only be copied to be replaced.
+    found = m_shadows.try_emplace(entity).first;
+    Shadow& shadowed = found->second;
+    shadowed.partial = true;
+    shadowed.fromReference = true;
+    for (const EntityData::Slot& slot : record.components) {
+      shadowed.staged.push_back(slot.type);
+    }
+    m_localStorage.createWithId(entity, m_refStorage->getParent(entity), false);
+    stagedHere = true;
+  }
+  if (found == m_shadows.end() || (found->second.partial && !stagedHere)) {
+    for (const EntityData::Slot& slot : record.components) {
+      putComponent(entity, slot.component, false);
+    }
+    return;
+  }
+  TypeList& touched = found->second.touched;
+  for (const EntityData::Slot& slot : record.components) {
+    m_localStorage.putComponent(entity, slot.component, false);
+    if (std::find(touched.begin(), touched.end(), slot.type) == touched.end()) {
+      touched.push_back(slot.type);
+    }
+  }
+}
+
 // ---- low-level writes ---------------------------------------------------------------------------
 
 void StagingStorage::createWithId(EntityId entity, EntityId parent, bool /*notify*/) {
@@ -889,8 +951,18 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     // Only a move or a written keyed component can claim or free a key.
     const TypeList* touched = touchedTypes(entity);
     const bool moves = wasMoved(entity) && target.getParent(entity) != parent;
+    // A keyed component written with the key the target holds (or absent on both sides) claims
+    // and frees nothing.
     const bool writesKeys = touched != nullptr && std::any_of(touched->begin(), touched->end(), [&](TypeId type) {
-      return !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+      if (isSkipped(type, skipNonSerialized) || !isKeyed(TypeDb::instance().getType(type))) {
+        return false;
+      }
+      const Result<ComponentData<>> written = m_localStorage.get(entity, type);
+      const Result<ComponentData<>> held = target.get(entity, type);
+      if (!written || !held) {
+        return written.hasValue() != held.hasValue();
+      }
+      return !sameKey(written->type(), *written, *held);
     });
     if (!moves && !writesKeys) {
       continue;
@@ -964,13 +1036,18 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       target.destroy(id);
     }
   }
+  const Shadow none;
   for (EntityId entity : order) {
     FYRNE_ASSERT(m_localStorage.contains(entity));
     const EntityId parent = m_localStorage.getParent(entity);
-    if (vanished(target, entity)) {
-      continue;
+    // Every local entity is shadowed: its record is looked up once.
+    auto found = m_shadows.find(entity);
+    const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
+    const bool inTarget = target.contains(entity);
+    if (shadowed.fromReference && !inTarget) {
+      continue;  // destroyed in the target meanwhile
     }
-    if (!target.contains(entity)) {
+    if (!inTarget) {
       target.createWithId(entity, parent, true);
       for (TypeId type : m_localStorage.getTypes(entity)) {
         if (!isSkipped(type, skipNonSerialized)) {
@@ -979,14 +1056,13 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       }
       continue;
     }
-    if (wasMoved(entity) && target.getParent(entity) != parent) {
+    if (shadowed.moved && target.getParent(entity) != parent) {
       target.createWithId(entity, parent, true);
     }
-    const TypeList* touched = touchedTypes(entity);
-    if (touched == nullptr) {
+    if (shadowed.touched.empty()) {
       continue;
     }
-    TypeList types = *touched;
+    TypeList types = shadowed.touched;
     std::sort(types.begin(), types.end());
     for (TypeId type : types) {
       if (isSkipped(type, skipNonSerialized)) {

@@ -113,6 +113,14 @@ public:
   // the target, "Entity or parent not found" when a parent has vanished from the target.
   Result<Nothing> commit(Storage& target, bool skipNonSerialized);
 
+  // The steps of a storage cloning a subtree into the overlay, each what the clone's calls of
+  // find, create, setParent and putComponent would do, with one lookup per entity:
+  // The entity a copy of `record` goes to below `parent`: the child whose key matches the first
+  // keyed component of the record (in TypeId order) that has a match, else a new child.
+  EntityId cloneTarget(EntityId parent, const EntityData& record);
+  // Puts each of the record's components on the entity, as putComponent does.
+  void putComponents(EntityId entity, const EntityData& record);
+
   // Whether the id has been shadowed, whole or partly (its state is the overlay's own).
   bool isShadowed(EntityId entity) const { return m_shadows.contains(entity); }
   // Whether nothing is shadowed: the staged view equals the reference.
