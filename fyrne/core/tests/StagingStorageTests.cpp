@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "fyrne/EntityHandle.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/StagingStorage.h"
 #include "support/StorageFixture.h"
 
 namespace fyrne {
 namespace {
 
+using testing::Level;
 using testing::Marker;
 using testing::Named;
 using testing::Position;
@@ -133,6 +136,60 @@ TEST_F(StagingStorageTest, HandlesMadeInTheOverlayFollowToTheReference) {
 
 // Fault: commit wrote back every copied component and removed those the copy lacked, so
 // whatever another writer did after the copy was lost.
+// A loaded subtree cloned into an overlay and committed ends up as cloned straight into the
+// storage: children found by their keys take the clone's components (also one the overlay staged
+// a type of before, and keeps that), the others become new children with new ids.
+TEST_F(StagingStorageTest, CloneIntoTheOverlayThenCommitWritesWhatACloneIntoTheStorageWrites) {
+  // The same tree in the fixture's storage and in a second one whose counter keeps step with it.
+  EntityIdCounter directCounter{1};
+  testing::MainStorage direct(&directCounter);
+  const auto build = [](Storage& s) {
+    const EntityId root = s.create();
+    EXPECT_TRUE(s.assign(root, ComponentData<>(Position{1, 1})));
+    for (const char* name : {"staged", "fresh", "kept"}) {
+      const EntityId entity = s.create();
+      EXPECT_TRUE(s.setParent(entity, root));
+      EXPECT_TRUE(s.assign(entity, ComponentData<>(Named{name, 1})));
+      EXPECT_TRUE(s.assign(entity, ComponentData<>(Level{1})));
+    }
+    return root;
+  };
+  const EntityId root = build(storage());
+  ASSERT_EQ(build(direct), root);
+  const EntityId staged = *storage().find(root, typeIdOf<Named>(), Any(std::string("staged")));
+
+  detail::ScratchStorage loaded;
+  const EntityId loadedRoot = loaded.create();
+  ASSERT_TRUE(loaded.assign(loadedRoot, ComponentData<>(Position{9, 9})));
+  const auto add = [&loaded](EntityId parent, const ComponentData<>& component) {
+    const EntityId entity = loaded.create();
+    EXPECT_TRUE(loaded.setParent(entity, parent));
+    EXPECT_TRUE(loaded.assign(entity, component));
+    return entity;
+  };
+  ASSERT_TRUE(loaded.assign(add(loadedRoot, ComponentData<>(Named{"staged", 5})), ComponentData<>(Marker{})));
+  add(loadedRoot, ComponentData<>(Named{"fresh", 6}));
+  add(add(loadedRoot, ComponentData<>(Named{"new", 7})), ComponentData<>(Named{"leaf", 8}));
+  add(loadedRoot, ComponentData<>(Position{3, 4}));
+
+  StagingStorage staging(&storage());
+  ASSERT_TRUE(staging.patch<Level>(staged, [](Level& level) { level.value = 3; }));
+  ASSERT_TRUE(direct.patch<Level>(staged, [](Level& level) { level.value = 3; }));
+  loaded.cloneTo(loadedRoot, staging, root, false);
+  loaded.cloneTo(loadedRoot, direct, root, false);
+
+  EXPECT_EQ(staging.count(root, TypeId{0}), 5u);
+  EXPECT_EQ(staging.get<Named>(staged).value().value()->rank, 5);
+  EXPECT_TRUE(staging.has(staged, typeIdOf<Marker>()));
+  EXPECT_EQ(storage().count(root, TypeId{0}), 3u);
+  EXPECT_FALSE(storage().has(staged, typeIdOf<Marker>()));
+
+  ASSERT_TRUE(staging.commit(storage(), false));
+  EXPECT_EQ(*Serializer::storageToText(storage()), *Serializer::storageToText(direct));
+  EXPECT_EQ(storage().count(root, TypeId{0}), 5u);
+  EXPECT_EQ(storage().get<Level>(staged).value().value()->value, 3);
+}
+
 TEST_F(StagingStorageTest, CommitWritesOnlyWhatTheOverlayChanged) {
   struct Case {
     const char* name;

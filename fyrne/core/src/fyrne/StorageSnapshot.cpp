@@ -330,12 +330,7 @@ public:
       }
       destEnt = *storedId;
     } else {
-      destEnt = targetStorage->create();
-      if (parent != EntityId{0}) {
-        const EntityId parentEnt = parent;
-        FYRNE_ASSERT(targetStorage->contains(parentEnt));
-        (void)targetStorage->setParent(destEnt, parentEnt);
-      }
+      destEnt = targetStorage->createChild(parent);
     }
     FYRNE_ASSERT(targetStorage->contains(destEnt));
 

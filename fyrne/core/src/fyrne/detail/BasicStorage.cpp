@@ -1055,17 +1055,24 @@ void BasicStorage<SignalProvider, Lock>::cloneIntoStaging(EntityId entity, Stagi
   if (entity != EntityId{0}) {
     const EntityData& entData = *findEntity(entity);
     if (targetEntity == EntityId{0}) {
-      targetEntity = target.cloneTarget(EntityId{0}, entData);
+      targetEntity = target.cloneChild(EntityId{0}, entData);
+    } else {
+      target.putComponents(targetEntity, entData);
     }
-    target.putComponents(targetEntity, entData);
   }
+  cloneChildrenIntoStaging(entity, target, targetEntity);
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entity, StagingStorage& target,
+                                                                  EntityId targetEntity) const {
   auto children = m_typedSets.find(EntityTypeKey{entity, TypeId{0}});
   if (children == m_typedSets.end()) {
     return;
   }
   const std::vector<EntityId> members(children->second.begin(), children->second.end());
   for (EntityId child : members) {
-    cloneIntoStaging(child, target, target.cloneTarget(targetEntity, *findEntity(child)));
+    cloneChildrenIntoStaging(child, target, target.cloneChild(targetEntity, *findEntity(child)));
   }
 }
 
@@ -1143,6 +1150,38 @@ void BasicStorage<SignalProvider, Lock>::pruneFlaggedComponents()
       destroyEntity(entity);
     }
   }
+}
+
+template <typename SignalProvider, typename Lock>
+std::vector<EntityId> BasicStorage<SignalProvider, Lock>::parentsFirst() const
+  requires std::is_same_v<Lock, DummyCriticalSection>
+{
+  std::vector<EntityId> order;
+  order.reserve(m_entities.size());
+  DenseSet<EntityId> placed;
+  placed.reserve(m_entities.size());
+  std::vector<EntityId> chain;
+  for (const auto& [entity, entData] : m_entities) {
+    if (placed.contains(entity)) {
+      continue;
+    }
+    // Climb to the first ancestor already placed (or outside the storage), then place the chain
+    // top down. The tree has no cycles, so the climb ends.
+    chain.assign(1, entity);
+    for (EntityId current = entData.parent; current != EntityId{0} && !placed.contains(current);) {
+      const EntityData* parentData = findEntity(current);
+      if (parentData == nullptr) {
+        break;
+      }
+      chain.push_back(current);
+      current = parentData->parent;
+    }
+    for (auto up = chain.rbegin(); up != chain.rend(); ++up) {
+      placed.insert(*up);
+      order.push_back(*up);
+    }
+  }
+  return order;
 }
 
 template class BasicStorage<StorageSignalProvider, CriticalSection>;

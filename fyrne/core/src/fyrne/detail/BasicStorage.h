@@ -119,6 +119,18 @@ public:
   void pruneFlaggedComponents()
     requires std::is_same_v<Lock, DummyCriticalSection>;
 
+  // For the unlocked storage of an overlay, which reads its staged entities directly:
+  // The entity's record, null when it does not exist; valid until the storage changes.
+  const EntityData* record(EntityId entity) const
+    requires std::is_same_v<Lock, DummyCriticalSection>
+  {
+    return findEntity(entity);
+  }
+  // Every entity, in table order except that each parent the storage holds comes before its
+  // children.
+  std::vector<EntityId> parentsFirst() const
+    requires std::is_same_v<Lock, DummyCriticalSection>;
+
 protected:
   // A view of buffered ids: the ids are copied when the view is made, so iterating needs no
   // lock and survives changes of the storage (a destroyed entity is still yielded; its handle
@@ -172,6 +184,7 @@ protected:
   // cloneInto for an overlay: the same result, with one step per entity instead of one call per
   // lookup and component.
   void cloneIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
+  void cloneChildrenIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
 
   DenseMap<EntityTypeKey, EntitySet, EntityTypeKeyHash> m_typedSets;
   DenseMap<EntityId, EntityData> m_entities;

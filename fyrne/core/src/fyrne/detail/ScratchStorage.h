@@ -17,6 +17,8 @@ public:
   // Creates the entity under the parent (which may not exist yet) for the snapshot reader;
   // the entity must not exist.
   bool restoreEntity(EntityId entity, EntityId parent);
+  // Creates an entity under the parent (0 or an existing entity) with the next id, in one step.
+  EntityId createChild(EntityId parent);
   // Puts the component on an existing entity; false for a value of no registered type.
   bool restoreComponent(EntityId entity, const ComponentData<>& data);
 

@@ -756,7 +756,8 @@ void StagingStorage::cloneStep(EntityId entity, Storage& target, EntityId target
   }
 }
 
-EntityId StagingStorage::cloneTarget(EntityId parent, const EntityData& record) {
+EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
+  std::lock_guard guard(*m_refStorage);
   for (const EntityData::Slot& slot : record.components) {
     const FieldInfo* indexField = slot.component.type().indexField;
     if (indexField == nullptr || indexField->functions == nullptr || indexField->functions->getter == nullptr) {
@@ -766,44 +767,65 @@ EntityId StagingStorage::cloneTarget(EntityId parent, const EntityData& record) 
     if (key.empty() || key.is<EntityId>()) {
       continue;
     }
-    if (Result<EntityId> found = find(parent, slot.type, key)) {
-      return *found;
+    if (Result<EntityId> local = m_localStorage.find(parent, slot.type, key)) {
+      putComponents(*local, record);
+      return *local;
     }
+    Result<EntityId> held = m_refStorage->find(parent, slot.type, key);
+    if (!held) {
+      continue;
+    }
+    auto [shadow, fresh] = m_shadows.try_emplace(*held);
+    if (fresh) {
+      // A child of the parent in the reference that the overlay has not touched yet.
+      stageRecord(shadow->second, *held, parent, record);
+      return *held;
+    }
+    if (ownsType(*held, slot.type)) {
+      continue;  // the overlay's own component of the type decides, and it did not match
+    }
+    putComponents(*held, record);
+    return *held;
   }
   const EntityId created{getIdCounter()->fetch_add(1)};
   m_localStorage.createWithId(created, parent, false);
-  m_shadows.try_emplace(created);
+  putRecord(m_shadows.try_emplace(created).first->second, created, record);
   return created;
 }
 
 void StagingStorage::putComponents(EntityId entity, const EntityData& record) {
   std::lock_guard guard(*m_refStorage);
   auto found = m_shadows.find(entity);
-  bool stagedHere = false;
   if (found == m_shadows.end() && entity != EntityId{0} && m_refStorage->contains(entity)) {
-    // Staged for exactly the record's types: the reference's components of those types would
-    // only be copied to be replaced.
-    found = m_shadows.try_emplace(entity).first;
-    Shadow& shadowed = found->second;
-    shadowed.partial = true;
-    shadowed.fromReference = true;
-    for (const EntityData::Slot& slot : record.components) {
-      shadowed.staged.push_back(slot.type);
-    }
-    m_localStorage.createWithId(entity, m_refStorage->getParent(entity), false);
-    stagedHere = true;
+    stageRecord(m_shadows.try_emplace(entity).first->second, entity, m_refStorage->getParent(entity), record);
+    return;
   }
-  if (found == m_shadows.end() || (found->second.partial && !stagedHere)) {
+  if (found == m_shadows.end() || found->second.partial) {
     for (const EntityData::Slot& slot : record.components) {
       putComponent(entity, slot.component, false);
     }
     return;
   }
-  TypeList& touched = found->second.touched;
+  putRecord(found->second, entity, record);
+}
+
+void StagingStorage::stageRecord(Shadow& shadowed, EntityId entity, EntityId parent, const EntityData& record) {
+  // Staged for exactly the record's types: the reference's components of those types would only
+  // be copied to be replaced.
+  shadowed.partial = true;
+  shadowed.fromReference = true;
+  for (const EntityData::Slot& slot : record.components) {
+    shadowed.staged.push_back(slot.type);
+  }
+  m_localStorage.createWithId(entity, parent, false);
+  putRecord(shadowed, entity, record);
+}
+
+void StagingStorage::putRecord(Shadow& shadowed, EntityId entity, const EntityData& record) {
   for (const EntityData::Slot& slot : record.components) {
     m_localStorage.putComponent(entity, slot.component, false);
-    if (std::find(touched.begin(), touched.end(), slot.type) == touched.end()) {
-      touched.push_back(slot.type);
+    if (std::find(shadowed.touched.begin(), shadowed.touched.end(), slot.type) == shadowed.touched.end()) {
+      shadowed.touched.push_back(slot.type);
     }
   }
 }
@@ -927,21 +949,27 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     return parent == EntityId{0} || created.contains(parent) || (target.contains(parent) && !gone.contains(parent));
   };
 
+  const Shadow none;
   for (EntityId entity : order) {
-    const EntityId parent = m_localStorage.getParent(entity);
-    if (vanished(target, entity)) {
-      continue;
+    // The order holds the local entities, and the check changes no storage.
+    const EntityData& record = *m_localStorage.record(entity);
+    const EntityId parent = record.parent;
+    auto found = m_shadows.find(entity);
+    const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
+    const bool inTarget = target.contains(entity);
+    if (shadowed.fromReference && !inTarget) {
+      continue;  // destroyed in the target meanwhile
     }
-    if (!target.contains(entity) || gone.contains(entity)) {
+    if (!inTarget || gone.contains(entity)) {
       if (!parentExists(parent)) {
         return Error("Entity or parent not found");
       }
-      for (TypeId type : m_localStorage.getTypes(entity)) {
-        const ComponentData<> component = m_localStorage.getComponentRef(entity, type);
-        if (isSkipped(type, skipNonSerialized) || !isKeyed(component.type())) {
+      for (const EntityData::Slot& slot : record.components) {
+        const TypeInfo& type = slot.component.type();
+        if ((skipNonSerialized && type.isTransient()) || !isKeyed(type)) {
           continue;
         }
-        if (!claim(entity, KeySlot{parent, type, keyOfComponent(component)})) {
+        if (!claim(entity, KeySlot{parent, slot.type, keyOfComponent(slot.component)})) {
           return Error("Index key collision");
         }
       }
@@ -949,20 +977,20 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       continue;
     }
     // Only a move or a written keyed component can claim or free a key.
-    const TypeList* touched = touchedTypes(entity);
-    const bool moves = wasMoved(entity) && target.getParent(entity) != parent;
+    const TypeList* touched = shadowed.touched.empty() ? nullptr : &shadowed.touched;
+    const bool moves = shadowed.moved && target.getParent(entity) != parent;
     // A keyed component written with the key the target holds (or absent on both sides) claims
     // and frees nothing.
     const bool writesKeys = touched != nullptr && std::any_of(touched->begin(), touched->end(), [&](TypeId type) {
       if (isSkipped(type, skipNonSerialized) || !isKeyed(TypeDb::instance().getType(type))) {
         return false;
       }
-      const Result<ComponentData<>> written = m_localStorage.get(entity, type);
+      const auto written = record.find(type);
       const Result<ComponentData<>> held = target.get(entity, type);
-      if (!written || !held) {
-        return written.hasValue() != held.hasValue();
+      if (written == record.cend() || !held) {
+        return (written != record.cend()) != held.hasValue();
       }
-      return !sameKey(written->type(), *written, *held);
+      return !sameKey(written->component.type(), written->component, *held);
     });
     if (!moves && !writesKeys) {
       continue;
@@ -1038,9 +1066,10 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
   }
   const Shadow none;
   for (EntityId entity : order) {
-    FYRNE_ASSERT(m_localStorage.contains(entity));
-    const EntityId parent = m_localStorage.getParent(entity);
-    // Every local entity is shadowed: its record is looked up once.
+    const EntityData* record = m_localStorage.record(entity);
+    FYRNE_ASSERT(record != nullptr);
+    const EntityId parent = record->parent;
+    // Every local entity is shadowed: its shadow is looked up once.
     auto found = m_shadows.find(entity);
     const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
     const bool inTarget = target.contains(entity);
@@ -1048,11 +1077,16 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       continue;  // destroyed in the target meanwhile
     }
     if (!inTarget) {
-      target.createWithId(entity, parent, true);
-      for (TypeId type : m_localStorage.getTypes(entity)) {
-        if (!isSkipped(type, skipNonSerialized)) {
-          target.insertComponent(entity, m_localStorage.getComponentRef(entity, type), true);
+      // Taken first: the target's subscribers run inside its calls.
+      boost::container::small_vector<ComponentData<>, 4> components;
+      for (const EntityData::Slot& slot : record->components) {
+        if (!(skipNonSerialized && slot.component.type().isTransient())) {
+          components.push_back(slot.component);
         }
+      }
+      target.createWithId(entity, parent, true);
+      for (const ComponentData<>& component : components) {
+        target.insertComponent(entity, component, true);
       }
       continue;
     }

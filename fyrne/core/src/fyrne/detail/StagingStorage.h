@@ -115,9 +115,10 @@ public:
 
   // The steps of a storage cloning a subtree into the overlay, each what the clone's calls of
   // find, create, setParent and putComponent would do, with one lookup per entity:
-  // The entity a copy of `record` goes to below `parent`: the child whose key matches the first
-  // keyed component of the record (in TypeId order) that has a match, else a new child.
-  EntityId cloneTarget(EntityId parent, const EntityData& record);
+  // Puts the record's components on the entity a copy of it goes to below `parent`, and returns
+  // that entity: the child whose key matches the first keyed component of the record (in TypeId
+  // order) that has a match, else a new child.
+  EntityId cloneChild(EntityId parent, const EntityData& record);
   // Puts each of the record's components on the entity, as putComponent does.
   void putComponents(EntityId entity, const EntityData& record);
 
@@ -163,6 +164,11 @@ protected:
   // its partly shadowed members count as whole from then on, so that their absence stands.
   void endPartialShadows(EntityId entity, bool withEntity);
   void copyFromReference(EntityId entity, EntityId parent);
+  // Clone steps: shadows a reference entity not shadowed yet for the record's types alone, under
+  // its reference parent; puts the record's components on a shadowed entity whose types the
+  // overlay decides.
+  void stageRecord(Shadow& shadowed, EntityId entity, EntityId parent, const EntityData& record);
+  void putRecord(Shadow& shadowed, EntityId entity, const EntityData& record);
   // Removes `removed` from the staged children of `parent` that have `required` (any child
   // when it is 0); the number removed.
   unsigned long long removeFromStagedChildren(EntityId parent, TypeId required, TypeId removed);
@@ -199,7 +205,7 @@ protected:
   void cloneStep(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const;
 
   // The local entities, every parent before its children.
-  std::vector<EntityId> parentsFirst() const { return parentsFirst(m_localStorage); }
+  std::vector<EntityId> parentsFirst() const { return m_localStorage.parentsFirst(); }
   // The entities of `storage`, every parent that the storage holds before its children.
   static std::vector<EntityId> parentsFirst(const Storage& storage);
   // The entities destroyed here that the target still holds, in two groups: those whose
