@@ -61,6 +61,15 @@ TEST_F(UnlockedStorageTest, RestoringEntitiesAndComponents) {
   EXPECT_FALSE(scratch.restoreComponent(EntityId{8}, ComponentData<>(Unregistered{})));
   EXPECT_EQ(scratch.getTypes(EntityId{8}), std::vector<TypeId>{typeIdOf<Position>()});
   EXPECT_EQ(scratch.create(), EntityId{9});
+
+  // An index key is refused when a sibling holds it; its holder and an entity under another
+  // parent may take it.
+  EXPECT_TRUE(scratch.restoreEntity(EntityId{20}, EntityId{3}));
+  EXPECT_TRUE(scratch.restoreComponent(EntityId{8}, ComponentData<>(Named{"a", 1})));
+  EXPECT_FALSE(scratch.restoreComponent(EntityId{20}, ComponentData<>(Named{"a", 2})));
+  EXPECT_FALSE(scratch.has(EntityId{20}, typeIdOf<Named>()));
+  EXPECT_TRUE(scratch.restoreComponent(EntityId{8}, ComponentData<>(Named{"a", 3})));
+  EXPECT_TRUE(scratch.restoreComponent(EntityId{9}, ComponentData<>(Named{"a", 4})));  // under another parent
 }
 
 TEST_F(UnlockedStorageTest, CreateWithIdRaisesTheCounterButNeverLowersIt) {

@@ -434,26 +434,11 @@ private:
       }
       return "Failed to import component";
     }
-    if (collidesWithSibling(entity, *value)) {
-      return "Failed to import component";
-    }
+    // Refused too when a sibling holds its index key: the storage could not index both.
     if (!m_storage.restoreComponent(entity, ComponentData<>(std::move(*value)))) {
       return "Failed to import component";
     }
     return Nothing{};
-  }
-
-  // Whether a sibling of the entity already holds a component of the value's type under the
-  // same index key; the storage would refuse to index both.
-  bool collidesWithSibling(EntityId entity, const Any& value) const {
-    const TypeInfo& type = value.type();
-    if (type.indexField == nullptr || type.indexField->functions == nullptr ||
-        type.indexField->functions->getter == nullptr) {
-      return false;
-    }
-    const Any key = type.indexField->functions->getter(value);
-    Result<EntityId> holder = m_storage.find(m_storage.getParent(entity), type.id, key);
-    return holder && *holder != entity;
   }
 
   detail::ScratchStorage& m_storage;

@@ -19,7 +19,8 @@ public:
   bool restoreEntity(EntityId entity, EntityId parent);
   // Creates an entity under the parent (0 or an existing entity) with the next id, in one step.
   EntityId createChild(EntityId parent);
-  // Puts the component on an existing entity; false for a value of no registered type.
+  // Puts the component on an existing entity; false for a value of no registered type and for
+  // one whose index key a sibling of the entity holds already.
   bool restoreComponent(EntityId entity, const ComponentData<>& data);
 
 private:

@@ -1090,20 +1090,26 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       }
       continue;
     }
+    // The writes, taken first as well: the overlay's component of each touched type, or none
+    // where the overlay removed it.
+    TypeList types = shadowed.touched;
+    std::sort(types.begin(), types.end());
+    boost::container::small_vector<std::pair<TypeId, std::optional<ComponentData<>>>, 4> writes;
+    for (TypeId type : types) {
+      if (auto slot = record->find(type); slot != record->cend()) {
+        if (!(skipNonSerialized && slot->component.type().isTransient())) {
+          writes.emplace_back(type, slot->component);
+        }
+      } else if (!isSkipped(type, skipNonSerialized)) {
+        writes.emplace_back(type, std::nullopt);
+      }
+    }
     if (shadowed.moved && target.getParent(entity) != parent) {
       target.createWithId(entity, parent, true);
     }
-    if (shadowed.touched.empty()) {
-      continue;
-    }
-    TypeList types = shadowed.touched;
-    std::sort(types.begin(), types.end());
-    for (TypeId type : types) {
-      if (isSkipped(type, skipNonSerialized)) {
-        continue;
-      }
-      if (m_localStorage.has(entity, type)) {
-        target.insertComponent(entity, m_localStorage.getComponentRef(entity, type), true);
+    for (const auto& [type, component] : writes) {
+      if (component) {
+        target.insertComponent(entity, *component, true);
       } else if (target.has(entity, type)) {
         target.remove(entity, type);
       }
