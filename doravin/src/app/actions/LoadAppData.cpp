@@ -104,9 +104,10 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
   const fyrne::vfs::File partnerFile = fileSystem->getFile(folderPath.append(detail::kPartnerDataFileName));
   std::future<std::variant<detail::LoadedDataFile, detail::DataFileFailure>> partnerRead;
   if (partnerFile.exists()) {
-    partnerRead = std::async(std::launch::async | std::launch::deferred, [content = contentOf(partnerFile), &partnerSchema] {
-      return detail::readDataFile(content, partnerSchema);
-    });
+    partnerRead = std::async(std::launch::async | std::launch::deferred,
+                             [content = contentOf(partnerFile), &partnerSchema] {
+                               return detail::readDataFile(content, partnerSchema);
+                             });
   }
   auto userRead = detail::readDataFile(contentOf(userFile), userSchema);
   if (auto* failure = std::get_if<detail::DataFileFailure>(&userRead)) {
