@@ -4,8 +4,10 @@
 #include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "fyrne/DenseMap.h"
 #include "fyrne/EntityHandle.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/detail/ScratchStorage.h"
@@ -102,6 +104,45 @@ TEST_F(StagingStorageTest, CombinedViewsListReferenceEntitiesThenLocalOnes) {
   // The reference did not see any of it.
   EXPECT_EQ(storage().count(parent, typeIdOf<Position>()), 3u);
   EXPECT_EQ(storage().get<Position>(r1).value().value()->x, 0);
+}
+
+TEST_F(StagingStorageTest, VisitsReadTheStagedView) {
+  const EntityId parent = named("parent");
+  const EntityId other = named("other");
+  std::vector<EntityId> r;
+  for (int i = 0; i < 24; ++i) {
+    r.push_back(child(parent, Position{i, 0}));
+    ASSERT_TRUE(storage().assign(r.back(), ComponentData<>(Marker{})));
+  }
+  StagingStorage staging(&storage());
+  ASSERT_TRUE(staging.patch<Position>(r[1], [](Position& p) { p.x = 100; }));  // a staged value
+  ASSERT_TRUE(staging.remove(r[2], typeIdOf<Marker>()));                      // a staged removal
+  ASSERT_TRUE(staging.remove(r[3], typeIdOf<Position>()));                    // gone from the Position view
+  EXPECT_EQ(staging.destroy(r[4]), 1u);
+  ASSERT_TRUE(staging.setParent(r[5], other));
+  ASSERT_TRUE(staging.setParent(r[6], other));
+  ASSERT_TRUE(staging.setParent(r[6], parent));  // whole and back under the parent
+  const EntityId local = staging.create();
+  ASSERT_TRUE(staging.setParent(local, parent));
+  ASSERT_TRUE(staging.assign(local, ComponentData<>(Position{7, 7})));
+  // The main thread changes a component the overlay did not stage.
+  ASSERT_TRUE(storage().patch<Position>(r[2], [](Position& p) { p.x = 200; }));
+
+  const std::vector<TypeId> reads = {typeIdOf<Position>(), typeIdOf<Marker>()};
+  for (const TypeId type : {typeIdOf<Position>(), typeIdOf<Marker>(), TypeId{0}}) {
+    SCOPED_TRACE(::testing::Message() << "type " << static_cast<unsigned>(type));
+    testing::expectVisitMatchesReads(staging, parent, type, reads);
+  }
+  DenseMap<EntityId, std::pair<int, bool>> seen;
+  staging.forEachChild(parent, typeIdOf<Position>(), reads, [&](EntityId entity, const ComponentData<>* const* c) {
+    seen.insert_or_assign(entity, std::pair{Any::tryGet<Position>(c[0]->data())->x, c[1] != nullptr});
+  });
+  EXPECT_EQ(seen.size(), 22u);
+  EXPECT_EQ(seen[r[1]], (std::pair{100, true}));
+  EXPECT_EQ(seen[r[2]], (std::pair{200, false}));
+  EXPECT_EQ(seen[r[6]], (std::pair{6, true}));
+  EXPECT_EQ(seen[local], (std::pair{7, false}));
+  EXPECT_FALSE(seen.contains(r[3]) || seen.contains(r[4]) || seen.contains(r[5]));
 }
 
 // Fault: new entities were created in map order, so a child created before its new parent

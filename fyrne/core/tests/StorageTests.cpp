@@ -543,6 +543,35 @@ TYPED_TEST(StorageTest, ViewsAreBufferedWhenMade) {
   EXPECT_EQ(storage.view(detail::ViewFlavour<1>{})->size(), 3u);
 }
 
+TYPED_TEST(StorageTest, VisitsHandOutEachChildsStoredComponents) {
+  Storage& storage = this->storage();
+  const EntityId parent = storage.create();
+  // More children than a pass looks ahead, with gaps in every type read.
+  for (int i = 0; i < 40; ++i) {
+    const EntityId entity = storage.create();
+    ASSERT_TRUE(storage.setParent(entity, parent));
+    if (i % 4 != 0) {
+      ASSERT_TRUE(storage.assign(entity, ComponentData<>(Position{i, 0})));
+    }
+    if (i % 3 == 0) {
+      ASSERT_TRUE(storage.assign(entity, ComponentData<>(Marker{})));
+    }
+    if (i % 5 == 0) {
+      ASSERT_TRUE(storage.assign(entity, ComponentData<>(Note{})));
+    }
+  }
+  storage.destroy(this->named("gone", parent));  // a gap filled by the last child
+  const std::vector<TypeId> reads = {typeIdOf<Note>(), typeIdOf<Position>(), typeIdOf<Marker>()};
+  for (const TypeId type : {typeIdOf<Position>(), typeIdOf<Marker>(), TypeId{0}, typeIdOf<Named>()}) {
+    SCOPED_TRACE(::testing::Message() << "type " << static_cast<unsigned>(type));
+    testing::expectVisitMatchesReads(storage, parent, type, reads);
+  }
+  int visits = 0;
+  storage.forEachChild(EntityId{999}, TypeId{0}, reads, [&](EntityId, const ComponentData<>* const*) { ++visits; });
+  storage.forEachChild(parent, typeIdOf<Position>(), {}, [&](EntityId, const ComponentData<>* const*) { ++visits; });
+  EXPECT_EQ(visits, 30) << "no children of a missing parent; no reads still visits every child";
+}
+
 // ---- the typed layer ----------------------------------------------------------------------------
 
 TYPED_TEST(StorageTest, TypedGetAndAssign) {

@@ -1,8 +1,12 @@
 #include "app/actions/DoFilterProductVariants.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/actions/Util.h"
@@ -32,54 +36,22 @@ using fyrne::Storage;
 
 std::string_view textOf(const std::optional<std::string>& text) { return text ? std::string_view(*text) : std::string_view(); }
 
-// Which variants pass the availability filter, from the sets of variants carrying each
-// component, read once per run instead of once per variant.
-class AvailabilityCheck {
-public:
-  AvailabilityCheck(const Storage& storage, EntityId root, AvailabilityFilter availability)
-      : m_availability(availability) {
-    switch (availability) {
-      case AvailabilityFilter::kInstalled:
-        m_installed = detail::childSetWith<model::ProductInstalledTag>(storage, root);
-        break;
-      case AvailabilityFilter::kAvailable:
-        m_installed = detail::childSetWith<model::ProductInstalledTag>(storage, root);
-        m_available = detail::childSetWith<model::AvailableProductVariantVersion>(storage, root);
-        break;
-      case AvailabilityFilter::kUpdateAvailable:
-        m_update = detail::childSetWith<model::ProductUpdateAvailableTag>(storage, root);
-        break;
-      case AvailabilityFilter::kUnavailable:
-        m_available = detail::childSetWith<model::AvailableProductVariantVersion>(storage, root);
-        break;
-      case AvailabilityFilter::kAll:
-      default:
-        break;
-    }
+// Whether a variant with these availability components passes the filter.
+bool passesAvailability(AvailabilityFilter availability, bool installed, bool available, bool update) {
+  switch (availability) {
+    case AvailabilityFilter::kInstalled:
+      return installed;
+    case AvailabilityFilter::kAvailable:
+      return available && !installed;
+    case AvailabilityFilter::kUpdateAvailable:
+      return update;
+    case AvailabilityFilter::kUnavailable:
+      return !available;
+    case AvailabilityFilter::kAll:
+    default:
+      return true;
   }
-
-  bool passes(EntityId variant) const {
-    switch (m_availability) {
-      case AvailabilityFilter::kInstalled:
-        return m_installed.contains(variant);
-      case AvailabilityFilter::kAvailable:
-        return m_available.contains(variant) && !m_installed.contains(variant);
-      case AvailabilityFilter::kUpdateAvailable:
-        return m_update.contains(variant);
-      case AvailabilityFilter::kUnavailable:
-        return !m_available.contains(variant);
-      case AvailabilityFilter::kAll:
-      default:
-        return true;
-    }
-  }
-
-private:
-  AvailabilityFilter m_availability;
-  fyrne::DenseSet<EntityId> m_installed;
-  fyrne::DenseSet<EntityId> m_available;
-  fyrne::DenseSet<EntityId> m_update;
-};
+}
 
 // The ids of the selected product groups below `root` and of all their descendants. The
 // descent does not enter an id already in the set, so parent links that form a cycle end.
@@ -110,21 +82,19 @@ fyrne::DenseSet<long long> selectedGroups(const Storage& storage, EntityId root)
   return selected;
 }
 
-bool passesGroups(const Storage& storage, EntityId variant, const fyrne::DenseSet<long long>& selected) {
+bool passesGroups(const model::ProductGroupAssociation* association, const fyrne::DenseSet<long long>& selected) {
   if (selected.empty()) {
     return true;
   }
-  const auto association = storage.get<model::ProductGroupAssociation>(variant);
-  if (!association) {
+  if (association == nullptr) {
     return false;
   }
-  for (const long long group : association->value()->groups) {
-    if (selected.contains(group)) {
-      return true;
-    }
-  }
-  return false;
+  return std::any_of(association->groups.begin(), association->groups.end(),
+                     [&selected](long long group) { return selected.contains(group); });
 }
+
+// The components of a variant the filter reads, in the order handed to the visitor.
+enum Read : std::size_t { kVariant, kTagged, kInstalled, kAvailable, kUpdate, kGroups, kReadCount };
 
 }  // namespace
 
@@ -142,33 +112,49 @@ fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionC
   const fyrne::DenseSet<long long> groups = selectedGroups(storage, root);
   const detail::TextFilter text(viewState.textFilter);
 
-  const AvailabilityCheck availability(storage, root, viewState.availability);
   const fyrne::TypeId tag = fyrne::typeInfo<model::ProductIncludedByFiltersTag>().id;
-  const fyrne::DenseSet<EntityId> tagged = detail::childSetWith(storage, root, tag);
+  std::array<fyrne::TypeId, kReadCount> reads{};
+  reads[kVariant] = fyrne::typeInfo<model::ProductVariant>().id;
+  reads[kTagged] = tag;
+  reads[kInstalled] = fyrne::typeInfo<model::ProductInstalledTag>().id;
+  reads[kAvailable] = fyrne::typeInfo<model::AvailableProductVariantVersion>().id;
+  reads[kUpdate] = fyrne::typeInfo<model::ProductUpdateAvailableTag>().id;
+  reads[kGroups] = fyrne::typeInfo<model::ProductGroupAssociation>().id;
 
-  const std::vector<EntityId> variants = detail::childrenWith<model::ProductVariant>(storage, root);
+  // One pass reads every variant's components; the tags are written afterwards, only where
+  // they change, so an unchanged result signals nothing.
+  int total = 0;
   int included = 0;
-  for (const EntityId entity : variants) {
-    bool passes = availability.passes(entity);
-    if (passes) {
-      const auto variant = storage.get<model::ProductVariant>(entity);
-      passes = variant && variant->value() != nullptr &&
-               text.passes({variant->value()->productName, textOf(variant->value()->variantName),
-                            textOf(variant->value()->brandName)}) &&
-               passesGroups(storage, entity, groups);
-    }
-    // Written only where the tag changes, so an unchanged result signals nothing.
+  // The variants whose tag changes, in list order, each with whether it gains the tag.
+  std::vector<std::pair<EntityId, bool>> changes;
+  storage.forEachChild(root, reads[kVariant], reads, [&](EntityId entity, const fyrne::ComponentData<>* const* components) {
+    ++total;
+    const auto* variant = detail::valueOf<model::ProductVariant>(components[kVariant]);
+    const bool passes =
+        passesAvailability(viewState.availability, components[kInstalled] != nullptr,
+                           components[kAvailable] != nullptr, components[kUpdate] != nullptr) &&
+        variant != nullptr &&
+        text.passes({variant->productName, textOf(variant->variantName), textOf(variant->brandName)}) &&
+        passesGroups(detail::valueOf<model::ProductGroupAssociation>(components[kGroups]), groups);
+    const bool hasTag = components[kTagged] != nullptr;
     if (passes) {
       ++included;
-      if (!tagged.contains(entity)) {
-        (void)storage.assignOrUpdate(entity, model::ProductIncludedByFiltersTag{});
-      }
-    } else if (tagged.contains(entity)) {
+    }
+    if (passes != hasTag) {
+      changes.emplace_back(entity, passes);
+    }
+  });
+  // Every new tag shares one value: a tag has no content to tell them apart.
+  const fyrne::ComponentData<model::ProductIncludedByFiltersTag> tagValue{model::ProductIncludedByFiltersTag{}};
+  for (const auto& [entity, gains] : changes) {
+    if (gains) {
+      (void)storage.assignOrUpdate(entity, tagValue);
+    } else {
       (void)storage.remove(entity, tag);
     }
   }
   (void)storage.removeFromChildren(root, fyrne::typeInfo<model::ProductSelectedTag>().id);
-  (void)storage.assignOrUpdate(root, model::ProductListFilterState{static_cast<int>(variants.size()), included});
+  (void)storage.assignOrUpdate(root, model::ProductListFilterState{total, included});
   return fyrne::Nothing{};
 }
 

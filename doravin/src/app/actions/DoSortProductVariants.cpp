@@ -1,5 +1,6 @@
 #include "app/actions/DoSortProductVariants.h"
 
+#include <array>
 #include <vector>
 
 #include "app/actions/Util.h"
@@ -7,6 +8,7 @@
 #include "app/actions/detail/ProductSortKey.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductVariant.h"
+#include "common/model/SortPosition.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ComponentData.h"
 #include "fyrne/Storage.h"
@@ -30,20 +32,19 @@ fyrne::Result<fyrne::Nothing> DoSortProductVariants::operator()(fyrne::ActionCon
     sortOrder = viewState->value()->sortOrder;
   }
 
-  // One read per variant: the keys are taken from component values that this run holds, so
-  // changes the main thread makes meanwhile cannot make a pair compare differently mid-sort.
-  // A variant gone (or without ProductVariant) by the time it is read gets no position.
-  const std::vector<fyrne::EntityId> children = detail::childrenWith<model::ProductVariant>(storage, root);
-  std::vector<fyrne::ComponentData<model::ProductVariant>> held;
+  // One read per variant, in one pass: the keys are taken from component values that this run
+  // holds, so changes the main thread makes meanwhile cannot make a pair compare differently
+  // mid-sort. A variant gone (or without ProductVariant) by the time it is read gets no position.
+  const std::array<fyrne::TypeId, 2> reads = {fyrne::typeInfo<model::ProductVariant>().id,
+                                              fyrne::typeInfo<common::model::SortPosition>().id};
+  std::vector<fyrne::ComponentData<>> held;
   std::vector<detail::PlacedKey<detail::ProductSortKey>> keys;
-  held.reserve(children.size());
-  keys.reserve(children.size());
-  for (const fyrne::EntityId entity : children) {
-    if (auto variant = storage.get<model::ProductVariant>(entity); variant && variant->value() != nullptr) {
-      keys.push_back({detail::ProductSortKey::of(*variant->value(), entity), detail::readSortPosition(storage, entity)});
-      held.push_back(std::move(*variant));
+  storage.forEachChild(root, reads[0], reads, [&](fyrne::EntityId entity, const fyrne::ComponentData<>* const* components) {
+    if (const auto* variant = detail::valueOf<model::ProductVariant>(components[0])) {
+      keys.push_back({detail::ProductSortKey::of(*variant, entity), detail::sortPositionOf(components[1])});
+      held.push_back(*components[0]);
     }
-  }
+  });
   detail::sortAndPlace(storage, keys, detail::ProductOrder(sortBy, sortOrder));
   return fyrne::Nothing{};
 }

@@ -38,6 +38,8 @@ struct AnyHolderOps {
   void (*copy)(const AnyStorage& from, AnyStorage& to);
   // Moves the value into `to`; `from` holds nothing afterwards.
   void (*move)(AnyStorage& from, AnyStorage& to) noexcept;
+  // Whether the value lies in an allocation of its own rather than inline.
+  bool onHeap;
 };
 
 template <typename V>
@@ -77,7 +79,7 @@ struct AnyHolder {
       from.heap = nullptr;
     }
   }
-  static constexpr AnyHolderOps kOps{&typeid(V), &destroy, &copy, &move};
+  static constexpr AnyHolderOps kOps{&typeid(V), &destroy, &copy, &move, !kAnyStoresInline<V>};
 };
 
 // The registered type an Any of V stands for: V itself, or T for an optional T.
@@ -277,6 +279,14 @@ public:
   void applyFieldConstraints();
 
   friend bool operator==(const Any& a, const Any& b) { return a.equals(b); }
+
+  // Asks the processor to load a value held on the heap into its cache ahead of a read, so a
+  // pass over many components can overlap their memory loads.
+  void prefetch() const noexcept {
+    if (m_ops != nullptr && m_ops->onHeap) {
+      __builtin_prefetch(m_storage.heap);
+    }
+  }
 
 private:
   template <typename V>

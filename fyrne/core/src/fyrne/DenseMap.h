@@ -69,6 +69,7 @@ class DenseMap
   using Base::size;
 
   using Base::contains;
+  using Base::prefetch;
   using Base::count;
   using Base::find;
 

@@ -54,6 +54,7 @@ class DenseSet : private detail::DenseTable<Key, Key, detail::DenseSetKeyOf, Has
   using Base::size;
 
   using Base::contains;
+  using Base::prefetch;
   using Base::count;
   using Base::find;
 

@@ -7,12 +7,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "fyrne/Any.h"
 #include "fyrne/Assert.h"
 #include "fyrne/ComponentData.h"
+#include "fyrne/Delegate.h"
 #include "fyrne/FieldInfo.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/Nothing.h"
@@ -47,6 +50,12 @@ using EntityIdCounter = std::atomic<std::uint32_t>;
 // Storage meets the Lockable requirements, so std::lock_guard works with it.
 class Storage {
 public:
+  // Receives one child of visitChildren(): its id and, for each type read, its component in the
+  // order of the types read (null when it has none). The components are valid during the call.
+  using ChildVisitor = Delegate<void(EntityId, const ComponentData<>* const*)>;
+  // The most component types one visitChildren() reads.
+  static constexpr std::size_t kMaxVisitReads = 8;
+
   Storage();
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
@@ -133,6 +142,12 @@ public:
                                                              detail::ViewFlavour<1>) const = 0;
   virtual std::shared_ptr<detail::StorageViewAdapter<0>> view(EntityId parent, TypeId type,
                                                              detail::ViewFlavour<0>) const = 0;
+  // Visits the children of the parent with the type (all for type 0) in view order, handing
+  // the visitor each child's components of the types `reads` (at most kMaxVisitReads) without
+  // copying them: one pass in place of a view and a get per child and type. Holds the lock for
+  // the whole pass; the visitor must not change the storage.
+  virtual void visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
+                             ChildVisitor visit) const = 0;
   // Every entity, copied when called.
   virtual std::shared_ptr<detail::StorageViewAdapter<1>> view(detail::ViewFlavour<1>) const = 0;
   virtual std::shared_ptr<detail::StorageViewAdapter<0>> view(detail::ViewFlavour<0>) const = 0;
@@ -266,6 +281,20 @@ public:
     stored.notifyChanged();
     update(entity, type);
     return true;
+  }
+
+  // visitChildren() with any callable visit(EntityId, const ComponentData<>* const*).
+  template <typename Visit>
+    requires std::invocable<Visit&, EntityId, const ComponentData<>* const*>
+  void forEachChild(EntityId parent, TypeId type, std::span<const TypeId> reads, Visit&& visit) const {
+    using Callable = std::remove_reference_t<Visit>;
+    ChildVisitor visitor;
+    visitor.connect(
+        [](const void* payload, EntityId entity, const ComponentData<>* const* components) {
+          (*static_cast<Callable*>(const_cast<void*>(payload)))(entity, components);
+        },
+        &visit);
+    visitChildren(parent, type, reads, visitor);
   }
 
   // The children of the parent that have a T, as buffered now.

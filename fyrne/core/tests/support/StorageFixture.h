@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,31 @@ protected:
 
   static const FieldInfo& field(const TypeInfo& type, std::string_view name) { return type.getField(name); }
 };
+
+// Checks a visit of the parent's children with `type`, reading `reads`, against a view and a get
+// per child and type: the same children in the same order, each component the stored one (the
+// same shared value), null where get finds none.
+inline void expectVisitMatchesReads(const Storage& storage, EntityId parent, TypeId type,
+                                    const std::vector<TypeId>& reads) {
+  std::vector<EntityId> visited;
+  storage.forEachChild(parent, type, reads, [&](EntityId child, const ComponentData<>* const* components) {
+    visited.push_back(child);
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "child " << static_cast<unsigned>(child) << ", read " << i);
+      const Result<ComponentData<>> stored = storage.get(child, reads[i]);
+      ASSERT_EQ(components[i] != nullptr, stored.hasValue());
+      if (stored) {
+        EXPECT_EQ(components[i]->data(), stored->data());
+      }
+    }
+  });
+  std::vector<EntityId> viewed;
+  const auto view = storage.view(parent, type, detail::ViewFlavour<1>{});
+  for (auto it = view->begin(); it->current() != nullptr; it->advance()) {
+    viewed.push_back(*it->current());
+  }
+  EXPECT_EQ(visited, viewed);
+}
 
 // A storage of kind S over a counter that starts at 1, as a system's is.
 template <typename S>

@@ -21,6 +21,11 @@ fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyr
   return fyrne::DenseSet<fyrne::EntityId>(children.begin(), children.end());
 }
 
+int sortPositionOf(const fyrne::ComponentData<>* component) {
+  const common::model::SortPosition* position = valueOf<common::model::SortPosition>(component);
+  return position != nullptr ? position->index : -1;
+}
+
 int readSortPosition(const fyrne::Storage& storage, fyrne::EntityId entity) {
   const auto position = storage.get<common::model::SortPosition>(entity);
   return position && position->value() != nullptr ? position->value()->index : -1;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "fyrne/Any.h"
+#include "fyrne/ComponentData.h"
 #include "fyrne/DenseSet.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/TypeInfo.h"
@@ -30,6 +32,16 @@ template <typename T>
 fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent) {
   return childSetWith(storage, parent, fyrne::typeInfo<T>().id);
 }
+
+// The T value of a component handed to a storage visitor; null when the child has no T (or
+// its T is an absent optional).
+template <typename T>
+const T* valueOf(const fyrne::ComponentData<>* component) {
+  return component != nullptr ? fyrne::Any::tryGet<T>(component->data()) : nullptr;
+}
+
+// The SortPosition index of a component handed to a storage visitor; -1 without one.
+int sortPositionOf(const fyrne::ComponentData<>* component);
 
 // The entity's SortPosition index; -1 without one.
 int readSortPosition(const fyrne::Storage& storage, fyrne::EntityId entity);

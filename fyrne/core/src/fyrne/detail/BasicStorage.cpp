@@ -3,6 +3,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -476,6 +477,68 @@ std::shared_ptr<StorageViewAdapter<1>> BasicStorage<SignalProvider, Lock>::view(
 template <typename SignalProvider, typename Lock>
 std::shared_ptr<StorageViewAdapter<0>> BasicStorage<SignalProvider, Lock>::view(ViewFlavour<0>) const {
   return makeViewOfAll<0>();
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
+                                                       ChildVisitor visit) const {
+  FYRNE_ASSERT(reads.size() <= kMaxVisitReads);
+  std::lock_guard guard(m_lock);
+  auto set = m_typedSets.find(EntityTypeKey{parent, type});
+  if (set == m_typedSets.end()) {
+    return;
+  }
+  // A pass over many children is bound by memory loads that depend on each other (bucket,
+  // record, component, value). Software pipelining overlaps them: the bucket of a child
+  // 2 * kAhead ahead is prefetched, the record of the child kAhead ahead is looked up and its
+  // components are prefetched, and the visit finds everything in the cache.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = set->second.size();
+  const auto children = set->second.begin();
+  std::array<std::array<const ComponentData<>*, kMaxVisitReads>, kAhead> ring{};
+  const auto lookUp = [&](std::size_t index) {
+    const EntityData* entData = findEntity(children[static_cast<std::ptrdiff_t>(index)]);
+    FYRNE_ASSERT(entData != nullptr);
+    std::array<const ComponentData<>*, kMaxVisitReads>& components = ring[index % kAhead];
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      auto it = entData->find(reads[i]);
+      components[i] = it != entData->components.cend() ? &it->component : nullptr;
+      if (components[i] != nullptr) {
+        __builtin_prefetch(components[i]->data());
+      }
+    }
+  };
+  const auto prefetchBucket = [&](std::size_t index) {
+    m_entities.prefetch(children[static_cast<std::ptrdiff_t>(index)]);
+  };
+  const auto prefetchValues = [&](std::size_t index) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      if (const ComponentData<>* component = ring[index % kAhead][i]) {
+        component->data()->prefetch();
+      }
+    }
+  };
+  for (std::size_t index = 0; index < std::min(count, 2 * kAhead); ++index) {
+    prefetchBucket(index);
+  }
+  for (std::size_t index = 0; index < std::min(count, kAhead); ++index) {
+    lookUp(index);
+  }
+  for (std::size_t index = 0; index < std::min(count, kAhead / 2); ++index) {
+    prefetchValues(index);
+  }
+  for (std::size_t index = 0; index < count; ++index) {
+    if (index + kAhead / 2 < count) {
+      prefetchValues(index + kAhead / 2);
+    }
+    visit(children[static_cast<std::ptrdiff_t>(index)], ring[index % kAhead].data());
+    if (index + 2 * kAhead < count) {
+      prefetchBucket(index + 2 * kAhead);
+    }
+    if (index + kAhead < count) {
+      lookUp(index + kAhead);
+    }
+  }
 }
 
 // ---- index keys ---------------------------------------------------------------------------------

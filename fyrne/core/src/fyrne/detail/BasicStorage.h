@@ -100,6 +100,7 @@ public:
   bool hasOnly(EntityId entity, const TypeSet& types) const override;
   std::shared_ptr<StorageViewAdapter<1>> view(EntityId parent, TypeId type, ViewFlavour<1>) const override;
   std::shared_ptr<StorageViewAdapter<0>> view(EntityId parent, TypeId type, ViewFlavour<0>) const override;
+  void visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads, ChildVisitor visit) const override;
   std::shared_ptr<StorageViewAdapter<1>> view(ViewFlavour<1>) const override;
   std::shared_ptr<StorageViewAdapter<0>> view(ViewFlavour<0>) const override;
   void lock() const override;

@@ -232,6 +232,14 @@ class DenseTable {
     return iteratorAt(indexOf(key));
   }
 
+  // Asks the processor to load the bucket of `key` into its cache ahead of a lookup, so a
+  // pass over many keys can overlap their memory loads.
+  void prefetch(const key_type& key) const noexcept {
+    if (!m_buckets.empty()) {
+      __builtin_prefetch(&m_buckets[bucketOf(hashOf(key))]);
+    }
+  }
+
   bool contains(const key_type& key) const { return indexOf(key) != kDenseNoIndex; }
   template <typename K>
     requires TransparentLookup<HashT, KeyEqual>

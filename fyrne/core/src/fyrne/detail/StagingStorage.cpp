@@ -1,6 +1,7 @@
 #include "fyrne/detail/StagingStorage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -685,6 +686,46 @@ std::shared_ptr<StorageViewAdapter<1>> StagingStorage::view(ViewFlavour<1>) cons
 
 std::shared_ptr<StorageViewAdapter<0>> StagingStorage::view(ViewFlavour<0>) const {
   return std::make_shared<CombinedEntityViewAdapter<0>>(this, EntityId{0}, TypeId{0}, true);
+}
+
+void StagingStorage::visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
+                                   ChildVisitor visit) const {
+  FYRNE_ASSERT(reads.size() <= kMaxVisitReads);
+  std::lock_guard guard(*m_refStorage);
+  // A partly shadowed child, whose `components` were read from `given`: each type comes from
+  // the storage that decides it. Copies read from the other one live until the visit returns.
+  std::array<const ComponentData<>*, kMaxVisitReads> mixed{};
+  std::array<std::optional<ComponentData<>>, kMaxVisitReads> held;
+  auto visitMixed = [&](EntityId child, const ComponentData<>* const* components, const Storage& given) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const Storage& from = source(child, reads[i]);
+      mixed[i] = nullptr;
+      if (&from == &given) {
+        mixed[i] = components[i];
+      } else if (Result<ComponentData<>> read = from.get(child, reads[i])) {
+        held[i] = std::move(*read);
+        mixed[i] = &*held[i];
+      }
+    }
+    visit(child, mixed.data());
+  };
+  // The reference's children first, as the combined views yield them: those the overlay
+  // decides on are the local part's (or absent).
+  m_refStorage->forEachChild(parent, type, reads, [&](EntityId child, const ComponentData<>* const* components) {
+    auto shadow = m_shadows.find(child);
+    if (shadow == m_shadows.end()) {
+      visit(child, components);
+    } else if (shadow->second.partial && !ownsType(child, type) && type != TypeId{0}) {
+      visitMixed(child, components, *m_refStorage);
+    }
+  });
+  m_localStorage.forEachChild(parent, type, reads, [&](EntityId child, const ComponentData<>* const* components) {
+    if (isPartial(child)) {
+      visitMixed(child, components, m_localStorage);
+    } else {
+      visit(child, components);
+    }
+  });
 }
 
 void StagingStorage::lock() const { m_refStorage->lock(); }
