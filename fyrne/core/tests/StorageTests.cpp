@@ -562,9 +562,15 @@ TYPED_TEST(StorageTest, VisitsHandOutEachChildsStoredComponents) {
   }
   storage.destroy(this->named("gone", parent));  // a gap filled by the last child
   const std::vector<TypeId> reads = {typeIdOf<Note>(), typeIdOf<Position>(), typeIdOf<Marker>()};
-  for (const TypeId type : {typeIdOf<Position>(), typeIdOf<Marker>(), TypeId{0}, typeIdOf<Named>()}) {
-    SCOPED_TRACE(::testing::Message() << "type " << static_cast<unsigned>(type));
-    testing::expectVisitMatchesReads(storage, parent, type, reads);
+  // The children first as most of the entities, then as a few among many.
+  for (const int others : {0, 400}) {
+    for (int i = 0; i < others; ++i) {
+      ASSERT_TRUE(storage.assign(storage.create(), ComponentData<>(Position{})));
+    }
+    for (const TypeId type : {typeIdOf<Position>(), typeIdOf<Marker>(), TypeId{0}, typeIdOf<Named>()}) {
+      SCOPED_TRACE(::testing::Message() << "type " << static_cast<unsigned>(type) << " among " << others);
+      testing::expectVisitMatchesReads(storage, parent, type, reads);
+    }
   }
   int visits = 0;
   storage.forEachChild(EntityId{999}, TypeId{0}, reads, [&](EntityId, const ComponentData<>* const*) { ++visits; });

@@ -142,10 +142,11 @@ public:
                                                              detail::ViewFlavour<1>) const = 0;
   virtual std::shared_ptr<detail::StorageViewAdapter<0>> view(EntityId parent, TypeId type,
                                                              detail::ViewFlavour<0>) const = 0;
-  // Visits the children of the parent with the type (all for type 0) in view order, handing
-  // the visitor each child's components of the types `reads` (at most kMaxVisitReads) without
-  // copying them: one pass in place of a view and a get per child and type. Holds the lock for
-  // the whole pass; the visitor must not change the storage.
+  // Visits the children of the parent with the type (all for type 0), each once, in an order of
+  // the storage's choosing (not always view order), handing the visitor each child's
+  // components of the types `reads` (at most kMaxVisitReads) without copying them: one pass in
+  // place of a view and a get per child and type. Holds the lock for the whole pass; the
+  // visitor must not change the storage.
   virtual void visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
                              ChildVisitor visit) const = 0;
   // Every entity, copied when called.

@@ -91,8 +91,8 @@ protected:
 };
 
 // Checks a visit of the parent's children with `type`, reading `reads`, against a view and a get
-// per child and type: the same children in the same order, each component the stored one (the
-// same shared value), null where get finds none.
+// per child and type: the same children, each once, each component the stored one (the same
+// shared value), null where get finds none.
 inline void expectVisitMatchesReads(const Storage& storage, EntityId parent, TypeId type,
                                     const std::vector<TypeId>& reads) {
   std::vector<EntityId> visited;
@@ -112,6 +112,8 @@ inline void expectVisitMatchesReads(const Storage& storage, EntityId parent, Typ
   for (auto it = view->begin(); it->current() != nullptr; it->advance()) {
     viewed.push_back(*it->current());
   }
+  std::sort(visited.begin(), visited.end());
+  std::sort(viewed.begin(), viewed.end());
   EXPECT_EQ(visited, viewed);
 }
 

@@ -479,6 +479,68 @@ std::shared_ptr<StorageViewAdapter<0>> BasicStorage<SignalProvider, Lock>::view(
   return makeViewOfAll<0>();
 }
 
+namespace {
+
+// How far a visit's pipeline looks ahead, in children.
+constexpr std::size_t kVisitAhead = 8;
+
+// Visits the records `nextRecord(EntityId&)` yields (null at the end). A pass over many
+// children is bound by memory loads that depend on each other (record, component, value);
+// software pipelining overlaps them: the record of the child kVisitAhead ahead is fetched and
+// its components are prefetched, the values of the child half as far ahead are prefetched,
+// and the visit finds everything in the cache.
+template <typename NextRecord>
+void visitPipelined(NextRecord&& nextRecord, std::span<const TypeId> reads, Storage::ChildVisitor visit) {
+  struct Fetched {
+    EntityId id{0};
+    std::array<const ComponentData<>*, Storage::kMaxVisitReads> components{};
+  };
+  std::array<Fetched, kVisitAhead> ring{};
+  std::size_t fetched = 0;
+  bool more = true;
+  const auto fetch = [&] {
+    EntityId id{0};
+    const EntityData* entData = more ? nextRecord(id) : nullptr;
+    if (entData == nullptr) {
+      more = false;
+      return;
+    }
+    Fetched& slot = ring[fetched % kVisitAhead];
+    slot.id = id;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      auto it = entData->find(reads[i]);
+      slot.components[i] = it != entData->components.cend() ? &it->component : nullptr;
+      if (slot.components[i] != nullptr) {
+        __builtin_prefetch(slot.components[i]->data());
+      }
+    }
+    ++fetched;
+  };
+  const auto prefetchValues = [&](std::size_t index) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      if (const ComponentData<>* component = ring[index % kVisitAhead].components[i]) {
+        component->data()->prefetch();
+      }
+    }
+  };
+  while (more && fetched < kVisitAhead) {
+    fetch();
+  }
+  for (std::size_t index = 0; index < std::min(fetched, kVisitAhead / 2); ++index) {
+    prefetchValues(index);
+  }
+  for (std::size_t index = 0; index < fetched; ++index) {
+    if (index + kVisitAhead / 2 < fetched) {
+      prefetchValues(index + kVisitAhead / 2);
+    }
+    const Fetched& current = ring[index % kVisitAhead];
+    visit(current.id, current.components.data());
+    fetch();  // into the slot just visited
+  }
+}
+
+}  // namespace
+
 template <typename SignalProvider, typename Lock>
 void BasicStorage<SignalProvider, Lock>::visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
                                                        ChildVisitor visit) const {
@@ -488,57 +550,44 @@ void BasicStorage<SignalProvider, Lock>::visitChildren(EntityId parent, TypeId t
   if (set == m_typedSets.end()) {
     return;
   }
-  // A pass over many children is bound by memory loads that depend on each other (bucket,
-  // record, component, value). Software pipelining overlaps them: the bucket of a child
-  // 2 * kAhead ahead is prefetched, the record of the child kAhead ahead is looked up and its
-  // components are prefetched, and the visit finds everything in the cache.
-  constexpr std::size_t kAhead = 8;
   const std::size_t count = set->second.size();
+  // When the children are a good share of all entities, one sequential walk over the entity
+  // table finds their records sooner than a hash lookup per child, whose loads are scattered.
+  if (count * 4 >= m_entities.size()) {
+    auto entry = m_entities.begin();
+    const auto end = m_entities.end();
+    visitPipelined(
+        [&](EntityId& id) -> const EntityData* {
+          for (; entry != end; ++entry) {
+            const EntityData& entData = entry->second;
+            if (entData.parent == parent && (type == TypeId{0} || entData.has(type))) {
+              id = entry->first;
+              ++entry;
+              return &entData;
+            }
+          }
+          return nullptr;
+        },
+        reads, visit);
+    return;
+  }
   const auto children = set->second.begin();
-  std::array<std::array<const ComponentData<>*, kMaxVisitReads>, kAhead> ring{};
-  const auto lookUp = [&](std::size_t index) {
-    const EntityData* entData = findEntity(children[static_cast<std::ptrdiff_t>(index)]);
-    FYRNE_ASSERT(entData != nullptr);
-    std::array<const ComponentData<>*, kMaxVisitReads>& components = ring[index % kAhead];
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-      auto it = entData->find(reads[i]);
-      components[i] = it != entData->components.cend() ? &it->component : nullptr;
-      if (components[i] != nullptr) {
-        __builtin_prefetch(components[i]->data());
-      }
-    }
-  };
-  const auto prefetchBucket = [&](std::size_t index) {
-    m_entities.prefetch(children[static_cast<std::ptrdiff_t>(index)]);
-  };
-  const auto prefetchValues = [&](std::size_t index) {
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-      if (const ComponentData<>* component = ring[index % kAhead][i]) {
-        component->data()->prefetch();
-      }
-    }
-  };
-  for (std::size_t index = 0; index < std::min(count, 2 * kAhead); ++index) {
-    prefetchBucket(index);
-  }
-  for (std::size_t index = 0; index < std::min(count, kAhead); ++index) {
-    lookUp(index);
-  }
-  for (std::size_t index = 0; index < std::min(count, kAhead / 2); ++index) {
-    prefetchValues(index);
-  }
-  for (std::size_t index = 0; index < count; ++index) {
-    if (index + kAhead / 2 < count) {
-      prefetchValues(index + kAhead / 2);
-    }
-    visit(children[static_cast<std::ptrdiff_t>(index)], ring[index % kAhead].data());
-    if (index + 2 * kAhead < count) {
-      prefetchBucket(index + 2 * kAhead);
-    }
-    if (index + kAhead < count) {
-      lookUp(index + kAhead);
-    }
-  }
+  std::size_t position = 0;
+  visitPipelined(
+      [&](EntityId& id) -> const EntityData* {
+        if (position >= count) {
+          return nullptr;
+        }
+        // The bucket of a child one pipeline length ahead is loaded meanwhile.
+        if (position + kVisitAhead < count) {
+          m_entities.prefetch(children[static_cast<std::ptrdiff_t>(position + kVisitAhead)]);
+        }
+        id = children[static_cast<std::ptrdiff_t>(position++)];
+        const EntityData* entData = findEntity(id);
+        FYRNE_ASSERT(entData != nullptr);
+        return entData;
+      },
+      reads, visit);
 }
 
 // ---- index keys ---------------------------------------------------------------------------------
