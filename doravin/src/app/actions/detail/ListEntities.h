@@ -56,6 +56,28 @@ struct PlacedKey {
   int position = -1;
 };
 
+// Whether the keys, given in position order, are in an order `less` accepts. The keys lie
+// scattered in memory: the pointer two pipeline lengths ahead is prefetched, and what its key
+// points to (Key::prefetch(), where it has one) one length ahead.
+template <typename Key, typename Less>
+bool isInOrder(const std::vector<const PlacedKey<Key>*>& held, const Less& less) {
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (i + 2 * kAhead < held.size()) {
+      __builtin_prefetch(held[i + 2 * kAhead]);
+    }
+    if constexpr (requires(const Key& key) { key.prefetch(); }) {
+      if (i + kAhead < held.size()) {
+        held[i + kAhead]->key.prefetch();
+      }
+    }
+    if (i > 0 && less(held[i]->key, held[i - 1]->key)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Orders the keys by `less` and gives their entities (named by each key's `entity`) the
 // positions 0, 1, 2, ... in that order, writing only where a position changes. When the
 // positions held already are exactly 0 to n-1 in an order `less` accepts, nothing is sorted
@@ -73,8 +95,7 @@ void sortAndPlace(fyrne::Storage& storage, std::vector<PlacedKey<Key>>& keys, co
     }
     held[at] = &key;
   }
-  if (placed && std::is_sorted(held.begin(), held.end(),
-                               [&byKey](const PlacedKey<Key>* a, const PlacedKey<Key>* b) { return byKey(*a, *b); })) {
+  if (placed && isInOrder(held, less)) {
     return;
   }
   std::sort(keys.begin(), keys.end(), byKey);

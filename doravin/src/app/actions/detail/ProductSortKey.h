@@ -22,6 +22,14 @@ struct ProductSortKey {
 
   // The key of `variant` (which must outlive the key) on `entity`.
   static ProductSortKey of(const model::ProductVariant& variant, fyrne::EntityId entity);
+
+  // Asks the processor to load the names ahead of a comparison.
+  void prefetch() const noexcept {
+    __builtin_prefetch(productName.data());
+    if (variantName) {
+      __builtin_prefetch(variantName->data());
+    }
+  }
 };
 
 // The product list order: by the sort key, ties and unknown keys by product name and then

@@ -234,19 +234,25 @@ void StagingStorage::stageType(EntityId entity, TypeId type) {
       return;
     }
     shadowed.staged.push_back(type);
-  } else {
-    if (!m_refStorage->contains(entity)) {
-      shadow(entity);
-      return;
+    if (m_localStorage.contains(entity) && m_refStorage->has(entity, type)) {
+      m_localStorage.putComponent(entity, m_refStorage->getComponentRef(entity, type), false);
     }
-    Shadow& shadowed = m_shadows[entity];
-    shadowed.partial = true;
-    shadowed.fromReference = true;
-    shadowed.staged.push_back(type);
-    m_localStorage.createWithId(entity, m_refStorage->getParent(entity), false);
+    return;
   }
-  if (m_localStorage.contains(entity) && m_refStorage->has(entity, type)) {
-    m_localStorage.putComponent(entity, m_refStorage->getComponentRef(entity, type), false);
+  // A reference entity staged for the first time: its parent and its component of the type
+  // (if any) are all the overlay takes; the parent is 0 for a root-level or missing one.
+  const EntityId parent = m_refStorage->getParent(entity);
+  if (parent == EntityId{0} && !m_refStorage->contains(entity)) {
+    shadow(entity);
+    return;
+  }
+  Shadow& shadowed = m_shadows[entity];
+  shadowed.partial = true;
+  shadowed.fromReference = true;
+  shadowed.staged.push_back(type);
+  m_localStorage.createWithId(entity, parent, false);
+  if (Result<ComponentData<>> current = m_refStorage->get(entity, type)) {
+    m_localStorage.insertComponent(entity, *current, false);
   }
 }
 
@@ -990,6 +996,12 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     return parent == EntityId{0} || created.contains(parent) || (target.contains(parent) && !gone.contains(parent));
   };
 
+  const auto touchesKeyedType = [&](const TypeList& touched) {
+    return std::any_of(touched.begin(), touched.end(), [&](TypeId type) {
+      return !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+    });
+  };
+
   const Shadow none;
   for (EntityId entity : order) {
     // The order holds the local entities, and the check changes no storage.
@@ -997,6 +1009,11 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     const EntityId parent = record.parent;
     auto found = m_shadows.find(entity);
     const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
+    // A reference entity that stays under its parent and writes no keyed component claims and
+    // frees no key, whether the target still holds it or not: the target need not be asked.
+    if (shadowed.fromReference && !shadowed.moved && !touchesKeyedType(shadowed.touched) && !gone.contains(entity)) {
+      continue;
+    }
     const bool inTarget = target.contains(entity);
     if (shadowed.fromReference && !inTarget) {
       continue;  // destroyed in the target meanwhile
