@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -38,8 +39,8 @@ struct AnyHolderOps {
   void (*copy)(const AnyStorage& from, AnyStorage& to);
   // Moves the value into `to`; `from` holds nothing afterwards.
   void (*move)(AnyStorage& from, AnyStorage& to) noexcept;
-  // Whether the value lies in an allocation of its own rather than inline.
-  bool onHeap;
+  // The size of a value that lies in an allocation of its own; 0 for one held inline.
+  std::size_t heapSize;
 };
 
 template <typename V>
@@ -79,7 +80,7 @@ struct AnyHolder {
       from.heap = nullptr;
     }
   }
-  static constexpr AnyHolderOps kOps{&typeid(V), &destroy, &copy, &move, !kAnyStoresInline<V>};
+  static constexpr AnyHolderOps kOps{&typeid(V), &destroy, &copy, &move, kAnyStoresInline<V> ? 0 : sizeof(V)};
 };
 
 // The registered type an Any of V stands for: V itself, or T for an optional T.
@@ -280,11 +281,16 @@ public:
 
   friend bool operator==(const Any& a, const Any& b) { return a.equals(b); }
 
-  // Asks the processor to load a value held on the heap into its cache ahead of a read, so a
-  // pass over many components can overlap their memory loads.
+  // Asks the processor to load a value held on the heap (its first four cache lines) into its
+  // cache ahead of a read, so a pass over many components can overlap their memory loads.
   void prefetch() const noexcept {
-    if (m_ops != nullptr && m_ops->onHeap) {
-      __builtin_prefetch(m_storage.heap);
+    if (m_ops == nullptr) {
+      return;
+    }
+    constexpr std::size_t kLine = 64;
+    const std::size_t size = std::min<std::size_t>(m_ops->heapSize, 4 * kLine);
+    for (std::size_t offset = 0; offset < size; offset += kLine) {
+      __builtin_prefetch(static_cast<const char*>(m_storage.heap) + offset);
     }
   }
 
