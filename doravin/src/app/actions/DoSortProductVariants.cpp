@@ -1,6 +1,8 @@
 #include "app/actions/DoSortProductVariants.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/actions/Util.h"
@@ -32,17 +34,23 @@ fyrne::Result<fyrne::Nothing> DoSortProductVariants::operator()(fyrne::ActionCon
     sortOrder = viewState->value()->sortOrder;
   }
 
-  // One read per variant, in one pass: the keys are taken from component values that this run
-  // holds, so changes the main thread makes meanwhile cannot make a pair compare differently
-  // mid-sort. A variant gone (or without ProductVariant) by the time it is read gets no position.
+  // One read per variant, in one pass: the keys point to copies of the names this run owns, so
+  // changes the main thread makes meanwhile cannot make a pair compare differently mid-sort.
+  // A variant gone (or without ProductVariant) when the pass reads the list gets no position.
   const std::array<fyrne::TypeId, 2> reads = {fyrne::typeInfo<model::ProductVariant>().id,
                                               fyrne::typeInfo<common::model::SortPosition>().id};
-  std::vector<fyrne::ComponentData<>> held;
+  detail::TextArena names;
   std::vector<detail::PlacedKey<detail::ProductSortKey>> keys;
   storage.forEachChild(root, reads[0], reads, [&](fyrne::EntityId entity, const fyrne::ComponentData<>* const* components) {
     if (const auto* variant = detail::valueOf<model::ProductVariant>(components[0])) {
-      keys.push_back({detail::ProductSortKey::of(*variant, entity), detail::sortPositionOf(components[1])});
-      held.push_back(*components[0]);
+      detail::ProductSortKey key = detail::ProductSortKey::of(*variant, entity);
+      key.productName = names.copy(key.productName);
+      for (std::optional<std::string_view>* text : {&key.variantName, &key.brandName}) {
+        if (*text) {
+          **text = names.copy(**text);
+        }
+      }
+      keys.push_back({key, detail::sortPositionOf(components[1])});
     }
   });
   detail::sortAndPlace(storage, keys, detail::ProductOrder(sortBy, sortOrder));

@@ -9,10 +9,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "app/actions/detail/AssetSortKey.h"
+#include "app/actions/detail/ListEntities.h"
 #include "app/actions/detail/ProductSortKey.h"
 #include "app/model/ProductVariant.h"
 #include "support/TypeDbFixture.h"
@@ -179,6 +181,26 @@ TEST_F(AssetSortOrderTest, ValuesMissingOnEitherSideNoLongerFormACircle) {
     const std::vector<std::string> expected = ascending ? std::vector<std::string>{"b", "c", "a"}
                                                         : std::vector<std::string>{"a", "c", "b"};
     EXPECT_EQ(names, expected);
+  }
+}
+
+// The sort keys point into copies of the names: each copy must equal its text and stay put
+// while later copies fill more blocks, also for a text longer than a block.
+TEST(TextArenaTest, CopiesStayEqualToTheirTextsAcrossBlocks) {
+  actions::detail::TextArena arena;
+  std::vector<std::string> texts = {"", "a", std::string(70000, 'x')};
+  for (int i = 0; i < 20000; ++i) {
+    texts.push_back("Name " + std::to_string(i));
+  }
+  texts.push_back(std::string(100000, 'y'));
+  texts.push_back("after");
+  std::vector<std::string_view> copies;
+  for (const std::string& text : texts) {
+    copies.push_back(arena.copy(text));
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(copies[i], texts[i]) << i;
+    ASSERT_TRUE(texts[i].empty() || copies[i].data() != texts[i].data()) << i;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "app/actions/detail/ListEntities.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/model/SortPosition.h"
 #include "fyrne/Storage.h"
 
@@ -19,6 +22,21 @@ fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyr
                                               fyrne::TypeId type) {
   const std::vector<fyrne::EntityId> children = childrenWith(storage, parent, type);
   return fyrne::DenseSet<fyrne::EntityId>(children.begin(), children.end());
+}
+
+std::string_view TextArena::copy(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  if (m_used + text.size() > m_capacity) {
+    m_capacity = std::max(kBlockSize, text.size());
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
+    m_used = 0;
+  }
+  char* at = m_blocks.back().get() + m_used;
+  std::memcpy(at, text.data(), text.size());
+  m_used += text.size();
+  return {at, text.size()};
 }
 
 int sortPositionOf(const fyrne::ComponentData<>* component) {

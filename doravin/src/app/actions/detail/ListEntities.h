@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,21 @@ template <typename T>
 fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent) {
   return childSetWith(storage, parent, fyrne::typeInfo<T>().id);
 }
+
+// Copies of texts in large blocks: sort keys point into them instead of holding the component
+// values their texts come from, and compare texts that lie close together. A copy stays valid
+// while the arena lives.
+class TextArena {
+public:
+  std::string_view copy(std::string_view text);
+
+private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  std::size_t m_used = 0;
+  std::size_t m_capacity = 0;
+};
 
 // The T value of a component handed to a storage visitor; null when the child has no T (or
 // its T is an absent optional).

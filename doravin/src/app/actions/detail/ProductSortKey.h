@@ -11,7 +11,8 @@
 namespace qeth::app::actions::detail {
 
 // What the product list sort compares of one variant, read once before sorting. The texts point
-// into the variant's component value, which the caller keeps alive while the key is used.
+// into the variant's component value, or into copies of them; the caller keeps what they point
+// into alive while the key is used.
 struct ProductSortKey {
   std::string_view productName;
   std::optional<std::string_view> variantName;
