@@ -37,8 +37,9 @@ cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
+  # A target's source defines the fuzzer entry point; the others are shared support.
   for source in fuzz/*.cpp; do
-    targets+=("$(basename "$source" .cpp)")
+    grep -q LLVMFuzzerTestOneInput "$source" && targets+=("$(basename "$source" .cpp)")
   done
 fi
 
