@@ -18,12 +18,6 @@ std::vector<fyrne::EntityId> childrenWith(const fyrne::Storage& storage, fyrne::
   return ids;
 }
 
-fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent,
-                                              fyrne::TypeId type) {
-  const std::vector<fyrne::EntityId> children = childrenWith(storage, parent, type);
-  return fyrne::DenseSet<fyrne::EntityId>(children.begin(), children.end());
-}
-
 std::string_view TextArena::copy(std::string_view text) {
   if (text.empty()) {
     return {};

@@ -9,7 +9,6 @@
 
 #include "fyrne/Any.h"
 #include "fyrne/ComponentData.h"
-#include "fyrne/DenseSet.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/TypeInfo.h"
 
@@ -25,14 +24,6 @@ std::vector<fyrne::EntityId> childrenWith(const fyrne::Storage& storage, fyrne::
 template <typename T>
 std::vector<fyrne::EntityId> childrenWith(const fyrne::Storage& storage, fyrne::EntityId parent) {
   return childrenWith(storage, parent, fyrne::typeInfo<T>().id);
-}
-
-// The same children as a set, for membership tests without a storage read per entity.
-fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent, fyrne::TypeId type);
-
-template <typename T>
-fyrne::DenseSet<fyrne::EntityId> childSetWith(const fyrne::Storage& storage, fyrne::EntityId parent) {
-  return childSetWith(storage, parent, fyrne::typeInfo<T>().id);
 }
 
 // Copies of texts in large blocks: sort keys point into them instead of holding the component
