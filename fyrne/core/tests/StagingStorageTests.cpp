@@ -478,5 +478,69 @@ TEST_F(StagingStorageTest, RemoveFromChildrenRemovesOnlyFromChildrenWithTheRequi
   EXPECT_TRUE(storage().has(plain, typeIdOf<Position>()));
 }
 
+TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntityWould) {
+  // Each list of changes runs once in one step and once as single calls, on entities alike.
+  struct Outcome {
+    std::vector<bool> stagedMarkers;
+    std::vector<bool> committedMarkers;
+    std::vector<int> committedX;
+    int publications = 0;
+  };
+  const ComponentData<> marker{Marker{}};
+  const auto run = [&](bool inOneStep) {
+    const EntityId parent = named(inOneStep ? "one step" : "single calls");
+    const EntityId gains = child(parent);
+    const EntityId loses = child(parent);
+    const EntityId losesAfterPatch = child(parent);
+    const EntityId hasNoneToLose = child(parent);
+    for (EntityId marked : {loses, losesAfterPatch}) {
+      EXPECT_TRUE(storage().assign(marked, marker));
+    }
+    Publications publications;
+    listen(publications, parent);
+    StagingStorage staging(&storage());
+    EXPECT_TRUE(staging.patch<Position>(losesAfterPatch, [](Position& p) { p.x = 9; }));
+    const EntityId created = staging.create();
+    EXPECT_TRUE(staging.setParent(created, parent));
+    const std::vector<EntityId> entities = {gains, loses, losesAfterPatch, hasNoneToLose, created};
+    const std::vector<std::pair<EntityId, bool>> changes = {
+        {gains, true}, {loses, false}, {losesAfterPatch, false}, {hasNoneToLose, false},
+        {created, true}, {EntityId{999999}, true}, {EntityId{999998}, false}};
+    if (inOneStep) {
+      staging.assignOrRemoveEach(marker, changes);
+    } else {
+      for (const auto& [entity, gain] : changes) {
+        if (gain) {
+          (void)staging.assignOrUpdate(entity, marker);
+        } else {
+          (void)staging.remove(entity, typeIdOf<Marker>());
+        }
+      }
+    }
+    Outcome outcome;
+    for (EntityId entity : entities) {
+      outcome.stagedMarkers.push_back(staging.has(entity, typeIdOf<Marker>()));
+    }
+    EXPECT_TRUE(staging.commit(storage(), false));
+    for (EntityId entity : entities) {
+      outcome.committedMarkers.push_back(storage().has(entity, typeIdOf<Marker>()));
+      const auto position = storage().get<Position>(entity);
+      outcome.committedX.push_back(position ? position->value()->x : -1);
+    }
+    EXPECT_FALSE(storage().contains(EntityId{999999}));
+    outcome.publications = publications.count;
+    return outcome;
+  };
+  const Outcome oneStep = run(true);
+  const Outcome singleCalls = run(false);
+  EXPECT_EQ(oneStep.stagedMarkers, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(oneStep.stagedMarkers, singleCalls.stagedMarkers);
+  EXPECT_EQ(oneStep.committedMarkers, oneStep.stagedMarkers);
+  EXPECT_EQ(oneStep.committedMarkers, singleCalls.committedMarkers);
+  EXPECT_EQ(oneStep.committedX, (std::vector<int>{0, 0, 9, 0, -1}));
+  EXPECT_EQ(oneStep.committedX, singleCalls.committedX);
+  EXPECT_EQ(oneStep.publications, singleCalls.publications);
+}
+
 }  // namespace
 }  // namespace fyrne

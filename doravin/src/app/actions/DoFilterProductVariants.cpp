@@ -112,10 +112,9 @@ fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionC
   const fyrne::DenseSet<long long> groups = selectedGroups(storage, root);
   const detail::TextFilter text(viewState.textFilter);
 
-  const fyrne::TypeId tag = fyrne::typeInfo<model::ProductIncludedByFiltersTag>().id;
   std::array<fyrne::TypeId, kReadCount> reads{};
   reads[kVariant] = fyrne::typeInfo<model::ProductVariant>().id;
-  reads[kTagged] = tag;
+  reads[kTagged] = fyrne::typeInfo<model::ProductIncludedByFiltersTag>().id;
   reads[kInstalled] = fyrne::typeInfo<model::ProductInstalledTag>().id;
   reads[kAvailable] = fyrne::typeInfo<model::AvailableProductVariantVersion>().id;
   reads[kUpdate] = fyrne::typeInfo<model::ProductUpdateAvailableTag>().id;
@@ -146,13 +145,7 @@ fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionC
   });
   // Every new tag shares one value: a tag has no content to tell them apart.
   const fyrne::ComponentData<model::ProductIncludedByFiltersTag> tagValue{model::ProductIncludedByFiltersTag{}};
-  for (const auto& [entity, gains] : changes) {
-    if (gains) {
-      (void)storage.assignOrUpdate(entity, tagValue);
-    } else {
-      (void)storage.remove(entity, tag);
-    }
-  }
+  detail::writeTags(storage, tagValue, changes);
   (void)storage.removeFromChildren(root, fyrne::typeInfo<model::ProductSelectedTag>().id);
   (void)storage.assignOrUpdate(root, model::ProductListFilterState{total, included});
   return fyrne::Nothing{};

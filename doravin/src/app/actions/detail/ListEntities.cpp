@@ -5,6 +5,7 @@
 
 #include "common/model/SortPosition.h"
 #include "fyrne/Storage.h"
+#include "fyrne/detail/StagingStorage.h"
 
 namespace qeth::app::actions::detail {
 
@@ -31,6 +32,22 @@ std::string_view TextArena::copy(std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   m_used += text.size();
   return {at, text.size()};
+}
+
+void writeTags(fyrne::Storage& storage, const fyrne::ComponentData<>& tag,
+               std::span<const std::pair<fyrne::EntityId, bool>> changes) {
+  if (auto* staging = dynamic_cast<fyrne::detail::StagingStorage*>(&storage)) {
+    staging->assignOrRemoveEach(tag, changes);
+    return;
+  }
+  const fyrne::TypeId type = tag.type().id;
+  for (const auto& [entity, gains] : changes) {
+    if (gains) {
+      (void)storage.assignOrUpdate(entity, tag);
+    } else {
+      (void)storage.remove(entity, type);
+    }
+  }
 }
 
 int sortPositionOf(const fyrne::ComponentData<>* component) {

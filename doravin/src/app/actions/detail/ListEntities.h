@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -47,6 +48,12 @@ template <typename T>
 const T* valueOf(const fyrne::ComponentData<>* component) {
   return component != nullptr ? fyrne::Any::tryGet<T>(component->data()) : nullptr;
 }
+
+// Gives the tag component `tag` (sharing its value) to each entity listed with true and removes
+// it from each listed with false, in list order; an action's staging storage stages them all in
+// one step.
+void writeTags(fyrne::Storage& storage, const fyrne::ComponentData<>& tag,
+               std::span<const std::pair<fyrne::EntityId, bool>> changes);
 
 // The SortPosition index of a component handed to a storage visitor; -1 without one.
 int sortPositionOf(const fyrne::ComponentData<>* component);

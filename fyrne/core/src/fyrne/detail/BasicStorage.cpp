@@ -511,7 +511,11 @@ void visitPipelined(NextRecord&& nextRecord, std::span<const TypeId> reads, Stor
       auto it = entData->find(reads[i]);
       slot.components[i] = it != entData->components.cend() ? &it->component : nullptr;
       if (slot.components[i] != nullptr) {
-        __builtin_prefetch(slot.components[i]->data());
+        // Both ends of the held Any: its type record pointer lies at the end, and an Any in a
+        // shared block mostly straddles two cache lines.
+        const auto* any = reinterpret_cast<const char*>(slot.components[i]->data());
+        __builtin_prefetch(any);
+        __builtin_prefetch(any + sizeof(Any) - 1);
       }
     }
     ++fetched;
@@ -679,12 +683,16 @@ void BasicStorage<SignalProvider, Lock>::addComponent(EntityId entity, EntityId 
 
 template <typename SignalProvider, typename Lock>
 void BasicStorage<SignalProvider, Lock>::eraseComponent(EntityId entity, TypeId type) {
-  EntityData* entData = findEntity(entity);
-  auto it = entData->find(type);
-  const EntityTypeKey index{entData->parent, type};
+  eraseComponent(*findEntity(entity), entity, type);
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::eraseComponent(EntityData& entData, EntityId entity, TypeId type) {
+  auto it = entData.find(type);
+  const EntityTypeKey index{entData.parent, type};
   removeIndexKey(index, it->component);
   eraseFromSet(index, entity);
-  entData->erase(type);
+  entData.erase(type);
 }
 
 template <typename SignalProvider, typename Lock>
@@ -783,7 +791,7 @@ bool BasicStorage<SignalProvider, Lock>::remove(EntityId entity, TypeId type) {
   }
   this->emitRemoved(entData->parent, entity, type);
   if (EntityData* current = findEntity(entity); current != nullptr && current->has(type)) {
-    eraseComponent(entity, type);
+    eraseComponent(*current, entity, type);
   }
   return true;
 }
@@ -1060,8 +1068,9 @@ void BasicStorage<SignalProvider, Lock>::createWithId(EntityId entity, EntityId 
 template <typename SignalProvider, typename Lock>
 void BasicStorage<SignalProvider, Lock>::insertComponent(EntityId entity, const ComponentData<>& data, bool notify) {
   std::lock_guard guard(m_lock);
-  FYRNE_ASSERT(m_entities.contains(entity));
-  EntityData& entData = *findEntity(entity);
+  EntityData* found = findEntity(entity);
+  FYRNE_ASSERT(found != nullptr);
+  EntityData& entData = *found;
   const TypeId typeId = data.type().id;
   FYRNE_ASSERT(typeId != TypeId{});
   const EntityId parent = entData.parent;
@@ -1080,7 +1089,9 @@ void BasicStorage<SignalProvider, Lock>::insertComponent(EntityId entity, const 
   }
   const bool noKeyCollision = addIndexKey(EntityTypeKey{parent, typeId}, entity, data);
   FYRNE_ASSERT(noKeyCollision);
-  addComponent(entity, parent, data);
+  // The record found above: the index maps live apart from the entity table.
+  entData.add(data);
+  m_typedSets[EntityTypeKey{parent, typeId}].insert(entity);
   if (notify) {
     this->emitAssigned(parent, entity, typeId);
   }

@@ -131,6 +131,13 @@ public:
   // children.
   std::vector<EntityId> parentsFirst() const
     requires std::is_same_v<Lock, DummyCriticalSection>;
+  // Room for `count` more entities, so that adding them does not grow the entity table step by
+  // step.
+  void reserveEntities(std::size_t count)
+    requires std::is_same_v<Lock, DummyCriticalSection>
+  {
+    m_entities.reserve(m_entities.size() + count);
+  }
 
 protected:
   // A view of buffered ids: the ids are copied when the view is made, so iterating needs no
@@ -166,6 +173,8 @@ protected:
   void addComponent(EntityId entity, EntityId parent, const ComponentData<>& data);
   // Removes a component that is present: index key, child set, component list.
   void eraseComponent(EntityId entity, TypeId type);
+  // The same on the entity's record, found by the caller.
+  void eraseComponent(EntityData& entData, EntityId entity, TypeId type);
   void eraseFromSet(EntityTypeKey index, EntityId entity);
   unsigned long long removeFromChildrenUnlocked(EntityId parent, TypeId typeId);
   // Removes `typeId` from each of `members` that is still a child of `parent` holding it. The

@@ -913,6 +913,47 @@ void StagingStorage::detachComponent(EntityId entity, TypeId type) {
   }
 }
 
+void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
+                                        std::span<const std::pair<EntityId, bool>> changes) {
+  const TypeId type = data.type().id;
+  FYRNE_ASSERT(type != TypeId{0} && !isKeyed(data.type()));
+  std::lock_guard guard(*m_refStorage);
+  m_shadows.reserve(m_shadows.size() + changes.size());
+  m_localStorage.reserveEntities(changes.size());
+  for (const auto& [entity, gains] : changes) {
+    if (entity == EntityId{0}) {
+      continue;
+    }
+    if (isShadowed(entity)) {
+      if (gains) {
+        (void)assignOrUpdate(entity, data);
+      } else {
+        (void)remove(entity, type);
+      }
+      continue;
+    }
+    // A reference entity staged for the first time, for this type alone: the reference's
+    // component of the type would only be copied to be replaced or removed, so the overlay
+    // takes the entity with its parent and puts the written state right away.
+    const EntityId parent = m_refStorage->getParent(entity);
+    if (parent == EntityId{0} && !m_refStorage->contains(entity)) {
+      continue;
+    }
+    if (!gains && !m_refStorage->has(entity, type)) {
+      continue;  // nothing to remove
+    }
+    Shadow& shadowed = m_shadows.try_emplace(entity).first->second;
+    shadowed.partial = true;
+    shadowed.fromReference = true;
+    shadowed.staged.push_back(type);
+    shadowed.touched.push_back(type);
+    m_localStorage.createWithId(entity, parent, false);
+    if (gains) {
+      m_localStorage.insertComponent(entity, data, false);
+    }
+  }
+}
+
 // ---- commit -------------------------------------------------------------------------------------
 
 StagingStorage::DestroyedEntities StagingStorage::destroyedInTarget(const Storage& target,
@@ -1168,8 +1209,8 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     for (const auto& [type, component] : writes) {
       if (component) {
         target.insertComponent(entity, *component, true);
-      } else if (target.has(entity, type)) {
-        target.remove(entity, type);
+      } else {
+        target.remove(entity, type);  // nothing when the target has none
       }
     }
   }

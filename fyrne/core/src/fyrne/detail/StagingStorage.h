@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "fyrne/ComponentData.h"
@@ -122,6 +124,12 @@ public:
   EntityId cloneChild(EntityId parent, const EntityData& record);
   // Puts each of the record's components on the entity, as putComponent does.
   void putComponents(EntityId entity, const EntityData& record);
+
+  // Gives the component `data` (sharing its value) to each entity listed with true and removes
+  // the component of its type from each listed with false, in list order: what assignOrUpdate
+  // and remove would do per entity, with the reference locked once and the overlay's tables
+  // sized once. The type must have no index key. Ids that do not exist are passed over.
+  void assignOrRemoveEach(const ComponentData<>& data, std::span<const std::pair<EntityId, bool>> changes);
 
   // Whether the id has been shadowed, whole or partly (its state is the overlay's own).
   bool isShadowed(EntityId entity) const { return m_shadows.contains(entity); }
