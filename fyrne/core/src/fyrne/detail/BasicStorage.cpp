@@ -482,7 +482,7 @@ std::shared_ptr<StorageViewAdapter<0>> BasicStorage<SignalProvider, Lock>::view(
 namespace {
 
 // How far a visit's pipeline looks ahead, in children.
-constexpr std::size_t kVisitAhead = 8;
+constexpr std::size_t kVisitAhead = 16;
 
 // Visits the records `nextRecord(EntityId&)` yields (null at the end). A pass over many
 // children is bound by memory loads that depend on each other (record, component, value);
