@@ -241,7 +241,7 @@ template <typename J>
 class SnapshotReader {
 public:
   SnapshotReader(detail::ScratchStorage& storage, const JsonOptions& options, const JsonSnapshotSchema& schema)
-      : m_storage(storage), m_options(options), m_schema(schema) {}
+      : m_storage(storage), m_options(options), m_schema(schema), m_records(options) {}
 
   // The entity and its children; 0 (success) when the entity does not fit the archetype.
   Result<EntityId> entityFromJson(const J& json, EntityId parent, const EntitySchema& archetype) {
@@ -424,7 +424,7 @@ private:
     if (!type.isValid()) {
       return "Unknown type";
     }
-    Result<Any> value = detail::recordFromJson(json, type, m_options);
+    Result<Any> value = m_records.read(json, type);
     if (!value) {
       return value.error();
     }
@@ -447,6 +447,7 @@ private:
   // Parents named by top-level entities; none of them may turn up in the document.
   DenseSet<EntityId> m_outsideParents;
   DenseMap<const EntitySchema*, DeclaredKeys> m_declaredKeys;
+  detail::RecordReader<J> m_records;
 };
 
 }  // namespace

@@ -217,6 +217,54 @@ constexpr CoreReader kCoreReaders[] = {
     {&nativeFromJson<unsigned int, Json>, &nativeFromJson<unsigned int, PackedValue>},
 };
 
+// The value nativeFromJson<T> puts into a value of T's own type, made directly.
+template <typename T, typename J>
+Any nativeMade(const J& in, const TypeInfo& type) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return Any(std::string(stringOf(in)));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return Any(in.template get<bool>());
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return Any(floatFromJson<T>(in));
+  } else {
+    return Any(integerFromJson<T>(in, type.name));
+  }
+}
+
+// The value pathFromJson puts into a Path: the registered text conversion is the Path's parse.
+template <typename J>
+Any pathMade(const J& in, const TypeInfo&) {
+  if (in.is_null()) {
+    return Any(Path{});
+  }
+  return Any(Path(stringOf(in)));
+}
+
+// The core readers that fill a value of their own type, with the same reading made directly.
+struct CoreMade {
+  JsonReader json;
+  TypeInfo& (*type)();
+  CoreMaker<Json> fromJson;
+  CoreMaker<PackedValue> fromPacked;
+};
+
+template <typename T>
+constexpr CoreMade nativeEntry() {
+  return {&nativeFromJson<T, Json>, &typeRecord<T>, &nativeMade<T, Json>, &nativeMade<T, PackedValue>};
+}
+
+const CoreMade kCoreMade[] = {
+    nativeEntry<std::string>(),
+    nativeEntry<long long>(),
+    nativeEntry<unsigned long long>(),
+    nativeEntry<int>(),
+    nativeEntry<bool>(),
+    {&pathFromJson<Json>, &typeRecord<Path>, &pathMade<Json>, &pathMade<PackedValue>},
+    nativeEntry<double>(),
+    nativeEntry<float>(),
+    nativeEntry<unsigned int>(),
+};
+
 template <typename T>
 void install(TypeDb& db, void (*toJson)(const Any&, Json&), JsonReader fromJson) {
   const TypeInfo& type = typeInfo<T>();
@@ -251,5 +299,32 @@ PackedReader corePackedReader(const TypeInfo& type) {
   }
   return nullptr;
 }
+
+template <typename J>
+CoreMaker<J> coreMaker(const TypeInfo& type) {
+  if (type.functions == nullptr || type.functions->fromJson == nullptr) {
+    return nullptr;
+  }
+  for (const CoreMade& made : kCoreMade) {
+    if (made.json == type.functions->fromJson && &made.type() == &type) {
+      if constexpr (std::is_same_v<J, PackedValue>) {
+        return made.fromPacked;
+      } else {
+        return made.fromJson;
+      }
+    }
+  }
+  return nullptr;
+}
+
+template <typename J>
+std::string_view coreText(const J& in) {
+  return stringOf(in);
+}
+
+template CoreMaker<Json> coreMaker<Json>(const TypeInfo&);
+template CoreMaker<PackedValue> coreMaker<PackedValue>(const TypeInfo&);
+template std::string_view coreText<Json>(const Json&);
+template std::string_view coreText<PackedValue>(const PackedValue&);
 
 }  // namespace fyrne::detail

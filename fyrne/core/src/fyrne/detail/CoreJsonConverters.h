@@ -1,5 +1,9 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <string_view>
+
 #include "fyrne/fwd.h"
 
 namespace fyrne::detail {
@@ -25,5 +29,19 @@ using PackedReader = void (*)(const PackedValue& in, Any& target);
 // MessagePack values, which reads a value as that entry reads the library's document of it (the
 // same result, the same errors) without building that document. Null for any other type.
 PackedReader corePackedReader(const TypeInfo& type);
+
+// Makes a value of the type from a value of either document form.
+template <typename J>
+using CoreMaker = Any (*)(const J& in, const TypeInfo& type);
+
+// For a core type read by its converter above into a value of its own kind (Bool, Int32, UInt32,
+// Int64, UInt64, Float32, Float64, String, Path): the value that the type's factory filled by that
+// converter holds, made directly (the same value, the same errors). Null for any other type.
+template <typename J>
+CoreMaker<J> coreMaker(const TypeInfo& type);
+
+// The text of a string value; anything else raises the String converter's type error.
+template <typename J>
+std::string_view coreText(const J& in);
 
 }  // namespace fyrne::detail

@@ -891,6 +891,194 @@ Result<Dictionary<Any>> annotatedDictionaryFromJson(const J& json, const JsonOpt
   return result;
 }
 
+// ---- reading records of one document ---------------------------------------------------------------
+
+template <typename J>
+struct RecordReader<J>::Plan {
+  // How a field's member is read; kSkip for fields recordFromJson leaves alone, kGeneric for
+  // everything valueFromJson reads without a shortcut here.
+  enum class Kind : std::uint8_t { kSkip, kMade, kRecord, kTextDictionary, kGeneric };
+  struct Field {
+    const FieldInfo* info = nullptr;
+    Kind kind = Kind::kSkip;
+    CoreMaker<J> made = nullptr;
+  };
+  std::vector<Field> fields;          // in binding order
+  std::vector<std::uint32_t> byName;  // positions in `fields` ordered by the fields' names
+};
+
+template <typename J>
+RecordReader<J>::RecordReader(const JsonOptions& options) : m_options(options) {}
+
+template <typename J>
+RecordReader<J>::~RecordReader() = default;
+
+template <typename J>
+const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& type) {
+  for (const auto& [known, plan] : m_plans) {
+    if (known == &type) {
+      return *plan;
+    }
+  }
+  using Kind = typename Plan::Kind;
+  auto plan = std::make_unique<Plan>();
+  std::vector<std::uint32_t> scratch;
+  const std::span<const std::uint32_t> byName = fieldsByName(type, scratch);
+  plan->byName.assign(byName.begin(), byName.end());
+  plan->fields.reserve(type.fields.size());
+  const TypeInfo& text = typeRecord<std::string>();
+  const TypeInfo& textDictionary = typeRecord<Dictionary<std::string>>();
+  for (const FieldInfo* info : type.fields) {
+    typename Plan::Field& field = plan->fields.emplace_back();
+    field.info = info;
+    if ((isHidden(*info) && !m_options.includeHidden) || info->functions == nullptr ||
+        info->functions->setter == nullptr) {
+      continue;
+    }
+    field.kind = Kind::kGeneric;
+    // The branches valueFromJson takes for the field's type, in its order.
+    const TypeInfo* valueType = info->type;
+    if (valueType == nullptr || !valueType->isValid()) {
+      continue;
+    }
+    if (valueType->isContainer()) {
+      if (valueType == &textDictionary && valueType->containedType == &text && valueType->functions != nullptr &&
+          valueType->functions->factory != nullptr && coreMaker<J>(text) != nullptr) {
+        field.kind = Kind::kTextDictionary;
+      }
+    } else if (valueType->isAny()) {
+    } else if (valueType->isPrimitive()) {
+      if (const CoreMaker<J> made = coreMaker<J>(*valueType)) {
+        field.kind = Kind::kMade;
+        field.made = made;
+      }
+    } else if (valueType->isStruct()) {
+      field.kind = Kind::kRecord;
+    }
+  }
+  m_plans.emplace_back(&type, std::move(plan));
+  return *m_plans.back().second;
+}
+
+// The value of a present member, as valueFromJson reads it for the field's type.
+template <typename J>
+Result<Any> RecordReader<J>::readField(const J& json, const Plan& plan, std::size_t position) {
+  using Kind = typename Plan::Kind;
+  const typename Plan::Field& field = plan.fields[position];
+  switch (field.kind) {
+    case Kind::kMade:
+      return field.made(json, *field.info->type);
+    case Kind::kRecord:
+      return read(json, *field.info->type);
+    case Kind::kTextDictionary:
+      // Entries come in ascending key order, one per key, in both document forms.
+      if (json.is_object()) {
+        Dictionary<std::string> dictionary;
+        dictionary.reserve(json.size());
+        for (const auto& [key, element] : json.items()) {
+          dictionary[key] = std::string(coreText(element));
+        }
+        return Any(std::move(dictionary));
+      }
+      break;
+    default:
+      break;
+  }
+  return valueFromJson(json, *field.info->type, m_options);
+}
+
+template <typename J>
+Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
+  if (!type.isValid()) {
+    return "Unknown type";
+  }
+  if (!type.isStruct()) {
+    return "Type mismatch, expected structural type";
+  }
+  if (type.isTransient() && !m_options.includeHidden) {
+    return Any{};
+  }
+  if (type.isAnonymous()) {
+    return "Type is not serializable";
+  }
+  if (type.functions == nullptr || type.functions->factory == nullptr) {
+    return "Factory not found";
+  }
+  if (type.functions->fromJson != nullptr || !json.is_object()) {
+    return recordFromJson(json, type, m_options);
+  }
+  Any value = type.functions->factory();
+  if (value.empty()) {
+    return "Factory failed";
+  }
+  const Plan& plan = planOf(type);
+
+  // Object members ascend by key in both document forms: one walk over them beside the fields in
+  // name order finds every field's member, as recordFromJson's walk does.
+  using Member = decltype(json.end());
+  const Member end = json.end();
+  boost::container::small_vector<Member, 32> members(plan.fields.size(), end);
+  Member member = json.begin();
+  Member found = end;
+  std::string_view foundName;
+  for (std::uint32_t position : plan.byName) {
+    const std::string_view name = plan.fields[position].info->name;
+    if (found != end && name == foundName) {
+      members[position] = found;
+      continue;
+    }
+    for (; member != end; ++member) {
+      const int order = std::string_view(member.key()).compare(name);
+      if (order == 0) {
+        members[position] = found = member;
+        foundName = name;
+        ++member;
+        break;
+      }
+      if (order > 0) {
+        break;
+      }
+    }
+  }
+
+  for (std::size_t position = 0; position < plan.fields.size(); ++position) {
+    const typename Plan::Field& field = plan.fields[position];
+    if (field.kind == Plan::Kind::kSkip) {
+      continue;
+    }
+    const FieldInfo& fieldInfo = *field.info;
+    const Member at = members[position];
+    if (at != end && at->is_null() && fieldInfo.isOptional) {
+      Any absent;
+      if (!fieldInfo.functions->setter(value, absent)) {
+        return "Setter failed";
+      }
+    } else if (at != end) {
+      FYRNE_ASSERT(fieldInfo.type != nullptr);
+      Result<Any> read = [&]() -> Result<Any> {
+        try {
+          return readField(*at, plan, position);
+        } catch (const Json::exception& exception) {
+          return Error(std::string(exception.what()));
+        }
+      }();
+      if (!read) {
+        return Error("Failed to unserialize field {}: {}", fieldInfo.fullName, read.error().message());
+      }
+      if (!fieldInfo.functions->setter(value, *read)) {
+        return "Setter failed";
+      }
+    } else if (!fieldInfo.isOptional && !(fieldInfo.type != nullptr && fieldInfo.type->isAny()) &&
+               !m_options.ignoreMissing) {
+      return Error("Non-optional field \"{}\" is missing", fieldInfo.fullName);
+    }
+  }
+  return value;
+}
+
+template class RecordReader<Json>;
+template class RecordReader<PackedValue>;
+
 // The readers for both document forms: the library's and the MessagePack index.
 template bool hasDocumentHeader<Json>(const Json&);
 template Result<Any> valueFromJson<Json>(const Json&, const TypeInfo&, const JsonOptions&);

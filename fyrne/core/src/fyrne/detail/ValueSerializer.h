@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "fyrne/Any.h"
 #include "fyrne/Array.h"
@@ -69,6 +72,32 @@ template <typename J>
 Result<Array<Any>> arrayFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options);
 template <typename J>
 Result<Dictionary<Any>> dictionaryFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options);
+
+// Reads the records of one document as recordFromJson does (the same values, the same errors),
+// working out once per record type how each field is matched and read: the fields in name order,
+// and for the core primitives, nested records and text dictionaries a reader of that kind, so
+// that a document of many records of a few types reads each value straight into its field's
+// form. Options are fixed for the document. One reader per document and thread.
+template <typename J>
+class RecordReader {
+public:
+  explicit RecordReader(const JsonOptions& options);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  Result<Any> read(const J& json, const TypeInfo& type);
+
+private:
+  struct Plan;
+
+  const Plan& planOf(const TypeInfo& type);
+  Result<Any> readField(const J& json, const Plan& plan, std::size_t position);
+
+  JsonOptions m_options;
+  // Few record types per document: a short list searched from the front.
+  std::vector<std::pair<const TypeInfo*, std::unique_ptr<Plan>>> m_plans;
+};
 
 // A value written with its type: an annotated record, primitive or container envelope.
 template <typename J>
