@@ -412,6 +412,42 @@ TEST_F(SnapshotTests, MessagePackWithoutTheDocumentMatchesTheDocument) {
   }
 }
 
+// A component's members read as the serializer reads a record of its type, member for member,
+// from JSON text and from MessagePack: the same value, or the same error naming the field.
+TEST_F(SnapshotTests, ComponentsReadAsRecordsRead) {
+  const char* const members[] = {
+      R"("flag":true)", R"("flag":1)", R"("int32":-5)", R"("int32":2147483648)", R"("int32":"5")",
+      R"("uint32":4294967295)", R"("uint32":-1)", R"("int64":-9223372036854775808)", R"("int64":1.5)",
+      R"("uint64":18446744073709551615)", R"("float32":2.5)", R"("float64":-7)", R"("float64":"x")",
+      R"("text":"äb")", R"("text":7)", R"("text":null)", R"("path":"/a/./b/../c")", R"("path":null)",
+      R"("path":"C:/x")", R"("path":5)", R"("time":9223372036)", R"("time":"1970-01-01T00:00:02.5Z")",
+      R"("time":"no time")", R"("time":-1)", R"("size":12)", R"("size":0.5)", R"("colour":2)",
+      R"("colour":3)", R"("entity":4294967295)", R"("note":null)", R"("note":"n")", R"("note":5)",
+      R"("inner":{"label":"l"})", R"("inner":{"label":5})", R"("inner":[])", R"("inner":{"label":"l","x":1})",
+      R"("table":{"a":1,"b":"c"})", R"("numbers":[1,2])", R"("numbers":{"a":1})",
+      R"("flag":true,"int32":3,"text":"t","inner":{"label":"m"},"zzz":0)",
+  };
+  for (const char* member : members) {
+    const std::string record = std::string("{") + member + "}";
+    SCOPED_TRACE(record);
+    const Result<Any> expected = tolerant().fromJson(document(record), typeInfo<Everything>());
+    const std::unique_ptr<Json> snapshot = document(R"({"data":)" + record + "}");
+    const std::vector<std::uint8_t> bytes = *Serializer::encodeBinary(snapshot, BinaryFormat::kMessagePack);
+    const Result<std::unique_ptr<ScratchStorage>> forms[] = {tolerant().loadSnapshot(snapshot, m_schema),
+                                                             tolerant().loadSnapshot(bytes, m_schema)};
+    for (const Result<std::unique_ptr<ScratchStorage>>& loaded : forms) {
+      if (!expected) {
+        EXPECT_EQ(message(loaded), message(expected));
+        continue;
+      }
+      ASSERT_TRUE(loaded) << message(loaded);
+      const std::optional<Everything> read = component<Everything>(**loaded, EntityId{1});
+      ASSERT_TRUE(read.has_value());
+      EXPECT_TRUE(*read == *expected->tryGet<Everything>());
+    }
+  }
+}
+
 TEST_F(SnapshotDeathTest, ArchetypesDeclareOnlySerializableTypes) {
   EXPECT_EXIT(
       {
