@@ -75,7 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"C:..", false, "", "", "", ""},
         ParseCase{"a\tb", false, "", "", "", ""},
         ParseCase{"a/b\x7F", false, "", "", "", ""},
-        ParseCase{"a/\xC3", false, "", "", "", ""}));  // ill-formed UTF-8
+        ParseCase{"a/\xC3", false, "", "", "", ""},  // ill-formed UTF-8
+        // Rooted paths that are their own normal form, and their near neighbours that are not.
+        ParseCase{"/", true, "/", "", "/", ""},
+        ParseCase{"/content/Brand 5/P:1 v.2", true, "/content/Brand 5/P:1 v.2", "", "/", "content|Brand 5|P:1 v.2"},
+        ParseCase{"/a/b/", true, "/a/b", "", "/", "a|b"},
+        ParseCase{"/a//b", true, "/a/b", "", "/", "a|b"},
+        ParseCase{"/a/./b", true, "/a/b", "", "/", "a|b"},
+        ParseCase{"/a\\b", true, "/a/b", "", "/", "a|b"},
+        ParseCase{"/.", true, "/", "", "/", ""},
+        ParseCase{"/a\x7F", false, "", "", "", ""},
+        ParseCase{"/a\x1F", false, "", "", "", ""},
+        ParseCase{"/A\xCC\x8A", true, "/\xC3\x85", "", "/", "\xC3\x85"}));  // A + ring above: NFC
 
 TEST(PathTests, InvalidAndEmptyPaths) {
   const Path invalid;

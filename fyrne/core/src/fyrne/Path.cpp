@@ -54,6 +54,31 @@ void appendNfc(std::string& out, std::string_view name) {
   }
 }
 
+// A rooted ASCII path that parses to itself ("/a/b"): one root separator, printable characters
+// without backslash, no empty, "." or ".." segment. Saved paths are mostly of this form.
+bool isNormalRootedAscii(std::string_view input) noexcept {
+  if (input.empty() || input.size() > kMaxInputBytes || input.front() != '/' ||
+      (input.size() > 1 && input.back() == '/')) {
+    return false;
+  }
+  std::size_t segmentStart = 1;
+  for (std::size_t i = 1; i <= input.size(); ++i) {
+    if (i == input.size() || input[i] == '/') {
+      const std::string_view segment = input.substr(segmentStart, i - segmentStart);
+      if ((segment.empty() && input.size() > 1) || segment == "." || segment == "..") {
+        return false;
+      }
+      segmentStart = i + 1;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c < 0x20 || c >= 0x7F || c == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Tried in this order; the first equal one is named in the error.
 constexpr std::array<std::string_view, 24> kReservedNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
@@ -121,6 +146,17 @@ void Path::clear() noexcept {
 
 void Path::parse(std::string_view input) {
   clear();
+  if (isNormalRootedAscii(input)) {
+    m_text.assign(input);
+    m_root = {0, 1};
+    for (std::size_t start = 1; start < input.size();) {
+      const std::size_t end = std::min(input.find('/', start), input.size());
+      m_segments.emplace_back(start, end);
+      start = end + 1;
+    }
+    m_valid = true;
+    return;
+  }
   if (input.size() > kMaxInputBytes || !unicode::isValidUtf8(input)) {
     return;
   }

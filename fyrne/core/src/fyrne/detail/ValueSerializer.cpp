@@ -897,11 +897,15 @@ template <typename J>
 struct RecordReader<J>::Plan {
   // How a field's member is read; kSkip for fields recordFromJson leaves alone, kGeneric for
   // everything valueFromJson reads without a shortcut here.
-  enum class Kind : std::uint8_t { kSkip, kMade, kRecord, kTextDictionary, kGeneric };
+  enum class Kind : std::uint8_t { kSkip, kMade, kRead, kRecord, kTextDictionary, kGeneric };
+  // A primitive's own reader of this document form: the core reader, or the type's fromJson entry
+  // for the library's document.
+  using Reader = void (*)(const J& in, Any& target);
   struct Field {
     const FieldInfo* info = nullptr;
     Kind kind = Kind::kSkip;
     CoreMaker<J> made = nullptr;
+    Reader reader = nullptr;
   };
   std::vector<Field> fields;          // in binding order
   std::vector<std::uint32_t> byName;  // positions in `fields` ordered by the fields' names
@@ -948,9 +952,17 @@ const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& ty
       }
     } else if (valueType->isAny()) {
     } else if (valueType->isPrimitive()) {
+      const TypeFunctions* functions = valueType->functions;
       if (const CoreMaker<J> made = coreMaker<J>(*valueType)) {
         field.kind = Kind::kMade;
         field.made = made;
+      } else if (functions != nullptr && functions->factory != nullptr && functions->fromJson != nullptr) {
+        if constexpr (std::is_same_v<J, PackedValue>) {
+          field.reader = corePackedReader(*valueType);
+        } else {
+          field.reader = functions->fromJson;
+        }
+        field.kind = field.reader != nullptr ? Kind::kRead : Kind::kGeneric;
       }
     } else if (valueType->isStruct()) {
       field.kind = Kind::kRecord;
@@ -968,6 +980,15 @@ Result<Any> RecordReader<J>::readField(const J& json, const Plan& plan, std::siz
   switch (field.kind) {
     case Kind::kMade:
       return field.made(json, *field.info->type);
+    case Kind::kRead: {
+      // primitiveFromJson's reading by the type's reader, without looking the reader up.
+      Any value = field.info->type->functions->factory();
+      field.reader(json, value);
+      if (value.empty()) {
+        return "fromJson failed";
+      }
+      return value;
+    }
     case Kind::kRecord:
       return read(json, *field.info->type);
     case Kind::kTextDictionary:
