@@ -55,28 +55,31 @@ void appendNfc(std::string& out, std::string_view name) {
 }
 
 // A rooted ASCII path that parses to itself ("/a/b"): one root separator, printable characters
-// without backslash, no empty, "." or ".." segment. Saved paths are mostly of this form.
-bool isNormalRootedAscii(std::string_view input) noexcept {
+// without backslash, no empty, "." or ".." segment. Saved paths are mostly of this form. Gives
+// the number of segments of such a path.
+std::optional<std::size_t> normalRootedAsciiSegments(std::string_view input) noexcept {
   if (input.empty() || input.size() > kMaxInputBytes || input.front() != '/' ||
       (input.size() > 1 && input.back() == '/')) {
-    return false;
+    return std::nullopt;
   }
+  std::size_t segments = 0;
   std::size_t segmentStart = 1;
   for (std::size_t i = 1; i <= input.size(); ++i) {
     if (i == input.size() || input[i] == '/') {
       const std::string_view segment = input.substr(segmentStart, i - segmentStart);
       if ((segment.empty() && input.size() > 1) || segment == "." || segment == "..") {
-        return false;
+        return std::nullopt;
       }
+      segments += segment.empty() ? 0 : 1;
       segmentStart = i + 1;
       continue;
     }
     const auto c = static_cast<unsigned char>(input[i]);
     if (c < 0x20 || c >= 0x7F || c == '\\') {
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return segments;
 }
 
 // Tried in this order; the first equal one is named in the error.
@@ -146,9 +149,10 @@ void Path::clear() noexcept {
 
 void Path::parse(std::string_view input) {
   clear();
-  if (isNormalRootedAscii(input)) {
+  if (const std::optional<std::size_t> segments = normalRootedAsciiSegments(input)) {
     m_text.assign(input);
     m_root = {0, 1};
+    m_segments.reserve(*segments);
     for (std::size_t start = 1; start < input.size();) {
       const std::size_t end = std::min(input.find('/', start), input.size());
       m_segments.emplace_back(start, end);
