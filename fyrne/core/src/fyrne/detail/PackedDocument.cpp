@@ -19,12 +19,13 @@ public:
   explicit PackedIndexer(PackedDocument& document) : m_document(document), m_bytes(document.m_bytes) {}
 
   bool run() {
-    // Values take a byte or more each; most of these documents' values take several.
     // Offsets and node numbers are 32-bit.
     if (m_bytes.size() >= std::numeric_limits<std::uint32_t>::max()) {
       return false;
     }
-    m_document.m_nodes.reserve(m_bytes.size() / 8 + 1);
+    // Values take a byte or more each; records take about seven bytes per key or value, so the
+    // index of a document of records is laid out once.
+    m_document.m_nodes.reserve(m_bytes.size() / 6 + 1);
     return value(1) && m_position == m_bytes.size();
   }
 
@@ -129,7 +130,7 @@ private:
     for (std::size_t i = 0; i < count; ++i) {
       if (members) {
         const std::size_t keyNode = m_document.m_nodes.size();
-        if (!key() || (i > 0 && !(keyText(previousKey) < keyText(keyNode)))) {
+        if (!key() || (i > 0 && compareKeys(keyText(previousKey), keyText(keyNode)) >= 0)) {
           return false;
         }
         m_document.m_nodes[keyNode].next = static_cast<std::uint32_t>(keyNode + 1);
@@ -257,7 +258,7 @@ PackedValue::iterator PackedValue::find(std::string_view key) const noexcept {
   }
   // Keys ascend (the index takes no other maps): the scan stops at the first greater key.
   for (iterator position = begin(); position != end(); ++position) {
-    const int order = position.key().compare(key);
+    const int order = compareKeys(position.key(), key);
     if (order == 0) {
       return position;
     }

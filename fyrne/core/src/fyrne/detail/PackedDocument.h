@@ -21,6 +21,20 @@ namespace fyrne::detail {
 
 class PackedDocument;
 
+// The order of two keys as std::string_view::compare gives it (bytes compared unsigned, a prefix
+// first), compared in place: record keys are short and mostly differ early.
+inline int compareKeys(std::string_view a, std::string_view b) noexcept {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) {
+      return x < y ? -1 : 1;
+    }
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 // One value in the index; 16 bytes, so that the index of a document stays smaller than the
 // document's values in memory.
 struct PackedNode {
