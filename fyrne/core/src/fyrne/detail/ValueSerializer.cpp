@@ -657,13 +657,13 @@ Result<Any> naturalFromJson(const J& json) {
 
 namespace {
 
-// Reads a field's value and sets it on the owner; a value that does not read names the field in
+// Sets the value `read` gives on the owner's field; a value that does not read names the field in
 // its error. The value goes to the setter where it was read, without being moved on.
-template <typename J>
-Result<Nothing> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options, Any& owner) {
+template <typename Read>
+Result<Nothing> setReadField(const FieldInfo& field, Any& owner, Read&& reader) {
   Result<Any> read = [&]() -> Result<Any> {
     try {
-      return valueFromJson(json, *field.type, options);
+      return reader();
     } catch (const Json::exception& exception) {
       return Error(std::string(exception.what()));
     }
@@ -677,24 +677,73 @@ Result<Nothing> fieldFromJson(const J& json, const FieldInfo& field, const JsonO
   return Nothing{};
 }
 
+// Reads a field's value and sets it on the owner, as setReadField does.
+template <typename J>
+Result<Nothing> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options, Any& owner) {
+  return setReadField(field, owner, [&] { return valueFromJson(json, *field.type, options); });
+}
+
+// What a record read gives for its type before any member is read: an error, or nothing for a
+// type not read (marked not serialized); no outcome where the record is to be read.
+std::optional<Result<Any>> recordTypeOutcome(const TypeInfo& type, const JsonOptions& options) {
+  if (!type.isValid()) {
+    return Result<Any>("Unknown type");
+  }
+  if (!type.isStruct()) {
+    return Result<Any>("Type mismatch, expected structural type");
+  }
+  if (type.isTransient() && !options.includeHidden) {
+    return Result<Any>(Any{});
+  }
+  if (type.isAnonymous()) {
+    return Result<Any>("Type is not serializable");
+  }
+  if (type.functions == nullptr || type.functions->factory == nullptr) {
+    return Result<Any>("Factory not found");
+  }
+  return std::nullopt;
+}
+
+// Each field's member (or end) by the field's position, found in one walk: object members ascend
+// by key, and `byName` lists the fields' positions in the order of their names.
+template <typename J, typename Members>
+void findMembers(const J& json, const TypeInfo& type, std::span<const std::uint32_t> byName, Members& members) {
+  using Member = decltype(json.end());
+  const Member end = json.end();
+  members.assign(type.fields.size(), end);
+  Member member = json.begin();
+  // The last member found and its field's name: two fields of one name share their member.
+  Member found = end;
+  std::string_view foundName;
+  for (std::uint32_t position : byName) {
+    const std::string_view name = type.fields[position]->name;
+    if (found != end && name == foundName) {
+      members[position] = found;
+      continue;
+    }
+    // A document as written holds a member for nearly every field: the key in hand is usually
+    // the field's, which one comparison shows.
+    for (; member != end; ++member) {
+      const int order = std::string_view(member.key()).compare(name);
+      if (order == 0) {
+        members[position] = found = member;
+        foundName = name;
+        ++member;
+        break;
+      }
+      if (order > 0) {
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 template <typename J>
 Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOptions& options) {
-  if (!type.isValid()) {
-    return "Unknown type";
-  }
-  if (!type.isStruct()) {
-    return "Type mismatch, expected structural type";
-  }
-  if (type.isTransient() && !options.includeHidden) {
-    return Any{};
-  }
-  if (type.isAnonymous()) {
-    return "Type is not serializable";
-  }
-  if (type.functions == nullptr || type.functions->factory == nullptr) {
-    return "Factory not found";
+  if (std::optional<Result<Any>> outcome = recordTypeOutcome(type, options)) {
+    return std::move(*outcome);
   }
   Any value = type.functions->factory();
   if (value.empty()) {
@@ -718,33 +767,7 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
   boost::container::small_vector<Member, 32> members;
   if constexpr (std::is_same_v<J, PackedValue>) {
     std::vector<std::uint32_t> scratch;
-    const Member end = json.end();
-    members.assign(type.fields.size(), end);
-    Member member = json.begin();
-    // The last member found and its field's name: two fields of one name share their member.
-    Member found = end;
-    std::string_view foundName;
-    for (std::uint32_t position : fieldsByName(type, scratch)) {
-      const std::string_view name = type.fields[position]->name;
-      if (found != end && name == foundName) {
-        members[position] = found;
-        continue;
-      }
-      // A document as written holds a member for nearly every field: the key in hand is usually
-      // the field's, which one comparison shows.
-      for (; member != end; ++member) {
-        const int order = member.key().compare(name);
-        if (order == 0) {
-          members[position] = found = member;
-          foundName = name;
-          ++member;
-          break;
-        }
-        if (order > 0) {
-          break;
-        }
-      }
-    }
+    findMembers(json, type, fieldsByName(type, scratch), members);
   }
   const Member last = json.end();
   for (std::size_t position = 0; position < type.fields.size(); ++position) {
@@ -1010,20 +1033,8 @@ Result<Any> RecordReader<J>::readField(const J& json, const Plan& plan, std::siz
 
 template <typename J>
 Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
-  if (!type.isValid()) {
-    return "Unknown type";
-  }
-  if (!type.isStruct()) {
-    return "Type mismatch, expected structural type";
-  }
-  if (type.isTransient() && !m_options.includeHidden) {
-    return Any{};
-  }
-  if (type.isAnonymous()) {
-    return "Type is not serializable";
-  }
-  if (type.functions == nullptr || type.functions->factory == nullptr) {
-    return "Factory not found";
+  if (std::optional<Result<Any>> outcome = recordTypeOutcome(type, m_options)) {
+    return std::move(*outcome);
   }
   if (type.functions->fromJson != nullptr || !json.is_object()) {
     return recordFromJson(json, type, m_options);
@@ -1034,33 +1045,11 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
   }
   const Plan& plan = planOf(type);
 
-  // Object members ascend by key in both document forms: one walk over them beside the fields in
-  // name order finds every field's member, as recordFromJson's walk does.
+  // Object members ascend by key in both document forms (the library's objects are sorted maps).
   using Member = decltype(json.end());
   const Member end = json.end();
-  boost::container::small_vector<Member, 32> members(plan.fields.size(), end);
-  Member member = json.begin();
-  Member found = end;
-  std::string_view foundName;
-  for (std::uint32_t position : plan.byName) {
-    const std::string_view name = plan.fields[position].info->name;
-    if (found != end && name == foundName) {
-      members[position] = found;
-      continue;
-    }
-    for (; member != end; ++member) {
-      const int order = std::string_view(member.key()).compare(name);
-      if (order == 0) {
-        members[position] = found = member;
-        foundName = name;
-        ++member;
-        break;
-      }
-      if (order > 0) {
-        break;
-      }
-    }
-  }
+  boost::container::small_vector<Member, 32> members;
+  findMembers(json, type, plan.byName, members);
 
   for (std::size_t position = 0; position < plan.fields.size(); ++position) {
     const typename Plan::Field& field = plan.fields[position];
@@ -1076,18 +1065,9 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
       }
     } else if (at != end) {
       FYRNE_ASSERT(fieldInfo.type != nullptr);
-      Result<Any> read = [&]() -> Result<Any> {
-        try {
-          return readField(*at, plan, position);
-        } catch (const Json::exception& exception) {
-          return Error(std::string(exception.what()));
-        }
-      }();
-      if (!read) {
-        return Error("Failed to unserialize field {}: {}", fieldInfo.fullName, read.error().message());
-      }
-      if (!fieldInfo.functions->setter(value, *read)) {
-        return "Setter failed";
+      const Result<Nothing> set = setReadField(fieldInfo, value, [&] { return readField(*at, plan, position); });
+      if (!set) {
+        return set.error();
       }
     } else if (!fieldInfo.isOptional && !(fieldInfo.type != nullptr && fieldInfo.type->isAny()) &&
                !m_options.ignoreMissing) {
