@@ -21,6 +21,9 @@
 namespace fyrne::detail {
 namespace {
 
+// How many children ahead a clone looks up records.
+constexpr std::size_t kCloneAhead = 8;
+
 // Entities carry few components: the list stays on the stack.
 using TypeList = boost::container::small_vector<TypeId, 8>;
 
@@ -1190,12 +1193,25 @@ template <typename SignalProvider, typename Lock>
 void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entity, StagingStorage& target,
                                                                   EntityId targetEntity) const {
   auto children = m_typedSets.find(EntityTypeKey{entity, TypeId{0}});
-  if (children == m_typedSets.end()) {
+  if (children == m_typedSets.end() || children->second.empty()) {
     return;
   }
-  const std::vector<EntityId> members(children->second.begin(), children->second.end());
-  for (EntityId child : members) {
-    cloneChildrenIntoStaging(child, target, target.cloneChild(targetEntity, *findEntity(child)));
+  // The records are looked up first in a short loop, whose independent loads overlap, instead of
+  // one lookup between the long steps of the clone. The source does not change meanwhile.
+  const std::size_t count = children->second.size();
+  std::vector<std::pair<EntityId, const EntityData*>> records;
+  records.reserve(count);
+  const auto members = children->second.begin();
+  for (std::size_t index = 0; index < count; ++index) {
+    if (index + kCloneAhead < count) {
+      m_entities.prefetch(members[static_cast<std::ptrdiff_t>(index + kCloneAhead)]);
+    }
+    const EntityId child = members[static_cast<std::ptrdiff_t>(index)];
+    records.emplace_back(child, findEntity(child));
+  }
+  target.reserveClone(targetEntity, count, *records.front().second);
+  for (const auto& [child, record] : records) {
+    cloneChildrenIntoStaging(child, target, target.cloneChild(targetEntity, *record));
   }
 }
 
@@ -1271,6 +1287,21 @@ void BasicStorage<SignalProvider, Lock>::pruneFlaggedComponents()
     // An earlier destruction may have taken this one with its ancestor.
     if (m_entities.contains(entity)) {
       destroyEntity(entity);
+    }
+  }
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::reserveClone(EntityId parent, std::size_t children,
+                                                      const EntityData& sample)
+  requires std::is_same_v<Lock, DummyCriticalSection>
+{
+  reserveMore(m_entities, children);
+  reserveMore(m_typedSets[EntityTypeKey{parent, TypeId{0}}], children);
+  for (const EntityData::Slot& slot : sample.components) {
+    reserveMore(m_typedSets[EntityTypeKey{parent, slot.type}], children);
+    if (isKeyed(slot.component.type())) {
+      reserveMore(m_indexKeys[EntityTypeKey{parent, slot.type}], children);
     }
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -21,6 +23,16 @@
 namespace fyrne::detail {
 
 class StagingStorage;
+
+// Makes room in a DenseMap or DenseSet for `more` elements, at least doubling it when it must
+// grow, so that many small reservations in a row do not reallocate it each time.
+template <typename Table>
+void reserveMore(Table& table, std::size_t more) {
+  const std::size_t wanted = table.size() + more;
+  if (static_cast<double>(wanted) > static_cast<double>(table.bucket_count()) * table.max_load_factor()) {
+    table.reserve(std::max(wanted, table.size() * 2));
+  }
+}
 
 // Index keys hash and compare as values of their registered type.
 struct IndexKeyHash {
@@ -120,13 +132,10 @@ public:
   void pruneFlaggedComponents()
     requires std::is_same_v<Lock, DummyCriticalSection>;
 
-  // For the unlocked storage of an overlay, which reads its staged entities directly:
-  // The entity's record, null when it does not exist; valid until the storage changes.
-  const EntityData* record(EntityId entity) const
-    requires std::is_same_v<Lock, DummyCriticalSection>
-  {
-    return findEntity(entity);
-  }
+  // For an overlay, which reads its staged entities (and the target's, while it holds the
+  // target's lock) directly: the entity's record, null when it does not exist; valid until the
+  // storage changes.
+  const EntityData* record(EntityId entity) const { return findEntity(entity); }
   // Every entity, in table order except that each parent the storage holds comes before its
   // children.
   std::vector<EntityId> parentsFirst() const
@@ -138,6 +147,11 @@ public:
   {
     m_entities.reserve(m_entities.size() + count);
   }
+  // Makes room for `children` more entities below `parent` with the component types of
+  // `sample` (entity table, child sets, index keys of keyed types), so that a clone of many
+  // entities does not grow the tables step by step.
+  void reserveClone(EntityId parent, std::size_t children, const EntityData& sample)
+    requires std::is_same_v<Lock, DummyCriticalSection>;
 
 protected:
   // A view of buffered ids: the ids are copied when the view is made, so iterating needs no

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "fyrne/Assert.h"
 #include "fyrne/EntityHandle.h"
@@ -25,6 +30,12 @@ EntityIdCounter* counterOf(const Storage* reference) {
 }
 
 bool isKeyed(const TypeInfo& type) { return type.indexMode == 1 && type.indexField != nullptr; }
+
+// How many entities ahead a commit's check prefetches the values it compares.
+constexpr std::size_t kCheckAhead = 4;
+
+// From how many replaced values on a commit frees them on a thread of its own.
+constexpr std::size_t kReleaseAsideMinimum = 1024;
 
 // The index key a component carries; empty for a type without index key.
 Any keyOfComponent(const ComponentData<>& data) {
@@ -177,7 +188,12 @@ private:
 StagingStorage::StagingStorage(Storage* reference)
     : m_refStorage(reference), m_localStorage(counterOf(reference)) {}
 
-StagingStorage::~StagingStorage() { StorageRegistry::instance().setSuccessor(generation(), m_refStorage); }
+StagingStorage::~StagingStorage() {
+  if (m_releaser.joinable()) {
+    m_releaser.join();
+  }
+  StorageRegistry::instance().setSuccessor(generation(), m_refStorage);
+}
 
 // ---- shadowing ----------------------------------------------------------------------------------
 
@@ -840,6 +856,11 @@ EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
   return created;
 }
 
+void StagingStorage::reserveClone(EntityId parent, std::size_t count, const EntityData& sample) {
+  reserveMore(m_shadows, count);
+  m_localStorage.reserveClone(parent, count, sample);
+}
+
 void StagingStorage::putComponents(EntityId entity, const EntityData& record) {
   std::lock_guard guard(*m_refStorage);
   auto found = m_shadows.find(entity);
@@ -959,6 +980,11 @@ void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
 StagingStorage::DestroyedEntities StagingStorage::destroyedInTarget(const Storage& target,
                                                                    const std::vector<EntityId>& order) const {
   DestroyedEntities destroyed;
+  // Every local entity is shadowed: as many shadows as local entities leave no shadow that
+  // stands for an entity destroyed here.
+  if (m_shadows.size() == m_localStorage.size()) {
+    return destroyed;
+  }
   for (const auto& entry : m_shadows) {
     const EntityId id = entry.first;
     if (m_localStorage.contains(id) || !target.contains(id)) {
@@ -1043,8 +1069,48 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     });
   };
 
+  // On the main storage the target's records are read directly: all looked up first, in a short
+  // loop whose independent loads overlap, and the values a key comparison reads are prefetched a
+  // few entities ahead. The check changes no storage, so the records stay valid.
+  std::lock_guard targetGuard(target);
+  const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
+  std::vector<const EntityData*> targetRecords;
+  if (direct != nullptr) {
+    targetRecords.reserve(order.size());
+    for (EntityId entity : order) {
+      targetRecords.push_back(direct->record(entity));
+    }
+  }
+  const auto prefetchValues = [&](std::size_t index) {
+    if (index < targetRecords.size() && targetRecords[index] != nullptr) {
+      for (const EntityData::Slot& slot : targetRecords[index]->components) {
+        slot.component.data()->prefetch();
+      }
+    }
+  };
+  const auto inTargetAt = [&](std::size_t index, EntityId entity) {
+    return direct != nullptr ? targetRecords[index] != nullptr : target.contains(entity);
+  };
+  // Whether the target holds the entity's component of the type, and with the written key.
+  const auto heldKeyDiffers = [&](std::size_t index, EntityId entity, const EntityData::Slot* written, TypeId type) {
+    const ComponentData<>* held = nullptr;
+    std::optional<ComponentData<>> read;
+    if (direct != nullptr) {
+      auto slot = targetRecords[index]->find(type);
+      held = slot != targetRecords[index]->cend() ? &slot->component : nullptr;
+    } else if (Result<ComponentData<>> got = target.get(entity, type)) {
+      held = &read.emplace(std::move(*got));
+    }
+    if (written == nullptr || held == nullptr) {
+      return (written != nullptr) != (held != nullptr);
+    }
+    return !sameKey(written->component.type(), written->component, *held);
+  };
+
   const Shadow none;
-  for (EntityId entity : order) {
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    prefetchValues(index + kCheckAhead);
+    const EntityId entity = order[index];
     // The order holds the local entities, and the check changes no storage.
     const EntityData& record = *m_localStorage.record(entity);
     const EntityId parent = record.parent;
@@ -1055,7 +1121,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     if (shadowed.fromReference && !shadowed.moved && !touchesKeyedType(shadowed.touched) && !gone.contains(entity)) {
       continue;
     }
-    const bool inTarget = target.contains(entity);
+    const bool inTarget = inTargetAt(index, entity);
     if (shadowed.fromReference && !inTarget) {
       continue;  // destroyed in the target meanwhile
     }
@@ -1085,11 +1151,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
         return false;
       }
       const auto written = record.find(type);
-      const Result<ComponentData<>> held = target.get(entity, type);
-      if (written == record.cend() || !held) {
-        return (written != record.cend()) != held.hasValue();
-      }
-      return !sameKey(written->component.type(), written->component, *held);
+      return heldKeyDiffers(index, entity, written != record.cend() ? &*written : nullptr, type);
     });
     if (!moves && !writesKeys) {
       continue;
@@ -1163,6 +1225,19 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       target.destroy(id);
     }
   }
+  // The values the writes replace that nothing else holds, kept to be freed aside.
+  const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
+  std::vector<ComponentData<>> replaced;
+  const auto keepReplaced = [&](EntityId entity, const ComponentData<>& written) {
+    const EntityData* held = direct != nullptr ? direct->record(entity) : nullptr;
+    if (held == nullptr) {
+      return;
+    }
+    auto slot = held->find(written.type().id);
+    if (slot != held->cend() && slot->component.useCount() == 1 && slot->component.data() != written.data()) {
+      replaced.push_back(slot->component);
+    }
+  };
   const Shadow none;
   for (EntityId entity : order) {
     const EntityData* record = m_localStorage.record(entity);
@@ -1208,6 +1283,7 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     }
     for (const auto& [type, component] : writes) {
       if (component) {
+        keepReplaced(entity, *component);
         target.insertComponent(entity, *component, true);
       } else {
         target.remove(entity, type);  // nothing when the target has none
@@ -1220,7 +1296,24 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     }
   }
   forgetChanges();
+  releaseAside(std::move(replaced));
   return Nothing{};
+}
+
+void StagingStorage::releaseAside(std::vector<ComponentData<>> values) {
+  if (m_releaser.joinable()) {
+    m_releaser.join();
+  }
+  // Freeing many large values takes a while; a thread of its own frees them while the caller
+  // goes on. Nothing else holds them, and component values may be dropped on any thread.
+  if (values.size() < kReleaseAsideMinimum) {
+    return;
+  }
+  try {
+    m_releaser = std::thread([values = std::move(values)]() mutable { values.clear(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: they are freed here.
+  }
 }
 
 }  // namespace fyrne::detail

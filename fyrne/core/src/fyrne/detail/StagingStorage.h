@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,8 @@ public:
   EntityId cloneChild(EntityId parent, const EntityData& record);
   // Puts each of the record's components on the entity, as putComponent does.
   void putComponents(EntityId entity, const EntityData& record);
+  // Makes room for `count` records like `sample` to be cloned below `parent`.
+  void reserveClone(EntityId parent, std::size_t count, const EntityData& sample);
 
   // Gives the component `data` (sharing its value) to each entity listed with true and removes
   // the component of its type from each listed with false, in list order: what assignOrUpdate
@@ -229,11 +232,16 @@ protected:
   Result<Nothing> checkCommit(const Storage& target, const std::vector<EntityId>& order,
                               const DenseSet<EntityId>& destroyedFirst, bool skipNonSerialized) const;
   void forgetChanges();
+  // Frees the values a commit replaced, on a thread of its own when there are many; waits for
+  // the values of the previous commit first.
+  void releaseAside(std::vector<ComponentData<>> values);
 
   Storage* m_refStorage;
   LocalStorage m_localStorage;
   // The shadowed entities, in the order they were shadowed.
   DenseMap<EntityId, Shadow> m_shadows;
+  // Frees the values the last commit replaced; joined before the next commit's and at the end.
+  std::thread m_releaser;
 };
 
 }  // namespace fyrne::detail
