@@ -1292,6 +1292,26 @@ void BasicStorage<SignalProvider, Lock>::pruneFlaggedComponents()
 }
 
 template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::createWithComponents(EntityId entity, EntityId parent,
+                                                              const EntityData& record)
+  requires std::is_same_v<Lock, DummyCriticalSection>
+{
+  FYRNE_ASSERT(entity != EntityId{0});
+  raiseIdCounter(static_cast<std::uint32_t>(entity) + 1);
+  auto [position, fresh] = m_entities.try_emplace(entity);
+  FYRNE_ASSERT(fresh);
+  EntityData& entData = position->second;
+  entData.parent = parent;
+  entData.components = record.components;
+  m_typedSets[EntityTypeKey{parent, TypeId{0}}].insert(entity);
+  for (const EntityData::Slot& slot : entData.components) {
+    const bool noKeyCollision = addIndexKey(EntityTypeKey{parent, slot.type}, entity, slot.component);
+    FYRNE_ASSERT(noKeyCollision);
+    m_typedSets[EntityTypeKey{parent, slot.type}].insert(entity);
+  }
+}
+
+template <typename SignalProvider, typename Lock>
 void BasicStorage<SignalProvider, Lock>::reserveClone(EntityId parent, std::size_t children,
                                                       const EntityData& sample)
   requires std::is_same_v<Lock, DummyCriticalSection>

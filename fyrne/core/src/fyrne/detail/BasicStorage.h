@@ -147,6 +147,10 @@ public:
   {
     m_entities.reserve(m_entities.size() + count);
   }
+  // Creates the entity (which must not exist) under the parent with the record's components in
+  // one step; the caller keeps their index keys unique.
+  void createWithComponents(EntityId entity, EntityId parent, const EntityData& record)
+    requires std::is_same_v<Lock, DummyCriticalSection>;
   // Makes room for `children` more entities below `parent` with the component types of
   // `sample` (entity table, child sets, index keys of keyed types), so that a clone of many
   // entities does not grow the tables step by step.

@@ -851,8 +851,7 @@ EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
     return *held;
   }
   const EntityId created{getIdCounter()->fetch_add(1)};
-  m_localStorage.createWithId(created, parent, false);
-  putRecord(m_shadows.try_emplace(created).first->second, created, record);
+  addRecord(m_shadows.try_emplace(created).first->second, created, parent, record);
   return created;
 }
 
@@ -885,8 +884,15 @@ void StagingStorage::stageRecord(Shadow& shadowed, EntityId entity, EntityId par
   for (const EntityData::Slot& slot : record.components) {
     shadowed.staged.push_back(slot.type);
   }
-  m_localStorage.createWithId(entity, parent, false);
-  putRecord(shadowed, entity, record);
+  addRecord(shadowed, entity, parent, record);
+}
+
+void StagingStorage::addRecord(Shadow& shadowed, EntityId entity, EntityId parent, const EntityData& record) {
+  FYRNE_ASSERT(shadowed.touched.empty());
+  m_localStorage.createWithComponents(entity, parent, record);
+  for (const EntityData::Slot& slot : record.components) {
+    shadowed.touched.push_back(slot.type);
+  }
 }
 
 void StagingStorage::putRecord(Shadow& shadowed, EntityId entity, const EntityData& record) {

@@ -181,6 +181,8 @@ protected:
   // overlay decides.
   void stageRecord(Shadow& shadowed, EntityId entity, EntityId parent, const EntityData& record);
   void putRecord(Shadow& shadowed, EntityId entity, const EntityData& record);
+  // Makes a newly shadowed entity locally, with the record's components.
+  void addRecord(Shadow& shadowed, EntityId entity, EntityId parent, const EntityData& record);
   // Removes `removed` from the staged children of `parent` that have `required` (any child
   // when it is 0); the number removed.
   unsigned long long removeFromStagedChildren(EntityId parent, TypeId required, TypeId removed);
