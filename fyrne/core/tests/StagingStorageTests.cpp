@@ -162,6 +162,38 @@ TEST_F(StagingStorageTest, CommitCreatesParentsBeforeChildren) {
   EXPECT_EQ(storage().get<Position>(a).value().value()->y, 2);
 }
 
+// Enough replaced values for the commit to free them on a thread of its own, twice on one
+// overlay: the storage holds the new values, and old ones held elsewhere keep their content.
+TEST_F(StagingStorageTest, CommitsReplacingManyValuesKeepTheOldValuesHeldElsewhere) {
+  constexpr int kCount = 3000;
+  const EntityId root = storage().create();
+  std::vector<EntityId> entities;
+  for (int i = 0; i < kCount; ++i) {
+    entities.push_back(child(root, Position{i, 0}));
+  }
+  std::vector<ComponentData<Position>> held;
+  {
+    StagingStorage staging(&storage());
+    for (int round = 1; round <= 2; ++round) {
+      for (int i = 0; i < kCount; i += 3) {
+        held.push_back(*storage().get<Position>(entities[i]));
+      }
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(staging.assignOrUpdate(entities[i], ComponentData<>(Position{i, round})));
+      }
+      ASSERT_TRUE(staging.commit(storage(), false));
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(storage().get<Position>(entities[i]).value().value()->y, round);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    EXPECT_EQ(held[k]->x, static_cast<int>(k % (kCount / 3)) * 3);
+    EXPECT_EQ(held[k]->y, k < kCount / 3 ? 0 : 1);
+    EXPECT_EQ(held[k].useCount(), 1);
+  }
+}
+
 TEST_F(StagingStorageTest, HandlesMadeInTheOverlayFollowToTheReference) {
   detail::BasicStorageView<0, BasicEntityHandle<0>>::Iterator kept;
   BasicEntityHandle<0> handle;
