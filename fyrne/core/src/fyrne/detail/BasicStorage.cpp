@@ -21,8 +21,9 @@
 namespace fyrne::detail {
 namespace {
 
-// How many children ahead a clone looks up records.
+// How many children ahead a clone looks up records, and how many it looks up at once.
 constexpr std::size_t kCloneAhead = 8;
+constexpr std::size_t kCloneWindow = 64;
 
 // Entities carry few components: the list stays on the stack.
 using TypeList = boost::container::small_vector<TypeId, 8>;
@@ -1196,22 +1197,27 @@ void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entit
   if (children == m_typedSets.end() || children->second.empty()) {
     return;
   }
-  // The records are looked up first in a short loop, whose independent loads overlap, instead of
-  // one lookup between the long steps of the clone. The source does not change meanwhile.
+  // The records of a window of children are looked up first in a short loop, whose independent
+  // loads overlap, instead of one lookup between the long steps of the clone. The source does
+  // not change meanwhile.
   const std::size_t count = children->second.size();
-  std::vector<std::pair<EntityId, const EntityData*>> records;
-  records.reserve(count);
   const auto members = children->second.begin();
-  for (std::size_t index = 0; index < count; ++index) {
-    if (index + kCloneAhead < count) {
-      m_entities.prefetch(members[static_cast<std::ptrdiff_t>(index + kCloneAhead)]);
+  std::array<const EntityData*, kCloneWindow> records{};
+  for (std::size_t start = 0; start < count; start += kCloneWindow) {
+    const std::size_t end = std::min(count, start + kCloneWindow);
+    for (std::size_t index = start; index < end; ++index) {
+      if (index + kCloneAhead < count) {
+        m_entities.prefetch(members[static_cast<std::ptrdiff_t>(index + kCloneAhead)]);
+      }
+      records[index - start] = findEntity(members[static_cast<std::ptrdiff_t>(index)]);
     }
-    const EntityId child = members[static_cast<std::ptrdiff_t>(index)];
-    records.emplace_back(child, findEntity(child));
-  }
-  target.reserveClone(targetEntity, count, *records.front().second);
-  for (const auto& [child, record] : records) {
-    cloneChildrenIntoStaging(child, target, target.cloneChild(targetEntity, *record));
+    if (start == 0) {
+      target.reserveClone(targetEntity, count, *records.front());
+    }
+    for (std::size_t index = start; index < end; ++index) {
+      const EntityId child = members[static_cast<std::ptrdiff_t>(index)];
+      cloneChildrenIntoStaging(child, target, target.cloneChild(targetEntity, *records[index - start]));
+    }
   }
 }
 

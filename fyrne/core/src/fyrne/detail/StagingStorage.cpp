@@ -1075,12 +1075,18 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     });
   };
 
-  // On the main storage the target's records are read directly: all looked up first, in a short
-  // loop whose independent loads overlap, and the values a key comparison reads are prefetched a
-  // few entities ahead. The check changes no storage, so the records stay valid.
+  // The local records, and on the main storage the target's records (read directly), are all
+  // looked up first, in short loops whose independent loads overlap; the values a key comparison
+  // reads are prefetched a few entities ahead. The check changes no storage, so the records stay
+  // valid.
   std::lock_guard targetGuard(target);
   const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
+  std::vector<const EntityData*> records;
   std::vector<const EntityData*> targetRecords;
+  records.reserve(order.size());
+  for (EntityId entity : order) {
+    records.push_back(m_localStorage.record(entity));
+  }
   if (direct != nullptr) {
     targetRecords.reserve(order.size());
     for (EntityId entity : order) {
@@ -1088,9 +1094,11 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     }
   }
   const auto prefetchValues = [&](std::size_t index) {
-    if (index < targetRecords.size() && targetRecords[index] != nullptr) {
-      for (const EntityData::Slot& slot : targetRecords[index]->components) {
-        slot.component.data()->prefetch();
+    for (const auto* side : {&records, &targetRecords}) {
+      if (index < side->size() && (*side)[index] != nullptr) {
+        for (const EntityData::Slot& slot : (*side)[index]->components) {
+          slot.component.data()->prefetch();
+        }
       }
     }
   };
@@ -1118,7 +1126,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     prefetchValues(index + kCheckAhead);
     const EntityId entity = order[index];
     // The order holds the local entities, and the check changes no storage.
-    const EntityData& record = *m_localStorage.record(entity);
+    const EntityData& record = *records[index];
     const EntityId parent = record.parent;
     auto found = m_shadows.find(entity);
     const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
