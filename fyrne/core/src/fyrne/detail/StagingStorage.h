@@ -110,7 +110,8 @@ public:
   // the components this overlay assigned, changed or removed (and a new parent when moved
   // here), and are left out when the target destroyed them meanwhile; entities destroyed here
   // are destroyed there. With skipNonSerialized, components of
-  // transient types are left alone.
+  // transient types are left alone. Replaced values that nothing else holds are freed after the
+  // writes, many of them on a thread of their own while the caller goes on.
   //
   // Checked before anything changes, so a failure leaves the target and the overlay as they
   // were: "Index key collision" when a written key (or a moved entity's key) would be taken in
