@@ -289,18 +289,25 @@ TEST_F(RegistrationTests, FieldRecords) {
 
 TEST_F(RegistrationTests, WhichFieldEntriesAreFilled) {
   bindTestModule();
+  // How a field's member is reached in place: a plain data member, an optional one, or not at all
+  // (an Any member, a derived value, a property).
+  enum class Place { kMember, kOptional, kNone };
   struct Row {
     std::string_view field;
     bool equals;
     bool less;
     bool hash;
+    Place place;
   };
   const Row rows[] = {
-      {"id", true, true, true},          {"name", true, true, true},       {"phase", true, true, true},
-      {"urgent", true, true, true},      {"note", false, false, false},    {"lastPhase", false, false, false},
-      {"files", true, false, false},     {"labels", true, false, false},   {"size", false, false, false},
-      {"createdAt", true, true, false},  {"folder", true, false, true},    {"priority", true, true, true},
-      {"extra", true, false, true},      {"title", false, false, false},   {"limit", true, true, true},
+      {"id", true, true, true, Place::kMember},           {"name", true, true, true, Place::kMember},
+      {"phase", true, true, true, Place::kMember},        {"urgent", true, true, true, Place::kMember},
+      {"note", false, false, false, Place::kOptional},    {"lastPhase", false, false, false, Place::kOptional},
+      {"files", true, false, false, Place::kMember},      {"labels", true, false, false, Place::kMember},
+      {"size", false, false, false, Place::kMember},      {"createdAt", true, true, false, Place::kMember},
+      {"folder", true, false, true, Place::kMember},      {"priority", true, true, true, Place::kMember},
+      {"extra", true, false, true, Place::kNone},         {"title", false, false, false, Place::kNone},
+      {"limit", true, true, true, Place::kNone},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
@@ -309,6 +316,8 @@ TEST_F(RegistrationTests, WhichFieldEntriesAreFilled) {
     EXPECT_EQ(functions.less != nullptr, row.less);
     EXPECT_EQ(functions.hash != nullptr, row.hash);
     EXPECT_NE(functions.hasValue, nullptr);
+    EXPECT_EQ(functions.member != nullptr, row.place == Place::kMember);
+    EXPECT_EQ(functions.engage != nullptr, row.place == Place::kOptional);
   }
 }
 
@@ -409,6 +418,21 @@ TEST_F(FieldAccessTests, OrderFollowsTheValueType) {
   EXPECT_TRUE(less("createdAt", [](Task& t) { t.createdAt = TimePoint{std::chrono::seconds{-1}}; }, [](Task&) {}));
   EXPECT_TRUE(less("urgent", [](Task&) {}, [](Task& t) { t.urgent = true; }));
   EXPECT_FALSE(less("urgent", [](Task& t) { t.urgent = true; }, [](Task&) {}));
+}
+
+TEST_F(FieldAccessTests, MembersReachedInPlace) {
+  Any task = taskWith([](Task& t) { t.note = "old"; });
+  Task& held = *task.tryGet<Task>();
+  EXPECT_EQ(field("name").member(task), &held.name);
+  EXPECT_EQ(field("priority").member(task), &held.priority);
+  EXPECT_EQ(field("note").engage(task), &*held.note);
+  EXPECT_EQ(held.note, std::string()) << "engaging gives a fresh value";
+  EXPECT_EQ(field("lastPhase").engage(task), &*held.lastPhase);
+  EXPECT_EQ(held.lastPhase, Phase{});
+
+  Any other(5);
+  EXPECT_EQ(field("name").member(other), nullptr);
+  EXPECT_EQ(field("note").engage(other), nullptr);
 }
 
 TEST_F(FieldAccessTests, GetterAndSetterOfPlainFields) {

@@ -22,6 +22,7 @@ namespace {
 using Json = nlohmann::json;
 using detail::JsonSnapshotSchema;
 using detail::ScratchStorage;
+using testing::Bounded;
 using testing::Empty;
 using testing::Everything;
 using testing::HiddenCache;
@@ -444,6 +445,43 @@ TEST_F(SnapshotTests, ComponentsReadAsRecordsRead) {
       const std::optional<Everything> read = component<Everything>(**loaded, EntityId{1});
       ASSERT_TRUE(read.has_value());
       EXPECT_TRUE(*read == *expected->tryGet<Everything>());
+    }
+  }
+}
+
+// Members read in place keep to their fields' constraints, a plain and an optional one alike,
+// and fail as the serializer's record read fails.
+TEST_F(SnapshotTests, ConstrainedMembersReadWithinBounds) {
+  JsonSnapshotSchema schema;
+  schema.setRootArchetype(schema.addArchetype("root").requireComponent(typeInfo<Bounded>().id, "bounded"));
+  struct Case {
+    const char* record;
+    std::optional<Bounded> read;
+  };
+  const Case cases[] = {
+      {R"({"level":15,"cap":-3})", Bounded{10, 0}},
+      {R"({"level":-1})", Bounded{0, std::nullopt}},
+      {R"({"level":4,"cap":null})", Bounded{4, std::nullopt}},
+      {R"({"level":4,"cap":7})", Bounded{4, 7}},
+      {R"({"level":"4"})", std::nullopt},
+      {R"({"level":1,"cap":2.5})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const Result<Any> expected = tolerant().fromJson(document(c.record), typeInfo<Bounded>());
+    ASSERT_EQ(expected.hasValue(), c.read.has_value());
+    const std::unique_ptr<Json> snapshot = document(std::string(R"({"bounded":)") + c.record + "}");
+    const std::vector<std::uint8_t> bytes = *Serializer::encodeBinary(snapshot, BinaryFormat::kMessagePack);
+    const Result<std::unique_ptr<ScratchStorage>> forms[] = {tolerant().loadSnapshot(snapshot, schema),
+                                                             tolerant().loadSnapshot(bytes, schema)};
+    for (const Result<std::unique_ptr<ScratchStorage>>& loaded : forms) {
+      if (!c.read) {
+        EXPECT_EQ(message(loaded), message(expected));
+        continue;
+      }
+      ASSERT_TRUE(loaded) << message(loaded);
+      EXPECT_EQ(*expected->tryGet<Bounded>(), *c.read);
+      EXPECT_EQ(component<Bounded>(**loaded, EntityId{1}), c.read);
     }
   }
 }

@@ -26,6 +26,10 @@ struct FieldFunctions {
   std::uint64_t (*hash)(const Any& owner) = nullptr;
   // True for a plain member; for an optional member, whether it is engaged.
   bool (*hasValue)(const Any& owner) = nullptr;
+  // The address of a plain data member, for writing it in place; null without a record.
+  void* (*member)(Any& owner) = nullptr;
+  // Engages an optional data member (a fresh value) and gives its value's address; null without a record.
+  void* (*engage)(Any& owner) = nullptr;
 };
 
 }  // namespace fyrne

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +97,21 @@ struct Outer {
   Middle middle;
 };
 
+// Fields kept within bounds by their constraints: a plain and an optional one, each clamped to
+// [0, 10].
+struct Bounded {
+  int level = 0;
+  std::optional<int> cap;
+  friend bool operator==(const Bounded&, const Bounded&) = default;
+};
+
+inline void clampLevel(int& level) { level = std::clamp(level, 0, 10); }
+inline void clampCap(std::optional<int>& cap) {
+  if (cap) {
+    *cap = std::clamp(*cap, 0, 10);
+  }
+}
+
 struct SerializationModuleTag {};
 
 inline void registerSerializationTypes(TypeDb& db) {
@@ -139,6 +155,10 @@ inline void registerSerializationTypes(TypeDb& db) {
                           [](TypeBuilder<Named>& t) { t.bindField<&Named::name>("name", FieldOptions::kIndex); });
   db.registerModel<Middle>("Middle", [](TypeBuilder<Middle>& t) { t.bindField<&Middle::types>("types"); });
   db.registerModel<Outer>("Outer", [](TypeBuilder<Outer>& t) { t.bindField<&Outer::middle>("middle"); });
+  db.registerModel<Bounded>("Bounded", [](TypeBuilder<Bounded>& t) {
+    t.bindConstrainedField<&Bounded::level, &clampLevel>("level");
+    t.bindConstrainedField<&Bounded::cap, &clampCap>("cap");
+  });
 }
 
 // A fresh type database with the whole core registration (JSON converters included) and the

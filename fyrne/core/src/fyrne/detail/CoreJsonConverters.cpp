@@ -240,17 +240,65 @@ Any pathMade(const J& in, const TypeInfo&) {
   return Any(Path(stringOf(in)));
 }
 
-// The core readers that fill a value of their own type, with the same reading made directly.
+// What nativeFromJson<T> puts into a value of T's own type, written into the object.
+template <typename T, typename J>
+bool nativeStored(const J& in, const TypeInfo& type, void* target) {
+  T& object = *static_cast<T*>(target);
+  if constexpr (std::is_same_v<T, std::string>) {
+    object.assign(stringOf(in));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    object = in.template get<bool>();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    object = floatFromJson<T>(in);
+  } else {
+    object = integerFromJson<T>(in, type.name);
+  }
+  return true;
+}
+
+template <typename J>
+bool pathStored(const J& in, const TypeInfo&, void* target) {
+  *static_cast<Path*>(target) = in.is_null() ? Path{} : Path(stringOf(in));
+  return true;
+}
+
+// A ByteSize reads as its unsigned count (the UInt64 reader, named by the field's type).
+template <typename J>
+bool byteSizeStored(const J& in, const TypeInfo& type, void* target) {
+  *static_cast<ByteSize*>(target) = ByteSize(integerFromJson<unsigned long long>(in, type.name));
+  return true;
+}
+
+// The whole seconds timePointFromJson reads; its text form is left to it.
+template <typename J>
+bool timePointStored(const J& in, const TypeInfo&, void* target) {
+  if (in.is_string()) {
+    return false;
+  }
+  const auto seconds = integerFromJson<unsigned long long>(in, "TimePoint");
+  if (seconds > kMaxTimePointSeconds) {
+    refuseNumber(in, "whole seconds from 0 to 9223372036");
+  }
+  const std::chrono::nanoseconds count{static_cast<long long>(seconds) * 1'000'000'000LL};
+  *static_cast<TimePoint*>(target) = TimePoint{count};
+  return true;
+}
+
+// The core readers that fill a value of their own type, with the same reading made directly and
+// written into an object of that type. TimePoint and ByteSize are only written in place.
 struct CoreMade {
   JsonReader json;
   TypeInfo& (*type)();
   CoreMaker<Json> fromJson;
   CoreMaker<PackedValue> fromPacked;
+  CoreStorer<Json> storedFromJson;
+  CoreStorer<PackedValue> storedFromPacked;
 };
 
 template <typename T>
 constexpr CoreMade nativeEntry() {
-  return {&nativeFromJson<T, Json>, &typeRecord<T>, &nativeMade<T, Json>, &nativeMade<T, PackedValue>};
+  return {&nativeFromJson<T, Json>, &typeRecord<T>, &nativeMade<T, Json>, &nativeMade<T, PackedValue>,
+          &nativeStored<T, Json>, &nativeStored<T, PackedValue>};
 }
 
 const CoreMade kCoreMade[] = {
@@ -259,11 +307,29 @@ const CoreMade kCoreMade[] = {
     nativeEntry<unsigned long long>(),
     nativeEntry<int>(),
     nativeEntry<bool>(),
-    {&pathFromJson<Json>, &typeRecord<Path>, &pathMade<Json>, &pathMade<PackedValue>},
+    {&timePointFromJson<Json>, &typeRecord<TimePoint>, nullptr, nullptr, &timePointStored<Json>,
+     &timePointStored<PackedValue>},
+    {&pathFromJson<Json>, &typeRecord<Path>, &pathMade<Json>, &pathMade<PackedValue>, &pathStored<Json>,
+     &pathStored<PackedValue>},
+    {&nativeFromJson<unsigned long long, Json>, &typeRecord<ByteSize>, nullptr, nullptr, &byteSizeStored<Json>,
+     &byteSizeStored<PackedValue>},
     nativeEntry<double>(),
     nativeEntry<float>(),
     nativeEntry<unsigned int>(),
 };
+
+// The entry of a type read by its core converter; null for any other type.
+const CoreMade* coreEntry(const TypeInfo& type) {
+  if (type.functions == nullptr || type.functions->fromJson == nullptr) {
+    return nullptr;
+  }
+  for (const CoreMade& made : kCoreMade) {
+    if (made.json == type.functions->fromJson && &made.type() == &type) {
+      return &made;
+    }
+  }
+  return nullptr;
+}
 
 template <typename T>
 void install(TypeDb& db, void (*toJson)(const Any&, Json&), JsonReader fromJson) {
@@ -302,19 +368,28 @@ PackedReader corePackedReader(const TypeInfo& type) {
 
 template <typename J>
 CoreMaker<J> coreMaker(const TypeInfo& type) {
-  if (type.functions == nullptr || type.functions->fromJson == nullptr) {
+  const CoreMade* made = coreEntry(type);
+  if (made == nullptr) {
     return nullptr;
   }
-  for (const CoreMade& made : kCoreMade) {
-    if (made.json == type.functions->fromJson && &made.type() == &type) {
-      if constexpr (std::is_same_v<J, PackedValue>) {
-        return made.fromPacked;
-      } else {
-        return made.fromJson;
-      }
-    }
+  if constexpr (std::is_same_v<J, PackedValue>) {
+    return made->fromPacked;
+  } else {
+    return made->fromJson;
   }
-  return nullptr;
+}
+
+template <typename J>
+CoreStorer<J> coreStorer(const TypeInfo& type) {
+  const CoreMade* made = coreEntry(type);
+  if (made == nullptr) {
+    return nullptr;
+  }
+  if constexpr (std::is_same_v<J, PackedValue>) {
+    return made->storedFromPacked;
+  } else {
+    return made->storedFromJson;
+  }
 }
 
 template <typename J>
@@ -324,6 +399,8 @@ std::string_view coreText(const J& in) {
 
 template CoreMaker<Json> coreMaker<Json>(const TypeInfo&);
 template CoreMaker<PackedValue> coreMaker<PackedValue>(const TypeInfo&);
+template CoreStorer<Json> coreStorer<Json>(const TypeInfo&);
+template CoreStorer<PackedValue> coreStorer<PackedValue>(const TypeInfo&);
 template std::string_view coreText<Json>(const Json&);
 template std::string_view coreText<PackedValue>(const PackedValue&);
 

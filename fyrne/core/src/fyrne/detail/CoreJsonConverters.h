@@ -40,6 +40,17 @@ using CoreMaker = Any (*)(const J& in, const TypeInfo& type);
 template <typename J>
 CoreMaker<J> coreMaker(const TypeInfo& type);
 
+// Reads a value of either document form into an object of the type's own kind at `target`, as
+// the type's converter above reads it (the same value, the same errors); false, leaving the target
+// alone, for a form only the converter reads (a TimePoint given as text).
+template <typename J>
+using CoreStorer = bool (*)(const J& in, const TypeInfo& type, void* target);
+
+// For the types coreMaker serves, TimePoint and ByteSize: the reader into the type's own kind.
+// Null for any other type.
+template <typename J>
+CoreStorer<J> coreStorer(const TypeInfo& type);
+
 // The text of a string value; anything else raises the String converter's type error.
 template <typename J>
 std::string_view coreText(const J& in);

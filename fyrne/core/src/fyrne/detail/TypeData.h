@@ -437,6 +437,18 @@ struct FieldOps {
     }
   }
 
+  static constexpr bool kMember = requires(Owner& record) { Access::ref(record); };
+
+  static void* member(Any& owner) {
+    Owner* record = Any::tryGet<Owner>(&owner);
+    return record == nullptr ? nullptr : &Access::ref(*record);
+  }
+
+  static void* engage(Any& owner) {
+    Owner* record = Any::tryGet<Owner>(&owner);
+    return record == nullptr ? nullptr : &Access::ref(*record).emplace();
+  }
+
   template <auto Constraint>
   static void constrain(Any& owner) {
     if (Owner* record = Any::tryGet<Owner>(&owner)) {
@@ -484,6 +496,11 @@ struct FieldOps {
       }
     }
     functions.hasValue = &hasValue;
+    if constexpr (kMember && kOptional) {
+      functions.engage = &engage;
+    } else if constexpr (kMember && !kAnyValue) {
+      functions.member = &member;
+    }
   }
 };
 

@@ -677,6 +677,27 @@ Result<Nothing> setReadField(const FieldInfo& field, Any& owner, Read&& reader) 
   return Nothing{};
 }
 
+// Reads a core primitive straight into the owner's data member (an optional one engaged first), as
+// setReadField would set it: the same value, constraint and error. False where the reader leaves
+// the member to setReadField.
+template <typename J>
+Result<bool> storeReadField(const J& json, CoreStorer<J> store, const FieldInfo& field, Any& owner) {
+  const FieldFunctions& functions = *field.functions;
+  void* target = field.isOptional ? functions.engage(owner) : functions.member(owner);
+  FYRNE_ASSERT(target != nullptr);
+  try {
+    if (!store(json, *field.type, target)) {
+      return false;
+    }
+  } catch (const Json::exception& exception) {
+    return Error("Failed to unserialize field {}: {}", field.fullName, exception.what());
+  }
+  if (functions.constraint != nullptr) {
+    functions.constraint(owner);
+  }
+  return true;
+}
+
 // Reads a field's value and sets it on the owner, as setReadField does.
 template <typename J>
 Result<Nothing> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options, Any& owner) {
@@ -929,6 +950,9 @@ struct RecordReader<J>::Plan {
     Kind kind = Kind::kSkip;
     CoreMaker<J> made = nullptr;
     Reader reader = nullptr;
+    // For a core primitive held in a data member (or an optional one): read into the member in
+    // place, without a value for the setter.
+    CoreStorer<J> stored = nullptr;
   };
   std::vector<Field> fields;          // in binding order
   std::vector<std::uint32_t> byName;  // positions in `fields` ordered by the fields' names
@@ -986,6 +1010,10 @@ const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& ty
           field.reader = functions->fromJson;
         }
         field.kind = field.reader != nullptr ? Kind::kRead : Kind::kGeneric;
+      }
+      const FieldFunctions& access = *info->functions;
+      if (field.kind != Kind::kGeneric && (info->isOptional ? access.engage : access.member) != nullptr) {
+        field.stored = coreStorer<J>(*valueType);
       }
     } else if (valueType->isStruct()) {
       field.kind = Kind::kRecord;
@@ -1065,6 +1093,15 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
       }
     } else if (at != end) {
       FYRNE_ASSERT(fieldInfo.type != nullptr);
+      if (field.stored != nullptr) {
+        const Result<bool> stored = storeReadField(*at, field.stored, fieldInfo, value);
+        if (!stored) {
+          return stored.error();
+        }
+        if (*stored) {
+          continue;
+        }
+      }
       const Result<Nothing> set = setReadField(fieldInfo, value, [&] { return readField(*at, plan, position); });
       if (!set) {
         return set.error();
