@@ -364,7 +364,7 @@ public:
         if (!children->is_array()) {
           return "Invalid data, expected array";
         }
-        m_storage.reserveChildren(destEnt, children->size(), childArchetype->requiredTypes);
+        m_storage.reserveChildren(destEnt, children->size(), childArchetype->requiredTypes.types);
         for (const auto& child : *children) {
           Result<EntityId> read = entityFromJson(child, destEnt, *childArchetype);
           if (!read) {

@@ -1318,16 +1318,19 @@ void BasicStorage<SignalProvider, Lock>::createWithComponents(EntityId entity, E
 }
 
 template <typename SignalProvider, typename Lock>
-void BasicStorage<SignalProvider, Lock>::reserveClone(EntityId parent, std::size_t children,
-                                                      const EntityData& sample)
+void BasicStorage<SignalProvider, Lock>::reserveChildren(EntityId parent, std::size_t children,
+                                                         std::span<const TypeId> types)
   requires std::is_same_v<Lock, DummyCriticalSection>
 {
+  if (children == 0) {
+    return;
+  }
   reserveMore(m_entities, children);
   reserveMore(m_typedSets[EntityTypeKey{parent, TypeId{0}}], children);
-  for (const EntityData::Slot& slot : sample.components) {
-    reserveMore(m_typedSets[EntityTypeKey{parent, slot.type}], children);
-    if (isKeyed(slot.component.type())) {
-      reserveMore(m_indexKeys[EntityTypeKey{parent, slot.type}], children);
+  for (TypeId type : types) {
+    reserveMore(m_typedSets[EntityTypeKey{parent, type}], children);
+    if (isKeyed(TypeDb::instance().getType(type))) {
+      reserveMore(m_indexKeys[EntityTypeKey{parent, type}], children);
     }
   }
 }

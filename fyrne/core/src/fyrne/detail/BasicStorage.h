@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -151,10 +152,10 @@ public:
   // one step; the caller keeps their index keys unique.
   void createWithComponents(EntityId entity, EntityId parent, const EntityData& record)
     requires std::is_same_v<Lock, DummyCriticalSection>;
-  // Makes room for `children` more entities below `parent` with the component types of
-  // `sample` (entity table, child sets, index keys of keyed types), so that a clone of many
-  // entities does not grow the tables step by step.
-  void reserveClone(EntityId parent, std::size_t children, const EntityData& sample)
+  // Makes room for `children` more entities below `parent`, each with a component of every type
+  // in `types` (entity table, child sets, index keys of keyed types), so that restoring or
+  // cloning many entities does not grow the tables step by step. Nothing for no children.
+  void reserveChildren(EntityId parent, std::size_t children, std::span<const TypeId> types)
     requires std::is_same_v<Lock, DummyCriticalSection>;
 
 protected:

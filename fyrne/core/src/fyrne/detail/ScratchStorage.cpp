@@ -3,7 +3,6 @@
 #include "fyrne/Assert.h"
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
-#include "fyrne/TypeDb.h"
 #include "fyrne/TypeInfo.h"
 
 namespace fyrne::detail {
@@ -19,25 +18,6 @@ EntityId ScratchStorage::createChild(EntityId parent) {
   const EntityId entity{m_idCounter.fetch_add(1)};
   createWithId(entity, parent, false);
   return entity;
-}
-
-void ScratchStorage::reserveChildren(EntityId parent, std::size_t count, const TypeSet& types) {
-  if (count == 0) {
-    return;
-  }
-  m_entities.reserve(m_entities.size() + count);
-  const auto reserveSet = [&](TypeId type) {
-    EntitySet& set = m_typedSets[EntityTypeKey{parent, type}];
-    set.reserve(set.size() + count);
-  };
-  reserveSet(TypeId{0});
-  for (TypeId type : types.types) {
-    reserveSet(type);
-    if (TypeDb::instance().getType(type).indexMode == 1) {
-      IndexMap& keys = m_indexKeys[EntityTypeKey{parent, type}];
-      keys.reserve(keys.size() + count);
-    }
-  }
 }
 
 bool ScratchStorage::restoreComponent(EntityId entity, const ComponentData<>& data) {

@@ -4,7 +4,6 @@
 
 #include "fyrne/ComponentData.h"
 #include "fyrne/Identifiers.h"
-#include "fyrne/TypeSet.h"
 #include "fyrne/detail/BasicStorage.h"
 
 namespace fyrne::detail {
@@ -22,9 +21,6 @@ public:
   bool restoreEntity(EntityId entity, EntityId parent);
   // Creates an entity under the parent (0 or an existing entity) with the next id, in one step.
   EntityId createChild(EntityId parent);
-  // Makes room for `count` more children of the parent, each with a component of every type in
-  // `types`, before a document's entities are restored: the tables then grow once, not step by step.
-  void reserveChildren(EntityId parent, std::size_t count, const TypeSet& types);
   // Puts the component on an existing entity; false for a value of no registered type and for
   // one whose index key a sibling of the entity holds already.
   bool restoreComponent(EntityId entity, const ComponentData<>& data);

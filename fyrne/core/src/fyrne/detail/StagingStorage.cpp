@@ -857,7 +857,11 @@ EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
 
 void StagingStorage::reserveClone(EntityId parent, std::size_t count, const EntityData& sample) {
   reserveMore(m_shadows, count);
-  m_localStorage.reserveClone(parent, count, sample);
+  boost::container::small_vector<TypeId, 8> types;
+  for (const EntityData::Slot& slot : sample.components) {
+    types.push_back(slot.type);
+  }
+  m_localStorage.reserveChildren(parent, count, std::span<const TypeId>(types.data(), types.size()));
 }
 
 void StagingStorage::putComponents(EntityId entity, const EntityData& record) {
