@@ -31,8 +31,14 @@ EntityIdCounter* counterOf(const Storage* reference) {
 
 bool isKeyed(const TypeInfo& type) { return type.indexMode == 1 && type.indexField != nullptr; }
 
-// How many entities ahead a commit's check prefetches the values it compares.
-constexpr std::size_t kCheckAhead = 4;
+// How many entities ahead a commit's check prefetches what its key comparisons read, in three
+// stages whose loads depend on each other: the records, then the component objects the records
+// point to, then the values those point to.
+constexpr std::size_t kCheckRecordsAhead = 12;
+constexpr std::size_t kCheckComponentsAhead = 8;
+constexpr std::size_t kCheckValuesAhead = 4;
+// How many entities ahead a commit's writes prefetch the target's components they replace.
+constexpr std::size_t kWriteAhead = 4;
 
 // From how many replaced values on a commit frees them on a thread of its own.
 constexpr std::size_t kReleaseAsideMinimum = 1024;
@@ -1035,8 +1041,8 @@ std::vector<EntityId> StagingStorage::parentsFirst(const Storage& storage) {
 }
 
 Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::vector<EntityId>& order,
-                                            const DenseSet<EntityId>& destroyedFirst,
-                                            bool skipNonSerialized) const {
+                                            const DenseSet<EntityId>& destroyedFirst, bool skipNonSerialized,
+                                            std::vector<const EntityData*>* localRecords) const {
   // Key slots whose holder the simulated steps changed (EntityId 0: freed).
   DenseMap<KeySlot, EntityId, KeySlotHash> slots(8);
   // Entities gone before the writes: destroyed first, with their target subtrees.
@@ -1085,8 +1091,10 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
   // valid.
   std::lock_guard targetGuard(target);
   const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
-  std::vector<const EntityData*> records;
+  std::vector<const EntityData*> ownRecords;
+  std::vector<const EntityData*>& records = localRecords != nullptr ? *localRecords : ownRecords;
   std::vector<const EntityData*> targetRecords;
+  records.clear();
   records.reserve(order.size());
   for (EntityId entity : order) {
     records.push_back(m_localStorage.record(entity));
@@ -1097,13 +1105,30 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       targetRecords.push_back(direct->record(entity));
     }
   }
-  const auto prefetchValues = [&](std::size_t index) {
+  // Each stage reads only what the stage before has brought into the cache.
+  const auto prefetchStage = [&](std::size_t index, auto&& fetch) {
     for (const auto* side : {&records, &targetRecords}) {
       if (index < side->size() && (*side)[index] != nullptr) {
-        for (const EntityData::Slot& slot : (*side)[index]->components) {
-          slot.component.data()->prefetch();
-        }
+        fetch(*(*side)[index]);
       }
+    }
+  };
+  const auto prefetchRecord = [](const EntityData& record) {
+    const auto* bytes = reinterpret_cast<const char*>(&record);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(EntityData) - 1);
+  };
+  const auto prefetchComponents = [](const EntityData& record) {
+    for (const EntityData::Slot& slot : record.components) {
+      // Both ends of the held Any: an Any in a shared block mostly straddles two cache lines.
+      const auto* any = reinterpret_cast<const char*>(slot.component.data());
+      __builtin_prefetch(any);
+      __builtin_prefetch(any + sizeof(Any) - 1);
+    }
+  };
+  const auto prefetchValues = [](const EntityData& record) {
+    for (const EntityData::Slot& slot : record.components) {
+      slot.component.data()->prefetch();
     }
   };
   const auto inTargetAt = [&](std::size_t index, EntityId entity) {
@@ -1127,7 +1152,9 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
 
   const Shadow none;
   for (std::size_t index = 0; index < order.size(); ++index) {
-    prefetchValues(index + kCheckAhead);
+    prefetchStage(index + kCheckRecordsAhead, prefetchRecord);
+    prefetchStage(index + kCheckComponentsAhead, prefetchComponents);
+    prefetchStage(index + kCheckValuesAhead, prefetchValues);
     const EntityId entity = order[index];
     // The order holds the local entities, and the check changes no storage.
     const EntityData& record = *records[index];
@@ -1234,7 +1261,9 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
 
   auto [destroyedFirst, destroyedLast] = destroyedInTarget(target, order);
 
-  if (Result<Nothing> checked = checkCommit(target, order, destroyedFirst, skipNonSerialized); !checked) {
+  // The local records stay valid through the writes: only the target changes.
+  std::vector<const EntityData*> records;
+  if (Result<Nothing> checked = checkCommit(target, order, destroyedFirst, skipNonSerialized, &records); !checked) {
     return checked;
   }
 
@@ -1246,8 +1275,8 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
   // The values the writes replace that nothing else holds, kept to be freed aside.
   const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
   std::vector<ComponentData<>> replaced;
-  const auto keepReplaced = [&](EntityId entity, const ComponentData<>& written) {
-    const EntityData* held = direct != nullptr ? direct->record(entity) : nullptr;
+  // `held` is the entity's target record, looked up after the last write.
+  const auto keepReplaced = [&](const EntityData* held, const ComponentData<>& written) {
     if (held == nullptr) {
       return;
     }
@@ -1256,15 +1285,33 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       replaced.push_back(slot->component);
     }
   };
+  // On the main storage, the target records of the entities a few steps ahead are looked up
+  // and what their writes read (components and values) is prefetched, so that those loads
+  // overlap the writes in between. Looked up afresh each time: the writes may move records.
+  const auto prefetchTarget = [&](std::size_t index) {
+    if (direct == nullptr || index >= order.size()) {
+      return;
+    }
+    if (const EntityData* held = direct->record(order[index])) {
+      for (const EntityData::Slot& slot : held->components) {
+        const auto* any = reinterpret_cast<const char*>(slot.component.data());
+        __builtin_prefetch(any);
+        __builtin_prefetch(any + sizeof(Any) - 1);
+      }
+    }
+  };
   const Shadow none;
-  for (EntityId entity : order) {
-    const EntityData* record = m_localStorage.record(entity);
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    prefetchTarget(index + kWriteAhead);
+    const EntityId entity = order[index];
+    const EntityData* record = records[index];
     FYRNE_ASSERT(record != nullptr);
     const EntityId parent = record->parent;
     // Every local entity is shadowed: its shadow is looked up once.
     auto found = m_shadows.find(entity);
     const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
-    const bool inTarget = target.contains(entity);
+    const EntityData* held = direct != nullptr ? direct->record(entity) : nullptr;
+    const bool inTarget = direct != nullptr ? held != nullptr : target.contains(entity);
     if (shadowed.fromReference && !inTarget) {
       continue;  // destroyed in the target meanwhile
     }
@@ -1298,10 +1345,16 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     }
     if (shadowed.moved && target.getParent(entity) != parent) {
       target.createWithId(entity, parent, true);
+      held = direct != nullptr ? direct->record(entity) : nullptr;
     }
-    for (const auto& [type, component] : writes) {
+    for (std::size_t write = 0; write < writes.size(); ++write) {
+      const auto& [type, component] = writes[write];
+      // The target's subscribers may have changed its tables since the last write.
+      if (write > 0 && direct != nullptr) {
+        held = direct->record(entity);
+      }
       if (component) {
-        keepReplaced(entity, *component);
+        keepReplaced(held, *component);
         target.insertComponent(entity, *component, true);
       } else {
         target.remove(entity, type);  // nothing when the target has none

@@ -231,9 +231,11 @@ protected:
     std::vector<EntityId> last;
   };
   DestroyedEntities destroyedInTarget(const Storage& target, const std::vector<EntityId>& order) const;
-  // Walks the commit's steps over the target's current state without changing it.
+  // Walks the commit's steps over the target's current state without changing it. With
+  // `localRecords`, hands back the local record of each entity of `order`, looked up on the way.
   Result<Nothing> checkCommit(const Storage& target, const std::vector<EntityId>& order,
-                              const DenseSet<EntityId>& destroyedFirst, bool skipNonSerialized) const;
+                              const DenseSet<EntityId>& destroyedFirst, bool skipNonSerialized,
+                              std::vector<const EntityData*>* localRecords = nullptr) const;
   void forgetChanges();
   // Frees the values a commit replaced, on a thread of its own when there are many; waits for
   // the values of the previous commit first.
