@@ -194,6 +194,40 @@ TEST_F(StagingStorageTest, CommitsReplacingManyValuesKeepTheOldValuesHeldElsewhe
   }
 }
 
+// Fault: the commit kept an entity's target record across its writes, while the target's
+// subscribers, which run inside each write, may move the records by growing its tables.
+TEST_F(StagingStorageTest, CommitWritesEveryComponentWhileSubscribersGrowTheTarget) {
+  const EntityId root = storage().create();
+  std::vector<EntityId> entities;
+  for (int i = 0; i < 4; ++i) {
+    entities.push_back(child(root, Position{i, 0}));
+    ASSERT_TRUE(storage().assign(entities.back(), ComponentData<>(testing::Note{"old"})));
+  }
+  struct Grower {
+    Storage* storage;
+    void onUpdate(EntityId, TypeId, FieldId) {
+      for (int i = 0; i < 256; ++i) {
+        (void)storage->create();
+      }
+    }
+  } grower{&storage()};
+  storage().lock();
+  storage().onUpdate(root, true).connect<&Grower::onUpdate>(grower);
+  storage().unlock();
+
+  StagingStorage staging(&storage());
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(staging.assignOrUpdate(entities[i], ComponentData<>(Position{i, 10})));
+    ASSERT_TRUE(staging.assignOrUpdate(entities[i], ComponentData<>(testing::Note{std::to_string(i)})));
+  }
+  ASSERT_TRUE(staging.commit(storage(), false));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(storage().get<Position>(entities[i]).value().value()->y, 10);
+    EXPECT_EQ(storage().get<testing::Note>(entities[i]).value().value()->text, std::to_string(i));
+  }
+  EXPECT_EQ(storage().size(), 5u + 8u * 256u);
+}
+
 TEST_F(StagingStorageTest, HandlesMadeInTheOverlayFollowToTheReference) {
   detail::BasicStorageView<0, BasicEntityHandle<0>>::Iterator kept;
   BasicEntityHandle<0> handle;

@@ -375,6 +375,16 @@ Result<EntityId> BasicStorage<SignalProvider, Lock>::findByKey(EntityId parent, 
 }
 
 template <typename SignalProvider, typename Lock>
+EntityId BasicStorage<SignalProvider, Lock>::keyHolder(EntityId parent, TypeId type, const Any& key) const {
+  auto map = m_indexKeys.find(EntityTypeKey{parent, type});
+  if (map == m_indexKeys.end() || !key.hasValue()) {
+    return EntityId{0};
+  }
+  auto hit = map->second.find(key);
+  return hit != map->second.end() ? hit->second : EntityId{0};
+}
+
+template <typename SignalProvider, typename Lock>
 Result<EntityId> BasicStorage<SignalProvider, Lock>::find(EntityId parent, TypeId type) const {
   std::lock_guard guard(m_lock);
   auto it = m_typedSets.find(EntityTypeKey{parent, type});
@@ -1170,6 +1180,8 @@ void BasicStorage<SignalProvider, Lock>::cloneTo(EntityId entity, Storage& targe
     target.createWithId(targetEntity, EntityId{0}, notify);
   }
   if (auto* staging = dynamic_cast<StagingStorage*>(&target)) {
+    // The overlay's reference is locked once for the whole clone rather than once per child.
+    std::lock_guard targetGuard(*staging);
     cloneIntoStaging(entity, *staging, targetEntity);
     return;
   }

@@ -137,6 +137,9 @@ public:
   // target's lock) directly: the entity's record, null when it does not exist; valid until the
   // storage changes.
   const EntityData* record(EntityId entity) const { return findEntity(entity); }
+  // For an overlay's clone, which holds the lock: the child of `parent` whose component of the
+  // keyed type holds the key (of the index field's own type), as find would give it; 0 for none.
+  EntityId keyHolder(EntityId parent, TypeId type, const Any& key) const;
   // Every entity, in table order except that each parent the storage holds comes before its
   // children.
   std::vector<EntityId> parentsFirst() const

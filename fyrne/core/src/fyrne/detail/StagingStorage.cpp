@@ -192,7 +192,9 @@ private:
 // ---- construction -------------------------------------------------------------------------------
 
 StagingStorage::StagingStorage(Storage* reference)
-    : m_refStorage(reference), m_localStorage(counterOf(reference)) {}
+    : m_refStorage(reference),
+      m_directRef(dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(reference)),
+      m_localStorage(counterOf(reference)) {}
 
 StagingStorage::~StagingStorage() {
   if (m_releaser.joinable()) {
@@ -836,11 +838,26 @@ EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
     if (key.empty() || key.is<EntityId>()) {
       continue;
     }
-    if (Result<EntityId> local = m_localStorage.find(parent, slot.type, key)) {
+    // A key of the index field's own type needs no conversion: the index maps are asked
+    // directly, without find's checks.
+    const bool direct = indexField->type != nullptr && (key.type() == *indexField->type || indexField->type->isAny());
+    if (direct) {
+      if (const EntityId local = m_localStorage.keyHolder(parent, slot.type, key); local != EntityId{0}) {
+        putComponents(local, record);
+        return local;
+      }
+    } else if (Result<EntityId> local = m_localStorage.find(parent, slot.type, key)) {
       putComponents(*local, record);
       return *local;
     }
-    Result<EntityId> held = m_refStorage->find(parent, slot.type, key);
+    Result<EntityId> held = Error("Component not found");
+    if (direct && m_directRef != nullptr) {
+      if (const EntityId holder = m_directRef->keyHolder(parent, slot.type, key); holder != EntityId{0}) {
+        held = holder;
+      }
+    } else {
+      held = m_refStorage->find(parent, slot.type, key);
+    }
     if (!held) {
       continue;
     }

@@ -242,6 +242,8 @@ protected:
   void releaseAside(std::vector<ComponentData<>> values);
 
   Storage* m_refStorage;
+  // The reference when it is a main storage, whose index keys a clone looks up directly.
+  const BasicStorage<StorageSignalProvider, CriticalSection>* m_directRef;
   LocalStorage m_localStorage;
   // The shadowed entities, in the order they were shadowed.
   DenseMap<EntityId, Shadow> m_shadows;
