@@ -1353,6 +1353,24 @@ std::vector<EntityId> BasicStorage<SignalProvider, Lock>::parentsFirst() const
 {
   std::vector<EntityId> order;
   order.reserve(m_entities.size());
+  // Mostly no entity's parent is held here (an overlay staging changes of children it did not
+  // create): the table order is the answer then. Siblings share their parent, so one lookup
+  // per run of siblings tells.
+  EntityId outside{0};
+  const bool flat = std::all_of(m_entities.begin(), m_entities.end(), [&](const auto& entry) {
+    const EntityId parent = entry.second.parent;
+    if (parent == EntityId{0} || parent == outside) {
+      return true;
+    }
+    outside = parent;
+    return !m_entities.contains(parent);
+  });
+  if (flat) {
+    for (const auto& entry : m_entities) {
+      order.push_back(entry.first);
+    }
+    return order;
+  }
   DenseSet<EntityId> placed;
   placed.reserve(m_entities.size());
   std::vector<EntityId> chain;

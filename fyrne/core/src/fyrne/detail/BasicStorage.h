@@ -140,6 +140,9 @@ public:
   // For an overlay's clone, which holds the lock: the child of `parent` whose component of the
   // keyed type holds the key (of the index field's own type), as find would give it; 0 for none.
   EntityId keyHolder(EntityId parent, TypeId type, const Any& key) const;
+  // Asks the processor to load the entity's slot of the entity table ahead of record(), so that
+  // a pass over many entities overlaps their lookups.
+  void prefetchRecord(EntityId entity) const { m_entities.prefetch(entity); }
   // Every entity, in table order except that each parent the storage holds comes before its
   // children.
   std::vector<EntityId> parentsFirst() const

@@ -40,6 +40,12 @@ constexpr std::size_t kCheckValuesAhead = 4;
 // How many entities ahead a commit's writes prefetch the target's components they replace.
 constexpr std::size_t kWriteAhead = 4;
 
+// How many entities ahead a pass over many entities starts their table lookups.
+constexpr std::size_t kLookupAhead = 8;
+
+// The main storage, whose records an overlay reads directly while it holds its lock.
+using MainStorage = BasicStorage<StorageSignalProvider, CriticalSection>;
+
 // From how many replaced values on a commit frees them on a thread of its own.
 constexpr std::size_t kReleaseAsideMinimum = 1024;
 
@@ -50,6 +56,29 @@ Any keyOfComponent(const ComponentData<>& data) {
     return Any();
   }
   return type.indexField->functions->getter(*data.data());
+}
+
+// The entries of a shadow table for the ids of `order`, null for an id without one. The table
+// mostly lists them in the same order: it is walked alongside, with a lookup only where the two
+// orders part.
+template <typename Shadows>
+std::vector<const typename Shadows::mapped_type*> shadowsInOrder(const Shadows& shadows,
+                                                                 const std::vector<EntityId>& order) {
+  std::vector<const typename Shadows::mapped_type*> found;
+  found.reserve(order.size());
+  auto next = shadows.begin();
+  for (EntityId entity : order) {
+    if (next == shadows.end() || next->first != entity) {
+      next = shadows.find(entity);
+    }
+    if (next == shadows.end()) {
+      found.push_back(nullptr);
+      continue;
+    }
+    found.push_back(&next->second);
+    ++next;
+  }
+  return found;
 }
 
 // One index-key slot of a storage: the key of a keyed type under a parent.
@@ -972,9 +1001,23 @@ void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
   const TypeId type = data.type().id;
   FYRNE_ASSERT(type != TypeId{0} && !isKeyed(data.type()));
   std::lock_guard guard(*m_refStorage);
+  // On the main storage the reference's records are read directly, one lookup per entity,
+  // with the lookups of the entities a few places ahead started meanwhile.
+  const auto* direct = dynamic_cast<const MainStorage*>(m_refStorage);
   m_shadows.reserve(m_shadows.size() + changes.size());
   m_localStorage.reserveEntities(changes.size());
-  for (const auto& [entity, gains] : changes) {
+  EntityData gained;
+  gained.components.push_back(EntityData::Slot{data, type});
+  const EntityData lost;
+  for (std::size_t index = 0; index < changes.size(); ++index) {
+    if (index + kLookupAhead < changes.size()) {
+      const EntityId ahead = changes[index + kLookupAhead].first;
+      m_shadows.prefetch(ahead);
+      if (direct != nullptr) {
+        direct->prefetchRecord(ahead);
+      }
+    }
+    const auto& [entity, gains] = changes[index];
     if (entity == EntityId{0}) {
       continue;
     }
@@ -989,22 +1032,28 @@ void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
     // A reference entity staged for the first time, for this type alone: the reference's
     // component of the type would only be copied to be replaced or removed, so the overlay
     // takes the entity with its parent and puts the written state right away.
-    const EntityId parent = m_refStorage->getParent(entity);
-    if (parent == EntityId{0} && !m_refStorage->contains(entity)) {
-      continue;
-    }
-    if (!gains && !m_refStorage->has(entity, type)) {
-      continue;  // nothing to remove
+    EntityId parent{0};
+    if (direct != nullptr) {
+      const EntityData* held = direct->record(entity);
+      if (held == nullptr || (!gains && !held->has(type))) {
+        continue;  // gone, or nothing to remove
+      }
+      parent = held->parent;
+    } else {
+      parent = m_refStorage->getParent(entity);
+      if (parent == EntityId{0} && !m_refStorage->contains(entity)) {
+        continue;
+      }
+      if (!gains && !m_refStorage->has(entity, type)) {
+        continue;  // nothing to remove
+      }
     }
     Shadow& shadowed = m_shadows.try_emplace(entity).first->second;
     shadowed.partial = true;
     shadowed.fromReference = true;
     shadowed.staged.push_back(type);
     shadowed.touched.push_back(type);
-    m_localStorage.createWithId(entity, parent, false);
-    if (gains) {
-      m_localStorage.insertComponent(entity, data, false);
-    }
+    m_localStorage.createWithComponents(entity, parent, gains ? gained : lost);
   }
 }
 
@@ -1096,18 +1145,46 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     return parent == EntityId{0} || created.contains(parent) || (target.contains(parent) && !gone.contains(parent));
   };
 
+  // Whether a type counts as keyed here, remembered per type: the same few types come again
+  // and again.
+  DenseMap<TypeId, bool> keyedTypes(8);
+  const auto writesKeyedType = [&](TypeId type) {
+    auto [known, fresh] = keyedTypes.try_emplace(type, false);
+    if (fresh) {
+      known->second = !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+    }
+    return known->second;
+  };
   const auto touchesKeyedType = [&](const TypeList& touched) {
-    return std::any_of(touched.begin(), touched.end(), [&](TypeId type) {
-      return !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
-    });
+    return std::any_of(touched.begin(), touched.end(), writesKeyedType);
   };
 
-  // The local records, and on the main storage the target's records (read directly), are all
-  // looked up first, in short loops whose independent loads overlap; the values a key comparison
-  // reads are prefetched a few entities ahead. The check changes no storage, so the records stay
+  // The shadows, then the local records and on the main storage the target's records (read
+  // directly) of the entities the loop below does not pass over at once, are all looked up
+  // first, in short loops whose independent loads overlap; the values a key comparison reads
+  // are prefetched a few entities ahead. The check changes no storage, so the records stay
   // valid.
+  const Shadow none;
+  std::vector<const Shadow*> shadows = shadowsInOrder(m_shadows, order);
+  for (const Shadow*& shadowed : shadows) {
+    if (shadowed == nullptr) {
+      shadowed = &none;
+    }
+  }
+  // A reference entity that stays under its parent and writes no keyed component claims and
+  // frees no key, whether the target still holds it or not: the target need not be asked.
+  std::vector<std::size_t> asked;
+  asked.reserve(order.size());
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    const Shadow& shadowed = *shadows[index];
+    if (!shadowed.fromReference || shadowed.moved || touchesKeyedType(shadowed.touched) ||
+        gone.contains(order[index])) {
+      asked.push_back(index);
+    }
+  }
   std::lock_guard targetGuard(target);
-  const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
+  const auto* direct = dynamic_cast<const MainStorage*>(&target);
+  // Every local record is looked up: the commit's writes reuse them.
   std::vector<const EntityData*> ownRecords;
   std::vector<const EntityData*>& records = localRecords != nullptr ? *localRecords : ownRecords;
   std::vector<const EntityData*> targetRecords;
@@ -1117,9 +1194,9 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     records.push_back(m_localStorage.record(entity));
   }
   if (direct != nullptr) {
-    targetRecords.reserve(order.size());
-    for (EntityId entity : order) {
-      targetRecords.push_back(direct->record(entity));
+    targetRecords.resize(order.size(), nullptr);
+    for (std::size_t index : asked) {
+      targetRecords[index] = direct->record(order[index]);
     }
   }
   // Each stage reads only what the stage before has brought into the cache.
@@ -1167,22 +1244,18 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     return !sameKey(written->component.type(), written->component, *held);
   };
 
-  const Shadow none;
-  for (std::size_t index = 0; index < order.size(); ++index) {
-    prefetchStage(index + kCheckRecordsAhead, prefetchRecord);
-    prefetchStage(index + kCheckComponentsAhead, prefetchComponents);
-    prefetchStage(index + kCheckValuesAhead, prefetchValues);
+  // The order index of the entity asked `at` places on, past the end when there is none.
+  const auto askedAt = [&](std::size_t at) { return at < asked.size() ? asked[at] : order.size(); };
+  for (std::size_t at = 0; at < asked.size(); ++at) {
+    prefetchStage(askedAt(at + kCheckRecordsAhead), prefetchRecord);
+    prefetchStage(askedAt(at + kCheckComponentsAhead), prefetchComponents);
+    prefetchStage(askedAt(at + kCheckValuesAhead), prefetchValues);
+    const std::size_t index = asked[at];
     const EntityId entity = order[index];
     // The order holds the local entities, and the check changes no storage.
     const EntityData& record = *records[index];
     const EntityId parent = record.parent;
-    auto found = m_shadows.find(entity);
-    const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
-    // A reference entity that stays under its parent and writes no keyed component claims and
-    // frees no key, whether the target still holds it or not: the target need not be asked.
-    if (shadowed.fromReference && !shadowed.moved && !touchesKeyedType(shadowed.touched) && !gone.contains(entity)) {
-      continue;
-    }
+    const Shadow& shadowed = *shadows[index];
     const bool inTarget = inTargetAt(index, entity);
     if (shadowed.fromReference && !inTarget) {
       continue;  // destroyed in the target meanwhile
@@ -1290,9 +1363,9 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     }
   }
   // The values the writes replace that nothing else holds, kept to be freed aside.
-  const auto* direct = dynamic_cast<const BasicStorage<StorageSignalProvider, CriticalSection>*>(&target);
+  const auto* direct = dynamic_cast<const MainStorage*>(&target);
   std::vector<ComponentData<>> replaced;
-  // `held` is the entity's target record, looked up after the last write.
+  // `held` is the entity's target record, looked up since the last write to the target.
   const auto keepReplaced = [&](const EntityData* held, const ComponentData<>& written) {
     if (held == nullptr) {
       return;
@@ -1318,15 +1391,20 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     }
   };
   const Shadow none;
+  // Every local entity is shadowed: the shadows are looked up once, alongside the order.
+  const std::vector<const Shadow*> shadows = shadowsInOrder(m_shadows, order);
   for (std::size_t index = 0; index < order.size(); ++index) {
+    // The target's slot of an entity a few places ahead is looked up meanwhile, and nearer
+    // ones' components; its subscribers may change it, so each record is looked up in turn.
+    if (direct != nullptr && index + kLookupAhead < order.size()) {
+      direct->prefetchRecord(order[index + kLookupAhead]);
+    }
     prefetchTarget(index + kWriteAhead);
     const EntityId entity = order[index];
     const EntityData* record = records[index];
     FYRNE_ASSERT(record != nullptr);
     const EntityId parent = record->parent;
-    // Every local entity is shadowed: its shadow is looked up once.
-    auto found = m_shadows.find(entity);
-    const Shadow& shadowed = found != m_shadows.end() ? found->second : none;
+    const Shadow& shadowed = shadows[index] != nullptr ? *shadows[index] : none;
     const EntityData* held = direct != nullptr ? direct->record(entity) : nullptr;
     const bool inTarget = direct != nullptr ? held != nullptr : target.contains(entity);
     if (shadowed.fromReference && !inTarget) {
@@ -1362,13 +1440,11 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
     }
     if (shadowed.moved && target.getParent(entity) != parent) {
       target.createWithId(entity, parent, true);
-      held = direct != nullptr ? direct->record(entity) : nullptr;
+      held = nullptr;
     }
-    for (std::size_t write = 0; write < writes.size(); ++write) {
-      const auto& [type, component] = writes[write];
-      // The target's subscribers may have changed its tables since the last write.
-      if (write > 0 && direct != nullptr) {
-        held = direct->record(entity);
+    for (const auto& [type, component] : writes) {
+      if (held == nullptr && direct != nullptr) {
+        held = direct->record(entity);  // changed by an earlier write, or moved
       }
       if (component) {
         keepReplaced(held, *component);
@@ -1376,6 +1452,7 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
       } else {
         target.remove(entity, type);  // nothing when the target has none
       }
+      held = nullptr;  // the write and its subscribers may have changed the target
     }
   }
   for (EntityId id : destroyedLast) {
