@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <latch>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "fyrne/DenseMap.h"
 #include "fyrne/EntityHandle.h"
 #include "fyrne/Serializer.h"
+#include "fyrne/Signal.h"
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/StagingStorage.h"
 #include "support/StorageFixture.h"
@@ -45,16 +48,25 @@ protected:
   // Counts every assign, update and remove published for children of the root and of `parent`.
   struct Publications {
     int count = 0;
-    void onAssign(EntityId, TypeId) { ++count; }
-    void onUpdate(EntityId, TypeId, FieldId) { ++count; }
-    void onRemove(EntityId, TypeId) { ++count; }
+    // What was published, in order: 'a'ssigned, 'u'pdated or 'r'emoved, on which entity, of
+    // which type.
+    std::vector<std::tuple<char, EntityId, TypeId>> sequence;
+    void onAssign(EntityId entity, TypeId type) { publish('a', entity, type); }
+    void onUpdate(EntityId entity, TypeId type, FieldId) { publish('u', entity, type); }
+    void onRemove(EntityId entity, TypeId type) { publish('r', entity, type); }
+    void publish(char kind, EntityId entity, TypeId type) {
+      ++count;
+      sequence.emplace_back(kind, entity, type);
+    }
+    // Released with the object, so that one listening inside a test's step leaves nothing behind.
+    std::vector<ScopedConnection> connections;
   };
   void listen(Publications& publications, EntityId parent) {
     storage().lock();
     for (EntityId key : {EntityId{0}, parent}) {
-      storage().onAssign(key, true).connect<&Publications::onAssign>(publications);
-      storage().onUpdate(key, true).connect<&Publications::onUpdate>(publications);
-      storage().onRemove(key, true).connect<&Publications::onRemove>(publications);
+      publications.connections.emplace_back(storage().onAssign(key, true).connect<&Publications::onAssign>(publications));
+      publications.connections.emplace_back(storage().onUpdate(key, true).connect<&Publications::onUpdate>(publications));
+      publications.connections.emplace_back(storage().onRemove(key, true).connect<&Publications::onRemove>(publications));
     }
     storage().unlock();
   }
@@ -546,11 +558,13 @@ TEST_F(StagingStorageTest, RemoveFromChildrenRemovesOnlyFromChildrenWithTheRequi
 
 TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntityWould) {
   // Each list of changes runs once in one step and once as single calls, on entities alike.
+  // Between staging and commit the target destroys two of them and marks a third itself.
   struct Outcome {
     std::vector<bool> stagedMarkers;
     std::vector<bool> committedMarkers;
     std::vector<int> committedX;
-    int publications = 0;
+    // The publications, with each entity as its place in the list of entities (-1: another).
+    std::vector<std::tuple<char, int, TypeId>> publications;
   };
   const ComponentData<> marker{Marker{}};
   const auto run = [&](bool inOneStep) {
@@ -559,7 +573,10 @@ TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntit
     const EntityId loses = child(parent);
     const EntityId losesAfterPatch = child(parent);
     const EntityId hasNoneToLose = child(parent);
-    for (EntityId marked : {loses, losesAfterPatch}) {
+    const EntityId gainsDestroyedMeanwhile = child(parent);
+    const EntityId losesDestroyedMeanwhile = child(parent);
+    const EntityId gainsMarkedMeanwhile = child(parent);
+    for (EntityId marked : {loses, losesAfterPatch, losesDestroyedMeanwhile}) {
       EXPECT_TRUE(storage().assign(marked, marker));
     }
     Publications publications;
@@ -568,10 +585,19 @@ TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntit
     EXPECT_TRUE(staging.patch<Position>(losesAfterPatch, [](Position& p) { p.x = 9; }));
     const EntityId created = staging.create();
     EXPECT_TRUE(staging.setParent(created, parent));
-    const std::vector<EntityId> entities = {gains, loses, losesAfterPatch, hasNoneToLose, created};
+    const std::vector<EntityId> entities = {gains,
+                                            loses,
+                                            losesAfterPatch,
+                                            hasNoneToLose,
+                                            created,
+                                            gainsDestroyedMeanwhile,
+                                            losesDestroyedMeanwhile,
+                                            gainsMarkedMeanwhile};
     const std::vector<std::pair<EntityId, bool>> changes = {
-        {gains, true}, {loses, false}, {losesAfterPatch, false}, {hasNoneToLose, false},
-        {created, true}, {EntityId{999999}, true}, {EntityId{999998}, false}};
+        {gains, true},           {loses, false},   {losesAfterPatch, false},
+        {hasNoneToLose, false},  {created, true},  {EntityId{999999}, true},
+        {EntityId{999998}, false}, {gainsDestroyedMeanwhile, true}, {losesDestroyedMeanwhile, false},
+        {gainsMarkedMeanwhile, true}};
     if (inOneStep) {
       staging.assignOrRemoveEach(marker, changes);
     } else {
@@ -587,6 +613,9 @@ TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntit
     for (EntityId entity : entities) {
       outcome.stagedMarkers.push_back(staging.has(entity, typeIdOf<Marker>()));
     }
+    EXPECT_EQ(storage().destroy(gainsDestroyedMeanwhile), 1u);
+    EXPECT_EQ(storage().destroy(losesDestroyedMeanwhile), 1u);
+    EXPECT_TRUE(storage().assign(gainsMarkedMeanwhile, ComponentData<>(Marker{})));
     EXPECT_TRUE(staging.commit(storage(), false));
     for (EntityId entity : entities) {
       outcome.committedMarkers.push_back(storage().has(entity, typeIdOf<Marker>()));
@@ -594,17 +623,88 @@ TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntit
       outcome.committedX.push_back(position ? position->value()->x : -1);
     }
     EXPECT_FALSE(storage().contains(EntityId{999999}));
-    outcome.publications = publications.count;
+    for (const auto& [kind, entity, type] : publications.sequence) {
+      const auto at = std::find(entities.begin(), entities.end(), entity);
+      outcome.publications.emplace_back(kind, at != entities.end() ? static_cast<int>(at - entities.begin()) : -1,
+                                        type);
+    }
     return outcome;
   };
   const Outcome oneStep = run(true);
   const Outcome singleCalls = run(false);
-  EXPECT_EQ(oneStep.stagedMarkers, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(oneStep.stagedMarkers, (std::vector<bool>{true, false, false, false, true, true, false, true}));
   EXPECT_EQ(oneStep.stagedMarkers, singleCalls.stagedMarkers);
-  EXPECT_EQ(oneStep.committedMarkers, oneStep.stagedMarkers);
+  EXPECT_EQ(oneStep.committedMarkers, (std::vector<bool>{true, false, false, false, true, false, false, true}));
   EXPECT_EQ(oneStep.committedMarkers, singleCalls.committedMarkers);
-  EXPECT_EQ(oneStep.committedX, (std::vector<int>{0, 0, 9, 0, -1}));
+  EXPECT_EQ(oneStep.committedX, (std::vector<int>{0, 0, 9, 0, -1, -1, -1, 0}));
   EXPECT_EQ(oneStep.committedX, singleCalls.committedX);
+  EXPECT_FALSE(oneStep.publications.empty());
+  EXPECT_EQ(oneStep.publications, singleCalls.publications);
+}
+
+TEST_F(StagingStorageTest, AssignEachStagesAndCommitsWhatOneCallPerEntityWould) {
+  // Each list of positions runs once in one step and once as single calls, on entities alike:
+  // a reference entity, one patched before, one created here, one the target destroys and one
+  // it changes itself between staging and commit, and ids that do not exist.
+  struct Outcome {
+    std::vector<int> stagedX;
+    std::vector<int> committedX;
+    // The publications, with each entity as its place in the list of entities (-1: another).
+    std::vector<std::tuple<char, int, TypeId>> publications;
+  };
+  const auto xOf = [](const Storage& storage, EntityId entity) {
+    const auto position = storage.get<Position>(entity);
+    return position ? position->value()->x : -1;
+  };
+  const auto run = [&](bool inOneStep) {
+    const EntityId parent = named(inOneStep ? "one step" : "single calls");
+    const EntityId plain = child(parent);
+    const EntityId patched = child(parent);
+    const EntityId destroyedMeanwhile = child(parent);
+    const EntityId changedMeanwhile = child(parent);
+    Publications publications;
+    listen(publications, parent);
+    StagingStorage staging(&storage());
+    EXPECT_TRUE(staging.patch<Position>(patched, [](Position& p) { p.y = 5; }));
+    const EntityId created = staging.create();
+    EXPECT_TRUE(staging.setParent(created, parent));
+    const std::vector<EntityId> entities = {plain, patched, created, destroyedMeanwhile, changedMeanwhile};
+    std::vector<std::pair<EntityId, ComponentData<>>> writes;
+    for (EntityId entity : {plain, EntityId{999999}, patched, created, destroyedMeanwhile, changedMeanwhile}) {
+      writes.emplace_back(entity, ComponentData<>(Position{static_cast<int>(writes.size()) + 10, 0}));
+    }
+    if (inOneStep) {
+      staging.assignEach(writes);
+    } else {
+      for (const auto& [entity, component] : writes) {
+        (void)staging.assignOrUpdate(entity, component);
+      }
+    }
+    Outcome outcome;
+    for (EntityId entity : entities) {
+      outcome.stagedX.push_back(xOf(staging, entity));
+    }
+    EXPECT_EQ(storage().destroy(destroyedMeanwhile), 1u);
+    EXPECT_TRUE(storage().assignOrUpdate(changedMeanwhile, Position{7, 7}));
+    EXPECT_TRUE(staging.commit(storage(), false));
+    for (EntityId entity : entities) {
+      outcome.committedX.push_back(xOf(storage(), entity));
+    }
+    EXPECT_FALSE(storage().contains(EntityId{999999}));
+    for (const auto& [kind, entity, type] : publications.sequence) {
+      const auto at = std::find(entities.begin(), entities.end(), entity);
+      outcome.publications.emplace_back(kind, at != entities.end() ? static_cast<int>(at - entities.begin()) : -1,
+                                        type);
+    }
+    return outcome;
+  };
+  const Outcome oneStep = run(true);
+  const Outcome singleCalls = run(false);
+  EXPECT_EQ(oneStep.stagedX, (std::vector<int>{10, 12, 13, 14, 15}));
+  EXPECT_EQ(oneStep.stagedX, singleCalls.stagedX);
+  EXPECT_EQ(oneStep.committedX, (std::vector<int>{10, 12, 13, -1, 15}));
+  EXPECT_EQ(oneStep.committedX, singleCalls.committedX);
+  EXPECT_FALSE(oneStep.publications.empty());
   EXPECT_EQ(oneStep.publications, singleCalls.publications);
 }
 

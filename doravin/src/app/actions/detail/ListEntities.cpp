@@ -60,8 +60,19 @@ int readSortPosition(const fyrne::Storage& storage, fyrne::EntityId entity) {
   return position && position->value() != nullptr ? position->value()->index : -1;
 }
 
-void writeSortPosition(fyrne::Storage& storage, fyrne::EntityId entity, int index) {
-  (void)storage.assignOrUpdate(entity, common::model::SortPosition{index});
+void writeSortPositions(fyrne::Storage& storage, std::span<const std::pair<fyrne::EntityId, int>> positions) {
+  std::vector<std::pair<fyrne::EntityId, fyrne::ComponentData<>>> writes;
+  writes.reserve(positions.size());
+  for (const auto& [entity, index] : positions) {
+    writes.emplace_back(entity, fyrne::ComponentData<>(common::model::SortPosition{index}));
+  }
+  if (auto* staging = dynamic_cast<fyrne::detail::StagingStorage*>(&storage)) {
+    staging->assignEach(writes);
+    return;
+  }
+  for (const auto& [entity, component] : writes) {
+    (void)storage.assignOrUpdate(entity, component);
+  }
 }
 
 }  // namespace qeth::app::actions::detail

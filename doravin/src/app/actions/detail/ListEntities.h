@@ -61,8 +61,9 @@ int sortPositionOf(const fyrne::ComponentData<>* component);
 // The entity's SortPosition index; -1 without one.
 int readSortPosition(const fyrne::Storage& storage, fyrne::EntityId entity);
 
-// Gives the entity the SortPosition index `index`; a failed write is left for the next sort.
-void writeSortPosition(fyrne::Storage& storage, fyrne::EntityId entity, int index);
+// Gives each listed entity the SortPosition index listed with it, in list order; a failed
+// write is left for the next sort. An action's staging storage stages them all in one step.
+void writeSortPositions(fyrne::Storage& storage, std::span<const std::pair<fyrne::EntityId, int>> positions);
 
 // A sort key with the position its entity held when the key was read.
 template <typename Key>
@@ -114,11 +115,13 @@ void sortAndPlace(fyrne::Storage& storage, std::vector<PlacedKey<Key>>& keys, co
     return;
   }
   std::sort(keys.begin(), keys.end(), byKey);
+  std::vector<std::pair<fyrne::EntityId, int>> moved;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].position != static_cast<int>(i)) {
-      writeSortPosition(storage, keys[i].key.entity, static_cast<int>(i));
+      moved.emplace_back(keys[i].key.entity, static_cast<int>(i));
     }
   }
+  writeSortPositions(storage, moved);
 }
 
 }  // namespace qeth::app::actions::detail

@@ -9,6 +9,12 @@ int compareValues(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// Texts in one pass over their bytes rather than one per direction.
+int compareValues(std::string_view a, std::string_view b) {
+  const int order = a.compare(b);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 // Texts byte by byte (a proper prefix first); a missing text before a present one.
 int compareTexts(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
   if (a.has_value() != b.has_value()) {

@@ -140,9 +140,16 @@ public:
   // For an overlay's clone, which holds the lock: the child of `parent` whose component of the
   // keyed type holds the key (of the index field's own type), as find would give it; 0 for none.
   EntityId keyHolder(EntityId parent, TypeId type, const Any& key) const;
-  // Asks the processor to load the entity's slot of the entity table ahead of record(), so that
-  // a pass over many entities overlaps their lookups.
-  void prefetchRecord(EntityId entity) const { m_entities.prefetch(entity); }
+  // Two steps that let a pass over many entities overlap their lookups: the first asks the
+  // processor to load the entity's slot of the entity table, the second (some entities later,
+  // once the slot is loaded) its record, ahead of record().
+  void prefetchRecordSlot(EntityId entity) const { m_entities.prefetch(entity); }
+  void prefetchRecord(EntityId entity) const {
+    if (const EntityData* entData = findEntity(entity)) {
+      __builtin_prefetch(entData);
+      __builtin_prefetch(reinterpret_cast<const char*>(entData) + 64);
+    }
+  }
   // Every entity, in table order except that each parent the storage holds comes before its
   // children.
   std::vector<EntityId> parentsFirst() const

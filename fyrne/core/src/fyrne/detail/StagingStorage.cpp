@@ -40,7 +40,8 @@ constexpr std::size_t kCheckValuesAhead = 4;
 // How many entities ahead a commit's writes prefetch the target's components they replace.
 constexpr std::size_t kWriteAhead = 4;
 
-// How many entities ahead a pass over many entities starts their table lookups.
+// How many entities ahead a pass over many entities loads their records (their table slots
+// twice as far ahead).
 constexpr std::size_t kLookupAhead = 8;
 
 // The main storage, whose records an overlay reads directly while it holds its lock.
@@ -998,32 +999,50 @@ void StagingStorage::detachComponent(EntityId entity, TypeId type) {
 
 void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
                                         std::span<const std::pair<EntityId, bool>> changes) {
-  const TypeId type = data.type().id;
-  FYRNE_ASSERT(type != TypeId{0} && !isKeyed(data.type()));
+  stageEach(data.type().id, changes.size(), [&](std::size_t index) {
+    return std::pair{changes[index].first, changes[index].second ? &data : nullptr};
+  });
+}
+
+void StagingStorage::assignEach(std::span<const std::pair<EntityId, ComponentData<>>> writes) {
+  if (writes.empty()) {
+    return;
+  }
+  stageEach(writes.front().second.type().id, writes.size(), [&](std::size_t index) {
+    FYRNE_ASSERT(writes[index].second.type().id == writes.front().second.type().id);
+    return std::pair{writes[index].first, &writes[index].second};
+  });
+}
+
+template <typename WriteAt>
+void StagingStorage::stageEach(TypeId type, std::size_t count, const WriteAt& writeAt) {
+  FYRNE_ASSERT(type != TypeId{0} && !isKeyed(TypeDb::instance().getType(type)));
   std::lock_guard guard(*m_refStorage);
   // On the main storage the reference's records are read directly, one lookup per entity,
   // with the lookups of the entities a few places ahead started meanwhile.
   const auto* direct = dynamic_cast<const MainStorage*>(m_refStorage);
-  m_shadows.reserve(m_shadows.size() + changes.size());
-  m_localStorage.reserveEntities(changes.size());
-  EntityData gained;
-  gained.components.push_back(EntityData::Slot{data, type});
-  const EntityData lost;
-  for (std::size_t index = 0; index < changes.size(); ++index) {
-    if (index + kLookupAhead < changes.size()) {
-      const EntityId ahead = changes[index + kLookupAhead].first;
+  m_shadows.reserve(m_shadows.size() + count);
+  m_localStorage.reserveEntities(count);
+  EntityData written;
+  const EntityData removed;
+  for (std::size_t index = 0; index < count; ++index) {
+    if (index + 2 * kLookupAhead < count) {
+      const EntityId ahead = writeAt(index + 2 * kLookupAhead).first;
       m_shadows.prefetch(ahead);
       if (direct != nullptr) {
-        direct->prefetchRecord(ahead);
+        direct->prefetchRecordSlot(ahead);
       }
     }
-    const auto& [entity, gains] = changes[index];
+    if (direct != nullptr && index + kLookupAhead < count) {
+      direct->prefetchRecord(writeAt(index + kLookupAhead).first);
+    }
+    const auto [entity, data] = writeAt(index);
     if (entity == EntityId{0}) {
       continue;
     }
     if (isShadowed(entity)) {
-      if (gains) {
-        (void)assignOrUpdate(entity, data);
+      if (data != nullptr) {
+        (void)assignOrUpdate(entity, *data);
       } else {
         (void)remove(entity, type);
       }
@@ -1035,7 +1054,7 @@ void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
     EntityId parent{0};
     if (direct != nullptr) {
       const EntityData* held = direct->record(entity);
-      if (held == nullptr || (!gains && !held->has(type))) {
+      if (held == nullptr || (data == nullptr && !held->has(type))) {
         continue;  // gone, or nothing to remove
       }
       parent = held->parent;
@@ -1044,7 +1063,7 @@ void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
       if (parent == EntityId{0} && !m_refStorage->contains(entity)) {
         continue;
       }
-      if (!gains && !m_refStorage->has(entity, type)) {
+      if (data == nullptr && !m_refStorage->has(entity, type)) {
         continue;  // nothing to remove
       }
     }
@@ -1053,7 +1072,12 @@ void StagingStorage::assignOrRemoveEach(const ComponentData<>& data,
     shadowed.fromReference = true;
     shadowed.staged.push_back(type);
     shadowed.touched.push_back(type);
-    m_localStorage.createWithComponents(entity, parent, gains ? gained : lost);
+    if (data != nullptr) {
+      written.components.assign(1, EntityData::Slot{*data, type});
+      m_localStorage.createWithComponents(entity, parent, written);
+    } else {
+      m_localStorage.createWithComponents(entity, parent, removed);
+    }
   }
 }
 
@@ -1394,10 +1418,16 @@ Result<Nothing> StagingStorage::commit(Storage& target, bool skipNonSerialized) 
   // Every local entity is shadowed: the shadows are looked up once, alongside the order.
   const std::vector<const Shadow*> shadows = shadowsInOrder(m_shadows, order);
   for (std::size_t index = 0; index < order.size(); ++index) {
-    // The target's slot of an entity a few places ahead is looked up meanwhile, and nearer
-    // ones' components; its subscribers may change it, so each record is looked up in turn.
-    if (direct != nullptr && index + kLookupAhead < order.size()) {
-      direct->prefetchRecord(order[index + kLookupAhead]);
+    // The target's lookups of the entities a few places ahead start meanwhile (the table slot,
+    // then the record, then the components); its subscribers may change it, so each record is
+    // looked up again in its turn.
+    if (direct != nullptr) {
+      if (index + 2 * kLookupAhead < order.size()) {
+        direct->prefetchRecordSlot(order[index + 2 * kLookupAhead]);
+      }
+      if (index + kLookupAhead < order.size()) {
+        direct->prefetchRecord(order[index + kLookupAhead]);
+      }
     }
     prefetchTarget(index + kWriteAhead);
     const EntityId entity = order[index];

@@ -134,6 +134,11 @@ public:
   // and remove would do per entity, with the reference locked once and the overlay's tables
   // sized once. The type must have no index key. Ids that do not exist are passed over.
   void assignOrRemoveEach(const ComponentData<>& data, std::span<const std::pair<EntityId, bool>> changes);
+  // Gives each listed entity its listed component (sharing its value), in list order: what
+  // assignOrUpdate would do per entity, with the reference locked once and the overlay's tables
+  // sized once. The components must be of one type without index key. Ids that do not exist
+  // are passed over.
+  void assignEach(std::span<const std::pair<EntityId, ComponentData<>>> writes);
 
   // Whether the id has been shadowed, whole or partly (its state is the overlay's own).
   bool isShadowed(EntityId entity) const { return m_shadows.contains(entity); }
@@ -184,6 +189,11 @@ protected:
   void putRecord(Shadow& shadowed, EntityId entity, const EntityData& record);
   // Makes a newly shadowed entity locally, with the record's components.
   void addRecord(Shadow& shadowed, EntityId entity, EntityId parent, const EntityData& record);
+  // The steps of assignOrRemoveEach and assignEach over `count` writes of components of `type`:
+  // `writeAt(index)` names the entity of a write and the component to give it, or null to
+  // remove its component of the type.
+  template <typename WriteAt>
+  void stageEach(TypeId type, std::size_t count, const WriteAt& writeAt);
   // Removes `removed` from the staged children of `parent` that have `required` (any child
   // when it is 0); the number removed.
   unsigned long long removeFromStagedChildren(EntityId parent, TypeId required, TypeId removed);
