@@ -58,9 +58,25 @@ protected:
       ++count;
       sequence.emplace_back(kind, entity, type);
     }
+    // The sequence with each entity as its place in `entities` (-1: another), so that runs on
+    // different entities compare.
+    std::vector<std::tuple<char, int, TypeId>> sequenceOver(const std::vector<EntityId>& entities) const {
+      std::vector<std::tuple<char, int, TypeId>> placed;
+      for (const auto& [kind, entity, type] : sequence) {
+        const auto at = std::find(entities.begin(), entities.end(), entity);
+        placed.emplace_back(kind, at != entities.end() ? static_cast<int>(at - entities.begin()) : -1, type);
+      }
+      return placed;
+    }
     // Released with the object, so that one listening inside a test's step leaves nothing behind.
     std::vector<ScopedConnection> connections;
   };
+
+  // The entity's Position x; -1 without one.
+  static int xOf(const Storage& storage, EntityId entity) {
+    const auto position = storage.get<Position>(entity);
+    return position ? position->value()->x : -1;
+  }
   void listen(Publications& publications, EntityId parent) {
     storage().lock();
     for (EntityId key : {EntityId{0}, parent}) {
@@ -619,15 +635,10 @@ TEST_F(StagingStorageTest, AssignOrRemoveEachStagesAndCommitsWhatOneCallPerEntit
     EXPECT_TRUE(staging.commit(storage(), false));
     for (EntityId entity : entities) {
       outcome.committedMarkers.push_back(storage().has(entity, typeIdOf<Marker>()));
-      const auto position = storage().get<Position>(entity);
-      outcome.committedX.push_back(position ? position->value()->x : -1);
+      outcome.committedX.push_back(xOf(storage(), entity));
     }
     EXPECT_FALSE(storage().contains(EntityId{999999}));
-    for (const auto& [kind, entity, type] : publications.sequence) {
-      const auto at = std::find(entities.begin(), entities.end(), entity);
-      outcome.publications.emplace_back(kind, at != entities.end() ? static_cast<int>(at - entities.begin()) : -1,
-                                        type);
-    }
+    outcome.publications = publications.sequenceOver(entities);
     return outcome;
   };
   const Outcome oneStep = run(true);
@@ -651,10 +662,6 @@ TEST_F(StagingStorageTest, AssignEachStagesAndCommitsWhatOneCallPerEntityWould) 
     std::vector<int> committedX;
     // The publications, with each entity as its place in the list of entities (-1: another).
     std::vector<std::tuple<char, int, TypeId>> publications;
-  };
-  const auto xOf = [](const Storage& storage, EntityId entity) {
-    const auto position = storage.get<Position>(entity);
-    return position ? position->value()->x : -1;
   };
   const auto run = [&](bool inOneStep) {
     const EntityId parent = named(inOneStep ? "one step" : "single calls");
@@ -691,11 +698,7 @@ TEST_F(StagingStorageTest, AssignEachStagesAndCommitsWhatOneCallPerEntityWould) 
       outcome.committedX.push_back(xOf(storage(), entity));
     }
     EXPECT_FALSE(storage().contains(EntityId{999999}));
-    for (const auto& [kind, entity, type] : publications.sequence) {
-      const auto at = std::find(entities.begin(), entities.end(), entity);
-      outcome.publications.emplace_back(kind, at != entities.end() ? static_cast<int>(at - entities.begin()) : -1,
-                                        type);
-    }
+    outcome.publications = publications.sequenceOver(entities);
     return outcome;
   };
   const Outcome oneStep = run(true);
