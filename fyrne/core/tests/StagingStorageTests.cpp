@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <latch>
 #include <string>
@@ -15,6 +16,7 @@
 #include "fyrne/Signal.h"
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/StagingStorage.h"
+#include "fyrne/detail/VisitParts.h"
 #include "support/StorageFixture.h"
 
 namespace fyrne {
@@ -171,6 +173,32 @@ TEST_F(StagingStorageTest, VisitsReadTheStagedView) {
   EXPECT_EQ(seen[r[6]], (std::pair{6, true}));
   EXPECT_EQ(seen[local], (std::pair{7, false}));
   EXPECT_FALSE(seen.contains(r[3]) || seen.contains(r[4]) || seen.contains(r[5]));
+}
+
+// An overlay splits a long visit as its reference does, leaves out what it shadows and visits
+// its own children last; once it shadows part of a child, the pass is one part on the calling
+// thread.
+TEST_F(StagingStorageTest, VisitsInPartsAsOnePass) {
+  const EntityId parent = named("parent");
+  const std::size_t count = 2 * Storage::kMinChildrenPerVisitPart + 1;
+  std::vector<EntityId> r;
+  for (std::size_t i = 0; i < count; ++i) {
+    r.push_back(child(parent, Position{static_cast<int>(i), 0}));
+  }
+  StagingStorage staging(&storage());
+  const EntityId local = staging.create();
+  ASSERT_TRUE(staging.setParent(local, parent));
+  ASSERT_TRUE(staging.assign(local, ComponentData<>(Position{-1, 0})));
+  EXPECT_EQ(staging.destroy(r[count - 1]), 1u);
+  ASSERT_TRUE(staging.setParent(r[1], local));
+  const std::vector<TypeId> reads = {typeIdOf<Position>(), typeIdOf<Marker>()};
+  // The reference's children in their parts, the overlay's child in the last one.
+  const std::size_t split = detail::visitPartCount(count, Storage::kMaxVisitParts);
+  EXPECT_EQ(testing::expectPartsMatchVisit(staging, parent, typeIdOf<Position>(), reads),
+            std::min(split + 1, Storage::kMaxVisitParts));
+
+  ASSERT_TRUE(staging.assign(r[count / 2], ComponentData<>(Marker{})));
+  EXPECT_EQ(testing::expectPartsMatchVisit(staging, parent, typeIdOf<Position>(), reads), 1u);
 }
 
 // Fault: new entities were created in map order, so a child created before its new parent

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "fyrne/EntityHandle.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeSet.h"
+#include "fyrne/detail/VisitParts.h"
 #include "support/StorageFixture.h"
 
 namespace fyrne {
@@ -576,6 +578,44 @@ TYPED_TEST(StorageTest, VisitsHandOutEachChildsStoredComponents) {
   storage.forEachChild(EntityId{999}, TypeId{0}, reads, [&](EntityId, const ComponentData<>* const*) { ++visits; });
   storage.forEachChild(parent, typeIdOf<Position>(), {}, [&](EntityId, const ComponentData<>* const*) { ++visits; });
   EXPECT_EQ(visits, 30) << "no children of a missing parent; no reads still visits every child";
+}
+
+// Long lists are read in parts on several threads; a fault in the split loses, repeats or
+// reorders children at the part boundaries, or hands a part the wrong records.
+TYPED_TEST(StorageTest, VisitsInPartsAsOnePass) {
+  Storage& storage = this->storage();
+  const EntityId parent = storage.create();
+  const std::vector<TypeId> reads = {typeIdOf<Position>(), typeIdOf<Marker>()};
+  constexpr std::size_t kMin = Storage::kMinChildrenPerVisitPart;
+  std::size_t children = 0;
+  const auto grow = [&](std::size_t count) {
+    for (; children < count; ++children) {
+      const EntityId entity = storage.create();
+      ASSERT_TRUE(storage.setParent(entity, parent));
+      ASSERT_TRUE(storage.assign(entity, ComponentData<>(Position{static_cast<int>(children), 0})));
+      if (children % 3 == 0) {
+        ASSERT_TRUE(storage.assign(entity, ComponentData<>(Marker{})));
+      }
+    }
+  };
+  // Around the first split (below, at, above), odd counts, a split into more parts; the
+  // children first as most of the entities, then as a few among many.
+  for (const std::size_t count : {2 * kMin - 1, 2 * kMin, 2 * kMin + 1, 3 * kMin + 7, 4 * kMin + 3}) {
+    grow(count);
+    SCOPED_TRACE(::testing::Message() << count << " children");
+    EXPECT_EQ(testing::expectPartsMatchVisit(storage, parent, typeIdOf<Position>(), reads),
+              detail::visitPartCount(count, Storage::kMaxVisitParts));
+  }
+  for (std::size_t i = 0; i < 4 * children; ++i) {
+    ASSERT_TRUE(storage.assign(storage.create(), ComponentData<>(Position{})));
+  }
+  for (const TypeId type : {typeIdOf<Position>(), TypeId{0}}) {
+    EXPECT_EQ(testing::expectPartsMatchVisit(storage, parent, type, reads),
+              detail::visitPartCount(children, Storage::kMaxVisitParts));
+  }
+  EXPECT_EQ(testing::expectPartsMatchVisit(storage, parent, typeIdOf<Marker>(), reads), 1u)
+      << "a third of the children is too few to split";
+  EXPECT_EQ(testing::expectPartsMatchVisit(storage, EntityId{999}, TypeId{0}, reads), 0u);
 }
 
 // ---- the typed layer ----------------------------------------------------------------------------

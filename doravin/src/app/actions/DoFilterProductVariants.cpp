@@ -121,28 +121,45 @@ fyrne::Result<fyrne::Nothing> DoFilterProductVariants::operator()(fyrne::ActionC
   reads[kGroups] = fyrne::typeInfo<model::ProductGroupAssociation>().id;
 
   // One pass reads every variant's components; the tags are written afterwards, only where
-  // they change, so an unchanged result signals nothing.
+  // they change, so an unchanged result signals nothing. A long list is read in parts at the
+  // same time, each counting on its own; the parts' changes in part order are in list order.
+  struct alignas(64) Part {
+    int total = 0;
+    int included = 0;
+    // The variants whose tag changes, in list order, each with whether it gains the tag.
+    std::vector<std::pair<EntityId, bool>> changes;
+  };
+  std::array<Part, Storage::kMaxVisitParts> parts;
+  storage.forEachChildInParts(
+      root, reads[kVariant], reads, parts.size(),
+      [&](std::size_t index, EntityId entity, const fyrne::ComponentData<>* const* components) {
+        Part& part = parts[index];
+        ++part.total;
+        const auto* variant = detail::valueOf<model::ProductVariant>(components[kVariant]);
+        const bool passes =
+            passesAvailability(viewState.availability, components[kInstalled] != nullptr,
+                               components[kAvailable] != nullptr, components[kUpdate] != nullptr) &&
+            variant != nullptr &&
+            text.passes({variant->productName, textOf(variant->variantName), textOf(variant->brandName)}) &&
+            passesGroups(detail::valueOf<model::ProductGroupAssociation>(components[kGroups]), groups);
+        const bool hasTag = components[kTagged] != nullptr;
+        if (passes) {
+          ++part.included;
+        }
+        if (passes != hasTag) {
+          part.changes.emplace_back(entity, passes);
+        }
+      });
   int total = 0;
   int included = 0;
-  // The variants whose tag changes, in list order, each with whether it gains the tag.
-  std::vector<std::pair<EntityId, bool>> changes;
-  storage.forEachChild(root, reads[kVariant], reads, [&](EntityId entity, const fyrne::ComponentData<>* const* components) {
-    ++total;
-    const auto* variant = detail::valueOf<model::ProductVariant>(components[kVariant]);
-    const bool passes =
-        passesAvailability(viewState.availability, components[kInstalled] != nullptr,
-                           components[kAvailable] != nullptr, components[kUpdate] != nullptr) &&
-        variant != nullptr &&
-        text.passes({variant->productName, textOf(variant->variantName), textOf(variant->brandName)}) &&
-        passesGroups(detail::valueOf<model::ProductGroupAssociation>(components[kGroups]), groups);
-    const bool hasTag = components[kTagged] != nullptr;
-    if (passes) {
-      ++included;
+  std::vector<std::pair<EntityId, bool>> changes = std::move(parts[0].changes);
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    total += parts[index].total;
+    included += parts[index].included;
+    if (index > 0) {
+      changes.insert(changes.end(), parts[index].changes.begin(), parts[index].changes.end());
     }
-    if (passes != hasTag) {
-      changes.emplace_back(entity, passes);
-    }
-  });
+  }
   // Every new tag shares one value: a tag has no content to tell them apart.
   const fyrne::ComponentData<model::ProductIncludedByFiltersTag> tagValue{model::ProductIncludedByFiltersTag{}};
   detail::writeTags(storage, tagValue, changes);

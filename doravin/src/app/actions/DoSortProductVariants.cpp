@@ -1,8 +1,10 @@
 #include "app/actions/DoSortProductVariants.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/actions/Util.h"
@@ -37,22 +39,34 @@ fyrne::Result<fyrne::Nothing> DoSortProductVariants::operator()(fyrne::ActionCon
   // One read per variant, in one pass: the keys point to copies of the names this run owns, so
   // changes the main thread makes meanwhile cannot make a pair compare differently mid-sort.
   // A variant gone (or without ProductVariant) when the pass reads the list gets no position.
+  // A long list is read in parts at the same time, each into keys and copies of its own; the
+  // parts' keys in part order are the keys in list order.
   const std::array<fyrne::TypeId, 2> reads = {fyrne::typeInfo<model::ProductVariant>().id,
                                               fyrne::typeInfo<common::model::SortPosition>().id};
-  detail::TextArena names;
-  std::vector<detail::PlacedKey<detail::ProductSortKey>> keys;
-  storage.forEachChild(root, reads[0], reads, [&](fyrne::EntityId entity, const fyrne::ComponentData<>* const* components) {
-    if (const auto* variant = detail::valueOf<model::ProductVariant>(components[0])) {
-      detail::ProductSortKey key = detail::ProductSortKey::of(*variant, entity);
-      key.productName = names.copy(key.productName);
-      for (std::optional<std::string_view>* text : {&key.variantName, &key.brandName}) {
-        if (*text) {
-          **text = names.copy(**text);
+  struct alignas(64) Part {
+    detail::TextArena names;
+    std::vector<detail::PlacedKey<detail::ProductSortKey>> keys;
+  };
+  std::array<Part, fyrne::Storage::kMaxVisitParts> parts;
+  storage.forEachChildInParts(
+      root, reads[0], reads, parts.size(),
+      [&parts](std::size_t index, fyrne::EntityId entity, const fyrne::ComponentData<>* const* components) {
+        if (const auto* variant = detail::valueOf<model::ProductVariant>(components[0])) {
+          Part& part = parts[index];
+          detail::ProductSortKey key = detail::ProductSortKey::of(*variant, entity);
+          key.productName = part.names.copy(key.productName);
+          for (std::optional<std::string_view>* text : {&key.variantName, &key.brandName}) {
+            if (*text) {
+              **text = part.names.copy(**text);
+            }
+          }
+          part.keys.push_back({key, detail::sortPositionOf(components[1])});
         }
-      }
-      keys.push_back({key, detail::sortPositionOf(components[1])});
-    }
-  });
+      });
+  std::vector<detail::PlacedKey<detail::ProductSortKey>> keys = std::move(parts[0].keys);
+  for (std::size_t index = 1; index < parts.size(); ++index) {
+    keys.insert(keys.end(), parts[index].keys.begin(), parts[index].keys.end());
+  }
   detail::sortAndPlace(storage, keys, detail::ProductOrder(sortBy, sortOrder));
   return fyrne::Nothing{};
 }

@@ -2,6 +2,7 @@
 // the product browser shows.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/model/ProductVariant.h"
 #include "app/model/TreeViewNodeSelectedTag.h"
 #include "cloud/model/ProductGroup.h"
+#include "fyrne/DenseMap.h"
 #include "support/ListActionTest.h"
 
 namespace qeth::app {
@@ -253,6 +255,50 @@ TEST_F(ProductListFilterTest, UnchangedResultChangesNoVariant) {
   testing::ChildSignalCounter signals(storage(), m_root);
   EXPECT_EQ(filtered(m_root, filterBy("cello"), variants), std::vector<int>{1});
   EXPECT_EQ(signals.count(), 2) << "one tag removed, one added";
+}
+
+// A long list is read in parts at the same time. Faults: a child lost, repeated or moved at a
+// part boundary, counts of one part only, tag changes (and so their signals) out of list order.
+TEST_F(ProductListFilterTest, LongListsFilterAsOnePass) {
+  constexpr std::size_t kMin = fyrne::Storage::kMinChildrenPerVisitPart;
+  long long partner = 0;
+  for (const std::size_t count : {2 * kMin - 1, 2 * kMin, 2 * kMin + 1, 3 * kMin + 7}) {
+    SCOPED_TRACE(::testing::Message() << count << " variants");
+    const EntityId root = addPartner(++partner);
+    std::vector<EntityId> variants;
+    for (std::size_t i = 0; i < count; ++i) {
+      variants.push_back(addChild(root, variant(static_cast<long long>(i), i % 3 == 0 ? "Piano" : "Cello")));
+    }
+    // The list order of one pass, as indexes of `variants`.
+    fyrne::DenseMap<EntityId, std::size_t> indexOf;
+    for (std::size_t i = 0; i < count; ++i) {
+      indexOf.emplace(variants[i], i);
+    }
+    std::vector<std::size_t> listOrder;
+    storage().forEachChild(root, fyrne::typeInfo<model::ProductVariant>().id, {},
+                           [&](EntityId entity, const fyrne::ComponentData<>* const*) {
+                             listOrder.push_back(indexOf.at(entity));
+                           });
+    ASSERT_EQ(listOrder.size(), count);
+    for (const bool piano : {true, false}) {
+      std::vector<int> expected;
+      for (std::size_t i = 0; i < count; ++i) {
+        if ((i % 3 == 0) == piano) {
+          expected.push_back(static_cast<int>(i));
+        }
+      }
+      // Every variant changes in the second run: it drops or gains the tag.
+      std::vector<EntityId> changes;
+      for (const std::size_t i : listOrder) {
+        if (!piano || i % 3 == 0) {
+          changes.push_back(variants[i]);
+        }
+      }
+      testing::ChildSignalCounter signals(storage(), root);
+      EXPECT_EQ(filtered(root, filterBy(piano ? "piano" : "cello"), variants), expected);
+      EXPECT_TRUE(signals.entities() == changes) << "the tag changes in list order";
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -211,6 +212,37 @@ TEST_F(ProductListSortTest, SortOnWorkerSurvivesVariantsComingAndGoing) {
       }
     }
     entities = testing::childrenOf<model::ProductVariant>(storage(), m_root);
+  }
+}
+
+// A long list is read in parts at the same time. Faults: a variant lost, repeated or given
+// the key of another at a part boundary.
+TEST_F(ProductListSortTest, LongListsSortAsOnePass) {
+  constexpr std::size_t kMin = fyrne::Storage::kMinChildrenPerVisitPart;
+  long long partner = 0;
+  for (const std::size_t count : {2 * kMin - 1, 2 * kMin, 2 * kMin + 1, 3 * kMin + 7}) {
+    SCOPED_TRACE(::testing::Message() << count << " variants");
+    const EntityId root = addPartner(++partner);
+    // Distinct names in an order apart from the list's: item i sorts to place ranks[i].
+    std::vector<Item> items;
+    std::vector<int> ranks;
+    for (std::size_t i = 0; i < count; ++i) {
+      ranks.push_back(static_cast<int>((i * 7919) % count));
+      std::string digits = std::to_string(ranks.back());
+      items.push_back({"Product " + std::string(6 - digits.size(), '0') + digits});
+    }
+    const std::vector<EntityId> entities = addItems(root, items);
+    for (const ListSortOrder order : {ListSortOrder::kAsc, ListSortOrder::kDesc}) {
+      ASSERT_TRUE(storage().assignOrUpdate(root, sortedBy(ProductListSortBy::kName, order)).hasValue());
+      ASSERT_TRUE(run<Sort>(root));
+      std::vector<int> expected = ranks;
+      if (order == ListSortOrder::kDesc) {
+        for (int& rank : expected) {
+          rank = static_cast<int>(count) - 1 - rank;
+        }
+      }
+      EXPECT_TRUE(positions(entities) == expected) << (order == ListSortOrder::kAsc ? "ascending" : "descending");
+    }
   }
 }
 

@@ -17,4 +17,12 @@ Storage::Storage()
 // The token is a member of this base, so it is released after every derived part is gone.
 Storage::~Storage() = default;
 
+void Storage::visitChildrenInParts(EntityId parent, TypeId type, std::span<const TypeId> reads, std::size_t parts,
+                                   PartVisitor visit) const {
+  (void)parts;
+  forEachChild(parent, type, reads, [visit](EntityId entity, const ComponentData<>* const* components) {
+    visit(std::size_t{0}, entity, components);
+  });
+}
+
 }  // namespace fyrne

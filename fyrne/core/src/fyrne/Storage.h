@@ -53,8 +53,13 @@ public:
   // Receives one child of visitChildren(): its id and, for each type read, its component in the
   // order of the types read (null when it has none). The components are valid during the call.
   using ChildVisitor = Delegate<void(EntityId, const ComponentData<>* const*)>;
+  // Receives one child of visitChildrenInParts(): the part it belongs to, then as ChildVisitor.
+  using PartVisitor = Delegate<void(std::size_t, EntityId, const ComponentData<>* const*)>;
   // The most component types one visitChildren() reads.
   static constexpr std::size_t kMaxVisitReads = 8;
+  // The most parts one visitChildrenInParts() splits into, and the fewest children a part gets.
+  static constexpr std::size_t kMaxVisitParts = 4;
+  static constexpr std::size_t kMinChildrenPerVisitPart = 4096;
 
   Storage();
   Storage(const Storage&) = delete;
@@ -149,6 +154,15 @@ public:
   // visitor must not change the storage.
   virtual void visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
                              ChildVisitor visit) const = 0;
+  // visitChildren() for long lists, split into consecutive parts 0, 1, ... (at most `parts`,
+  // kMaxVisitParts and the processors available, each of about kMinChildrenPerVisitPart
+  // children or more) that worker threads read at the same time while the calling thread holds
+  // the lock. Part 0 is read on the calling thread; the children of one part come one after
+  // another, in order, and the parts in part order give the order of visitChildren(). The
+  // visitor must be safe to call for different parts at once and must not call the storage. A
+  // pass a storage cannot split is all part 0.
+  virtual void visitChildrenInParts(EntityId parent, TypeId type, std::span<const TypeId> reads, std::size_t parts,
+                                    PartVisitor visit) const;
   // Every entity, copied when called.
   virtual std::shared_ptr<detail::StorageViewAdapter<1>> view(detail::ViewFlavour<1>) const = 0;
   virtual std::shared_ptr<detail::StorageViewAdapter<0>> view(detail::ViewFlavour<0>) const = 0;
@@ -296,6 +310,21 @@ public:
         },
         &visit);
     visitChildren(parent, type, reads, visitor);
+  }
+
+  // visitChildrenInParts() with any callable visit(std::size_t, EntityId, const ComponentData<>* const*).
+  template <typename Visit>
+    requires std::invocable<Visit&, std::size_t, EntityId, const ComponentData<>* const*>
+  void forEachChildInParts(EntityId parent, TypeId type, std::span<const TypeId> reads, std::size_t parts,
+                           Visit&& visit) const {
+    using Callable = std::remove_reference_t<Visit>;
+    PartVisitor visitor;
+    visitor.connect(
+        [](const void* payload, std::size_t part, EntityId entity, const ComponentData<>* const* components) {
+          (*static_cast<Callable*>(const_cast<void*>(payload)))(part, entity, components);
+        },
+        &visit);
+    visitChildrenInParts(parent, type, reads, parts, visitor);
   }
 
   // The children of the parent that have a T, as buffered now.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "fyrne/ComponentData.h"
@@ -115,6 +118,51 @@ inline void expectVisitMatchesReads(const Storage& storage, EntityId parent, Typ
   std::sort(visited.begin(), visited.end());
   std::sort(viewed.begin(), viewed.end());
   EXPECT_EQ(visited, viewed);
+}
+
+// Checks a visit of the parent's children in parts against one visitChildren() pass: the parts
+// in part order give the same children in the same order with the same component values, part
+// 0 comes from the calling thread and, when several parts hold children, some other thread reads
+// too. Returns the number of parts that held children.
+inline std::size_t expectPartsMatchVisit(const Storage& storage, EntityId parent, TypeId type,
+                                         const std::vector<TypeId>& reads) {
+  using Child = std::pair<EntityId, std::vector<const Any*>>;
+  const auto childOf = [&reads](EntityId entity, const ComponentData<>* const* components) {
+    Child child{entity, {}};
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      child.second.push_back(components[i] != nullptr ? components[i]->data() : nullptr);
+    }
+    return child;
+  };
+  std::vector<Child> whole;
+  storage.forEachChild(parent, type, reads, [&](EntityId entity, const ComponentData<>* const* components) {
+    whole.push_back(childOf(entity, components));
+  });
+  std::array<std::vector<Child>, Storage::kMaxVisitParts> parts;
+  std::array<std::vector<std::thread::id>, Storage::kMaxVisitParts> threads;
+  storage.forEachChildInParts(parent, type, reads, Storage::kMaxVisitParts,
+                              [&](std::size_t part, EntityId entity, const ComponentData<>* const* components) {
+                                parts.at(part).push_back(childOf(entity, components));
+                                threads[part].push_back(std::this_thread::get_id());
+                              });
+  std::vector<Child> joined;
+  std::size_t used = 0;
+  bool elsewhere = false;
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    joined.insert(joined.end(), parts[part].begin(), parts[part].end());
+    used += parts[part].empty() ? 0 : 1;
+    const auto here = std::count(threads[part].begin(), threads[part].end(), std::this_thread::get_id());
+    if (part == 0) {
+      EXPECT_EQ(here, static_cast<std::ptrdiff_t>(threads[part].size())) << "part 0 on the calling thread";
+    }
+    elsewhere = elsewhere || here < static_cast<std::ptrdiff_t>(threads[part].size());
+  }
+  EXPECT_EQ(elsewhere, used > 1) << used << " parts";
+  const auto differ = std::mismatch(joined.begin(), joined.end(), whole.begin(), whole.end());
+  EXPECT_TRUE(differ.first == joined.end() && differ.second == whole.end())
+      << joined.size() << " children in parts, " << whole.size() << " in one pass, first difference at "
+      << (differ.first - joined.begin());
+  return used;
 }
 
 // A storage of kind S over a counter that starts at 1, as a system's is.

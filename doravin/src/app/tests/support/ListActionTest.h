@@ -92,7 +92,7 @@ protected:
 };
 
 // Counts the change signals of the children of one entity (components added, changed, removed)
-// while it lives.
+// while it lives, and records whose they are.
 class ChildSignalCounter {
 public:
   ChildSignalCounter(fyrne::Storage& storage, fyrne::EntityId parent)
@@ -112,15 +112,24 @@ public:
   ChildSignalCounter& operator=(const ChildSignalCounter&) = delete;
 
   int count() const { return m_count; }
+  // The entity of each signal, in signal order.
+  const std::vector<fyrne::EntityId>& entities() const { return m_entities; }
 
 private:
-  void changed(fyrne::EntityId, fyrne::TypeId) { ++m_count; }
-  void updated(fyrne::EntityId, fyrne::TypeId, fyrne::FieldId) { ++m_count; }
+  void changed(fyrne::EntityId entity, fyrne::TypeId) {
+    ++m_count;
+    m_entities.push_back(entity);
+  }
+  void updated(fyrne::EntityId entity, fyrne::TypeId, fyrne::FieldId) {
+    ++m_count;
+    m_entities.push_back(entity);
+  }
 
   fyrne::Storage& m_storage;
   fyrne::detail::StorageSignalInterface& m_signals;
   fyrne::EntityId m_parent;
   int m_count = 0;
+  std::vector<fyrne::EntityId> m_entities;
 };
 
 }  // namespace qeth::app::testing

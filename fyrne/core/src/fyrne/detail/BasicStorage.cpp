@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/detail/StagingStorage.h"
 #include "fyrne/detail/StorageRegistry.h"
+#include "fyrne/detail/VisitParts.h"
 
 namespace fyrne::detail {
 namespace {
@@ -503,8 +505,8 @@ constexpr std::size_t kVisitAhead = 16;
 // software pipelining overlaps them: the record of the child kVisitAhead ahead is fetched and
 // its components are prefetched, the values of the child half as far ahead are prefetched,
 // and the visit finds everything in the cache.
-template <typename NextRecord>
-void visitPipelined(NextRecord&& nextRecord, std::span<const TypeId> reads, Storage::ChildVisitor visit) {
+template <typename NextRecord, typename Visit>
+void visitPipelined(NextRecord&& nextRecord, std::span<const TypeId> reads, Visit& visit) {
   struct Fetched {
     EntityId id{0};
     std::array<const ComponentData<>*, Storage::kMaxVisitReads> components{};
@@ -560,20 +562,17 @@ void visitPipelined(NextRecord&& nextRecord, std::span<const TypeId> reads, Stor
 }  // namespace
 
 template <typename SignalProvider, typename Lock>
-void BasicStorage<SignalProvider, Lock>::visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
-                                                       ChildVisitor visit) const {
-  FYRNE_ASSERT(reads.size() <= kMaxVisitReads);
-  std::lock_guard guard(m_lock);
-  auto set = m_typedSets.find(EntityTypeKey{parent, type});
-  if (set == m_typedSets.end()) {
-    return;
-  }
-  const std::size_t count = set->second.size();
+template <typename Visit>
+void BasicStorage<SignalProvider, Lock>::visitPart(const EntitySet& children, EntityId parent, TypeId type,
+                                                   std::span<const TypeId> reads, std::size_t part, std::size_t parts,
+                                                   Visit& visit) const {
+  const std::size_t count = children.size();
   // When the children are a good share of all entities, one sequential walk over the entity
   // table finds their records sooner than a hash lookup per child, whose loads are scattered.
   if (count * 4 >= m_entities.size()) {
-    auto entry = m_entities.begin();
-    const auto end = m_entities.end();
+    const std::size_t size = m_entities.size();
+    auto entry = m_entities.begin() + static_cast<std::ptrdiff_t>(size * part / parts);
+    const auto end = m_entities.begin() + static_cast<std::ptrdiff_t>(size * (part + 1) / parts);
     visitPipelined(
         [&](EntityId& id) -> const EntityData* {
           for (; entry != end; ++entry) {
@@ -589,23 +588,64 @@ void BasicStorage<SignalProvider, Lock>::visitChildren(EntityId parent, TypeId t
         reads, visit);
     return;
   }
-  const auto children = set->second.begin();
-  std::size_t position = 0;
+  const auto first = children.begin();
+  std::size_t position = count * part / parts;
+  const std::size_t stop = count * (part + 1) / parts;
   visitPipelined(
       [&](EntityId& id) -> const EntityData* {
-        if (position >= count) {
+        if (position >= stop) {
           return nullptr;
         }
         // The bucket of a child one pipeline length ahead is loaded meanwhile.
-        if (position + kVisitAhead < count) {
-          m_entities.prefetch(children[static_cast<std::ptrdiff_t>(position + kVisitAhead)]);
+        if (position + kVisitAhead < stop) {
+          m_entities.prefetch(first[static_cast<std::ptrdiff_t>(position + kVisitAhead)]);
         }
-        id = children[static_cast<std::ptrdiff_t>(position++)];
+        id = first[static_cast<std::ptrdiff_t>(position++)];
         const EntityData* entData = findEntity(id);
         FYRNE_ASSERT(entData != nullptr);
         return entData;
       },
       reads, visit);
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads,
+                                                       ChildVisitor visit) const {
+  FYRNE_ASSERT(reads.size() <= kMaxVisitReads);
+  std::lock_guard guard(m_lock);
+  if (auto set = m_typedSets.find(EntityTypeKey{parent, type}); set != m_typedSets.end()) {
+    visitPart(set->second, parent, type, reads, 0, 1, visit);
+  }
+}
+
+template <typename SignalProvider, typename Lock>
+void BasicStorage<SignalProvider, Lock>::visitChildrenInParts(EntityId parent, TypeId type,
+                                                              std::span<const TypeId> reads, std::size_t parts,
+                                                              PartVisitor visit) const {
+  FYRNE_ASSERT(reads.size() <= kMaxVisitReads);
+  // Held for the whole pass: the workers read the tables while no writer can run.
+  std::lock_guard guard(m_lock);
+  auto set = m_typedSets.find(EntityTypeKey{parent, type});
+  if (set == m_typedSets.end()) {
+    return;
+  }
+  const EntitySet& children = set->second;
+  const std::size_t count = visitPartCount(children.size(), parts);
+  const auto visitOne = [&](std::size_t part) {
+    auto forward = [&visit, part](EntityId id, const ComponentData<>* const* components) {
+      visit(part, id, components);
+    };
+    visitPart(children, parent, type, reads, part, count, forward);
+  };
+  if (count == 1) {
+    visitOne(0);
+    return;
+  }
+  Delegate<void(std::size_t)> visitPartOf;
+  visitPartOf.connect(
+      [](const void* payload, std::size_t part) { (*static_cast<const decltype(visitOne)*>(payload))(part); },
+      &visitOne);
+  runVisitParts(count, visitPartOf);
 }
 
 // ---- index keys ---------------------------------------------------------------------------------

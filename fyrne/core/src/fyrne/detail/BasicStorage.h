@@ -114,6 +114,8 @@ public:
   std::shared_ptr<StorageViewAdapter<1>> view(EntityId parent, TypeId type, ViewFlavour<1>) const override;
   std::shared_ptr<StorageViewAdapter<0>> view(EntityId parent, TypeId type, ViewFlavour<0>) const override;
   void visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads, ChildVisitor visit) const override;
+  void visitChildrenInParts(EntityId parent, TypeId type, std::span<const TypeId> reads, std::size_t parts,
+                            PartVisitor visit) const override;
   std::shared_ptr<StorageViewAdapter<1>> view(ViewFlavour<1>) const override;
   std::shared_ptr<StorageViewAdapter<0>> view(ViewFlavour<0>) const override;
   void lock() const override;
@@ -181,6 +183,11 @@ protected:
   using EntitySet = DenseSet<EntityId>;
   using IndexMap = DenseMap<Any, EntityId, IndexKeyHash, IndexKeyEqual>;
 
+  // Visits part `part` of `parts` equal parts of the children of `parent` with `type`, whose
+  // typed set is `children`, calling visit(EntityId, const ComponentData<>* const*).
+  template <typename Visit>
+  void visitPart(const EntitySet& children, EntityId parent, TypeId type, std::span<const TypeId> reads,
+                 std::size_t part, std::size_t parts, Visit& visit) const;
   EntityData* findEntity(EntityId entity);
   const EntityData* findEntity(EntityId entity) const;
 

@@ -788,6 +788,30 @@ void StagingStorage::visitChildren(EntityId parent, TypeId type, std::span<const
   });
 }
 
+void StagingStorage::visitChildrenInParts(EntityId parent, TypeId type, std::span<const TypeId> reads,
+                                          std::size_t parts, PartVisitor visit) const {
+  // A partly shadowed child is read from both storages through their locked operations, which
+  // a worker must not call: only a pass without one is split.
+  if (std::any_of(m_shadows.begin(), m_shadows.end(), [](const auto& entry) { return entry.second.partial; })) {
+    Storage::visitChildrenInParts(parent, type, reads, parts, visit);
+    return;
+  }
+  std::lock_guard guard(*m_refStorage);
+  // As visitChildren(): the reference's children the overlay shadows are the local part's.
+  m_refStorage->forEachChildInParts(
+      parent, type, reads, parts,
+      [&](std::size_t part, EntityId child, const ComponentData<>* const* components) {
+        if (!m_shadows.contains(child)) {
+          visit(part, child, components);
+        }
+      });
+  // The local part's children come last, in the last part.
+  const std::size_t last = std::clamp<std::size_t>(parts, 1, kMaxVisitParts) - 1;
+  m_localStorage.forEachChild(parent, type, reads, [&](EntityId child, const ComponentData<>* const* components) {
+    visit(last, child, components);
+  });
+}
+
 void StagingStorage::lock() const { m_refStorage->lock(); }
 
 void StagingStorage::unlock() const { m_refStorage->unlock(); }

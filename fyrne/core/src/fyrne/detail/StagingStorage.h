@@ -92,6 +92,8 @@ public:
   std::shared_ptr<StorageViewAdapter<1>> view(EntityId parent, TypeId type, ViewFlavour<1>) const override;
   std::shared_ptr<StorageViewAdapter<0>> view(EntityId parent, TypeId type, ViewFlavour<0>) const override;
   void visitChildren(EntityId parent, TypeId type, std::span<const TypeId> reads, ChildVisitor visit) const override;
+  void visitChildrenInParts(EntityId parent, TypeId type, std::span<const TypeId> reads, std::size_t parts,
+                            PartVisitor visit) const override;
   std::shared_ptr<StorageViewAdapter<1>> view(ViewFlavour<1>) const override;
   std::shared_ptr<StorageViewAdapter<0>> view(ViewFlavour<0>) const override;
   void lock() const override;
