@@ -260,9 +260,8 @@ TEST_F(ProductListFilterTest, UnchangedResultChangesNoVariant) {
 // A long list is read in parts at the same time. Faults: a child lost, repeated or moved at a
 // part boundary, counts of one part only, tag changes (and so their signals) out of list order.
 TEST_F(ProductListFilterTest, LongListsFilterAsOnePass) {
-  constexpr std::size_t kMin = fyrne::Storage::kMinChildrenPerVisitPart;
   long long partner = 0;
-  for (const std::size_t count : {2 * kMin - 1, 2 * kMin, 2 * kMin + 1, 3 * kMin + 7}) {
+  for (const std::size_t count : testing::kLongListLengths) {
     SCOPED_TRACE(::testing::Message() << count << " variants");
     const EntityId root = addPartner(++partner);
     std::vector<EntityId> variants;

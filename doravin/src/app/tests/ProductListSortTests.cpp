@@ -218,9 +218,8 @@ TEST_F(ProductListSortTest, SortOnWorkerSurvivesVariantsComingAndGoing) {
 // A long list is read in parts at the same time. Faults: a variant lost, repeated or given
 // the key of another at a part boundary.
 TEST_F(ProductListSortTest, LongListsSortAsOnePass) {
-  constexpr std::size_t kMin = fyrne::Storage::kMinChildrenPerVisitPart;
   long long partner = 0;
-  for (const std::size_t count : {2 * kMin - 1, 2 * kMin, 2 * kMin + 1, 3 * kMin + 7}) {
+  for (const std::size_t count : testing::kLongListLengths) {
     SCOPED_TRACE(::testing::Message() << count << " variants");
     const EntityId root = addPartner(++partner);
     // Distinct names in an order apart from the list's: item i sorts to place ranks[i].

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,6 +22,12 @@
 #include "support/AppTestHost.h"
 
 namespace qeth::app::testing {
+
+// List lengths around those a storage visit reads in parts: below, at and above the first
+// split, and an odd length split further.
+inline constexpr std::array<std::size_t, 4> kLongListLengths = {
+    2 * fyrne::Storage::kMinChildrenPerVisitPart - 1, 2 * fyrne::Storage::kMinChildrenPerVisitPart,
+    2 * fyrne::Storage::kMinChildrenPerVisitPart + 1, 3 * fyrne::Storage::kMinChildrenPerVisitPart + 7};
 
 // The children of `parent` that carry T.
 template <typename T>
