@@ -121,9 +121,8 @@ inline void expectVisitMatchesReads(const Storage& storage, EntityId parent, Typ
 }
 
 // Checks a visit of the parent's children in parts against one visitChildren() pass: the parts
-// in part order give the same children in the same order with the same component values, part
-// 0 comes from the calling thread and, when several parts hold children, some other thread reads
-// too. Returns the number of parts that held children.
+// in part order give the same children in the same order with the same component values, and
+// part 0 comes from the calling thread. Returns the number of parts that held children.
 inline std::size_t expectPartsMatchVisit(const Storage& storage, EntityId parent, TypeId type,
                                          const std::vector<TypeId>& reads) {
   using Child = std::pair<EntityId, std::vector<const Any*>>;
@@ -139,7 +138,7 @@ inline std::size_t expectPartsMatchVisit(const Storage& storage, EntityId parent
     whole.push_back(childOf(entity, components));
   });
   std::array<std::vector<Child>, Storage::kMaxVisitParts> parts;
-  std::array<std::vector<std::thread::id>, Storage::kMaxVisitParts> threads;
+  std::array<std::vector<std::thread::id>, Storage::kMaxVisitParts> threads;  // of each child
   storage.forEachChildInParts(parent, type, reads, Storage::kMaxVisitParts,
                               [&](std::size_t part, EntityId entity, const ComponentData<>* const* components) {
                                 parts.at(part).push_back(childOf(entity, components));
@@ -147,17 +146,13 @@ inline std::size_t expectPartsMatchVisit(const Storage& storage, EntityId parent
                               });
   std::vector<Child> joined;
   std::size_t used = 0;
-  bool elsewhere = false;
   for (std::size_t part = 0; part < parts.size(); ++part) {
     joined.insert(joined.end(), parts[part].begin(), parts[part].end());
     used += parts[part].empty() ? 0 : 1;
-    const auto here = std::count(threads[part].begin(), threads[part].end(), std::this_thread::get_id());
-    if (part == 0) {
-      EXPECT_EQ(here, static_cast<std::ptrdiff_t>(threads[part].size())) << "part 0 on the calling thread";
-    }
-    elsewhere = elsewhere || here < static_cast<std::ptrdiff_t>(threads[part].size());
   }
-  EXPECT_EQ(elsewhere, used > 1) << used << " parts";
+  EXPECT_EQ(std::count(threads[0].begin(), threads[0].end(), std::this_thread::get_id()),
+            static_cast<std::ptrdiff_t>(threads[0].size()))
+      << "part 0 on the calling thread";
   const auto differ = std::mismatch(joined.begin(), joined.end(), whole.begin(), whole.end());
   EXPECT_TRUE(differ.first == joined.end() && differ.second == whole.end())
       << joined.size() << " children in parts, " << whole.size() << " in one pass, first difference at "

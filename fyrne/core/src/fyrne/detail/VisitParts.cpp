@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "fyrne/Assert.h"
@@ -35,6 +37,34 @@ platform::ThreadPool& visitPool() {
   return pool;
 }
 
+// One runVisitParts() call, shared with the workers it asks for help: a worker that starts late
+// finds its part taken by the calling thread and leaves without touching the caller's data.
+struct PartsRun {
+  explicit PartsRun(Delegate<void(std::size_t)> visit) : visitPart(visit) {}
+
+  // Visits the part unless another thread has taken it.
+  void tryVisit(std::size_t part) {
+    if (taken[part].exchange(true)) {
+      return;
+    }
+    try {
+      visitPart(part);
+    } catch (...) {
+      std::lock_guard guard(mutex);
+      if (!failure) {
+        failure = std::current_exception();
+      }
+    }
+  }
+
+  Delegate<void(std::size_t)> visitPart;
+  std::array<std::atomic<bool>, Storage::kMaxVisitParts> taken{};
+  // The workers inside tryVisit(); one counts itself before it takes a part.
+  std::atomic<std::size_t> working{0};
+  std::mutex mutex;
+  std::exception_ptr failure;
+};
+
 }  // namespace
 
 std::size_t visitPartCount(std::size_t children, std::size_t parts) {
@@ -45,44 +75,31 @@ std::size_t visitPartCount(std::size_t children, std::size_t parts) {
 
 void runVisitParts(std::size_t parts, Delegate<void(std::size_t)> visitPart) {
   FYRNE_ASSERT(parts >= 1 && parts <= Storage::kMaxVisitParts);
-  std::array<std::future<void>, Storage::kMaxVisitParts> others;
-  std::exception_ptr failure;
-  const auto runHere = [&](std::size_t part) {
-    try {
-      visitPart(part);
-    } catch (...) {
-      if (!failure) {
-        failure = std::current_exception();
-      }
-    }
-  };
+  const auto run = std::make_shared<PartsRun>(visitPart);
   for (std::size_t part = 1; part < parts; ++part) {
     try {
-      others[part] = visitPool().submit([visitPart, part] { visitPart(part); });
-    } catch (const std::system_error&) {
-      // No worker could be started: the calling thread visits the part itself.
-    }
-  }
-  runHere(0);
-  for (std::size_t part = 1; part < parts; ++part) {
-    if (!others[part].valid()) {
-      runHere(part);
-    }
-  }
-  // Every part ends before the caller's data it reads goes away.
-  for (std::size_t part = 1; part < parts; ++part) {
-    if (others[part].valid()) {
-      try {
-        others[part].get();
-      } catch (...) {
-        if (!failure) {
-          failure = std::current_exception();
+      (void)visitPool().submit([run, part] {
+        run->working.fetch_add(1);
+        run->tryVisit(part);
+        if (run->working.fetch_sub(1) == 1) {
+          run->working.notify_all();
         }
-      }
+      });
+    } catch (const std::system_error&) {
+      // No worker could be started: the calling thread takes the part below.
     }
   }
-  if (failure) {
-    std::rethrow_exception(failure);
+  // The calling thread visits part 0, then every part no worker has started yet, so a pass is
+  // not held up by workers that do not get a processor.
+  for (std::size_t part = 0; part < parts; ++part) {
+    run->tryVisit(part);
+  }
+  // Every part a worker took ends before the caller's data it reads goes away.
+  for (std::size_t working = run->working.load(); working != 0; working = run->working.load()) {
+    run->working.wait(working);
+  }
+  if (run->failure) {
+    std::rethrow_exception(run->failure);
   }
 }
 
