@@ -13,7 +13,9 @@
 #include "fyrne/ComponentData.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/PackedDocument.h"
 #include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/detail/SnapshotReadSplit.h"
 #include "support/SerializationFixture.h"
 
 namespace fyrne {
@@ -483,6 +485,113 @@ TEST_F(SnapshotTests, ConstrainedMembersReadWithinBounds) {
       EXPECT_EQ(*expected->tryGet<Bounded>(), *c.read);
       EXPECT_EQ(component<Bounded>(**loaded, EntityId{1}), c.read);
     }
+  }
+}
+
+// Large MessagePack documents, whose entities are read on several threads, load as the document
+// loads on one thread: the same entities, ids and order, and on failure the error that reading in
+// order meets first. Sizes around the size from which the reading spreads over threads.
+TEST_F(SnapshotTests, LargeDocumentsLoadAsReadInOrder) {
+  // Items named n<i>, every 7th with settings, every 50th with children of its own (the last of
+  // which lacks its name and is left out).
+  JsonSnapshotSchema schema;
+  JsonSnapshotSchema::EntitySchema& item = schema.addArchetype("item");
+  item.requireComponent(typeInfo<Named>().id, "named").allowComponent(typeInfo<Settings>().id, "settings");
+  item.childArchetype = "item";
+  item.childrenKey = "items";
+  JsonSnapshotSchema::EntitySchema& root = schema.addArchetype("root");
+  root.requireComponent(typeInfo<Everything>().id, "data");
+  root.childArchetype = "item";
+  root.childrenKey = "items";
+  schema.setRootArchetype(root);
+  auto makeItem = [](std::size_t index) {
+    Json entry = {{"named", {{"name", "n" + std::to_string(index)}}}};
+    if (index % 7 == 0) {
+      entry["settings"] = {{"count", index}};
+    }
+    if (index % 50 == 0) {
+      entry["items"] = Json::array({{{"named", {{"name", "a"}}}},
+                                    {{"named", {{"name", "b"}}}, {"settings", {{"count", 1}}}},
+                                    {{"settings", {{"count", 2}}}}});
+    }
+    return entry;
+  };
+  auto makeDocument = [&](std::size_t items) {
+    Json list = Json::array();
+    for (std::size_t index = 0; index < items; ++index) {
+      list.push_back(makeItem(index));
+    }
+    return Json{{"data", Json::object()}, {"items", std::move(list)}};
+  };
+  auto outcome = [](const Result<std::unique_ptr<ScratchStorage>>& loaded) {
+    return loaded ? *Serializer::storageToText(**loaded) : "error: " + std::string(loaded.error().message());
+  };
+  // Loaded from the bytes and from the document the library decodes from them, which is read in
+  // order; gives the outcome.
+  auto loadBoth = [&](const Json& built) {
+    const std::vector<std::uint8_t> bytes = Json::to_msgpack(built);
+    const std::string loaded = outcome(tolerant().loadSnapshot(bytes, schema));
+    EXPECT_EQ(loaded, outcome(tolerant().loadSnapshot(std::make_unique<Json>(built), schema)));
+    return loaded;
+  };
+  // The index values the items take, against which the size is measured.
+  auto itemNodes = [](const Json& built) {
+    const std::vector<std::uint8_t> bytes = Json::to_msgpack(built);
+    const std::unique_ptr<detail::PackedDocument> packed = detail::PackedDocument::index(bytes);
+    return packed->root()["items"].extent();
+  };
+
+  const std::size_t around = detail::kParallelReadNodes / 5;  // a named item takes about five
+  bool below = false;
+  bool above = false;
+  for (const std::size_t items : {std::size_t{1}, around - 200, around + 200, 3 * around}) {
+    SCOPED_TRACE(items);
+    const Json built = makeDocument(items);
+    below = below || itemNodes(built) < detail::kParallelReadNodes;
+    above = above || itemNodes(built) >= detail::kParallelReadNodes;
+    const std::string loaded = loadBoth(built);
+    ASSERT_EQ(loaded.rfind("error", 0), std::string::npos) << loaded.substr(0, 200);
+    Result<std::unique_ptr<ScratchStorage>> storage = tolerant().loadSnapshot(Json::to_msgpack(built), schema);
+    // The root, the items, and two children of every 50th item.
+    EXPECT_EQ((*storage)->size(), 1 + items + 2 * ((items + 49) / 50));
+  }
+  EXPECT_TRUE(below && above);
+
+  // Failures early and late in the items, alone and together: the first in document order wins.
+  const std::size_t items = 3 * around;
+  struct Failure {
+    std::size_t index;
+    std::function<void(Json&)> damage;
+  };
+  const Failure duplicate{items - 3, [](Json& entry) { entry["named"]["name"] = "n10"; }};
+  const Failure wrongKind{12, [](Json& entry) { entry["settings"] = {{"count", "twelve"}}; }};
+  const Failure noObject{items - 40, [](Json& entry) { entry = 5; }};
+  const Failure nestedNoArray{items / 2, [](Json& entry) { entry["items"] = Json::object(); }};
+  const Failure earlyDuplicate{20, [](Json& entry) { entry["named"]["name"] = "n1"; }};
+  struct Case {
+    const char* name;
+    std::vector<Failure> failures;
+    std::string expected;
+  };
+  const std::string wrongKindText = outcome(
+      tolerant().loadSnapshot(document(R"({"data":{},"items":[{"named":{"name":"x"},"settings":{"count":"twelve"}}]})"),
+                              schema));
+  const Case cases[] = {
+      {"sibling with a taken name, late", {duplicate}, "error: Failed to import component"},
+      {"member of the wrong kind, early", {wrongKind}, wrongKindText},
+      {"item that is no object, late", {noObject}, "error: Invalid data, expected object"},
+      {"children that are no array, midway", {nestedNoArray}, "error: Invalid data, expected array"},
+      {"early wrong kind before a late taken name", {wrongKind, duplicate}, wrongKindText},
+      {"early taken name before a late item that is no object", {earlyDuplicate, noObject}, "error: Failed to import component"},
+  };
+  ASSERT_EQ(wrongKindText.rfind("error", 0), 0U);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json built = makeDocument(items);
+    for (const Failure& failure : c.failures) {
+      failure.damage(built["items"][failure.index]);
+    }
+    EXPECT_EQ(loadBoth(built), c.expected);
   }
 }
 

@@ -99,16 +99,6 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
   if (!userFile.exists()) {
     return internalError(LogLevel::kInfo, "User data file not found");
   }
-  // The partner data is read on a second thread while the user data is read here; it is applied
-  // only once the user data has been.
-  const fyrne::vfs::File partnerFile = fileSystem->getFile(folderPath.append(detail::kPartnerDataFileName));
-  std::future<std::variant<detail::LoadedDataFile, detail::DataFileFailure>> partnerRead;
-  if (partnerFile.exists()) {
-    partnerRead = std::async(std::launch::async | std::launch::deferred,
-                             [content = contentOf(partnerFile), &partnerSchema] {
-                               return detail::readDataFile(content, partnerSchema);
-                             });
-  }
   auto userRead = detail::readDataFile(contentOf(userFile), userSchema);
   if (auto* failure = std::get_if<detail::DataFileFailure>(&userRead)) {
     switch (failure->step) {
@@ -132,6 +122,16 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
   }
   detail::clearNewerUserData(folderPath);
 
+  // The reading of a large file spreads over the cores by itself: the partner data is read on a
+  // second thread only now, while the user data is applied here, and applied after it.
+  const fyrne::vfs::File partnerFile = fileSystem->getFile(folderPath.append(detail::kPartnerDataFileName));
+  std::future<std::variant<detail::LoadedDataFile, detail::DataFileFailure>> partnerRead;
+  if (partnerFile.exists()) {
+    partnerRead = std::async(std::launch::async | std::launch::deferred,
+                             [content = contentOf(partnerFile), &partnerSchema] {
+                               return detail::readDataFile(content, partnerSchema);
+                             });
+  }
   detail::fixUpItems(*user.storage, user.root);
   user.storage->cloneTo(user.root, storage, dataRoot, false);
   const model::AppData record = runningBuildRecord(user.data);

@@ -4,12 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include "fyrne/detail/PackedDocument.h"
 #include "fyrne/detail/PackedWriter.h"
 #include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/detail/SnapshotReadSplit.h"
 #include "fyrne/detail/ValueSerializer.h"
 
 namespace fyrne {
@@ -228,6 +234,151 @@ bool entitiesToPacked(const Storage& storage, EntityId parent, const JsonOptions
 
 // ---- loading --------------------------------------------------------------------------------------
 
+// The declared component types of archetypes (required ones first) with their keys, looked up
+// once per archetype instead of once per entity.
+class DeclaredKeys {
+public:
+  using List = std::vector<std::pair<TypeId, std::string_view>>;
+
+  const List& of(const EntitySchema& archetype) {
+    auto [entry, added] = m_lists.try_emplace(&archetype);
+    if (added) {
+      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
+        for (TypeId typeId : declared->types) {
+          entry->second.emplace_back(typeId, archetype.componentKey(typeId));
+        }
+      }
+    }
+    return entry->second;
+  }
+
+private:
+  DenseMap<const EntitySchema*, List> m_lists;
+};
+
+// The members of a plain-form entity that hold declared components, in the declared order.
+template <typename J>
+using DeclaredMembers =
+    boost::container::small_vector<std::pair<TypeId, decltype(std::declval<const J&>().end())>, 8>;
+
+template <typename J>
+void findDeclaredMembers(const J& json, const DeclaredKeys::List& keys, DeclaredMembers<J>& members,
+                         TypeSet& present) {
+  for (const auto& [typeId, key] : keys) {
+    auto member = json.find(key);
+    if (member == json.end()) {
+      continue;
+    }
+    members.emplace_back(typeId, member);
+    if (!present.has(typeId)) {
+      present.add(typeId);
+    }
+  }
+}
+
+// Whether an entity with the present component types is read; the others are skipped. An entity
+// without components is skipped, except where every entity was written with its id (annotated,
+// allow-all): there it may be the parent of the entities below it.
+bool fitsArchetype(const TypeSet& present, const EntitySchema& archetype, bool annotated) {
+  if (present.types.empty() && !(annotated && archetype.allowAll)) {
+    return false;
+  }
+  if (!archetype.requiredTypes.types.empty()) {
+    return present.hasAll(archetype.requiredTypes);
+  }
+  if (!archetype.allowAll && !archetype.optionalTypes.types.empty()) {
+    bool any = false;
+    for (TypeId typeId : present.types) {
+      any = any || archetype.optionalTypes.has(typeId);
+    }
+    return any;
+  }
+  return true;
+}
+
+// A plain-form entity read without a storage: where its components' values lie, and whether it
+// lists children, whose entries follow it (its subtree in document order).
+struct PreparedEntity {
+  const EntitySchema* childArchetype = nullptr;  // set where the entity lists children
+  std::size_t listed = 0;                        // elements of the children's array
+  std::size_t children = 0;                      // entries of direct children that follow
+  std::uint32_t firstValue = 0;
+  std::uint32_t values = 0;
+  bool skipped = false;  // does not fit its archetype
+};
+
+// Entities read without a storage, in document order, with their components.
+struct PreparedEntities {
+  std::vector<PreparedEntity> entities;
+  std::vector<ComponentData<>> values;
+};
+
+// Reads plain-form entities as SnapshotReader does, into prepared entries instead of a storage,
+// so that several threads can read parts of one document. One per thread.
+template <typename J>
+class EntityPreparer {
+public:
+  EntityPreparer(const JsonOptions& options, const JsonSnapshotSchema& schema) : m_schema(schema), m_records(options) {}
+
+  // Appends the entity and its subtree; false where reading it into a storage fails (or may:
+  // the storage's own refusals show only when the entries are put into it).
+  bool prepare(const J& json, const EntitySchema& archetype, PreparedEntities& out) {
+    if (archetype.allowAll || !json.is_object()) {
+      return false;
+    }
+    TypeSet present;
+    DeclaredMembers<J> members;
+    findDeclaredMembers(json, m_keys.of(archetype), members, present);
+    const std::size_t index = out.entities.size();
+    PreparedEntity& prepared = out.entities.emplace_back();
+    if (!fitsArchetype(present, archetype, false)) {
+      prepared.skipped = true;
+      return true;
+    }
+    prepared.firstValue = static_cast<std::uint32_t>(out.values.size());
+    prepared.values = static_cast<std::uint32_t>(members.size());
+    for (const auto& [typeId, member] : members) {
+      const TypeInfo& type = TypeDb::instance().getType(typeId);
+      if (!type.isValid()) {
+        return false;
+      }
+      Result<Any> value = m_records.read(*member, type);
+      if (!value || value->empty()) {
+        return false;
+      }
+      out.values.emplace_back(std::move(*value));
+    }
+    if (!archetype.childArchetype) {
+      return true;
+    }
+    const EntitySchema* childArchetype = m_schema.findArchetype(*archetype.childArchetype);
+    if (childArchetype == nullptr) {
+      return false;
+    }
+    auto children = json.find(archetype.childrenKey.value_or(kEntitiesKey));
+    if (children == json.end()) {
+      return true;
+    }
+    if (!children->is_array()) {
+      return false;
+    }
+    prepared.childArchetype = childArchetype;
+    prepared.listed = children->size();
+    for (const auto& child : *children) {
+      if (!prepare(child, *childArchetype, out)) {
+        return false;
+      }
+      ++out.entities[index].children;
+    }
+    return true;
+  }
+
+private:
+  const JsonSnapshotSchema& m_schema;
+  DeclaredKeys m_keys;
+  detail::RecordReader<J> m_records;
+};
+
 // Reads the entities of one document into a scratch storage. Annotated documents carry their
 // own ids and parent links, which are checked before the storage sees them, so that a damaged
 // document is refused instead of corrupting the storage:
@@ -268,7 +419,7 @@ public:
     }
 
     TypeSet present;
-    boost::container::small_vector<std::pair<TypeId, decltype(json.end())>, 8> members;
+    DeclaredMembers<J> members;
     if (m_options.annotated) {
       auto components = json.find("c");
       if (components == json.end() || !components->is_array()) {
@@ -289,34 +440,10 @@ public:
       }
     } else {
       // Each declared component's member, found once and read below in the same order.
-      for (const auto& [typeId, key] : declaredKeys(archetype)) {
-        auto member = json.find(key);
-        if (member == json.end()) {
-          continue;
-        }
-        members.emplace_back(typeId, member);
-        if (!present.has(typeId)) {
-          present.add(typeId);
-        }
-      }
+      findDeclaredMembers(json, m_declaredKeys.of(archetype), members, present);
     }
-    // An entity without components is skipped, except where every entity was written with its
-    // id (annotated, allow-all): there it may be the parent of the entities below it.
-    if (present.types.empty() && !(m_options.annotated && archetype.allowAll)) {
+    if (!fitsArchetype(present, archetype, m_options.annotated)) {
       return EntityId{0};
-    }
-    if (!archetype.requiredTypes.types.empty()) {
-      if (!present.hasAll(archetype.requiredTypes)) {
-        return EntityId{0};
-      }
-    } else if (!archetype.allowAll && !archetype.optionalTypes.types.empty()) {
-      bool any = false;
-      for (TypeId typeId : present.types) {
-        any = any || archetype.optionalTypes.has(typeId);
-      }
-      if (!any) {
-        return EntityId{0};
-      }
     }
 
     EntityId destEnt{0};
@@ -365,6 +492,15 @@ public:
           return "Invalid data, expected array";
         }
         m_storage.reserveChildren(destEnt, children->size(), childArchetype->requiredTypes.types);
+        if constexpr (std::is_same_v<J, detail::PackedValue>) {
+          if (!m_options.annotated && children->extent() >= detail::kParallelReadNodes) {
+            Result<Nothing> read = childrenInParallel(*children, destEnt, *childArchetype);
+            if (!read) {
+              return read.error();
+            }
+            return destEnt;
+          }
+        }
         for (const auto& child : *children) {
           Result<EntityId> read = entityFromJson(child, destEnt, *childArchetype);
           if (!read) {
@@ -377,20 +513,131 @@ public:
   }
 
 private:
-  using DeclaredKeys = std::vector<std::pair<TypeId, std::string_view>>;
+  // A run of consecutive children read by one thread.
+  struct Chunk {
+    PreparedEntities read;
+    bool prepared = false;  // every child was read
+    std::atomic<bool> done{false};
+  };
 
-  // The archetype's declared component types (required ones first) with their keys, looked up
-  // once per archetype instead of once per entity.
-  const DeclaredKeys& declaredKeys(const EntitySchema& archetype) {
-    auto [entry, added] = m_declaredKeys.try_emplace(&archetype);
-    if (added) {
-      for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
-        for (TypeId typeId : declared->types) {
-          entry->second.emplace_back(typeId, archetype.componentKey(typeId));
+  // The children of a large array of a plain-form entity: their values are read in chunks on
+  // this thread and helper threads, and the entities go into the storage here, chunk by chunk
+  // in document order, as soon as each chunk is read. A chunk that could not be read is read
+  // again in order on this thread, which gives the error of reading the document in order.
+  Result<Nothing> childrenInParallel(const J& children, EntityId parent, const EntitySchema& archetype) {
+    constexpr std::uint32_t kChunkNodes = 4096;
+    std::vector<std::pair<typename J::iterator, std::size_t>> bounds;
+    std::uint32_t filled = kChunkNodes;
+    for (auto position = children.begin(); position != children.end(); ++position) {
+      if (filled >= kChunkNodes) {
+        bounds.emplace_back(position, 0);
+        filled = 0;
+      }
+      ++bounds.back().second;
+      filled += (*position).extent();
+    }
+    const std::size_t count = bounds.size();
+    const std::unique_ptr<Chunk[]> chunks(new Chunk[count]);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto prepareChunk = [&](EntityPreparer<J>& preparer, std::size_t index) {
+      Chunk& chunk = chunks[index];
+      try {
+        auto position = bounds[index].first;
+        chunk.prepared = true;
+        chunk.read.entities.reserve(bounds[index].second);
+        for (std::size_t n = 0; n < bounds[index].second && chunk.prepared; ++n, ++position) {
+          chunk.prepared = preparer.prepare(*position, archetype, chunk.read);
+        }
+      } catch (...) {
+        chunk.prepared = false;  // the reading in order meets the same exception
+      }
+      chunk.done.store(true, std::memory_order_release);
+      chunk.done.notify_one();
+    };
+    auto help = [&] {
+      EntityPreparer<J> preparer(m_options, m_schema);
+      for (std::size_t index = next.fetch_add(1); index < count && !stop.load(std::memory_order_relaxed);
+           index = next.fetch_add(1)) {
+        prepareChunk(preparer, index);
+      }
+    };
+    // Joins the helpers on every way out: they use this frame's chunks.
+    struct Helpers {
+      std::atomic<bool>& stop;
+      std::vector<std::future<void>> running;
+      ~Helpers() {
+        stop.store(true, std::memory_order_relaxed);
+        for (std::future<void>& helper : running) {
+          helper.wait();
+        }
+      }
+    } helpers{stop, {}};
+    const std::size_t threads = std::min<std::size_t>({std::thread::hardware_concurrency(), 4, count});
+    const std::size_t wanted = threads > 1 ? threads - 1 : 0;
+    for (std::size_t n = 0; n < wanted; ++n) {
+      try {
+        helpers.running.push_back(std::async(std::launch::async, help));
+      } catch (const std::system_error&) {
+        break;  // fewer helpers; this thread reads what they leave
+      }
+    }
+
+    EntityPreparer<J> own(m_options, m_schema);
+    for (std::size_t index = 0; index < count; ++index) {
+      Chunk& chunk = chunks[index];
+      while (!chunk.done.load(std::memory_order_acquire)) {
+        if (const std::size_t taken = next.fetch_add(1); taken < count) {
+          prepareChunk(own, taken);
+        } else {
+          chunk.done.wait(false, std::memory_order_acquire);
+        }
+      }
+      if (!chunk.prepared) {
+        auto position = bounds[index].first;
+        for (std::size_t n = 0; n < bounds[index].second; ++n, ++position) {
+          Result<EntityId> read = entityFromJson(*position, parent, archetype);
+          if (!read) {
+            return read.error();
+          }
+        }
+        continue;
+      }
+      for (std::size_t entry = 0; entry < chunk.read.entities.size();) {
+        Result<Nothing> stored = storePrepared(chunk.read, entry, parent);
+        if (!stored) {
+          return stored.error();
+        }
+      }
+      chunk.read = PreparedEntities();
+    }
+    return Nothing{};
+  }
+
+  // Puts the prepared entry at `next` and its subtree into the storage below the parent, as
+  // entityFromJson would have; moves `next` past the subtree.
+  Result<Nothing> storePrepared(PreparedEntities& read, std::size_t& next, EntityId parent) {
+    const PreparedEntity& entity = read.entities[next++];
+    if (entity.skipped) {
+      return Nothing{};
+    }
+    const EntityId destEnt = m_storage.createChild(parent);
+    for (std::uint32_t value = entity.firstValue; value < entity.firstValue + entity.values; ++value) {
+      // Refused when a sibling holds its index key: the storage could not index both.
+      if (!m_storage.restoreComponent(destEnt, read.values[value])) {
+        return "Failed to import component";
+      }
+    }
+    if (entity.childArchetype != nullptr) {
+      m_storage.reserveChildren(destEnt, entity.listed, entity.childArchetype->requiredTypes.types);
+      for (std::size_t child = 0; child < entity.children; ++child) {
+        Result<Nothing> stored = storePrepared(read, next, destEnt);
+        if (!stored) {
+          return stored.error();
         }
       }
     }
-    return entry->second;
+    return Nothing{};
   }
 
   // The stored id and parent of an annotated entity, checked as the class comment says.
@@ -447,7 +694,7 @@ private:
   const JsonSnapshotSchema& m_schema;
   // Parents named by top-level entities; none of them may turn up in the document.
   DenseSet<EntityId> m_outsideParents;
-  DenseMap<const EntitySchema*, DeclaredKeys> m_declaredKeys;
+  DeclaredKeys m_declaredKeys;
   detail::RecordReader<J> m_records;
 };
 

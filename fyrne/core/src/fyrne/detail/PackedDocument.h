@@ -86,6 +86,8 @@ public:
   // As the library counts: elements or members, 0 for null, 1 for anything else.
   std::size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
+  // The index nodes of this value and everything inside it: a measure of the work of reading it.
+  std::uint32_t extent() const noexcept;
 
   // bool, std::string or an arithmetic type, converted as the library converts numbers.
   template <typename T>
@@ -220,6 +222,8 @@ inline std::size_t PackedValue::size() const noexcept {
     default: return 1;
   }
 }
+
+inline std::uint32_t PackedValue::extent() const noexcept { return node().next - m_node; }
 
 inline std::string_view PackedValue::text() const {
   if (!is_string()) {
