@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -37,6 +36,7 @@
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/SnapshotReadSplit.h"
 #include "fyrne/detail/ValueSerializer.h"
+#include "fyrne/platform/Processors.h"
 
 namespace fyrne {
 namespace {
@@ -573,7 +573,7 @@ private:
         }
       }
     } helpers{stop, {}};
-    const std::size_t threads = std::min<std::size_t>({std::thread::hardware_concurrency(), 4, count});
+    const std::size_t threads = std::min<std::size_t>({platform::availableProcessors(), 4, count});
     const std::size_t wanted = threads > 1 ? threads - 1 : 0;
     for (std::size_t n = 0; n < wanted; ++n) {
       try {
