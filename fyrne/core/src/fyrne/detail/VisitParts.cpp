@@ -1,7 +1,5 @@
 #include "fyrne/detail/VisitParts.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -12,23 +10,11 @@
 
 #include "fyrne/Assert.h"
 #include "fyrne/Storage.h"
+#include "fyrne/platform/Processors.h"
 #include "fyrne/platform/ThreadPool.h"
 
 namespace fyrne::detail {
 namespace {
-
-// The processors this process may run on, read once.
-std::size_t availableProcessors() {
-  static const std::size_t processors = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) {
-      return std::size_t{1};
-    }
-    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
-  }();
-  return processors;
-}
 
 // The workers of every storage's visits: a visit's parts only read, never wait for one another,
 // so visits of several threads can share them.
@@ -68,7 +54,7 @@ struct PartsRun {
 }  // namespace
 
 std::size_t visitPartCount(std::size_t children, std::size_t parts) {
-  const std::size_t bound = std::min({parts, Storage::kMaxVisitParts, availableProcessors(),
+  const std::size_t bound = std::min({parts, Storage::kMaxVisitParts, platform::availableProcessors(),
                                       children / Storage::kMinChildrenPerVisitPart});
   return std::max<std::size_t>(bound, 1);
 }
