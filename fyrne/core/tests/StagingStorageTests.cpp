@@ -353,6 +353,75 @@ TEST_F(StagingStorageTest, CloneIntoTheOverlayThenCommitWritesWhatACloneIntoTheS
   EXPECT_EQ(storage().get<Level>(staged).value().value()->value, 3);
 }
 
+// Children the overlay holds of its own below the clone's parent (made there, or left by an
+// earlier clone) are found by their keys like the reference's: a clone into the overlay and a
+// commit write what the same clones straight into the storage write, with no child doubled.
+TEST_F(StagingStorageTest, CloneFindsTheOverlaysOwnChildrenByTheirKeys) {
+  struct Case {
+    const char* name;
+    // Applied to the overlay and to the storage cloned into directly, before the clones.
+    std::function<void(Storage&, EntityId)> before;
+    int clones;
+  };
+  const std::vector<Case> cases = {
+      {"one clone", [](Storage&, EntityId) {}, 1},
+      {"a second clone finds what the first made", [](Storage&, EntityId) {}, 2},
+      {"a child made in the overlay takes the clone's components",
+       [](Storage& s, EntityId root) {
+         const EntityId made = s.create();
+         EXPECT_TRUE(s.setParent(made, root));
+         EXPECT_TRUE(s.assign(made, ComponentData<>(Named{"made", 1})));
+       },
+       1},
+      {"a child renamed in the overlay is found by its new name",
+       [](Storage& s, EntityId root) {
+         const EntityId kept = *s.find(root, typeIdOf<Named>(), Any(std::string("kept")));
+         EXPECT_TRUE(s.assignOrUpdate(kept, ComponentData<>(Named{"made", 2})));
+       },
+       1},
+  };
+  detail::ScratchStorage loaded;
+  const EntityId loadedRoot = loaded.create();
+  const auto add = [&loaded](EntityId parent, const ComponentData<>& component) {
+    const EntityId entity = loaded.create();
+    EXPECT_TRUE(loaded.setParent(entity, parent));
+    EXPECT_TRUE(loaded.assign(entity, component));
+    return entity;
+  };
+  const EntityId fresh = add(loadedRoot, ComponentData<>(Named{"fresh", 5}));
+  add(fresh, ComponentData<>(Named{"leaf", 6}));
+  add(fresh, ComponentData<>(Named{"other leaf", 7}));
+  add(loadedRoot, ComponentData<>(Named{"made", 8}));
+  add(loadedRoot, ComponentData<>(Named{"kept", 9}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityIdCounter directCounter{storage().getIdCounter()->load()};
+    testing::MainStorage direct(&directCounter);
+    // The same root with one keyed child in both.
+    const EntityId root = storage().create();
+    ASSERT_EQ(direct.create(), root);
+    for (Storage* s : {static_cast<Storage*>(&storage()), static_cast<Storage*>(&direct)}) {
+      const EntityId kept = s->create();
+      ASSERT_TRUE(s->setParent(kept, root));
+      ASSERT_TRUE(s->assign(kept, ComponentData<>(Named{"kept", 1})));
+    }
+    StagingStorage staging(&storage());
+    c.before(staging, root);
+    c.before(direct, root);
+    for (int clone = 0; clone < c.clones; ++clone) {
+      loaded.cloneTo(loadedRoot, staging, root, false);
+      loaded.cloneTo(loadedRoot, direct, root, false);
+    }
+    ASSERT_TRUE(staging.commit(storage(), false));
+    EXPECT_EQ(*Serializer::storageToText(storage()), *Serializer::storageToText(direct));
+    EXPECT_EQ(storage().count(root, TypeId{0}), 3u);
+    const Result<EntityId> freshHere = storage().find(root, typeIdOf<Named>(), Any(std::string("fresh")));
+    ASSERT_TRUE(freshHere);
+    EXPECT_EQ(storage().count(*freshHere, TypeId{0}), 2u);
+    storage().destroy(root);
+  }
+}
+
 TEST_F(StagingStorageTest, CommitWritesOnlyWhatTheOverlayChanged) {
   struct Case {
     const char* name;

@@ -1254,6 +1254,8 @@ void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entit
   // not change meanwhile.
   const std::size_t count = children->second.size();
   const auto members = children->second.begin();
+  // Asked once, before the pass adds children there.
+  const bool ownChildrenUnchanged = target.holdsNoChildOf(targetEntity);
   std::array<const EntityData*, kCloneWindow> records{};
   for (std::size_t start = 0; start < count; start += kCloneWindow) {
     const std::size_t end = std::min(count, start + kCloneWindow);
@@ -1268,7 +1270,8 @@ void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entit
     }
     for (std::size_t index = start; index < end; ++index) {
       const EntityId child = members[static_cast<std::ptrdiff_t>(index)];
-      cloneChildrenIntoStaging(child, target, target.cloneChild(targetEntity, *records[index - start]));
+      cloneChildrenIntoStaging(child, target,
+                               target.cloneChild(targetEntity, *records[index - start], ownChildrenUnchanged));
     }
   }
 }

@@ -881,7 +881,7 @@ void StagingStorage::cloneStep(EntityId entity, Storage& target, EntityId target
   }
 }
 
-EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
+EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record, bool ownChildrenUnchanged) {
   std::lock_guard guard(*m_refStorage);
   for (const EntityData::Slot& slot : record.components) {
     const FieldInfo* indexField = slot.component.type().indexField;
@@ -896,7 +896,9 @@ EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record) {
     // directly, without find's checks.
     const bool direct = indexField->type != nullptr && (key.type() == *indexField->type || indexField->type->isAny());
     if (direct) {
-      if (const EntityId local = m_localStorage.keyHolder(parent, slot.type, key); local != EntityId{0}) {
+      // No own child of the parent can hold the key when they are unchanged (see the declaration).
+      const EntityId local = ownChildrenUnchanged ? EntityId{0} : m_localStorage.keyHolder(parent, slot.type, key);
+      if (local != EntityId{0}) {
         putComponents(local, record);
         return local;
       }

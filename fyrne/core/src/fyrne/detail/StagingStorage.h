@@ -125,7 +125,13 @@ public:
   // Puts the record's components on the entity a copy of it goes to below `parent`, and returns
   // that entity: the child whose key matches the first keyed component of the record (in TypeId
   // order) that has a match, else a new child.
-  EntityId cloneChild(EntityId parent, const EntityData& record);
+  // With `ownChildrenUnchanged`, the overlay held no child of `parent` when the caller's pass
+  // over one source parent's children began: the children this pass adds hold keys unique among
+  // their source siblings, so no key of the record can match one of them and the overlay's own
+  // children are not searched.
+  EntityId cloneChild(EntityId parent, const EntityData& record, bool ownChildrenUnchanged = false);
+  // Whether the overlay holds no child of `parent` of its own.
+  bool holdsNoChildOf(EntityId parent) const { return m_localStorage.count(parent, TypeId{0}) == 0; }
   // Puts each of the record's components on the entity, as putComponent does.
   void putComponents(EntityId entity, const EntityData& record);
   // Makes room for `count` records like `sample` to be cloned below `parent`.
