@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -143,6 +144,7 @@ void BasicStorage<SignalProvider, Lock>::clear() {
   m_entities.clear();
   m_typedSets.clear();
   m_indexKeys.clear();
+  m_createTables.children = nullptr;
 }
 
 template <typename SignalProvider, typename Lock>
@@ -195,6 +197,7 @@ unsigned long long BasicStorage<SignalProvider, Lock>::destroyDescendants(Entity
     destroyed += destroyEntity(child);
   }
   m_typedSets.erase(children);
+  m_createTables.children = nullptr;  // the erasure moved a child set
   return destroyed;
 }
 
@@ -1364,12 +1367,53 @@ void BasicStorage<SignalProvider, Lock>::createWithComponents(EntityId entity, E
   EntityData& entData = position->second;
   entData.parent = parent;
   entData.components = record.components;
-  m_typedSets[EntityTypeKey{parent, TypeId{0}}].insert(entity);
-  for (const EntityData::Slot& slot : entData.components) {
-    const bool noKeyCollision = addIndexKey(EntityTypeKey{parent, slot.type}, entity, slot.component);
-    FYRNE_ASSERT(noKeyCollision);
-    m_typedSets[EntityTypeKey{parent, slot.type}].insert(entity);
+  const CreateTables& tables = createTablesFor(parent, entData);
+  tables.children->insert(entity);
+  for (std::size_t index = 0; index < entData.components.size(); ++index) {
+    const auto [children, keys] = tables.tables[index];
+    if (keys != nullptr) {
+      const bool noKeyCollision = keys->try_emplace(readKey(entData.components[index].component), entity).second;
+      FYRNE_ASSERT(noKeyCollision);
+    }
+    children->insert(entity);
   }
+}
+
+template <typename SignalProvider, typename Lock>
+typename BasicStorage<SignalProvider, Lock>::CreateTables&
+BasicStorage<SignalProvider, Lock>::createTablesFor(EntityId parent, const EntityData& record)
+  requires std::is_same_v<Lock, DummyCriticalSection>
+{
+  const auto startOf = [](const auto& table) -> const void* { return table.empty() ? nullptr : &*table.begin(); };
+  CreateTables& tables = m_createTables;
+  const auto sameTypes = [&] {
+    return std::equal(tables.types.begin(), tables.types.end(), record.components.begin(), record.components.end(),
+                      [](TypeId type, const EntityData::Slot& slot) { return type == slot.type; });
+  };
+  if (tables.children != nullptr && tables.parent == parent && tables.typedSetsAt == startOf(m_typedSets) &&
+      tables.indexKeysAt == startOf(m_indexKeys) && sameTypes()) {
+    return tables;
+  }
+  // Every table is made first and the addresses taken after: making one may move the others.
+  m_typedSets[EntityTypeKey{parent, TypeId{0}}];
+  for (const EntityData::Slot& slot : record.components) {
+    m_typedSets[EntityTypeKey{parent, slot.type}];
+    if (isKeyed(slot.component.type())) {
+      m_indexKeys[EntityTypeKey{parent, slot.type}];
+    }
+  }
+  tables.parent = parent;
+  tables.types.clear();
+  tables.tables.clear();
+  tables.children = &m_typedSets.find(EntityTypeKey{parent, TypeId{0}})->second;
+  for (const EntityData::Slot& slot : record.components) {
+    tables.types.push_back(slot.type);
+    IndexMap* keys = isKeyed(slot.component.type()) ? &m_indexKeys.find(EntityTypeKey{parent, slot.type})->second : nullptr;
+    tables.tables.emplace_back(&m_typedSets.find(EntityTypeKey{parent, slot.type})->second, keys);
+  }
+  tables.typedSetsAt = startOf(m_typedSets);
+  tables.indexKeysAt = startOf(m_indexKeys);
+  return tables;
 }
 
 template <typename SignalProvider, typename Lock>
@@ -1396,19 +1440,26 @@ std::vector<EntityId> BasicStorage<SignalProvider, Lock>::parentsFirst() const
 {
   std::vector<EntityId> order;
   order.reserve(m_entities.size());
-  // Mostly no entity's parent is held here (an overlay staging changes of children it did not
-  // create): the table order is the answer then. Siblings share their parent, so one lookup
+  // Mostly each entity's parent is not held here (an overlay staging changes of children it did
+  // not create) or was added before it (a clone adds parents first): the table order is the
+  // answer then. The table keeps its records in one array in table order, so a parent's record
+  // lying before its child's says it comes first. Siblings share their parent, so one lookup
   // per run of siblings tells.
-  EntityId outside{0};
-  const bool flat = std::all_of(m_entities.begin(), m_entities.end(), [&](const auto& entry) {
+  EntityId placedParent{0};
+  const bool ordered = std::all_of(m_entities.begin(), m_entities.end(), [&](const auto& entry) {
     const EntityId parent = entry.second.parent;
-    if (parent == EntityId{0} || parent == outside) {
+    if (parent == EntityId{0} || parent == placedParent) {
       return true;
     }
-    outside = parent;
-    return !m_entities.contains(parent);
+    const EntityData* parentData = findEntity(parent);
+    if (parentData != nullptr && !std::less<const EntityData*>{}(parentData, &entry.second)) {
+      return false;
+    }
+    // Siblings later in the table lie after the parent as well.
+    placedParent = parent;
+    return true;
   });
-  if (flat) {
+  if (ordered) {
     for (const auto& entry : m_entities) {
       order.push_back(entry.first);
     }
