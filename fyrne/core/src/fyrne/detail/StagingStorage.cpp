@@ -1332,7 +1332,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
     // A keyed component written with the key the target holds (or absent on both sides) claims
     // and frees nothing.
     const bool writesKeys = touched != nullptr && std::any_of(touched->begin(), touched->end(), [&](TypeId type) {
-      if (isSkipped(type, skipNonSerialized) || !isKeyed(TypeDb::instance().getType(type))) {
+      if (!writesKeyedType(type)) {
         return false;
       }
       const auto written = record.find(type);
@@ -1370,7 +1370,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
       continue;
     }
     for (TypeId type : *touched) {
-      if (isSkipped(type, skipNonSerialized) || !isKeyed(TypeDb::instance().getType(type))) {
+      if (!writesKeyedType(type)) {
         continue;
       }
       auto old = keys.find(type);
