@@ -906,28 +906,27 @@ EntityId StagingStorage::cloneChild(EntityId parent, const EntityData& record, b
       putComponents(*local, record);
       return *local;
     }
-    Result<EntityId> held = Error("Component not found");
+    // The reference's child holding the key; 0 for none (no child has id 0).
+    EntityId held{0};
     if (direct && m_directRef != nullptr) {
-      if (const EntityId holder = m_directRef->keyHolder(parent, slot.type, key); holder != EntityId{0}) {
-        held = holder;
-      }
-    } else {
-      held = m_refStorage->find(parent, slot.type, key);
+      held = m_directRef->keyHolder(parent, slot.type, key);
+    } else if (Result<EntityId> found = m_refStorage->find(parent, slot.type, key)) {
+      held = *found;
     }
-    if (!held) {
+    if (held == EntityId{0}) {
       continue;
     }
-    auto [shadow, fresh] = m_shadows.try_emplace(*held);
+    auto [shadow, fresh] = m_shadows.try_emplace(held);
     if (fresh) {
       // A child of the parent in the reference that the overlay has not touched yet.
-      stageRecord(shadow->second, *held, parent, record);
-      return *held;
+      stageRecord(shadow->second, held, parent, record);
+      return held;
     }
-    if (ownsType(*held, slot.type)) {
+    if (ownsType(held, slot.type)) {
       continue;  // the overlay's own component of the type decides, and it did not match
     }
-    putComponents(*held, record);
-    return *held;
+    putComponents(held, record);
+    return held;
   }
   const EntityId created{getIdCounter()->fetch_add(1)};
   addRecord(m_shadows.try_emplace(created).first->second, created, parent, record);
