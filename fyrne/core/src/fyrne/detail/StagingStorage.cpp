@@ -1196,13 +1196,17 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
 
   // Whether a type counts as keyed here, remembered per type: the same few types come again
   // and again.
-  DenseMap<TypeId, bool> keyedTypes(8);
+  // A short list searched in order: cheaper than hashing each time.
+  boost::container::small_vector<std::pair<TypeId, bool>, 8> keyedTypes;
   const auto writesKeyedType = [&](TypeId type) {
-    auto [known, fresh] = keyedTypes.try_emplace(type, false);
-    if (fresh) {
-      known->second = !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+    const auto known = std::find_if(keyedTypes.begin(), keyedTypes.end(),
+                                    [type](const std::pair<TypeId, bool>& entry) { return entry.first == type; });
+    if (known != keyedTypes.end()) {
+      return known->second;
     }
-    return known->second;
+    const bool keyed = !isSkipped(type, skipNonSerialized) && isKeyed(TypeDb::instance().getType(type));
+    keyedTypes.emplace_back(type, keyed);
+    return keyed;
   };
   const auto touchesKeyedType = [&](const TypeList& touched) {
     return std::any_of(touched.begin(), touched.end(), writesKeyedType);
