@@ -1195,8 +1195,7 @@ Result<Nothing> StagingStorage::checkCommit(const Storage& target, const std::ve
   };
 
   // Whether a type counts as keyed here, remembered per type: the same few types come again
-  // and again.
-  // A short list searched in order: cheaper than hashing each time.
+  // and again, so a short list searched in order beats hashing each time.
   boost::container::small_vector<std::pair<TypeId, bool>, 8> keyedTypes;
   const auto writesKeyedType = [&](TypeId type) {
     const auto known = std::find_if(keyedTypes.begin(), keyedTypes.end(),
