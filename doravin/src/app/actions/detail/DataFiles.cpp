@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/actions/Util.h"
+#include "app/actions/detail/ListEntities.h"
 #include "app/actions/detail/SavingStatus.h"
 #include "app/model/AppData.h"
 #include "app/model/DataSchemas.h"
@@ -21,6 +24,7 @@
 #include "fyrne/EntityHandle.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/BinaryFormat.h"
+#include "fyrne/DenseMap.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TimePoint.h"
@@ -162,32 +166,73 @@ std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::
 }
 
 void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
-  std::vector<fyrne::EntityId> items;
-  for (const fyrne::EntityHandle& handle : storage.view<model::LocalProductVariant>(root)) {
-    items.push_back(handle.entity());
+  // What an item needs, read in one pass over the items' records: most need nothing.
+  enum Change : std::uint8_t {
+    kLatestVersion = 1,  // an empty versionStr takes the variant's latest version
+    kStopOnExisting = 2,  // a task resumes asking about existing files
+    kCleanupTag = 4,  // a task in the cleanup stage is tagged so, no longer suspended
+    kDropSuspended = 8,
+    kDropInstallData = 16,
+    kDropLocal = 32,  // an installation that never completed and has no task any more
+  };
+  const std::array<fyrne::TypeId, 4> reads = {
+      fyrne::typeInfo<model::LocalProductVariant>().id, fyrne::typeInfo<model::ProductTask>().id,
+      fyrne::typeInfo<model::ProductTaskSuspendedTag>().id, fyrne::typeInfo<model::ProductInstallData>().id};
+  fyrne::DenseMap<fyrne::EntityId, std::uint8_t> changes;
+  storage.forEachChild(root, reads[0], reads,
+                       [&changes](fyrne::EntityId item, const fyrne::ComponentData<>* const* components) {
+                         const auto* local = valueOf<model::LocalProductVariant>(components[0]);
+                         const auto* task = valueOf<model::ProductTask>(components[1]);
+                         std::uint8_t change = local->versionStr.empty() ? kLatestVersion : 0;
+                         if (task != nullptr) {
+                           if (task->existingFilesPolicy != ExistingFilesPolicy::kStop) {
+                             change |= kStopOnExisting;
+                           }
+                           if (task->stage == ProductTaskStage::kCleanup) {
+                             change |= kCleanupTag;
+                           }
+                         } else {
+                           change |= (components[2] != nullptr ? kDropSuspended : 0) |
+                                     (components[3] != nullptr ? kDropInstallData : 0) |
+                                     (local->isComplete ? 0 : kDropLocal);
+                         }
+                         if (change != 0) {
+                           changes.emplace(item, change);
+                         }
+                       });
+  if (changes.empty()) {
+    return;
   }
-  for (fyrne::EntityId item : items) {
-    // Items are changed only where they need it: a change copies the record.
-    if (storage.get<model::LocalProductVariant>(item)->value()->versionStr.empty()) {
+  // Changed in list order, which the removals and additions leave on the storage's child sets.
+  for (const fyrne::EntityHandle& handle : storage.view<model::LocalProductVariant>(root)) {
+    const fyrne::EntityId item = handle.entity();
+    const auto found = changes.find(item);
+    if (found == changes.end()) {
+      continue;
+    }
+    const std::uint8_t change = found->second;
+    // A change copies the record.
+    if ((change & kLatestVersion) != 0) {
       storage.patch<model::LocalProductVariant>(item, [](model::LocalProductVariant& local) {
         local.versionStr = local.variant.latestVersion;
         local.versionId = local.variant.latestVersionId;
       });
     }
-    if (storage.has(item, fyrne::typeInfo<model::ProductTask>().id)) {
-      // A task resumes asking about existing files, whatever was chosen before the restart.
+    if ((change & kStopOnExisting) != 0) {
       storage.patch<model::ProductTask>(
           item, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kStop; });
-      if (storage.get<model::ProductTask>(item)->value()->stage == ProductTaskStage::kCleanup) {
-        storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
-        (void)storage.assignOrUpdate(item, model::ProductTaskCleanupTag{});
-      }
-      continue;
     }
-    storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
-    storage.remove(item, fyrne::typeInfo<model::ProductInstallData>().id);
-    // An installation that never completed and has no task any more is forgotten.
-    if (!storage.get<model::LocalProductVariant>(item)->value()->isComplete) {
+    if ((change & kCleanupTag) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
+      (void)storage.assignOrUpdate(item, model::ProductTaskCleanupTag{});
+    }
+    if ((change & kDropSuspended) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
+    }
+    if ((change & kDropInstallData) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::ProductInstallData>().id);
+    }
+    if ((change & kDropLocal) != 0) {
       storage.remove(item, fyrne::typeInfo<model::LocalProductVariant>().id);
     }
   }
