@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 #include "fyrne/detail/JsonNesting.h"
 
@@ -16,23 +18,41 @@ using Kind = nlohmann::json::value_t;
 // false where that decoder fails or the index leaves the value to it.
 class PackedIndexer {
 public:
-  explicit PackedIndexer(PackedDocument& document) : m_document(document), m_bytes(document.m_bytes) {}
+  explicit PackedIndexer(PackedDocument& document)
+      : m_document(document),
+        m_begin(document.m_bytes.data()),
+        m_at(document.m_bytes.data()),
+        m_end(document.m_bytes.data() + document.m_bytes.size()) {}
 
   bool run() {
     // Offsets and node numbers are 32-bit.
-    if (m_bytes.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (m_document.m_bytes.size() >= std::numeric_limits<std::uint32_t>::max()) {
       return false;
     }
     // Values take a byte or more each; records take about seven bytes per key or value, so the
     // index of a document of records is laid out once.
-    m_document.m_nodes.reserve(m_bytes.size() / 6 + 1);
-    return value(1) && m_position == m_bytes.size();
+    grow(m_document.m_bytes.size() / 6 + 1);
+    return value(1) && m_at == m_end;
   }
 
 private:
   using Node = PackedDocument::Node;
+  static_assert(std::is_trivially_copyable_v<Node> && std::is_trivially_destructible_v<Node>);
 
-  std::size_t remaining() const noexcept { return m_bytes.size() - m_position; }
+  std::size_t remaining() const noexcept { return static_cast<std::size_t>(m_end - m_at); }
+  std::uint32_t offset() const noexcept { return static_cast<std::uint32_t>(m_at - m_begin); }
+  std::uint32_t nodeCount() const noexcept { return m_count; }
+
+  // Room for `capacity` nodes in all, keeping those laid out.
+  void grow(std::size_t capacity) {
+    void* nodes = std::realloc(m_document.m_nodes.get(), capacity * sizeof(Node));
+    if (nodes == nullptr) {
+      throw std::bad_alloc();
+    }
+    (void)m_document.m_nodes.release();
+    m_document.m_nodes.reset(static_cast<Node*>(nodes));
+    m_capacity = capacity;
+  }
 
   // A big-endian number of N's width.
   template <typename N>
@@ -40,12 +60,25 @@ private:
     if (remaining() < sizeof(N)) {
       return false;
     }
-    std::uint8_t bytes[sizeof(N)];
-    for (std::size_t i = 0; i < sizeof(N); ++i) {
-      bytes[std::endian::native == std::endian::little ? sizeof(N) - 1 - i : i] = m_bytes[m_position + i];
+    if constexpr (sizeof(N) == 1) {
+      std::memcpy(&result, m_at, 1);
+    } else {
+      using Bits = std::conditional_t<sizeof(N) == 2, std::uint16_t,
+                                      std::conditional_t<sizeof(N) == 4, std::uint32_t, std::uint64_t>>;
+      Bits bits = 0;
+      std::memcpy(&bits, m_at, sizeof(N));
+      if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof(N) == 2) {
+          bits = __builtin_bswap16(bits);
+        } else if constexpr (sizeof(N) == 4) {
+          bits = __builtin_bswap32(bits);
+        } else {
+          bits = __builtin_bswap64(bits);
+        }
+      }
+      std::memcpy(&result, &bits, sizeof(N));
     }
-    std::memcpy(&result, bytes, sizeof(N));
-    m_position += sizeof(N);
+    m_at += sizeof(N);
     return true;
   }
 
@@ -59,8 +92,14 @@ private:
     return true;
   }
 
+  // A new node whose value ends with it; a container moves its end past its content.
   Node& add(Kind type) {
-    Node& node = m_document.m_nodes.emplace_back();
+    if (m_count == m_capacity) {
+      grow(m_capacity * 2);
+    }
+    Node& node = m_document.m_nodes[m_count];
+    ++m_count;
+    node.next = m_count;
     node.type = type;
     node.unsignedInteger = 0;
     return node;
@@ -90,18 +129,17 @@ private:
     if (remaining() < size) {
       return false;
     }
-    Node& node = add(Kind::string);
-    node.text = {static_cast<std::uint32_t>(m_position), static_cast<std::uint32_t>(size)};
-    m_position += size;
+    add(Kind::string).text = {offset(), static_cast<std::uint32_t>(size)};
+    m_at += size;
     return true;
   }
 
-  // A map key: a string in any of the string forms.
-  bool key() {
+  // A map key: a string in any of the string forms; its text is `key`.
+  bool key(std::string_view& key) {
     if (remaining() == 0) {
       return false;
     }
-    const std::uint8_t head = m_bytes[m_position++];
+    const std::uint8_t head = *m_at++;
     std::size_t size = 0;
     if (head >= 0xA0 && head <= 0xBF) {
       size = head & 0x1Fu;
@@ -109,12 +147,8 @@ private:
                  (head == 0xDB && length<std::uint32_t>(size)))) {
       return false;
     }
+    key = {reinterpret_cast<const char*>(m_at), remaining() < size ? 0 : size};
     return text(size);
-  }
-
-  std::string_view keyText(std::size_t node) const {
-    const Node& key = m_document.m_nodes[node];
-    return {reinterpret_cast<const char*>(m_bytes.data()) + key.text.offset, key.text.size};
   }
 
   bool container(Kind type, std::size_t count, std::size_t depth) {
@@ -124,23 +158,22 @@ private:
     if (depth > kMaxJsonNesting || count > remaining() / (members ? 2 : 1)) {
       return false;
     }
-    const std::size_t index = m_document.m_nodes.size();
+    const std::uint32_t index = nodeCount();
     add(type).count = static_cast<std::uint32_t>(count);
-    std::size_t previousKey = 0;
+    std::string_view previousKey;
     for (std::size_t i = 0; i < count; ++i) {
       if (members) {
-        const std::size_t keyNode = m_document.m_nodes.size();
-        if (!key() || (i > 0 && compareKeys(keyText(previousKey), keyText(keyNode)) >= 0)) {
+        std::string_view currentKey;
+        if (!key(currentKey) || (i > 0 && compareKeys(previousKey, currentKey) >= 0)) {
           return false;
         }
-        m_document.m_nodes[keyNode].next = static_cast<std::uint32_t>(keyNode + 1);
-        previousKey = keyNode;
+        previousKey = currentKey;
       }
       if (!value(depth + 1)) {
         return false;
       }
     }
-    m_document.m_nodes[index].next = static_cast<std::uint32_t>(m_document.m_nodes.size());
+    m_document.m_nodes[index].next = nodeCount();
     return true;
   }
 
@@ -148,76 +181,70 @@ private:
     if (remaining() == 0) {
       return false;
     }
-    const std::size_t index = m_document.m_nodes.size();
-    const std::uint8_t head = m_bytes[m_position++];
+    const std::uint8_t head = *m_at++;
     std::size_t size = 0;
-    bool read = false;
     if (head <= 0x7F) {
       add(Kind::number_unsigned).unsignedInteger = head;
-      read = true;
-    } else if (head <= 0x8F) {
-      read = container(Kind::object, head & 0x0Fu, depth);
-    } else if (head <= 0x9F) {
-      read = container(Kind::array, head & 0x0Fu, depth);
-    } else if (head <= 0xBF) {
-      read = text(head & 0x1Fu);
-    } else if (head >= 0xE0) {
+      return true;
+    }
+    if (head <= 0x8F) {
+      return container(Kind::object, head & 0x0Fu, depth);
+    }
+    if (head <= 0x9F) {
+      return container(Kind::array, head & 0x0Fu, depth);
+    }
+    if (head <= 0xBF) {
+      return text(head & 0x1Fu);
+    }
+    if (head >= 0xE0) {
       add(Kind::number_integer).integer = static_cast<std::int8_t>(head);
-      read = true;
-    } else {
-      switch (head) {
-        case 0xC0:
-          add(Kind::null);
-          read = true;
-          break;
-        case 0xC2:
-        case 0xC3:
-          add(Kind::boolean).boolean = head == 0xC3;
-          read = true;
-          break;
-        case 0xCA: {
-          float number = 0;
-          read = this->number(number);
-          if (read) {
-            add(Kind::number_float).floating = static_cast<double>(number);
-          }
-          break;
+      return true;
+    }
+    switch (head) {
+      case 0xC0: add(Kind::null); return true;
+      case 0xC2:
+      case 0xC3: add(Kind::boolean).boolean = head == 0xC3; return true;
+      case 0xCA: {
+        float number = 0;
+        if (!this->number(number)) {
+          return false;
         }
-        case 0xCB: {
-          double number = 0;
-          read = this->number(number);
-          if (read) {
-            add(Kind::number_float).floating = number;
-          }
-          break;
-        }
-        case 0xCC: read = unsignedNumber<std::uint8_t>(); break;
-        case 0xCD: read = unsignedNumber<std::uint16_t>(); break;
-        case 0xCE: read = unsignedNumber<std::uint32_t>(); break;
-        case 0xCF: read = unsignedNumber<std::uint64_t>(); break;
-        case 0xD0: read = signedNumber<std::int8_t>(); break;
-        case 0xD1: read = signedNumber<std::int16_t>(); break;
-        case 0xD2: read = signedNumber<std::int32_t>(); break;
-        case 0xD3: read = signedNumber<std::int64_t>(); break;
-        case 0xD9: read = length<std::uint8_t>(size) && text(size); break;
-        case 0xDA: read = length<std::uint16_t>(size) && text(size); break;
-        case 0xDB: read = length<std::uint32_t>(size) && text(size); break;
-        case 0xDC: read = length<std::uint16_t>(size) && container(Kind::array, size, depth); break;
-        case 0xDD: read = length<std::uint32_t>(size) && container(Kind::array, size, depth); break;
-        case 0xDE: read = length<std::uint16_t>(size) && container(Kind::object, size, depth); break;
-        case 0xDF: read = length<std::uint32_t>(size) && container(Kind::object, size, depth); break;
-        default: break;  // 0xC1 (never used), binary and extension values
+        add(Kind::number_float).floating = static_cast<double>(number);
+        return true;
       }
+      case 0xCB: {
+        double number = 0;
+        if (!this->number(number)) {
+          return false;
+        }
+        add(Kind::number_float).floating = number;
+        return true;
+      }
+      case 0xCC: return unsignedNumber<std::uint8_t>();
+      case 0xCD: return unsignedNumber<std::uint16_t>();
+      case 0xCE: return unsignedNumber<std::uint32_t>();
+      case 0xCF: return unsignedNumber<std::uint64_t>();
+      case 0xD0: return signedNumber<std::int8_t>();
+      case 0xD1: return signedNumber<std::int16_t>();
+      case 0xD2: return signedNumber<std::int32_t>();
+      case 0xD3: return signedNumber<std::int64_t>();
+      case 0xD9: return length<std::uint8_t>(size) && text(size);
+      case 0xDA: return length<std::uint16_t>(size) && text(size);
+      case 0xDB: return length<std::uint32_t>(size) && text(size);
+      case 0xDC: return length<std::uint16_t>(size) && container(Kind::array, size, depth);
+      case 0xDD: return length<std::uint32_t>(size) && container(Kind::array, size, depth);
+      case 0xDE: return length<std::uint16_t>(size) && container(Kind::object, size, depth);
+      case 0xDF: return length<std::uint32_t>(size) && container(Kind::object, size, depth);
+      default: return false;  // 0xC1 (never used), binary and extension values
     }
-    if (read && m_document.m_nodes[index].next == 0) {
-      m_document.m_nodes[index].next = static_cast<std::uint32_t>(index + 1);
-    }
-    return read;
   }
 
   PackedDocument& m_document;
-  std::span<const std::uint8_t> m_bytes;
-  std::size_t m_position = 0;
+  const std::uint8_t* m_begin;
+  const std::uint8_t* m_at;
+  const std::uint8_t* m_end;
+  std::uint32_t m_count = 0;
+  std::size_t m_capacity = 0;
 };
 
 std::unique_ptr<PackedDocument> PackedDocument::index(std::span<const std::uint8_t> bytes) {

@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,10 +25,25 @@ namespace fyrne::detail {
 class PackedDocument;
 
 // The order of two keys as std::string_view::compare gives it (bytes compared unsigned, a prefix
-// first), compared in place: record keys are short and mostly differ early.
+// first), compared in place: record keys are short and mostly differ early, or after a shared
+// word, which is compared eight bytes at a time.
 inline int compareKeys(std::string_view a, std::string_view b) noexcept {
   const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < common; ++i) {
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < common; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     if (x != y) {
@@ -204,8 +222,13 @@ private:
 
   explicit PackedDocument(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
+  struct FreeNodes {
+    void operator()(Node* nodes) const noexcept { std::free(nodes); }
+  };
+
   std::span<const std::uint8_t> m_bytes;
-  std::vector<Node> m_nodes;
+  // Laid out by PackedIndexer, which grows the block as it goes.
+  std::unique_ptr<Node[], FreeNodes> m_nodes;
 };
 
 // The accessors every read goes through, inline: a document is read value by value.
