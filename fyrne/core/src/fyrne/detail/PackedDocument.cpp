@@ -169,6 +169,22 @@ private:
         }
         previousKey = currentKey;
       }
+      // Small integers and short texts, most of a record's values, without a call.
+      if (m_at != m_end) {
+        const std::uint8_t head = *m_at;
+        if (head <= 0x7F) {
+          ++m_at;
+          add(Kind::number_unsigned).unsignedInteger = head;
+          continue;
+        }
+        if (head >= 0xA0 && head <= 0xBF) {
+          ++m_at;
+          if (!text(head & 0x1Fu)) {
+            return false;
+          }
+          continue;
+        }
+      }
       if (!value(depth + 1)) {
         return false;
       }
