@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -621,12 +622,11 @@ private:
     if (entity.skipped) {
       return Nothing{};
     }
-    const EntityId destEnt = m_storage.createChild(parent);
-    for (std::uint32_t value = entity.firstValue; value < entity.firstValue + entity.values; ++value) {
-      // Refused when a sibling holds its index key: the storage could not index both.
-      if (!m_storage.restoreComponent(destEnt, read.values[value])) {
-        return "Failed to import component";
-      }
+    // Refused when a sibling holds an index key of the entity: the storage could not index both.
+    const EntityId destEnt =
+        m_storage.createChildWith(parent, std::span(read.values).subspan(entity.firstValue, entity.values));
+    if (destEnt == EntityId{0}) {
+      return "Failed to import component";
     }
     if (entity.childArchetype != nullptr) {
       m_storage.reserveChildren(destEnt, entity.listed, entity.childArchetype->requiredTypes.types);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "fyrne/ComponentData.h"
 #include "fyrne/Identifiers.h"
@@ -24,6 +25,11 @@ public:
   // Puts the component on an existing entity; false for a value of no registered type and for
   // one whose index key a sibling of the entity holds already.
   bool restoreComponent(EntityId entity, const ComponentData<>& data);
+  // createChild followed by restoreComponent for each component in order, in one step that
+  // takes the components over (they are left moved from): the same entity, components, child
+  // sets and index keys. 0 where restoreComponent would refuse a component; the storage then
+  // holds the entity with the components before it.
+  EntityId createChildWith(EntityId parent, std::span<ComponentData<>> components);
 
 private:
   // Initialised after the base, which only keeps its address.
