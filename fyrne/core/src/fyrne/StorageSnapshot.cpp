@@ -327,7 +327,9 @@ public:
     if (archetype.allowAll || !json.is_object()) {
       return false;
     }
-    TypeSet present;
+    // One set for every entity read here, so that its list is allocated once.
+    TypeSet& present = m_present;
+    present.types.clear();
     DeclaredMembers<J> members;
     findDeclaredMembers(json, m_keys.of(archetype), members, present);
     const std::size_t index = out.entities.size();
@@ -378,6 +380,7 @@ private:
   const JsonSnapshotSchema& m_schema;
   DeclaredKeys m_keys;
   detail::RecordReader<J> m_records;
+  TypeSet m_present;
 };
 
 // Reads the entities of one document into a scratch storage. Annotated documents carry their
@@ -546,7 +549,9 @@ private:
       try {
         auto position = bounds[index].first;
         chunk.prepared = true;
+        // An entity holds a value or more (those of its subtree aside).
         chunk.read.entities.reserve(bounds[index].second);
+        chunk.read.values.reserve(bounds[index].second);
         for (std::size_t n = 0; n < bounds[index].second && chunk.prepared; ++n, ++position) {
           chunk.prepared = preparer.prepare(*position, archetype, chunk.read);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -759,6 +760,36 @@ void findMembers(const J& json, const TypeInfo& type, std::span<const std::uint3
   }
 }
 
+// findMembers for the fields a plan reads, given with their names in name order: the member in
+// hand is usually the field's, which one comparison of lengths and bytes shows; otherwise the
+// ordered walk goes on. `members` holds end for every position beforehand.
+template <typename J, typename Named, typename Members>
+void findPlannedMembers(const J& json, const std::vector<Named>& byName, Members& members) {
+  using Member = decltype(json.end());
+  const Member end = json.end();
+  Member member = json.begin();
+  Member found = end;
+  std::string_view foundName;
+  for (const Named& field : byName) {
+    if (found != end && field.name == foundName) {
+      members[field.position] = found;
+      continue;
+    }
+    for (; member != end; ++member) {
+      const std::string_view key = member.key();
+      if (key.size() == field.name.size() && std::memcmp(key.data(), field.name.data(), key.size()) == 0) {
+        members[field.position] = found = member;
+        foundName = field.name;
+        ++member;
+        break;
+      }
+      if (compareKeys(key, field.name) > 0) {
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 template <typename J>
@@ -954,8 +985,13 @@ struct RecordReader<J>::Plan {
     // place, without a value for the setter.
     CoreStorer<J> stored = nullptr;
   };
-  std::vector<Field> fields;          // in binding order
-  std::vector<std::uint32_t> byName;  // positions in `fields` ordered by the fields' names
+  // A field whose member is looked for: its position in `fields` and its name.
+  struct Named {
+    std::uint32_t position;
+    std::string_view name;
+  };
+  std::vector<Field> fields;  // in binding order
+  std::vector<Named> byName;  // the fields that are read (kind not kSkip), ordered by name
 };
 
 template <typename J>
@@ -973,9 +1009,6 @@ const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& ty
   }
   using Kind = typename Plan::Kind;
   auto plan = std::make_unique<Plan>();
-  std::vector<std::uint32_t> scratch;
-  const std::span<const std::uint32_t> byName = fieldsByName(type, scratch);
-  plan->byName.assign(byName.begin(), byName.end());
   plan->fields.reserve(type.fields.size());
   const TypeInfo& text = typeRecord<std::string>();
   const TypeInfo& textDictionary = typeRecord<Dictionary<std::string>>();
@@ -1017,6 +1050,12 @@ const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& ty
       }
     } else if (valueType->isStruct()) {
       field.kind = Kind::kRecord;
+    }
+  }
+  std::vector<std::uint32_t> scratch;
+  for (std::uint32_t position : fieldsByName(type, scratch)) {
+    if (plan->fields[position].kind != Kind::kSkip) {
+      plan->byName.push_back({position, type.fields[position]->name});
     }
   }
   m_plans.emplace_back(&type, std::move(plan));
@@ -1076,8 +1115,8 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
   // Object members ascend by key in both document forms (the library's objects are sorted maps).
   using Member = decltype(json.end());
   const Member end = json.end();
-  boost::container::small_vector<Member, 32> members;
-  findMembers(json, type, plan.byName, members);
+  boost::container::small_vector<Member, 32> members(plan.fields.size(), end);
+  findPlannedMembers(json, plan.byName, members);
 
   for (std::size_t position = 0; position < plan.fields.size(); ++position) {
     const typename Plan::Field& field = plan.fields[position];
