@@ -768,18 +768,16 @@ void findPlannedMembers(const J& json, const std::vector<Named>& byName, Members
   using Member = decltype(json.end());
   const Member end = json.end();
   Member member = json.begin();
-  Member found = end;
-  std::string_view foundName;
-  for (const Named& field : byName) {
-    if (found != end && field.name == foundName) {
-      members[field.position] = found;
+  for (std::size_t index = 0; index < byName.size(); ++index) {
+    const Named& field = byName[index];
+    if (field.sharesName) {
+      members[field.position] = members[byName[index - 1].position];
       continue;
     }
     for (; member != end; ++member) {
       const std::string_view key = member.key();
       if (key.size() == field.name.size() && std::memcmp(key.data(), field.name.data(), key.size()) == 0) {
-        members[field.position] = found = member;
-        foundName = field.name;
+        members[field.position] = member;
         ++member;
         break;
       }
@@ -989,6 +987,7 @@ struct RecordReader<J>::Plan {
   struct Named {
     std::uint32_t position;
     std::string_view name;
+    bool sharesName;  // with the field before it, whose member is its member too
   };
   std::vector<Field> fields;  // in binding order
   std::vector<Named> byName;  // the fields that are read (kind not kSkip), ordered by name
@@ -1055,7 +1054,8 @@ const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& ty
   std::vector<std::uint32_t> scratch;
   for (std::uint32_t position : fieldsByName(type, scratch)) {
     if (plan->fields[position].kind != Kind::kSkip) {
-      plan->byName.push_back({position, type.fields[position]->name});
+      const std::string_view name = type.fields[position]->name;
+      plan->byName.push_back({position, name, !plan->byName.empty() && plan->byName.back().name == name});
     }
   }
   m_plans.emplace_back(&type, std::move(plan));
