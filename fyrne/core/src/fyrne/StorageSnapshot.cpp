@@ -239,22 +239,47 @@ bool entitiesToPacked(const Storage& storage, EntityId parent, const JsonOptions
 // once per archetype instead of once per entity.
 class DeclaredKeys {
 public:
-  using List = std::vector<std::pair<TypeId, std::string_view>>;
+  struct List {
+    std::vector<std::pair<TypeId, std::string_view>> keys;  // in the declared order
+    // Positions in `keys`, ascending by key, each with whether its key is the one before it.
+    std::vector<std::pair<std::uint32_t, bool>> byKey;
+  };
 
   const List& of(const EntitySchema& archetype) {
+    // Siblings share their archetype: the last one asked for is mostly asked for again.
+    if (m_last != nullptr && m_lastArchetype == &archetype) {
+      return *m_last;
+    }
     auto [entry, added] = m_lists.try_emplace(&archetype);
+    List& list = entry->second;
     if (added) {
       for (const TypeSet* declared : {&archetype.requiredTypes, &archetype.optionalTypes}) {
         for (TypeId typeId : declared->types) {
-          entry->second.emplace_back(typeId, archetype.componentKey(typeId));
+          list.keys.emplace_back(typeId, archetype.componentKey(typeId));
         }
       }
+      std::vector<std::uint32_t> order(list.keys.size());
+      for (std::uint32_t position = 0; position < order.size(); ++position) {
+        order[position] = position;
+      }
+      std::stable_sort(order.begin(), order.end(), [&list](std::uint32_t left, std::uint32_t right) {
+        return list.keys[left].second < list.keys[right].second;
+      });
+      for (std::uint32_t position : order) {
+        const bool shared = !list.byKey.empty() && list.keys[list.byKey.back().first].second == list.keys[position].second;
+        list.byKey.emplace_back(position, shared);
+      }
     }
-    return entry->second;
+    m_lastArchetype = &archetype;
+    m_last = &list;
+    return list;
   }
 
 private:
   DenseMap<const EntitySchema*, List> m_lists;
+  // The list handed out last; valid until the next list is added.
+  const EntitySchema* m_lastArchetype = nullptr;
+  const List* m_last = nullptr;
 };
 
 // The members of a plain-form entity that hold declared components, in the declared order.
@@ -262,15 +287,40 @@ template <typename J>
 using DeclaredMembers =
     boost::container::small_vector<std::pair<TypeId, decltype(std::declval<const J&>().end())>, 8>;
 
+// Every declared key's member found in one walk over the object's members, which ascend by key
+// in both document forms, beside the keys in their order.
 template <typename J>
-void findDeclaredMembers(const J& json, const DeclaredKeys::List& keys, DeclaredMembers<J>& members,
+void findDeclaredMembers(const J& json, const DeclaredKeys::List& declared, DeclaredMembers<J>& members,
                          TypeSet& present) {
-  for (const auto& [typeId, key] : keys) {
-    auto member = json.find(key);
-    if (member == json.end()) {
+  using Member = decltype(json.end());
+  const Member end = json.end();
+  boost::container::small_vector<Member, 8> found(declared.keys.size(), end);
+  Member member = json.begin();
+  for (std::size_t index = 0; index < declared.byKey.size(); ++index) {
+    const auto [position, shared] = declared.byKey[index];
+    if (shared) {
+      found[position] = found[declared.byKey[index - 1].first];  // two types under one key
       continue;
     }
-    members.emplace_back(typeId, member);
+    const std::string_view key = declared.keys[position].second;
+    for (; member != end; ++member) {
+      const int order = detail::compareKeys(member.key(), key);
+      if (order == 0) {
+        found[position] = member;
+        ++member;
+        break;
+      }
+      if (order > 0) {
+        break;
+      }
+    }
+  }
+  for (std::size_t position = 0; position < found.size(); ++position) {
+    if (found[position] == end) {
+      continue;
+    }
+    const TypeId typeId = declared.keys[position].first;
+    members.emplace_back(typeId, found[position]);
     if (!present.has(typeId)) {
       present.add(typeId);
     }
