@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,86 @@ TEST_F(UnlockedStorageTest, RestoringEntitiesAndComponents) {
   EXPECT_FALSE(scratch.has(EntityId{20}, typeIdOf<Named>()));
   EXPECT_TRUE(scratch.restoreComponent(EntityId{8}, ComponentData<>(Named{"a", 3})));
   EXPECT_TRUE(scratch.restoreComponent(EntityId{9}, ComponentData<>(Named{"a", 4})));  // under another parent
+}
+
+// createChildWith builds what createChild followed by restoreComponent builds, component by
+// component: the same ids, parents, components, child order and index keys, and it refuses
+// where they refuse. The steps switch parents and destroy an entity with children between
+// siblings, which moves entries of the storage's tables that it finds by position.
+TEST_F(UnlockedStorageTest, CreatingAChildWithComponentsMatchesRestoringThem) {
+  using Values = std::vector<ComponentData<>>;
+  auto named = [](const char* name, int rank) { return ComponentData<>(Named{name, rank}); };
+  auto position = [](int x) { return ComponentData<>(Position{x, 0}); };
+  struct Step {
+    const char* name;
+    std::size_t parent;  // 0 or 1: one of two parents made first
+    Values values;
+    bool destroySecondParent = false;  // first, with its subtree
+  };
+  const Step steps[] = {
+      {"keyed and plain", 0, {named("a", 1), position(1)}},
+      {"plain first", 0, {position(2), named("b", 2)}},
+      {"another parent, a key taken under the first", 1, {named("a", 3)}},
+      {"no components", 0, {}},
+      {"a type twice: the second replaces the first", 0, {position(3), position(4), named("c", 4)}},
+      {"after a parent with children went", 0, {named("d", 5), position(5)}, true},
+      {"a key a sibling holds", 0, {position(6), named("b", 6)}},
+      {"after a refusal", 0, {named("e", 7)}},
+  };
+  // Every entity with its parent and components, then the children and the keyed children of
+  // each parent in the storage's order.
+  auto describe = [](const ScratchStorage& storage, const std::vector<EntityId>& parents) {
+    std::string text;
+    for (std::uint32_t id = 1; id <= 20; ++id) {
+      const EntityId entity{id};
+      if (!storage.contains(entity)) {
+        continue;
+      }
+      text += std::to_string(id) + "<" + std::to_string(static_cast<std::uint32_t>(storage.getParent(entity)));
+      if (auto got = storage.get(entity, typeIdOf<Named>())) {
+        const Named& value = *got->data()->tryGet<Named>();
+        text += " named " + value.name + std::to_string(value.rank);
+      }
+      if (auto got = storage.get(entity, typeIdOf<Position>())) {
+        text += " at " + std::to_string(got->data()->tryGet<Position>()->x);
+      }
+      text += "; ";
+    }
+    for (EntityId parent : parents) {
+      for (TypeId type : {TypeId{0}, typeIdOf<Named>()}) {
+        text += "|";
+        const auto view = storage.view(parent, type, detail::ViewFlavour<0>{});
+        for (auto it = view->begin(); it->current() != nullptr; it->advance()) {
+          text += std::to_string(static_cast<std::uint32_t>(*it->current())) + " ";
+        }
+      }
+    }
+    return text;
+  };
+
+  ScratchStorage restored;
+  ScratchStorage created;
+  std::vector<EntityId> parents;
+  for (ScratchStorage* storage : {&restored, &created}) {
+    parents = {storage->createChild(EntityId{0}), storage->createChild(EntityId{0})};
+    storage->createChild(parents[1]);
+  }
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.destroySecondParent) {
+      EXPECT_EQ(restored.destroy(parents[1]), created.destroy(parents[1]));
+    }
+    const EntityId parent = parents[step.parent];
+    const EntityId child = restored.createChild(parent);
+    bool accepted = true;
+    for (const ComponentData<>& value : step.values) {
+      accepted = accepted && restored.restoreComponent(child, value);
+    }
+    Values values = step.values;
+    EXPECT_EQ(created.createChildWith(parent, values), accepted ? child : EntityId{0});
+    EXPECT_EQ(describe(created, parents), describe(restored, parents));
+  }
+  EXPECT_EQ(created.createChild(EntityId{0}), restored.createChild(EntityId{0}));
 }
 
 TEST_F(UnlockedStorageTest, CreateWithIdRaisesTheCounterButNeverLowersIt) {
