@@ -144,7 +144,6 @@ void BasicStorage<SignalProvider, Lock>::clear() {
   m_entities.clear();
   m_typedSets.clear();
   m_indexKeys.clear();
-  m_createTables.children = nullptr;
 }
 
 template <typename SignalProvider, typename Lock>
@@ -197,7 +196,6 @@ unsigned long long BasicStorage<SignalProvider, Lock>::destroyDescendants(Entity
     destroyed += destroyEntity(child);
   }
   m_typedSets.erase(children);
-  m_createTables.children = nullptr;  // the erasure moved a child set
   return destroyed;
 }
 
@@ -1367,53 +1365,18 @@ void BasicStorage<SignalProvider, Lock>::createWithComponents(EntityId entity, E
   EntityData& entData = position->second;
   entData.parent = parent;
   entData.components = record.components;
-  const CreateTables& tables = createTablesFor(parent, entData);
-  tables.children->insert(entity);
-  for (std::size_t index = 0; index < entData.components.size(); ++index) {
-    const auto [children, keys] = tables.tables[index];
-    if (keys != nullptr) {
-      const bool noKeyCollision = keys->try_emplace(readKey(entData.components[index].component), entity).second;
+  hintedEntry(m_typedSets, EntityTypeKey{parent, TypeId{0}}, &m_siblingHints.children).insert(entity);
+  for (std::size_t place = 0; place < entData.components.size(); ++place) {
+    const EntityData::Slot& slot = entData.components[place];
+    if (isKeyed(slot.component.type())) {
+      const bool noKeyCollision =
+          hintedEntry(m_indexKeys, EntityTypeKey{parent, slot.type}, m_siblingHints.indexKeysAt(place))
+              .try_emplace(readKey(slot.component), entity)
+              .second;
       FYRNE_ASSERT(noKeyCollision);
     }
-    children->insert(entity);
+    hintedEntry(m_typedSets, EntityTypeKey{parent, slot.type}, m_siblingHints.typedSetAt(place)).insert(entity);
   }
-}
-
-template <typename SignalProvider, typename Lock>
-typename BasicStorage<SignalProvider, Lock>::CreateTables&
-BasicStorage<SignalProvider, Lock>::createTablesFor(EntityId parent, const EntityData& record)
-  requires std::is_same_v<Lock, DummyCriticalSection>
-{
-  const auto startOf = [](const auto& table) -> const void* { return table.empty() ? nullptr : &*table.begin(); };
-  CreateTables& tables = m_createTables;
-  const auto sameTypes = [&] {
-    return std::equal(tables.types.begin(), tables.types.end(), record.components.begin(), record.components.end(),
-                      [](TypeId type, const EntityData::Slot& slot) { return type == slot.type; });
-  };
-  if (tables.children != nullptr && tables.parent == parent && tables.typedSetsAt == startOf(m_typedSets) &&
-      tables.indexKeysAt == startOf(m_indexKeys) && sameTypes()) {
-    return tables;
-  }
-  // Every table is made first and the addresses taken after: making one may move the others.
-  m_typedSets[EntityTypeKey{parent, TypeId{0}}];
-  for (const EntityData::Slot& slot : record.components) {
-    m_typedSets[EntityTypeKey{parent, slot.type}];
-    if (isKeyed(slot.component.type())) {
-      m_indexKeys[EntityTypeKey{parent, slot.type}];
-    }
-  }
-  tables.parent = parent;
-  tables.types.clear();
-  tables.tables.clear();
-  tables.children = &m_typedSets.find(EntityTypeKey{parent, TypeId{0}})->second;
-  for (const EntityData::Slot& slot : record.components) {
-    tables.types.push_back(slot.type);
-    IndexMap* keys = isKeyed(slot.component.type()) ? &m_indexKeys.find(EntityTypeKey{parent, slot.type})->second : nullptr;
-    tables.tables.emplace_back(&m_typedSets.find(EntityTypeKey{parent, slot.type})->second, keys);
-  }
-  tables.typedSetsAt = startOf(m_typedSets);
-  tables.indexKeysAt = startOf(m_indexKeys);
-  return tables;
 }
 
 template <typename SignalProvider, typename Lock>

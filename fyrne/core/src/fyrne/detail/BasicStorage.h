@@ -17,6 +17,7 @@
 #include "fyrne/detail/DummyStorageSignalProvider.h"
 #include "fyrne/detail/EntityData.h"
 #include "fyrne/detail/EntityTypeKey.h"
+#include "fyrne/detail/SiblingTableHints.h"
 #include "fyrne/detail/StorageSignalProvider.h"
 #include "fyrne/detail/StorageViewAdapter.h"
 #include "fyrne/platform/CriticalSection.h"
@@ -235,27 +236,12 @@ protected:
   void cloneIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
   void cloneChildrenIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
 
-  // createWithComponents' lookups of a parent's child sets and index maps, kept for the next
-  // entity made under the same parent with the same component types: many are in a row when a
-  // subtree is cloned. Valid while the tables' element arrays stay where they were and no
-  // element was erased (erasing moves the last one).
-  struct CreateTables {
-    EntityId parent{0};
-    boost::container::small_vector<TypeId, 4> types;
-    EntitySet* children = nullptr;
-    // Per type: its child set, and its index map for a keyed type (null otherwise).
-    boost::container::small_vector<std::pair<EntitySet*, IndexMap*>, 4> tables;
-    const void* typedSetsAt = nullptr;
-    const void* indexKeysAt = nullptr;
-  };
-  // The tables for an entity with the record's component types under `parent`, made when missing.
-  CreateTables& createTablesFor(EntityId parent, const EntityData& record)
-    requires std::is_same_v<Lock, DummyCriticalSection>;
-
   DenseMap<EntityTypeKey, EntitySet, EntityTypeKeyHash> m_typedSets;
   DenseMap<EntityId, EntityData> m_entities;
   DenseMap<EntityTypeKey, IndexMap, EntityTypeKeyHash> m_indexKeys;
-  CreateTables m_createTables;
+  // Used where entities are made in a row under one parent (createWithComponents, the scratch
+  // storage's createChildWith).
+  SiblingTableHints m_siblingHints;
   EntityIdCounter* m_idCounter;
   mutable Lock m_lock;
 };

@@ -9,25 +9,6 @@
 #include "fyrne/TypeInfo.h"
 
 namespace fyrne::detail {
-namespace {
-
-// The value under the key, made where there is none, as operator[] gives it; `hint` is the
-// position in the table where the key was found last time. Positions in a dense table stay
-// while keys are only added, so siblings stored one after the other find their parent's
-// tables without hashing; a hint that no longer shows the key is only a wasted comparison.
-template <typename Map, typename Key>
-auto& hintedEntry(Map& map, const Key& key, std::size_t& hint) {
-  if (hint < map.size()) {
-    if (auto it = map.begin() + static_cast<std::ptrdiff_t>(hint); it->first == key) {
-      return it->second;
-    }
-  }
-  const auto it = map.try_emplace(key).first;
-  hint = static_cast<std::size_t>(it - map.begin());
-  return it->second;
-}
-
-}  // namespace
 
 bool ScratchStorage::restoreEntity(EntityId entity, EntityId parent) {
   FYRNE_ASSERT(!m_entities.contains(entity));
@@ -72,14 +53,10 @@ EntityId ScratchStorage::createChildWith(EntityId parent, std::span<ComponentDat
   FYRNE_ASSERT(fresh);
   EntityData& entData = position->second;
   entData.parent = parent;
-  hintedEntry(m_typedSets, EntityTypeKey{parent, TypeId{0}}, m_childrenHint).insert(entity);
+  hintedEntry(m_typedSets, EntityTypeKey{parent, TypeId{0}}, &m_siblingHints.children).insert(entity);
   for (std::size_t index = 0; index < components.size(); ++index) {
     ComponentData<>& component = components[index];
     const TypeInfo& type = component.type();
-    // Siblings mostly hold the same types in the same order: one hint per place in the list.
-    std::size_t spare = kNoHint;
-    std::size_t& setHint = index < kHintedComponents ? m_typedSetHints[index] : spare;
-    std::size_t& keysHint = index < kHintedComponents ? m_indexKeysHints[index] : spare;
     if (type.id == TypeId{0}) {
       return EntityId{0};
     }
@@ -98,14 +75,15 @@ EntityId ScratchStorage::createChildWith(EntityId parent, std::span<ComponentDat
                    indexField->functions->getter != nullptr);
       Any key = indexField->functions->getter(*component.data());
       const bool present = key.hasValue();
-      const bool added =
-          hintedEntry(m_indexKeys, EntityTypeKey{parent, type.id}, keysHint).try_emplace(std::move(key), entity).second;
+      const bool added = hintedEntry(m_indexKeys, EntityTypeKey{parent, type.id}, m_siblingHints.indexKeysAt(index))
+                             .try_emplace(std::move(key), entity)
+                             .second;
       if (!added && present) {
         return EntityId{0};
       }
       FYRNE_ASSERT(added);
     }
-    hintedEntry(m_typedSets, EntityTypeKey{parent, type.id}, setHint).insert(entity);
+    hintedEntry(m_typedSets, EntityTypeKey{parent, type.id}, m_siblingHints.typedSetAt(index)).insert(entity);
     const auto at = std::lower_bound(entData.components.begin(), entData.components.end(), type.id,
                                      [](const EntityData::Slot& slot, TypeId id) { return slot.type < id; });
     entData.components.insert(at, EntityData::Slot{std::move(component), type.id});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <span>
 
@@ -33,16 +32,8 @@ public:
   EntityId createChildWith(EntityId parent, std::span<ComponentData<>> components);
 
 private:
-  static constexpr std::size_t kNoHint = static_cast<std::size_t>(-1);
-  static constexpr std::size_t kHintedComponents = 4;
-
   // Initialised after the base, which only keeps its address.
   EntityIdCounter m_idCounter{1};
-  // Where createChildWith found its tables last (positions in m_typedSets and m_indexKeys): the
-  // parent's set of children, and per place in the component list the type's set and index keys.
-  std::size_t m_childrenHint = kNoHint;
-  std::array<std::size_t, kHintedComponents> m_typedSetHints{kNoHint, kNoHint, kNoHint, kNoHint};
-  std::array<std::size_t, kHintedComponents> m_indexKeysHints{kNoHint, kNoHint, kNoHint, kNoHint};
 };
 
 }  // namespace fyrne::detail
