@@ -36,6 +36,7 @@
 #include "fyrne/detail/PackedWriter.h"
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/detail/SnapshotReadSplit.h"
+#include "fyrne/detail/SortedMembers.h"
 #include "fyrne/detail/ValueSerializer.h"
 #include "fyrne/platform/Processors.h"
 
@@ -241,8 +242,8 @@ class DeclaredKeys {
 public:
   struct List {
     std::vector<std::pair<TypeId, std::string_view>> keys;  // in the declared order
-    // Positions in `keys`, ascending by key, each with whether its key is the one before it.
-    std::vector<std::pair<std::uint32_t, bool>> byKey;
+    // The keys ascending by key, with their positions in `keys`.
+    std::vector<detail::SoughtKey> byKey;
   };
 
   const List& of(const EntitySchema& archetype) {
@@ -266,8 +267,8 @@ public:
         return list.keys[left].second < list.keys[right].second;
       });
       for (std::uint32_t position : order) {
-        const bool shared = !list.byKey.empty() && list.keys[list.byKey.back().first].second == list.keys[position].second;
-        list.byKey.emplace_back(position, shared);
+        const std::string_view key = list.keys[position].second;
+        list.byKey.push_back({position, key, !list.byKey.empty() && list.byKey.back().key == key});
       }
     }
     m_lastArchetype = &archetype;
@@ -292,29 +293,9 @@ using DeclaredMembers =
 template <typename J>
 void findDeclaredMembers(const J& json, const DeclaredKeys::List& declared, DeclaredMembers<J>& members,
                          TypeSet& present) {
-  using Member = decltype(json.end());
-  const Member end = json.end();
-  boost::container::small_vector<Member, 8> found(declared.keys.size(), end);
-  Member member = json.begin();
-  for (std::size_t index = 0; index < declared.byKey.size(); ++index) {
-    const auto [position, shared] = declared.byKey[index];
-    if (shared) {
-      found[position] = found[declared.byKey[index - 1].first];  // two types under one key
-      continue;
-    }
-    const std::string_view key = declared.keys[position].second;
-    for (; member != end; ++member) {
-      const int order = detail::compareKeys(member.key(), key);
-      if (order == 0) {
-        found[position] = member;
-        ++member;
-        break;
-      }
-      if (order > 0) {
-        break;
-      }
-    }
-  }
+  const auto end = json.end();
+  boost::container::small_vector<decltype(json.end()), 8> found(declared.keys.size(), end);
+  detail::findSortedMembers(json, std::span<const detail::SoughtKey>(declared.byKey), found);
   for (std::size_t position = 0; position < found.size(); ++position) {
     if (found[position] == end) {
       continue;

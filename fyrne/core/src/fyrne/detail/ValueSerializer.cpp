@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -22,6 +21,7 @@
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/detail/CoreJsonConverters.h"
 #include "fyrne/detail/JsonNesting.h"
+#include "fyrne/detail/SortedMembers.h"
 
 namespace fyrne::detail {
 namespace {
@@ -760,34 +760,6 @@ void findMembers(const J& json, const TypeInfo& type, std::span<const std::uint3
   }
 }
 
-// findMembers for the fields a plan reads, given with their names in name order: the member in
-// hand is usually the field's, which one comparison of lengths and bytes shows; otherwise the
-// ordered walk goes on. `members` holds end for every position beforehand.
-template <typename J, typename Named, typename Members>
-void findPlannedMembers(const J& json, const std::vector<Named>& byName, Members& members) {
-  using Member = decltype(json.end());
-  const Member end = json.end();
-  Member member = json.begin();
-  for (std::size_t index = 0; index < byName.size(); ++index) {
-    const Named& field = byName[index];
-    if (field.sharesName) {
-      members[field.position] = members[byName[index - 1].position];
-      continue;
-    }
-    for (; member != end; ++member) {
-      const std::string_view key = member.key();
-      if (key.size() == field.name.size() && std::memcmp(key.data(), field.name.data(), key.size()) == 0) {
-        members[field.position] = member;
-        ++member;
-        break;
-      }
-      if (compareKeys(key, field.name) > 0) {
-        break;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 template <typename J>
@@ -983,14 +955,10 @@ struct RecordReader<J>::Plan {
     // place, without a value for the setter.
     CoreStorer<J> stored = nullptr;
   };
-  // A field whose member is looked for: its position in `fields` and its name.
-  struct Named {
-    std::uint32_t position;
-    std::string_view name;
-    bool sharesName;  // with the field before it, whose member is its member too
-  };
   std::vector<Field> fields;  // in binding order
-  std::vector<Named> byName;  // the fields that are read (kind not kSkip), ordered by name
+  // The names of the fields that are read (kind not kSkip), ordered by name, with their
+  // positions in `fields`.
+  std::vector<SoughtKey> byName;
 };
 
 template <typename J>
@@ -1055,7 +1023,7 @@ const typename RecordReader<J>::Plan& RecordReader<J>::planOf(const TypeInfo& ty
   for (std::uint32_t position : fieldsByName(type, scratch)) {
     if (plan->fields[position].kind != Kind::kSkip) {
       const std::string_view name = type.fields[position]->name;
-      plan->byName.push_back({position, name, !plan->byName.empty() && plan->byName.back().name == name});
+      plan->byName.push_back({position, name, !plan->byName.empty() && plan->byName.back().key == name});
     }
   }
   m_plans.emplace_back(&type, std::move(plan));
@@ -1116,7 +1084,7 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
   using Member = decltype(json.end());
   const Member end = json.end();
   boost::container::small_vector<Member, 32> members(plan.fields.size(), end);
-  findPlannedMembers(json, plan.byName, members);
+  findSortedMembers(json, std::span<const SoughtKey>(plan.byName), members);
 
   for (std::size_t position = 0; position < plan.fields.size(); ++position) {
     const typename Plan::Field& field = plan.fields[position];
