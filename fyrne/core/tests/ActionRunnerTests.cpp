@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,22 @@ struct Clamped {
 void clampToTen(int& value) {
   value = value < 0 ? 0 : (value > 10 ? 10 : value);
 }
+// A component whose values of one round share a token, which expires once they are all freed.
+struct Mark {
+  int value = 0;
+  std::shared_ptr<const int> token;
+};
+// Gives each listed entity a Mark of the round.
+struct Rewrite {
+  std::vector<EntityId> entities;
+  int round = 0;
+  std::shared_ptr<const int> token;
+  void operator()(ActionContext& context) const {
+    for (EntityId entity : entities) {
+      (void)context.storage()->assignOrUpdate(entity, ComponentData<>(Mark{round, token}));
+    }
+  }
+};
 struct NotAnAction {};
 struct Unregistered {};
 struct RunnerTestTypes {};
@@ -74,6 +91,8 @@ protected:
       typeDb.registerAction<Clamped>("Clamped", [](TypeBuilder<Clamped>& t) {
         t.bindConstrainedField<&Clamped::value, &clampToTen>("value");
       });
+      typeDb.registerAction<Rewrite>("Rewrite");
+      typeDb.registerModel<Mark>("Mark", [](TypeBuilder<Mark>& t) { t.bindField<&Mark::value>("value"); });
       typeDb.registerModel<Check::Problem>("Problem");
       typeDb.registerModel<NotAnAction>("NotAnAction");
     });
@@ -225,6 +244,43 @@ TEST_F(ActionRunnerTest, SignalsFramePublicRunsButNotNestedOnes) {
 TEST_F(ActionRunnerTest, FieldConstraintsApplyBeforeTheBody) {
   EXPECT_EQ(runner().run(Clamped{42}), 10);
   EXPECT_EQ(runner().run(Clamped{-1}), 0);
+}
+
+// Fault: a run leaves the freeing of the many values its commit replaced to a thread of its own
+// and ends without waiting for it; the next run or the runner's end must wait for it, or the
+// values outlive them (or the thread is dropped still running).
+TEST_F(ActionRunnerTest, ValuesARunReplacedAreFreedByTheNextRunAtTheLatest) {
+  constexpr int kCount = 1500;  // enough replaced values for the commit to free them aside
+  Storage& storage = host().system().storage();
+  std::vector<std::weak_ptr<const int>> tokens;
+  const auto nextToken = [&tokens] {
+    auto token = std::make_shared<const int>(static_cast<int>(tokens.size()));
+    tokens.push_back(token);
+    return token;
+  };
+  std::vector<EntityId> entities;
+  {
+    const std::shared_ptr<const int> token = nextToken();
+    for (int i = 0; i < kCount; ++i) {
+      entities.push_back(storage.create());
+      ASSERT_TRUE(storage.assign(entities.back(), ComponentData<>(Mark{0, token})));
+    }
+  }
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(runner().run(Any(Rewrite{entities, round, nextToken()})));
+    for (EntityId entity : entities) {
+      ASSERT_EQ(storage.get<Mark>(entity).value().value()->value, round);
+    }
+    // The values of two rounds ago were replaced by the run before, which this run waited for.
+    if (round >= 2) {
+      EXPECT_TRUE(tokens[round - 2].expired()) << "round " << round - 2;
+    }
+    EXPECT_FALSE(tokens[round].expired());
+  }
+  host().reset();
+  for (const std::weak_ptr<const int>& token : tokens) {
+    EXPECT_TRUE(token.expired());
+  }
 }
 
 using ActionRunnerDeathTest = ActionRunnerTest;

@@ -75,6 +75,18 @@ struct ActionRunner::Pimpl {
   // Worker bodies run here; destroyed before the queues, after stopAll emptied them.
   platform::ThreadPool pool;
   std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
+  // Frees the values the last run's commits replaced, so that a run ends without waiting for
+  // that; joined before the next run's is kept, and at the runner's end. Under `lock`.
+  std::thread release;
+
+  ~Pimpl() { keepRelease(std::thread()); }
+
+  void keepRelease(std::thread next) {
+    if (release.joinable()) {
+      release.join();
+    }
+    release = std::move(next);
+  }
 
   std::shared_ptr<const ActionCallbacks> callbacksOf(TypeId type) const {
     std::scoped_lock guard(tableMutex);
@@ -145,6 +157,9 @@ Result<Any> ActionRunner::run(Any action, Storage* storage, EntityId entity) {
       runErrorHandlers(action, result.error());
     }
     publishFinished(action, context, result);
+    if (std::thread release = staging.takeRelease(); release.joinable()) {
+      m_pimpl->keepRelease(std::move(release));
+    }
     // The context, the state and uncommitted staged changes go here, still under the lock.
   }
   return result;

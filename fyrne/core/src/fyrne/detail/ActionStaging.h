@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 #include "fyrne/Result.h"
 #include "fyrne/Storage.h"
 #include "fyrne/detail/StagingStorage.h"
@@ -27,6 +29,9 @@ public:
   // Moves the staged changes into the target and empties the overlay. On failure ("Index key
   // collision", "Entity or parent not found") the target is unchanged and the changes stay.
   Result<Nothing> commit() { return m_staging.commit(*m_target, false); }
+  // The thread freeing the values the last commit replaced, for the caller to join later: the
+  // staging's end then does not wait for it.
+  std::thread takeRelease() noexcept { return m_staging.takeRelease(); }
 
 private:
   Storage* m_target;

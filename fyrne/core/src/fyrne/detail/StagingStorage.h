@@ -48,7 +48,8 @@ public:
   // The reference must exist and have an id counter; new ids come from that counter.
   explicit StagingStorage(Storage* reference);
   // Hands the overlay's entities over to the reference in the thread's successor registry, so
-  // handles made here follow to the reference after a commit.
+  // handles made here follow to the reference after a commit. Waits for the freeing of the values
+  // the last commit replaced unless takeRelease() took it.
   ~StagingStorage() override;
 
   using Storage::assign;
@@ -147,6 +148,10 @@ public:
   // sized once. The components must be of one type without index key. Ids that do not exist
   // are passed over.
   void assignEach(std::span<const std::pair<EntityId, ComponentData<>>> writes);
+
+  // The thread freeing the values the last commit replaced (not joinable when there is none),
+  // for the caller to join instead of the overlay's end, which then does not wait for it.
+  std::thread takeRelease() noexcept { return std::move(m_releaser); }
 
   // Whether the id has been shadowed, whole or partly (its state is the overlay's own).
   bool isShadowed(EntityId entity) const { return m_shadows.contains(entity); }
