@@ -32,8 +32,17 @@ public:
     // Values take a byte or more each; records take about seven bytes per key or value, so the
     // index of a document of records is laid out once.
     grow(m_document.m_bytes.size() / 6 + 1);
-    return value(1) && m_at == m_end;
+    const bool indexed = value(1) && m_at == m_end;
+    // The block goes to the document only now: while it is laid out, the indexer's own pointer
+    // lets the compiler keep it and the count in registers, as no store to a node can change them.
+    m_document.m_nodes.reset(m_nodes);
+    m_nodes = nullptr;
+    return indexed;
   }
+
+  ~PackedIndexer() { std::free(m_nodes); }
+  PackedIndexer(const PackedIndexer&) = delete;
+  PackedIndexer& operator=(const PackedIndexer&) = delete;
 
 private:
   using Node = PackedDocument::Node;
@@ -41,16 +50,15 @@ private:
 
   std::size_t remaining() const noexcept { return static_cast<std::size_t>(m_end - m_at); }
   std::uint32_t offset() const noexcept { return static_cast<std::uint32_t>(m_at - m_begin); }
-  std::uint32_t nodeCount() const noexcept { return m_count; }
+  std::uint32_t nodeCount() const noexcept { return static_cast<std::uint32_t>(m_count); }
 
   // Room for `capacity` nodes in all, keeping those laid out.
   void grow(std::size_t capacity) {
-    void* nodes = std::realloc(m_document.m_nodes.get(), capacity * sizeof(Node));
+    void* nodes = std::realloc(m_nodes, capacity * sizeof(Node));
     if (nodes == nullptr) {
       throw std::bad_alloc();
     }
-    (void)m_document.m_nodes.release();
-    m_document.m_nodes.reset(static_cast<Node*>(nodes));
+    m_nodes = static_cast<Node*>(nodes);
     m_capacity = capacity;
   }
 
@@ -97,9 +105,9 @@ private:
     if (m_count == m_capacity) {
       grow(m_capacity * 2);
     }
-    Node& node = m_document.m_nodes[m_count];
+    Node& node = m_nodes[m_count];
     ++m_count;
-    node.next = m_count;
+    node.next = nodeCount();
     node.type = type;
     node.unsignedInteger = 0;
     return node;
@@ -189,7 +197,7 @@ private:
         return false;
       }
     }
-    m_document.m_nodes[index].next = nodeCount();
+    m_nodes[index].next = nodeCount();
     return true;
   }
 
@@ -259,7 +267,11 @@ private:
   const std::uint8_t* m_begin;
   const std::uint8_t* m_at;
   const std::uint8_t* m_end;
-  std::uint32_t m_count = 0;
+  // The nodes laid out so far; the document takes them when the pass ends. The count is below
+  // 2^32 (a node takes a byte at least) but kept wider than the nodes' 32-bit fields, whose
+  // stores then cannot change it.
+  Node* m_nodes = nullptr;
+  std::size_t m_count = 0;
   std::size_t m_capacity = 0;
 };
 

@@ -23,6 +23,7 @@
 namespace fyrne::detail {
 
 class PackedDocument;
+struct SoughtKey;
 
 // The order of two keys as std::string_view::compare gives it (bytes compared unsigned, a prefix
 // first), compared in place: record keys are short and mostly differ early, or after a shared
@@ -51,6 +52,36 @@ inline int compareKeys(std::string_view a, std::string_view b) noexcept {
     }
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether two keys are equal: the lengths first, then the bytes, a word at a time where they
+// hold one (the last word may overlap the one before it).
+inline bool equalKeys(std::string_view a, std::string_view b) noexcept {
+  const std::size_t size = a.size();
+  if (size != b.size()) {
+    return false;
+  }
+  const char* x = a.data();
+  const char* y = b.data();
+  const auto word = [](const char* at) noexcept {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, 8);
+    return value;
+  };
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (word(x + i) != word(y + i)) {
+        return false;
+      }
+    }
+    return word(x + size - 8) == word(y + size - 8);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (x[i] != y[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // One value in the index; 16 bytes, so that the index of a document stays smaller than the
@@ -127,6 +158,11 @@ public:
 
   // The same value as the library's document.
   nlohmann::json toJson() const;
+
+  // findSortedMembers for an object of the index: the walk over its members on the index's
+  // nodes (defined with findSortedMembers).
+  template <typename Found>
+  void findSorted(std::span<const SoughtKey> keys, Found& found) const noexcept;
 
 private:
   const PackedNode& node() const noexcept;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "fyrne/detail/PackedDocument.h"
 
@@ -24,24 +24,59 @@ struct SoughtKey {
 // and bytes shows.
 template <typename J, typename Found>
 void findSortedMembers(const J& json, std::span<const SoughtKey> keys, Found& found) {
-  const auto end = json.end();
-  auto member = json.begin();
+  if constexpr (std::is_same_v<J, PackedValue>) {
+    json.findSorted(keys, found);
+  } else {
+    const auto end = json.end();
+    auto member = json.begin();
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+      const SoughtKey& sought = keys[index];
+      if (sought.sharesKey) {
+        found[sought.place] = found[keys[index - 1].place];
+        continue;
+      }
+      for (; member != end; ++member) {
+        const std::string_view key = member.key();
+        if (equalKeys(key, sought.key)) {
+          found[sought.place] = member;
+          ++member;
+          break;
+        }
+        if (compareKeys(key, sought.key) > 0) {
+          break;
+        }
+      }
+    }
+  }
+}
+
+template <typename Found>
+void PackedValue::findSorted(std::span<const SoughtKey> keys, Found& found) const noexcept {
+  // A member is two nodes, its key's and its value's; the next member starts where the value
+  // ends.
+  const PackedNode* const nodes = m_document->m_nodes.get();
+  const char* const bytes = reinterpret_cast<const char*>(m_document->m_bytes.data());
+  const std::uint32_t end = nodes[m_node].next;
+  std::uint32_t member = m_node + 1;
   for (std::size_t index = 0; index < keys.size(); ++index) {
     const SoughtKey& sought = keys[index];
     if (sought.sharesKey) {
       found[sought.place] = found[keys[index - 1].place];
       continue;
     }
-    for (; member != end; ++member) {
-      const std::string_view key = member.key();
-      if (key.size() == sought.key.size() && std::memcmp(key.data(), sought.key.data(), key.size()) == 0) {
-        found[sought.place] = member;
-        ++member;
+    while (member != end) {
+      const PackedNode& keyNode = nodes[member];
+      const std::string_view key(bytes + keyNode.text.offset, keyNode.text.size);
+      const std::uint32_t after = nodes[member + 1].next;
+      if (equalKeys(key, sought.key)) {
+        found[sought.place] = iterator(m_document, member, true);
+        member = after;
         break;
       }
       if (compareKeys(key, sought.key) > 0) {
         break;
       }
+      member = after;
     }
   }
 }

@@ -679,24 +679,24 @@ Result<Nothing> setReadField(const FieldInfo& field, Any& owner, Read&& reader) 
 }
 
 // Reads a core primitive straight into the owner's data member (an optional one engaged first), as
-// setReadField would set it: the same value, constraint and error. False where the reader leaves
-// the member to setReadField.
+// setReadField would set it: the same value, constraint and error. `stored` is false where the
+// reader leaves the member to setReadField. Inline in the record reader's loop over the fields,
+// most of which are read here.
 template <typename J>
-Result<bool> storeReadField(const J& json, CoreStorer<J> store, const FieldInfo& field, Any& owner) {
+inline std::optional<Error> storeReadField(const J& json, CoreStorer<J> store, const FieldInfo& field, Any& owner,
+                                           bool& stored) {
   const FieldFunctions& functions = *field.functions;
   void* target = field.isOptional ? functions.engage(owner) : functions.member(owner);
   FYRNE_ASSERT(target != nullptr);
   try {
-    if (!store(json, *field.type, target)) {
-      return false;
-    }
+    stored = store(json, *field.type, target);
   } catch (const Json::exception& exception) {
     return Error("Failed to unserialize field {}: {}", field.fullName, exception.what());
   }
-  if (functions.constraint != nullptr) {
+  if (stored && functions.constraint != nullptr) {
     functions.constraint(owner);
   }
-  return true;
+  return std::nullopt;
 }
 
 // Reads a field's value and sets it on the owner, as setReadField does.
@@ -1101,11 +1101,11 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
     } else if (at != end) {
       FYRNE_ASSERT(fieldInfo.type != nullptr);
       if (field.stored != nullptr) {
-        const Result<bool> stored = storeReadField(*at, field.stored, fieldInfo, value);
-        if (!stored) {
-          return stored.error();
+        bool stored = false;
+        if (std::optional<Error> error = storeReadField(*at, field.stored, fieldInfo, value, stored)) {
+          return std::move(*error);
         }
-        if (*stored) {
+        if (stored) {
           continue;
         }
       }
