@@ -678,27 +678,6 @@ Result<Nothing> setReadField(const FieldInfo& field, Any& owner, Read&& reader) 
   return Nothing{};
 }
 
-// Reads a core primitive straight into the owner's data member (an optional one engaged first), as
-// setReadField would set it: the same value, constraint and error. `stored` is false where the
-// reader leaves the member to setReadField. Inline in the record reader's loop over the fields,
-// most of which are read here.
-template <typename J>
-inline std::optional<Error> storeReadField(const J& json, CoreStorer<J> store, const FieldInfo& field, Any& owner,
-                                           bool& stored) {
-  const FieldFunctions& functions = *field.functions;
-  void* target = field.isOptional ? functions.engage(owner) : functions.member(owner);
-  FYRNE_ASSERT(target != nullptr);
-  try {
-    stored = store(json, *field.type, target);
-  } catch (const Json::exception& exception) {
-    return Error("Failed to unserialize field {}: {}", field.fullName, exception.what());
-  }
-  if (stored && functions.constraint != nullptr) {
-    functions.constraint(owner);
-  }
-  return std::nullopt;
-}
-
 // Reads a field's value and sets it on the owner, as setReadField does.
 template <typename J>
 Result<Nothing> fieldFromJson(const J& json, const FieldInfo& field, const JsonOptions& options, Any& owner) {
@@ -1101,11 +1080,22 @@ Result<Any> RecordReader<J>::read(const J& json, const TypeInfo& type) {
     } else if (at != end) {
       FYRNE_ASSERT(fieldInfo.type != nullptr);
       if (field.stored != nullptr) {
+        // A core primitive read straight into the data member (an optional one engaged first), as
+        // setReadField would set it: the same value, constraint and error. A form the storer does
+        // not read (it returns false) is left to setReadField.
+        const FieldFunctions& functions = *fieldInfo.functions;
+        void* target = fieldInfo.isOptional ? functions.engage(value) : functions.member(value);
+        FYRNE_ASSERT(target != nullptr);
         bool stored = false;
-        if (std::optional<Error> error = storeReadField(*at, field.stored, fieldInfo, value, stored)) {
-          return std::move(*error);
+        try {
+          stored = field.stored(*at, *fieldInfo.type, target);
+        } catch (const Json::exception& exception) {
+          return Error("Failed to unserialize field {}: {}", fieldInfo.fullName, exception.what());
         }
         if (stored) {
+          if (functions.constraint != nullptr) {
+            functions.constraint(value);
+          }
           continue;
         }
       }
