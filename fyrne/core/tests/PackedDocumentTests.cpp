@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "fyrne/detail/JsonNesting.h"
 #include "fyrne/detail/PackedDocument.h"
 #include "fyrne/detail/PackedWriter.h"
+#include "fyrne/detail/SortedMembers.h"
 
 namespace fyrne::detail {
 namespace {
@@ -188,6 +190,60 @@ TEST(PackedDocumentTests, ReadsAsTheLibraryDocumentReads) {
   EXPECT_THROW((void)root.at("e").get<long long>(), Json::type_error);
   EXPECT_THROW((void)root.at("d").text(), Json::type_error);
   EXPECT_THROW((void)root.at("zz"), Json::out_of_range);
+}
+
+// The walk over an object's members finds each sought key's member in both document forms: keys
+// of every length around the word size, absent keys that differ from a present one in a single
+// byte (first, in a middle word, last) or are its prefix, and a key sought twice.
+TEST(PackedDocumentTests, FindsSoughtMembersByKey) {
+  Json object = Json::object();
+  std::vector<std::string> sought;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string key(length, 'm');
+    for (std::size_t i = 0; i < length; ++i) {
+      key[i] = static_cast<char>('a' + (i * 7 + length) % 26);
+    }
+    object[key] = length;
+    sought.push_back(key);
+    for (std::size_t position : {std::size_t{0}, length / 2, length - 1}) {
+      if (position < length) {
+        for (char change : {'\x01', '\xff'}) {
+          std::string other = key;
+          other[position] = change;
+          sought.push_back(other);
+        }
+      }
+    }
+    sought.push_back(key + '\x00');
+  }
+  std::sort(sought.begin(), sought.end());
+  sought.erase(std::unique(sought.begin(), sought.end()), sought.end());
+  std::vector<SoughtKey> keys;
+  for (const std::string& key : sought) {
+    keys.push_back({static_cast<std::uint32_t>(keys.size()), key, false});
+    if (key.size() == 9) {
+      keys.push_back({static_cast<std::uint32_t>(keys.size()), key, true});
+    }
+  }
+  const Bytes bytes = Json::to_msgpack(object);
+  const std::unique_ptr<PackedDocument> document = PackedDocument::index(bytes);
+  ASSERT_NE(document, nullptr);
+  const PackedValue packed = document->root();
+  std::vector<PackedValue::iterator> packedFound(keys.size(), packed.end());
+  findSortedMembers(packed, std::span<const SoughtKey>(keys), packedFound);
+  std::vector<Json::const_iterator> jsonFound(keys.size(), object.cend());
+  findSortedMembers(static_cast<const Json&>(object), std::span<const SoughtKey>(keys), jsonFound);
+  for (const SoughtKey& key : keys) {
+    const bool present = object.contains(key.key);
+    SCOPED_TRACE(::testing::PrintToString(std::string(key.key)));
+    ASSERT_EQ(packedFound[key.place] != packed.end(), present);
+    ASSERT_EQ(jsonFound[key.place] != object.cend(), present);
+    if (present) {
+      EXPECT_EQ(packedFound[key.place].key(), key.key);
+      EXPECT_EQ(packedFound[key.place]->get<std::size_t>(), key.key.size());
+      EXPECT_EQ(jsonFound[key.place].key(), key.key);
+    }
+  }
 }
 
 }  // namespace
