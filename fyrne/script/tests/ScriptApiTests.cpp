@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,6 +13,7 @@
 #include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/ReadOnly.h"
 #include "fyrne/script/Sandbox.h"
 #include "support/ScriptTestTypes.h"
 
@@ -142,6 +146,77 @@ TEST_F(ScriptApiTest, ASandboxedStateRunsEveryClass) {
     return table.concat(out, ' ')
   )"),
             "Inner count Dark shade true 4 2 0 0 1 1.5 KiB b.txt 0 true res:/x.luau true true false true 1 1 true");
+}
+
+// Hostile chunks in a sandboxed state, each in a run of its own, try to change what the bindings
+// put there: the metatables of a class's static table, of bound objects, of read-only tables and
+// of strings, through getmetatable, setmetatable, rawset and an object's finaliser. Each one is
+// refused, and after each the bindings answer a later chunk as before.
+TEST_F(ScriptApiTest, ASandboxedChunkCannotChangeTheBindings) {
+  sandbox(L);
+  sandboxThread(L);
+  // A new entity (looked up in the storage), a path's text, member and equality, a data object,
+  // a wrapped object's methods and length, an event, the strings' methods.
+  const auto expectBindingsIntact = [&] {
+    const std::string result = eval(R"(
+      local e = fyrne.storage:create()
+      local p = Path('res:/a/b.txt')
+      local d = Test.Model.Inner() d.count = 4
+      local g = Group(0, Test.Model.Inner, nil)
+      fyrne.eventManager:dispatch(Test.Events.Ping())
+      return table.concat({ e, tostring(p), p.fileName, tostring(p == Path('res:/a/b.txt')), d.count,
+                            tostring(g:contains(e)), #g, ('x'):upper() }, ' ')
+    )");
+    std::uint32_t id = 0;
+    const auto [end, failure] = std::from_chars(result.data(), result.data() + result.size(), id);
+    ASSERT_EQ(failure, std::errc()) << result;
+    EXPECT_EQ(std::string_view(end, result.data() + result.size()), " res:/a/b.txt b.txt true 4 false 0 X");
+    EXPECT_TRUE(host().system().storage().contains(static_cast<EntityId>(id))) << result;
+  };
+  expectBindingsIntact();
+
+  const std::string hijack = "function() return function() return 'HIJACKED' end end";
+  const std::vector<std::string> targets = {
+      "Storage",                            // a class's static table
+      "fyrne.storage",                      // a service object
+      "Path('res:/a/b.txt')",               // a value object
+      "Test.Model.Inner()",                 // a data object
+      "Group(0, Test.Model.Inner, nil)",    // a wrapped object,
+      "Group(0, Test.Model.Inner, nil).i",  // its implementation object
+      "fyrne",                              // read-only tables
+      "Test.Model",
+      "''",  // a string: the strings' metatable
+  };
+  const std::vector<std::string> attacks = {
+      "getmetatable(X).__index = HIJACK",
+      "getmetatable(X).__tostring = HIJACK",
+      "getmetatable(X).__index.create = HIJACK",
+      "getmetatable(X).__index.contains = HIJACK",
+      "getmetatable(X).__index.upper = HIJACK",
+      "setmetatable(X, { __index = HIJACK })",
+      "setmetatable(getmetatable(X), { __index = HIJACK })",
+      "rawset(X, 'create', HIJACK)",
+      "rawset(getmetatable(X), '__index', HIJACK)",
+      "X.__gc(X)",
+  };
+  for (const std::string& target : targets) {
+    // The metatable a chunk gets is the sentinel; the strings' one is a read-only view.
+    EXPECT_EQ(eval(fmt::format("local m = getmetatable({0}) return type({0}) == 'string' and getmetatable(m) or m", target)),
+              kSealedMetatable)
+        << target;
+    for (const std::string& attack : attacks) {
+      std::string code = attack;
+      for (std::size_t at = code.find('X'); at != std::string::npos; at = code.find('X', at + target.size() + 2)) {
+        code.replace(at, 1, "(" + target + ")");
+      }
+      if (const std::size_t at = code.find("HIJACK"); at != std::string::npos) {
+        code.replace(at, 6, hijack);
+      }
+      SCOPED_TRACE(code);
+      EXPECT_TRUE(eval(code).starts_with("error: "));
+      expectBindingsIntact();
+    }
+  }
 }
 
 // The road of a request: a script module from a ZIP archive starts an action on a worker and

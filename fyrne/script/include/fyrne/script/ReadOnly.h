@@ -22,6 +22,20 @@ void makeReadOnly(lua_State* L, int index, ReadOnlyForm form = ReadOnlyForm::kTa
 // Whether the value at `index` is a table made read-only by makeReadOnly.
 bool isReadOnly(lua_State* L, int index);
 
+// What `getmetatable` gives for a sealed metatable.
+inline constexpr const char* kSealedMetatable = "sealed";
+
+// Protects the metatable at `index`: its "__metatable" becomes kSealedMetatable, so
+// `getmetatable` gives that text instead of the table and `setmetatable` fails.
+void sealMetatable(lua_State* L, int index);
+
+// Seals the metatable of every read-only table of the state, those made later included, so that
+// no chunk can reach what a read-only table reads through.
+void sealReadOnlyTables(lua_State* L);
+
+// Whether sealReadOnlyTables ran on the state.
+bool isSealed(lua_State* L);
+
 // Lets the base functions rawget, rawset, rawlen, next, getmetatable and setmetatable of the
 // state know read-only tables. Every ScriptState runs it when it opens its libraries.
 void installReadOnlySupport(lua_State* L);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ClassSeal.h"
 #include "fyrne/Assert.h"
 #include "fyrne/script/ReadOnly.h"
 
@@ -162,6 +163,12 @@ int indexObject(lua_State* L) {
   lua_settop(L, 2);
   if (lua_getmetatable(L, 1) == 0) {
     return 0;
+  }
+  // The finaliser is the collector's alone: called by a script it would destroy an object that
+  // other scripts still hold (a service in the global table `fyrne`).
+  if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__gc") == 0) {
+    lua_pushnil(L);
+    return 1;
   }
   if (findMember(L, 3, 2)) {
     return 1;
@@ -632,6 +639,7 @@ ClassBuilder::ClassBuilder(lua_State* L, const void* key, const void* constKey, 
                            std::string_view implName)
     : m_L(L), m_key(key), m_base(lua_gettop(L)), m_scriptName(scriptName), m_implName(implName) {
   FYRNE_ASSERT(makeRoom(L, 12));
+  FYRNE_ASSERT(!isSealed(L), "classes are bound before the state is sealed");
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) {
     lua_rawgetp(L, -1, &kConstTableField);
     lua_insert(L, -2);
@@ -845,6 +853,25 @@ std::vector<RegisteredClass> registeredClasses(lua_State* L) {
   }
   lua_pop(L, 1);
   return classes;
+}
+
+void sealClasses(lua_State* L) {
+  FYRNE_ASSERT(makeRoom(L, 6));
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kRegisteredClasses) == LUA_TTABLE) {
+    const auto count = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    for (lua_Integer i = 1; i <= count; ++i) {
+      lua_rawgeti(L, -1, i);
+      sealMetatable(L, -1);
+      lua_rawgetp(L, -1, &kConstTableField);
+      sealMetatable(L, -1);
+      lua_pop(L, 1);
+      lua_rawgetp(L, -1, &kStaticField);
+      lua_getmetatable(L, -1);
+      sealMetatable(L, -1);
+      lua_pop(L, 3);
+    }
+  }
+  lua_pop(L, 1);
 }
 
 }  // namespace fyrne::script

@@ -20,6 +20,8 @@ char kOriginalMetatableKey;
 char kViewKey;
 // the replacement of `next`, handed out by __pairs.
 char kNextKey;
+// Registry key of the flag that sealReadOnlyTables sets.
+char kSealedKey;
 
 constexpr const char* kRefusal = "attempt to modify a readonly table";
 
@@ -130,6 +132,9 @@ int guardedSetmetatable(lua_State* L) {
 
 int guardedGetmetatable(lua_State* L) {
   if (isReadOnly(L, 1)) {
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL) {
+      return 1;
+    }
     if (lookUp(L, &kOriginalMetatableKey, 1) != LUA_TTABLE) {
       lua_pushnil(L);
     }
@@ -184,6 +189,9 @@ void pushProxyMetatable(lua_State* L, int hidden, int original) {
     lua_setfield(L, -3, "__pairs");
   }
   lua_pop(L, 1);
+  if (isSealed(L)) {
+    sealMetatable(L, -1);
+  }
 }
 
 }  // namespace
@@ -244,6 +252,33 @@ void makeReadOnly(lua_State* L, int index, ReadOnlyForm form) {
   lua_pushvalue(L, hidden);
   enter(L, &kHiddenKey, index);
   lua_settop(L, hidden - 1);
+}
+
+void sealMetatable(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  lua_pushliteral(L, "__metatable");
+  lua_pushstring(L, kSealedMetatable);
+  lua_rawset(L, index);
+}
+
+void sealReadOnlyTables(lua_State* L) {
+  lua_pushboolean(L, 1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kSealedKey);
+  pushBook(L, &kHiddenKey);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    lua_pop(L, 1);
+    lua_getmetatable(L, -1);
+    sealMetatable(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+bool isSealed(lua_State* L) {
+  const bool sealed = lua_rawgetp(L, LUA_REGISTRYINDEX, &kSealedKey) != LUA_TNIL;
+  lua_pop(L, 1);
+  return sealed;
 }
 
 void installReadOnlySupport(lua_State* L) {

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "ClassSeal.h"
 #include "fyrne/script/ReadOnly.h"
 
 namespace fyrne::script {
@@ -38,6 +39,9 @@ void sandbox(lua_State* L) {
   lua_pop(L, 1);
   makeReadOnly(L, globals);
   lua_settop(L, globals - 1);
+  // The metatables last, once every read-only table is made.
+  sealClasses(L);
+  sealReadOnlyTables(L);
 }
 
 void sandboxThread(lua_State* L) {
