@@ -178,7 +178,8 @@ TEST_F(ScriptApiTest, ASandboxedChunkCannotChangeTheBindings) {
   const std::string hijack = "function() return function() return 'HIJACKED' end end";
   const std::vector<std::string> targets = {
       "Storage",                            // a class's static table
-      "fyrne.storage",                      // a service object
+      "fyrne.storage",                      // service objects, one held by pointer, one shared
+      "fyrne.eventManager",
       "Path('res:/a/b.txt')",               // a value object
       "Test.Model.Inner()",                 // a data object
       "Group(0, Test.Model.Inner, nil)",    // a wrapped object,

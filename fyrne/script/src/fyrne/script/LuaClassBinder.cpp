@@ -164,9 +164,9 @@ int indexObject(lua_State* L) {
   if (lua_getmetatable(L, 1) == 0) {
     return 0;
   }
-  // The finaliser is the collector's alone: called by a script it would destroy an object that
-  // other scripts still hold (a service in the global table `fyrne`).
-  if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__gc") == 0) {
+  // In a sealed state the finaliser is the collector's alone: called by a chunk it would destroy
+  // an object that later chunks still hold (a service in the global table `fyrne`).
+  if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__gc") == 0 && isSealed(L)) {
     lua_pushnil(L);
     return 1;
   }
