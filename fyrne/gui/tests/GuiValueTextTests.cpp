@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fyrne/Any.h"
+#include "fyrne/Serializer.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/gui/Angle.h"
+#include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/StyleNameSet.h"
 #include "support/GuiTypesFixture.h"
@@ -172,6 +175,34 @@ TEST_F(GuiTypesTest, StyleNameSetJson) {
 
   Any number = f.factory();
   EXPECT_THROW(f.fromJson(nlohmann::json(5), number), nlohmann::json::type_error);
+}
+
+// The serializer writes the values without a JSON form of their own through their text, and
+// reads them back the same way.
+TEST_F(GuiTypesTest, SerializerRoundTrips) {
+  struct Case {
+    Any value;
+    const char* json;
+  };
+  const Case cases[] = {
+      {Any(Length{50, Unit::kPercentage}), R"("50%")"},
+      {Any(Length{0, Unit::kUndefined}), R"("")"},
+      {Any(Angle{90, Angle::Unit::kDegrees}), R"("90deg")"},
+      {Any(*fromText<StyleNameSet>("a b a")), R"("b a")"},
+      {Any(JustifyContent::kCenter), nullptr},
+      {Any(KeyCode::kF12), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.type().name);
+    Result<std::unique_ptr<nlohmann::json>> json = Serializer{}.toJson(c.value);
+    ASSERT_TRUE(json) << json.error().message();
+    if (c.json != nullptr) {
+      EXPECT_EQ((*json)->dump(), c.json);
+    }
+    const Result<Any> back = Serializer::valueFromText((*json)->dump(), c.value.type(), false);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_TRUE(back->equals(c.value));
+  }
 }
 
 }  // namespace
