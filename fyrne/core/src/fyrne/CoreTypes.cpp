@@ -36,6 +36,7 @@
 #include "fyrne/core/actions/ResourceActions.h"
 #include "fyrne/debug/ProfilerFrame.h"
 #include "fyrne/detail/CoreJsonConverters.h"
+#include "fyrne/detail/ListedEnumConversions.h"
 #include "fyrne/detail/ResourceTag.h"
 #include "fyrne/detail/ResourceTombstone.h"
 
@@ -155,34 +156,6 @@ std::optional<ByteSize> numberToByteSize(const N& value) {
   return ByteSize(*count);
 }
 
-// The display units have gaps (6, 7, 14, 15, 17..31), so a number or text converts to a unit
-// only when it names one of them, not whenever it is at most the largest value as for the
-// other named enums: UInt32 7 and the text "6" give no unit.
-using DisplayUnit = ByteSize::DisplayUnit;
-
-std::optional<DisplayUnit> onlyDisplayUnits(std::optional<DisplayUnit> unit) {
-  if (unit && detail::enumTable<DisplayUnit>().name(detail::EnumTable::toUnsigned(*unit)).empty()) {
-    return std::nullopt;
-  }
-  return unit;
-}
-
-std::optional<DisplayUnit> textToDisplayUnit(const std::string& text) {
-  return onlyDisplayUnits(detail::enumFromText<DisplayUnit>(text));
-}
-
-template <typename I>
-std::optional<DisplayUnit> integerToDisplayUnit(const I& value) {
-  return onlyDisplayUnits(detail::enumFromInteger<DisplayUnit, I>(value));
-}
-
-// Replaces the generic conversions into the display unit that registerEnum installed.
-template <typename... Is>
-void registerDisplayUnitConversions(TypeDb& db, TypeList<Is...>) {
-  db.registerConversion<std::string, DisplayUnit, &textToDisplayUnit>();
-  (db.registerConversion<Is, DisplayUnit, &integerToDisplayUnit<Is>>(), ...);
-}
-
 template <typename... Ns>
 void registerByteSizeConversions(TypeDb& db, TypeList<Ns...>) {
   db.registerConversion<ByteSize, std::string, &byteSizeToText>();
@@ -267,7 +240,9 @@ void registerValueTypes(TypeDb& db) {
                                                          {Unit::kAutoBinary, "kAutoBinary"},
                                                          {Unit::kAutoDecimal, "kAutoDecimal"},
                                                      });
-    registerDisplayUnitConversions(t.db(), TypeList<unsigned int, unsigned long long, int, long long>{});
+    // The display units have gaps (6, 7, 14, 15, 17..31), so a number or text converts to a
+    // unit only when it names one of them: UInt32 7 and the text "6" give no unit.
+    registerListedEnumConversions<Unit>(t.db());
   });
   registerByteSizeConversions(db, TypeList<unsigned int, unsigned long long, int, long long, double, float>{});
 

@@ -4,8 +4,8 @@
 
 namespace fyrne::gfx {
 
-// A 4 x 4 float matrix, row-major, applied to row vectors (a point is multiplied from the left,
-// the translation sits in elements 12 and 13). In a product A x B, A acts first.
+// A 4 x 4 float matrix, row-major, applied to row vectors (a point is multiplied from the left, the translation
+// sits in elements 12 and 13). In a product A x B, A acts first. Matrix3 is column-major, for column vectors.
 struct Matrix4 {
   // Element (row, column) is elements[row * 4 + column]. Zero unless set.
   std::array<float, 16> elements{};

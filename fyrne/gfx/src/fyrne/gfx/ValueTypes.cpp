@@ -15,6 +15,7 @@
 #include "fyrne/gfx/Vector3.h"
 #include "fyrne/gfx/VectorJson.h"
 #include "fyrne/gfx/detail/NumberNarrowing.h"
+#include "fyrne/gfx/detail/TextConversions.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -24,25 +25,6 @@ template <typename... T>
 constexpr bool kPlainInline = ((std::is_trivially_copyable_v<T> && fyrne::detail::kAnyStoresInline<T>) && ...);
 static_assert(kPlainInline<Color4<float>, Vector2<float>, Vector3<float>, Rect<float>, Vector2<int>, Vector3<int>,
                            Rect<int>>);
-
-// ---- text conversions: a value to its text and a text to the value ---------------------------
-
-template <typename T>
-std::optional<std::string> valueToText(const T& value) {
-  return toString(value);
-}
-
-template <typename T, auto Parse>
-std::optional<T> textToValue(const std::string& text) {
-  return Parse(text);
-}
-
-// Both directions, each in both forms of the conversion registry.
-template <typename T, auto Parse>
-void registerTextConversions(TypeDb& db) {
-  db.registerConversion<T, std::string, &valueToText<T>>();
-  db.registerConversion<std::string, T, &textToValue<T, Parse>>();
-}
 
 // ---- Vec2F <-> Vec2I --------------------------------------------------------------------------
 
@@ -76,7 +58,7 @@ void registerColor(TypeDb& db) {
     t.bindField<&C::b>("b");
     t.bindField<&C::a>("a");
   });
-  registerTextConversions<C, &parseColor>(db);
+  detail::registerTextConversions<C, &parseColor>(db);
 }
 
 template <typename T, auto Parse>
@@ -86,7 +68,7 @@ void registerVector2(TypeDb& db, std::string_view name) {
     t.template bindField<&V::x>("x");
     t.template bindField<&V::y>("y");
   });
-  registerTextConversions<V, Parse>(db);
+  detail::registerTextConversions<V, Parse>(db);
   registerJson<V>(db);
   registerVectorPairConversions(db);
 }
@@ -111,7 +93,7 @@ void registerRect(TypeDb& db, std::string_view name) {
     t.template bindField<&R::xy>("xy");
     t.template bindField<&R::wh>("wh");
   });
-  registerTextConversions<R, Parse>(db);
+  detail::registerTextConversions<R, Parse>(db);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "fyrne/fwd.h"
+
+namespace fyrne::gui {
+
+// The GUI's type registrations, run by the GUI module's bind step (with "gui" the current
+// module), in this order; the core value types must be registered already.
+
+// The value types as primitives: "Length", "LengthUnit", "Angle", "AngleUnit", the graphics
+// value types of fyrne::gfx::registerValueTypes ("Color" to "RectI"), "KeyModifierState",
+// "PropId", "TagId" and "StyleNameSet". Length and Angle convert with String, the four integer
+// types, Float64, Float32 and Bool; the units, PropId and TagId with String and the integers;
+// StyleNameSet with String, and it has a JSON form (a string holding its text).
+void registerGuiValueTypes(TypeDb& db);
+
+// The 24 enumerations of GuiEnums.h (with fyrne::gfx's TextWrap, HorizontalAlign as
+// "TextAlign" and TextOverflow), each with its names; KeyModifier and KeyCode, whose values
+// have gaps, convert only from numbers and texts that name one of their values.
+void registerGuiEnums(TypeDb& db);
+
+}  // namespace fyrne::gui
