@@ -274,6 +274,12 @@ TEST_F(ZipFileSystemTests, BadEntriesStopIndexingWithTheirMessage) {
        "At least one filename does not form a valid path: \"a\\..\\..\\evil.txt\""},
       {"Unicode name leaving the root", unicodeEscape,
        "At least one filename does not form a valid path: \"../escape.txt\""},
+      {"a file named as a folder before it", entry("good", "file"),
+       "At least one filename names both a file and a folder: \"good\""},
+      {"a file below a file", entry("good/first.txt/inner.txt"),
+       "At least one filename names both a file and a folder: \"good/first.txt/inner.txt\""},
+      {"a folder entry named as a file after it", entry("last.txt/"),
+       "At least one filename names both a file and a folder: \"last.txt\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
