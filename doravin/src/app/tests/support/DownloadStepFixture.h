@@ -37,8 +37,8 @@ namespace qeth::app::testing {
 struct LoggedRequest {
   std::string uri;
   int status = 0;
-  unsigned long long bytes = 0;  // of the body sent, also when the client went away during it
   std::string range;             // the request's Range header; "-" without one
+  unsigned long long bytes = 0;  // of the body sent, also when the client went away during it
 };
 
 // A TCP proxy on loopback in front of a port that cuts every connection after a number of bytes
