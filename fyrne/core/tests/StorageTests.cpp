@@ -407,6 +407,34 @@ TYPED_TEST(StorageTest, ReadsShareTheStoredValueAndWritesCopyFirst) {
   EXPECT_EQ(*x, Any(10));
 }
 
+// setField runs no field constraint, not even the field's own: a constrained field holds what it
+// was given until its component is next built or changed.
+TYPED_TEST(StorageTest, SetFieldStoresTheValueAsGiven) {
+  Storage& storage = this->storage();
+  const EntityId entity = storage.create();
+  ASSERT_TRUE(storage.assign(entity, ComponentData<Level>(Level{2})));
+  const FieldInfo& value = typeInfo<Level>().getField("value");
+  struct Case {
+    const char* trace;
+    Any given;
+    int stored;
+  };
+  const Case cases[] = {
+      {"within the range", Any(3), 3},
+      {"above the range", Any(9), 9},
+      {"below the range", Any(0), 0},
+      {"an engaged optional above the range", Any(std::optional<int>(7)), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    ASSERT_TRUE(storage.setField(entity, value, Any(c.given)));
+    EXPECT_EQ(*storage.getField(entity, value), Any(c.stored));
+    EXPECT_EQ(storage.get<Level>(entity)->value()->value, c.stored);
+  }
+  ASSERT_TRUE(storage.patch<Level>(entity, [](Level&) {}));
+  EXPECT_EQ(storage.get<Level>(entity)->value()->value, 4) << "a change runs the constraint";
+}
+
 TYPED_TEST(StorageTest, ComponentsStayInTypeIdOrder) {
   Storage& storage = this->storage();
   const EntityId entity = storage.create();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fyrne::vfs::detail {
@@ -23,6 +24,32 @@ TEST(PathTreeTests, ParentsAreCreatedOnTheWayAndTheFirstEntryOfAPathWins) {
   EXPECT_EQ(tree.find("/a/b.txt")->second.record, 7);
   EXPECT_EQ(tree.find("/a/b.txt")->first, "/a/b.txt");
   EXPECT_EQ(tree.find("/b"), nullptr);
+}
+
+TEST(PathTreeTests, AnEntryClashingWithTheOtherKindIsReported) {
+  struct Case {
+    const char* trace;
+    std::vector<std::pair<const char*, bool>> entries;  // path, is a directory
+    bool lastAdded;
+  };
+  const Case cases[] = {
+      {"a file, then a file below it", {{"/clash", false}, {"/clash/child.txt", false}}, false},
+      {"a file below, then the file", {{"/clash/child.txt", false}, {"/clash", false}}, false},
+      {"a folder entry, then a file", {{"/clash", true}, {"/clash", false}}, false},
+      {"a file, then a folder entry", {{"/clash", false}, {"/clash", true}}, false},
+      {"a file deeper below a file", {{"/a/clash", false}, {"/a/clash/b/c.txt", false}}, false},
+      {"a folder implied, then listed", {{"/dir/child.txt", false}, {"/dir", true}}, true},
+      {"the same file twice", {{"/twice.txt", false}, {"/twice.txt", false}}, true},
+      {"names equal but for case", {{"/clash", false}, {"/Clash/child.txt", false}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    Tree tree;
+    for (std::size_t i = 0; i + 1 < c.entries.size(); ++i) {
+      ASSERT_TRUE(tree.add(Path(c.entries[i].first), c.entries[i].second, 1));
+    }
+    EXPECT_EQ(tree.add(Path(c.entries.back().first), c.entries.back().second, 2), c.lastAdded);
+  }
 }
 
 TEST(PathTreeTests, ChildrenAreSortedByNameThenFilesFirst) {

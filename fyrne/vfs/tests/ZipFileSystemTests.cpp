@@ -274,6 +274,12 @@ TEST_F(ZipFileSystemTests, BadEntriesStopIndexingWithTheirMessage) {
        "At least one filename does not form a valid path: \"a\\..\\..\\evil.txt\""},
       {"Unicode name leaving the root", unicodeEscape,
        "At least one filename does not form a valid path: \"../escape.txt\""},
+      {"a file named as a folder before it", entry("good", "file"),
+       "At least one filename names both a file and a folder: \"good\""},
+      {"a file below a file", entry("good/first.txt/inner.txt"),
+       "At least one filename names both a file and a folder: \"good/first.txt/inner.txt\""},
+      {"a folder entry named as a file after it", entry("last.txt/"),
+       "At least one filename names both a file and a folder: \"last.txt\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -489,15 +495,16 @@ TEST_F(ZipFileSystemTests, CopiesOntoWritableFileSystemsOnly) {
 }
 
 TEST_F(ZipFileSystemTests, ListsChildrenFromTheIndex) {
-  test::CraftedEntry dated = entry("m/x", "x");
+  test::CraftedEntry dated = entry("n/x", "x");
   dated.localExtra = test::timestampField(1, 1000);
   auto zip = fromBytes(craftZip({entry("z.txt"), entry("m"), dated, entry("a.txt")}));
   EXPECT_EQ(childrenOf(zip->getFile(Path("arc:/"))),
-            (Children{{"a.txt", false}, {"m", false}, {"m", true}, {"z.txt", false}}));
+            (Children{{"a.txt", false}, {"m", false}, {"n", true}, {"z.txt", false}}));
   EXPECT_EQ(childrenOf(zip->getFile(Path("arc:/z.txt"))), Children{});
+  EXPECT_EQ(childrenOf(zip->getFile(Path("arc:/n"))), (Children{{"x", false}}));
 
   auto iterator = zip->getFile(Path("arc:/m")).adapter().getChildIterator();
-  EXPECT_EQ(iterator, nullptr) << "the file m came first, so /m is a file";
+  EXPECT_EQ(iterator, nullptr) << "m is a file";
   iterator = zip->getFile(Path("arc:/")).adapter().getChildIterator();
   ASSERT_NE(iterator, nullptr);
   EXPECT_EQ(iterator->getName(), "a.txt");

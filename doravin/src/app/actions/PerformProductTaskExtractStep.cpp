@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,8 @@ using model::ExtractionProtocolItem;
 constexpr unsigned long long kSpaceMargin = 1048576;
 constexpr std::size_t kChunkSize = 65536;
 constexpr double kReportInterval = 0.25;
+// The least time between two progress reports; a test hook may change it.
+std::atomic<double> g_reportInterval{kReportInterval};
 // ZIP's DOS times step by 2 seconds.
 constexpr long long kTimeTolerance = 2'000'000'000;
 constexpr char kCanceledMessage[] = "Action was canceled";
@@ -519,7 +522,7 @@ ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& rela
         }
         written += chunk.size();
         m_progress.processedSize.value += chunk.size();
-        if (entrySize > 0 && m_context.secondsSinceLastProgress() >= kReportInterval) {
+        if (entrySize > 0 && m_context.secondsSinceLastProgress() >= g_reportInterval.load(std::memory_order_relaxed)) {
           const float within = static_cast<float>(written) / static_cast<float>(entrySize);
           m_context.setProgress(m_entryFraction + within * share, fyrne::Any(m_progress));
         }
@@ -599,12 +602,20 @@ fyrne::Result<PackageExtractProgress> ExtractRun::stopped() {
 }
 
 void ExtractRun::reportIfDue(float fraction) {
-  if (m_context.secondsSinceLastProgress() >= kReportInterval) {
+  if (m_context.secondsSinceLastProgress() >= g_reportInterval.load(std::memory_order_relaxed)) {
     m_context.setProgress(fraction, fyrne::Any(m_progress));
   }
 }
 
 }  // namespace
+
+void setExtractStepReportIntervalForTesting(double seconds) noexcept {
+  g_reportInterval.store(seconds, std::memory_order_relaxed);
+}
+
+void clearExtractStepReportIntervalForTesting() noexcept {
+  g_reportInterval.store(kReportInterval, std::memory_order_relaxed);
+}
 
 fyrne::Result<PackageExtractProgress> PerformProductTaskExtractStep::operator()(fyrne::ActionContext& context) const {
   return ExtractRun(*this, context).run();

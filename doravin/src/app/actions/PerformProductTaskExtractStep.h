@@ -41,4 +41,10 @@ struct PerformProductTaskExtractStep {
   static void bindFields(fyrne::TypeBuilder<PerformProductTaskExtractStep>& t);
 };
 
+// Test hook: the step reports progress when `seconds` have passed since its last report instead
+// of 0.25 s (0: at the start of every entry and after every chunk written), until it is cleared.
+// Set it while no step runs.
+void setExtractStepReportIntervalForTesting(double seconds) noexcept;
+void clearExtractStepReportIntervalForTesting() noexcept;
+
 }  // namespace qeth::app::actions

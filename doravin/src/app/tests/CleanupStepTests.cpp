@@ -440,7 +440,8 @@ TEST_F(CleanupStepTest, LargeRollbackReportsAndResumesAfterCancellation) {
 }
 
 // The driver extracts a 2,000-file archive in a process of its own and is killed at a random
-// moment; the rollback that follows, in a new process, leaves nothing of the product behind.
+// point of the work (after a number of written files drawn for each run); the rollback that
+// follows, in a new process, leaves nothing of the product behind.
 TEST_F(CleanupStepTest, RollbackAfterKilledExtractionLeavesNothing) {
   const char* fixed = std::getenv("QETH_TEST_SEED");
   const unsigned seed = fixed != nullptr && *fixed != '\0' ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10))
@@ -468,19 +469,19 @@ TEST_F(CleanupStepTest, RollbackAfterKilledExtractionLeavesNothing) {
                                             "installPath=" + installed().string(),
                                             "isComplete=0",
                                             "packageIds=29"};
-  std::uniform_int_distribution<int> delayUs(0, 3000);
-  int partialKills = 0;
+  std::uniform_int_distribution<int> killAfter(1, 300);
+  std::uniform_int_distribution<int> leeway(0, 8);
   for (int attempt = 0; attempt < 20; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    testing::killDriverWhileItWorks(
-        extract, [&] { return fs::exists(installed()) && !fs::is_empty(installed()); },
-        std::chrono::microseconds(delayUs(random)), std::chrono::microseconds(200));
-    partialKills += protocolFiles() == Names{"5_29.temp.protocol"} ? 1 : 0;
+    const int after = killAfter(random);
+    ASSERT_GE(testing::killExtractionAfterFiles(extract, after, after + leeway(random)), after);
+    // Killed during the extraction: files stand, and only the temporary protocol covers them.
+    ASSERT_TRUE(fs::exists(installed()) && !fs::is_empty(installed()));
+    EXPECT_EQ(protocolFiles(), Names{"5_29.temp.protocol"});
     ASSERT_EQ(testing::runDriverUntilDone(cleanup, 1, std::chrono::seconds(60)), "OK");
     ASSERT_FALSE(fs::exists(installed())) << testing::treeOf(installed()).size() << " entries remain";
     ASSERT_EQ(protocolFiles(), Names{});
   }
-  EXPECT_GE(partialKills, 10) << "most kills came during the extraction";
 }
 
 }  // namespace

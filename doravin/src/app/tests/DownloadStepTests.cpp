@@ -399,7 +399,8 @@ TEST_F(DownloadStepTest, DropsAtRandomPointsEndWithTheServedArchive) {
 }
 
 // The driver runs the step in a process of its own, which the test kills at random moments once
-// its transfer is under way, and finally lets finish.
+// its transfer is under way, and finally lets finish. nginx's log shows that each run resumed
+// where the killed one left the file.
 TEST_F(DownloadStepTest, KilledProcessesEndWithTheServedArchive) {
   constexpr unsigned long long kArchive = 16 * kMiB;
   const unsigned seed = testSeed();
@@ -416,19 +417,45 @@ TEST_F(DownloadStepTest, KilledProcessesEndWithTheServedArchive) {
   };
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayMs(0, 300);
+  // The Range header each run that asks nginx must send: the rest of what the file holds.
+  std::vector<std::string> ranges;
+  const auto expectRequest = [&](std::uintmax_t size) {
+    if (size < kArchive) {
+      ranges.push_back(size > 0 ? "bytes=" + std::to_string(size) + "-" : "-");
+    }
+  };
   std::size_t partialKills = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
     const std::uintmax_t before = fileSize();
+    expectRequest(before);
     testing::killDriverWhileItWorks(
         arguments, [&] { return fileSize() != before; }, std::chrono::milliseconds(delayMs(random)),
         std::chrono::milliseconds(2));
     const std::uintmax_t size = fileSize();
     partialKills += size > before && size < kArchive ? 1 : 0;
+    // nginx logs the killed run's request before the next run starts, so the log keeps their order.
+    ASSERT_EQ(waitForLoggedRequests(ranges.size()).size(), ranges.size());
   }
   EXPECT_GE(partialKills, 10U) << "most kills came during the transfer";
+  expectRequest(fileSize());
   const std::string outcome = testing::runDriverUntilDone(arguments, 5, std::chrono::seconds(60));
   EXPECT_EQ(outcome, "OK");
   EXPECT_EQ(sha256(readFile("slow.zip").value_or("")), sha256(m_nginx->content("slow.zip")));
+
+  // Each run after a kill that left part of the archive asked for the rest of it, and got it.
+  const std::vector<LoggedRequest> requests = waitForLoggedRequests(ranges.size());
+  ASSERT_GE(requests.size(), ranges.size());
+  unsigned long long served = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE("request " + std::to_string(i));
+    served += requests[i].bytes;
+    if (i < ranges.size()) {
+      EXPECT_EQ(requests[i].range, ranges[i]);
+      EXPECT_EQ(requests[i].status, ranges[i] == "-" ? 200 : 206);
+    }
+  }
+  EXPECT_LT(served, kArchive * requests.size()) << "bytes served over " << requests.size() << " runs";
 }
 
 }  // namespace

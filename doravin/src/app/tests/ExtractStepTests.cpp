@@ -716,18 +716,42 @@ TEST_F(ExtractStepTest, AdoptsOnlyAMatchingEarlierProtocol) {
 }
 
 TEST_F(ExtractStepTest, NeverWritesOutsideTheDestination) {
-  const fs::path parent = craftArchive(24, "parent", "a.txt\tsafe\n../evil.txt\tevil\n");
-  const fs::path invalid = craftArchive(25, "invalid", "a.txt\tsafe\nab\\xff.txt\tinvalid name\n");
+  // Archives refused whole, before anything is written: a name leaving the destination, a name
+  // that is no valid text, and a file and a folder of one name (in either order, and with the
+  // folder as an entry of its own), which cannot both stand in the destination.
+  const fs::path refused[] = {
+      craftArchive(24, "parent", "a.txt\tsafe\n../evil.txt\tevil\n"),
+      craftArchive(25, "invalid", "a.txt\tsafe\nab\\xff.txt\tinvalid name\n"),
+      craftArchive(30, "clash-file-first", "a.txt\tnew a\nclash\tfile\nclash/child.txt\tnew child\n"),
+      craftArchive(31, "clash-folder-first", "a.txt\tnew a\nclash/child.txt\tnew child\nclash\tfile\n"),
+      craftArchive(32, "clash-folder-entry", "clash/\t\nnew.txt\tnew\nclash\tfile\n"),
+  };
   const fs::path absolute = craftArchive(26, "absolute", "/abs/x.txt\tabsolute\n");
-  for (const auto& [packageId, archive] : {std::pair{24LL, parent}, std::pair{25LL, invalid}}) {
+  // What an earlier version left in the destination, with its protocol.
+  m_folder.write("content/X/dest/a.txt", "earlier a");
+  m_folder.write("content/X/dest/clash/child.txt", "earlier child");
+  model::ExtractionProtocol earlier;
+  earlier.variantId = kVariant;
+  earlier.versionId = kVersion - 1;
+  earlier.packageId = 33;
+  earlier.destPath = m_folder.path("content/X/dest");
+  earlier.filePaths = {{fyrne::Path("a.txt"), 9}, {fyrne::Path("clash/child.txt"), 13}};
+  earlier.dirPaths = {{fyrne::Path("clash"), 0}};
+  ASSERT_TRUE(host().runner().run(actions::SaveExtractionProtocol{earlier, false}));
+  const Tree before = treeOf(content("X"));
+  const std::vector<std::string> protocolsBefore = protocolFiles();
+  const std::string earlierProtocol = m_folder.read("settings/protocol/" + protocolsBefore.front());
+  for (const fs::path& archive : refused) {
     SCOPED_TRACE(archive.filename().string());
+    const long long packageId = std::stoll(archive.filename().string());
     const fyrne::Result<PackageExtractProgress> result = runStep(makeStep(packageId, archive, "X/dest"));
     const model::ProductTaskError* record = taskErrorOf(result);
     ASSERT_NE(record, nullptr) << describe(result);
     EXPECT_EQ(issuesOf(*record), std::vector{ProductTaskIssue::kInvalidArchive});
     EXPECT_EQ(record->relatedPath, fyrne::Path(archive.string()));
-    EXPECT_EQ(m_folder.names("content/X"), std::vector<std::string>{"dest"});
-    EXPECT_TRUE(m_folder.names("content/X/dest").empty());
+    EXPECT_EQ(treeOf(content("X")), before);
+    EXPECT_EQ(protocolFiles(), protocolsBefore);
+    EXPECT_EQ(m_folder.read("settings/protocol/" + protocolsBefore.front()), earlierProtocol);
   }
   // A leading "/" is dropped by the archive reader: the entry lands below the destination.
   const fyrne::Result<PackageExtractProgress> result = runStep(makeStep(26, absolute, "Abs"));
@@ -835,8 +859,9 @@ TEST(PartialFilePathTest, HiddenSiblingWithinTheNameLimit) {
             actions::makePartialFilePath(fyrne::Path("/c/" + longName + "x")));
 }
 
-// The driver extracts an archive in a process of its own, which the test kills at random moments
-// and starts again until a run succeeds.
+// The driver extracts an archive in a process of its own, which the test kills at random points
+// of the work (after a number of files, drawn for each run, that this run wrote) and starts again
+// until a run succeeds.
 TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
   const unsigned seed = testSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
@@ -863,29 +888,28 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
     }
     return count;
   };
-  std::uniform_int_distribution<int> delayUs(0, 2000);
-  std::size_t partialKills = 0;
+  // 24 runs write at most 24 * 80 of the 2,000 files, so each run ends with files still to write.
+  std::uniform_int_distribution<int> killAfter(1, 60);
+  std::uniform_int_distribution<int> leeway(0, 20);
   for (int attempt = 0; attempt < 24; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
     const std::size_t before = placed();
-    // The walk is under way once something new stands in the destination.
-    testing::killDriverWhileItWorks(
-        arguments, [&] { return placed() != before; }, std::chrono::microseconds(delayUs(random)),
-        std::chrono::microseconds(200));
-    const std::size_t after = placed();
-    partialKills += after > before && after < reference.size() ? 1 : 0;
+    const int after = killAfter(random);
+    ASSERT_GE(testing::killExtractionAfterFiles(arguments, after, after + leeway(random)), after);
+    // Each kill came in the middle of the walk: files of this run stand, others are still missing.
+    const std::size_t now = placed();
+    EXPECT_GT(now, before);
+    EXPECT_LT(now, reference.size());
     // Whatever the moment, a protocol lists everything the runs have placed so far.
-    if (after > 0) {
-      const std::optional<model::ExtractionProtocol> temporary = protocol(29, true);
-      ASSERT_TRUE(temporary.has_value()) << "attempt " << attempt;
-      const std::set<std::string> listed = listedPaths(*temporary);
-      for (const auto& [name, node] : treeOf(content("K"))) {
-        if (!name.ends_with(".part")) {
-          ASSERT_TRUE(listed.contains(name)) << name << " is in no protocol after attempt " << attempt;
-        }
+    const std::optional<model::ExtractionProtocol> temporary = protocol(29, true);
+    ASSERT_TRUE(temporary.has_value());
+    const std::set<std::string> listed = listedPaths(*temporary);
+    for (const auto& [name, node] : treeOf(content("K"))) {
+      if (!name.ends_with(".part")) {
+        ASSERT_TRUE(listed.contains(name)) << name << " is in no protocol";
       }
     }
   }
-  EXPECT_GE(partialKills, 12U) << "most kills came during the walk";
   const std::string outcome = testing::runDriverUntilDone(arguments, 5, std::chrono::seconds(120));
   ASSERT_EQ(outcome, "OK");
   const Tree extracted = withoutFolderTimes(treeOf(content("K")));

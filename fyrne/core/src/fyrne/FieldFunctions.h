@@ -13,6 +13,9 @@ struct FieldFunctions {
   // record or the value has no accepted form. Texts, paths, containers and records are moved
   // out of `value`.
   bool (*setter)(Any& owner, Any& value) = nullptr;
+  // Writes like `setter` but leaves the field's constraint out (the storages' field writes run
+  // none); the same function as `setter` for a field without a constraint.
+  bool (*unconstrainedSetter)(Any& owner, Any& value) = nullptr;
   // A copy of the field's value (an optional member: the optional itself); the default of
   // the field's type when the owner holds no record.
   Any (*getter)(const Any& owner) = nullptr;

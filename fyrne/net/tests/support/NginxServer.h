@@ -32,7 +32,8 @@ namespace fyrne::net::test {
 //   /moved/NAME     302 to /files/NAME
 //   /to-http/NAME   302 to the plain-http address http://127.0.0.1:<port>/files/NAME
 //   /slow/NAME      the file at 2 MiB per second, Range answered with 206
-// Every request is logged as "<method> <uri> <protocol> <status> "<authorization>" "<range>"".
+// Every request is logged as "<method> <uri> <protocol> <status> <body bytes sent> "<authorization>"
+// "<range>"".
 class NginxServer {
 public:
   struct GeneratedFile {
@@ -121,7 +122,7 @@ private:
         << "pid " << prefix << "/nginx.pid;\nerror_log " << prefix << "/error.log;\n"
         << "events { worker_connections 256; }\n"
         << "http {\n"
-        << "  log_format test '$request_method $request_uri $server_protocol $status \"$http_authorization\" \"$http_range\"';\n"
+        << "  log_format test '$request_method $request_uri $server_protocol $status $body_bytes_sent \"$http_authorization\" \"$http_range\"';\n"
         << "  access_log " << prefix << "/access.log test;\n"
         << "  client_body_temp_path " << prefix << "/temp/body;\n"
         << "  proxy_temp_path " << prefix << "/temp/proxy;\n"

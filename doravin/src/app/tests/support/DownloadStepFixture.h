@@ -37,7 +37,8 @@ namespace qeth::app::testing {
 struct LoggedRequest {
   std::string uri;
   int status = 0;
-  std::string range;  // the request's Range header; "-" without one
+  std::string range;             // the request's Range header; "-" without one
+  unsigned long long bytes = 0;  // of the body sent, also when the client went away during it
 };
 
 // A TCP proxy on loopback in front of a port that cuts every connection after a number of bytes
@@ -146,13 +147,14 @@ protected:
   std::vector<LoggedRequest> loggedRequests() const {
     std::vector<LoggedRequest> requests;
     for (const std::string& line : m_nginx->accessLog()) {
-      // "<method> <uri> <protocol> <status> "<authorization>" "<range>""
+      // "<method> <uri> <protocol> <status> <body bytes> "<authorization>" "<range>""
       LoggedRequest request;
       const std::size_t uriStart = line.find(' ') + 1;
       const std::size_t uriEnd = line.find(' ', uriStart);
       const std::size_t statusStart = line.find(' ', uriEnd + 1) + 1;
       request.uri = line.substr(uriStart, uriEnd - uriStart);
       request.status = std::stoi(line.substr(statusStart, 3));
+      request.bytes = std::stoull(line.substr(statusStart + 4));
       const std::size_t rangeEnd = line.rfind('"');
       const std::size_t rangeStart = line.rfind('"', rangeEnd - 1) + 1;
       request.range = line.substr(rangeStart, rangeEnd - rangeStart);

@@ -32,6 +32,34 @@ inline void killDriverWhileItWorks(const std::vector<std::string>& arguments, co
   }
 }
 
+// Starts the extract step in the driver with `arguments` plus "holdAfterFiles=<hold>", reads the
+// progress it prints and kills it with SIGKILL as soon as it reports `killAfter` files written
+// (killAfter <= hold). The driver works on while the test reads and kills, up to its hold, so the
+// kill lands at a moment that differs from run to run but always after `killAfter` and before
+// `hold + 1` files of this run were written. Returns the last count it read, or -1 when the driver
+// ended or stayed silent for `silence` before reaching `killAfter`. Returns once it has ended.
+inline int killExtractionAfterFiles(std::vector<std::string> arguments, int killAfter, int hold,
+                                    std::chrono::seconds silence = std::chrono::seconds(60)) {
+  arguments.push_back("holdAfterFiles=" + std::to_string(hold));
+  fyrne::net::test::ChildProcess driver(arguments);
+  int written = -1;
+  while (written < killAfter) {
+    const std::string line = driver.readLine(silence);
+    if (line.starts_with("extracted ")) {
+      written = std::stoi(line.substr(10));
+    } else if (line != "held") {
+      return -1;  // ended (or said something else) before it got that far
+    }
+  }
+  if (driver.running() && driver.pid() > 0) {
+    ::kill(driver.pid(), SIGKILL);
+  }
+  while (driver.running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return written;
+}
+
 // Runs the driver until it prints "OK", at most `runs` times; returns the last line it printed.
 inline std::string runDriverUntilDone(const std::vector<std::string>& arguments, int runs,
                                       std::chrono::seconds timeout) {

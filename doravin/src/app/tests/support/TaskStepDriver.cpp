@@ -11,6 +11,13 @@
 // the last five set up the local product and its install plan). The cloud API endpoints and the trusted certificates come
 // from the environment, as for the program. Prints "OK" and exits with 0 when the step succeeds;
 // prints the error and exits with 1 when it fails, with 2 for arguments it does not understand.
+//
+// With "holdAfterFiles=<n>" the extract step reports its progress at every entry and every chunk
+// written, and the driver prints "extracted <files written by this run>" for each report; at the
+// first report with n files written it prints "held" and stops there until it is killed. A test
+// thus kills it at a point of the work it chose, whatever the machine's speed.
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -18,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/actions/PerformProductTaskCleanupStep.h"
 #include "app/actions/PerformProductTaskDownloadStep.h"
@@ -31,6 +39,7 @@
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/debug/ProfilerUtil.h"
 #include "support/GuiStandInModule.h"
+#include "support/TaskStepRun.h"
 #include "support/TaskStepSystem.h"
 
 namespace {
@@ -144,6 +153,31 @@ bool prepareCleanupTask(fyrne::Storage& storage, fyrne::EntityId task, const Fie
   return storage.assignOrUpdate(task, std::move(local)) && storage.assignOrUpdate(task, std::move(plan));
 }
 
+// Runs the extract step's body with a report at every entry and chunk, printing each report's
+// count of written files, and holds at the first report with `hold` files written.
+int runExtractHeld(fyrne::System& system, fyrne::EntityId task, const fyrne::Any& step, long long hold) {
+  using qeth::app::actions::PackageExtractProgress;
+  qeth::app::actions::setExtractStepReportIntervalForTesting(0.0);
+  std::vector<qeth::app::testing::StepReport<PackageExtractProgress>> reports;
+  const fyrne::Result<PackageExtractProgress> result = qeth::app::testing::runTaskStep<PackageExtractProgress>(
+      system.actionRunner(), system.storage(), task, *step.tryGet<qeth::app::actions::PerformProductTaskExtractStep>(),
+      reports, [hold](fyrne::detail::ActionState&, const qeth::app::testing::StepReport<PackageExtractProgress>& report) {
+        const int written = report.progress.extractedFileCount;
+        std::printf("extracted %d\n", written);
+        if (written >= hold) {
+          std::printf("held\n");
+          std::fflush(stdout);
+          for (;;) {
+            ::pause();
+          }
+        }
+        std::fflush(stdout);
+      });
+  std::printf("%s\n", result ? "OK" : std::string(result.error().message()).c_str());
+  std::fflush(stdout);
+  return result ? 0 : 1;
+}
+
 // A step the driver can run: its value built from the fields, and what the task entity needs
 // beyond the stand-in system's defaults.
 struct DriverStep {
@@ -198,6 +232,10 @@ int main(int argc, char** argv) {
   if (driverStep.prepare && !driverStep.prepare(system.storage(), *task, fields)) {
     std::fprintf(stderr, "missing or malformed task fields for %s\n", argv[1]);
     return 2;
+  }
+  if (const std::optional<long long> hold = number(fields, "holdAfterFiles");
+      hold && std::string_view(argv[1]) == "PerformProductTaskExtractStep") {
+    return runExtractHeld(system, *task, *step, *hold);
   }
   fyrne::Result<fyrne::Any> result = system.actionRunner().run(std::move(*step), *task);
   std::printf("%s\n", result ? "OK" : std::string(result.error().message()).c_str());

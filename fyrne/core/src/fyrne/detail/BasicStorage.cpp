@@ -993,6 +993,9 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setField(EntityId entity, co
   if (field.functions == nullptr || field.functions->setter == nullptr || field.isReadOnly) {
     return Error("Field can not be set");
   }
+  // The value is stored as given: no field constraint runs here, also not the field's own.
+  const auto write = field.functions->unconstrainedSetter;
+  FYRNE_ASSERT(write != nullptr);
   std::lock_guard guard(m_lock);
   EntityData* entData = findEntity(entity);
   if (entData == nullptr) {
@@ -1017,7 +1020,7 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setField(EntityId entity, co
     }
     const EntityTypeKey index{parent, type};
     removeIndexKey(index, it->component);
-    const bool accepted = field.functions->setter(*it->component.data(), consumed);
+    const bool accepted = write(*it->component.data(), consumed);
     // The key of whatever the field now holds: the new one, or the old one after a refusal.
     const bool noKeyCollision = addIndexKey(index, entity, it->component);
     FYRNE_ASSERT(noKeyCollision);
@@ -1028,7 +1031,7 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setField(EntityId entity, co
     if (it->component.useCount() > 1) {
       it->component.detach();
     }
-    if (!field.functions->setter(*it->component.data(), consumed)) {
+    if (!write(*it->component.data(), consumed)) {
       return Error("Field type mismatch");
     }
   }

@@ -482,6 +482,7 @@ struct FieldOps {
     functions = FieldFunctions{};
     if constexpr (Access::kWritable) {
       functions.setter = &setter;
+      functions.unconstrainedSetter = &setter;
     }
     functions.getter = &getter;
     if constexpr (!Access::kDerived && !kOptional) {

@@ -123,7 +123,12 @@ void ZipFileSystem::Pimpl::buildIndex(const ZipFileSystem::CancelCheck& cancelCh
       error = Error("At least one filename does not form a valid path: \"{}\"", name);
       break;
     }
-    index.add(path, entry.isDirectory(), ZipRecord{static_cast<std::uint32_t>(i), entry.uncompressedSize, local->time});
+    // A file and a folder of one name cannot both be extracted: the archive is refused whole.
+    if (!index.add(path, entry.isDirectory(),
+                   ZipRecord{static_cast<std::uint32_t>(i), entry.uncompressedSize, local->time})) {
+      error = Error("At least one filename names both a file and a folder: \"{}\"", name);
+      break;
+    }
     totalSize += entry.uncompressedSize;
   }
   if (error) {

@@ -71,13 +71,18 @@ public:
   }
 
   // Adds `entry` (valid and absolute) unless its key is present: the first entry of a path
-  // wins, and a directory created on the way keeps its zero record when listed later.
-  void add(const Path& entry, bool isDirectory, const Record& record) {
+  // wins, and a directory created on the way keeps its zero record when listed later. Returns
+  // false when the entry clashes with what the tree holds: its path is there as the other kind
+  // (a file where a directory was listed or implied, or the reverse), or one of its parents is
+  // a file. A tree that met a clash lists both kinds under one name and is to be discarded.
+  bool add(const Path& entry, bool isDirectory, const Record& record) {
     FYRNE_ASSERT(entry.valid());
     FYRNE_ASSERT(entry.isAbsolute());
-    if (!m_map.try_emplace(std::string(keyOf(entry)), Node{record, isDirectory, {}}).second) {
-      return;
+    const auto [added, inserted] = m_map.try_emplace(std::string(keyOf(entry)), Node{record, isDirectory, {}});
+    if (!inserted) {
+      return added->second.isDirectory == isDirectory;
     }
+    bool consistent = true;
     Path current = entry;
     bool flag = isDirectory;
     while (current.segmentCount() > 0) {
@@ -85,11 +90,13 @@ public:
       FYRNE_ASSERT(parent.valid());
       FYRNE_ASSERT(parent.isAbsolute());
       Node& parentNode = m_map.try_emplace(std::string(keyOf(parent)), Node{Record{}, true, {}}).first->second;
+      consistent = consistent && parentNode.isDirectory;
       insertChild(parentNode.children, Child{std::string(current.filename()), flag});
       flag = true;
       current = std::move(parent);
     }
     FYRNE_ASSERT(m_map.count("/") == 1);
+    return consistent;
   }
 
   // The entry of `key`, or null.
