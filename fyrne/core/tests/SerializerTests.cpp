@@ -460,6 +460,14 @@ TEST_F(SerializerTests, ErrorTexts) {
       {"specialized array from an object",
        [] { return message(plain().fromJson(document(Json::parse(R"({"k":1})")), typeInfo<Array<long long>>())); },
        "Failed to unserialize Int64Array from object"},
+      // Refused by their form, before the members are read as records (which would fail for
+      // the members instead, naming no mismatch).
+      {"array of records from an object",
+       [] { return message(plain().fromJson(document(Json::parse(R"({"id":1})")), typeInfo<Array<Named>>())); },
+       "Failed to unserialize NamedArray from object"},
+      {"dictionary of records from an array",
+       [] { return message(plain().fromJson(document(Json::parse("[1]")), typeInfo<Dictionary<Named>>())); },
+       "Failed to unserialize NamedDictionary from array"},
       {"primitive reading of a record",
        [] { return message(detail::primitiveFromJson(Json(1), typeInfo<Settings>())); },
        "Type mismatch, expected primitive"},

@@ -192,6 +192,7 @@ TEST_F(AppCloudModuleTest, SigningInSyncsEveryPartnersCatalogIntoTheAccountsCata
            std::ranges::all_of(partners, [&](EntityId p) { return phaseOf(p) == CatalogSyncPhase::kComplete; });
   }));
 
+  ASSERT_TRUE(component<model::AppState>(m_root));
   EXPECT_EQ(component<model::AppState>(m_root)->status, AppStatus::kOnline);
   EXPECT_EQ(m_api->requestsTo(std::string(cloud::test::kTokenPath)).size(), 1U) << "the stored tokens were renewed";
 

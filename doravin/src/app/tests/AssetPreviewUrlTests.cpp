@@ -65,7 +65,7 @@ TEST_F(AssetPreviewUrlTest, HandsOnOnlyHttpsAddresses) {
                                               "file:///etc/hosts", ""};
   json routes = json::object();
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    routes[getRoute("/files/" + std::to_string(i + 1) + "/download")] = {download(addresses[i])};
+    routes[getRoute("/files/" + std::to_string(i + 1) + "/download")] = json::array({download(addresses[i])});
   }
   start({{"routes", routes}});
   for (std::size_t i = 0; i < addresses.size(); ++i) {

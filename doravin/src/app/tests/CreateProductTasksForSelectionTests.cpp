@@ -77,7 +77,8 @@ protected:
   void startWithPackages(const std::vector<json>& packageLists) {
     json routes = {{getRoute("/packages"), packageLists}};
     for (int id = 1; id <= 9; ++id) {
-      routes[getRoute("/packages/" + std::to_string(id) + "/files")] = {listingAnswer({listedFile("A/a.wav")})};
+      routes[getRoute("/packages/" + std::to_string(id) + "/files")] =
+          json::array({listingAnswer({listedFile("A/a.wav")})});
     }
     startWith(routes);
     ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppData{}).hasValue());

@@ -87,7 +87,15 @@ protected:
     return addChild(std::move(local));
   }
 
-  LocalProductVariant localOf(fyrne::EntityId entity) { return *storage().get<LocalProductVariant>(entity)->value(); }
+  // The entity's local product; a failure and an empty record when the run took it away.
+  LocalProductVariant localOf(fyrne::EntityId entity) {
+    const auto local = storage().get<LocalProductVariant>(entity);
+    if (!local || local->value() == nullptr) {
+      ADD_FAILURE() << "the entity has no local product";
+      return {};
+    }
+    return *local->value();
+  }
   void setNames(fyrne::EntityId entity, const Names& names) {
     fyrne::Dictionary<std::string> map;
     for (const auto& [key, value] : names) {
@@ -133,7 +141,7 @@ TEST_F(ExtractionProtocolRestoreTest, PresentProtocolsAreNeitherListedNorWritten
 // One unusable protocol rebuilds all of them; the map then names exactly the listed packages.
 TEST_F(ExtractionProtocolRestoreTest, OneMissingProtocolRebuildsEveryProtocol) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   start({{"routes", routes}});
   const fyrne::EntityId product = addProduct();
 
@@ -272,7 +280,7 @@ TEST_F(ExtractionProtocolRestoreTest, AGivenPackageListWorksOffline) {
 TEST_F(ExtractionProtocolRestoreTest, AFailedListingChangesNothing) {
   json routes = listings();
   routes.erase(getRoute("/packages/2/files"));  // answered with 404
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   start({{"routes", routes}});
   const fyrne::EntityId product = addProduct();
   setNames(product, {{"1", "12_1.protocol"}});

@@ -139,8 +139,10 @@ TEST_F(LegacyImportEndToEndTest, FirstStartImportsTheEarlierDataAndTheCatalogSyn
   const std::optional<EntityId> imported = childById<model::LocalProductVariant>(m_root, 100);
   ASSERT_TRUE(imported.has_value());
   EXPECT_EQ(childById<model::LocalProductVariant>(m_root, 200), catalogEntity) << "imported onto the catalog entity";
+  ASSERT_TRUE(component<model::LocalProductVariant>(catalogEntity));
   EXPECT_EQ(component<model::LocalProductVariant>(catalogEntity)->variant.productName, "Catalog name");
   EXPECT_EQ(component<model::LocalProductVariant>(*imported)->variant.productName, "Strings");
+  ASSERT_TRUE(component<cloud::model::AuthData>(m_root));
   EXPECT_EQ(component<cloud::model::AuthData>(m_root)->refresh_token, "r-legacy");
 
   ASSERT_TRUE(host().tickUntil([&] {
@@ -174,11 +176,13 @@ TEST_F(LegacyImportEndToEndTest, FirstStartImportsTheEarlierDataAndTheCatalogSyn
     EXPECT_FALSE(has<model::ProductImportedTag>(p.entity)) << "confirmed";
     EXPECT_TRUE(has<model::ProductInstalledTag>(p.entity));
     const std::string cloudName = "Product " + std::to_string(p.variantId);
+    ASSERT_TRUE(component<model::ProductVariant>(p.entity));
     EXPECT_EQ(component<model::ProductVariant>(p.entity)->productName, cloudName);
-    const model::LocalProductVariant local = *component<model::LocalProductVariant>(p.entity);
-    EXPECT_EQ(local.variant.productName, cloudName);
-    EXPECT_EQ(local.versionStr, "1.0.0");
-    EXPECT_EQ(local.extractionProtocolFileNames.size(), 1U) << "the protocols were rebuilt";
+    const std::optional<model::LocalProductVariant> local = component<model::LocalProductVariant>(p.entity);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->variant.productName, cloudName);
+    EXPECT_EQ(local->versionStr, "1.0.0");
+    EXPECT_EQ(local->extractionProtocolFileNames.size(), 1U) << "the protocols were rebuilt";
     const auto sameVariant = [&](EntityId entity) {
       return component<model::ProductVariant>(entity)->variantId == p.variantId;
     };

@@ -118,7 +118,7 @@ TEST_F(PartnerCatalogSyncTest, AnEmptyCatalogRequestsNoPageAndRemovesEveryEntry)
 TEST_F(PartnerCatalogSyncTest, EachVariantIsMirroredWithItsVersionsAddressAndGroups) {
   const std::vector<json> items = {
       variant(501, {version(5011, "2.0.0", false), version(5012, "1.0.0", false)}, "https://store.example/501"),
-      variant(502, json::array()),
+      variant(502, {}),
       variant(503, {version(5031, "1.0.0")}, ""),
       variant(504, {version(5041, "3.0.0", false, 0), version(5042, "2.0.0", true), version(5043, "1.0.0", true, 3)},
               "https://store.example/504", {12, 15}),

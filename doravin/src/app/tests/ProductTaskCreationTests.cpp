@@ -86,7 +86,7 @@ protected:
 
 TEST_F(ProductTaskCreationTest, PreparationFailuresStoreNothing) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
 
   struct Row {
@@ -237,6 +237,7 @@ TEST_F(ProductTaskCreationTest, TheArchiveRootComesFromTheListings) {
     first = first.value_or(product);
     const auto result = create(product, download());
     ASSERT_TRUE(result) << describe(result);
+    ASSERT_TRUE(componentOf<ProductInstallData>(product));
     EXPECT_EQ(componentOf<ProductInstallData>(product)->archiveRootPath, Path(row.root));
     std::vector<std::string> listed;
     const std::vector<json> requests = listingRequests();
@@ -251,28 +252,30 @@ TEST_F(ProductTaskCreationTest, TheArchiveRootComesFromTheListings) {
   const auto again = create(*first, download());
   ASSERT_TRUE(again) << describe(again);
   EXPECT_EQ(api().requests().size(), before);
+  ASSERT_TRUE(componentOf<ProductInstallData>(*first));
   EXPECT_EQ(componentOf<ProductInstallData>(*first)->archiveRootPath, Path("/A"));
 }
 
 TEST_F(ProductTaskCreationTest, ThePlanAddsUpThePackages) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   const EntityId product = addProduct(20, "Strings");
 
   const auto result = create(product, download());
   ASSERT_TRUE(result) << describe(result);
-  const ProductInstallData plan = *componentOf<ProductInstallData>(product);
-  EXPECT_EQ(plan.versionId, 7);
-  EXPECT_EQ(plan.versionStr, "2.0.7");
-  ASSERT_EQ(plan.packages.size(), 3U);
-  EXPECT_EQ(plan.largestDownloadSize.value, kLargest);
-  EXPECT_EQ(plan.totalDownloadSize.value, 8000U);
-  EXPECT_EQ(plan.totalExtractedSize.value, kTotalExtracted);
-  EXPECT_EQ(plan.maxPathLength, 40);
-  EXPECT_EQ(plan.tempPath, disk("temp"));
-  EXPECT_EQ(plan.installPath, disk("content/Strings"));
-  EXPECT_FALSE(plan.previousLocalProductVariant);
+  const std::optional<ProductInstallData> plan = componentOf<ProductInstallData>(product);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->versionId, 7);
+  EXPECT_EQ(plan->versionStr, "2.0.7");
+  ASSERT_EQ(plan->packages.size(), 3U);
+  EXPECT_EQ(plan->largestDownloadSize.value, kLargest);
+  EXPECT_EQ(plan->totalDownloadSize.value, 8000U);
+  EXPECT_EQ(plan->totalExtractedSize.value, kTotalExtracted);
+  EXPECT_EQ(plan->maxPathLength, 40);
+  EXPECT_EQ(plan->tempPath, disk("temp"));
+  EXPECT_EQ(plan->installPath, disk("content/Strings"));
+  EXPECT_FALSE(plan->previousLocalProductVariant);
   EXPECT_FALSE(componentOf<model::ProductTask>(product)) << "a check only";
 }
 
@@ -280,7 +283,7 @@ TEST_F(ProductTaskCreationTest, ThePlanAddsUpThePackages) {
 // total and 1 MiB. The figures go into the error.
 TEST_F(ProductTaskCreationTest, FreeSpaceIsCheckedOnBothVolumes) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
 
   struct Row {
@@ -327,7 +330,7 @@ TEST_F(ProductTaskCreationTest, FreeSpaceIsCheckedOnBothVolumes) {
 // write, hence the tolerance).
 TEST_F(ProductTaskCreationTest, FreeSpaceIsTheVolumesFreeBytes) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   fyrne::platform::clearVolumeSpaceForTesting();
   patchSettings([](model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
@@ -345,7 +348,7 @@ TEST_F(ProductTaskCreationTest, FreeSpaceIsTheVolumesFreeBytes) {
 // allow everything).
 TEST_F(ProductTaskCreationTest, FoldersThatCannotBeEnteredOrAreFiles) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   const auto lock = [this](std::string_view relative) {
     fs::create_directories(m_folder.native("disk/" + std::string(relative)));
@@ -385,6 +388,7 @@ TEST_F(ProductTaskCreationTest, FoldersThatCannotBeEnteredOrAreFiles) {
     const auto result = create(product, row.isUpdate ? update() : download());
     EXPECT_EQ(issuesOf(result), row.issues) << describe(result);
     if (row.blocked == "content") {
+      ASSERT_TRUE(componentOf<ProductInstallData>(product));
       EXPECT_FALSE(componentOf<ProductInstallData>(product)->installPath.valid());
     }
     if (!row.isFile) {
@@ -401,7 +405,7 @@ TEST_F(ProductTaskCreationTest, FoldersThatCannotBeEnteredOrAreFiles) {
 // for it, and that error lists the accepted issues too.
 TEST_F(ProductTaskCreationTest, AcceptedIssuesAndTheLocationConfirmation) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   setFreeSpace("temp", 10);
   setFreeSpace("content", 10);
@@ -425,7 +429,7 @@ TEST_F(ProductTaskCreationTest, AcceptedIssuesAndTheLocationConfirmation) {
 // An update goes into the installed folder, which may hold only entries that do not count.
 TEST_F(ProductTaskCreationTest, AnUpdateUsesTheInstalledFolder) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   const EntityId product = addProduct(20, "Strings");
   const Path installed = disk("installed/Strings");
@@ -438,6 +442,7 @@ TEST_F(ProductTaskCreationTest, AnUpdateUsesTheInstalledFolder) {
 
   const auto hidden = create(product, action);
   ASSERT_TRUE(hidden) << describe(hidden);
+  ASSERT_TRUE(componentOf<ProductInstallData>(product));
   EXPECT_EQ(componentOf<ProductInstallData>(product)->installPath, installed);
 
   m_folder.write("disk/installed/Strings/song.wav", "x");
@@ -467,7 +472,7 @@ TEST_F(ProductTaskCreationTest, AnUpdateToAnotherVersionNeedsItsProtocols) {
 // the install folder.
 TEST_F(ProductTaskCreationTest, OtherProductsInTheWay) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
 
   struct Row {
@@ -524,6 +529,7 @@ TEST_F(ProductTaskCreationTest, LongPathsNeedTheSystemsSupport) {
   const EntityId fits = addProduct(20, name);
   const auto passed = create(fits, download());
   ASSERT_TRUE(passed) << describe(passed);
+  ASSERT_TRUE(componentOf<ProductInstallData>(fits));
   EXPECT_EQ(componentOf<ProductInstallData>(fits)->installPath.text().size(), 200U);
 
   const EntityId tooLong = addProduct(21, name);
@@ -533,7 +539,7 @@ TEST_F(ProductTaskCreationTest, LongPathsNeedTheSystemsSupport) {
 
 TEST_F(ProductTaskCreationTest, ACheckOnlyStoresThePlan) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   const EntityId product = addProduct(20, "Strings");
   const LocalProductVariant before = install(product, disk("installed/Strings"), 6);
@@ -542,9 +548,10 @@ TEST_F(ProductTaskCreationTest, ACheckOnlyStoresThePlan) {
   ASSERT_TRUE(result) << describe(result);
   EXPECT_TRUE(componentOf<ProductInstallData>(product));
   EXPECT_FALSE(componentOf<model::ProductTask>(product));
-  const LocalProductVariant after = *componentOf<LocalProductVariant>(product);
-  EXPECT_EQ(after.versionId, before.versionId);
-  EXPECT_TRUE(after.isComplete);
+  const std::optional<LocalProductVariant> after = componentOf<LocalProductVariant>(product);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->versionId, before.versionId);
+  EXPECT_TRUE(after->isComplete);
 }
 
 // Records, in order, whether the entity held the new local product when its task arrived.
@@ -563,7 +570,7 @@ struct TaskArrival {
 
 TEST_F(ProductTaskCreationTest, CreatingTheTaskWritesTheLocalProductFirst) {
   json routes = listings();
-  routes[getRoute("/packages")] = {threePackages()};
+  routes[getRoute("/packages")] = json::array({threePackages()});
   startWith(routes);
   auto* signals = dynamic_cast<fyrne::detail::StorageSignalInterface*>(&storage());
   ASSERT_NE(signals, nullptr);
@@ -585,33 +592,38 @@ TEST_F(ProductTaskCreationTest, CreatingTheTaskWritesTheLocalProductFirst) {
   EXPECT_FALSE(componentOf<model::ProductTaskCompletedTag>(fresh));
   EXPECT_FALSE(componentOf<model::ProductTaskSuspendedTag>(fresh));
   EXPECT_FALSE(componentOf<model::ProductTaskCleanupTag>(fresh));
-  const LocalProductVariant local = *componentOf<LocalProductVariant>(fresh);
-  EXPECT_EQ(local.versionId, 7);
-  EXPECT_EQ(local.versionStr, "2.0.7");
-  EXPECT_EQ(local.partnerId, 3);
-  EXPECT_EQ(local.installPath, disk("content/Strings"));
-  EXPECT_FALSE(local.isComplete);
-  EXPECT_TRUE(local.extractionProtocolFileNames.empty());
-  const model::ProductTask task = *componentOf<model::ProductTask>(fresh);
-  EXPECT_EQ(task.kind, ProductTaskKind::kDownload);
-  EXPECT_EQ(task.stage, ProductTaskStage::kProcess);
-  EXPECT_EQ(task.phase, ProductTaskPhase::kPending);
-  EXPECT_EQ(task.existingFilesPolicy, ExistingFilesPolicy::kSkip);
-  EXPECT_FALSE(task.removePreviousVersionFiles);
-  EXPECT_EQ(task.installPath, disk("content/Strings"));
-  EXPECT_EQ(task.tempPath, disk("temp"));
-  EXPECT_NE(task.startTime, fyrne::TimePoint{});
+  const std::optional<LocalProductVariant> local = componentOf<LocalProductVariant>(fresh);
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->versionId, 7);
+  EXPECT_EQ(local->versionStr, "2.0.7");
+  EXPECT_EQ(local->partnerId, 3);
+  EXPECT_EQ(local->installPath, disk("content/Strings"));
+  EXPECT_FALSE(local->isComplete);
+  EXPECT_TRUE(local->extractionProtocolFileNames.empty());
+  const std::optional<model::ProductTask> task = componentOf<model::ProductTask>(fresh);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->kind, ProductTaskKind::kDownload);
+  EXPECT_EQ(task->stage, ProductTaskStage::kProcess);
+  EXPECT_EQ(task->phase, ProductTaskPhase::kPending);
+  EXPECT_EQ(task->existingFilesPolicy, ExistingFilesPolicy::kSkip);
+  EXPECT_FALSE(task->removePreviousVersionFiles);
+  EXPECT_EQ(task->installPath, disk("content/Strings"));
+  EXPECT_EQ(task->tempPath, disk("temp"));
+  EXPECT_NE(task->startTime, fyrne::TimePoint{});
 
   const EntityId installed = addProduct(21, "Brass");
   const LocalProductVariant previous = install(installed, disk("installed/Brass"), 6);
   action.taskKind = ProductTaskKind::kUpdate;
   const auto updated = create(installed, action);
   ASSERT_TRUE(updated) << describe(updated);
-  const ProductInstallData plan = *componentOf<ProductInstallData>(installed);
-  ASSERT_TRUE(plan.previousLocalProductVariant);
-  EXPECT_EQ(plan.previousLocalProductVariant->versionId, 6);
-  EXPECT_EQ(plan.previousLocalProductVariant->installPath, previous.installPath);
+  const std::optional<ProductInstallData> plan = componentOf<ProductInstallData>(installed);
+  ASSERT_TRUE(plan);
+  ASSERT_TRUE(plan->previousLocalProductVariant);
+  EXPECT_EQ(plan->previousLocalProductVariant->versionId, 6);
+  EXPECT_EQ(plan->previousLocalProductVariant->installPath, previous.installPath);
+  ASSERT_TRUE(componentOf<model::ProductTask>(installed));
   EXPECT_TRUE(componentOf<model::ProductTask>(installed)->removePreviousVersionFiles);
+  ASSERT_TRUE(componentOf<LocalProductVariant>(installed));
   EXPECT_EQ(componentOf<LocalProductVariant>(installed)->versionId, 7);
 
   EXPECT_EQ(arrival.localVersions, (std::vector<long long>{7, 7})) << "each task found its new local product";

@@ -104,6 +104,7 @@ TEST_F(SignInActionsTest, RenewingTheSignInSyncsDetailsPartnersTokensAndUserInTh
     EXPECT_TRUE(has<RequireSyncTag>(entity));
     EXPECT_TRUE(has<cloud::model::PartnerUserAssociation>(entity));
   }
+  ASSERT_TRUE(component<cloud::model::AuthData>(m_root));
   EXPECT_EQ(component<cloud::model::AuthData>(m_root)->refresh_token, recordFixture("token.json")["refresh_token"]);
 }
 
@@ -148,7 +149,7 @@ TEST_F(SignInActionsTest, ACodeFromThePartnersSignInPageIsExchanged) {
 
 TEST_F(SignInActionsTest, NewPartnersAreMarkedEvenWhenTheTokenRequestFails) {
   json routes = signInRoutes();
-  routes["POST " + std::string(kTokenPath)] = {jsonAnswer(400, {{"error", "invalid_grant"}})};
+  routes["POST " + std::string(kTokenPath)] = json::array({jsonAnswer(400, {{"error", "invalid_grant"}})});
   start({{"routes", routes}});
 
   EXPECT_NE(outcome(login()), "success");
@@ -162,7 +163,7 @@ TEST_F(SignInActionsTest, NewPartnersAreMarkedEvenWhenTheTokenRequestFails) {
 
 TEST_F(SignInActionsTest, AMandatoryUpdateStopsTheSignInWithTheVersionMismatch) {
   json routes = signInRoutes();
-  routes[testing::getRoute("/clientdetails")] = {jsonAnswer(200, clientDetails("9.0.0", true))};
+  routes[testing::getRoute("/clientdetails")] = json::array({jsonAnswer(200, clientDetails("9.0.0", true))});
   start({{"routes", routes}});
 
   const fyrne::Result<fyrne::Nothing> result = login();
@@ -233,6 +234,7 @@ TEST_F(SignInActionsTest, SigningOutWithoutTheServerStillSignsOutAndReducesTheCa
   EXPECT_FALSE(storage().contains(offered));
   EXPECT_FALSE(has<model::AvailableProductVariantVersion>(installed));
   EXPECT_TRUE(has<model::LocalProductVariant>(installed));
+  ASSERT_TRUE(component<model::CatalogSyncState>(m_root));
   EXPECT_TRUE(component<model::CatalogSyncState>(m_root)->isComplete);
 }
 

@@ -114,9 +114,10 @@ TEST_F(UserCatalogSyncTest, MergesTheNewestOfferOfEachVariantWithTheInstalledPro
 
     ASSERT_EQ(outcome(sync()), "success");
     EXPECT_EQ(catalog(), c.expected);
-    const CatalogSyncState state = *component<CatalogSyncState>(m_root);
-    EXPECT_TRUE(state.isComplete);
-    EXPECT_EQ(state.progress, 1.0F);
+    const std::optional<CatalogSyncState> state = component<CatalogSyncState>(m_root);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->isComplete);
+    EXPECT_EQ(state->progress, 1.0F);
     storage().destroyChildren(m_root);
   }
 }
@@ -146,7 +147,9 @@ TEST_F(UserCatalogSyncTest, AnUnsynchronizedPartnerOfTheUserLeavesTheCatalogAlon
 
     EXPECT_EQ(outcome(sync()), "Partner not synchronized");
     EXPECT_EQ(catalog(), (std::vector<std::string>{"999 Withdrawn"}));
-    EXPECT_FALSE(component<CatalogSyncState>(m_root)->isComplete);
+    // The account catalog is not marked complete (the failed run keeps no sync state at all).
+    const std::optional<CatalogSyncState> state = component<CatalogSyncState>(m_root);
+    EXPECT_FALSE(state && state->isComplete);
     storage().destroyChildren(m_root);
   }
 }
@@ -224,11 +227,14 @@ TEST_F(ImportConfirmationTest, OnlineTheCloudConfirmsOrRejectsEachImportedProduc
   for (const fyrne::EntityId entity : {confirmed, alreadyInCatalog}) {
     SCOPED_TRACE(entity == confirmed ? "confirmed" : "already in the catalog");
     EXPECT_FALSE(has<model::ProductImportedTag>(entity));
-    const LocalProductVariant local = *component<LocalProductVariant>(entity);
-    EXPECT_EQ(local.versionStr, entity == confirmed ? "1.0.0" : "3.1.0");
-    EXPECT_EQ(local.variant.productName, "Product " + std::to_string(local.variantId));
-    EXPECT_EQ(component<model::ProductVariant>(entity)->productName, "Product " + std::to_string(local.variantId));
-    EXPECT_EQ(local.extractionProtocolFileNames.size(), 1U) << "the protocols were rebuilt";
+    const std::optional<LocalProductVariant> local = component<LocalProductVariant>(entity);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->versionStr, entity == confirmed ? "1.0.0" : "3.1.0");
+    EXPECT_EQ(local->variant.productName, "Product " + std::to_string(local->variantId));
+    const std::optional<model::ProductVariant> entry = component<model::ProductVariant>(entity);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->productName, "Product " + std::to_string(local->variantId));
+    EXPECT_EQ(local->extractionProtocolFileNames.size(), 1U) << "the protocols were rebuilt";
   }
   EXPECT_EQ(packageQueries(), (std::vector<std::string>{"pageSize=99999&productvariantversionid=4101",
                                                         "pageSize=99999&productvariantversionid=4401"}));
@@ -240,9 +246,10 @@ TEST_F(ImportConfirmationTest, OnlineTheCloudConfirmsOrRejectsEachImportedProduc
   for (const float fraction : *progress) {
     EXPECT_LE(fraction, 0.99F);
   }
-  const CatalogSyncState state = *component<CatalogSyncState>(m_root);
-  EXPECT_EQ(state.progress, 1.0F);
-  EXPECT_TRUE(state.isComplete);
+  const std::optional<CatalogSyncState> state = component<CatalogSyncState>(m_root);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->progress, 1.0F);
+  EXPECT_TRUE(state->isComplete);
 }
 
 TEST_F(ImportConfirmationTest, OfflineNothingIsAskedAndImportsStayMarked) {

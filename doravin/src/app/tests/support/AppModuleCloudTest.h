@@ -59,8 +59,8 @@ protected:
   // allowed and an empty telemetry buffer; the import of earlier data that the start queued is
   // cancelled before it runs.
   void startApp(nlohmann::json routes) {
-    routes["GET /probe"] = {jsonAnswer(200, nlohmann::json::object())};
-    routes["POST /probe"] = {jsonAnswer(200, nlohmann::json::object())};
+    routes["GET /probe"] = nlohmann::json::array({jsonAnswer(200, nlohmann::json::object())});
+    routes["POST /probe"] = nlohmann::json::array({jsonAnswer(200, nlohmann::json::object())});
     start({{"routes", routes}});
     runner().cancelQueue("app", true);
     host().tick();

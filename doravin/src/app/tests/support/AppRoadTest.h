@@ -86,7 +86,7 @@ protected:
         {kVariantsRoute, nlohmann::json::array()},
         {getRoute("/packages"), nlohmann::json::array()},
     };
-    nlohmann::json offered = nlohmann::json::array();
+    std::vector<nlohmann::json> offered;
     for (const Release& release : releases) {
       const long long size = zipFiles(m_folder.native("src") / release.archive,
                                       m_nginx.servedFile(release.archive + ".zip"), release.files, release.daysOld);
@@ -101,11 +101,11 @@ protected:
         listing.push_back(listedFile(path));
       }
       const std::string packagePath = "/packages/" + std::to_string(release.packageId);
-      routes[getRoute(packagePath + "/files")] = {listingAnswer(listing)};
-      routes[getRoute(packagePath + "/download")] = {
-          jsonAnswer(200, {{"url", m_nginx.url("/files/" + release.archive + ".zip")},
-                           {"size", size},
-                           {"checksum", "not checked"}})};
+      routes[getRoute(packagePath + "/files")] = nlohmann::json::array({listingAnswer(listing)});
+      routes[getRoute(packagePath + "/download")] =
+          nlohmann::json::array({jsonAnswer(200, {{"url", m_nginx.url("/files/" + release.archive + ".zip")},
+                                                  {"size", size},
+                                                  {"checksum", "not checked"}})});
     }
     m_api = std::make_unique<cloud::test::FakeCloudApi>(nlohmann::json{{"routes", routes}});
     const fs::path trusted = m_folder.native("trusted.pem");

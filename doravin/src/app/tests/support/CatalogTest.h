@@ -38,8 +38,11 @@ inline nlohmann::json version(long long id, const std::string& text, bool hasAcc
   return record;
 }
 
-// A cloud record of a product variant.
-inline nlohmann::json variant(long long id, nlohmann::json versions, std::optional<std::string> purchaseUrl = {},
+// A cloud record of a product variant. The versions come as a vector, so they always form an array:
+// a braced list of one json value initializing a json is that value itself under some compilers
+// (Clang before 20) and a one-element array under others.
+inline nlohmann::json variant(long long id, std::vector<nlohmann::json> versions,
+                              std::optional<std::string> purchaseUrl = {},
                               nlohmann::json groups = nlohmann::json::array()) {
   nlohmann::json record = {
       {"id", id},

@@ -513,6 +513,15 @@ Result<Any> valueFromJson(const J& json, const TypeInfo& type, const JsonOptions
     if (type.functions == nullptr || type.functions->factory == nullptr) {
       return "Factory not found";
     }
+    if (!json.is_array() && !json.is_object()) {
+      return "Invalid data, expected container";
+    }
+    // An array and a dictionary never convert into each other: a document of the other form is
+    // refused as it is, before its elements are read as the container's element type (whose
+    // error would not name the mismatch).
+    if (json.is_array() != type.isArray()) {
+      return Error("Failed to unserialize {} from {}", type.fullName, json.type_name());
+    }
     Any value = type.functions->factory();
     bool converted = false;
     if (json.is_array()) {
@@ -521,14 +530,12 @@ Result<Any> valueFromJson(const J& json, const TypeInfo& type, const JsonOptions
         return array.error();
       }
       converted = value.convertFrom<Array<Any>>(*array, type);
-    } else if (json.is_object()) {
+    } else {
       Result<Dictionary<Any>> dictionary = dictionaryFromJson(json, elementType(type), options);
       if (!dictionary) {
         return dictionary.error();
       }
       converted = value.convertFrom<Dictionary<Any>>(*dictionary, type);
-    } else {
-      return "Invalid data, expected container";
     }
     if (!converted) {
       return Error("Failed to unserialize {} from {}", type.fullName, json.type_name());
