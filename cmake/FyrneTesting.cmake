@@ -1,5 +1,14 @@
 include(GoogleTest)
 
+# Instrumented builds run several times slower, so their tests get FYRNE_TEST_TIME_SCALE times
+# the time: CTest's limits here, and the tests' own waits through the variable of that name in
+# their environment (support/TimeScale.h in the core tests).
+if(NOT FYRNE_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "FYRNE_TEST_TIME_SCALE must be a positive whole number, not '${FYRNE_TEST_TIME_SCALE}'")
+endif()
+math(EXPR fyrne_test_timeout "120 * ${FYRNE_TEST_TIME_SCALE}")
+math(EXPR fyrne_discovery_timeout "60 * ${FYRNE_TEST_TIME_SCALE}")
+
 # One test executable per module: <prefix>_<module>_tests, registered with CTest. PROPERTIES
 # adds CTest properties to every test of it.
 function(fyrne_add_test_executable prefix module)
@@ -11,7 +20,8 @@ function(fyrne_add_test_executable prefix module)
   # Tests find their scripts and data from the checkout's root; __FILE__ is no help, as the
   # compiler cache may compile with paths relative to the build folder.
   target_compile_definitions(${target} PRIVATE FYRNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${fyrne_discovery_timeout} PROPERTIES TIMEOUT ${fyrne_test_timeout}
+    ENVIRONMENT FYRNE_TEST_TIME_SCALE=${FYRNE_TEST_TIME_SCALE} ${ARG_PROPERTIES})
 endfunction()
 
 # The tests of framework module <module> (target fyrne::<module>).

@@ -7,6 +7,10 @@
 # CXX=clang++ (with CC=clang) builds with clang instead of the default compiler. The build goes
 # to build-<sanitizer>[-clang]/; extra arguments go to ctest (e.g. -R core). Exits non-zero on
 # any failure or sanitizer report.
+#
+# Instrumented code runs several times slower (ThreadSanitizer the most), more so on a busy
+# machine, so the tests' time limits are stretched by a factor: FYRNE_TEST_TIME_SCALE, 4 for
+# address and 8 for thread unless set (see cmake/FyrneTesting.cmake).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,8 +18,8 @@ cd "$root"
 kind=${1:-}
 shift || true
 case "$kind" in
-  address) sanitizers=address,undefined ;;
-  thread) sanitizers=thread ;;
+  address) sanitizers=address,undefined scale=4 ;;
+  thread) sanitizers=thread scale=8 ;;
   *) echo "usage: bash tools/sanitize.sh address|thread [ctest arguments]" >&2; exit 2 ;;
 esac
 
@@ -26,7 +30,8 @@ source "$root/tools/build-env.sh"
 choose_compiler
 configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFYRNE_BUILD_TESTS=ON
   -DFYRNE_SANITIZER="$sanitizers" -DCMAKE_C_FLAGS=-fno-sanitize-recover=all
-  -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}" "${launcher[@]}")
+  -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all -DFYRNE_TEST_TIME_SCALE="${FYRNE_TEST_TIME_SCALE:-$scale}"
+  -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}" "${launcher[@]}")
 if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then
   configure+=(--fresh)
 fi

@@ -16,13 +16,14 @@
 #include "fyrne/debug/ProfilerUtil.h"
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "support/TestHost.h"
+#include "support/TimeScale.h"
 
 namespace fyrne {
 namespace {
 
 using Log = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
-constexpr auto kLimit = std::chrono::seconds(60);  // only ends a test that would hang
+const auto kLimit = fyrne::testing::scaledLimit(std::chrono::seconds(60));  // only ends a test that would hang
 
 bool onMain() {
   return debug::ProfilerUtil::isMainThread();

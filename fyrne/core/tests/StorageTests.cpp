@@ -18,6 +18,7 @@
 #include "fyrne/TypeSet.h"
 #include "fyrne/detail/VisitParts.h"
 #include "support/StorageFixture.h"
+#include "support/TimeScale.h"
 
 namespace fyrne {
 namespace {
@@ -806,7 +807,7 @@ struct PublicationProbe {
     inListener = true;
     // Give a thread that waits for the storage lock ample time to get through, were the lock
     // not held while this subscriber runs.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + testing::scaledLimit(std::chrono::milliseconds(300));
     while (!otherThreadDone && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

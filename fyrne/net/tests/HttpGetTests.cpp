@@ -19,6 +19,7 @@
 #include "support/NetTestHost.h"
 #include "support/NginxServer.h"
 #include "support/TempFolder.h"
+#include "support/TimeScale.h"
 
 namespace fyrne::net {
 namespace {
@@ -339,7 +340,7 @@ TEST_F(HttpGetTest, CancelingKeepsWhatArrived) {
   const auto canceledAt = std::chrono::steady_clock::now();
   handle->cancel();
   ASSERT_TRUE(host().tickUntil([&] { return handle->isFinished(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - canceledAt, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - canceledAt, fyrne::testing::scaledLimit(std::chrono::seconds(2)));
   EXPECT_TRUE(handle->isCanceled());
   const std::string queued = m_folder.read("queued.bin");
   EXPECT_GE(queued.size(), 3000U);

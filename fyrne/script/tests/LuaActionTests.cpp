@@ -10,6 +10,7 @@
 #include "fyrne/Storage.h"
 #include "fyrne/script/actions/ScriptActions.h"
 #include "support/ActionTestTypes.h"
+#include "support/TimeScale.h"
 
 namespace fyrne::script::test {
 namespace {
@@ -284,7 +285,7 @@ TEST_F(ScriptActionTest, CanceledActionsStopFlushingAtOnceAndReportProgress) {
   capture().clear();
   ASSERT_EQ(eval("h:cancel()"), "nil");
   // No tick from here on: flushing after the cancellation does not wait for the main thread.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(30));
   Lines lines;
   std::string logger;
   while (lines.empty() && std::chrono::steady_clock::now() < deadline) {

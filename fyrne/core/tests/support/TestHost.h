@@ -9,6 +9,7 @@
 #include "fyrne/System.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/debug/ProfilerUtil.h"
+#include "TimeScale.h"
 #include "TypeDbFixture.h"
 
 namespace fyrne::testing {
@@ -35,11 +36,11 @@ public:
     }
   }
 
-  // Ticks until `done()` holds; false when it still does not after `limit`. The limit is
-  // generous: it only ends a test that would otherwise hang.
+  // Ticks until `done()` holds; false when it still does not after `limit` (scaled). The limit
+  // is generous: it only ends a test that would otherwise hang.
   template <typename Done>
   bool tickUntil(Done&& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + scaledLimit(limit);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) {
         return false;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TimeScale.h"
+
 namespace fyrne::net::test {
 
 // A program started for a test, with its standard output readable through a pipe and its
@@ -77,9 +79,9 @@ public:
   }
 
   // The next line of the standard output (without its line feed); empty when none arrives in
-  // time or the process closed its output.
+  // time (`timeout`, scaled) or the process closed its output.
   std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(timeout);
     for (;;) {
       if (const std::size_t end = m_buffer.find('\n'); end != std::string::npos) {
         std::string line = m_buffer.substr(0, end);

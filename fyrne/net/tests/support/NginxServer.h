@@ -153,7 +153,7 @@ private:
     const std::string prefix = m_folder.native().string();
     m_process = std::make_unique<ChildProcess>(std::vector<std::string>{
         "/usr/sbin/nginx", "-p", prefix, "-e", prefix + "/error.log", "-c", prefix + "/nginx.conf"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(20));
     while (std::chrono::steady_clock::now() < deadline) {
       if (!m_process->running()) {
         m_process.reset();  // the port was taken, or the configuration refused

@@ -30,6 +30,7 @@
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
+#include "support/TimeScale.h"
 
 namespace qeth::app::testing {
 
@@ -166,7 +167,7 @@ protected:
   // nginx logs a request once its answer has gone out, which can be after the client saw its
   // end: waits until `count` requests are logged (or a generous limit passed).
   std::vector<LoggedRequest> waitForLoggedRequests(std::size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(10));
     std::vector<LoggedRequest> requests = loggedRequests();
     while (requests.size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

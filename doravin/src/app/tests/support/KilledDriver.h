@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TimeScale.h"
 
 namespace qeth::app::testing {
 
 // Starts the task step driver with `arguments`, waits until `started` answers true (polled every
-// `poll`; or until the driver ended, or 30 s passed), waits `delay` more and kills the driver
-// with SIGKILL when it still runs. Returns once it has ended.
+// `poll`; or until the driver ended, or 30 s scaled passed), waits `delay` more and kills the
+// driver with SIGKILL when it still runs. Returns once it has ended.
 inline void killDriverWhileItWorks(const std::vector<std::string>& arguments, const std::function<bool()>& started,
                                    std::chrono::microseconds delay, std::chrono::microseconds poll) {
   fyrne::net::test::ChildProcess driver(arguments);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(30));
   while (!started() && driver.running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(poll);
   }

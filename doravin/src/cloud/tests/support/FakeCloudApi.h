@@ -16,6 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestCertificateAuthority.h"
+#include "support/TimeScale.h"
 
 namespace qeth::cloud::test {
 
@@ -70,7 +71,7 @@ public:
 
   // Waits until `count` requests have arrived; false when they have not after a generous limit.
   bool waitForRequests(std::size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(30));
     while (requests().size() < count) {
       if (std::chrono::steady_clock::now() > deadline) {
         return false;

@@ -32,6 +32,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 LOCK = threading.Lock()
 ARRIVED = threading.Condition(LOCK)
 STATE = {"arrived": 0, "next": {}}
+# How long a held answer waits at most for its release: 30 s, stretched as the tests' own limits
+# are (FYRNE_TEST_TIME_SCALE, raised for instrumented builds).
+HOLD_LIMIT = 30 * max(1, int(os.environ.get("FYRNE_TEST_TIME_SCALE") or "1"))
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -61,12 +64,12 @@ class Handler(BaseHTTPRequestHandler):
             answer = None if self.refused(record) else self.next_answer(record)
         if held:
             with LOCK:
-                ARRIVED.wait_for(lambda: STATE["arrived"] >= self.server.scenario["holdUntil"], timeout=30)
+                ARRIVED.wait_for(lambda: STATE["arrived"] >= self.server.scenario["holdUntil"], timeout=HOLD_LIMIT)
         if answer is None:
             answer = {"status": 401} if self.refused(record) else {"status": 404}
         if "waitFor" in answer:
             flag = os.path.join(config.control, answer["waitFor"])
-            deadline = time.monotonic() + 30
+            deadline = time.monotonic() + HOLD_LIMIT
             while not os.path.exists(flag) and time.monotonic() < deadline:
                 time.sleep(0.01)
         self.send(answer)
