@@ -3,22 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "Check.h"
 #include "app/RedirectAddress.h"
 #include "fyrne/net/UrlEscape.h"
-
-namespace {
-
-void check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view address(reinterpret_cast<const char*>(data), size);
@@ -26,16 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto original = fyrne::net::detail::parseQueryString(address);
   const auto parsed = fyrne::net::detail::parseQueryString(redacted);
   // The same parameters, and none of the two secrets survives.
-  check(parsed.size() == original.size());
+  fuzzing::check(parsed.size() == original.size());
   for (const auto& entry : parsed) {
-    check(original.contains(entry.key));
+    fuzzing::check(original.contains(entry.key));
     if (entry.key == "code" || entry.key == "state") {
-      check(entry.value.empty() || entry.value == "***");
+      fuzzing::check(entry.value.empty() || entry.value == "***");
     } else {
-      check(entry.value == original.find(entry.key)->value);
+      fuzzing::check(entry.value == original.find(entry.key)->value);
     }
   }
   // Redacting twice changes nothing more.
-  check(qeth::app::redactRedirectAddress(redacted) == redacted);
+  fuzzing::check(qeth::app::redactRedirectAddress(redacted) == redacted);
   return 0;
 }

@@ -6,12 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Check.h"
 #include "SplitInput.h"
 #include "cloud/Endpoints.h"
 #include "cloud/PendingSignIns.h"
@@ -19,12 +19,6 @@
 namespace {
 
 constexpr std::string_view kState = "state-1";
-
-void check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
 
 void fuzzRedirect(std::string_view address) {
   auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
@@ -34,21 +28,21 @@ void fuzzRedirect(std::string_view address) {
   signIns.setRedirectHandler([&](const qeth::cloud::SignInRedirect& redirect) {
     ++handed;
     // Exactly one of the two, and always the alias of the one pending sign-in.
-    check(redirect.code.has_value() != redirect.error.has_value());
-    check(redirect.alias == "acme");
+    fuzzing::check(redirect.code.has_value() != redirect.error.has_value());
+    fuzzing::check(redirect.alias == "acme");
     code = redirect.code;
   });
   signIns.begin("https://127.0.0.1:8443", "acme", std::nullopt, kState);
 
   const bool accepted = signIns.receiveRedirect(address);
-  check(handed == (accepted ? 1 : 0));
-  check(!accepted || address.find(kState) != std::string_view::npos);
+  fuzzing::check(handed == (accepted ? 1 : 0));
+  fuzzing::check(!accepted || address.find(kState) != std::string_view::npos);
   // A state is accepted once.
-  check(!signIns.receiveRedirect(address));
-  check(handed == (accepted ? 1 : 0));
+  fuzzing::check(!signIns.receiveRedirect(address));
+  fuzzing::check(handed == (accepted ? 1 : 0));
   if (code) {
-    check(signIns.takeCodeGrant(*code).has_value());
-    check(!signIns.takeCodeGrant(*code).has_value());
+    fuzzing::check(signIns.takeCodeGrant(*code).has_value());
+    fuzzing::check(!signIns.takeCodeGrant(*code).has_value());
   }
 }
 
@@ -57,13 +51,13 @@ void fuzzOrigin(std::string_view text) {
     return;
   }
   // An accepted origin is "https://" and an authority without user, path, query or fragment.
-  check(text.size() > 8);
+  fuzzing::check(text.size() > 8);
   for (std::size_t i = 0; i < 8; ++i) {
-    check((text[i] | 0x20) == "https://"[i]);
+    fuzzing::check((text[i] | 0x20) == "https://"[i]);
   }
   for (const char c : text.substr(8)) {
     const auto byte = static_cast<unsigned char>(c);
-    check(byte > 0x20 && byte < 0x7f && c != '/' && c != '?' && c != '#' && c != '@' && c != '\\');
+    fuzzing::check(byte > 0x20 && byte < 0x7f && c != '/' && c != '?' && c != '#' && c != '@' && c != '\\');
   }
 }
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +74,44 @@ std::optional<std::string> formatIsoTimestamp(long long nanoseconds) {
                      seconds / 60 % 60, seconds % 60, ofDay % 1'000'000'000LL);
 }
 
+std::optional<std::vector<std::uint8_t>> encodeTelemetryBackup(const ApiSendTelemetry& records) {
+  fyrne::Serializer serializer;
+  serializer.mode = fyrne::Serializer::kPlain;
+  serializer.missingFields = fyrne::Serializer::kIgnore;
+  serializer.hiddenFields = fyrne::Serializer::kInclude;
+  auto document = serializer.toJson(fyrne::Any(records));
+  if (!document) {
+    return std::nullopt;
+  }
+  auto bytes = fyrne::Serializer::encodeBinary(*document, fyrne::BinaryFormat::kMessagePack);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return std::move(*bytes);
+}
+
+std::optional<ApiSendTelemetry> decodeTelemetryBackup(std::span<const std::uint8_t> content) {
+  auto document = fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kMessagePack);
+  if (!document) {
+    return std::nullopt;
+  }
+  fyrne::Serializer serializer;
+  serializer.missingFields = fyrne::Serializer::kIgnore;
+  serializer.hiddenFields = fyrne::Serializer::kInclude;
+  auto value = serializer.fromJson(*document, fyrne::typeInfo<ApiSendTelemetry>());
+  if (!value) {
+    return std::nullopt;
+  }
+  ApiSendTelemetry* loaded = value->tryGet<ApiSendTelemetry>();
+  if (loaded == nullptr) {
+    return std::nullopt;
+  }
+  ApiSendTelemetry bounded;
+  appendBounded(bounded.logs, std::move(loaded->logs));
+  appendBounded(bounded.metrics, std::move(loaded->metrics));
+  return bounded;
+}
+
 struct TelemetryService::Pimpl {
   fyrne::CriticalSection lock;
   ApiSendTelemetry buffer;  // guarded by `lock`
@@ -95,15 +135,7 @@ struct TelemetryService::Pimpl {
   }
 
   void writeBackup(const ApiSendTelemetry& records) {
-    fyrne::Serializer serializer;
-    serializer.mode = fyrne::Serializer::kPlain;
-    serializer.missingFields = fyrne::Serializer::kIgnore;
-    serializer.hiddenFields = fyrne::Serializer::kInclude;
-    auto document = serializer.toJson(fyrne::Any(records));
-    if (!document) {
-      return;
-    }
-    auto bytes = fyrne::Serializer::encodeBinary(*document, fyrne::BinaryFormat::kMessagePack);
+    std::optional<std::vector<std::uint8_t>> bytes = encodeTelemetryBackup(records);
     if (!bytes) {
       return;
     }
@@ -135,19 +167,8 @@ void TelemetryService::loadBackup() {
   if (!bytes) {
     return;
   }
-  auto document = fyrne::Serializer::decodeBinary(*bytes, fyrne::BinaryFormat::kMessagePack);
-  if (!document) {
-    return;
-  }
-  fyrne::Serializer serializer;
-  serializer.missingFields = fyrne::Serializer::kIgnore;
-  serializer.hiddenFields = fyrne::Serializer::kInclude;
-  auto value = serializer.fromJson(*document, fyrne::typeInfo<ApiSendTelemetry>());
-  if (!value) {
-    return;
-  }
-  ApiSendTelemetry* loaded = value->tryGet<ApiSendTelemetry>();
-  if (loaded == nullptr) {
+  std::optional<ApiSendTelemetry> loaded = decodeTelemetryBackup(*bytes);
+  if (!loaded) {
     return;
   }
   const std::scoped_lock lock(m_pimpl->lock);

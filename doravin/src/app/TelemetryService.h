@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,13 @@ namespace qeth::app {
 // the second ("1970-01-01T00:00:00.000000000Z"); earlier times count back from 1970. Always
 // present.
 std::optional<std::string> formatIsoTimestamp(long long nanoseconds);
+
+// The backup file's content: the records in the serializer's plain form, as MessagePack; none
+// when they cannot be written.
+std::optional<std::vector<std::uint8_t>> encodeTelemetryBackup(const cloud::actions::ApiSendTelemetry& records);
+// The records of a backup file's content, at most TelemetryService::kMaxItems of each kind (the
+// newest beyond are dropped, as a full buffer drops them); none when it does not decode to them.
+std::optional<cloud::actions::ApiSendTelemetry> decodeTelemetryBackup(std::span<const std::uint8_t> content);
 
 // The application's buffer of telemetry: log events and metric observations wait here, at most
 // kMaxItems of each kind (later ones are dropped), until the upload takes them or the backup file
@@ -48,8 +57,8 @@ public:
   TelemetryService(const TelemetryService&) = delete;
   TelemetryService& operator=(const TelemetryService&) = delete;
 
-  // Replaces the buffer with the backup file's records. A missing, unreadable or undecodable file
-  // loads nothing and is no error; the file stays where it is.
+  // Replaces the buffer with the backup file's records (see decodeTelemetryBackup). A missing,
+  // unreadable or undecodable file loads nothing and is no error; the file stays where it is.
   void loadBackup();
   // Moves the allowed records into the backup file (see the class comment); with both kinds
   // disallowed, removes the file instead. Does nothing before the privacy settings were applied.

@@ -249,6 +249,11 @@ TEST(PathTests, RelativeToAndChildOf) {
   EXPECT_EQ(str(Path("/a/b").relativeTo(Path())), "a/b");  // no device, no segments
   EXPECT_EQ(str(Path("x/y/z").relativeTo(Path("res:/x"))), "y/z");  // relative: devices ignored
   EXPECT_EQ(str(Path().relativeTo(Path("/"))), "INVALID");
+  // A name with a colon below the base stays a name, not a device with a name.
+  const Path colon = Path("/Lib/Kick:Snare.wav").relativeTo(Path("/Lib"));
+  EXPECT_EQ(str(colon), "Kick:Snare.wav");
+  EXPECT_FALSE(colon.hasDevice());
+  EXPECT_EQ(str(Path("/Content").resolve(colon)), "/Content/Kick:Snare.wav");
 
   const Path child("C:/a/b");
   EXPECT_TRUE(child.isChildOf(Path("C:/a")));

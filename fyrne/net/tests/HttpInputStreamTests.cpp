@@ -160,6 +160,15 @@ TEST_F(HttpInputStreamTest, EndSeeksLearnTheWholeLengthFromTheHeadersAndKeepTheD
   EXPECT_EQ(static_cast<long long>(upper->rdbuf()->pubseekoff(0, std::ios_base::end)), 42);
 }
 
+// libcurl hands a chunked body's trailer to the header callback after the body.
+TEST_F(HttpInputStreamTest, AChunkedBodyWithATrailerIsReadToTheEnd) {
+  std::unique_ptr<std::istream> stream = open(m_server.url("/chunked/5000?trailer=X-Checksum:%201"));
+  const Reading reading = readOut(*stream, 4096);
+  EXPECT_FALSE(reading.failure) << *reading.failure;
+  EXPECT_TRUE(reading.bytes == LoopbackHttpServer::pattern(0, 5000)) << "read " << reading.bytes.size() << " bytes";
+  EXPECT_EQ(stream->rdbuf()->pubsync(), 0);
+}
+
 TEST_F(HttpInputStreamTest, AServerThatIgnoresRangeIsReadFromTheTarget) {
   const std::string expected = m_nginx.content("small.bin");
   for (const char* location : {"/whole/small.bin", "/files/small.bin"}) {

@@ -72,27 +72,35 @@ TEST(HttpLineParserTests, LengthsFromContentLengthAndContentRange) {
     std::string_view value;
     std::optional<long long> length;
     std::optional<long long> rangeTotal;
+    std::optional<long long> rangeStart;
   };
   const Case cases[] = {
-      {"42", 42, std::nullopt},
-      {"42 \t", 42, std::nullopt},
-      {"0", 0, std::nullopt},
-      {"9223372036854775807", 9223372036854775807LL, std::nullopt},
-      {"9223372036854775808", std::nullopt, std::nullopt},
-      {"-1", std::nullopt, std::nullopt},
-      {"4x", std::nullopt, std::nullopt},
-      {"", std::nullopt, std::nullopt},
-      {"bytes 0-9/1000", std::nullopt, 1000},
-      {"BYTES 990-999/1000", std::nullopt, 1000},
-      {"bytes */1000", std::nullopt, 1000},
-      {"bytes 0-9/*", std::nullopt, std::nullopt},
-      {"bytes 0-9", std::nullopt, std::nullopt},
-      {"items 0-9/1000", std::nullopt, std::nullopt},
+      {"42", 42, std::nullopt, std::nullopt},
+      {"42 \t", 42, std::nullopt, std::nullopt},
+      {"0", 0, std::nullopt, std::nullopt},
+      {"9223372036854775807", 9223372036854775807LL, std::nullopt, std::nullopt},
+      {"9223372036854775808", std::nullopt, std::nullopt, std::nullopt},
+      {"-1", std::nullopt, std::nullopt, std::nullopt},
+      {"4x", std::nullopt, std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt, std::nullopt},
+      {"bytes 0-9/1000", std::nullopt, 1000, 0},
+      {"BYTES 990-999/1000", std::nullopt, 1000, std::nullopt},
+      {"bytes */1000", std::nullopt, 1000, std::nullopt},
+      {"bytes 0-9/*", std::nullopt, std::nullopt, 0},
+      {"bytes 0-9", std::nullopt, std::nullopt, 0},
+      {"bytes=500-", std::nullopt, std::nullopt, 500},
+      {"bytes 9223372036854775807-9223372036854775807/*", std::nullopt, std::nullopt, 9223372036854775807LL},
+      {"bytes 9223372036854775808-9223372036854775808/*", std::nullopt, std::nullopt, std::nullopt},
+      {"bytes -5-10/20", std::nullopt, 20, std::nullopt},
+      {"bytes +5-10/20", std::nullopt, 20, std::nullopt},
+      {"bytes 5", std::nullopt, std::nullopt, std::nullopt},
+      {"items 0-9/1000", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value));
     EXPECT_EQ(parseContentLength(c.value), c.length);
     EXPECT_EQ(parseContentRangeTotal(c.value), c.rangeTotal);
+    EXPECT_EQ(parseContentRangeStart(c.value), c.rangeStart);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions/ArchiveEntryTarget.h"
 #include "app/actions/LoadExtractionProtocol.h"
 #include "app/actions/PartialFilePath.h"
 #include "app/actions/SaveExtractionProtocol.h"
@@ -377,8 +378,7 @@ fyrne::Result<fyrne::Nothing> ExtractRun::saveEarlyProtocol(const File& root) {
 }
 
 fyrne::Path ExtractRun::target(const fyrne::Path& rootPath, const File& entry, fyrne::Path& relative) const {
-  relative = entry.path().relativeTo(rootPath);
-  return m_destination->path().resolve(relative);
+  return archiveEntryTarget(m_destination->path(), rootPath, entry.path(), relative);
 }
 
 ExtractRun::Outcome ExtractRun::handleEntry(const File& entry, const fyrne::Path& rootPath,

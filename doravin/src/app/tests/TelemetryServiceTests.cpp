@@ -392,6 +392,27 @@ TEST_F(TelemetryServiceTest, SavesOfARunKeepAtMostTheLimitOfEachKind) {
   EXPECT_EQ(saved.back(), "1023");
 }
 
+// The backup file is outside data: one that holds more records than a run keeps (written by
+// hand, or by another build) loads the oldest within the limit of each kind.
+TEST_F(TelemetryServiceTest, ALongerBackupLoadsAtMostTheLimitOfEachKind) {
+  ApiSendTelemetry records;
+  for (std::size_t i = 0; i <= TelemetryService::kMaxItems; ++i) {
+    records.logs.push_back({"1970-01-01T00:00:00.000000000Z", "Trace", std::to_string(i), std::nullopt});
+    records.metrics.push_back({std::to_string(i), "counter", 1.0, std::nullopt});
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes = encodeTelemetryBackup(records);
+  ASSERT_TRUE(bytes.has_value());
+  writeBackup(std::string(bytes->begin(), bytes->end()));
+
+  const ApiSendTelemetry loaded = loadedBackup();
+  const std::vector<std::string> logs = messages(loaded.logs);
+  const std::vector<std::string> metrics = names(loaded.metrics);
+  ASSERT_EQ(logs.size(), TelemetryService::kMaxItems);
+  ASSERT_EQ(metrics.size(), TelemetryService::kMaxItems);
+  EXPECT_EQ(logs.back(), "1023");
+  EXPECT_EQ(metrics.back(), "1023");
+}
+
 TEST_F(TelemetryServiceTest, SavesDropRecordsOfKindsDisallowedSince) {
   TelemetryService run("tlm.bak");
   configure(run, true, true);

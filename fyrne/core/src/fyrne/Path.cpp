@@ -456,7 +456,14 @@ Path Path::relativeTo(const Path& base) const {
     return Path(std::string_view());
   }
   const std::size_t first = m_segments[base.m_segments.size()].first;
-  return Path(std::string_view(m_text).substr(first, m_segments.back().second - first));
+  const std::string_view rest = std::string_view(m_text).substr(first, m_segments.back().second - first);
+  Path relative(rest);
+  if (relative.hasDevice()) {
+    // A first segment with a colon ("Kick:Snare.wav") would read as a device and a name; after
+    // "./" it stays the one name it was here.
+    relative = Path(std::string("./").append(rest));
+  }
+  return relative;
 }
 
 std::uint32_t Path::hash() const noexcept {

@@ -8,7 +8,8 @@ JSON (bytes as hex) and DELETE /_records empties it.
 
 Routes (query parameters in brackets):
   /bytes/N [delay=s]        N bytes of the pattern, with Content-Length
-  /chunked/N                N bytes of the pattern, chunked, no Content-Length
+  /chunked/N [trailer=t]    N bytes of the pattern, chunked, no Content-Length; the header line
+                            `trailer` ("Name: value") in the trailer after the last chunk
   /status/CODE [body=text]  answer CODE with `body` (default "error page") as text/plain
   /json [body=text]         `body` as application/json
   /form [body=text]         `body` as application/x-www-form-urlencoded
@@ -182,7 +183,8 @@ class Handler(BaseHTTPRequestHandler):
             for offset in range(0, count, 4096):
                 piece = data[offset:offset + 4096]
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-            self.wfile.write(b"0\r\n\r\n")
+            trailer = query.get("trailer")
+            self.wfile.write(b"0\r\n" + (trailer.encode() + b"\r\n" if trailer else b"") + b"\r\n")
         elif route == "status":
             self.send_bytes(number(1), query.get("body", "error page").encode(), "text/plain")
         elif route == "json":

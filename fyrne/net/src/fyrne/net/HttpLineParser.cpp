@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 namespace fyrne::net {
 namespace {
@@ -12,6 +13,20 @@ bool isDigit(char c) noexcept {
 
 char asciiLower(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The decimal digits at the start of `text`, within a signed 64-bit count (from_chars alone
+// would also take a sign), and the text after them.
+std::optional<std::pair<long long, std::string_view>> leadingCount(std::string_view text) {
+  if (text.empty() || !isDigit(text.front())) {
+    return std::nullopt;
+  }
+  long long count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc{}) {
+    return std::nullopt;
+  }
+  return std::pair(count, text.substr(static_cast<std::size_t>(end - text.data())));
 }
 
 }  // namespace
@@ -66,15 +81,11 @@ std::optional<long long> parseContentLength(std::string_view value) {
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
     value.remove_suffix(1);
   }
-  if (value.empty() || !isDigit(value.front())) {
+  const auto length = leadingCount(value);
+  if (!length || !length->second.empty()) {
     return std::nullopt;
   }
-  long long length = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-  if (error != std::errc{} || end != value.data() + value.size()) {
-    return std::nullopt;
-  }
-  return length;
+  return length->first;
 }
 
 std::optional<long long> parseContentRangeTotal(std::string_view value) {
@@ -92,6 +103,22 @@ std::optional<long long> parseContentRangeTotal(std::string_view value) {
     return std::nullopt;
   }
   return parseContentLength(value.substr(slash + 1));
+}
+
+std::optional<long long> parseContentRangeStart(std::string_view value) {
+  constexpr std::string_view kUnit = "bytes";
+  if (!value.starts_with(kUnit)) {
+    return std::nullopt;
+  }
+  value.remove_prefix(kUnit.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '=')) {
+    value.remove_prefix(1);
+  }
+  const auto start = leadingCount(value);
+  if (!start || !start->second.starts_with('-')) {
+    return std::nullopt;
+  }
+  return start->first;
 }
 
 }  // namespace fyrne::net

@@ -33,4 +33,9 @@ std::optional<long long> parseContentLength(std::string_view value);
 // for anything malformed.
 std::optional<long long> parseContentRangeTotal(std::string_view value);
 
+// The first position (a) of a Content-Range value "bytes a-b/total": decimal digits within a
+// signed 64-bit count, followed by "-". Blanks or "=" may stand between the unit and a. None for
+// an unsatisfied range ("bytes */total") or anything malformed.
+std::optional<long long> parseContentRangeStart(std::string_view value);
+
 }  // namespace fyrne::net

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <stb_rect_pack.h>
 
 #include <algorithm>
@@ -151,6 +152,16 @@ Result<GlyphInfo> FontAtlas::addGlyph(FT_FaceRec_* face, const FontMetrics& metr
   }
   if (FT_Load_Glyph(face, glyphIndex, loadFlags) != 0) {
     return Error("Error loading glyph");
+  }
+  // An outline is measured before it is rendered: a font can scale one to tens of thousands of
+  // pixels a side, which would take minutes and gigabytes to render only to be refused below.
+  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    constexpr FT_Pos kLimit = static_cast<FT_Pos>(kPackSide) * 64;  // 26.6 fixed point
+    if (box.xMax - box.xMin > kLimit || box.yMax - box.yMin > kLimit) {
+      return Error("Failed to pack glyph rectangle in font atlas");
+    }
   }
   // A glyph that does not render (an SVG glyph without hooks, say) fails here and is tried again
   // on the next request instead of being cached as an empty image.

@@ -7,7 +7,6 @@
 #include <system_error>
 #include <utility>
 
-#include "../HttpLineParser.h"
 #include "TransferOptions.h"
 #include "fyrne/Assert.h"
 #include "fyrne/TimePoint.h"
@@ -20,10 +19,6 @@ namespace {
 constexpr long kConnectTimeoutMs = 10000;
 constexpr int kPollTimeoutMs = 10000;
 constexpr int kRangeNotSatisfiable = 416;
-
-bool isBlankLine(std::string_view line) noexcept {
-  return line.find_first_not_of("\r\n") == std::string_view::npos;
-}
 
 }  // namespace
 
@@ -39,14 +34,10 @@ bool HttpStreamBuffer::open(long long offset) {
   m_buffer.clear();
   m_position = 0;
   m_multiCode = 0;
-  m_statusCode = 0;
   setg(nullptr, nullptr, nullptr);
   m_requestOffset = std::max(offset, 0LL);
   m_skip = 0;
-  m_blockStart = true;
-  m_blockRedirects = false;
-  m_blockLength.reset();
-  m_finalHeaders = false;
+  m_headers = {};
   m_result = CURLE_OK;
   m_end = End::kRunning;
 
@@ -121,49 +112,24 @@ void HttpStreamBuffer::fail(const char* message) {
 std::size_t HttpStreamBuffer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
   auto* buffer = static_cast<HttpStreamBuffer*>(self);
   FYRNE_ASSERT(buffer != nullptr && size == 1);
-  const std::string_view line(data, count);
-  if (buffer->m_blockStart) {
-    const std::optional<StatusLine> status = parseStatusLine(line);
-    if (!status) {
+  switch (buffer->m_headers.take(std::string_view(data, count))) {
+    case HttpHeaderBlocks::Line::kRefused:
       return 0;
-    }
-    buffer->m_statusCode = status->status;
-    buffer->m_blockStart = false;
-    buffer->m_blockRedirects = false;
-    buffer->m_blockLength.reset();
-    return count;
-  }
-  if (isBlankLine(line)) {
-    buffer->endHeaderBlock();
-    return count;
-  }
-  const std::optional<HeaderLine> header = parseHeaderLine(line);
-  if (!header) {
-    return count;
-  }
-  if (header->name == "content-length" && buffer->m_statusCode == 200) {
-    buffer->m_blockLength = parseContentLength(header->value);
-  } else if (header->name == "content-range" && buffer->m_statusCode == 206) {
-    buffer->m_blockLength = parseContentRangeTotal(header->value);
-  } else if (header->name == "location") {
-    buffer->m_blockRedirects = true;
+    case HttpHeaderBlocks::Line::kFinalEnded:
+      buffer->finalHeadersEnded();
+      break;
+    case HttpHeaderBlocks::Line::kTaken:
+      break;
   }
   return count;
 }
 
-void HttpStreamBuffer::endHeaderBlock() {
-  m_blockStart = true;
-  const bool interim = m_statusCode < 200;
-  const bool redirect = m_statusCode >= 300 && m_statusCode < 400 && m_blockRedirects;
-  if (interim || redirect) {
-    return;
-  }
-  m_finalHeaders = true;
-  if (!m_contentLength && m_blockLength) {
-    m_contentLength = m_blockLength;
+void HttpStreamBuffer::finalHeadersEnded() {
+  if (!m_contentLength) {
+    m_contentLength = m_headers.announcedLength();
   }
   // A server that ignored the range sends the resource from its start.
-  if (m_statusCode == 200) {
+  if (m_headers.statusCode() == 200) {
     m_skip = m_requestOffset;
   }
 }
@@ -171,7 +137,7 @@ void HttpStreamBuffer::endHeaderBlock() {
 std::size_t HttpStreamBuffer::onData(char* data, std::size_t size, std::size_t count, void* self) {
   auto* buffer = static_cast<HttpStreamBuffer*>(self);
   FYRNE_ASSERT(buffer != nullptr && size == 1);
-  if (buffer->m_statusCode == kRangeNotSatisfiable) {
+  if (buffer->m_headers.statusCode() == kRangeNotSatisfiable) {
     return count;  // the position lies at or past the end: the error page is no data
   }
   std::size_t skipped = 0;
@@ -216,7 +182,7 @@ void HttpStreamBuffer::pump(bool untilHeaders) {
       }
       return;
     }
-    if (untilHeaders ? m_finalHeaders : m_buffer.size() > kept) {
+    if (untilHeaders ? m_headers.finalHeaders() : m_buffer.size() > kept) {
       return;
     }
     m_multiCode = curl_multi_poll(m_curlM, nullptr, 0, kPollTimeoutMs, nullptr);
@@ -244,11 +210,12 @@ long long HttpStreamBuffer::fill() {
   }
   const auto n = static_cast<long long>(m_buffer.size());
   if (n == 0 && m_end == End::kComplete && m_curlM != nullptr) {
-    const bool errorStatus = m_statusCode >= 400 && m_statusCode != kRangeNotSatisfiable;
-    if (m_result != CURLE_OK || m_statusCode == 0 || errorStatus) {
+    const int status = m_headers.statusCode();
+    const bool errorStatus = status >= 400 && status != kRangeNotSatisfiable;
+    if (m_result != CURLE_OK || status == 0 || errorStatus) {
       fail("HTTP stream read failed");
     }
-    if (m_cacheHandle && m_cacheStream && m_statusCode != kRangeNotSatisfiable) {
+    if (m_cacheHandle && m_cacheStream && status != kRangeNotSatisfiable) {
       m_cacheStream->flush();
       if (m_cacheStream->good()) {
         const auto written = static_cast<unsigned long long>(static_cast<long long>(m_cacheStream->tellp()));
@@ -312,7 +279,7 @@ HttpStreamBuffer::pos_type HttpStreamBuffer::seekoff(off_type offset, std::ios_b
   if (direction == std::ios_base::cur) {
     return moveTo(currentPosition() + offset);
   }
-  if (!m_contentLength && m_end == End::kRunning && !m_finalHeaders) {
+  if (!m_contentLength && m_end == End::kRunning && !m_headers.finalHeaders()) {
     // Learn the length from the headers without giving up the unread bytes.
     const auto consumed = gptr() - eback();
     pump(true);
@@ -333,7 +300,8 @@ HttpStreamBuffer::pos_type HttpStreamBuffer::seekpos(pos_type position, std::ios
 }
 
 int HttpStreamBuffer::sync() {
-  const bool errorStatus = m_statusCode >= 400 && m_statusCode != kRangeNotSatisfiable;
+  const int status = m_headers.statusCode();
+  const bool errorStatus = status >= 400 && status != kRangeNotSatisfiable;
   if (m_multiCode != CURLM_OK || m_end == End::kFailed || m_result != CURLE_OK || errorStatus) {
     return -1;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HttpHeaderBlocks.h"
 #include "fyrne/EntityHandle.h"
 #include "fyrne/net/CacheFileState.h"
 
@@ -55,7 +56,8 @@ private:
   // end-of-file without a request.
   void parkAt(long long position);
   pos_type moveTo(long long target);
-  void endHeaderBlock();
+  // Runs when the final answer's headers are in, before its first body byte.
+  void finalHeadersEnded();
   void copyToCache(const char* data, std::size_t count);
   void setEntryField(std::string_view field, Any value);
   void giveUpCache();
@@ -67,7 +69,6 @@ private:
   curl_slist* m_headerList = nullptr;
   std::vector<char> m_buffer;
   int m_multiCode = 0;
-  int m_statusCode = 0;
   std::optional<long long> m_contentLength;
   long long m_position = 0;
   std::unique_ptr<std::ostream> m_cacheStream;
@@ -77,11 +78,7 @@ private:
   // (which ignored the range) are still to be dropped.
   long long m_requestOffset = 0;
   long long m_skip = 0;
-  // The header block being read: whether the next line starts one, and what it announced.
-  bool m_blockStart = true;
-  bool m_blockRedirects = false;
-  std::optional<long long> m_blockLength;
-  bool m_finalHeaders = false;
+  HttpHeaderBlocks m_headers;
   CURLcode m_result = CURLE_OK;
   End m_end = End::kRunning;
 };

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -27,24 +26,6 @@ std::optional<std::string> parameterText(const Any& value) {
     return *text;
   }
   return value.tryConvert<std::string>();
-}
-
-// The N of a "bytes N-M/T" content range.
-std::optional<long long> contentRangeStart(std::string_view value) {
-  constexpr std::string_view kUnit = "bytes";
-  if (!value.starts_with(kUnit)) {
-    return std::nullopt;
-  }
-  value.remove_prefix(kUnit.size());
-  while (!value.empty() && (value.front() == ' ' || value.front() == '=')) {
-    value.remove_prefix(1);
-  }
-  long long start = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), start);
-  if (error != std::errc{} || end == value.data() + value.size() || *end != '-') {
-    return std::nullopt;
-  }
-  return start;
 }
 
 // A header name or value that would end the header line or the request early.
@@ -186,7 +167,7 @@ bool RequestContext::prepareDestination() {
     return true;
   }
   if (m_status == 206) {
-    if (contentRangeStart(m_contentRange) != m_rangeOffset) {
+    if (parseContentRangeStart(m_contentRange) != m_rangeOffset) {
       m_failure = Error("Unexpected range in response");
       return false;
     }
