@@ -169,6 +169,8 @@ private:
   void record(fyrne::Array<ExtractionProtocolItem>& list, EarlierItems& earlier, const fyrne::Path& relative,
               long long size);
   fyrne::Result<PackageExtractProgress> stopped();
+  // Whether the least time between two progress reports has passed.
+  bool progressDue() const;
   void reportIfDue(float fraction);
   fyrne::Path target(const fyrne::Path& rootPath, const File& entry, fyrne::Path& relative) const;
 
@@ -522,7 +524,7 @@ ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& rela
         }
         written += chunk.size();
         m_progress.processedSize.value += chunk.size();
-        if (entrySize > 0 && m_context.secondsSinceLastProgress() >= g_reportInterval.load(std::memory_order_relaxed)) {
+        if (entrySize > 0 && progressDue()) {
           const float within = static_cast<float>(written) / static_cast<float>(entrySize);
           m_context.setProgress(m_entryFraction + within * share, fyrne::Any(m_progress));
         }
@@ -601,8 +603,12 @@ fyrne::Result<PackageExtractProgress> ExtractRun::stopped() {
   return fyrne::Error(fyrne::Any(std::move(m_error)));
 }
 
+bool ExtractRun::progressDue() const {
+  return m_context.secondsSinceLastProgress() >= g_reportInterval.load(std::memory_order_relaxed);
+}
+
 void ExtractRun::reportIfDue(float fraction) {
-  if (m_context.secondsSinceLastProgress() >= g_reportInterval.load(std::memory_order_relaxed)) {
+  if (progressDue()) {
     m_context.setProgress(fraction, fyrne::Any(m_progress));
   }
 }
