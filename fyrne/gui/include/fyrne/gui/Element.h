@@ -1,0 +1,183 @@
+#pragma once
+
+#include <fyrne/gui/TagId.h>
+#include <fyrne/gui/detail/GuiEntity.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace fyrne {
+class Storage;
+}
+
+namespace fyrne::gui {
+
+class Document;
+
+// A value handle on one element of a window's GUI registry; the element's data lives in the
+// registry's components, never in the handle, and the handle owns nothing. Handles compare
+// by entity only. Operations on an invalid element return the invalid element, false, 0 or
+// empty text, or do nothing. Main thread only.
+class Element {
+public:
+  class Slot;
+
+  // The invalid element.
+  Element() noexcept = default;
+  Element(detail::GuiRegistry* registry, detail::GuiEntity entity) noexcept : m_registry(registry), m_entity(entity) {}
+
+  // A new, detached element of a registered tag, set up by the tag's set-up function; invalid
+  // when the tag is not registered or cannot be instantiated.
+  static Element create(detail::GuiRegistry* registry, TagId tag, detail::GuiEntity parentHint = detail::kNullEntity);
+
+  // The registry is set and reports the entity alive.
+  bool isValid() const noexcept;
+  detail::GuiRegistry* registry() const noexcept { return m_registry; }
+  detail::GuiEntity entity() const noexcept { return m_entity; }
+
+  friend bool operator==(const Element& a, const Element& b) noexcept { return a.m_entity == b.m_entity; }
+
+  // The own "id" prop when it is text, else the decimal entity; empty for an invalid element.
+  std::string id() const;
+  // The tag's name; empty without an element state, "INVALID" for an invalid element.
+  std::string_view tag() const;
+
+  // The logical parent (the owner of the slot it was appended through).
+  Element parent() const;
+  // The nearest element carrying the root tag, starting at this one; invalid when none.
+  Element root() const;
+  Element nextSibling() const;
+  Element previousSibling() const;
+
+  // The ordinary slot: owner this element, target its slot target.
+  Slot children() const;
+  // The slot of the DOM children: this element as owner and target.
+  Slot domChildren() const;
+
+  // The position among the DOM parent's children; 0 when detached or not found.
+  int indexInParent() const;
+  // Whether `other` is met walking up the DOM parents (not counting this element itself).
+  bool hasAncestor(const Element& other) const;
+
+  // The document kept in the registry's context; a shared invalid one for an invalid element.
+  const Document& document() const;
+  // The entity storage kept in the registry's context; null for an invalid element.
+  Storage* storage() const;
+
+  // Detaches and unlinks the element; false when it is invalid or not attached to a parent.
+  bool removeFromParent();
+  // Puts `other` in this element's place in its DOM parent.
+  void replaceSelf(const Element& other);
+
+  // The steps every insertion and removal runs; the element must be detached for attach and
+  // attached for detach. Detach leaves the DOM links for the caller to cut.
+  void attach(detail::GuiEntity logicalParent, bool parentIsFlexContainer, int index);
+  void detach();
+
+  // Marks the element's state for the next state pass, adding `flags` to the marked changes.
+  void invalidateState(std::uint32_t flags = 0);
+  // Asks for a new layout: a measured node is marked dirty when its size depends on its
+  // content, and an element outside a flex parent is tagged as a layout root to recompute.
+  void invalidateLayout();
+
+  // True when the element or a DOM ancestor is disabled, detached, undisplayed or invisible;
+  // also for an invalid element, which takes no input.
+  bool inert() const;
+  // True when a root is reached walking up before anything detached, undisplayed or invisible.
+  bool displayed() const;
+  bool activated() const;
+  bool focused() const;
+  bool focusedVisible() const;
+  bool hovered() const;
+  bool dragged() const;
+  bool disabled() const;
+  bool newlyAppended() const;
+  bool rendered() const;
+
+private:
+  detail::GuiRegistry* m_registry = nullptr;
+  detail::GuiEntity m_entity = detail::kNullEntity;
+};
+
+// The children of `target`, with `owner` recorded as their logical parent. Valid when both
+// elements are valid.
+class Element::Slot {
+public:
+  class Iterator;
+
+  Slot() noexcept = default;
+  Slot(const Element& owner, const Element& target) noexcept : m_owner(owner), m_target(target) {}
+
+  bool valid() const noexcept;
+  const Element& owner() const noexcept { return m_owner; }
+  const Element& target() const noexcept { return m_target; }
+
+  // The target's child count; 0 for an invalid slot.
+  int size() const;
+  bool empty() const { return size() == 0; }
+  Element front() const;
+  Element back() const;
+  // Child `index`; invalid outside [0, size()).
+  Element at(int index) const;
+
+  // Visits the children present when the loop starts. A child removed meanwhile shows as the
+  // invalid element past the end; when the target itself is gone, the next element is the
+  // invalid one and the loop ends after it.
+  Iterator begin() const;
+  Iterator end() const;
+
+  // Creates an element of the tag under the target and appends it; invalid when the slot is
+  // invalid or the tag cannot be instantiated.
+  Element create(TagId tag) const;
+  // Moves `element` to the end of the target's children (removing it from its parent first);
+  // nothing when it is the last child already.
+  void append(Element element) const;
+  // Removes a DOM child of the target; false for any other element.
+  bool remove(Element element) const;
+  // Puts `replacement` at the index of the target's child `old`; `old` ends detached and
+  // unlinked, without removal notifications.
+  void replace(const Element& old, Element replacement) const;
+  // Removes every child.
+  void clear() const;
+  // The first child whose own "id" prop is `id`, depth-first pre-order through the ordinary
+  // slots when `recursive`; invalid when none.
+  Element findById(std::string_view id, bool recursive) const;
+
+private:
+  Element m_owner;
+  Element m_target;
+};
+
+class Element::Slot::Iterator {
+public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = Element;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = Element;
+
+  Iterator() noexcept = default;
+  Iterator(detail::GuiRegistry* registry, detail::GuiEntity target, int index, int end) noexcept
+      : m_registry(registry), m_target(target), m_index(index), m_end(end) {}
+
+  Element operator*() const;
+  Iterator& operator++();
+  Iterator operator++(int) {
+    Iterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.m_index == b.m_index; }
+
+private:
+  detail::GuiRegistry* m_registry = nullptr;
+  detail::GuiEntity m_target = detail::kNullEntity;
+  int m_index = 0;
+  int m_end = 0;
+  bool m_targetGone = false;
+};
+
+}  // namespace fyrne::gui

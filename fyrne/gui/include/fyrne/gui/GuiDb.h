@@ -1,0 +1,51 @@
+#pragma once
+
+#include <fyrne/DenseMap.h>
+#include <fyrne/Result.h>
+#include <fyrne/gui/ElementType.h>
+#include <fyrne/gui/PropType.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace fyrne::gui {
+
+// The GUI database: the element props and element tags by id. Records are never removed.
+// Registration and lookups happen on the main thread.
+class GuiDb {
+public:
+  // At most this many script-defined element types, each with a name under this many bytes.
+  static constexpr std::size_t kMaxScriptElementTypes = 4096;
+  static constexpr std::size_t kMaxTagNameLength = 255;
+
+  // The process's database, built on first use. Tests may build databases of their own.
+  static GuiDb& instance();
+
+  GuiDb() = default;
+  GuiDb(const GuiDb&) = delete;
+  GuiDb& operator=(const GuiDb&) = delete;
+
+  // The registered record, or PropType::invalid() for 0 and unknown ids.
+  const PropType& getPropType(PropId id) const;
+  // The registered record, or ElementType::invalid() for unknown ids.
+  const ElementType& getElementType(TagId id) const;
+
+  // Enter the record's address under its id; a record of the same id is replaced. The record
+  // must outlive the database.
+  void addPropType(const PropType& type);
+  void addElementType(const ElementType& type);
+
+  // Registers an element type defined by a script, or returns the one already registered under
+  // the name's id. It takes the place of a framework or application tag of the same id.
+  Result<const ElementType*> addScriptElementType(std::string_view name);
+
+private:
+  DenseMap<TagId, const ElementType*> m_tags;
+  DenseMap<PropId, const PropType*> m_props;
+  // Held through pointers: the tag table refers to them by address, and names are viewed.
+  DenseMap<TagId, std::unique_ptr<ElementType>> m_scriptTags;
+  DenseMap<TagId, std::unique_ptr<const std::string>> m_scriptTagNames;
+};
+
+}  // namespace fyrne::gui

@@ -1,0 +1,347 @@
+#include "fyrne/gui/Element.h"
+
+#include <fyrne/Assert.h>
+#include <fyrne/StringId.h>
+#include <fyrne/gui/Document.h>
+#include <fyrne/gui/ElementPrototype.h>
+#include <fyrne/gui/GuiDb.h>
+
+#include "fyrne/gui/detail/DomNodeState.h"
+#include "fyrne/gui/detail/ElementSequence.h"
+#include "fyrne/gui/detail/ElementState.h"
+#include "fyrne/gui/detail/HierarchySignals.h"
+#include "fyrne/gui/detail/PropDict.h"
+#include "fyrne/gui/detail/RootNodeState.h"
+#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/detail/YogaNodeState.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace fyrne::gui {
+
+using detail::DomNodeState;
+using detail::ElementSequence;
+using detail::ElementState;
+using detail::GuiEntity;
+using detail::GuiRegistry;
+using detail::HierarchySignals;
+using detail::kNullEntity;
+using detail::YogaNodeState;
+namespace Tags = detail::Tags;
+
+namespace {
+
+constexpr auto kIdProp = static_cast<PropId>(StringId{"id"}.value);
+
+// Runs one of the element's hierarchy handler lists, if it has any.
+template <auto List, typename... Args>
+void notify(GuiRegistry& registry, GuiEntity at, Args... args) {
+  if (auto* signals = registry.try_get<HierarchySignals>(at)) {
+    (signals->*List)().publish(args...);
+  }
+}
+
+// Adds the empty tag unless present (no update is published then).
+template <typename Tag>
+void ensureTag(GuiRegistry& registry, GuiEntity entity) {
+  if (!registry.any_of<Tag>(entity)) {
+    registry.emplace<Tag>(entity);
+  }
+}
+
+GuiEntity domParentOf(const GuiRegistry& registry, GuiEntity entity) {
+  const auto* node = registry.try_get<DomNodeState>(entity);
+  return node != nullptr ? node->parent : kNullEntity;
+}
+
+}  // namespace
+
+Element Element::create(GuiRegistry* registry, TagId tag, GuiEntity parentHint) {
+  FYRNE_ASSERT(registry != nullptr);
+  const ElementType& type = GuiDb::instance().getElementType(tag);
+  if (type.id == TagId{} || type.setUp == nullptr) {
+    return {};
+  }
+  const GuiEntity entity = registry->create();
+  registry->emplace<Tags::Removed>(entity);
+  registry->emplace<DomNodeState>(entity);
+  registry->emplace<ElementState>(entity, tag, kNullEntity, entity);
+  const Element element{registry, entity};
+  type.setUp(ElementPrototype{element, type}, parentHint);
+  return element;
+}
+
+bool Element::isValid() const noexcept { return m_registry != nullptr && m_registry->valid(m_entity); }
+
+std::string Element::id() const {
+  if (!isValid()) {
+    return {};
+  }
+  if (const auto* props = m_registry->try_get<detail::PropDict>(m_entity)) {
+    if (const auto* text = props->find(kIdProp).tryGet<std::string>()) {
+      return *text;
+    }
+  }
+  return std::to_string(static_cast<std::uint32_t>(m_entity));
+}
+
+std::string_view Element::tag() const {
+  if (!isValid()) {
+    return "INVALID";
+  }
+  const auto* state = m_registry->try_get<ElementState>(m_entity);
+  return state != nullptr ? GuiDb::instance().getElementType(state->tag).name : std::string_view{};
+}
+
+Element Element::parent() const {
+  if (!isValid()) {
+    return {};
+  }
+  if (const auto* state = m_registry->try_get<ElementState>(m_entity)) {
+    return {m_registry, state->logicalParent};
+  }
+  return {m_registry, domParentOf(*m_registry, m_entity)};
+}
+
+Element Element::root() const {
+  for (Element at = *this; at.isValid(); at = at.parent()) {
+    if (m_registry->any_of<Tags::RootNode>(at.m_entity)) {
+      return at;
+    }
+  }
+  return {};
+}
+
+Element Element::nextSibling() const {
+  const auto* node = isValid() ? m_registry->try_get<DomNodeState>(m_entity) : nullptr;
+  return node != nullptr ? Element{m_registry, node->next} : Element{};
+}
+
+Element Element::previousSibling() const {
+  const auto* node = isValid() ? m_registry->try_get<DomNodeState>(m_entity) : nullptr;
+  return node != nullptr ? Element{m_registry, node->prev} : Element{};
+}
+
+Element::Slot Element::children() const {
+  if (!isValid()) {
+    return {};
+  }
+  const auto* state = m_registry->try_get<ElementState>(m_entity);
+  return {*this, Element{m_registry, state != nullptr ? state->slotTarget : m_entity}};
+}
+
+Element::Slot Element::domChildren() const {
+  if (!isValid()) {
+    return {};
+  }
+  // A measured node cannot take child nodes.
+  const auto* layout = m_registry->try_get<YogaNodeState>(m_entity);
+  if (layout != nullptr && layout->isFlexContainer && YGNodeHasMeasureFunc(layout->node())) {
+    return {};
+  }
+  return {*this, *this};
+}
+
+int Element::indexInParent() const {
+  if (!isValid()) {
+    return 0;
+  }
+  const GuiEntity parentEntity = domParentOf(*m_registry, m_entity);
+  const auto* sequence = parentEntity != kNullEntity ? m_registry->try_get<ElementSequence>(parentEntity) : nullptr;
+  if (sequence == nullptr) {
+    return 0;
+  }
+  auto it = std::find(sequence->ents.begin(), sequence->ents.end(), m_entity);
+  return it != sequence->ents.end() ? static_cast<int>(it - sequence->ents.begin()) : 0;
+}
+
+bool Element::hasAncestor(const Element& other) const {
+  if (!isValid()) {
+    return false;
+  }
+  for (GuiEntity at = domParentOf(*m_registry, m_entity); m_registry->valid(at); at = domParentOf(*m_registry, at)) {
+    if (at == other.m_entity) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const Document& Element::document() const {
+  static const Document kNoDocument;
+  const Document* document = isValid() ? m_registry->ctx().find<Document>() : nullptr;
+  return document != nullptr ? *document : kNoDocument;
+}
+
+Storage* Element::storage() const {
+  Storage* const* storage = isValid() ? m_registry->ctx().find<Storage*>() : nullptr;
+  return storage != nullptr ? *storage : nullptr;
+}
+
+bool Element::removeFromParent() {
+  if (!isValid()) {
+    return false;
+  }
+  GuiRegistry& registry = *m_registry;
+  const GuiEntity parentEntity = domParentOf(registry, m_entity);
+  if (parentEntity == kNullEntity || registry.any_of<Tags::Removed>(m_entity)) {
+    return false;
+  }
+  const int index = indexInParent();
+  detach();
+
+  auto& node = registry.get<DomNodeState>(m_entity);
+  auto& parentNode = registry.get<DomNodeState>(parentEntity);
+  if (parentNode.firstChild == m_entity) {
+    parentNode.firstChild = node.next;
+  }
+  if (parentNode.lastChild == m_entity) {
+    parentNode.lastChild = node.prev;
+  }
+  if (node.next != kNullEntity) {
+    registry.get<DomNodeState>(node.next).prev = node.prev;
+  }
+  if (node.prev != kNullEntity) {
+    registry.get<DomNodeState>(node.prev).next = node.next;
+  }
+  auto& ents = registry.get<ElementSequence>(parentEntity).ents;
+  FYRNE_ASSERT(index < static_cast<int>(ents.size()) && ents[index] == m_entity);
+  ents.erase(ents.begin() + index);
+  node.parent = node.prev = node.next = kNullEntity;
+  --parentNode.childCount;
+
+  const GuiEntity logicalParent = std::exchange(registry.get<ElementState>(m_entity).logicalParent, kNullEntity);
+
+  const Element parentElement{m_registry, parentEntity};
+  notify<&HierarchySignals::onRemoved>(registry, m_entity, *this);
+  notify<&HierarchySignals::onChildRemoved>(registry, parentEntity, parentElement, *this, index);
+  if (logicalParent != kNullEntity && logicalParent != parentEntity) {
+    notify<&HierarchySignals::onChildRemoved>(registry, logicalParent, Element{m_registry, logicalParent}, *this, index);
+  }
+  return true;
+}
+
+void Element::replaceSelf(const Element& other) {
+  if (!isValid() || other == *this) {
+    return;
+  }
+  const Element parentElement{m_registry, domParentOf(*m_registry, m_entity)};
+  Slot{parentElement, parentElement}.replace(*this, other);
+}
+
+void Element::attach(GuiEntity logicalParent, bool parentIsFlexContainer, int index) {
+  GuiRegistry& registry = *m_registry;
+  FYRNE_ASSERT(registry.any_of<Tags::Removed>(m_entity));
+  if (registry.remove<Tags::Removed>(m_entity) > 0) {
+    registry.emplace<Tags::NewlyAppended>(m_entity);
+    registry.get_or_emplace<Tags::ElementStateInvalidated>(m_entity);
+  }
+
+  const GuiEntity parentEntity = domParentOf(registry, m_entity);
+  auto& layout = registry.get_or_emplace<YogaNodeState>(m_entity);
+  layout.isFlexChild = parentIsFlexContainer;
+  if (parentIsFlexContainer) {
+    auto* parentLayout = registry.try_get<YogaNodeState>(parentEntity);
+    FYRNE_ASSERT(parentLayout != nullptr, "a flex container without a layout node");
+    parentLayout->insertChild(layout, index);
+  } else {
+    layout.ensureContext(*this);
+    layout.installDirtiedCallback();
+    Element{m_registry, parentEntity}.invalidateLayout();
+  }
+
+  registry.get<ElementState>(m_entity).logicalParent = logicalParent;
+
+  notify<&HierarchySignals::onAppended>(registry, m_entity, *this);
+  if (parentEntity != kNullEntity) {
+    notify<&HierarchySignals::onChildAppended>(registry, parentEntity, Element{m_registry, parentEntity}, *this, index);
+    ensureTag<Tags::SortOrderInvalidated>(registry, parentEntity);
+  }
+  if (logicalParent != kNullEntity && logicalParent != parentEntity) {
+    notify<&HierarchySignals::onChildAppended>(registry, logicalParent, Element{m_registry, logicalParent}, *this, index);
+    ensureTag<Tags::SortOrderInvalidated>(registry, logicalParent);
+  }
+}
+
+void Element::detach() {
+  GuiRegistry& registry = *m_registry;
+  FYRNE_ASSERT(!registry.any_of<Tags::Removed>(m_entity));
+  registry.emplace<Tags::Removed>(m_entity);
+
+  const GuiEntity parentEntity = domParentOf(registry, m_entity);
+  auto* layout = registry.try_get<YogaNodeState>(m_entity);
+  if (layout != nullptr && layout->isFlexChild) {
+    if (auto* parentLayout = registry.try_get<YogaNodeState>(parentEntity)) {
+      parentLayout->removeChild(*layout);
+    }
+  } else {
+    if (layout != nullptr) {
+      layout->clearDirtiedCallback();
+    }
+    Element{m_registry, parentEntity}.invalidateLayout();
+  }
+}
+
+void Element::invalidateState(std::uint32_t flags) {
+  if (isValid()) {
+    m_registry->get_or_emplace<Tags::ElementStateInvalidated>(m_entity).flags |= flags;
+  }
+}
+
+void Element::invalidateLayout() {
+  if (!isValid()) {
+    return;
+  }
+  const auto* layout = m_registry->try_get<YogaNodeState>(m_entity);
+  if (layout != nullptr && YGNodeHasMeasureFunc(layout->node())) {
+    const auto fixed = [](YGValue value) { return value.unit == YGUnitPoint || value.unit == YGUnitPercent; };
+    if (!fixed(YGNodeStyleGetWidth(layout->node())) || !fixed(YGNodeStyleGetHeight(layout->node()))) {
+      YGNodeMarkDirty(layout->node());
+    }
+  }
+  if (layout == nullptr || !layout->isFlexChild) {
+    ensureTag<Tags::LayoutInvalidated>(*m_registry, m_entity);
+  }
+}
+
+bool Element::inert() const {
+  // A stale handle takes no input.
+  if (!isValid()) {
+    return true;
+  }
+  for (GuiEntity at = m_entity; m_registry->valid(at); at = domParentOf(*m_registry, at)) {
+    if (m_registry->any_of<Tags::Disabled, Tags::Removed, Tags::Undisplayed, Tags::Invisible>(at)) {
+      return true;
+    }
+  }
+  FYRNE_ASSERT(root().isValid());
+  FYRNE_ASSERT(document().root().isValid());
+  return false;
+}
+
+bool Element::displayed() const {
+  if (!isValid()) {
+    return false;
+  }
+  for (GuiEntity at = m_entity; m_registry->valid(at); at = domParentOf(*m_registry, at)) {
+    if (m_registry->any_of<Tags::Removed, Tags::Undisplayed, Tags::Invisible>(at)) {
+      return false;
+    }
+    if (m_registry->any_of<detail::RootNodeState>(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Element::activated() const { return isValid() && m_registry->any_of<Tags::Activated>(m_entity); }
+bool Element::focused() const { return isValid() && m_registry->any_of<Tags::Focused>(m_entity); }
+bool Element::focusedVisible() const { return isValid() && m_registry->any_of<Tags::FocusVisible>(m_entity); }
+bool Element::hovered() const { return isValid() && m_registry->any_of<Tags::Hovered>(m_entity); }
+bool Element::dragged() const { return isValid() && m_registry->any_of<Tags::Dragged>(m_entity); }
+bool Element::disabled() const { return isValid() && m_registry->any_of<Tags::Disabled>(m_entity); }
+bool Element::newlyAppended() const { return isValid() && m_registry->any_of<Tags::NewlyAppended>(m_entity); }
+bool Element::rendered() const { return isValid() && m_registry->any_of<Tags::Rendered>(m_entity); }
+
+}  // namespace fyrne::gui

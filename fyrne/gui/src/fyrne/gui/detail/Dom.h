@@ -1,0 +1,37 @@
+#pragma once
+
+#include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/GuiEntity.h>
+
+#include <memory>
+
+namespace fyrne {
+class Storage;
+}
+
+namespace fyrne::gui::detail {
+
+// A window's DOM: it owns the GUI registry that all the window's elements live in, and puts
+// into the registry's context the entity storage, the window's document, the globals table,
+// the element id index and the style index. It creates the document root element (tagged as
+// a tree root, with an empty root state). The storage must outlive the DOM.
+class Dom {
+public:
+  explicit Dom(Storage* storage);
+  Dom(const Dom&) = delete;
+  Dom& operator=(const Dom&) = delete;
+  ~Dom();
+
+  const Element& root() const noexcept { return m_root; }
+  GuiRegistry& registry() noexcept { return *m_registry; }
+
+  // Documents hold this to learn when the DOM is gone.
+  std::weak_ptr<Dom> weakSelf() const noexcept { return m_self; }
+
+private:
+  Element m_root;
+  std::unique_ptr<GuiRegistry> m_registry;
+  std::shared_ptr<Dom> m_self;  // owns nothing
+};
+
+}  // namespace fyrne::gui::detail

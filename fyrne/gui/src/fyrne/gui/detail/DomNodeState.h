@@ -1,0 +1,19 @@
+#pragma once
+
+#include <fyrne/gui/detail/GuiEntity.h>
+
+#include <cstdint>
+
+namespace fyrne::gui::detail {
+
+// The DOM links of an element; every element has them from creation on.
+struct DomNodeState {
+  GuiEntity parent = kNullEntity;
+  GuiEntity prev = kNullEntity;
+  GuiEntity next = kNullEntity;
+  GuiEntity firstChild = kNullEntity;
+  GuiEntity lastChild = kNullEntity;
+  std::int32_t childCount = 0;
+};
+
+}  // namespace fyrne::gui::detail

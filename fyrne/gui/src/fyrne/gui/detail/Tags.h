@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+// Marker components of the GUI registry. The DOM's frame update consumes the invalidation tags.
+namespace fyrne::gui::detail::Tags {
+
+// The element is not attached to the tree (its descendants count as detached through it).
+struct Removed {};
+// Attached since the last frame update.
+struct NewlyAppended {};
+// The element's state must be recomputed; `flags` collects what changed.
+struct ElementStateInvalidated {
+  std::uint32_t flags = 0;
+};
+// The children must be sorted again.
+struct SortOrderInvalidated {};
+// A layout root whose layout must be recomputed.
+struct LayoutInvalidated {};
+// The top of a tree: the document root or an overlay root.
+struct RootNode {};
+
+// State kept by the DOM and by focus handling; the tree queries only read them.
+struct Disabled {};
+struct Undisplayed {};
+struct Invisible {};
+struct Hovered {};
+struct Dragged {};
+struct Activated {};
+struct Rendered {};
+struct Focused {};
+struct FocusVisible {};
+
+}  // namespace fyrne::gui::detail::Tags
