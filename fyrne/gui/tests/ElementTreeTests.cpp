@@ -172,11 +172,9 @@ void forwardToSecondChild(Element parent, Element child, int) {
 }
 
 TEST_F(ElementTreeTest, HandlersMayChangeTheTreeAgain) {
-  Element p = make(kLoggedTag, "P");
-  Element q = make(kLoggedTag, "Q");
-  root().children().append(p);
-  p.children().append(make(kLoggedTag, "first"));
-  p.children().append(q);
+  Element p = addChild(root(), kLoggedTag, "P");
+  addChild(p, kLoggedTag, "first");
+  Element q = addChild(p, kLoggedTag, "Q");
   Sink{registry().get<detail::HierarchySignals>(p.entity()).onChildAppended()}.connect<&forwardToSecondChild>();
   hierarchyLog().clear();
 
@@ -189,8 +187,7 @@ TEST_F(ElementTreeTest, HandlersMayChangeTheTreeAgain) {
 }
 
 TEST_F(ElementTreeTest, AttachMarksTheElementAndItsParents) {
-  Element p = make(kBoxTag, "P");
-  root().children().append(p);
+  Element p = addChild(root(), kBoxTag, "P");
   Element a = make(kBoxTag, "a");
   EXPECT_FALSE(a.newlyAppended());
   p.children().append(a);
@@ -207,16 +204,11 @@ TEST_F(ElementTreeTest, AttachMarksTheElementAndItsParents) {
 }
 
 TEST_F(ElementTreeTest, Queries) {
-  Element p = make(kBoxTag, "P");
-  root().children().append(p);
-  Element a = make(kBoxTag, "a");
-  Element b = make(kBoxTag, "b");
-  Element c = make(kBoxTag, "c");
-  for (const Element& child : {a, b, c}) {
-    p.children().append(child);
-  }
-  Element a1 = make(kBoxTag, "a1");
-  a.children().append(a1);
+  Element p = addChild(root(), kBoxTag, "P");
+  Element a = addChild(p, kBoxTag, "a");
+  Element b = addChild(p, kBoxTag, "b");
+  Element c = addChild(p, kBoxTag, "c");
+  Element a1 = addChild(a, kBoxTag, "a1");
 
   EXPECT_EQ(p.tag(), "box");
   EXPECT_EQ(Element{}.tag(), "INVALID");
@@ -274,14 +266,10 @@ TEST_F(ElementTreeTest, IdIsTheOwnTextPropOrTheDecimalEntity) {
 
 TEST_F(ElementTreeTest, FindByIdSearchesDepthFirstInPreOrder) {
   Element p = make(kBoxTag, "P");
-  Element a = make(kBoxTag, "m");
-  Element a1 = make(kBoxTag, "m");
-  Element a2 = make(kBoxTag, "deep");
-  Element b = make(kBoxTag, "deep");
-  p.children().append(a);
-  a.children().append(a1);
-  a.children().append(a2);
-  p.children().append(b);
+  Element a = addChild(p, kBoxTag, "m");
+  addChild(a, kBoxTag, "m");
+  Element a2 = addChild(a, kBoxTag, "deep");
+  Element b = addChild(p, kBoxTag, "deep");
 
   EXPECT_EQ(p.children().findById("m", false), a);
   EXPECT_EQ(p.children().findById("m", true), a) << "a match before its own descendants";
@@ -293,10 +281,8 @@ TEST_F(ElementTreeTest, FindByIdSearchesDepthFirstInPreOrder) {
 }
 
 TEST_F(ElementTreeTest, InertAndDisplayed) {
-  Element p = make(kBoxTag, "P");
-  Element a = make(kBoxTag, "a");
-  root().children().append(p);
-  p.children().append(a);
+  Element p = addChild(root(), kBoxTag, "P");
+  Element a = addChild(p, kBoxTag, "a");
   EXPECT_FALSE(a.inert());
   EXPECT_TRUE(a.displayed());
 
@@ -345,7 +331,7 @@ TEST_F(ElementTreeTest, CreateNeedsARegisteredTagWithASetUp) {
 TEST_F(ElementTreeTest, LoopOverASlotWhoseTargetIsDestroyedYieldsTheInvalidElementAndEnds) {
   Element p = make(kBoxTag, "P");
   for (const char* name : {"a", "b", "c"}) {
-    p.children().append(make(kBoxTag, name));
+    addChild(p, kBoxTag, name);
   }
   std::vector<std::string> seen;
   for (Element child : p.children()) {
@@ -359,7 +345,7 @@ TEST_F(ElementTreeTest, LoopOverASlotWhoseTargetIsDestroyedYieldsTheInvalidEleme
   // A child removed during the loop shows as the invalid element past the end.
   Element q = make(kBoxTag, "Q");
   for (const char* name : {"a", "b"}) {
-    q.children().append(make(kBoxTag, name));
+    addChild(q, kBoxTag, name);
   }
   seen.clear();
   for (Element child : q.children()) {
@@ -378,15 +364,11 @@ std::vector<YGNodeRef> childNodes(YGNodeRef node) {
 }
 
 TEST_F(ElementTreeTest, LayoutNodesFollowTheTree) {
-  Element row = make(kRowTag, "row");
-  root().children().append(row);
-  Element a = make(kBoxTag, "a");
-  Element b = make(kBoxTag, "b");
-  Element c = make(kBoxTag, "c");
+  Element row = addChild(root(), kRowTag, "row");
+  Element a = addChild(row, kBoxTag, "a");
+  Element b = addChild(row, kBoxTag, "b");
+  Element c = addChild(row, kBoxTag, "c");
   Element d = make(kBoxTag, "d");
-  for (const Element& child : {a, b, c}) {
-    row.children().append(child);
-  }
   row.children().replace(b, d);
 
   const auto node = [&](const Element& element) { return registry().get<YogaNodeState>(element.entity()).node(); };
@@ -402,8 +384,7 @@ TEST_F(ElementTreeTest, LayoutNodesFollowTheTree) {
 }
 
 TEST_F(ElementTreeTest, AChildOfANonFlexParentIsALayoutRootOfItsOwn) {
-  Element box = make(kBoxTag, "box");
-  root().children().append(box);
+  Element box = addChild(root(), kBoxTag, "box");
   registry().remove<Tags::LayoutInvalidated>(box.entity());
   Element child = make(kBoxTag, "child");
   box.children().append(child);
@@ -429,6 +410,25 @@ TEST_F(ElementTreeTest, AChildOfANonFlexParentIsALayoutRootOfItsOwn) {
   YGNodeCalculateLayout(layout.node(), YGUndefined, YGUndefined, YGDirectionLTR);
   YGNodeStyleSetWidth(layout.node(), 20);
   EXPECT_FALSE(registry().any_of<Tags::LayoutInvalidated>(child.entity()));
+}
+
+using ElementTreeDeathTest = ElementTreeTest;
+
+TEST_F(ElementTreeDeathTest, AttachAndDetachCheckTheRemovedTag) {
+  Element attached = addChild(root(), kBoxTag, "attached");
+  Element loose = make(kBoxTag, "loose");
+  EXPECT_EXIT(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        attached.attach(root().entity(), false, 0);
+      },
+      ::testing::ExitedWithCode(1), "Removed");
+  EXPECT_EXIT(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        loose.detach();
+      },
+      ::testing::ExitedWithCode(1), "Removed");
 }
 
 }  // namespace

@@ -50,8 +50,12 @@ inline std::size_t nextSparsePoolId() noexcept {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Taken on first use, so that registries used during static initialisation see settled ids.
 template <typename T>
-inline const std::size_t kSparsePoolId = nextSparsePoolId();
+std::size_t sparsePoolId() noexcept {
+  static const std::size_t id = nextSparsePoolId();
+  return id;
+}
 
 }  // namespace detail
 
@@ -277,8 +281,9 @@ public:
   template <typename T, typename... Args>
   T& emplace(Args&&... args) {
     FYRNE_ASSERT(find<T>() == nullptr, "the context holds an object of this type already");
-    auto* object = new T(std::forward<Args>(args)...);
-    m_entries.push_back(Entry{key<T>(), Holder(object, [](void* held) { delete static_cast<T*>(held); })});
+    Holder holder(new T(std::forward<Args>(args)...), [](void* held) { delete static_cast<T*>(held); });
+    auto* object = static_cast<T*>(holder.get());
+    m_entries.push_back(Entry{key<T>(), std::move(holder)});
     return *object;
   }
 
@@ -391,8 +396,8 @@ public:
   // Number of live entities.
   std::size_t alive() const noexcept { return m_slots.size() - m_free.size(); }
 
-  // Removes every component of the entity (newest pool type first, each publishing destroy)
-  // and frees its index.
+  // Removes every component of the entity (component types in reverse order of their type
+  // ids, each publishing destroy) and frees its index.
   void destroy(Entity entity) {
     FYRNE_ASSERT(valid(entity), "destroying an invalid entity");
     for (std::size_t id = m_pools.size(); id > 0; --id) {
@@ -485,11 +490,6 @@ public:
     return (has<T>(entity) || ...);
   }
 
-  template <typename... T>
-  bool all_of(Entity entity) const {
-    return (has<T>(entity) && ...);
-  }
-
   // Removes the components the entity has (each publishing destroy); the number removed.
   template <typename... T>
   std::size_t remove(Entity entity) {
@@ -534,13 +534,13 @@ private:
 
   template <typename T>
   Pool<T>* find() const noexcept {
-    const std::size_t id = detail::kSparsePoolId<std::remove_const_t<T>>;
+    const std::size_t id = detail::sparsePoolId<std::remove_const_t<T>>();
     return id < m_pools.size() ? static_cast<Pool<T>*>(m_pools[id].get()) : nullptr;
   }
 
   template <typename T>
   Pool<T>& assure() {
-    const std::size_t id = detail::kSparsePoolId<std::remove_const_t<T>>;
+    const std::size_t id = detail::sparsePoolId<std::remove_const_t<T>>();
     if (id >= m_pools.size()) {
       m_pools.resize(id + 1);
     }
@@ -598,11 +598,6 @@ public:
       }
     }
   }
-
-  // The number of entities the lead pool holds: an upper bound of the visits.
-  std::size_t sizeHint() const noexcept { return m_lead->size(); }
-
-  bool contains(Entity entity) const noexcept { return containsAll(entity); }
 
   template <typename T>
   T& get(Entity entity) const {

@@ -89,6 +89,13 @@ protected:
     return element;
   }
 
+  // A new element appended to `parent`'s ordinary slot.
+  Element addChild(const Element& parent, TagId tag, const std::string& name) {
+    Element element = make(tag, name);
+    parent.children().append(element);
+    return element;
+  }
+
   static void setId(const Element& element, Any id) {
     element.registry()->get_or_emplace<gui::detail::PropDict>(element.entity()).set(static_cast<PropId>(StringId{"id"}.value),
                                                                                   std::move(id));
