@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ struct TreeCase {
   std::map<std::string, std::vector<std::string>> after;  // parent -> children afterwards
   std::vector<std::string> log;
 };
+
+// Test names and failure reports show a case by its name.
+void PrintTo(const TreeCase& tc, std::ostream* out) { *out << tc.name; }
 
 class ElementTreeOperations : public ElementTreeTest, public ::testing::WithParamInterface<TreeCase> {};
 

@@ -281,7 +281,12 @@ public:
   template <typename T, typename... Args>
   T& emplace(Args&&... args) {
     FYRNE_ASSERT(find<T>() == nullptr, "the context holds an object of this type already");
-    Holder holder(new T(std::forward<Args>(args)...), [](void* held) { delete static_cast<T*>(held); });
+    Holder holder(nullptr, [](void* held) { delete static_cast<T*>(held); });
+    if constexpr (std::is_aggregate_v<T>) {
+      holder.reset(new T{std::forward<Args>(args)...});
+    } else {
+      holder.reset(new T(std::forward<Args>(args)...));
+    }
     auto* object = static_cast<T*>(holder.get());
     m_entries.push_back(Entry{key<T>(), std::move(holder)});
     return *object;
