@@ -1,13 +1,21 @@
 #pragma once
 
+#include <fyrne/Any.h>
+#include <fyrne/StringId.h>
+#include <fyrne/gui/Length.h>
+#include <fyrne/gui/PropId.h>
+#include <fyrne/gui/StyleNameSet.h>
 #include <fyrne/gui/TagId.h>
 #include <fyrne/gui/detail/GuiEntity.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fyrne {
 class Storage;
@@ -83,6 +91,73 @@ public:
   // content, and an element outside a flex parent is tagged as a layout root to recompute.
   void invalidateLayout();
 
+  // Whether the layout node is dirty, holds a layout not yet taken, or the element is tagged
+  // as a layout root to recompute; false for an invalid element.
+  bool isLayoutDirty() const;
+  // For an element with a renderer: adds `flags` to the renderer's pending changes and, when
+  // `sizeChanged`, marks its size-dependent state; nothing otherwise.
+  void invalidateRenderer(std::uint32_t flags, bool sizeChanged);
+
+  // ---- Props ------------------------------------------------------------------------------
+  // An own value beats one forwarded from an ancestor, which beats the element's styles (the
+  // last style first). "style" and "id" are read from the own values only. Reads return
+  // references into the store, valid until that store changes; id 0 is never a prop.
+
+  struct PropEntry {
+    PropId id;
+    Any value;
+  };
+
+  // Writes the value on the element, or on the ancestor that redirects the prop to it, and
+  // runs the change walk (also when the value was equal). True when the stored value changed.
+  bool setProp(PropId id, const Any& value);
+  // The value that applies, a document global resolved; empty when nothing applies or the
+  // global is missing.
+  const Any& getProp(PropId id) const;
+  // The value that applies exactly as stored (a GlobalRef stays a GlobalRef).
+  const Any& getAssignedProp(PropId id) const;
+  // Removes the own value (through a redirect as setProp writes) and runs the change walk
+  // with the value that now applies, or the removal walk; true when a value was removed.
+  bool removeProp(PropId id);
+  // The entity whose own values hold the value that applies; invalid when none does.
+  Element findPropSource(PropId id) const;
+  bool isPropSet(PropId id) const { return findPropSource(id).isValid(); }
+  bool hasOwnProp(PropId id) const;
+  // Removes the own value without telling anyone (a redirect taking the prop over).
+  bool removeOwnProp(PropId id);
+  // Removes every own prop except "id", in ascending id order.
+  void clearProps();
+  // The own values sorted by id; empty for an invalid element.
+  const std::vector<PropEntry>& ownProps() const;
+
+  // Typed writes and reads; reads fall back to the prop's registered default.
+  bool setWidth(Length width) { return setProp(kWidthProp, Any(width)); }
+  bool setHeight(Length height) { return setProp(kHeightProp, Any(height)); }
+  // An engaged inset sets "left", "top", "right" or "bottom", an empty one removes it.
+  void setInsets(std::optional<Length> left, std::optional<Length> top, std::optional<Length> right,
+                 std::optional<Length> bottom);
+  bool setId(std::string id);
+  // The "style" value; empty when it is not a style name set.
+  StyleNameSet styleNames() const;
+  bool setStyleNames(const StyleNameSet& names);
+  // The prop the children are sorted by ("sortBy"); 0 when none or not a prop id.
+  PropId sortByProp() const;
+
+  // The change walk after a write: `value` as stored, `source` the entity written on,
+  // `changed` the store's verdict. Runs the element's reactions and handlers and tells the
+  // redirect target, forward targets and style users, depth first.
+  void onPropChanged(PropId id, const Any& value, detail::GuiEntity source, bool changed);
+  // The removal walk after the own value of `origin` went and nothing else supplies it.
+  void onPropRemoved(PropId id, detail::GuiEntity origin);
+  // Stops the element's running interpolation of the prop, if any.
+  void stopPropAnimation(PropId id);
+
+  // Makes the styles of these name ids the element's styles, in order (at most 8), and
+  // announces the props they now supply.
+  void applyStyles(std::span<const std::uint32_t> nameIds);
+  // Drops the element's styles, announcing the props they supplied as removed.
+  void clearStyles();
+
   // True when the element or a DOM ancestor is disabled, detached, undisplayed or invisible;
   // also for an invalid element, which takes no input.
   bool inert() const;
@@ -98,6 +173,18 @@ public:
   bool rendered() const;
 
 private:
+  static constexpr auto kWidthProp = static_cast<PropId>(StringId{"width"}.value);
+  static constexpr auto kHeightProp = static_cast<PropId>(StringId{"height"}.value);
+
+  const Any& findProp(PropId id) const;
+  bool isDomNode() const;
+  void reactToChange(PropId id, const Any& resolved);
+  void reactToRemoval(PropId id);
+  void emitPropSignals(PropId id, const Any& resolved, bool changed);
+  void emitPropRemovedSignals(PropId id);
+  void propagatePropChange(PropId id, const Any& value, detail::GuiEntity source, bool changed);
+  void propagatePropRemoval(PropId id, detail::GuiEntity origin);
+
   detail::GuiRegistry* m_registry = nullptr;
   detail::GuiEntity m_entity = detail::kNullEntity;
 };
@@ -142,6 +229,10 @@ public:
   void replace(const Element& old, Element replacement) const;
   // Removes every child.
   void clear() const;
+  // Orders the target's children by the owner's "sortBy" prop: with the owner's "sortCompare"
+  // function when it has one, else by the ordering of the prop's value type. Not stable. A
+  // "sortBy" that is no registered, ordered prop leaves the order as it is (logged).
+  void sort() const;
   // The first child whose own "id" prop is `id`, depth-first pre-order through the ordinary
   // slots when `recursive`; invalid when none.
   Element findById(std::string_view id, bool recursive) const;

@@ -1,23 +1,76 @@
 #pragma once
 
+#include <fyrne/Any.h>
 #include <fyrne/Signal.h>
+#include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/PropId.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
 
 namespace fyrne::gui {
 
 struct ElementType;
 
-// A new element as its tag's set-up function sees it: the element and its type record. The
-// hierarchy hooks hand out the element's handler lists (made on first use); they run newest
-// first and may change the tree again.
+// A new element as its tag's set-up function sees it: the element and its type record. It
+// chooses the slot that receives the element's children, installs the renderer and the
+// layouter (once each) and hands out the element's hierarchy and prop handler lists (made on
+// first use); the lists run newest first and their handlers may change the tree again.
 class ElementPrototype {
 public:
+  // The render callbacks of an element type and the data they share, as seven words that the
+  // render pass gives their meaning; compared word by word.
+  struct Renderer {
+    std::array<const void*, 7> words{};
+
+    friend bool operator==(const Renderer&, const Renderer&) = default;
+  };
+
+  // The layout callbacks of an element type. Every callback may be empty.
+  struct Layouter {
+    // The element's children are flex items of its layout node.
+    bool isFlexContainer = false;
+    std::uint8_t flags = 0;
+    // The content size under an optional width and height constraint, each exact or an upper
+    // bound; no result counts as 0 by 0.
+    std::optional<gfx::Vector2<float>> (*measure)(Element element, std::optional<float> width, bool widthExact,
+                                                  std::optional<float> height, bool heightExact) = nullptr;
+    // The first line's baseline for the laid-out width and height; makes the node a text node.
+    float (*baseline)(Element element, float width, float height) = nullptr;
+    // The callbacks of the layout pass.
+    void (*sizeChanged)(Element element, gfx::Vector2<float> size, void* layoutContext) = nullptr;
+    void (*layoutChildren)(Element element, std::uint32_t changes) = nullptr;
+    const void* reserved1 = nullptr;
+    void (*layoutChanged)(Element element, std::uint32_t changes) = nullptr;
+    const void* reserved2 = nullptr;
+
+    friend bool operator==(const Layouter&, const Layouter&) = default;
+  };
+
+  using PropSetSignal = Signal<void(Element element, PropId id, const Any& value)>;
+  using PropChangedSignal = Signal<void(Element element, PropId id)>;
+
   // The element must be valid.
   ElementPrototype(const Element& element, const ElementType& type);
 
   bool isValid() const { return m_element.isValid(); }
   const Element& element() const noexcept { return m_element; }
   const ElementType& type() const noexcept { return *m_type; }
+
+  // Makes `slot` the element that receives the children: the element itself, an element not
+  // yet placed, or a descendant (anything else is a programming error). The invalid element
+  // leaves the element without a slot target.
+  void setDefaultSlot(const Element& slot) const;
+  // Installs the renderer or the layouter; installing one again is accepted only when it is
+  // the same.
+  void setRenderer(const Renderer& renderer) const;
+  void setLayouter(const Layouter& layouter) const;
+
+  // The prop's handlers run after every write (set) or after a change or removal (changed).
+  Sink<void(Element, PropId, const Any&)> propSetHandlers(PropId id) const;
+  Sink<void(Element, PropId)> propChangedHandlers(PropId id) const;
 
   // (parent, child, index) after a child was appended to or removed from the element.
   Sink<void(Element, Element, int)> onChildAppended() const;

@@ -12,6 +12,8 @@ namespace fyrne::gui {
 // "PropId", "TagId" and "StyleNameSet". Length and Angle convert with String, the four integer
 // types, Float64, Float32 and Bool; the units, PropId and TagId with String and the integers;
 // StyleNameSet with String, and it has a JSON form (a string holding its text).
+// It also registers the anonymous types GlobalRef and SortCompare (the values of references to
+// document globals and of "sortCompare").
 void registerGuiValueTypes(TypeDb& db);
 
 // The 24 enumerations of GuiEnums.h (with fyrne::gfx's TextWrap, HorizontalAlign as

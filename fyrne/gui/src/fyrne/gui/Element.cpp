@@ -305,6 +305,24 @@ void Element::invalidateLayout() {
   }
 }
 
+bool Element::isLayoutDirty() const {
+  if (!isValid()) {
+    return false;
+  }
+  const auto* layout = m_registry->try_get<YogaNodeState>(m_entity);
+  return (layout != nullptr && layout->needsLayout()) || m_registry->any_of<Tags::LayoutInvalidated>(m_entity);
+}
+
+void Element::invalidateRenderer(std::uint32_t flags, bool sizeChanged) {
+  if (!isValid() || !m_registry->any_of<ElementPrototype::Renderer>(m_entity)) {
+    return;
+  }
+  m_registry->get_or_emplace<Tags::RendererStateInvalidated>(m_entity).flags |= flags;
+  if (sizeChanged) {
+    ensureTag<Tags::RendererSizeInvalidated>(*m_registry, m_entity);
+  }
+}
+
 bool Element::inert() const {
   // A stale handle takes no input.
   if (!isValid()) {

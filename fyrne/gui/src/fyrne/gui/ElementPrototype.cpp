@@ -2,22 +2,91 @@
 
 #include <fyrne/Assert.h>
 
+#include "fyrne/gui/detail/DomNodeState.h"
+#include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/HierarchySignals.h"
+#include "fyrne/gui/detail/PropSignals.h"
+#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/detail/YogaNodeState.h"
 
 namespace fyrne::gui {
 
+using detail::GuiEntity;
+using detail::GuiRegistry;
+using detail::kNullEntity;
+
 namespace {
 
-detail::HierarchySignals& hierarchySignals(const ElementPrototype& prototype) {
+template <typename Component>
+Component& component(const ElementPrototype& prototype) {
   FYRNE_ASSERT(prototype.isValid(), "Element prototype is invalid!");
   const Element& element = prototype.element();
-  return element.registry()->get_or_emplace<detail::HierarchySignals>(element.entity());
+  return element.registry()->get_or_emplace<Component>(element.entity());
+}
+
+detail::HierarchySignals& hierarchySignals(const ElementPrototype& prototype) {
+  return component<detail::HierarchySignals>(prototype);
 }
 
 }  // namespace
 
 ElementPrototype::ElementPrototype(const Element& element, const ElementType& type) : m_element(element), m_type(&type) {
   FYRNE_ASSERT(isValid(), "Tried to construct invalid ElementPrototype!");
+}
+
+void ElementPrototype::setDefaultSlot(const Element& slot) const {
+  auto& state = component<detail::ElementState>(*this);
+  if (!slot.isValid()) {
+    state.slotTarget = kNullEntity;
+    return;
+  }
+  const auto* node = slot.registry()->try_get<detail::DomNodeState>(slot.entity());
+  const bool unplaced = node == nullptr || node->parent == kNullEntity;
+  FYRNE_ASSERT(slot == m_element || unplaced || slot.hasAncestor(m_element));
+  state.slotTarget = slot.entity();
+}
+
+void ElementPrototype::setRenderer(const Renderer& renderer) const {
+  FYRNE_ASSERT(isValid(), "Element prototype is invalid!");
+  GuiRegistry& registry = *m_element.registry();
+  const GuiEntity entity = m_element.entity();
+  if (const auto* installed = registry.try_get<Renderer>(entity)) {
+    FYRNE_ASSERT(*installed == renderer);  // a renderer is set once
+    return;
+  }
+  registry.emplace<Renderer>(entity, renderer);
+  registry.get_or_emplace<detail::YogaNodeState>(entity).ensureContext(m_element);
+  m_element.invalidateRenderer(0, true);
+}
+
+void ElementPrototype::setLayouter(const Layouter& layouter) const {
+  FYRNE_ASSERT(isValid(), "Element prototype is invalid!");
+  GuiRegistry& registry = *m_element.registry();
+  const GuiEntity entity = m_element.entity();
+  if (const auto* installed = registry.try_get<Layouter>(entity)) {
+    FYRNE_ASSERT(*installed == layouter);  // a layouter is set once
+    return;
+  }
+  const bool measured = layouter.measure != nullptr || layouter.baseline != nullptr;
+  FYRNE_ASSERT(!measured || !layouter.isFlexContainer, "Measured element can't be a flex container");
+  registry.emplace<Layouter>(entity, layouter);
+  auto& layout = registry.get_or_emplace<detail::YogaNodeState>(entity);
+  layout.isFlexContainer = layouter.isFlexContainer;
+  layout.ensureContext(m_element);
+  layout.installLayouterCallbacks(layouter.measure != nullptr, layouter.baseline != nullptr);
+  if (layouter.baseline != nullptr) {
+    if (!registry.any_of<detail::Tags::TextNode>(entity)) {
+      registry.emplace<detail::Tags::TextNode>(entity);
+    }
+  }
+}
+
+Sink<void(Element, PropId, const Any&)> ElementPrototype::propSetHandlers(PropId id) const {
+  return Sink{component<detail::PropSignals>(*this).lists(id).onSet};
+}
+
+Sink<void(Element, PropId)> ElementPrototype::propChangedHandlers(PropId id) const {
+  return Sink{component<detail::PropSignals>(*this).lists(id).onChanged};
 }
 
 Sink<void(Element, Element, int)> ElementPrototype::onChildAppended() const {

@@ -12,11 +12,13 @@
 #include "fyrne/gfx/detail/NumberNarrowing.h"
 #include "fyrne/gfx/detail/TextConversions.h"
 #include "fyrne/gui/Angle.h"
+#include "fyrne/gui/GlobalRef.h"
 #include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gui/GuiValueText.h"
 #include "fyrne/gui/KeyModifierState.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/PropId.h"
+#include "fyrne/gui/SortCompare.h"
 #include "fyrne/gui/StyleNameSet.h"
 #include "fyrne/gui/TagId.h"
 
@@ -118,6 +120,11 @@ void registerGuiValueTypes(TypeDb& db) {
   const TypeInfo& styleNames = typeInfo<StyleNameSet>();
   db.setFunction(styleNames, &TypeFunctions::toJson, &styleNamesToJson);
   db.setFunction(styleNames, &TypeFunctions::fromJson, &styleNamesFromJson);
+
+  // Prop values without a name of their own: a reference to a document global (any write of
+  // one counts as a change) and the comparison function of "sortCompare".
+  db.registerAnonymousType<GlobalRef>();
+  db.registerAnonymousType<SortCompare>();
 }
 
 }  // namespace fyrne::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fyrne/Any.h>
+#include <fyrne/gui/Element.h>
 #include <fyrne/gui/PropId.h>
 
 #include <algorithm>
@@ -12,10 +13,7 @@ namespace fyrne::gui::detail {
 // An element's own prop values, sorted by id, one entry per id; made by the first write.
 class PropDict {
 public:
-  struct Entry {
-    PropId id;
-    Any value;
-  };
+  using Entry = Element::PropEntry;
 
   // The stored value, or an empty one.
   const Any& find(PropId id) const {
@@ -40,6 +38,16 @@ public:
       return true;
     }
     m_entries.insert(it, Entry{id, std::move(value)});
+    return true;
+  }
+
+  // Erases the entry; false when there was none.
+  bool remove(PropId id) {
+    auto it = lowerBound(id);
+    if (it == m_entries.end() || it->id != id) {
+      return false;
+    }
+    m_entries.erase(it);
     return true;
   }
 

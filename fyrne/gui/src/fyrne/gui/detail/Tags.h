@@ -17,6 +17,18 @@ struct ElementStateInvalidated {
 struct SortOrderInvalidated {};
 // A layout root whose layout must be recomputed.
 struct LayoutInvalidated {};
+// The element's layer state (its opacity) must be recomputed.
+struct LayerStateInvalidated {};
+// The element's own transform (anchor, translation, scale, rotation) must be recomputed.
+struct LocalTransformInvalidated {};
+// The renderer's state must be refreshed; `flags` collects what the renderer is told changed.
+struct RendererStateInvalidated {
+  std::uint32_t flags = 0;
+};
+// The renderer's size-dependent state must be refreshed.
+struct RendererSizeInvalidated {};
+// The element's layout node is a text node (it has a baseline).
+struct TextNode {};
 // The top of a tree: the document root or an overlay root.
 struct RootNode {};
 
@@ -30,5 +42,10 @@ struct Activated {};
 struct Rendered {};
 struct Focused {};
 struct FocusVisible {};
+
+// Kept by the prop reactions.
+struct IgnoreMouseEvents {};
+struct Focusable {};
+struct TabFocusable {};
 
 }  // namespace fyrne::gui::detail::Tags

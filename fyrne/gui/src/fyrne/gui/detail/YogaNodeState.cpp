@@ -2,8 +2,11 @@
 
 #include <fyrne/Assert.h>
 
+#include <fyrne/gui/ElementPrototype.h>
+
 #include "fyrne/gui/detail/Tags.h"
 
+#include <optional>
 #include <utility>
 
 namespace fyrne::gui::detail {
@@ -16,6 +19,30 @@ void onNodeDirtied(YGNodeConstRef node) {
   if (handle->isValid()) {
     handle->registry()->emplace<Tags::LayoutInvalidated>(handle->entity());
   }
+}
+
+const ElementPrototype::Layouter& layouterOf(YGNodeConstRef node) {
+  const Element* handle = YogaNodeState::elementOf(node);
+  FYRNE_ASSERT(handle != nullptr);
+  const auto* layouter = handle->registry()->try_get<ElementPrototype::Layouter>(handle->entity());
+  FYRNE_ASSERT(layouter != nullptr);
+  return *layouter;
+}
+
+YGSize measureNode(YGNodeConstRef node, float width, YGMeasureMode widthMode, float height, YGMeasureMode heightMode) {
+  const auto& layouter = layouterOf(node);
+  FYRNE_ASSERT(layouter.measure != nullptr);
+  const auto constraint = [](float value, YGMeasureMode mode) {
+    return mode == YGMeasureModeUndefined ? std::nullopt : std::optional<float>(value);
+  };
+  const auto size = layouter.measure(*YogaNodeState::elementOf(node), constraint(width, widthMode),
+                                     widthMode == YGMeasureModeExactly, constraint(height, heightMode),
+                                     heightMode == YGMeasureModeExactly);
+  return size.has_value() ? YGSize{size->x, size->y} : YGSize{0, 0};
+}
+
+float nodeBaseline(YGNodeConstRef node, float width, float height) {
+  return layouterOf(node).baseline(*YogaNodeState::elementOf(node), width, height);
 }
 
 }  // namespace
@@ -65,6 +92,29 @@ void YogaNodeState::insertChild(const YogaNodeState& child, int index) {
 }
 
 void YogaNodeState::removeChild(const YogaNodeState& child) { YGNodeRemoveChild(m_node, child.m_node); }
+
+void YogaNodeState::setChildren(const std::vector<YGNodeRef>& children) {
+  YGNodeSetChildren(m_node, children.data(), children.size());
+}
+
+void YogaNodeState::installLayouterCallbacks(bool measure, bool baseline) {
+  if (baseline) {
+    YGNodeSetBaselineFunc(m_node, &nodeBaseline);
+  }
+  YGNodeSetNodeType(m_node, baseline ? YGNodeTypeText : YGNodeTypeDefault);
+  if (measure) {
+    YGNodeSetMeasureFunc(m_node, &measureNode);
+    // Yoga takes a dirty mark only on a leaf with a measure function, which this node now is.
+    YGNodeMarkDirty(m_node);
+  }
+}
+
+bool YogaNodeState::needsLayout() const { return YGNodeIsDirty(m_node) || YGNodeGetHasNewLayout(m_node); }
+
+// Layout props arrive with the layout code; until then every prop is left to the defaults.
+void YogaNodeState::applyProp(const Element&, PropId, const Any&) {}
+
+void YogaNodeState::resetProp(const Element&, PropId) {}
 
 void YogaNodeState::installDirtiedCallback() { YGNodeSetDirtiedFunc(m_node, &onNodeDirtied); }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <fyrne/Any.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/PropId.h>
 
 #include <yoga/Yoga.h>
 
 #include <memory>
+#include <vector>
 
 namespace fyrne::gui::detail {
 
@@ -33,6 +36,21 @@ public:
   // Puts `child`'s node among this node's children at `index`, or takes it out again.
   void insertChild(const YogaNodeState& child, int index);
   void removeChild(const YogaNodeState& child);
+
+  // Makes the node's children exactly these nodes, in this order.
+  void setChildren(const std::vector<YGNodeRef>& children);
+
+  // Installs the callbacks that ask the element's layouter for its measure and its baseline
+  // (a node with a baseline is a text node) and marks a measured node dirty.
+  void installLayouterCallbacks(bool measure, bool baseline);
+
+  // Whether the node is dirty or holds a layout not yet taken.
+  bool needsLayout() const;
+
+  // A layout prop's value applied to the element's node (made when missing), or the node's
+  // default restored; props without a layout meaning are ignored.
+  static void applyProp(const Element& element, PropId id, const Any& value);
+  static void resetProp(const Element& element, PropId id);
 
   // The dirtied callback tags the node's element as a layout root to recompute.
   void installDirtiedCallback();

@@ -1,0 +1,326 @@
+#include <fyrne/Assert.h>
+#include <fyrne/Logger.h>
+#include <fyrne/gui/Element.h>
+#include <fyrne/gui/GlobalRef.h>
+
+#include "fyrne/gui/detail/DomNodeState.h"
+#include "fyrne/gui/detail/ElementIdIndex.h"
+#include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/GlobalTable.h"
+#include "fyrne/gui/detail/HandlerProps.h"
+#include "fyrne/gui/detail/PropDict.h"
+#include "fyrne/gui/detail/PropForwarderState.h"
+#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/PropRedirecterState.h"
+#include "fyrne/gui/detail/PropSignals.h"
+#include "fyrne/gui/detail/StyleSourceState.h"
+#include "fyrne/gui/detail/StyleTargetState.h"
+#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/detail/YogaNodeState.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace fyrne::gui {
+
+using detail::DomNodeState;
+using detail::GuiEntity;
+using detail::GuiRegistry;
+using detail::kNullEntity;
+using detail::kProp;
+namespace Tags = detail::Tags;
+
+namespace {
+
+template <typename Tag>
+void addTag(GuiRegistry& registry, GuiEntity entity) {
+  if (!registry.any_of<Tag>(entity)) {
+    registry.emplace<Tag>(entity);
+  }
+}
+
+template <typename Tag>
+void removeTag(GuiRegistry& registry, GuiEntity entity) {
+  registry.remove<Tag>(entity);
+}
+
+bool isTransformProp(PropId id) {
+  return id == kProp<"anchorX"> || id == kProp<"anchorY"> || id == kProp<"translateX"> || id == kProp<"translateY"> ||
+         id == kProp<"scaleX"> || id == kProp<"scaleY"> || id == kProp<"rotateZ">;
+}
+
+// A held text or engaged optional text; empty for anything else.
+std::string_view textOf(const Any& value) {
+  const auto* text = value.tryGet<std::string>();
+  return text != nullptr ? std::string_view(*text) : std::string_view{};
+}
+
+void reactToTabIndex(GuiRegistry& registry, GuiEntity entity, const Any& value) {
+  const std::optional<int> index = value.tryConvert<int>();
+  if (index.has_value() && *index > 0) {
+    getLogger("gui")->error("explicit tab index is not supported");
+    return;
+  }
+  if (!index.has_value() || *index == 0) {
+    addTag<Tags::TabFocusable>(registry, entity);
+  } else if (*index == -1) {
+    removeTag<Tags::TabFocusable>(registry, entity);
+  }
+  addTag<Tags::Focusable>(registry, entity);
+}
+
+// The entities a style's targets are visited for, copied: handlers may change the set.
+std::vector<GuiEntity> styleTargets(const GuiRegistry& registry, GuiEntity style) {
+  const auto* source = registry.try_get<detail::StyleSourceState>(style);
+  return source != nullptr ? source->targets : std::vector<GuiEntity>{};
+}
+
+std::vector<GuiEntity> forwardTargets(const GuiRegistry& registry, GuiEntity entity, PropId id) {
+  const auto* forwarder = registry.try_get<detail::PropForwarderState>(entity);
+  if (forwarder == nullptr) {
+    return {};
+  }
+  auto it = forwarder->props.find(id);
+  return it != forwarder->props.end() ? it->second : std::vector<GuiEntity>{};
+}
+
+// Whether a style between `first` and `found` (exclusive) in the target's styles hides
+// `first`: walking the styles from first to last, meeting `first` before `found` means
+// `found` is a later style and wins; meeting `found` first means `first` wins.
+bool laterStyleSupplies(const GuiRegistry& registry, GuiEntity target, GuiEntity first, GuiEntity found) {
+  const auto* styles = registry.try_get<detail::StyleTargetState>(target);
+  FYRNE_ASSERT(styles != nullptr, "a style's target without styles");
+  for (const auto& entry : styles->styles) {
+    if (entry.style == first) {
+      return true;
+    }
+    if (entry.style == found) {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Element::isDomNode() const { return m_registry->any_of<DomNodeState>(m_entity); }
+
+void Element::onPropChanged(PropId id, const Any& value, GuiEntity source, bool changed) {
+  if (!isValid()) {
+    return;
+  }
+  const Any& resolved = m_registry->ctx().get<detail::GlobalTable>().resolve(value);
+
+  if (id == kProp<"style">) {
+    if (changed) {
+      if (const auto names = resolved.tryConvert<StyleNameSet>()) {
+        std::array<std::uint32_t, StyleNameSet::kCapacity> ids{};
+        for (std::size_t i = 0; i < names->size(); ++i) {
+          ids[i] = detail::textId(names->names()[i]);
+        }
+        applyStyles(std::span(ids.data(), names->size()));
+      } else {
+        clearStyles();
+      }
+    }
+    emitPropSignals(id, resolved, changed);
+    return;
+  }
+  if (id == kProp<"id">) {
+    if (const std::string_view text = textOf(resolved); changed && !text.empty()) {
+      m_registry->ctx().get<detail::ElementIdIndex>().entities[detail::textId(text)] = m_entity;
+    }
+    emitPropSignals(id, resolved, changed);
+    return;
+  }
+
+  if (const auto* redirecter = m_registry->try_get<detail::PropRedirecterState>(m_entity)) {
+    if (auto it = redirecter->props.find(id); it != redirecter->props.end()) {
+      const auto target = it->second;
+      Element{m_registry, target.entity}.onPropChanged(id, value, source, changed);
+      if (!target.keepLocal) {
+        return;
+      }
+    }
+  }
+
+  if (isDomNode()) {
+    if (changed) {
+      reactToChange(id, resolved);
+    }
+    emitPropSignals(id, resolved, changed);
+  }
+  propagatePropChange(id, value, source, changed);
+}
+
+void Element::onPropRemoved(PropId id, GuiEntity origin) {
+  if (!isValid()) {
+    return;
+  }
+  if (id == kProp<"style">) {
+    emitPropRemovedSignals(id);
+    clearStyles();
+    return;
+  }
+  if (id == kProp<"id">) {
+    emitPropRemovedSignals(id);
+    return;
+  }
+
+  if (const auto* redirecter = m_registry->try_get<detail::PropRedirecterState>(m_entity)) {
+    if (auto it = redirecter->props.find(id); it != redirecter->props.end()) {
+      const auto target = it->second;
+      Element{m_registry, target.entity}.onPropRemoved(id, origin);
+      if (!target.keepLocal) {
+        return;
+      }
+    }
+  }
+
+  if (isDomNode()) {
+    stopPropAnimation(id);
+    reactToRemoval(id);
+    emitPropRemovedSignals(id);
+  }
+  propagatePropRemoval(id, origin);
+}
+
+void Element::reactToChange(PropId id, const Any& resolved) {
+  GuiRegistry& registry = *m_registry;
+  if (id == kProp<"opacity">) {
+    addTag<Tags::LayerStateInvalidated>(registry, m_entity);
+  } else if (id == kProp<"disabled">) {
+    if (resolved.tryConvert<bool>() == std::optional<bool>(false)) {
+      removeTag<Tags::Disabled>(registry, m_entity);
+    } else {
+      addTag<Tags::Disabled>(registry, m_entity);
+    }
+  } else if (id == kProp<"pointerEvents">) {
+    if (resolved.tryConvert<bool>() == std::optional<bool>(false)) {
+      addTag<Tags::IgnoreMouseEvents>(registry, m_entity);
+    } else {
+      addTag<detail::EventSignals>(registry, m_entity);
+      removeTag<Tags::IgnoreMouseEvents>(registry, m_entity);
+    }
+  } else if (id == kProp<"tabIndex">) {
+    reactToTabIndex(registry, m_entity, resolved);
+  } else if (id == kProp<"onClick"> || id == kProp<"onLoad">) {
+    detail::updateHandlerProp(*this, id, textOf(resolved));
+  } else if (isTransformProp(id)) {
+    addTag<Tags::LocalTransformInvalidated>(registry, m_entity);
+  } else if (id == kProp<"sortBy"> || id == kProp<"sortCompare">) {
+    addTag<Tags::SortOrderInvalidated>(registry, m_entity);
+  } else if (const Element domParent{m_registry, registry.get<DomNodeState>(m_entity).parent};
+             domParent.isValid() && domParent.sortByProp() == id) {
+    addTag<Tags::SortOrderInvalidated>(registry, domParent.m_entity);
+  } else {
+    detail::YogaNodeState::applyProp(*this, id, resolved);
+  }
+}
+
+void Element::reactToRemoval(PropId id) {
+  GuiRegistry& registry = *m_registry;
+  if (id == kProp<"opacity">) {
+    addTag<Tags::LayerStateInvalidated>(registry, m_entity);
+  } else if (id == kProp<"disabled">) {
+    removeTag<Tags::Disabled>(registry, m_entity);
+  } else if (id == kProp<"pointerEvents">) {
+    removeTag<Tags::IgnoreMouseEvents>(registry, m_entity);
+  } else if (id == kProp<"tabIndex">) {
+    removeTag<Tags::TabFocusable>(registry, m_entity);
+    removeTag<Tags::Focusable>(registry, m_entity);
+  } else if (id == kProp<"onClick"> || id == kProp<"onLoad">) {
+    if (registry.any_of<detail::EventSignals>(m_entity)) {
+      detail::updateHandlerProp(*this, id, {});
+    }
+  } else if (isTransformProp(id)) {
+    addTag<Tags::LocalTransformInvalidated>(registry, m_entity);
+  } else {
+    detail::YogaNodeState::resetProp(*this, id);
+  }
+}
+
+void Element::emitPropSignals(PropId id, const Any& resolved, bool changed) {
+  const auto* signals = m_registry->try_get<detail::PropSignals>(m_entity);
+  auto* lists = signals != nullptr ? signals->find(id) : nullptr;
+  if (lists == nullptr) {
+    return;
+  }
+  lists->onSet.publish(*this, id, resolved);
+  if (changed) {
+    lists->onChanged.publish(*this, id);
+  }
+}
+
+void Element::emitPropRemovedSignals(PropId id) {
+  const auto* signals = m_registry->try_get<detail::PropSignals>(m_entity);
+  auto* lists = signals != nullptr ? signals->find(id) : nullptr;
+  if (lists == nullptr) {
+    return;
+  }
+  lists->onChanged.publish(*this, id);
+  lists->onRemoved.publish(*this, id);
+}
+
+void Element::propagatePropChange(PropId id, const Any& value, GuiEntity source, bool changed) {
+  for (GuiEntity entity : forwardTargets(*m_registry, m_entity, id)) {
+    Element target{m_registry, entity};
+    if (!target.hasOwnProp(id)) {
+      target.onPropChanged(id, value, source, changed);
+    }
+  }
+  for (GuiEntity entity : styleTargets(*m_registry, m_entity)) {
+    Element target{m_registry, entity};
+    if (!target.isValid()) {
+      continue;
+    }
+    const Element found = target.findPropSource(id);
+    if (found.isValid() && found.isDomNode()) {
+      continue;  // an own or forwarded value hides every style
+    }
+    if (found.isValid() && found.m_entity != source &&
+        laterStyleSupplies(*m_registry, entity, source, found.m_entity)) {
+      continue;
+    }
+    target.onPropChanged(id, value, source, changed);
+  }
+}
+
+void Element::propagatePropRemoval(PropId id, GuiEntity origin) {
+  for (GuiEntity entity : forwardTargets(*m_registry, m_entity, id)) {
+    Element target{m_registry, entity};
+    if (target.isValid() && target.hasOwnProp(id)) {
+      continue;
+    }
+    if (const Element found = target.findPropSource(id); found.isValid()) {
+      const Any now = found.m_registry->get<detail::PropDict>(found.m_entity).find(id);
+      target.onPropChanged(id, now, found.m_entity, true);
+    } else {
+      target.onPropRemoved(id, origin);
+    }
+  }
+  for (GuiEntity entity : styleTargets(*m_registry, m_entity)) {
+    Element target{m_registry, entity};
+    if (!target.isValid()) {
+      continue;
+    }
+    const Element found = target.findPropSource(id);
+    FYRNE_ASSERT(found.m_entity != m_entity || !found.isValid(),
+                 "Prop was removed from self, so self can not be a source for it");
+    if (found.isValid() && found.isDomNode()) {
+      continue;
+    }
+    if (found.isValid() && found.m_entity != origin) {
+      if (laterStyleSupplies(*m_registry, entity, origin, found.m_entity)) {
+        continue;
+      }
+      const Any now = found.m_registry->get<detail::PropDict>(found.m_entity).find(id);
+      target.onPropChanged(id, now, found.m_entity, true);
+    } else {
+      target.onPropRemoved(id, origin);
+    }
+  }
+}
+
+}  // namespace fyrne::gui
