@@ -1,9 +1,9 @@
 #include <fyrne/gui/Element.h>
-#include <fyrne/gui/GuiDb.h>
 
 #include "fyrne/gui/detail/GlobalTable.h"
 #include "fyrne/gui/detail/PropDict.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/PropTargetState.h"
 #include "fyrne/gui/detail/StyleTargetState.h"
 
@@ -77,11 +77,6 @@ GuiEntity writeTarget(const GuiRegistry& registry, GuiEntity entity, PropId id) 
     }
     entity = it->second.entity;
   }
-}
-
-// The value, or the registered default when it is empty.
-const Any& orDefault(const Any& value, PropId id) {
-  return value.empty() ? GuiDb::instance().getPropType(id).defaultValue : value;
 }
 
 }  // namespace
@@ -183,13 +178,13 @@ void Element::setInsets(std::optional<Length> left, std::optional<Length> top, s
 bool Element::setId(std::string id) { return setProp(kProp<"id">, Any(std::move(id))); }
 
 StyleNameSet Element::styleNames() const {
-  return orDefault(getProp(kProp<"style">), kProp<"style">).tryConvert<StyleNameSet>().value_or(StyleNameSet{});
+  return detail::propOrDefault(*this, kProp<"style">).tryConvert<StyleNameSet>().value_or(StyleNameSet{});
 }
 
 bool Element::setStyleNames(const StyleNameSet& names) { return setProp(kProp<"style">, Any(names)); }
 
 PropId Element::sortByProp() const {
-  return orDefault(getProp(kProp<"sortBy">), kProp<"sortBy">).tryConvert<PropId>().value_or(PropId{});
+  return detail::propOrDefault(*this, kProp<"sortBy">).tryConvert<PropId>().value_or(PropId{});
 }
 
 }  // namespace fyrne::gui

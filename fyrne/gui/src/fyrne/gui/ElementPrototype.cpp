@@ -56,7 +56,7 @@ void ElementPrototype::setRenderer(const Renderer& renderer) const {
   }
   registry.emplace<Renderer>(entity, renderer);
   registry.get_or_emplace<detail::YogaNodeState>(entity).ensureContext(m_element);
-  m_element.invalidateRenderer(0, true);
+  Element{m_element}.invalidateRenderer(0, true);
 }
 
 void ElementPrototype::setLayouter(const Layouter& layouter) const {

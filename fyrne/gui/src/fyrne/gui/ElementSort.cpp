@@ -10,6 +10,7 @@
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
 
@@ -27,12 +28,6 @@ using detail::YogaNodeState;
 
 namespace {
 
-// The prop's value on the element, else its registered default.
-const Any& effectiveProp(const Element& element, const PropType& type) {
-  const Any& value = element.getProp(type.id);
-  return value.empty() ? type.defaultValue : value;
-}
-
 struct SortKey {
   const Any* value;  // of the prop's value type, or empty
   GuiEntity entity;
@@ -47,7 +42,7 @@ void sortByValue(const Element& owner, std::vector<GuiEntity>& ents, const PropT
   std::vector<SortKey> keys;
   keys.reserve(ents.size());
   for (GuiEntity entity : ents) {
-    const Any& value = effectiveProp(Element{owner.registry(), entity}, type);
+    const Any& value = detail::propOrDefault(Element{owner.registry(), entity}, type.id);
     if (&value.type() == type.valueType || value.empty()) {
       keys.push_back({&value, entity});
     } else {
@@ -86,7 +81,7 @@ void Element::Slot::sort() const {
     return;
   }
   const PropType& type = GuiDb::instance().getPropType(sortBy);
-  const auto& compare = effectiveProp(m_owner, GuiDb::instance().getPropType(kProp<"sortCompare">));
+  const auto& compare = detail::propOrDefault(m_owner, kProp<"sortCompare">);
   const SortCompare* function = compare.tryGet<SortCompare>();
   if (function != nullptr && *function == nullptr) {
     function = nullptr;

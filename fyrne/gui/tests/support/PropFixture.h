@@ -1,0 +1,118 @@
+#pragma once
+
+#include <fyrne/Logger.h>
+#include <fyrne/gui/Element.h>
+#include <fyrne/gui/ElementPrototype.h>
+#include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/KeyModifierState.h>
+#include <fyrne/gui/RecordRegistration.h>
+
+#include "fyrne/gui/detail/PropForwarderState.h"
+#include "fyrne/gui/detail/PropRedirecterState.h"
+#include "fyrne/gui/detail/PropTargetState.h"
+#include "fyrne/gui/detail/StyleSourceState.h"
+#include "fyrne/gui/detail/StyleTargetState.h"
+#include "support/ElementTreeFixture.h"
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fyrne::gui::testing {
+
+template <StringId Name>
+inline constexpr auto kProp = static_cast<PropId>(Name.value);
+
+// Test props registered with the test element types: "rank" (Int32), "name" (String) and
+// "mods" (KeyModifierState, a type without an order).
+inline void registerTestProps() {
+  static PropType rank;
+  static PropType name;
+  static PropType mods;
+  registerPropType<int>(rank, "rank");
+  registerPropType<std::string>(name, "name");
+  registerPropType<KeyModifierState>(mods, "mods");
+}
+
+// What the loggers wrote since the last clear, a line "logger|text" per message.
+class LogLines {
+public:
+  static LogLines& instance() {
+    static LogLines lines;
+    return lines;
+  }
+  void clear() { m_text.str({}); }
+  // The lines of the logger "gui".
+  std::vector<std::string> gui() const {
+    std::vector<std::string> lines;
+    std::istringstream text(m_text.str());
+    for (std::string line; std::getline(text, line);) {
+      if (line.starts_with("gui|")) {
+        lines.push_back(line.substr(4));
+      }
+    }
+    return lines;
+  }
+
+private:
+  LogLines() {
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(m_text);
+    sink->set_pattern("%n|%v");
+    addLogSink(sink);
+  }
+  std::ostringstream m_text;
+};
+
+// The element tree with the test props, style entities and the forwarding records written
+// as the forwarding and style operations would write them.
+class PropTest : public ElementTreeTest {
+protected:
+  void SetUp() override {
+    ElementTreeTest::SetUp();
+    registerTestProps();
+    getLogger("gui")->set_level(spdlog::level::debug);
+    LogLines::instance().clear();
+  }
+  void TearDown() override {
+    getLogger("gui")->set_level(spdlog::level::info);
+    ElementTreeTest::TearDown();
+  }
+
+  // A style element: an entity with props but no place in the DOM, named by `name` ("id").
+  Element makeStyle(const std::string& name) {
+    Element style{&registry(), registry().create()};
+    registry().emplace<gui::detail::StyleSourceState>(style.entity());
+    style.setId(name);
+    return style;
+  }
+
+  // `user` uses `styles`, the first first (a later style's value wins).
+  void useStyles(const Element& user, std::initializer_list<Element> styles) {
+    auto& state = registry().emplace<gui::detail::StyleTargetState>(user.entity());
+    for (const Element& style : styles) {
+      state.styles.push_back({style.entity(), 0});
+      registry().get<gui::detail::StyleSourceState>(style.entity()).targets.push_back(user.entity());
+    }
+  }
+
+  // `target` reads `id` through `source`; a redirected prop is also written on `source`.
+  void forward(const Element& source, const Element& target, PropId id) {
+    registry().get_or_emplace<gui::detail::PropTargetState>(target.entity()).props[id] = {source.entity(), false};
+    registry().get_or_emplace<gui::detail::PropForwarderState>(source.entity()).props[id].push_back(target.entity());
+  }
+  void redirect(const Element& source, const Element& target, PropId id, bool keepLocal) {
+    registry().get_or_emplace<gui::detail::PropTargetState>(target.entity()).props[id] = {source.entity(), true};
+    registry().get_or_emplace<gui::detail::PropRedirecterState>(source.entity()).props[id] = {target.entity(), keepLocal};
+  }
+
+  // The prototype of an existing element, to connect handlers the way its set-up would.
+  static ElementPrototype prototypeOf(const Element& element) {
+    return ElementPrototype{element, GuiDb::instance().getElementType(kBoxTag)};
+  }
+};
+
+}  // namespace fyrne::gui::testing
