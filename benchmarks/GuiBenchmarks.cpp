@@ -4,15 +4,23 @@
 #include <benchmark/benchmark.h>
 #include <yoga/Yoga.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Ratio.h"
+#include "fyrne/CoreTypes.h"
 #include "fyrne/StringId.h"
+#include "fyrne/TypeDb.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/ElementPrototype.h"
 #include "fyrne/gui/RecordRegistration.h"
+#include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
@@ -83,5 +91,61 @@ void BM_CreateAppendDestroyElements(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CreateAppendDestroyElements)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct CoreModuleTag {};
+
+constexpr auto kNameProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"benchName"}.value);
+constexpr auto kSortByProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"sortBy"}.value);
+
+// Sorting a product grid by name: a flex container of `count` children whose text prop
+// "benchName" is written anew in a random order before every run (untimed), then sorted by it
+// through "sortBy", against std::sort of the same (name, entity) pairs in DOM order.
+void BM_SortChildrenByTextProp(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  fyrne::TypeDb::resetForTesting();
+  fyrne::TypeDb::instance().bindModule<CoreModuleTag>(
+      "core", [](fyrne::TypeDb& typeDb) { fyrne::core::registerValueTypes(typeDb); });
+  static fyrne::gui::PropType name;
+  fyrne::gui::registerPropType<std::string>(name, "benchName");
+
+  fyrne::gui::detail::Dom dom(nullptr);
+  auto& registry = dom.registry();
+  Element row = Element::create(&registry, rowType().id);
+  const auto slot = row.children();
+  for (int i = 0; i < count; ++i) {
+    slot.create(itemType().id);
+  }
+  row.setProp(kSortByProp, fyrne::Any(kNameProp));
+
+  std::vector<std::string> names(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Product %05d", i);
+    names[static_cast<std::size_t>(i)] = text;
+  }
+  std::mt19937 random(73);
+  std::vector<std::pair<std::string, GuiEntity>> pairs;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    std::shuffle(names.begin(), names.end(), random);
+    pairs.clear();
+    std::size_t next = 0;
+    for (Element child : slot) {
+      child.setProp(kNameProp, fyrne::Any(names[next]));
+      pairs.emplace_back(names[next++], child.entity());
+    }
+    timer.run([&] { slot.sort(); },
+              [&] {
+                std::sort(pairs.begin(), pairs.end());
+                benchmark::DoNotOptimize(pairs.data());
+              });
+  }
+  if (slot.front().getProp(kNameProp).tryGet<std::string>() == nullptr ||
+      *slot.front().getProp(kNameProp).tryGet<std::string>() != pairs.front().first) {
+    state.SkipWithError("the children are not sorted by name");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SortChildrenByTextProp)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

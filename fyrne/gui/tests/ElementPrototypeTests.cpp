@@ -61,7 +61,7 @@ TEST_F(PrototypeDeathTest, DefaultSlotRefusesAnUnrelatedPlacedElement) {
         fyrne::testing::reportAssertionsToStderr();
         prototypeOf(owner).setDefaultSlot(other);
       },
-      ::testing::ExitedWithCode(1), "Assertion \"false\"|Assertion");
+      ::testing::ExitedWithCode(1), "Assertion \"false\"");
 }
 
 TEST_F(ElementTreeTest, SameLayouterTwiceChangesNothing) {

@@ -42,7 +42,9 @@ void ElementPrototype::setDefaultSlot(const Element& slot) const {
   }
   const auto* node = slot.registry()->try_get<detail::DomNodeState>(slot.entity());
   const bool unplaced = node == nullptr || node->parent == kNullEntity;
-  FYRNE_ASSERT(slot == m_element || unplaced || slot.hasAncestor(m_element));
+  if (slot != m_element && !unplaced && !slot.hasAncestor(m_element)) {
+    FYRNE_ASSERT(false);  // the slot must be the element, a fresh element or a descendant
+  }
   state.slotTarget = slot.entity();
 }
 
@@ -51,7 +53,9 @@ void ElementPrototype::setRenderer(const Renderer& renderer) const {
   GuiRegistry& registry = *m_element.registry();
   const GuiEntity entity = m_element.entity();
   if (const auto* installed = registry.try_get<Renderer>(entity)) {
-    FYRNE_ASSERT(*installed == renderer);  // a renderer is set once
+    if (!(*installed == renderer)) {
+      FYRNE_ASSERT(false);  // a renderer is set once
+    }
     return;
   }
   registry.emplace<Renderer>(entity, renderer);
@@ -64,7 +68,9 @@ void ElementPrototype::setLayouter(const Layouter& layouter) const {
   GuiRegistry& registry = *m_element.registry();
   const GuiEntity entity = m_element.entity();
   if (const auto* installed = registry.try_get<Layouter>(entity)) {
-    FYRNE_ASSERT(*installed == layouter);  // a layouter is set once
+    if (!(*installed == layouter)) {
+      FYRNE_ASSERT(false);  // a layouter is set once
+    }
     return;
   }
   const bool measured = layouter.measure != nullptr || layouter.baseline != nullptr;

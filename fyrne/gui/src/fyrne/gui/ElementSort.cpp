@@ -117,7 +117,7 @@ void Element::Slot::sort() const {
       FYRNE_ASSERT(childLayout.isFlexChild);
       nodes.push_back(childLayout.node());
     }
-    registry.get<YogaNodeState>(target).setChildren(nodes);
+    registry.get<YogaNodeState>(target).reorderChildren(nodes);
     return;
   }
   const auto* layouter = registry.try_get<ElementPrototype::Layouter>(target);

@@ -93,8 +93,20 @@ void YogaNodeState::insertChild(const YogaNodeState& child, int index) {
 
 void YogaNodeState::removeChild(const YogaNodeState& child) { YGNodeRemoveChild(m_node, child.m_node); }
 
-void YogaNodeState::setChildren(const std::vector<YGNodeRef>& children) {
-  YGNodeSetChildren(m_node, children.data(), children.size());
+// YGNodeSetChildren looks every old child up in the new list, which is quadratic in the count
+// (most of the time of sorting thousands of children). The same children are swapped into place
+// instead; then the last is taken out and put back, Yoga's way of marking a node with children
+// dirty (YGNodeMarkDirty takes only measured leaves), which drops that one child's results.
+void YogaNodeState::reorderChildren(const std::vector<YGNodeRef>& children) {
+  FYRNE_ASSERT(children.size() == YGNodeGetChildCount(m_node));
+  if (children.empty()) {
+    return;
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    YGNodeSwapChild(m_node, children[i], i);
+  }
+  YGNodeRemoveChild(m_node, children.back());
+  YGNodeInsertChild(m_node, children.back(), children.size() - 1);
 }
 
 void YogaNodeState::installLayouterCallbacks(bool measure, bool baseline) {

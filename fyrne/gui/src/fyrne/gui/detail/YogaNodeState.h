@@ -37,8 +37,9 @@ public:
   void insertChild(const YogaNodeState& child, int index);
   void removeChild(const YogaNodeState& child);
 
-  // Makes the node's children exactly these nodes, in this order.
-  void setChildren(const std::vector<YGNodeRef>& children);
+  // Puts the node's children into this order (the same nodes, each once) and marks the node
+  // dirty; the children keep their laid-out results except the last one.
+  void reorderChildren(const std::vector<YGNodeRef>& children);
 
   // Installs the callbacks that ask the element's layouter for its measure and its baseline
   // (a node with a baseline is a text node) and marks a measured node dirty.
