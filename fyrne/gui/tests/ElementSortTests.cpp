@@ -140,7 +140,7 @@ TEST_F(SlotSortTest, FlexContainerReordersLinksAndLayoutNodes) {
   // A child without a value of its own sorts by the (absent) default, before the others;
   // a value of another type is converted.
   Element{row.children().at(1)}.setProp(kRank, Any(std::string("7")));
-  Element loose = addChild(row, kBoxTag, "loose");
+  addChild(row, kBoxTag, "loose");
   row.children().sort();
   EXPECT_EQ(linkedIds(row), (Ids{"loose", "c1", "c3", "c2"}));
   EXPECT_EQ(yogaIds(row), (Ids{"loose", "c1", "c3", "c2"}));

@@ -49,9 +49,6 @@ public:
     friend bool operator==(const Layouter&, const Layouter&) = default;
   };
 
-  using PropSetSignal = Signal<void(Element element, PropId id, const Any& value)>;
-  using PropChangedSignal = Signal<void(Element element, PropId id)>;
-
   // The element must be valid.
   ElementPrototype(const Element& element, const ElementType& type);
 

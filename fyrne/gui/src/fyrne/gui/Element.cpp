@@ -28,6 +28,7 @@ using detail::GuiRegistry;
 using detail::HierarchySignals;
 using detail::kNullEntity;
 using detail::YogaNodeState;
+using detail::ensureTag;
 namespace Tags = detail::Tags;
 
 namespace {
@@ -39,14 +40,6 @@ template <auto List, typename... Args>
 void notify(GuiRegistry& registry, GuiEntity at, Args... args) {
   if (auto* signals = registry.try_get<HierarchySignals>(at)) {
     (signals->*List)().publish(args...);
-  }
-}
-
-// Adds the empty tag unless present (no update is published then).
-template <typename Tag>
-void ensureTag(GuiRegistry& registry, GuiEntity entity) {
-  if (!registry.any_of<Tag>(entity)) {
-    registry.emplace<Tag>(entity);
   }
 }
 

@@ -25,25 +25,13 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::ensureTag;
 using detail::GuiEntity;
 using detail::GuiRegistry;
-using detail::kNullEntity;
 using detail::kProp;
 namespace Tags = detail::Tags;
 
 namespace {
-
-template <typename Tag>
-void addTag(GuiRegistry& registry, GuiEntity entity) {
-  if (!registry.any_of<Tag>(entity)) {
-    registry.emplace<Tag>(entity);
-  }
-}
-
-template <typename Tag>
-void removeTag(GuiRegistry& registry, GuiEntity entity) {
-  registry.remove<Tag>(entity);
-}
 
 bool isTransformProp(PropId id) {
   return id == kProp<"anchorX"> || id == kProp<"anchorY"> || id == kProp<"translateX"> || id == kProp<"translateY"> ||
@@ -63,11 +51,11 @@ void reactToTabIndex(GuiRegistry& registry, GuiEntity entity, const Any& value) 
     return;
   }
   if (!index.has_value() || *index == 0) {
-    addTag<Tags::TabFocusable>(registry, entity);
+    ensureTag<Tags::TabFocusable>(registry, entity);
   } else if (*index == -1) {
-    removeTag<Tags::TabFocusable>(registry, entity);
+    registry.remove<Tags::TabFocusable>(entity);
   }
-  addTag<Tags::Focusable>(registry, entity);
+  ensureTag<Tags::Focusable>(registry, entity);
 }
 
 // The entities a style's targets are visited for, copied: handlers may change the set.
@@ -189,31 +177,31 @@ void Element::onPropRemoved(PropId id, GuiEntity origin) {
 void Element::reactToChange(PropId id, const Any& resolved) {
   GuiRegistry& registry = *m_registry;
   if (id == kProp<"opacity">) {
-    addTag<Tags::LayerStateInvalidated>(registry, m_entity);
+    ensureTag<Tags::LayerStateInvalidated>(registry, m_entity);
   } else if (id == kProp<"disabled">) {
     if (resolved.tryConvert<bool>() == std::optional<bool>(false)) {
-      removeTag<Tags::Disabled>(registry, m_entity);
+      registry.remove<Tags::Disabled>(m_entity);
     } else {
-      addTag<Tags::Disabled>(registry, m_entity);
+      ensureTag<Tags::Disabled>(registry, m_entity);
     }
   } else if (id == kProp<"pointerEvents">) {
     if (resolved.tryConvert<bool>() == std::optional<bool>(false)) {
-      addTag<Tags::IgnoreMouseEvents>(registry, m_entity);
+      ensureTag<Tags::IgnoreMouseEvents>(registry, m_entity);
     } else {
-      addTag<detail::EventSignals>(registry, m_entity);
-      removeTag<Tags::IgnoreMouseEvents>(registry, m_entity);
+      ensureTag<detail::EventSignals>(registry, m_entity);
+      registry.remove<Tags::IgnoreMouseEvents>(m_entity);
     }
   } else if (id == kProp<"tabIndex">) {
     reactToTabIndex(registry, m_entity, resolved);
   } else if (id == kProp<"onClick"> || id == kProp<"onLoad">) {
     detail::updateHandlerProp(*this, id, textOf(resolved));
   } else if (isTransformProp(id)) {
-    addTag<Tags::LocalTransformInvalidated>(registry, m_entity);
+    ensureTag<Tags::LocalTransformInvalidated>(registry, m_entity);
   } else if (id == kProp<"sortBy"> || id == kProp<"sortCompare">) {
-    addTag<Tags::SortOrderInvalidated>(registry, m_entity);
+    ensureTag<Tags::SortOrderInvalidated>(registry, m_entity);
   } else if (const Element domParent{m_registry, registry.get<DomNodeState>(m_entity).parent};
              domParent.isValid() && domParent.sortByProp() == id) {
-    addTag<Tags::SortOrderInvalidated>(registry, domParent.m_entity);
+    ensureTag<Tags::SortOrderInvalidated>(registry, domParent.m_entity);
   } else {
     detail::YogaNodeState::applyProp(*this, id, resolved);
   }
@@ -222,20 +210,20 @@ void Element::reactToChange(PropId id, const Any& resolved) {
 void Element::reactToRemoval(PropId id) {
   GuiRegistry& registry = *m_registry;
   if (id == kProp<"opacity">) {
-    addTag<Tags::LayerStateInvalidated>(registry, m_entity);
+    ensureTag<Tags::LayerStateInvalidated>(registry, m_entity);
   } else if (id == kProp<"disabled">) {
-    removeTag<Tags::Disabled>(registry, m_entity);
+    registry.remove<Tags::Disabled>(m_entity);
   } else if (id == kProp<"pointerEvents">) {
-    removeTag<Tags::IgnoreMouseEvents>(registry, m_entity);
+    registry.remove<Tags::IgnoreMouseEvents>(m_entity);
   } else if (id == kProp<"tabIndex">) {
-    removeTag<Tags::TabFocusable>(registry, m_entity);
-    removeTag<Tags::Focusable>(registry, m_entity);
+    registry.remove<Tags::TabFocusable>(m_entity);
+    registry.remove<Tags::Focusable>(m_entity);
   } else if (id == kProp<"onClick"> || id == kProp<"onLoad">) {
     if (registry.any_of<detail::EventSignals>(m_entity)) {
       detail::updateHandlerProp(*this, id, {});
     }
   } else if (isTransformProp(id)) {
-    addTag<Tags::LocalTransformInvalidated>(registry, m_entity);
+    ensureTag<Tags::LocalTransformInvalidated>(registry, m_entity);
   } else {
     detail::YogaNodeState::resetProp(*this, id);
   }

@@ -28,6 +28,20 @@ detail::HierarchySignals& hierarchySignals(const ElementPrototype& prototype) {
   return component<detail::HierarchySignals>(prototype);
 }
 
+// Emplaces the component unless one is installed already, which must then be the same: a
+// renderer and a layouter are set once. True when it was emplaced now.
+template <typename Component>
+bool installOnce(GuiRegistry& registry, GuiEntity entity, const Component& value) {
+  if (const auto* installed = registry.try_get<Component>(entity)) {
+    if (!(*installed == value)) {
+      FYRNE_ASSERT(false);
+    }
+    return false;
+  }
+  registry.emplace<Component>(entity, value);
+  return true;
+}
+
 }  // namespace
 
 ElementPrototype::ElementPrototype(const Element& element, const ElementType& type) : m_element(element), m_type(&type) {
@@ -52,13 +66,9 @@ void ElementPrototype::setRenderer(const Renderer& renderer) const {
   FYRNE_ASSERT(isValid(), "Element prototype is invalid!");
   GuiRegistry& registry = *m_element.registry();
   const GuiEntity entity = m_element.entity();
-  if (const auto* installed = registry.try_get<Renderer>(entity)) {
-    if (!(*installed == renderer)) {
-      FYRNE_ASSERT(false);  // a renderer is set once
-    }
+  if (!installOnce(registry, entity, renderer)) {
     return;
   }
-  registry.emplace<Renderer>(entity, renderer);
   registry.get_or_emplace<detail::YogaNodeState>(entity).ensureContext(m_element);
   Element{m_element}.invalidateRenderer(0, true);
 }
@@ -67,23 +77,17 @@ void ElementPrototype::setLayouter(const Layouter& layouter) const {
   FYRNE_ASSERT(isValid(), "Element prototype is invalid!");
   GuiRegistry& registry = *m_element.registry();
   const GuiEntity entity = m_element.entity();
-  if (const auto* installed = registry.try_get<Layouter>(entity)) {
-    if (!(*installed == layouter)) {
-      FYRNE_ASSERT(false);  // a layouter is set once
-    }
-    return;
-  }
   const bool measured = layouter.measure != nullptr || layouter.baseline != nullptr;
   FYRNE_ASSERT(!measured || !layouter.isFlexContainer, "Measured element can't be a flex container");
-  registry.emplace<Layouter>(entity, layouter);
+  if (!installOnce(registry, entity, layouter)) {
+    return;
+  }
   auto& layout = registry.get_or_emplace<detail::YogaNodeState>(entity);
   layout.isFlexContainer = layouter.isFlexContainer;
   layout.ensureContext(m_element);
   layout.installLayouterCallbacks(layouter.measure != nullptr, layouter.baseline != nullptr);
   if (layouter.baseline != nullptr) {
-    if (!registry.any_of<detail::Tags::TextNode>(entity)) {
-      registry.emplace<detail::Tags::TextNode>(entity);
-    }
+    detail::ensureTag<detail::Tags::TextNode>(registry, entity);
   }
 }
 

@@ -123,12 +123,10 @@ void Element::Slot::sort() const {
   const auto* layouter = registry.try_get<ElementPrototype::Layouter>(target);
   FYRNE_ASSERT(layouter != nullptr);
   for (GuiEntity child : ents) {
-    if (!registry.any_of<detail::Tags::LayoutInvalidated>(child)) {
-      registry.emplace<detail::Tags::LayoutInvalidated>(child);
-    }
+    detail::ensureTag<detail::Tags::LayoutInvalidated>(registry, child);
   }
-  if (layouter->layoutChildren != nullptr && !registry.any_of<detail::Tags::LayoutInvalidated>(target)) {
-    registry.emplace<detail::Tags::LayoutInvalidated>(target);
+  if (layouter->layoutChildren != nullptr) {
+    detail::ensureTag<detail::Tags::LayoutInvalidated>(registry, target);
   }
 }
 

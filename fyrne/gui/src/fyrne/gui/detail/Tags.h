@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fyrne/gui/detail/GuiEntity.h>
+
 #include <cstdint>
 
 // Marker components of the GUI registry. The DOM's frame update consumes the invalidation tags.
@@ -32,7 +34,8 @@ struct TextNode {};
 // The top of a tree: the document root or an overlay root.
 struct RootNode {};
 
-// State kept by the DOM and by focus handling; the tree queries only read them.
+// State kept by the DOM and by focus handling (Disabled also by the prop "disabled"); the tree
+// queries only read them.
 struct Disabled {};
 struct Undisplayed {};
 struct Invisible {};
@@ -49,3 +52,15 @@ struct Focusable {};
 struct TabFocusable {};
 
 }  // namespace fyrne::gui::detail::Tags
+
+namespace fyrne::gui::detail {
+
+// Adds the tag unless present; no update is published then.
+template <typename Tag>
+void ensureTag(GuiRegistry& registry, GuiEntity entity) {
+  if (!registry.any_of<Tag>(entity)) {
+    registry.emplace<Tag>(entity);
+  }
+}
+
+}  // namespace fyrne::gui::detail
