@@ -1,7 +1,6 @@
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
 #include <fyrne/gui/Element.h>
-#include <fyrne/gui/GlobalRef.h>
 
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementIdIndex.h"
