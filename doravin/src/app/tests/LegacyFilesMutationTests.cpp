@@ -11,12 +11,14 @@
 #include "support/AppTypesFixture.h"
 #include "support/LegacyFileChecks.h"
 #include "support/LegacyFileMutator.h"
+#include "support/TimeScale.h"
 
 namespace qeth::app::testing {
 namespace {
 
 constexpr int kInputsPerReader = 50000;
 // Far above what one small input takes; reached only by a reader that loops or recurses away.
+// Stretched by the time scale in instrumented builds, which run several times slower.
 constexpr double kCpuMillisecondsPerInput = 100.0;
 
 double threadCpuMilliseconds() {
@@ -45,7 +47,7 @@ protected:
         slowestInput = input;
       }
     }
-    EXPECT_LT(slowest, kCpuMillisecondsPerInput) << "slowest input of " << slowestInput.size() << " bytes";
+    EXPECT_LT(slowest, kCpuMillisecondsPerInput * fyrne::testing::timeScale()) << "slowest input of " << slowestInput.size() << " bytes";
   }
 };
 

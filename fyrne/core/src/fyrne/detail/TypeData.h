@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ bool valuesLess(const T& a, const T& b) {
   if constexpr (std::is_enum_v<T>) {
     using U = std::make_unsigned_t<std::underlying_type_t<T>>;
     return static_cast<U>(a) < static_cast<U>(b);
+  } else if constexpr (std::is_pointer_v<T>) {
+    // std::less gives pointers a total order; a plain < on function pointers is unspecified.
+    return std::less<T>{}(a, b);
   } else {
     return a < b;
   }
