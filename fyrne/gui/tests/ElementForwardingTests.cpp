@@ -20,13 +20,9 @@ using testing::kBoxTag;
 using testing::kProp;
 using testing::LogLines;
 using testing::PropTest;
+using testing::textOf;
 
 constexpr PropId kText = kProp<"text">;
-
-std::string textOf(const Any& value) {
-  const auto* text = value.tryGet<std::string>();
-  return text != nullptr ? *text : "<" + std::string(value.empty() ? "empty" : "other") + ">";
-}
 
 // G > A > T with a sibling S of A under the root; A's "text" is "hello", and the change log
 // watches T's "text".

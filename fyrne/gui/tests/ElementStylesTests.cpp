@@ -22,13 +22,9 @@ using testing::kBoxTag;
 using testing::kProp;
 using testing::LogLines;
 using testing::PropTest;
+using testing::textOf;
 
 constexpr PropId kFill = kProp<"fillColor">;
-
-std::string textOf(const Any& value) {
-  const auto* text = value.tryGet<std::string>();
-  return text != nullptr ? *text : "<" + std::string(value.empty() ? "empty" : "other") + ">";
-}
 
 StyleNameSet namesOf(std::initializer_list<const char*> names) {
   StyleNameSet set;
@@ -269,6 +265,23 @@ TEST_F(StyleTest, NinthStyleEntryIsIgnored) {
   EXPECT_EQ(e.styleSources().size(), 8u);
   EXPECT_EQ(textOf(e.getProp(kProp<"rank">)), "7");
   EXPECT_EQ(LogLines::instance().gui(), (std::vector<std::string>{"9 style names, the first 8 are used"}));
+}
+
+// Each link names an empty filler before the next link, so the walk holds one more pending
+// style per level, past the eight held inline.
+TEST_F(StyleTest, ApplyAndClearWalkChainsDeeperThanEight) {
+  constexpr int kLinks = 12;
+  for (int i = 0; i + 1 < kLinks; ++i) {
+    makeStyle("link" + std::to_string(i)).setStyleNames(namesOf({"filler", ("link" + std::to_string(i + 1)).c_str()}));
+  }
+  style("link" + std::to_string(kLinks - 1), "deep");
+  Element e = addChild(root(), kBoxTag, "E");
+  ChangeLog log;
+  log.watch(e, kFill);
+  e.appendStyle("link0");
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"E set deep"}));
+  e.removeStyle("link0");
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"E removed"}));
 }
 
 TEST_F(StyleTest, DefaultScrollBoxStyles) {

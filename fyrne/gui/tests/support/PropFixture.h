@@ -69,6 +69,12 @@ private:
   std::ostringstream m_text;
 };
 
+// A text value as it is, else "<empty>" or "<other>".
+inline std::string textOf(const Any& value) {
+  const auto* text = value.tryGet<std::string>();
+  return text != nullptr ? *text : "<" + std::string(value.empty() ? "empty" : "other") + ">";
+}
+
 // What elements' prop handlers saw, a line per report: "E set red" (the value when it is
 // text) or "E removed".
 struct ChangeLog {

@@ -219,6 +219,7 @@ private:
   void propagatePropChange(PropId id, const Any& value, detail::GuiEntity source, bool changed);
   void propagatePropRemoval(PropId id, detail::GuiEntity origin);
   bool checkPropTarget(const Element& target, std::string_view refusal) const;
+  bool mayForward(std::span<const PropId> ids, const Element& target) const;
   void forwardChecked(PropId id, const Element& target);
   void unforwardChecked(PropId id, const Element& target);
   void redirectChecked(PropId id, const Element& target, bool keepLocal);

@@ -45,18 +45,25 @@ bool Element::checkPropTarget(const Element& target, std::string_view refusal) c
   return true;
 }
 
-void Element::forward(PropId id, const Element& target) { forward(std::span(&id, 1), target); }
-
-void Element::forward(std::span<const PropId> ids, const Element& target) {
+// Forwarding and unforwarding need a descendant and none of the props redirected.
+bool Element::mayForward(std::span<const PropId> ids, const Element& target) const {
   if (!checkPropTarget(target, kForwardRefusal)) {
-    return;
+    return false;
   }
   if (std::ranges::any_of(ids, [&](PropId id) { return redirects(*m_registry, m_entity, id); })) {
     refuse(kForwardRefusal);
-    return;
+    return false;
   }
-  for (PropId id : ids) {
-    forwardChecked(id, target);
+  return true;
+}
+
+void Element::forward(PropId id, const Element& target) { forward(std::span(&id, 1), target); }
+
+void Element::forward(std::span<const PropId> ids, const Element& target) {
+  if (mayForward(ids, target)) {
+    for (PropId id : ids) {
+      forwardChecked(id, target);
+    }
   }
 }
 
@@ -80,15 +87,10 @@ void Element::forwardChecked(PropId id, const Element& target) {
 void Element::unforward(PropId id, const Element& target) { unforward(std::span(&id, 1), target); }
 
 void Element::unforward(std::span<const PropId> ids, const Element& target) {
-  if (!checkPropTarget(target, kForwardRefusal)) {
-    return;
-  }
-  if (std::ranges::any_of(ids, [&](PropId id) { return redirects(*m_registry, m_entity, id); })) {
-    refuse(kForwardRefusal);
-    return;
-  }
-  for (PropId id : ids) {
-    unforwardChecked(id, target);
+  if (mayForward(ids, target)) {
+    for (PropId id : ids) {
+      unforwardChecked(id, target);
+    }
   }
 }
 

@@ -23,16 +23,14 @@ void leaveStyle(GuiRegistry& registry, GuiEntity style, GuiEntity user) {
 
 // Resolves the entries' style entities and enters the user into each style's target set.
 void resolveEntries(GuiRegistry& registry, GuiEntity user) {
-  // Copied: creating styles may add to pools the entries do not live in, but keep it simple.
-  auto entries = registry.get<StyleTargetState>(user).styles;
-  for (auto& entry : entries) {
+  // Creating a style adds to other pools only, so the entries stay where they are.
+  for (auto& entry : registry.get<StyleTargetState>(user).styles) {
     entry.style = StyleIndex::getOrCreate(registry, entry.nameId);
     auto& targets = registry.get<StyleSourceState>(entry.style).targets;
     if (std::find(targets.begin(), targets.end(), user) == targets.end()) {
       targets.push_back(user);
     }
   }
-  registry.get<StyleTargetState>(user).styles = entries;
 }
 
 void onTargetsMade(GuiRegistry& registry, GuiEntity user) { resolveEntries(registry, user); }
