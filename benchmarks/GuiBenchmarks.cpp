@@ -18,7 +18,10 @@
 #include "fyrne/StringId.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/gui/Element.h"
+#include "fyrne/gfx/Color4.h"
 #include "fyrne/gui/ElementPrototype.h"
+#include "fyrne/gui/GuiDb.h"
+#include "fyrne/gui/StyleNameSet.h"
 #include "fyrne/gui/RecordRegistration.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/Dom.h"
@@ -147,5 +150,57 @@ void BM_SortChildrenByTextProp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SortChildrenByTextProp)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr auto kFillProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"fillColor"}.value);
+
+std::size_t fillReports = 0;
+void countFill(Element, fyrne::gui::PropId, const fyrne::Any&) { ++fillReports; }
+
+// `count` elements under a new container, each with a prop handler on "fillColor".
+std::vector<Element> cardsWithFillHandler(fyrne::gui::detail::GuiRegistry& registry, int count) {
+  const Element row = Element::create(&registry, rowType().id);
+  const auto& type = fyrne::gui::GuiDb::instance().getElementType(itemType().id);
+  std::vector<Element> cards;
+  for (int i = 0; i < count; ++i) {
+    cards.push_back(row.children().create(itemType().id));
+    fyrne::gui::ElementPrototype{cards.back(), type}.propSetHandlers(kFillProp).connect<&countFill>();
+  }
+  return cards;
+}
+
+// A hover colour reaching every card of a large grid: "fillColor" changed on the style that
+// `count` cards use, against writing the same value with setProp on each of `count` other cards.
+void BM_StyleValueChangeReachesUsers(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  fillReports = 0;
+  fyrne::gui::detail::Dom dom(nullptr);
+  auto& registry = dom.registry();
+  Element style = dom.getStyle("card");
+  fyrne::gui::StyleNameSet names;
+  names.add("card");
+  std::vector<Element> styled = cardsWithFillHandler(registry, count);
+  for (Element& card : styled) {
+    card.setStyleNames(names);
+  }
+  std::vector<Element> plain = cardsWithFillHandler(registry, count);
+
+  const fyrne::gfx::Color4<float> colors[] = {{0.2f, 0.4f, 0.6f, 1.0f}, {0.3f, 0.5f, 0.7f, 1.0f}};
+  std::size_t round = 0;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    const fyrne::Any color(colors[round++ % 2]);
+    timer.run([&] { style.setProp(kFillProp, color); },
+              [&] {
+                for (Element& card : plain) {
+                  card.setProp(kFillProp, color);
+                }
+              });
+  }
+  if (fillReports != 2 * round * static_cast<std::size_t>(count)) {
+    state.SkipWithError("not every card heard of the change");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StyleValueChangeReachesUsers)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

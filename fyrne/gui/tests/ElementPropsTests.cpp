@@ -16,13 +16,9 @@ namespace {
 using testing::kBoxTag;
 using testing::kProp;
 using testing::PropTest;
+using testing::textOf;
 
 constexpr PropId kColor = kProp<"color">;
-
-std::string textOf(const Any& value) {
-  const auto* text = value.tryGet<std::string>();
-  return text != nullptr ? *text : "<" + std::string(value.empty() ? "empty" : "other") + ">";
-}
 
 // An element E under an ancestor A that forwards "color" to it, using the styles S1 then S2.
 class PropReadTest : public PropTest {

@@ -9,6 +9,7 @@
 
 #include "fyrne/gui/detail/PropForwarderState.h"
 #include "fyrne/gui/detail/PropRedirecterState.h"
+#include "fyrne/gui/detail/PropSignals.h"
 #include "fyrne/gui/detail/PropTargetState.h"
 #include "fyrne/gui/detail/StyleSourceState.h"
 #include "fyrne/gui/detail/StyleTargetState.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fyrne::gui::testing {
@@ -67,6 +69,30 @@ private:
   std::ostringstream m_text;
 };
 
+// A text value as it is, else "<empty>" or "<other>".
+inline std::string textOf(const Any& value) {
+  const auto* text = value.tryGet<std::string>();
+  return text != nullptr ? *text : "<" + std::string(value.empty() ? "empty" : "other") + ">";
+}
+
+// What elements' prop handlers saw, a line per report: "E set red" (the value when it is
+// text) or "E removed".
+struct ChangeLog {
+  std::vector<std::string> lines;
+
+  void watch(const Element& element, PropId id) {
+    auto& lists = element.registry()->get_or_emplace<gui::detail::PropSignals>(element.entity()).lists(id);
+    Sink{lists.onSet}.connect<&ChangeLog::onSet>(*this);
+    Sink{lists.onRemoved}.connect<&ChangeLog::onRemoved>(*this);
+  }
+  void onSet(Element element, PropId, const Any& value) {
+    const auto* text = value.tryGet<std::string>();
+    lines.push_back(element.id() + " set " + (text != nullptr ? *text : std::string("<other>")));
+  }
+  void onRemoved(Element element, PropId) { lines.push_back(element.id() + " removed"); }
+  std::vector<std::string> take() { return std::exchange(lines, {}); }
+};
+
 // The element tree with the test props, style entities and the forwarding records written
 // as the forwarding and style operations would write them.
 class PropTest : public ElementTreeTest {
@@ -82,21 +108,22 @@ protected:
     ElementTreeTest::TearDown();
   }
 
-  // A style element: an entity with props but no place in the DOM, named by `name` ("id").
-  Element makeStyle(const std::string& name) {
-    Element style{&registry(), registry().create()};
-    registry().emplace<gui::detail::StyleSourceState>(style.entity());
-    style.setId(name);
-    return style;
+  // A style element of the DOM's style index: an entity with props but no place in the DOM,
+  // named by `name` ("id").
+  Element makeStyle(const std::string& name) { return dom->getStyle(name); }
+
+  // `user` uses `styles`, the first first (a later style's value wins), written directly
+  // without announcing the props they supply; the style index enters `user` as a target.
+  void useStyles(const Element& user, std::initializer_list<Element> styles) {
+    gui::detail::StyleTargetState state;
+    for (const Element& style : styles) {
+      state.styles.push_back({gui::detail::kNullEntity, nameIdOf(style)});
+    }
+    registry().emplace<gui::detail::StyleTargetState>(user.entity(), std::move(state));
   }
 
-  // `user` uses `styles`, the first first (a later style's value wins).
-  void useStyles(const Element& user, std::initializer_list<Element> styles) {
-    auto& state = registry().emplace<gui::detail::StyleTargetState>(user.entity());
-    for (const Element& style : styles) {
-      state.styles.push_back({style.entity(), 0});
-      registry().get<gui::detail::StyleSourceState>(style.entity()).targets.push_back(user.entity());
-    }
+  std::uint32_t nameIdOf(const Element& style) {
+    return registry().get<gui::detail::StyleSourceState>(style.entity()).nameId;
   }
 
   // `target` reads `id` through `source`; a redirected prop is also written on `source`.

@@ -3,6 +3,7 @@
 #include <fyrne/gui/Element.h>
 
 #include <memory>
+#include <string_view>
 
 namespace fyrne::gui {
 
@@ -20,6 +21,13 @@ public:
   bool isValid() const noexcept { return !m_alive.expired(); }
   // The document root element; invalid when the DOM is gone.
   Element root() const;
+
+  // The style "name", or with a state word its variant "name:state", created empty when
+  // missing; its "id" is set to that full name when it has none. Invalid when the DOM is gone.
+  Element getStyle(std::string_view name, std::string_view state = {}) const;
+  // Writes the default scroll-box styles: the track and thumb colours with their hover and
+  // active variants, and on "scrollbox" the names of the track and thumb styles.
+  void createDefaultStyles() const;
 
 private:
   detail::Dom* m_dom = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fyrne/Any.h>
+#include <fyrne/Identifiers.h>
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropId.h>
@@ -24,6 +25,7 @@ class Storage;
 namespace fyrne::gui {
 
 class Document;
+class StyleContainer;
 
 // A value handle on one element of a window's GUI registry; the element's data lives in the
 // registry's components, never in the handle, and the handle owns nothing. Handles compare
@@ -152,11 +154,43 @@ public:
   // Stops the element's running interpolation of the prop, if any.
   void stopPropAnimation(PropId id);
 
-  // Makes the styles of these name ids the element's styles, in order (at most 8), and
-  // announces the props they now supply.
+  // Makes the styles of these name ids the element's styles, in order (ids after the eighth
+  // are ignored), and announces the props they now supply. A list that names the element
+  // itself or closes a loop through its styles leaves it without styles, announcing nothing.
   void applyStyles(std::span<const std::uint32_t> nameIds);
-  // Drops the element's styles, announcing the props they supplied as removed.
+  // Drops the element's styles, announcing the props they supplied as removed; the removals
+  // run while the styles are still attached.
   void clearStyles();
+  // The style entities in the order of the names (a later one wins).
+  std::vector<Element> styleSources() const;
+  // Whether the own "style" names hold `name`.
+  bool hasStyle(std::string_view name) const;
+  // Adds `name` to "style" (a name held already moves to the end); false when a ninth name
+  // is refused (logged), and then nothing changes.
+  bool appendStyle(std::string_view name);
+  // Removes `name` from "style"; false when it is not there.
+  bool removeStyle(std::string_view name);
+  // The element's styles read with the state words of `states`.
+  StyleContainer getStyle(std::string_view states = {}) const;
+
+  // ---- Forwarding and redirection -----------------------------------------------------------
+  // A descendant reads the prop through this element (forward), or takes it over: writes on
+  // it land here and this element no longer reacts unless `keepLocal` (redirect). A target
+  // that is not a descendant, and forwarding a redirected prop or the reverse, are refused
+  // with a warning on the logger "gui" and record nothing.
+  void forward(PropId id, const Element& target);
+  void forward(std::span<const PropId> ids, const Element& target);
+  void unforward(PropId id, const Element& target);
+  void unforward(std::span<const PropId> ids, const Element& target);
+  void redirect(PropId id, const Element& target, bool keepLocal);
+  void redirect(std::span<const PropId> ids, const Element& target);
+
+  // ---- Contexts -------------------------------------------------------------------------------
+  // Makes `source` the provider of the context type for this listener (or path element) and
+  // for every listener below it; the handlers run only when the provider changes.
+  void setContextSource(detail::GuiEntity source, TypeId type);
+  // The same, running the handlers even when the provider is unchanged.
+  void publishContextSource(detail::GuiEntity source, TypeId type);
 
   // True when the element or a DOM ancestor is disabled, detached, undisplayed or invisible;
   // also for an invalid element, which takes no input.
@@ -184,6 +218,12 @@ private:
   void emitPropRemovedSignals(PropId id);
   void propagatePropChange(PropId id, const Any& value, detail::GuiEntity source, bool changed);
   void propagatePropRemoval(PropId id, detail::GuiEntity origin);
+  bool checkPropTarget(const Element& target, std::string_view refusal) const;
+  bool mayForward(std::span<const PropId> ids, const Element& target) const;
+  void forwardChecked(PropId id, const Element& target);
+  void unforwardChecked(PropId id, const Element& target);
+  void redirectChecked(PropId id, const Element& target, bool keepLocal);
+  void setSource(detail::GuiEntity source, TypeId type, bool always);
 
   detail::GuiRegistry* m_registry = nullptr;
   detail::GuiEntity m_entity = detail::kNullEntity;

@@ -14,9 +14,12 @@ class StyleNameSet {
 public:
   static constexpr std::size_t kCapacity = 8;
 
-  // Appends a name the set does not hold yet. Returns whether the set holds the name afterwards:
-  // false only when the set is full and the name is new, and then nothing changes.
+  // Appends a new name; a name held already changes places with the last one (so it takes
+  // precedence). Returns whether the set holds the name afterwards: false only when the set is
+  // full and the name is new, and then nothing changes.
   bool add(std::string_view name);
+  // Removes the name, keeping the others in order; false when the set does not hold it.
+  bool remove(std::string_view name);
 
   std::size_t size() const noexcept { return m_count; }
   bool empty() const noexcept { return m_count == 0; }

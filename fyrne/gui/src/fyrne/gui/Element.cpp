@@ -6,6 +6,8 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
 
+#include "fyrne/gui/detail/ContextSignals.h"
+#include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/ElementState.h"
@@ -245,6 +247,9 @@ void Element::attach(GuiEntity logicalParent, bool parentIsFlexContainer, int in
   }
 
   registry.get<ElementState>(m_entity).logicalParent = logicalParent;
+  if (registry.any_of<detail::ContextSignals>(m_entity)) {
+    detail::resolveContexts(*this);
+  }
 
   notify<&HierarchySignals::onAppended>(registry, m_entity, *this);
   if (parentEntity != kNullEntity) {
@@ -261,6 +266,9 @@ void Element::detach() {
   GuiRegistry& registry = *m_registry;
   FYRNE_ASSERT(!registry.any_of<Tags::Removed>(m_entity));
   registry.emplace<Tags::Removed>(m_entity);
+  if (registry.any_of<detail::ContextSignals>(m_entity)) {
+    detail::releaseContexts(*this);
+  }
 
   const GuiEntity parentEntity = domParentOf(registry, m_entity);
   auto* layout = registry.try_get<YogaNodeState>(m_entity);

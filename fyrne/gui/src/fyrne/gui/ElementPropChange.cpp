@@ -12,6 +12,7 @@
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropRedirecterState.h"
 #include "fyrne/gui/detail/PropSignals.h"
+#include "fyrne/gui/detail/PropTargetState.h"
 #include "fyrne/gui/detail/StyleSourceState.h"
 #include "fyrne/gui/detail/StyleTargetState.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -87,6 +88,21 @@ bool laterStyleSupplies(const GuiRegistry& registry, GuiEntity target, GuiEntity
     }
   }
   return false;
+}
+
+// The common case of a style change, decided without a full source lookup: `style` is the
+// user's last style and the user has neither its own value nor a forwarded or redirected one,
+// so the style's value is the one that applies. False means "look it up".
+bool isLastStyleSupplier(const GuiRegistry& registry, GuiEntity user, GuiEntity style, PropId id) {
+  const auto* styles = registry.try_get<detail::StyleTargetState>(user);
+  if (styles == nullptr || styles->styles.empty() || styles->styles.back().style != style) {
+    return false;
+  }
+  if (const auto* props = registry.try_get<detail::PropDict>(user); props != nullptr && props->contains(id)) {
+    return false;
+  }
+  const auto* targets = registry.try_get<detail::PropTargetState>(user);
+  return targets == nullptr || !targets->props.contains(id);
 }
 
 }  // namespace
@@ -260,6 +276,10 @@ void Element::propagatePropChange(PropId id, const Any& value, GuiEntity source,
   for (GuiEntity entity : styleTargets(*m_registry, m_entity)) {
     Element target{m_registry, entity};
     if (!target.isValid()) {
+      continue;
+    }
+    if (source == m_entity && isLastStyleSupplier(*m_registry, entity, m_entity, id)) {
+      target.onPropChanged(id, value, source, changed);
       continue;
     }
     const Element found = target.findPropSource(id);

@@ -51,7 +51,9 @@ GuiEntity findSource(const GuiRegistry& registry, GuiEntity entity, PropId id) {
     // Pushed first, popped last: the first style is visited after every later one.
     if (const auto* styles = registry.try_get<StyleTargetState>(at)) {
       for (const auto& entry : styles->styles) {
-        pending.push_back(entry.style);
+        if (registry.valid(entry.style)) {  // a destroyed style supplies nothing
+          pending.push_back(entry.style);
+        }
       }
     }
     if (const auto* targets = registry.try_get<PropTargetState>(at)) {

@@ -5,13 +5,26 @@
 namespace fyrne::gui {
 
 bool StyleNameSet::add(std::string_view name) {
-  if (contains(name)) {
+  const auto end = m_names.begin() + static_cast<std::ptrdiff_t>(m_count);
+  if (auto it = std::find(m_names.begin(), end, name); it != end) {
+    std::swap(*it, m_names[m_count - 1]);
     return true;
   }
   if (m_count == kCapacity) {
     return false;
   }
   m_names[m_count++] = std::string(name);
+  return true;
+}
+
+bool StyleNameSet::remove(std::string_view name) {
+  const auto end = m_names.begin() + static_cast<std::ptrdiff_t>(m_count);
+  auto it = std::find(m_names.begin(), end, name);
+  if (it == end) {
+    return false;
+  }
+  std::move(it + 1, end, it);
+  m_names[--m_count].clear();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "fyrne/gui/detail/ElementIdIndex.h"
 #include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/GlobalTable.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/StyleIndex.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -20,6 +21,7 @@ Dom::Dom(Storage* storage) : m_registry(std::make_unique<GuiRegistry>()), m_self
   context.emplace<GlobalTable>();
   context.emplace<ElementIdIndex>();
   context.emplace<StyleIndex>();
+  StyleIndex::trackTargets(*m_registry);
 
   const GuiEntity root = m_registry->create();
   m_registry->emplace<DomNodeState>(root);
@@ -27,6 +29,10 @@ Dom::Dom(Storage* storage) : m_registry(std::make_unique<GuiRegistry>()), m_self
   m_registry->emplace<Tags::RootNode>(root);
   m_registry->emplace<RootNodeState>(root);
   m_root = Element{m_registry.get(), root};
+}
+
+Element Dom::getStyle(std::string_view name) {
+  return Element{m_registry.get(), StyleIndex::getNamed(*m_registry, textId(name), name)};
 }
 
 // Documents see the DOM gone before its elements go.

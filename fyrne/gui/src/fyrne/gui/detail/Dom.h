@@ -4,6 +4,7 @@
 #include <fyrne/gui/detail/GuiEntity.h>
 
 #include <memory>
+#include <string_view>
 
 namespace fyrne {
 class Storage;
@@ -13,7 +14,8 @@ namespace fyrne::gui::detail {
 
 // A window's DOM: it owns the GUI registry that all the window's elements live in, and puts
 // into the registry's context the entity storage, the window's document, the globals table,
-// the element id index and the style index. It creates the document root element (tagged as
+// the element id index and the style index, whose target sets it keeps in step with the
+// StyleTargetState components. It creates the document root element (tagged as
 // a tree root, with an empty root state). The storage must outlive the DOM.
 class Dom {
 public:
@@ -24,6 +26,10 @@ public:
 
   const Element& root() const noexcept { return m_root; }
   GuiRegistry& registry() noexcept { return *m_registry; }
+
+  // The style element of the name, created empty and indexed when missing; its "id" is set to
+  // the name when it has none.
+  Element getStyle(std::string_view name);
 
   // Documents hold this to learn when the DOM is gone.
   std::weak_ptr<Dom> weakSelf() const noexcept { return m_self; }
