@@ -21,6 +21,9 @@ public:
   // The document root element; invalid when the DOM is gone.
   Element root() const;
 
+  // Handles on one window's DOM are equal; the liveness record takes no part.
+  friend bool operator==(const Document& a, const Document& b) noexcept { return a.m_dom == b.m_dom; }
+
 private:
   detail::Dom* m_dom = nullptr;
   std::weak_ptr<detail::Dom> m_alive;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fyrne/Any.h>
+#include <fyrne/Hash.h>
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropId.h>
@@ -47,6 +48,8 @@ public:
   detail::GuiEntity entity() const noexcept { return m_entity; }
 
   friend bool operator==(const Element& a, const Element& b) noexcept { return a.m_entity == b.m_entity; }
+  // FNV-1a 64 over the entity's four bytes; like equality, the registry takes no part.
+  std::uint64_t hash() const noexcept { return fnv1a64Value(m_entity); }
 
   // The own "id" prop when it is text, else the decimal entity; empty for an invalid element.
   std::string id() const;

@@ -21,4 +21,11 @@ void registerGuiValueTypes(TypeDb& db);
 // have gaps, convert only from numbers and texts that name one of their values.
 void registerGuiEnums(TypeDb& db);
 
+// The handles "GuiDocument" (fyrne::gui::Document, equal on one window's DOM) and "GuiElement"
+// (fyrne::gui::Element, equal and hashed by entity) as primitives, then the seven anonymous
+// types that travel in Anys without a name: ScriptElementContext, GlobalRef, gfx::FontRef,
+// gfx::TextureRef, gfx::Image and the DOM's two drag records. Anonymous types cannot be
+// registered after the type database is frozen, so all seven are registered here.
+void registerGuiHandleTypes(TypeDb& db);
+
 }  // namespace fyrne::gui
