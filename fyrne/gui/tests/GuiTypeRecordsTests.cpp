@@ -128,7 +128,7 @@ TEST_F(GuiTypesTest, PrimitivesListInBindOrder) {
             "TextAlign TextOverflow ObjectFit FontFeatures PositioningRule Tween Ease GuiDocument GuiElement");
   EXPECT_TRUE(module.models.empty());
   EXPECT_TRUE(module.actions.empty());
-  EXPECT_TRUE(module.events.empty());
+  EXPECT_EQ(module.events.size(), 53U);
 }
 
 // Element handles compare and hash by entity alone; document handles by the DOM they view.

@@ -28,4 +28,9 @@ void registerGuiEnums(TypeDb& db);
 // registered after the type database is frozen, so all seven are registered here.
 void registerGuiHandleTypes(TypeDb& db);
 
+// The 53 GUI events in the module "gui", each with its fields, the base fields "current",
+// "target" and "phase" and its GuiEventInfo (GuiDb::registerEvent). ShowKeyboardEvent is
+// transient. Needs the handle types.
+void registerGuiEvents(TypeDb& db);
+
 }  // namespace fyrne::gui
