@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fyrne/Attributes.h"
+#include "fyrne/EventDispatcher.h"
 #include "fyrne/EventListener.h"
 #include "fyrne/FieldInfo.h"
 #include "fyrne/ModuleInfo.h"
@@ -15,6 +16,7 @@
 #include "fyrne/gui/DragData.h"
 #include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/GuiEventRegistration.h"
+#include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/gui/events/ErrorEvent.h"
 #include "fyrne/gui/events/FocusEvent.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
@@ -335,7 +337,7 @@ TEST_F(GuiEventDispatchTest, HeldOptionalsAndOtherValues) {
 
 TEST_F(GuiEventDispatchTest, ConnectNeedsALiveElementAndCreatesTheSignals) {
   const GuiEventInfo& info = findGuiEventInfo(Any{MouseClickEvent{}});
-  Element gone = addChild(root(), kBoxTag, "G");
+  Element gone = make(kBoxTag, "G");
   registry().destroy(gone.entity());
   LoggingListener unused(log, "G");
   info.connect(gone, &unused);
@@ -366,6 +368,34 @@ TEST_F(GuiEventDispatchTest, ADeepChainDispatchesNormally) {
   findGuiEventInfo(Any{MouseClickEvent{}}).connect(tip, &bottom);
   EXPECT_EQ(tip.dispatchEvent(MouseClickEvent{}), tip);
   EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "T:target"}));
+}
+
+// The GUI module hears quit requests through a handler on the system's event manager.
+TEST_F(GuiTypesTest, TheQuitHandlerIsConnectedOnceAndEitherSideMayGoFirst) {
+  int calls = 0;
+  {
+    EventDispatcher manager;
+    EventHandler<AppQuitEvent> handler([&calls](const AppQuitEvent&) { ++calls; });
+    manager.connect<AppQuitEvent>(&handler);
+    manager.connect<AppQuitEvent>(&handler);
+    manager.dispatch(Any{AppQuitEvent{}});
+    EXPECT_EQ(calls, 1);
+  }
+  {
+    auto manager = std::make_unique<EventDispatcher>();
+    EventHandler<AppQuitEvent> handler([&calls](const AppQuitEvent&) { ++calls; });
+    manager->connect<AppQuitEvent>(&handler);
+    manager.reset();
+    EXPECT_FALSE(handler.isConnected());
+  }
+  {
+    EventDispatcher manager;
+    auto handler = std::make_unique<EventHandler<AppQuitEvent>>([&calls](const AppQuitEvent&) { ++calls; });
+    manager.connect<AppQuitEvent>(handler.get());
+    handler.reset();
+    manager.dispatch(Any{AppQuitEvent{}});
+  }
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -33,4 +33,8 @@ void registerGuiHandleTypes(TypeDb& db);
 // transient. Needs the handle types.
 void registerGuiEvents(TypeDb& db);
 
+// The font format ("ttf", FontFileFormat) and the image format (eight extensions,
+// ImageFileFormat) in the file format registry, once per process; needs the anonymous types.
+void registerGuiFileFormats();
+
 }  // namespace fyrne::gui
