@@ -39,12 +39,12 @@ public:
 
   fyrne::Result<TextureRef> createTexture(const ImageDataRef& image) override {
     fuzzing::check(image.rowStride() > 0);
-    return ++m_lastTexture;
+    return TextureRef{++m_lastTexture};
   }
   fyrne::Result<fyrne::Nothing> updateTextureRows(TextureRef texture, const ImageDataRef& image,
                                                   std::uint32_t firstRow, std::uint32_t rowCount,
                                                   std::uint32_t layerCount) override {
-    fuzzing::check(texture != 0 && texture <= m_lastTexture && image.rowStride() > 0 && rowCount > 0);
+    fuzzing::check(texture.value != 0 && texture.value <= m_lastTexture && image.rowStride() > 0 && rowCount > 0);
     fuzzing::check(static_cast<unsigned long long>(firstRow) + rowCount <= static_cast<unsigned long long>(image.size.y));
     fuzzing::check(layerCount > 0 && image.size.y % static_cast<int>(layerCount) == 0);
     return {};
@@ -60,7 +60,7 @@ public:
   RenderBackendDebugInfo debugInfo() const override { return {}; }
 
 private:
-  TextureRef m_lastTexture = 0;
+  std::uint32_t m_lastTexture = 0;
 };
 
 }  // namespace

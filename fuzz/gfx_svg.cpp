@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto backend = std::make_shared<testing::RecordingRenderBackend>();
   TvgCanvas canvas;
   canvas.addPicture(std::move(*picture));
-  const TextureRef texture = canvas.render(*backend, 0, canvasSize, {2.0F, 2.0F});
+  const TextureRef texture = canvas.render(*backend, TextureRef{}, canvasSize, {2.0F, 2.0F});
   (void)canvas.render(*backend, texture, canvasSize, {1.0F, 1.0F});
   backend->shutdown();
   return 0;

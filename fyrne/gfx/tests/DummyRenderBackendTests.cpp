@@ -25,19 +25,19 @@ TEST(DummyRenderBackendTest, EveryOperationSucceedsWithNothing) {
   image.resize({4, 4});
   const auto texture = backend->createTexture(image.view());
   ASSERT_TRUE(texture);
-  EXPECT_EQ(*texture, 0U);
-  EXPECT_TRUE(backend->updateTexture(1, image.view()));
-  EXPECT_TRUE(backend->updateTextureRows(1, image.view(), 0, 4, 1));
+  EXPECT_EQ(*texture, TextureRef{});
+  EXPECT_TRUE(backend->updateTexture(TextureRef{1}, image.view()));
+  EXPECT_TRUE(backend->updateTextureRows(TextureRef{1}, image.view(), 0, 4, 1));
   Image readBack;
   readBack.format = kPixelFormatR8;
   readBack.resize({2, 3});
-  EXPECT_TRUE(backend->readTexture(1, readBack));
+  EXPECT_TRUE(backend->readTexture(TextureRef{1}, readBack));
   EXPECT_EQ(readBack.size, (Vector2<int>{2, 3}));  // nothing written
   EXPECT_EQ(readBack.pixels.size(), 6U);
-  backend->destroyTexture(1);
-  EXPECT_EQ(backend->textureSize(1), (Vector2<int>{0, 0}));
-  EXPECT_EQ(backend->textureLayerCount(1), 0U);
-  EXPECT_EQ(backend->textureFormat(1), kPixelFormatNone);
+  backend->destroyTexture(TextureRef{1});
+  EXPECT_EQ(backend->textureSize(TextureRef{1}), (Vector2<int>{0, 0}));
+  EXPECT_EQ(backend->textureLayerCount(TextureRef{1}), 0U);
+  EXPECT_EQ(backend->textureFormat(TextureRef{1}), kPixelFormatNone);
 
   const auto filter = backend->registerFilter(TypeId{1234});
   ASSERT_TRUE(filter);
@@ -121,11 +121,11 @@ TEST(DummyRenderContextTest, EveryOperationAnswersZeroOrSucceeds) {
          context.clear();
        }},
       {"draws", [&] {
-         EXPECT_TRUE(context.drawGlyphMesh(glyphs, 1));
-         EXPECT_TRUE(context.drawMesh3D(mesh3d, zero, 0, 1));
-         EXPECT_TRUE(context.drawMesh(quad, 1));
-         EXPECT_TRUE(context.drawFilteredMesh(quad, 1, 0));
-         EXPECT_TRUE(context.drawMeshCulled(quad, 1, {0, 0, 10, 10}));
+         EXPECT_TRUE(context.drawGlyphMesh(glyphs, TextureRef{1}));
+         EXPECT_TRUE(context.drawMesh3D(mesh3d, zero, 0, TextureRef{1}));
+         EXPECT_TRUE(context.drawMesh(quad, TextureRef{1}));
+         EXPECT_TRUE(context.drawFilteredMesh(quad, TextureRef{1}, 0));
+         EXPECT_TRUE(context.drawMeshCulled(quad, TextureRef{1}, {0, 0, 10, 10}));
          EXPECT_TRUE(context.setStencilClip(quad, false));
          EXPECT_TRUE(context.pushStencilClip(quad, true));
          context.clearStencilClip();
@@ -163,7 +163,7 @@ TEST(DummyRenderContextTest, EveryOperationAnswersZeroOrSucceeds) {
          for (const std::uint32_t id : {0U, 1U, 2U, 9U}) {
            const auto texture = context.layerTexture({id});
            ASSERT_TRUE(texture);
-           EXPECT_EQ(*texture, 0U);
+           EXPECT_EQ(*texture, TextureRef{});
          }
        }},
       {"filter parameters", [&] {

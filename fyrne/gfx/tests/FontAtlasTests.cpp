@@ -44,7 +44,7 @@ TEST_F(FontAtlasTest, UploadsExactlyTheRowsOfNewGlyphs) {
   FontAtlas& atlas = sized.atlas();
   detail::FontVariationCache& cache = entry({1, std::nullopt}).cache();
   EXPECT_EQ(atlas.layerCount(), 0);
-  EXPECT_EQ(atlas.textureRef(), 0U);
+  EXPECT_EQ(atlas.textureRef(), TextureRef{});
 
   // The first glyph creates the texture from the image of one layer.
   const GlyphInfo h = sized.glyph(glyphOf(sized, 'H'));

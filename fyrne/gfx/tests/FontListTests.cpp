@@ -152,18 +152,18 @@ TEST_F(FontListTest, ReleasingFontsReleasesTheirTexturesAndTheBackendShares) {
   small.glyph(36);
   large.glyph(36);
   const TextureRef textures[] = {small.atlas().textureRef(), large.atlas().textureRef()};
-  ASSERT_NE(textures[0], 0U);
-  ASSERT_NE(textures[1], 0U);
+  ASSERT_NE(textures[0], TextureRef{});
+  ASSERT_NE(textures[1], TextureRef{});
   backend->takeCalls();
 
   backend->releaseFont(font);
-  std::vector<TextureRef> destroyed;
+  std::vector<std::uint32_t> destroyed;
   for (const auto& call : backend->takeCalls()) {
     EXPECT_EQ(call.kind, RecordingRenderBackend::CallKind::kDestroy);
-    destroyed.push_back(call.texture);
+    destroyed.push_back(call.texture.value);
   }
   std::sort(destroyed.begin(), destroyed.end());
-  EXPECT_EQ(destroyed, (std::vector<TextureRef>{textures[0], textures[1]}));
+  EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{textures[0].value, textures[1].value}));
 
   // Each entry holds a share of the back end: it goes with the last entry.
   load(dejaVuSans);

@@ -57,6 +57,29 @@ TEST(ImageTest, MoveAssignmentTakesTheBytes) {
   EXPECT_EQ(target.pixels[3], 9);
 }
 
+TEST(ImageTest, CopiesOwnTheirPixels) {
+  Image source;
+  source.format = kPixelFormatR8;
+  source.resize({2, 2});
+  source.pixels[1] = 5;
+
+  Image constructed(source);
+  Image assigned;
+  assigned = source;
+  Image empty;
+  Image fromEmpty(empty);
+  EXPECT_EQ(fromEmpty.data, nullptr);
+  for (Image* copy : {&constructed, &assigned}) {
+    EXPECT_NE(copy->data, source.data);
+    EXPECT_EQ(copy->data, copy->pixels.data());
+    EXPECT_EQ(copy->size, source.size);
+    EXPECT_EQ(copy->format, kPixelFormatR8);
+    copy->data[1] = 6;
+  }
+  EXPECT_EQ(source.pixels[1], 5);
+  EXPECT_EQ(constructed.pixels[1], 6);
+}
+
 TEST(ImageDeathTest, ByteCountBeyond32BitsIsRefused) {
   Image image;
   image.format = kPixelFormatRGBA8;

@@ -129,7 +129,7 @@ protected:
                          << probe.expected.g << " " << probe.expected.b << " " << probe.expected.a;
     }
   }
-  void fill(Color4<float> color, const Mesh2D& mesh, TextureRef texture = 0) {
+  void fill(Color4<float> color, const Mesh2D& mesh, TextureRef texture = TextureRef{}) {
     context->setColor(color);
     ASSERT_TRUE(context->drawMesh(mesh, texture));
   }
@@ -194,9 +194,9 @@ TEST_F(FrameRenderTest, FillsBlendsAndTextures) {
        [&] {
          context->setBlendMode(0);
          context->setColor(kRed);
-         ASSERT_TRUE(context->drawMesh3D(quad3D(0.25F), Matrix4::identity(), backend->mesh3dFilterId(), 0));
+         ASSERT_TRUE(context->drawMesh3D(quad3D(0.25F), Matrix4::identity(), backend->mesh3dFilterId(), TextureRef{}));
          context->setColor(kGreen);
-         ASSERT_TRUE(context->drawMesh3D(quad3D(0.75F), Matrix4::identity(), backend->mesh3dFilterId(), 0));
+         ASSERT_TRUE(context->drawMesh3D(quad3D(0.75F), Matrix4::identity(), backend->mesh3dFilterId(), TextureRef{}));
        },
        {{32, 24, kRedPixel}}},
   };
@@ -328,7 +328,7 @@ TEST_F(FrameRenderTest, LayersAreDrawnThroughTheirTextures) {
   params.borderWidths = {4, 4, 4, 4};
   ASSERT_TRUE(context->setFilterParams(rounded, Any(params)));
   context->setColor(kRed);
-  ASSERT_TRUE(context->drawFilteredMesh(quad(0, 0, 40, 40), 0, rounded));
+  ASSERT_TRUE(context->drawFilteredMesh(quad(0, 0, 40, 40), TextureRef{}, rounded));
   expectPixels(finish(), {{0, 0, kBlackPixel}, {20, 1, kBluePixel}, {20, 20, kRedPixel}});
 }
 
@@ -403,7 +403,7 @@ TEST_F(FrameRenderTest, LayersWithoutATargetAreSkipped) {
   fillers = fillPool();
   fresh->beginFrame();
   fresh->setColor(kRed);
-  ASSERT_TRUE(fresh->drawMesh(whole(), 0));
+  ASSERT_TRUE(fresh->drawMesh(whole(), TextureRef{}));
   fresh->endFrame();
   const auto rendered = fresh->renderFrame();
   EXPECT_TRUE(rendered) << rendered.error().message();
@@ -685,7 +685,7 @@ TEST_F(WindowRenderTest, HiddenAndResizedWindowsRender) {
     for (const int width : {320, 80}) {
       owned->beginFrame();
       owned->setColor({1, 0, 0, 1});
-      ASSERT_TRUE(owned->drawMesh(quad(0, 0, 40, 40), 0));
+      ASSERT_TRUE(owned->drawMesh(quad(0, 0, 40, 40), TextureRef{}));
       owned->endFrame();
       SDL_SetWindowSize(window, width, 100);
       SDL_SyncWindow(window);
@@ -718,7 +718,7 @@ TEST_F(WindowRenderTest, AFrameReachesTheXServer) {
       SDL_PumpEvents();
       owned->beginFrame();
       owned->setColor({1, 0, 0, 1});
-      ASSERT_TRUE(owned->drawMesh(quad(0, 0, 20, 20), 0));
+      ASSERT_TRUE(owned->drawMesh(quad(0, 0, 20, 20), TextureRef{}));
       owned->endFrame();
       const auto rendered = owned->renderFrame();
       ASSERT_TRUE(rendered) << rendered.error().message();

@@ -89,7 +89,7 @@ TEST_F(SDLRenderBackendTest, TheFrameUpdateUploadsGlyphAtlasesFirst) {
   // The texture is created and its rows updated within one frame; the update wins.
   const detail::GlyphInfo glyph = sized->glyph(FT_Get_Char_Index(sized->ftFace(), 'W'));
   const TextureRef texture = sized->atlas().textureRef();
-  ASSERT_NE(texture, 0U);
+  ASSERT_NE(texture, TextureRef{});
   ASSERT_TRUE(backend->flushPendingUpdates());
   EXPECT_EQ(backend->textureLayerCount(texture), 1U);
   EXPECT_EQ(backend->textureFormat(texture), kPixelFormatR8);
@@ -212,7 +212,7 @@ TEST_F(SDLRenderBackendTest, SizeLimitsAndFormatsAreCheckedBeforeStaging) {
 TEST_F(SDLRenderBackendTest, PoolExhaustionAndDeferredReleases) {
   init();
   const ImageDataRef empty{nullptr, {0, 0}, kPixelFormatRGBA8};
-  TextureRef last = 0;
+  TextureRef last;
   for (std::uint32_t i = 0; i < SDLRenderBackend::kTextureCapacity; ++i) {
     const auto texture = backend->createTexture(empty);
     ASSERT_TRUE(texture) << i;
@@ -235,15 +235,15 @@ TEST_F(SDLRenderBackendTest, PoolExhaustionAndDeferredReleases) {
 
 TEST_F(SDLRenderBackendTest, HandleEdgeCases) {
   Image image = gradient({4, 4}, kPixelFormatRGBA8);
-  const auto invalid = backend->updateTexture(0, image.view());
+  const auto invalid = backend->updateTexture(TextureRef{}, image.view());
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().message(), "Invalid texture");
-  EXPECT_TRUE(backend->updateTextureRows(77, image.view(), 0, 0, 1));
+  EXPECT_TRUE(backend->updateTextureRows(TextureRef{77}, image.view(), 0, 0, 1));
 
   init();
-  EXPECT_EQ(backend->updateTexture(0, image.view()).error().message(), "Invalid texture");
-  EXPECT_TRUE(backend->updateTextureRows(77, image.view(), 0, 0, 1));
-  for (const TextureRef handle : {0U, 8129U, 5U}) {
+  EXPECT_EQ(backend->updateTexture(TextureRef{}, image.view()).error().message(), "Invalid texture");
+  EXPECT_TRUE(backend->updateTextureRows(TextureRef{77}, image.view(), 0, 0, 1));
+  for (const TextureRef handle : {TextureRef{}, TextureRef{8129}, TextureRef{5}}) {
     EXPECT_EQ(backend->textureSize(handle), (Vector2<int>{0, 0}));
     EXPECT_EQ(backend->textureFormat(handle), kPixelFormatNone);
   }
@@ -262,7 +262,7 @@ TEST_F(SDLRenderBackendTest, DebugInfoAndReinitialisation) {
   EXPECT_EQ(info.textureCapacity, 8128U);
   EXPECT_EQ(info.filterCapacity, 64U);
   ASSERT_EQ(info.textures.size(), 2U);
-  EXPECT_EQ(info.textures[0].id, *first);
+  EXPECT_EQ(info.textures[0].id, first->value);
   EXPECT_EQ(info.textures[0].byteSize, 8U * 4 * 4);
   EXPECT_EQ(info.textures[1].byteSize, 16U * 16);
 

@@ -113,11 +113,11 @@ TEST_F(SDLRenderContextTest, OutsideAFrameDrawsFailAndNothingIsRecorded) {
     std::function<Result<Nothing>()> run;
   };
   const Case cases[] = {
-      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, 0); }},
-      {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0); }},
-      {"drawMesh", [&] { return context->drawMesh(shape, 0); }},
-      {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, 0, mesh2d); }},
-      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {10, 10, 20, 20}); }},
+      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, TextureRef{}); }},
+      {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, Matrix4::identity(), 0, TextureRef{}); }},
+      {"drawMesh", [&] { return context->drawMesh(shape, TextureRef{}); }},
+      {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, TextureRef{}, mesh2d); }},
+      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, TextureRef{}, {10, 10, 20, 20}); }},
       {"setStencilClip", [&] { return context->setStencilClip(shape, false); }},
       {"pushStencilClip", [&] { return context->pushStencilClip(shape, true); }},
   };
@@ -126,7 +126,7 @@ TEST_F(SDLRenderContextTest, OutsideAFrameDrawsFailAndNothingIsRecorded) {
     SCOPED_TRACE(afterAFrame ? "after a frame" : "before the first frame");
     if (afterAFrame) {
       context->beginFrame();
-      context->drawMesh(shape, 0);
+      context->drawMesh(shape, TextureRef{});
       context->endFrame();
     }
     const std::vector<std::string> published = since(0);
@@ -144,7 +144,7 @@ TEST_F(SDLRenderContextTest, OutsideAFrameDrawsFailAndNothingIsRecorded) {
     context->setViewport({{0, 0}, {5, 5}});
     if (afterAFrame) {
       // The cull test (with the last frame's projection) comes first: wholly outside succeeds.
-      EXPECT_TRUE(context->drawMeshCulled(shape, 0, {900, 10, 950, 20}));
+      EXPECT_TRUE(context->drawMeshCulled(shape, TextureRef{}, {900, 10, 950, 20}));
     }
     EXPECT_EQ(since(0), published);
   }
@@ -178,11 +178,11 @@ TEST_F(SDLRenderContextTest, AnEmptyClipRectangleMakesDrawingANoOp) {
   for (const Rect<float> empty : {Rect<float>{{5, 5}, {0, 10}}, Rect<float>{{5, 5}, {10, -1}}}) {
     context->setClipRect(empty);
     const std::size_t before = mark();
-    EXPECT_TRUE(context->drawGlyphMesh(glyphQuad, 0));
-    EXPECT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0));
-    EXPECT_TRUE(context->drawMesh(shape, 0));
-    EXPECT_TRUE(context->drawFilteredMesh(shape, 0, backend->mesh2dFilterId()));
-    EXPECT_TRUE(context->drawMeshCulled(shape, 0, {10, 10, 20, 20}));
+    EXPECT_TRUE(context->drawGlyphMesh(glyphQuad, TextureRef{}));
+    EXPECT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, TextureRef{}));
+    EXPECT_TRUE(context->drawMesh(shape, TextureRef{}));
+    EXPECT_TRUE(context->drawFilteredMesh(shape, TextureRef{}, backend->mesh2dFilterId()));
+    EXPECT_TRUE(context->drawMeshCulled(shape, TextureRef{}, {10, 10, 20, 20}));
     EXPECT_TRUE(context->setStencilClip(shape, true));
     EXPECT_TRUE(context->pushStencilClip(shape, false));
     context->clearStencilClip();
@@ -408,7 +408,7 @@ TEST_F(SDLRenderContextTest, LayersSwitchAndReestablishTheClip) {
   }
   const auto base = context->layerTexture({1});
   ASSERT_TRUE(base);
-  EXPECT_NE(*base, 0U);
+  EXPECT_NE(*base, TextureRef{});
   EXPECT_EQ(*base, context->layerTarget({1}).getTexture());
 
   std::size_t at = mark();
@@ -429,7 +429,7 @@ TEST_F(SDLRenderContextTest, LayersSwitchAndReestablishTheClip) {
   EXPECT_EQ(std::get<SetScissorOp>(context->drawOps()[at + 1]).rect, clip);
   const auto texture = context->layerTexture({2});
   ASSERT_TRUE(texture);
-  EXPECT_NE(*texture, 0U);
+  EXPECT_NE(*texture, TextureRef{});
   EXPECT_NE(*texture, *base);
   EXPECT_TRUE(context->frameState().layerUsage[1]);
 
@@ -461,7 +461,7 @@ TEST_F(SDLRenderContextTest, DrawingALayerIntoItselfGoesThroughTheScratchLayer) 
   EXPECT_EQ(since(at), (std::vector<std::string>{"copy", "viewport", "one/quad", "zero/shape", "mesh"}));
   EXPECT_TRUE(context->frameState().requireScratchLayer);
   const TextureRef scratch = context->scratchTarget().getTexture();
-  EXPECT_NE(scratch, 0U);
+  EXPECT_NE(scratch, TextureRef{});
   EXPECT_NE(scratch, own);
   EXPECT_EQ(last<DrawMeshOp>().texture, scratch);
 
@@ -497,11 +497,11 @@ TEST_F(SDLRenderContextTest, FilterParametersAreCheckedAndRecorded) {
   EXPECT_EQ(params->scaleY, 3);
 
   // Filter 0 fails before anything else, even outside a frame.
-  const auto zero = context->drawFilteredMesh(shape, 0, 0);
+  const auto zero = context->drawFilteredMesh(shape, TextureRef{}, 0);
   ASSERT_FALSE(zero);
   EXPECT_EQ(zero.error().message(), "Invalid filter");
   context->endFrame();
-  EXPECT_EQ(context->drawFilteredMesh(shape, 0, 0).error().message(), "Invalid filter");
+  EXPECT_EQ(context->drawFilteredMesh(shape, TextureRef{}, 0).error().message(), "Invalid filter");
 }
 
 TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
@@ -523,17 +523,17 @@ TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
     TextureRef texture;
   };
   const Case cases[] = {
-      {"drawMesh", [&] { return context->drawMesh(shape, 7); }, MeshLayout::k2D, transform * projection,
+      {"drawMesh", [&] { return context->drawMesh(shape, TextureRef{7}); }, MeshLayout::k2D, transform * projection,
        backend->mesh2dFilterId(), 7},
-      {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, 0, blur); }, MeshLayout::k2D,
+      {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, TextureRef{}, blur); }, MeshLayout::k2D,
        transform * projection, blur, 0},
-      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, 0, {10, 10, 20, 20}); }, MeshLayout::k2D,
+      {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, TextureRef{}, {10, 10, 20, 20}); }, MeshLayout::k2D,
        transform * projection, backend->mesh2dFilterId(), 0},
-      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, 3); }, MeshLayout::kGlyph,
+      {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, TextureRef{3}); }, MeshLayout::kGlyph,
        transform * projection, backend->fontFilterId(), 3},
-      {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, own3D, 0, 0); }, MeshLayout::k3D, own3D,
+      {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, own3D, 0, TextureRef{}); }, MeshLayout::k3D, own3D,
        backend->mesh3dFilterId(), 0},
-      {"drawMesh3D with a filter", [&] { return context->drawMesh3D(triangle3D, own3D, blur, 0); }, MeshLayout::k3D,
+      {"drawMesh3D with a filter", [&] { return context->drawMesh3D(triangle3D, own3D, blur, TextureRef{}); }, MeshLayout::k3D,
        own3D, blur, 0},
   };
   for (const Case& c : cases) {
@@ -556,15 +556,15 @@ TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
   EXPECT_EQ(cleared.bufferRange, context->quadRange());
   EXPECT_EQ(cleared.matrix, Matrix4::identity());
   EXPECT_EQ(cleared.color, colour);
-  EXPECT_EQ(cleared.texture, 0U);
+  EXPECT_EQ(cleared.texture, TextureRef{});
   EXPECT_EQ(cleared.filterId, backend->mesh2dFilterId());
 
   // Meshes without vertices or indices record nothing.
   const std::size_t at = mark();
-  EXPECT_TRUE(context->drawMesh(Mesh2D{}, 0));
+  EXPECT_TRUE(context->drawMesh(Mesh2D{}, TextureRef{}));
   Mesh2D noIndices = shape;
   noIndices.indices.clear();
-  EXPECT_TRUE(context->drawMesh(noIndices, 0));
+  EXPECT_TRUE(context->drawMesh(noIndices, TextureRef{}));
   EXPECT_EQ(mark(), at);
 }
 
@@ -588,7 +588,7 @@ TEST_F(SDLRenderContextTest, CulledDrawsTestTheTransformedBounds) {
     SCOPED_TRACE(c.name);
     context->setTransform(c.transform);
     const std::size_t at = mark();
-    EXPECT_TRUE(context->drawMeshCulled(shape, 0, c.bounds));
+    EXPECT_TRUE(context->drawMeshCulled(shape, TextureRef{}, c.bounds));
     EXPECT_EQ(mark() - at, c.drawn ? 1U : 0U);
   }
 }
@@ -733,13 +733,13 @@ TEST_F(SDLRenderContextTextTest, DrawnTextRecordsGlyphsAndLeavesTheStateAlone) {
 
 TEST_F(SDLRenderContextTest, MeshBuffersGrowByDoublingUpToTheirLimit) {
   context->beginFrame();
-  ASSERT_TRUE(context->drawMesh(meshOf<Mesh2D>(3, {0, 1, 2}), 0));
+  ASSERT_TRUE(context->drawMesh(meshOf<Mesh2D>(3, {0, 1, 2}), TextureRef{}));
   EXPECT_EQ(last<DrawMeshOp>().bufferRange, (BufferRange{80, 24, 3}));
 
   Mesh2D large;
   large.vertices.resize(262144 / sizeof(Vertex2));
   large.indices = {0, 1, 2};
-  ASSERT_TRUE(context->drawMesh(large, 0));
+  ASSERT_TRUE(context->drawMesh(large, TextureRef{}));
   EXPECT_EQ(context->meshBuffer2D().vertexCapacity(), 524288U);
   EXPECT_EQ(context->meshBuffer2D().indexCapacity(), 262144U);
 
@@ -747,7 +747,7 @@ TEST_F(SDLRenderContextTest, MeshBuffersGrowByDoublingUpToTheirLimit) {
   tooLarge.vertices.resize(134217728 / sizeof(Vertex2) + 1);
   tooLarge.indices = {0, 1, 2};
   const std::size_t at = mark();
-  const auto refused = context->drawMesh(tooLarge, 0);
+  const auto refused = context->drawMesh(tooLarge, TextureRef{});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "Mesh buffer exhausted");
   EXPECT_EQ(mark(), at);
@@ -763,8 +763,8 @@ TEST_F(SDLRenderContextTest, MeshBuffersGrowByDoublingUpToTheirLimit) {
 TEST_F(SDLRenderContextTest, FrameStatsOfTheRecordedFrames) {
   EXPECT_EQ(context->frameStats().frameCounter, 0U);
   context->beginFrame();
-  ASSERT_TRUE(context->drawMesh(shape, 0));
-  ASSERT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, 0));
+  ASSERT_TRUE(context->drawMesh(shape, TextureRef{}));
+  ASSERT_TRUE(context->drawMesh3D(triangle3D, Matrix4::identity(), 0, TextureRef{}));
   context->endFrame();
   FrameStats stats = context->frameStats();
   EXPECT_EQ(stats.frameCounter, 1U);
@@ -798,12 +798,12 @@ TEST_F(SDLRenderContextTest, ReleasedContextsRecordNothingAndInitialiseAgain) {
   EXPECT_FALSE(context->isValid());
   context->beginFrame();
   EXPECT_FALSE(context->inFrame());
-  EXPECT_EQ(context->drawMesh(shape, 0).error().message(), "Not in frame");
+  EXPECT_EQ(context->drawMesh(shape, TextureRef{}).error().message(), "Not in frame");
   ASSERT_TRUE(context->initialize(nullptr));
   EXPECT_TRUE(context->isValid());
   EXPECT_EQ(context->quadRange(), (BufferRange{0, 0, 6}));
   context->beginFrame();
-  ASSERT_TRUE(context->drawMesh(shape, 0));
+  ASSERT_TRUE(context->drawMesh(shape, TextureRef{}));
   EXPECT_EQ(last<DrawMeshOp>().bufferRange.vertexOffset, 80U);
   context->endFrame();
   EXPECT_TRUE(context->renderFrame());

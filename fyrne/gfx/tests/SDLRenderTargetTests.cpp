@@ -92,7 +92,7 @@ TEST_F(SDLRenderTargetTest, PrepareCreatesTexturesOfTheSize) {
     EXPECT_EQ(target.hasDepthStencil(), c.isLayer);
     EXPECT_EQ(target.depthStencilTexture() != nullptr, c.isLayer);
     const TextureRef handle = target.getTexture();
-    ASSERT_NE(handle, 0U);
+    ASSERT_NE(handle, TextureRef{});
     EXPECT_EQ(backend->textureSize(handle), c.expectedSize);
     EXPECT_EQ(backend->textureFormat(handle), kPixelFormatRGBA8);
     EXPECT_EQ(backend->gpuTexture(handle), target.colorTexture());
@@ -103,7 +103,7 @@ TEST_F(SDLRenderTargetTest, PrepareCreatesTexturesOfTheSize) {
 TEST_F(SDLRenderTargetTest, AReservedHandleIsFilledByPrepareAndKeptAcrossAResize) {
   ASSERT_TRUE(layer.reserveTextureRef(*backend, {800, 600}));
   const TextureRef handle = layer.getTexture();
-  ASSERT_NE(handle, 0U);
+  ASSERT_NE(handle, TextureRef{});
   EXPECT_EQ(backend->gpuTexture(handle), nullptr);  // drawn with before the texture exists
   ASSERT_TRUE(layer.reserveTextureRef(*backend, {800, 600}));
   EXPECT_EQ(layer.getTexture(), handle);
@@ -141,14 +141,14 @@ TEST_F(SDLRenderTargetTest, DestroyReleasesNowOrAfterTheNextSubmission) {
   EXPECT_EQ(backend->gpuTexture(kept), layer.colorTexture());
 
   layer.destroy(false);
-  EXPECT_EQ(layer.getTexture(), 0U);
+  EXPECT_EQ(layer.getTexture(), TextureRef{});
   EXPECT_FALSE(layer.created());
   EXPECT_NE(backend->textureRecord(kept), nullptr);  // a frame in flight may still sample it
   // A handle reserved for a texture never created goes back as well.
   ASSERT_TRUE(scratch.reserveTextureRef(*backend, {8, 8}));
   const TextureRef reserved = scratch.getTexture();
   scratch.destroy(false);
-  EXPECT_EQ(scratch.getTexture(), 0U);
+  EXPECT_EQ(scratch.getTexture(), TextureRef{});
   backend->releasePendingResources();
   EXPECT_EQ(backend->textureRecord(kept), nullptr);
   EXPECT_EQ(backend->textureRecord(reserved), nullptr);
@@ -228,7 +228,7 @@ TEST_F(SDLRenderTargetTest, AFullTexturePoolLeavesTheTargetAbsent) {
   ASSERT_FALSE(prepared);
   EXPECT_EQ(prepared.error().message(), "Texture pool exhausted");
   EXPECT_FALSE(scratch.created());
-  EXPECT_EQ(scratch.getTexture(), 0U);
+  EXPECT_EQ(scratch.getTexture(), TextureRef{});
   EXPECT_EQ(scratch.colorTexture(), nullptr);  // released, not leaked
 }
 

@@ -426,7 +426,7 @@ TEST_F(TextLayoutTest, ASelectionSplitsTheLineIntoColouredRuns) {
     for (int i : {0, 1}) {
       EXPECT_EQ(draws[i].kind, DrawKind::kMesh);
       EXPECT_EQ(draws[i].vertexCount, 4U);
-      EXPECT_EQ(draws[i].texture, 0U);
+      EXPECT_EQ(draws[i].texture, TextureRef{});
     }
     const TextRange selection{std::min(c.selection.begin, c.selection.end), std::max(c.selection.begin, c.selection.end)};
     const auto [selLeft, selRight] = xExtent(draws[1]);

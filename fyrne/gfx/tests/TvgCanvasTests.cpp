@@ -83,8 +83,8 @@ TEST_F(TvgCanvasTest, TheTextureIsTheSizeTimesTheScale) {
   for (const Case& c : {Case{1.25F, {30, 30}}, Case{1.5F, {36, 36}}, Case{0.5F, {12, 12}}}) {
     SCOPED_TRACE(c.scale);
     auto canvas = canvasOf(kSquare24);
-    const TextureRef texture = canvas->render(*backend, 0, {24, 24}, {c.scale, c.scale});
-    ASSERT_NE(texture, 0U);
+    const TextureRef texture = canvas->render(*backend, TextureRef{}, {24, 24}, {c.scale, c.scale});
+    ASSERT_NE(texture, TextureRef{});
     EXPECT_EQ(backend->textureSize(texture), c.pixels);
     EXPECT_EQ(backend->textureFormat(texture), kPixelFormatRGBA8);
   }
@@ -94,7 +94,7 @@ TEST_F(TvgCanvasTest, PixelsAreStraightRgba) {
   for (float scale : {1.0F, 2.0F}) {
     SCOPED_TRACE(scale);
     auto canvas = canvasOf(kShapes);
-    const TextureRef texture = canvas->render(*backend, 0, {40, 40}, {scale, scale});
+    const TextureRef texture = canvas->render(*backend, TextureRef{}, {40, 40}, {scale, scale});
     Image image;
     ASSERT_TRUE(backend->readTexture(texture, image));
     const auto at = [&](int x, int y) {
@@ -112,8 +112,8 @@ TEST_F(TvgCanvasTest, PixelsAreStraightRgba) {
 
 TEST_F(TvgCanvasTest, RasterisesOnlyOnChangeAndUploadsEveryTime) {
   auto canvas = canvasOf(kSquare24);
-  const TextureRef texture = canvas->render(*backend, 0, {24, 24}, {1, 1});
-  ASSERT_NE(texture, 0U);
+  const TextureRef texture = canvas->render(*backend, TextureRef{}, {24, 24}, {1, 1});
+  ASSERT_NE(texture, TextureRef{});
   EXPECT_EQ(canvas->render(*backend, texture, {24, 24}, {1, 1}), texture);
   EXPECT_EQ(canvas->rasterCount(), 1U);
   auto calls = backend->takeCalls();
@@ -139,7 +139,7 @@ TEST_F(TvgCanvasTest, AnEmptyOrOversizedRasterReturnsTheGivenTexture) {
     Vector2<float> scale;
   };
   const Case cases[] = {{{0, 10}, {1, 1}}, {{10, -1}, {1, 1}}, {{24, 24}, {1e30F, 1}}, {{24, 24}, {1, 0.01F}}};
-  for (TextureRef given : {0U, 7U}) {
+  for (TextureRef given : {TextureRef{}, TextureRef{7}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.size.x << "x" << c.size.y << " at " << c.scale.x << "," << c.scale.y);
       EXPECT_EQ(canvas->render(*backend, given, c.size, c.scale), given);
@@ -155,7 +155,7 @@ TEST_F(TvgCanvasGpuTest, ARefusedTextureIsLoggedAndCreatedOnTheNextCall) {
   auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
   addLogSink(sink);
   auto canvas = canvasOf(kShapes);
-  EXPECT_EQ(canvas->render(*backend, 0, {40, 40}, {1, 1}), 0U);
+  EXPECT_EQ(canvas->render(*backend, TextureRef{}, {40, 40}, {1, 1}), TextureRef{});
   const std::vector<std::string> logged = sink->last_formatted();
   EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
     return line.find("[gfx] [warning] Failed to create texture in TvgCanvas::render: Render context not initialized") !=
@@ -163,8 +163,8 @@ TEST_F(TvgCanvasGpuTest, ARefusedTextureIsLoggedAndCreatedOnTheNextCall) {
   }));
 
   init();
-  const TextureRef texture = canvas->render(*backend, 0, {40, 40}, {1, 1});
-  ASSERT_NE(texture, 0U);
+  const TextureRef texture = canvas->render(*backend, TextureRef{}, {40, 40}, {1, 1});
+  ASSERT_NE(texture, TextureRef{});
   ASSERT_TRUE(backend->flushPendingUpdates());
   Image image;
   ASSERT_TRUE(backend->readTexture(texture, image));

@@ -3,20 +3,31 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "fyrne/ModuleInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/TypeInfo.h"
+#include "fyrne/gfx/FontRef.h"
 #include "fyrne/gfx/HorizontalAlign.h"
+#include "fyrne/gfx/Image.h"
+#include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/Angle.h"
+#include "fyrne/gui/Document.h"
+#include "fyrne/gui/Element.h"
+#include "fyrne/gui/GlobalRef.h"
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/KeyModifierState.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/PropId.h"
+#include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/StyleNameSet.h"
+#include "fyrne/gui/detail/DragEnded.h"
+#include "fyrne/gui/detail/DragStarted.h"
+#include "fyrne/gui/detail/Dom.h"
 #include "support/GuiTypesFixture.h"
 
 namespace fyrne::gui {
@@ -77,6 +88,10 @@ TEST_F(GuiTypesTest, RecordsOfTheGuiModule) {
       {typeInfo<gfx::HorizontalAlign>(), "TextAlign", 0x81c8b099, "gui.primitives.TextAlign", TypeFlags::kEnum,
        kEnumEntries},
       {typeInfo<Ease>(), "Ease", 0x51fcc3a9, "gui.primitives.Ease", TypeFlags::kEnum, kEnumEntries},
+      {typeInfo<Document>(), "GuiDocument", 0, "gui.primitives.GuiDocument", TypeFlags::kStruct,
+       "factory equals hasValue"},
+      {typeInfo<Element>(), "GuiElement", 0, "gui.primitives.GuiElement", TypeFlags::kStruct,
+       "factory equals hash hasValue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +106,7 @@ TEST_F(GuiTypesTest, RecordsOfTheGuiModule) {
     EXPECT_EQ(type.category, TypeCategory::kPrimitive);
     EXPECT_EQ(type.flags, c.flags);
     EXPECT_EQ(type.generation, 0u);
-    EXPECT_EQ(type.parentType, &detail::typeRecord<void>());  // registered at top level
+    EXPECT_EQ(type.parentType, &fyrne::detail::typeRecord<void>());  // registered at top level
     ASSERT_NE(type.module, nullptr);
     EXPECT_EQ(type.module->name, "gui");
     EXPECT_EQ(filledEntries(*type.functions), c.entries);
@@ -110,10 +125,100 @@ TEST_F(GuiTypesTest, PrimitivesListInBindOrder) {
             "Length LengthUnit Angle AngleUnit Color Vec2F Vec3F RectF Vec2I Vec3I RectI KeyModifierState PropId "
             "TagId StyleNameSet KeyModifier KeyCode Position EventPhase BoxKind BoxSizing MouseButton MouseCursor "
             "MouseDragMode AlignContent FlexAlign JustifyContent FlexDirection FlexWrap Display Overflow TextWrap "
-            "TextAlign TextOverflow ObjectFit FontFeatures PositioningRule Tween Ease");
+            "TextAlign TextOverflow ObjectFit FontFeatures PositioningRule Tween Ease GuiDocument GuiElement");
   EXPECT_TRUE(module.models.empty());
   EXPECT_TRUE(module.actions.empty());
-  EXPECT_TRUE(module.events.empty());
+  EXPECT_EQ(module.events.size(), 53U);
+}
+
+// Element handles compare and hash by entity alone; document handles by the DOM they view.
+TEST_F(GuiTypesTest, HandlesCompareAndHashThroughTheirRecords) {
+  const TypeFunctions& elements = *typeInfo<Element>().functions;
+  detail::GuiRegistry first;
+  detail::GuiRegistry second;
+  const auto entity = static_cast<detail::GuiEntity>(7);
+  const Any a{Element(&first, entity)};
+  const Any b{Element(&second, entity)};
+  EXPECT_TRUE(elements.equals(a, b));
+  EXPECT_EQ(elements.hash(a), elements.hash(b));
+  std::uint64_t expected = 0xcbf29ce484222325ULL;
+  for (unsigned byte : {7U, 0U, 0U, 0U}) {
+    expected = (expected ^ byte) * 0x100000001b3ULL;
+  }
+  EXPECT_EQ(elements.hash(a), expected);
+  Any invalid = elements.factory();
+  EXPECT_EQ(invalid.tryGet<Element>()->entity(), detail::kNullEntity);
+  EXPECT_FALSE(elements.equals(invalid, Any{Element(&first, static_cast<detail::GuiEntity>(0))}));
+
+  const TypeFunctions& documents = *typeInfo<Document>().functions;
+  detail::Dom dom(nullptr);
+  detail::Dom other(nullptr);
+  EXPECT_TRUE(documents.equals(Any{Document(dom)}, Any{Document(dom)}));
+  EXPECT_FALSE(documents.equals(Any{Document(dom)}, Any{Document(other)}));
+  EXPECT_FALSE(documents.equals(Any{Document(dom)}, Any{}));
+}
+
+template <typename T>
+std::uint32_t runtimeNameId() {
+  std::uint32_t id = 0x811c9dc5U;
+  for (const char c : std::string_view(typeid(T).name())) {
+    id = (id ^ static_cast<std::uint32_t>(static_cast<signed char>(c))) * 16777619U;
+  }
+  return id;
+}
+
+struct AnonymousCase {
+  const TypeInfo& (*record)();
+  std::uint32_t id;
+  const char* label;
+  bool isStruct;
+};
+
+// The seven types that travel in Anys without a name: found by their run-time name's id only.
+TEST_F(GuiTypesTest, AnonymousTypesAreFoundByIdOnly) {
+  const AnonymousCase cases[] = {
+      {&typeInfo<ScriptElementContext>, runtimeNameId<ScriptElementContext>(), "ScriptElementContext", true},
+      {&typeInfo<GlobalRef>, runtimeNameId<GlobalRef>(), "GlobalRef", true},
+      {&typeInfo<gfx::FontRef>, runtimeNameId<gfx::FontRef>(), "FontRef", true},
+      {&typeInfo<gfx::TextureRef>, runtimeNameId<gfx::TextureRef>(), "TextureRef", true},
+      {&typeInfo<gfx::Image>, runtimeNameId<gfx::Image>(), "Image", true},
+      {&typeInfo<detail::DragStarted>, runtimeNameId<detail::DragStarted>(), "DragStarted", true},
+      {&typeInfo<detail::DragEnded>, runtimeNameId<detail::DragEnded>(), "DragEnded", true},
+  };
+  for (const AnonymousCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TypeInfo& type = c.record();
+    EXPECT_EQ(static_cast<std::uint32_t>(type.id), c.id);
+    EXPECT_EQ(&db().getType(type.id), &type);
+    EXPECT_EQ(type.name, "_unknown");
+    EXPECT_EQ(type.fullName, "_unknown");
+    EXPECT_TRUE(db().findType(type.fullName).id != type.id);
+    EXPECT_TRUE(type.isAnonymous());
+    EXPECT_TRUE(type.isTransient());
+    EXPECT_EQ(type.isStruct(), c.isStruct);
+    ASSERT_NE(type.functions->factory, nullptr);
+    EXPECT_TRUE(type.functions->hasValue(type.functions->factory()));
+  }
+  // A later lookup only reads.
+  const TypeInfo& context = typeInfo<ScriptElementContext>();
+  const TypeInfo* before = &context;
+  const std::uint32_t flags = static_cast<std::uint32_t>(context.flags);
+  EXPECT_EQ(&typeInfo<ScriptElementContext>(), before);
+  EXPECT_EQ(static_cast<std::uint32_t>(typeInfo<ScriptElementContext>().flags), flags);
+
+  EXPECT_NE(typeInfo<gfx::TextureRef>().id, typeInfo<std::uint32_t>().id);
+  EXPECT_TRUE(typeInfo<gfx::TextureRef>().functions->equals(Any{gfx::TextureRef{3}}, Any{gfx::TextureRef{3}}));
+  EXPECT_FALSE(typeInfo<gfx::TextureRef>().functions->equals(Any{gfx::TextureRef{3}}, Any{gfx::TextureRef{4}}));
+
+  // An Any holds a copy of an image with pixels of its own.
+  gfx::Image image;
+  image.format = gfx::kPixelFormatR8;
+  image.resize({2, 1});
+  Any held{image};
+  Any copy = held;
+  copy.tryGet<gfx::Image>()->data[0] = 9;
+  EXPECT_EQ(held.tryGet<gfx::Image>()->pixels[0], 0);
+  EXPECT_EQ(copy.tryGet<gfx::Image>()->data, copy.tryGet<gfx::Image>()->pixels.data());
 }
 
 // The registrations run twice in one bind step, as a second bind of the module would: the

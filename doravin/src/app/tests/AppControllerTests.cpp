@@ -614,7 +614,7 @@ TEST_F(AppControllerTest, SignInRedirectsCountOnlyForSignInsThisInstanceStarted)
         args.push_back(withState(arg));
       }
       if (arrival.kind == Arrival::kDropped) {
-        host().events().queueEvent(fyrne::gui::events::DropFileEvent{fyrne::Path(args[0])});
+        host().events().queueEvent(fyrne::gui::events::DropFileEvent{{}, fyrne::Path(args[0]), {}});
       } else {
         host().events().queueEvent(fyrne::gui::events::AppStartEvent{arrival.kind == Arrival::kForwarded, args});
       }

@@ -30,6 +30,14 @@ void EventDispatcher::dispatch(const Any& event) const {
   }
 }
 
+void EventDispatcher::dispatch(const Any& event, const bool& stop) const {
+  const std::type_index typeIdx = event.type().nativeTypeIndex;
+  FYRNE_ASSERT(typeIdx != typeid(void));
+  if (const EventSignal* signal = findSignal(typeIdx)) {
+    signal->collect([&stop] { return stop; }, event);
+  }
+}
+
 const EventDispatcher::EventSignal* EventDispatcher::findSignal(std::type_index typeIndex) const {
   auto it = m_listeners.find(typeIndex);
   return it != m_listeners.end() ? it->second.get() : nullptr;

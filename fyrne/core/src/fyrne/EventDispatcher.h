@@ -57,6 +57,9 @@ public:
   // Calls every listener of the event's type; nothing happens when there is none. The event
   // must hold a value of a registered type.
   void dispatch(const Any& event) const;
+  // The same, but once a listener has set `stop` no further listener is called (the GUI's
+  // cancelable events).
+  void dispatch(const Any& event, const bool& stop) const;
 
   // Dispatches a value-initialised E, built only when E has listeners.
   template <typename E>

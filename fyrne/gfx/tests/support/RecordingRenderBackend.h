@@ -19,7 +19,7 @@ public:
   enum class CallKind { kCreate, kUpdate, kDestroy };
   struct Call {
     CallKind kind = CallKind::kCreate;
-    TextureRef texture = 0;
+    TextureRef texture;
     std::uint32_t firstRow = 0;
     std::uint32_t rowCount = 0;
     std::uint32_t layerCount = 0;
@@ -38,8 +38,8 @@ public:
 
   Result<TextureRef> createTexture(const ImageDataRef& image) override {
     std::lock_guard guard(m_lock);
-    const TextureRef texture = ++m_lastTexture;
-    m_textures[texture] = Texture{copyOf(image), image.size, image.format, 0};
+    const TextureRef texture{++m_lastTexture};
+    m_textures[texture.value] = Texture{copyOf(image), image.size, image.format, 0};
     m_calls.push_back({CallKind::kCreate, texture, 0, static_cast<std::uint32_t>(image.size.y), 0, image.size,
                        image.format});
     return texture;
@@ -48,7 +48,7 @@ public:
                                     std::uint32_t rowCount, std::uint32_t layerCount) override {
     std::lock_guard guard(m_lock);
     m_calls.push_back({CallKind::kUpdate, texture, firstRow, rowCount, layerCount, image.size, image.format});
-    auto it = m_textures.find(texture);
+    auto it = m_textures.find(texture.value);
     if (it == m_textures.end()) {
       return Error("Invalid texture");
     }
@@ -60,7 +60,7 @@ public:
   }
   Result<Nothing> readTexture(TextureRef texture, Image& destination) override {
     std::lock_guard guard(m_lock);
-    auto it = m_textures.find(texture);
+    auto it = m_textures.find(texture.value);
     if (it == m_textures.end()) {
       return Error("Invalid texture");
     }
@@ -71,26 +71,26 @@ public:
     return {};
   }
   void destroyTexture(TextureRef texture) override {
-    if (texture == 0) {
+    if (texture.value == 0) {
       return;
     }
     std::lock_guard guard(m_lock);
     m_calls.push_back({CallKind::kDestroy, texture, 0, 0, 0, {}, kPixelFormatNone});
-    m_textures.erase(texture);
+    m_textures.erase(texture.value);
   }
   Vector2<int> textureSize(TextureRef texture) const override {
     std::lock_guard guard(m_lock);
-    auto it = m_textures.find(texture);
+    auto it = m_textures.find(texture.value);
     return it != m_textures.end() ? it->second.size : Vector2<int>{};
   }
   std::uint32_t textureLayerCount(TextureRef texture) const override {
     std::lock_guard guard(m_lock);
-    auto it = m_textures.find(texture);
+    auto it = m_textures.find(texture.value);
     return it != m_textures.end() ? it->second.layerCount : 0U;
   }
   std::int32_t textureFormat(TextureRef texture) const override {
     std::lock_guard guard(m_lock);
-    auto it = m_textures.find(texture);
+    auto it = m_textures.find(texture.value);
     return it != m_textures.end() ? it->second.format : kPixelFormatNone;
   }
   RenderBackendDebugInfo debugInfo() const override { return {}; }
@@ -114,8 +114,8 @@ private:
     return bytes == 0 ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(image.data, image.data + bytes);
   }
 
-  TextureRef m_lastTexture = 0;
-  std::map<TextureRef, Texture> m_textures;
+  std::uint32_t m_lastTexture = 0;
+  std::map<std::uint32_t, Texture> m_textures;  // by TextureRef::value
   std::vector<Call> m_calls;
 };
 

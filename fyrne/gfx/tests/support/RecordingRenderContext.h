@@ -18,7 +18,7 @@ public:
     DrawKind kind = DrawKind::kMesh;
     std::size_t vertexCount = 0;
     std::size_t indexCount = 0;
-    TextureRef texture = 0;
+    TextureRef texture;
     Color4<float> color;
     std::vector<Vector2<float>> positions;
   };

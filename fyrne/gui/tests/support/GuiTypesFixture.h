@@ -7,12 +7,14 @@
 namespace fyrne::gui::testing {
 
 // Stands in for the GUI module class until the module exists; its bind step registers the
-// GUI's value types and enumerations in this order.
+// GUI's value types, enumerations, handle types and events in this order.
 struct GuiModuleTag {};
 
 inline void registerGuiTypes(TypeDb& db) {
   registerGuiValueTypes(db);
   registerGuiEnums(db);
+  registerGuiHandleTypes(db);
+  registerGuiEvents(db);
 }
 
 // Every test starts with a fresh type database holding the module "core" with the core value

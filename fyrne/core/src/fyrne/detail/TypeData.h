@@ -395,7 +395,8 @@ struct FieldOps {
     if (const Owner* record = Any::tryGet<Owner>(&owner)) {
       return Any(Access::get(*record));
     }
-    if constexpr (Access::kDerived || kAnyValue) {
+    // A value type without a default (Error) reads as the invalid Any, like a derived field.
+    if constexpr (Access::kDerived || kAnyValue || !std::is_default_constructible_v<Value>) {
       return Any{};
     } else {
       return Any(Value{});

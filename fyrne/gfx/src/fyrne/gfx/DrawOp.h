@@ -26,7 +26,7 @@ struct DrawMeshOp {
   Matrix4 matrix;
   Color4<float> color;
   std::uint32_t blendMode = 1;
-  TextureRef texture = 0;
+  TextureRef texture;
   std::uint32_t filterId = 0;
 };
 

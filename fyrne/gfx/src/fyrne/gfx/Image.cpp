@@ -19,6 +19,16 @@ Image& Image::operator=(Image&& other) noexcept {
   return *this;
 }
 
+Image& Image::operator=(const Image& other) {
+  if (this != &other) {
+    pixels = other.pixels;
+    data = pixels.empty() ? nullptr : pixels.data();
+    size = other.size;
+    format = other.format;
+  }
+  return *this;
+}
+
 void Image::resize(Vector2<int> newSize) {
   size = {std::max(newSize.x, 0), std::max(newSize.y, 0)};
   // 64-bit arithmetic: a 32-bit product would wrap to a small buffer behind a large size.

@@ -52,8 +52,9 @@ struct Image {
   Image(Image&& other) noexcept { *this = std::move(other); }
   // Takes over the source's bytes; the source keeps none and may only be destroyed or assigned.
   Image& operator=(Image&& other) noexcept;
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
+  // Copies the pixels; the copy's data points at its own buffer.
+  Image(const Image& other) { *this = other; }
+  Image& operator=(const Image& other);
 
   // Sets the size (negative components become 0), keeps the format and zeroes every byte: the
   // previous content is not kept. The byte count must fit 32 bits (asserted); producers check

@@ -845,15 +845,15 @@ Result<Nothing> TextLayout::drawLines(std::size_t first, std::size_t last) {
     }
   };
   if (!m_underlineMesh.vertices.empty()) {
-    keep(m_gfx->drawMesh(m_underlineMesh, 0));
+    keep(m_gfx->drawMesh(m_underlineMesh, TextureRef{}));
   }
   if (!m_selectionMesh.vertices.empty()) {
-    keep(m_gfx->drawMesh(m_selectionMesh, 0));
+    keep(m_gfx->drawMesh(m_selectionMesh, TextureRef{}));
   }
   const Color4<float> textColor = tinted(base, m_textColor);
   const Color4<float> selectedColor = tinted(base, m_selectedTextColor);
   const TextRange selection = ordered(m_selection);
-  TextureRef atlas = 0;
+  TextureRef atlas;
   const auto drawPart = [&](const Line& line, std::size_t begin, std::size_t end, Color4<float> color) {
     GlyphMesh part = lineMeshRange(line, begin, end);
     if (!part.vertices.empty()) {

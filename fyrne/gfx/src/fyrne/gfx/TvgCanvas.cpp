@@ -144,7 +144,7 @@ TextureRef TvgCanvas::render(RenderBackend& backend, TextureRef texture, Vector2
     p.contentChanged = false;
   }
   const ImageDataRef image{reinterpret_cast<const std::uint8_t*>(p.pixels.data()), p.pixelSize, kPixelFormatRGBA8};
-  if (texture != 0) {
+  if (texture.value != 0) {
     (void)backend.updateTexture(texture, image);
     return texture;
   }
@@ -153,7 +153,7 @@ TextureRef TvgCanvas::render(RenderBackend& backend, TextureRef texture, Vector2
     getLogger("gfx")->warn("Failed to create texture in TvgCanvas::render: {}", created.error().message());
     // Upload again on the next call.
     p.contentChanged = true;
-    return 0;
+    return TextureRef{};
   }
   return *created;
 }

@@ -28,6 +28,8 @@ public:
   // Writes the default scroll-box styles: the track and thumb colours with their hover and
   // active variants, and on "scrollbox" the names of the track and thumb styles.
   void createDefaultStyles() const;
+  // Handles on one window's DOM are equal; the liveness record takes no part.
+  friend bool operator==(const Document& a, const Document& b) noexcept { return a.m_dom == b.m_dom; }
 
 private:
   detail::Dom* m_dom = nullptr;

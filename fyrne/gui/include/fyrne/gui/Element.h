@@ -2,6 +2,7 @@
 
 #include <fyrne/Any.h>
 #include <fyrne/Identifiers.h>
+#include <fyrne/Hash.h>
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropId.h>
@@ -20,6 +21,13 @@
 
 namespace fyrne {
 class Storage;
+struct TypeInfo;
+template <typename E>
+class EventListener;
+}  // namespace fyrne
+
+namespace fyrne::gui::events {
+struct GuiEvent;
 }
 
 namespace fyrne::gui {
@@ -49,6 +57,8 @@ public:
   detail::GuiEntity entity() const noexcept { return m_entity; }
 
   friend bool operator==(const Element& a, const Element& b) noexcept { return a.m_entity == b.m_entity; }
+  // FNV-1a 64 over the entity's four bytes; like equality, the registry takes no part.
+  std::uint64_t hash() const noexcept { return fnv1a64Value(m_entity); }
 
   // The own "id" prop when it is text, else the decimal entity; empty for an invalid element.
   std::string id() const;
@@ -205,6 +215,25 @@ public:
   bool disabled() const;
   bool newlyAppended() const;
   bool rendered() const;
+
+
+  // ---- events -------------------------------------------------------------------------------
+
+  // Dispatches a copy of `event` on this element: capture from the root down to the parent,
+  // then the element itself, then bubble from the parent up to the root (events that do not
+  // bubble reach only the element). Returns the element whose listener marked a cancelable
+  // event handled, which ends the dispatch; the invalid element when none did or this element
+  // is invalid. Defined in GuiEventInfo.h, beside the records that give the two flags.
+  template <typename E>
+  Element dispatchEvent(E event) const;
+  // The same for an event held in `event`, whose GuiEvent part is `base` (inside `event`).
+  Element dispatchHeldEvent(const Any& event, events::GuiEvent& base, bool bubbles, bool cancelable) const;
+  // Connects a listener of events of the registered type `type` for the target and bubble
+  // phases, creating the element's event signals when absent; nothing on an invalid element.
+  // The listener leaves when either side is destroyed.
+  void connectEventListener(const TypeInfo& type, EventListener<Any>* listener) const;
+  // The same for the capture phase (the element's descendants are the targets).
+  void connectCaptureListener(const TypeInfo& type, EventListener<Any>* listener) const;
 
 private:
   static constexpr auto kWidthProp = static_cast<PropId>(StringId{"width"}.value);

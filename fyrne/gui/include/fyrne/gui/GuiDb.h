@@ -2,12 +2,14 @@
 
 #include <fyrne/DenseMap.h>
 #include <fyrne/Result.h>
+#include <fyrne/TypeFlags.h>
 #include <fyrne/gui/ElementType.h>
 #include <fyrne/gui/PropType.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace fyrne::gui {
 
@@ -39,6 +41,27 @@ public:
   // Registers an element type defined by a script, or returns the one already registered under
   // the name's id. It takes the place of a framework or application tag of the same id.
   Result<const ElementType*> addScriptElementType(std::string_view name);
+
+  // How a GUI event travels through the element tree (see GuiEventInfo).
+  struct EventFlags {
+    bool bubbles = false;
+    bool cancelable = false;
+  };
+
+  // Registers GUI event E (a struct beginning with its events::GuiEvent part) under `name` in
+  // the module being bound: its own fields as `ownFields` (a callable taking TypeBuilder<E>&)
+  // binds them, then the read-only base fields "current", "target" and "phase"; then fills
+  // E's GuiEventInfo and files it under "gui_event_info" in E's metadata and under
+  // "registered_gui_events" in the module's. A second registration changes nothing. Only
+  // before the freeze. Defined in GuiEventRegistration.h.
+  template <typename E, typename OwnFields>
+  static bool registerEvent(std::string_view name, EventFlags flags, TypeOptions options, OwnFields ownFields);
+  template <typename E>
+  static bool registerEvent(std::string_view name, EventFlags flags, TypeOptions options = TypeOptions::kNone);
+  template <typename E, typename OwnFields>
+  static bool registerEvent(std::string_view name, EventFlags flags, OwnFields ownFields) {
+    return registerEvent<E>(name, flags, TypeOptions::kNone, std::move(ownFields));
+  }
 
 private:
   DenseMap<TagId, const ElementType*> m_tags;

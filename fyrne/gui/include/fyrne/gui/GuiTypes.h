@@ -21,4 +21,20 @@ void registerGuiValueTypes(TypeDb& db);
 // have gaps, convert only from numbers and texts that name one of their values.
 void registerGuiEnums(TypeDb& db);
 
+// The handles "GuiDocument" (fyrne::gui::Document, equal on one window's DOM) and "GuiElement"
+// (fyrne::gui::Element, equal and hashed by entity) as primitives, then the seven anonymous
+// types that travel in Anys without a name: ScriptElementContext, GlobalRef, gfx::FontRef,
+// gfx::TextureRef, gfx::Image and the DOM's two drag records. Anonymous types cannot be
+// registered after the type database is frozen, so all seven are registered here.
+void registerGuiHandleTypes(TypeDb& db);
+
+// The 53 GUI events in the module "gui", each with its fields, the base fields "current",
+// "target" and "phase" and its GuiEventInfo (GuiDb::registerEvent). ShowKeyboardEvent is
+// transient. Needs the handle types.
+void registerGuiEvents(TypeDb& db);
+
+// The font format ("ttf", FontFileFormat) and the image format (eight extensions,
+// ImageFileFormat) in the file format registry, once per process; needs the anonymous types.
+void registerGuiFileFormats();
+
 }  // namespace fyrne::gui

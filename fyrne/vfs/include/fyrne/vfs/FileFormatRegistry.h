@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,5 +50,9 @@ private:
 
   std::map<std::uint32_t, Extension> m_extensions;  // keyed by the StringId of the extension
 };
+
+// Enters `format` under each extension in the process's registry, once per process: a second
+// call for the same record does nothing.
+void registerFileFormat(const FileFormatInfo& format, std::initializer_list<std::string_view> extensions);
 
 }  // namespace fyrne::vfs

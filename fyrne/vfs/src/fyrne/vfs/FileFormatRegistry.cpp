@@ -13,6 +13,17 @@ FileFormatRegistry& FileFormatRegistry::instance() {
   return registry;
 }
 
+void registerFileFormat(const FileFormatInfo& format, std::initializer_list<std::string_view> extensions) {
+  static std::vector<const FileFormatInfo*> registered;
+  if (std::find(registered.begin(), registered.end(), &format) != registered.end()) {
+    return;
+  }
+  for (std::string_view extension : extensions) {
+    FileFormatRegistry::instance().add(format, extension);
+  }
+  registered.push_back(&format);
+}
+
 void FileFormatRegistry::add(const FileFormatInfo& format, std::string_view extension) {
   Extension& entry = m_extensions[hashStringId(extension)];
   entry.text = std::string(extension);

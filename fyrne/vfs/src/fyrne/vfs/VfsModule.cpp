@@ -33,18 +33,6 @@ namespace {
 using core::actions::LoadResourceData;
 using core::actions::SaveResourceData;
 
-// Enters the format under each extension, once per process.
-void registerFormat(const FileFormatInfo& format, std::initializer_list<std::string_view> extensions) {
-  static std::vector<const FileFormatInfo*> registered;
-  if (std::find(registered.begin(), registered.end(), &format) != registered.end()) {
-    return;
-  }
-  for (std::string_view extension : extensions) {
-    FileFormatRegistry::instance().add(format, extension);
-  }
-  registered.push_back(&format);
-}
-
 template <typename Action>
 std::string extensionOf(const Action& action) {
   return action.formatExtension ? *action.formatExtension : std::string(action.sourcePath.fileExtension());
@@ -196,8 +184,8 @@ void VfsModule::bindTypes(TypeDb& db) {
     t.bindField<&ScanVolumes::createChildren>("createChildren");
     t.bindField<&ScanVolumes::destroyChildren>("destroyChildren");
   });
-  registerFormat(TextFileFormat::info(), {"txt", "log", "luau", "md", "css", "html", "csv"});
-  registerFormat(BinaryFileFormat::info(), {"bin"});
+  registerFileFormat(TextFileFormat::info(), {"txt", "log", "luau", "md", "css", "html", "csv"});
+  registerFileFormat(BinaryFileFormat::info(), {"bin"});
 }
 
 Result<Nothing> VfsModule::prepare() {

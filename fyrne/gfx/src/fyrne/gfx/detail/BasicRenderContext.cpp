@@ -316,7 +316,7 @@ Result<Nothing> BasicRenderContext<Backend>::drawInto(Buffer& buffer, MeshLayout
   if (!range) {
     return range.error();
   }
-  if (texture != 0) {
+  if (texture.value != 0) {
     // A draw must not sample the target it renders into: it samples a copy in the scratch layer.
     const auto own = layerTexture(currentLayer());
     if (own && *own == texture) {

@@ -138,7 +138,7 @@ Result<GlyphInfo> FontAtlas::addGlyph(FT_FaceRec_* face, const FontMetrics& metr
   FYRNE_ASSERT(face != nullptr, "ftFace != nullptr");
   FYRNE_ASSERT(m_image.format != kPixelFormatNone, "atlas not initialised");
   if (m_textureLayerCount == 0) {
-    FYRNE_ASSERT(m_textureRef == 0, "!m_textureRef");
+    FYRNE_ASSERT(m_textureRef.value == 0, "!m_textureRef");
     addLayer();
     // A failed creation leaves the reference 0; every upload then reports "Invalid texture".
     auto created = m_backend.createTexture(m_image.view());

@@ -66,7 +66,7 @@ private:
   // Changed rows of the stacked image (layer x 1024 + row); none while m_dirtyMax <= 0.
   int m_dirtyMin = INT_MAX;
   int m_dirtyMax = 0;
-  TextureRef m_textureRef = 0;
+  TextureRef m_textureRef;
   int m_textureLayerCount = 0;
   Image m_image;
 };

@@ -238,25 +238,25 @@ Result<TextureRef> SDLRenderBackend::createTexture(const ImageDataRef& image) {
   if (image.rowStride() != 0) {
     m_pendingTextureUploads.push_back(texture->poolId());
   }
-  return texture->poolId();
+  return TextureRef{texture->poolId()};
 }
 
 Result<Nothing> SDLRenderBackend::updateTexture(TextureRef handle, const ImageDataRef& image) {
-  if (handle == 0) {
+  if (handle.value == 0) {
     return Error("Invalid texture");
   }
   std::lock_guard guard(m_lock);
   if (!m_initialized) {
     return Error("Render context not initialized");
   }
-  SDLTextureBuffer* texData = m_textures->get(handle);
+  SDLTextureBuffer* texData = m_textures->get(handle.value);
   FYRNE_ASSERT(texData != nullptr);
   if (auto valid = validateImage(image); !valid) {
     return valid;
   }
   texData->setImage(image);
   if (image.rowStride() != 0) {
-    m_pendingTextureUploads.push_back(handle);
+    m_pendingTextureUploads.push_back(handle.value);
   }
   return {};
 }
@@ -264,7 +264,7 @@ Result<Nothing> SDLRenderBackend::updateTexture(TextureRef handle, const ImageDa
 Result<Nothing> SDLRenderBackend::updateTextureRows(TextureRef handle, const ImageDataRef& image,
                                                     std::uint32_t firstRow, std::uint32_t rowCount,
                                                     std::uint32_t layerCount) {
-  if (handle == 0) {
+  if (handle.value == 0) {
     return Error("Invalid texture");
   }
   if (rowCount == 0) {
@@ -274,7 +274,7 @@ Result<Nothing> SDLRenderBackend::updateTextureRows(TextureRef handle, const Ima
   if (!m_initialized) {
     return Error("Render context not initialized");
   }
-  SDLTextureBuffer* texData = m_textures->get(handle);
+  SDLTextureBuffer* texData = m_textures->get(handle.value);
   FYRNE_ASSERT(texData != nullptr);
   const ImageDataRef layer{image.data, {image.size.x, image.size.y / static_cast<int>(std::max(layerCount, 1U))},
                            image.format};
@@ -282,7 +282,7 @@ Result<Nothing> SDLRenderBackend::updateTextureRows(TextureRef handle, const Ima
     return valid;
   }
   texData->setRows(image, firstRow, rowCount, layerCount);
-  m_pendingTextureUploads.push_back(handle);
+  m_pendingTextureUploads.push_back(handle.value);
   return {};
 }
 
@@ -291,7 +291,7 @@ Result<Nothing> SDLRenderBackend::readTexture(TextureRef handle, Image& destinat
   if (!m_initialized) {
     return Error("Render context not initialized");
   }
-  const SDLTextureBuffer* texture = m_textures->get(handle);
+  const SDLTextureBuffer* texture = m_textures->get(handle.value);
   if (texture == nullptr) {
     return Error("Invalid texture");
   }
@@ -299,39 +299,39 @@ Result<Nothing> SDLRenderBackend::readTexture(TextureRef handle, Image& destinat
 }
 
 void SDLRenderBackend::destroyTexture(TextureRef handle) {
-  if (handle == 0) {
+  if (handle.value == 0) {
     return;
   }
   std::lock_guard guard(m_lock);
   if (!m_initialized) {
     return;
   }
-  const SDLTextureBuffer* texData = m_textures->get(handle);
+  const SDLTextureBuffer* texData = m_textures->get(handle.value);
   FYRNE_ASSERT(texData != nullptr);
-  m_pendingTextureReleases.push_back(handle);
+  m_pendingTextureReleases.push_back(handle.value);
 }
 
 Vector2<int> SDLRenderBackend::textureSize(TextureRef handle) const {
   std::lock_guard guard(m_lock);
-  const SDLTextureBuffer* texture = m_textures->get(handle);
+  const SDLTextureBuffer* texture = m_textures->get(handle.value);
   return texture != nullptr ? texture->size() : Vector2<int>{};
 }
 
 std::uint32_t SDLRenderBackend::textureLayerCount(TextureRef handle) const {
   std::lock_guard guard(m_lock);
-  const SDLTextureBuffer* texture = m_textures->get(handle);
+  const SDLTextureBuffer* texture = m_textures->get(handle.value);
   return texture != nullptr ? texture->layerCount() : 0U;
 }
 
 std::int32_t SDLRenderBackend::textureFormat(TextureRef handle) const {
   std::lock_guard guard(m_lock);
-  const SDLTextureBuffer* texture = m_textures->get(handle);
+  const SDLTextureBuffer* texture = m_textures->get(handle.value);
   return texture != nullptr ? texture->format() : kPixelFormatNone;
 }
 
 SDL_GPUTexture* SDLRenderBackend::gpuTexture(TextureRef handle) const {
   std::lock_guard guard(m_lock);
-  const SDLTextureBuffer* texture = m_textures->get(handle);
+  const SDLTextureBuffer* texture = m_textures->get(handle.value);
   return texture != nullptr ? texture->gpuTexture() : nullptr;
 }
 
@@ -433,7 +433,7 @@ Result<TextureRef> SDLRenderBackend::registerTexture(SDL_GPUTexture* gpu, Vector
   }
   texture->setDevice(m_device);
   texture->adopt(gpu, size);
-  return texture->poolId();
+  return TextureRef{texture->poolId()};
 }
 
 void SDLRenderBackend::blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source,

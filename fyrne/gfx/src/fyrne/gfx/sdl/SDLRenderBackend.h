@@ -61,7 +61,7 @@ public:
   // the texture from then on.
   Result<TextureRef> registerTexture(SDL_GPUTexture* texture, Vector2<int> size);
   // The allocated record of a handle, or null. Takes no lock: for the rendering thread.
-  SDLTextureBuffer* textureRecord(TextureRef texture) const noexcept { return m_textures->get(texture); }
+  SDLTextureBuffer* textureRecord(TextureRef texture) const noexcept { return m_textures->get(texture.value); }
   // The record takes the texture and size (format RGBA), releasing what it held.
   void adoptTexture(SDLTextureBuffer& record, SDL_GPUTexture* texture, Vector2<int> size);
   // Releases the record's GPU texture and staged data; the record stays allocated.

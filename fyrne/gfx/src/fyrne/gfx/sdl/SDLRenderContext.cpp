@@ -308,7 +308,7 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
   SDL_GPUTexture* texture = nullptr;
   Vector2<int> textureSize;
   std::uint32_t textureFormat = 0;
-  if (op.texture != 0) {
+  if (op.texture.value != 0) {
     FYRNE_ASSERT(op.texture != m_activeTarget->getTexture(), "textureRef != activeTarget->getTexture()");
     const SDLTextureBuffer* record = m_backend->textureRecord(op.texture);
     if (record == nullptr) {

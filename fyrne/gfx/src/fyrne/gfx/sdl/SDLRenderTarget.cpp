@@ -18,12 +18,12 @@ void SDLRenderTarget::setPoolId(std::uint32_t id) {
 }
 
 bool SDLRenderTarget::reserveTextureRef(SDLRenderBackend& backend, Vector2<int> size) {
-  if (m_resolveTextureRef == 0) {
+  if (m_resolveTextureRef.value == 0) {
     m_backend = &backend;
     auto registered = backend.registerTexture(m_colorTexture, size);
-    m_resolveTextureRef = registered ? *registered : 0;
+    m_resolveTextureRef = registered ? *registered : TextureRef{};
   }
-  return m_resolveTextureRef != 0;
+  return m_resolveTextureRef.value != 0;
 }
 
 SDL_GPUTexture* SDLRenderTarget::createTexture(SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage) const {
@@ -73,9 +73,9 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
     backend.adoptTexture(*record, m_colorTexture, size);
   } else {
     auto registered = backend.registerTexture(m_colorTexture, size);
-    m_resolveTextureRef = registered ? *registered : 0;
+    m_resolveTextureRef = registered ? *registered : TextureRef{};
   }
-  if (m_resolveTextureRef == 0) {
+  if (m_resolveTextureRef.value == 0) {
     // No record took the texture: it is still ours to release, and the target stays absent.
     SDL_ReleaseGPUTexture(m_device, m_colorTexture);
     m_colorTexture = nullptr;
@@ -110,9 +110,9 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
 void SDLRenderTarget::destroy(bool releaseNow) {
   if (m_device == nullptr || m_backend == nullptr) {
     // A handle reserved for a texture that was never created goes back to the pool as well.
-    if (!releaseNow && m_resolveTextureRef != 0 && m_backend != nullptr) {
+    if (!releaseNow && m_resolveTextureRef.value != 0 && m_backend != nullptr) {
       m_backend->destroyTexture(m_resolveTextureRef);
-      m_resolveTextureRef = 0;
+      m_resolveTextureRef = TextureRef{};
     }
     return;
   }
@@ -129,7 +129,7 @@ void SDLRenderTarget::destroy(bool releaseNow) {
       std::lock_guard guard(m_backend->lock());
       FYRNE_ASSERT(m_backend->textureRecord(m_resolveTextureRef) != nullptr, "texData != nullptr");
       m_backend->destroyTexture(m_resolveTextureRef);
-      m_resolveTextureRef = 0;
+      m_resolveTextureRef = TextureRef{};
     }
     m_colorTexture = nullptr;
   }

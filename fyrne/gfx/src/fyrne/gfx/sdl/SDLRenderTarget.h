@@ -68,7 +68,7 @@ private:
 
   std::uint32_t m_id = 0;
   SDL_GPURenderPass* m_renderPass = nullptr;
-  TextureRef m_resolveTextureRef = 0;
+  TextureRef m_resolveTextureRef;
   SDL_GPUTexture* m_multisampleTexture = nullptr;
   SDL_GPUTexture* m_colorTexture = nullptr;
   SDL_GPUTexture* m_depthStencilTexture = nullptr;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <fyrne/gfx/Vector2.h>
+#include <fyrne/gui/GuiEnums.h>
+#include <fyrne/gui/KeyModifierState.h>
+#include <fyrne/gui/events/GuiEvent.h>
+
+namespace fyrne::gui::events {
+
+// A press and release on one element. (bubbles, cancelable)
+struct MouseClickEvent : GuiEvent {
+  MouseButton button{};
+  gfx::Vector2<float> pos;
+  KeyModifierState mods;
+};
+
+}  // namespace fyrne::gui::events

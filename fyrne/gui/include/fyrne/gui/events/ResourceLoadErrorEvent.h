@@ -1,0 +1,14 @@
+#pragma once
+
+#include <fyrne/Error.h>
+#include <fyrne/gui/events/GuiEvent.h>
+
+namespace fyrne::gui::events {
+
+// An element's resource failed to load. (bubbles, cancelable)
+struct ResourceLoadErrorEvent : GuiEvent {
+  // Why the resource failed.
+  Error error = Error(std::string());
+};
+
+}  // namespace fyrne::gui::events

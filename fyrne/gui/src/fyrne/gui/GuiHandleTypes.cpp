@@ -1,0 +1,28 @@
+#include "fyrne/TypeDb.h"
+#include "fyrne/gfx/FontRef.h"
+#include "fyrne/gfx/Image.h"
+#include "fyrne/gfx/TextureRef.h"
+#include "fyrne/gui/Document.h"
+#include "fyrne/gui/Element.h"
+#include "fyrne/gui/GlobalRef.h"
+#include "fyrne/gui/GuiTypes.h"
+#include "fyrne/gui/ScriptElementContext.h"
+#include "fyrne/gui/detail/DragEnded.h"
+#include "fyrne/gui/detail/DragStarted.h"
+
+namespace fyrne::gui {
+
+void registerGuiHandleTypes(TypeDb& db) {
+  db.registerPrimitive<Document>("GuiDocument");
+  db.registerPrimitive<Element>("GuiElement");
+
+  db.registerAnonymousType<ScriptElementContext>();
+  db.registerAnonymousType<GlobalRef>();
+  db.registerAnonymousType<gfx::FontRef>();
+  db.registerAnonymousType<gfx::TextureRef>();
+  db.registerAnonymousType<gfx::Image>();
+  db.registerAnonymousType<detail::DragStarted>();
+  db.registerAnonymousType<detail::DragEnded>();
+}
+
+}  // namespace fyrne::gui
