@@ -198,7 +198,7 @@ void RoundedRectanglesAndText(benchmark::State& state) {
     context.setColor({0.9F, 0.9F, 0.95F, 1});
     for (const Mesh2D& mesh : rectangles) {
       (void)context.setFilterParams(rounded, fyrne::Any(params));
-      (void)context.drawFilteredMesh(mesh, 0, rounded);
+      (void)context.drawFilteredMesh(mesh, fyrne::gfx::TextureRef{}, rounded);
     }
     context.setFont(*font);
     context.setFontSize(14);
