@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace fyrne {
-class TypeInfo;
+struct TypeInfo;
 }
 
 namespace fyrne::gui {

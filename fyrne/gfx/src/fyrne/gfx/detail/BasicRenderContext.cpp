@@ -257,7 +257,7 @@ void BasicRenderContext<Backend>::clear() {
   if (!recording()) {
     return;
   }
-  record(DrawMeshOp{MeshLayout::k2D, m_quadRange, Matrix4::identity(), m_state.color, m_state.blendMode, 0,
+  record(DrawMeshOp{MeshLayout::k2D, m_quadRange, Matrix4::identity(), m_state.color, m_state.blendMode, TextureRef{},
                     m_backend->mesh2dFilterId()});
 }
 

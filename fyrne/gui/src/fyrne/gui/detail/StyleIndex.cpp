@@ -38,10 +38,11 @@ void onTargetsMade(GuiRegistry& registry, GuiEntity user) { resolveEntries(regis
 // The replaced entries are gone already, so the user leaves every style that is no longer named.
 void onTargetsReplaced(GuiRegistry& registry, GuiEntity user) {
   const auto& entries = registry.get<StyleTargetState>(user).styles;
-  for (const auto& [nameId, style] : registry.ctx().get<StyleIndex>().styles) {
-    const bool named = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.nameId == nameId; });
+  for (const auto& indexed : registry.ctx().get<StyleIndex>().styles) {
+    const bool named = std::any_of(entries.begin(), entries.end(),
+                                   [&](const auto& entry) { return entry.nameId == indexed.first; });
     if (!named) {
-      leaveStyle(registry, style, user);
+      leaveStyle(registry, indexed.second, user);
     }
   }
   resolveEntries(registry, user);
