@@ -185,10 +185,19 @@ TEST(SincResamplerTest, EqualRatesPassTheInputThroughAfter25Frames) {
   EXPECT_EQ(ref.lowPassRow, 1023u);
   output.resize(ref.output.size());
   EXPECT_EQ(firstMismatch(output, ref.output), -1);
-  // Output frame n is input frame n through the widest low-pass, which leaves 1 kHz nearly as
-  // it is (away from the start, where the history still held zeros).
-  for (std::size_t i = 2 * 32; i < output.size(); ++i) {
-    ASSERT_NEAR(output[i], input[i], 2e-3) << "sample " << i;
+  // Output frame n is input frame n through low-pass row 1023 (the interpolation at offset 0
+  // leaves only rounding-sized weights off the centre), and that row leaves 1 kHz nearly as it
+  // is. Frames from 16 on have no zeros of the reset in their low-pass window.
+  const float* row = lowPassKernelTable[1023];
+  for (std::size_t n = 16; n + 16 < output.size() / 2; ++n) {
+    for (std::size_t m = 0; m < 2; ++m) {
+      double filtered = 0.0;
+      for (std::size_t t = 0; t < 32; ++t) {
+        filtered += static_cast<double>(row[t]) * input[(n + 16 - t) * 2 + m];
+      }
+      ASSERT_NEAR(output[n * 2 + m], filtered, 1e-6) << "frame " << n;
+      ASSERT_NEAR(output[n * 2 + m], input[n * 2 + m], 2e-3) << "frame " << n;
+    }
   }
 }
 
