@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "fyrne/Assert.h"
 #include "fyrne/audio/detail/KernelTables.h"
 #include "support/AllocationCounter.h"
 
@@ -379,6 +382,32 @@ TEST(SincResamplerTest, ProcessAndDrainDoNotAllocate) {
   while (resampler.drain(output, 44100.0 / 48000.0) > 0) {
   }
   EXPECT_EQ(allocations.count(), 0u);
+}
+
+// Death tests match on the assertion report, which the framework prints nowhere by itself.
+void reportAssertionsToStderr() {
+  static auto listener = debug::addAssertionListener([](std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  });
+}
+
+TEST(SincResamplerDeathTest, NegativeRatiosAndMissingBuffersAreFaults) {
+  std::vector<float> input(8);
+  std::vector<float> output(8);
+  EXPECT_EXIT(
+      {
+        reportAssertionsToStderr();
+        SincResampler resampler = prepared(2);
+        (void)resampler.process(input, output, -0.5);
+      },
+      ::testing::ExitedWithCode(1), "ratio must be positive");
+  EXPECT_EXIT(
+      {
+        reportAssertionsToStderr();
+        SincResampler resampler;
+        (void)resampler.drain(output, 1.0);
+      },
+      ::testing::ExitedWithCode(1), "not prepared");
 }
 
 }  // namespace
