@@ -36,6 +36,7 @@ struct GuiEvent;
 
 namespace fyrne::gui {
 
+class AnimationSequence;
 class Document;
 class StyleContainer;
 
@@ -260,6 +261,22 @@ public:
   // (element coordinates), or the whole element, shows; a later request replaces an earlier.
   void scrollIntoView(const gfx::Rect<float>& rect, bool immediate);
   void scrollIntoView(bool immediate);
+
+  // ---- Animation sequences --------------------------------------------------------------------
+  // References stay valid until the element's list of sequences changes. On an invalid element
+  // both give one process-wide sequence, emptied on each request, that nothing plays.
+
+  // The first sequence that no longer plays, restarted without a name; a new one when all play.
+  AnimationSequence& sequence();
+  // The first sequence of that name, restarted with no operations; a new one when none.
+  AnimationSequence& sequenceNamed(std::string_view name);
+  // Whether the element has a sequence of that name (finished ones count until the DOM drops
+  // the idle element's sequences).
+  bool isPlaying(std::string_view name) const;
+  // Removes every sequence and every running interpolation.
+  void stopSequences();
+  // Removes the sequences of that name; interpolations they started keep running.
+  void stopSequence(std::string_view name);
 
   // ---- events -------------------------------------------------------------------------------
 
