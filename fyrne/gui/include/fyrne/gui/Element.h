@@ -4,6 +4,10 @@
 #include <fyrne/Identifiers.h>
 #include <fyrne/Hash.h>
 #include <fyrne/StringId.h>
+#include <fyrne/gfx/Matrix3.h>
+#include <fyrne/gfx/Rect.h>
+#include <fyrne/gfx/Vector2.h>
+#include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropId.h>
 #include <fyrne/gui/StyleNameSet.h>
@@ -32,8 +36,13 @@ struct GuiEvent;
 
 namespace fyrne::gui {
 
+class AnimationSequence;
 class Document;
 class StyleContainer;
+
+namespace detail {
+struct TransformState;
+}
 
 // A value handle on one element of a window's GUI registry; the element's data lives in the
 // registry's components, never in the handle, and the handle owns nothing. Handles compare
@@ -216,6 +225,58 @@ public:
   bool newlyAppended() const;
   bool rendered() const;
 
+  // ---- Geometry and scrolling -----------------------------------------------------------------
+  // Element coordinates have the origin at the element's top-left corner; window coordinates
+  // at the window's. Queries on an element that is not displayed give the identity or zero;
+  // rectangle queries on an invalid element give the zero rectangle. A singular transform (a
+  // scale of 0) makes toLocal give non-finite values.
+
+  // The element's geometry (created on first use), its local transform rebuilt first when
+  // marked invalid. The element must be valid.
+  detail::TransformState& getTransform() const;
+  // Builds `state.localTransform` from the seven transform props: the content is translated,
+  // then rotated and scaled about the anchor. Anchors and translations are rounded to whole
+  // points; lengths other than points are percentages of the width (X) or height (Y).
+  void updateLocalTransform(detail::TransformState& state) const;
+  // The transform from element to window coordinates over the DOM ancestors, each moved by
+  // its position less its scroll offset; the identity when not displayed.
+  gfx::Matrix3 getWorldTransform() const;
+  gfx::Vector2<float> toScreen(gfx::Vector2<float> point) const;
+  // The bounding box of the rectangle's image.
+  gfx::Rect<float> toScreen(const gfx::Rect<float>& rect) const;
+  gfx::Vector2<float> toLocal(gfx::Vector2<float> point) const;
+  gfx::Rect<float> toLocal(const gfx::Rect<float>& rect) const;
+  // A box in element coordinates: the border box is the origin with the size.
+  gfx::Rect<float> getRect(BoxKind kind = BoxKind::kBorder) const;
+  gfx::Rect<float> getOverflowRect() const;
+  // The position in the parent with the size.
+  gfx::Rect<float> getLayoutRect() const;
+
+  // Asks for a scroll of a scrollable element's content (nothing otherwise): at once, or
+  // animated by the DOM's scroll pass.
+  void setScrollOffset(gfx::Vector2<float> offset, bool immediate);
+  // The offset of the pending scroll when there is one, else the present one.
+  gfx::Vector2<float> getScrollOffset() const;
+  // Asks the DOM's next update to scroll the nearest scrollable ancestor so that `rect`
+  // (element coordinates), or the whole element, shows; a later request replaces an earlier.
+  void scrollIntoView(const gfx::Rect<float>& rect, bool immediate);
+  void scrollIntoView(bool immediate);
+
+  // ---- Animation sequences --------------------------------------------------------------------
+  // References stay valid until the element's list of sequences changes. On an invalid element
+  // both give one process-wide sequence, emptied on each request, that nothing plays.
+
+  // The first sequence that no longer plays, restarted without a name; a new one when all play.
+  AnimationSequence& sequence();
+  // The first sequence of that name, restarted with no operations; a new one when none.
+  AnimationSequence& sequenceNamed(std::string_view name);
+  // Whether the element has a sequence of that name (finished ones count until the DOM drops
+  // the idle element's sequences).
+  bool isPlaying(std::string_view name) const;
+  // Removes every sequence and every running interpolation.
+  void stopSequences();
+  // Removes the sequences of that name; interpolations they started keep running.
+  void stopSequence(std::string_view name);
 
   // ---- events -------------------------------------------------------------------------------
 

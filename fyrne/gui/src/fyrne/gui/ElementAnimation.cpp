@@ -1,8 +1,94 @@
+#include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Element.h>
+
+#include "fyrne/gui/detail/AnimationRunner.h"
+
+#include <algorithm>
+#include <string>
 
 namespace fyrne::gui {
 
-// Prop interpolations come with animation sequences; until then none runs.
-void Element::stopPropAnimation(PropId) {}
+using detail::AnimationRunner;
+
+namespace {
+
+// What an invalid element hands out so that chained calls have something to act on; nothing
+// ever plays it.
+AnimationSequence& emptiedStaticSequence() {
+  static AnimationSequence sequence;
+  sequence = AnimationSequence{};
+  return sequence;
+}
+
+AnimationSequence& appendRestarted(AnimationRunner& runner, std::string_view name) {
+  AnimationSequence& sequence = runner.sequences.emplace_back();
+  sequence.restart();
+  sequence.name = name;
+  return sequence;
+}
+
+}  // namespace
+
+AnimationSequence& Element::sequence() {
+  if (!isValid()) {
+    return emptiedStaticSequence();
+  }
+  auto& runner = m_registry->get_or_emplace<AnimationRunner>(m_entity);
+  for (AnimationSequence& sequence : runner.sequences) {
+    if (!sequence.playing) {
+      sequence.restart();
+      sequence.name.clear();
+      return sequence;
+    }
+  }
+  return appendRestarted(runner, {});
+}
+
+AnimationSequence& Element::sequenceNamed(std::string_view name) {
+  if (!isValid()) {
+    return emptiedStaticSequence();
+  }
+  auto& runner = m_registry->get_or_emplace<AnimationRunner>(m_entity);
+  for (AnimationSequence& sequence : runner.sequences) {
+    if (sequence.name == name) {
+      sequence.restart();
+      return sequence;
+    }
+  }
+  return appendRestarted(runner, name);
+}
+
+bool Element::isPlaying(std::string_view name) const {
+  if (!isValid()) {
+    return false;
+  }
+  const auto* runner = m_registry->try_get<AnimationRunner>(m_entity);
+  return runner != nullptr && std::ranges::any_of(runner->sequences, [&](const AnimationSequence& s) { return s.name == name; });
+}
+
+void Element::stopSequences() {
+  if (auto* runner = isValid() ? m_registry->try_get<AnimationRunner>(m_entity) : nullptr) {
+    runner->sequences.clear();
+    runner->interpolations.clear();
+  }
+}
+
+void Element::stopSequence(std::string_view name) {
+  if (auto* runner = isValid() ? m_registry->try_get<AnimationRunner>(m_entity) : nullptr) {
+    std::erase_if(runner->sequences, [&](const AnimationSequence& s) { return s.name == name; });
+  }
+}
+
+void Element::stopPropAnimation(PropId id) {
+  auto* runner = isValid() ? m_registry->try_get<AnimationRunner>(m_entity) : nullptr;
+  if (runner == nullptr) {
+    return;
+  }
+  auto& list = runner->interpolations;
+  const auto it = std::ranges::lower_bound(list, id, {}, &AnimationRunner::Interpolation::prop);
+  if (it != list.end() && it->prop == id) {
+    list.erase(it);
+  }
+}
 
 }  // namespace fyrne::gui

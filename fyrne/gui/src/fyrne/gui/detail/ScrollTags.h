@@ -1,0 +1,20 @@
+#pragma once
+
+#include <fyrne/gfx/Rect.h>
+
+// The scrolling tags of the GUI registry, beside the other markers of Tags.h.
+namespace fyrne::gui::detail::Tags {
+
+// The element can scroll; kept by the DOM from the layout props.
+struct Scrollable {};
+// Kept by the DOM's scroll pass while a scroll updater moves; an immediate scroll removes it.
+struct ScrollUpdated {};
+// A request, served and cleared by the DOM's next update, to scroll the nearest scrollable
+// ancestor so that `rect` (element coordinates) shows; a negative width or height means the
+// whole element.
+struct ScrollIntoView {
+  gfx::Rect<float> rect;
+  bool immediate = false;
+};
+
+}  // namespace fyrne::gui::detail::Tags
