@@ -1,9 +1,12 @@
 #include "fyrne/audio/AudioTypes.h"
 
+#include <string>
+#include <utility>
+
+#include "fyrne/Array.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
-#include "fyrne/Array.h"
 #include "fyrne/audio/AudioChannelLayout.h"
 #include "fyrne/audio/AudioChannelType.h"
 #include "fyrne/audio/AudioFileDetails.h"
@@ -146,29 +149,19 @@ void registerChannelType(TypeDb& db) {
       },
       [](TypeBuilder<AudioChannelType>& t) {
         t.meta().setString(kTypeLabelKey, "Audio Channel Type");
+        // The positions without a display name of their own show their key.
         const std::pair<AudioChannelType, const char*> labels[] = {
-            {kNone, "None"},
-            {kMono, "Mono"},
-            {kFrontLeft, "Front Left"},
-            {kFrontRight, "Front Right"},
-            {kFrontCenter, "Front Center"},
-            {kLFE, "LFE"},
-            {kBackLeft, "Back Left"},
-            {kBackRight, "Back Right"},
-            {kFrontLeftCenter, "kFrontLeftCenter"},
-            {kFrontRightCenter, "kFrontRightCenter"},
-            {kBackCenter, "Back Center"},
-            {kSideLeft, "Side Left"},
-            {kSideRight, "Side Right"},
-            {kTopCenter, "kTopCenter"},
-            {kTopFrontLeft, "kTopFrontLeft"},
-            {kTopFrontCenter, "kTopFrontCenter"},
-            {kTopFrontRight, "kTopFrontRight"},
-            {kTopBackLeft, "kTopBackLeft"},
-            {kTopBackCenter, "kTopBackCenter"},
-            {kTopBackRight, "kTopBackRight"},
-            {kUnknown, "Unknown"},
+            {kNone, "None"}, {kMono, "Mono"},
+            {kFrontLeft, "Front Left"}, {kFrontRight, "Front Right"},
+            {kFrontCenter, "Front Center"}, {kLFE, "LFE"},
+            {kBackLeft, "Back Left"}, {kBackRight, "Back Right"},
+            {kBackCenter, "Back Center"}, {kSideLeft, "Side Left"},
+            {kSideRight, "Side Right"}, {kUnknown, "Unknown"},
         };
+        const TypeFunctions& functions = *typeInfo<AudioChannelType>().functions;
+        for (std::uint32_t value : functions.getEnumValues()) {
+          t.valueLabel(static_cast<AudioChannelType>(value), std::string(functions.getEnumName(value)).c_str());
+        }
         for (const auto& [value, label] : labels) {
           t.valueLabel(value, label);
         }
