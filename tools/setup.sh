@@ -61,7 +61,7 @@ APT_PACKAGES=(
   libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libegl-dev
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
-  vulkan-validationlayers zip unzip sox python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
+  vulkan-validationlayers zip unzip sox libsox-fmt-mp3 opus-tools python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
   # fonts and font tools for the font tests
   fonts-dejavu-core fonts-inter-variable python3-fonttools libharfbuzz-bin
   # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline

@@ -104,6 +104,9 @@ TEST(AudioFileRecordsTest, UcsNamesAreLookedUpFromTheStoredParts) {
   };
   const Case cases[] = {
       {"AIRBlow", "AIR", "BLOW"},
+      {"DOORWood", "DOORS", "WOOD"},
+      {"VEHCar", "VEHICLES", "CAR"},
+      {"WATRSurf", "WATER", "SURF"},
       {"airblow", std::nullopt, std::nullopt},
       {"AIRBlo", std::nullopt, std::nullopt},
       {"AIRBlowX", std::nullopt, std::nullopt},

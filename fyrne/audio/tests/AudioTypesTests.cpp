@@ -16,7 +16,9 @@
 #include "fyrne/ModuleInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeInfo.h"
+#include "fyrne/Array.h"
 #include "fyrne/audio/AudioChannelLayout.h"
+#include "fyrne/audio/AudioChannelType.h"
 #include "fyrne/audio/AudioFileDetails.h"
 #include "fyrne/audio/AudioFileMetaData.h"
 #include "fyrne/audio/AudioFilePeakData.h"
@@ -52,7 +54,7 @@ TEST_F(AudioTypesTest, GoldenListingInRegistrationOrder) {
   const std::vector<std::reference_wrapper<const TypeInfo>> catalogue = {
       typeInfo<AudioSampleType>(),   typeInfo<AudioFileType>(),     typeInfo<AudioFilePeakData>(),
       typeInfo<AudioFileDetails>(),  typeInfo<AudioChannelLayout>(), typeInfo<AudioFileMetaData>(),
-      typeInfo<AudioFileUCSData>(),
+      typeInfo<AudioFileUCSData>(),  typeInfo<AudioChannelType>(),   typeInfo<Array<AudioChannelType>>(),
   };
   std::string listing;
   for (const TypeInfo& type : catalogue) {
@@ -102,14 +104,17 @@ TEST_F(AudioTypesTest, GoldenListingInRegistrationOrder) {
             "  6 userData String audio.model.AudioFileUCSData.userData -ro\n"
             "  7 category StringView audio.model.AudioFileUCSData.category tro\n"
             "  8 subCategory StringView audio.model.AudioFileUCSData.subCategory tro\n"
-            "  9 vendorName StringView audio.model.AudioFileUCSData.vendorName tro\n");
+            "  9 vendorName StringView audio.model.AudioFileUCSData.vendorName tro\n"
+            "AudioChannelType 0x7fed317f audio.primitives.AudioChannelType 0x8\n"
+            "AudioChannelTypeArray 0x9ee33fa6 AudioChannelTypeArray 0x800\n");
 
   // The module lists the same types, by category, in the same order; the full names find them.
   const ModuleInfo& module = *typeInfo<AudioFileType>().module;
   EXPECT_EQ(module.name, "audio");
   EXPECT_EQ(module.primitives, (std::vector<const TypeInfo*>{&typeInfo<AudioSampleType>(), &typeInfo<AudioFileType>(),
                                                              &typeInfo<AudioFilePeakData>(),
-                                                             &typeInfo<AudioChannelLayout>()}));
+                                                             &typeInfo<AudioChannelLayout>(),
+                                                             &typeInfo<AudioChannelType>()}));
   EXPECT_EQ(module.models, (std::vector<const TypeInfo*>{&typeInfo<AudioFileDetails>(), &typeInfo<AudioFileMetaData>(),
                                                          &typeInfo<AudioFileUCSData>()}));
   EXPECT_TRUE(module.actions.empty());
@@ -119,6 +124,19 @@ TEST_F(AudioTypesTest, GoldenListingInRegistrationOrder) {
       EXPECT_EQ(&db().getField(field->fullName), field) << field->fullName;
     }
   }
+}
+
+// The channel type and its list type are registered while "audio" binds: readers build channel
+// lists on workers after the database is frozen, when a first-use registration would be refused.
+TEST_F(AudioTypesTest, ChannelTypesRegisterWhileAudioBinds) {
+  const TypeInfo& list = db().findType("AudioChannelTypeArray");
+  ASSERT_TRUE(list.isValid());
+  EXPECT_EQ(list.containedType, &db().findType("audio.primitives.AudioChannelType"));
+  db().setFrozen(true);
+  const Array<AudioChannelType> channels{AudioChannelType::kFrontLeft};
+  EXPECT_EQ(&typeInfo<Array<AudioChannelType>>(), &list);
+  EXPECT_EQ(Any(channels).tryGet<Array<AudioChannelType>>()->front(), AudioChannelType::kFrontLeft);
+  db().setFrozen(false);
 }
 
 // The enums' names and their display texts: only the file type carries labels.
@@ -133,6 +151,13 @@ TEST_F(AudioTypesTest, EnumValuesAndLabels) {
       {typeInfo<AudioFileType>(), "0=kUnknown 1=kWav 2=kFlac 3=kOgg 4=kMp3 5=kOpus", "Unknown WAV FLAC OGG MP3 Opus"},
       {typeInfo<AudioChannelLayout>(), "0=kUnknown 1=kMono 2=kStereo 3=k2_1 4=k3_0 5=kQuad 6=k5_0 7=k5_1 8=k6_1 9=k7_1",
        "- - - - - - - - - -"},
+      {typeInfo<AudioChannelType>(),
+       "0=kNone 1=kMono 2=kFrontLeft 3=kFrontRight 4=kFrontCenter 5=kLFE 6=kBackLeft 7=kBackRight 8=kFrontLeftCenter "
+       "9=kFrontRightCenter 10=kBackCenter 11=kSideLeft 12=kSideRight 13=kTopCenter 14=kTopFrontLeft "
+       "15=kTopFrontCenter 16=kTopFrontRight 17=kTopBackLeft 18=kTopBackCenter 19=kTopBackRight 20=kUnknown",
+       "None Mono Front Left Front Right Front Center LFE Back Left Back Right kFrontLeftCenter kFrontRightCenter "
+       "Back Center Side Left Side Right kTopCenter kTopFrontLeft kTopFrontCenter kTopFrontRight kTopBackLeft "
+       "kTopBackCenter kTopBackRight Unknown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type.name);
@@ -163,6 +188,7 @@ TEST_F(AudioTypesTest, TypeLabelsAndDescriptions) {
       {typeInfo<AudioFileDetails>(), std::nullopt, std::nullopt},
       {typeInfo<AudioFileMetaData>(), std::nullopt, std::nullopt},
       {typeInfo<AudioFileUCSData>(), std::nullopt, std::nullopt},
+      {typeInfo<AudioChannelType>(), "Audio Channel Type", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type.name);
@@ -295,7 +321,7 @@ TEST_F(AudioTypesTest, SecondRegistrationAddsNothing) {
   const std::size_t fields = typeInfo<AudioFileUCSData>().fields.size();
   ASSERT_TRUE(db().bindModule<SecondAudioModuleTag>("audio", [](TypeDb& typeDb) { registerTypes(typeDb); }));
   EXPECT_EQ(typeInfo<AudioFileUCSData>().fields.size(), fields);
-  EXPECT_EQ(typeInfo<AudioFileType>().module->primitives.size(), 4u);
+  EXPECT_EQ(typeInfo<AudioFileType>().module->primitives.size(), 5u);
   EXPECT_EQ(typeInfo<AudioFileType>().meta->children().size(), 6u);
 }
 

@@ -14,7 +14,8 @@ inline constexpr StringId kTypeDescriptionKey{"type_desc"};
 
 // Registers the audio module's types under the module being bound, in their fixed order: the
 // sample type and file type enums, the peak data with its JSON hooks, and the file details,
-// metadata and UCS records with their fields. The core value types must be registered first.
+// metadata and UCS records with their fields, and
+// the channel type with its list type. The core value types must be registered first.
 void registerTypes(TypeDb& db);
 
 }  // namespace fyrne::audio

@@ -1,9 +1,14 @@
 #include "fyrne/audio/AudioTypes.h"
 
+#include <string>
+#include <utility>
+
+#include "fyrne/Array.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/audio/AudioChannelLayout.h"
+#include "fyrne/audio/AudioChannelType.h"
 #include "fyrne/audio/AudioFileDetails.h"
 #include "fyrne/audio/AudioFileMetaData.h"
 #include "fyrne/audio/AudioFilePeakData.h"
@@ -115,6 +120,57 @@ void registerFileUcsData(TypeDb& db) {
   });
 }
 
+void registerChannelType(TypeDb& db) {
+  using enum AudioChannelType;
+  db.registerEnum<AudioChannelType>(
+      "AudioChannelType",
+      {
+          {kNone, "kNone"},
+          {kMono, "kMono"},
+          {kFrontLeft, "kFrontLeft"},
+          {kFrontRight, "kFrontRight"},
+          {kFrontCenter, "kFrontCenter"},
+          {kLFE, "kLFE"},
+          {kBackLeft, "kBackLeft"},
+          {kBackRight, "kBackRight"},
+          {kFrontLeftCenter, "kFrontLeftCenter"},
+          {kFrontRightCenter, "kFrontRightCenter"},
+          {kBackCenter, "kBackCenter"},
+          {kSideLeft, "kSideLeft"},
+          {kSideRight, "kSideRight"},
+          {kTopCenter, "kTopCenter"},
+          {kTopFrontLeft, "kTopFrontLeft"},
+          {kTopFrontCenter, "kTopFrontCenter"},
+          {kTopFrontRight, "kTopFrontRight"},
+          {kTopBackLeft, "kTopBackLeft"},
+          {kTopBackCenter, "kTopBackCenter"},
+          {kTopBackRight, "kTopBackRight"},
+          {kUnknown, "kUnknown"},
+      },
+      [](TypeBuilder<AudioChannelType>& t) {
+        t.meta().setString(kTypeLabelKey, "Audio Channel Type");
+        // The positions without a display name of their own show their key.
+        const std::pair<AudioChannelType, const char*> labels[] = {
+            {kNone, "None"}, {kMono, "Mono"},
+            {kFrontLeft, "Front Left"}, {kFrontRight, "Front Right"},
+            {kFrontCenter, "Front Center"}, {kLFE, "LFE"},
+            {kBackLeft, "Back Left"}, {kBackRight, "Back Right"},
+            {kBackCenter, "Back Center"}, {kSideLeft, "Side Left"},
+            {kSideRight, "Side Right"}, {kUnknown, "Unknown"},
+        };
+        const TypeFunctions& functions = *typeInfo<AudioChannelType>().functions;
+        for (std::uint32_t value : functions.getEnumValues()) {
+          t.valueLabel(static_cast<AudioChannelType>(value), std::string(functions.getEnumName(value)).c_str());
+        }
+        for (const auto& [value, label] : labels) {
+          t.valueLabel(value, label);
+        }
+      });
+  // Registered here, with its element type, rather than on the first channel list a reader
+  // builds: readers run on workers after the database is frozen.
+  static_cast<void>(typeInfo<Array<AudioChannelType>>());
+}
+
 }  // namespace
 
 void registerTypes(TypeDb& db) {
@@ -124,6 +180,7 @@ void registerTypes(TypeDb& db) {
   registerFileDetails(db);
   registerFileMetaData(db);
   registerFileUcsData(db);
+  registerChannelType(db);
 }
 
 }  // namespace fyrne::audio

@@ -2,16 +2,11 @@
 
 #include <span>
 
+#include "fyrne/audio/UcsCategoryTable.h"
+
 namespace fyrne::audio {
 
 namespace {
-
-struct CategoryRow {
-  std::string_view category;
-  std::string_view subCategory;
-  std::string_view catId;
-  std::string_view shortName;
-};
 
 struct CreatorRow {
   std::string_view name;
@@ -22,17 +17,12 @@ struct CreatorRow {
   std::string_view website;
 };
 
-// The rows of the published category list that the application knows so far; the rest of the
-// list joins this table as it is imported.
-constexpr CategoryRow kCategories[] = {
-    {"AIR", "BLOW", "AIRBlow", "AIR"},
-};
-
-// No creator rows yet: every creator identifier is unknown.
+// No creator list is published with the category list, so every creator identifier is unknown
+// and a vendor falls back to the identifier itself.
 constexpr std::span<const CreatorRow> kCreators{};
 
-const CategoryRow* findCategory(std::string_view catId) noexcept {
-  for (const CategoryRow& row : kCategories) {
+const UcsCategoryRow* findCategory(std::string_view catId) noexcept {
+  for (const UcsCategoryRow& row : kUcsCategoryRows) {
     if (row.catId == catId) {
       return &row;
     }
@@ -43,14 +33,14 @@ const CategoryRow* findCategory(std::string_view catId) noexcept {
 }  // namespace
 
 std::optional<std::string_view> ucsCategoryOf(std::string_view catId) noexcept {
-  if (const CategoryRow* row = findCategory(catId)) {
+  if (const UcsCategoryRow* row = findCategory(catId)) {
     return row->category;
   }
   return std::nullopt;
 }
 
 std::optional<std::string_view> ucsSubCategoryOf(std::string_view catId) noexcept {
-  if (const CategoryRow* row = findCategory(catId)) {
+  if (const UcsCategoryRow* row = findCategory(catId)) {
     return row->subCategory;
   }
   return std::nullopt;

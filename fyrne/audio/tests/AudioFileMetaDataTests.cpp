@@ -1,0 +1,258 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fyrne/audio/detail/AudioFilePropertyReader.h"
+#include "support/AudioFileMaker.h"
+
+namespace fyrne::audio {
+namespace {
+
+using detail::AudioFilePropertyReader;
+using testing::AudioFileMaker;
+using testing::bextChunk;
+using testing::infoChunk;
+using testing::ixmlChunk;
+using testing::RiffChunk;
+
+std::string aswg(const std::string& elements) {
+  return "<?xml version=\"1.0\"?><BWFXML><IXML_VERSION>2.0</IXML_VERSION><ASWG>" + elements + "</ASWG></BWFXML>";
+}
+
+AudioFileMetaData named(std::string name) {
+  AudioFileMetaData data;
+  data.name = std::move(name);
+  return data;
+}
+
+// WAV files made by sox with metadata chunks appended; the metadata is read with or without the
+// file name's UCS fields read first.
+TEST(AudioFileMetaDataTest, ChunksAndUcsFields) {
+  struct Case {
+    std::string trace;
+    std::string name;
+    std::vector<RiffChunk> chunks;
+    bool readUcs;
+    AudioFileMetaData expected;
+  };
+  const auto with = [](AudioFileMetaData data, auto change) {
+    change(data);
+    return data;
+  };
+  const Case cases[] = {
+      {"INAM equal to the file name", "Door Slam 01.wav", {infoChunk({{"INAM", "Door Slam 01.wav"}})}, false,
+       named("Door Slam 01")},
+      {"INAM ending .wav", "Door Slam 01.wav", {infoChunk({{"INAM", "Other.wav"}})}, false, named("Door Slam 01")},
+      {"INAM ending .WAV is a title", "Door Slam 01.wav", {infoChunk({{"INAM", "Other.WAV"}})}, false,
+       named("Other.WAV")},
+      {"INAM replaces the stem", "Door Slam 01.wav", {infoChunk({{"INAM", "Heavy Door"}})}, false,
+       named("Heavy Door")},
+      {"IKEY then ISBJ", "a.wav", {infoChunk({{"IKEY", "door, slam"}, {"ISBJ", "Slam of a wooden door"}})}, false,
+       with(named("a"), [](auto& d) { d.description = "Slam of a wooden door"; })},
+      {"ISBJ then IKEY", "a.wav", {infoChunk({{"ISBJ", "Slam of a wooden door"}, {"IKEY", "door, slam"}})}, false,
+       with(named("a"), [](auto& d) { d.description = "Slam of a wooden door"; })},
+      {"empty bext description changes nothing", "a.wav", {infoChunk({{"ISBJ", "Subject"}}), bextChunk("")}, false,
+       with(named("a"), [](auto& d) { d.description = "Subject"; })},
+      {"later bext description wins", "a.wav", {infoChunk({{"ISBJ", "Subject"}}), bextChunk("From bext")}, false,
+       with(named("a"), [](auto& d) { d.description = "From bext"; })},
+      {"empty entries are skipped, IPRD and IGNR fill", "a.wav",
+       {infoChunk({{"INAM", ""}, {"IPRD", "Doors Vol 1"}, {"IGNR", "Foley"}, {"ICMT", "ignored"}})}, false,
+       with(named("a"), [](auto& d) {
+         d.library = "Doors Vol 1";
+         d.category = "Foley";
+       })},
+      {"empty ASWG category, then IGNR fills it", "a.wav",
+       {ixmlChunk(aswg("<category></category><library>Lib</library><comment>Note</comment>")),
+        infoChunk({{"IGNR", "Foley"}, {"IPRD", "Ignored"}})},
+       false,
+       with(named("a"), [](auto& d) {
+         d.category = "Foley";
+         d.library = "Lib";
+         d.comment = "Note";
+       })},
+      {"ASWG sets over INFO", "a.wav",
+       {infoChunk({{"IGNR", "Foley"}}), ixmlChunk(aswg("<category>Doors</category><subCategory>Wood</subCategory>"))},
+       false,
+       with(named("a"), [](auto& d) {
+         d.category = "Doors";
+         d.subCategory = "Wood";
+       })},
+      {"only the first BWFXML counts", "a.wav",
+       {ixmlChunk("<BWFXML/><BWFXML><ASWG><category>Doors</category></ASWG></BWFXML>")}, false, named("a")},
+      {"UCS fields", "DOORWood_Creak Open_ABCD_Old House.wav",
+       {infoChunk({{"INAM", "Heavy Door"}, {"IGNR", "Foley"}}), ixmlChunk(aswg("<category>Doors</category>"))}, true,
+       with(named("Creak Open"), [](auto& d) {
+         d.category = "DOORS";
+         d.subCategory = "WOOD";
+         d.vendor = "ABCD";
+       })},
+      {"UCS fields not read", "DOORWood_Creak Open_ABCD_Old House.wav", {infoChunk({{"IGNR", "Foley"}})}, false,
+       with(named("DOORWood_Creak Open_ABCD_Old House"), [](auto& d) { d.category = "Foley"; })},
+      {"no extension", "Door Slam 02", {}, false, named("Door Slam 02")},
+  };
+  AudioFileMaker maker;
+  maker.sox("base.wav", 48000, 2, "-b 16", 480);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    maker.withChunks("base.wav", c.name, c.chunks);
+    AudioFilePropertyReader reader;
+    ASSERT_TRUE(reader.open(maker.file(c.name)));
+    if (c.readUcs) {
+      ASSERT_TRUE(reader.readUCSData(c.name));
+    }
+    const Result<AudioFileMetaData> data = reader.readMetaData(c.name);
+    ASSERT_TRUE(data) << data.error().message();
+    EXPECT_EQ(*data, c.expected);
+  }
+}
+
+// A FLAC file's metadata comes from its name alone; an iXML chunk that is no XML document fails
+// the whole read.
+TEST(AudioFileMetaDataTest, FlacNamesAndBrokenIxml) {
+  AudioFileMaker maker;
+  maker.sox("Door Slam 01.flac", 44100, 2, "-b 16", 441);
+  AudioFilePropertyReader reader;
+  ASSERT_TRUE(reader.open(maker.file("Door Slam 01.flac")));
+  const Result<AudioFileMetaData> flac = reader.readMetaData("Door Slam 01.flac");
+  ASSERT_TRUE(flac);
+  EXPECT_EQ(*flac, named("Door Slam 01"));
+
+  maker.sox("base.wav", 48000, 2, "-b 16", 480);
+  struct Case {
+    std::string document;
+    std::string errorName;
+  };
+  const Case cases[] = {
+      {"this is not XML <", "XML_ERROR_PARSING"},
+      {"", "XML_ERROR_EMPTY_DOCUMENT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errorName);
+    maker.withChunks("base.wav", "broken.wav", {bextChunk("Fine"), ixmlChunk(c.document)});
+    ASSERT_TRUE(reader.open(maker.file("broken.wav")));
+    const Result<AudioFileMetaData> data = reader.readMetaData("broken.wav");
+    ASSERT_FALSE(data);
+    const std::string message(data.error().message());
+    EXPECT_TRUE(message.starts_with("Failed to parse iXML data: ")) << message;
+    EXPECT_NE(message.find(c.errorName), std::string::npos) << message;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FYRNE_AUDIO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FYRNE_AUDIO_SANITIZED 1
+#endif
+#endif
+
+// Limits the process's address space to what it uses now plus `extra` bytes.
+void limitAddressSpace(unsigned long long extra) {
+  unsigned long long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const auto used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+  const rlimit limit{used + extra, used + extra};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// What the reader makes of a file, in one line.
+std::string summaryOf(const vfs::File& file, std::string_view name) {
+  AudioFilePropertyReader reader;
+  if (Result<Nothing> opened = reader.open(file); !opened) {
+    return fmt::format("open: {}", opened.error().message());
+  }
+  std::string summary;
+  if (Result<AudioFileDetails> details = reader.readDetails()) {
+    summary = fmt::format("details: {} Hz {} ch {} frames", details->sampleRate, details->channelCount,
+                          details->frameCount);
+  } else {
+    summary = fmt::format("details: {}", details.error().message());
+  }
+  if (Result<AudioFileMetaData> data = reader.readMetaData(name)) {
+    summary += fmt::format("; name {}, description {}, category {}", data->name, data->description.value_or("-"),
+                           data->category.value_or("-"));
+  } else {
+    summary += fmt::format("; metadata: {}", data.error().message());
+  }
+  return summary;
+}
+
+std::string escapedForRegex(const std::string& text) {
+  std::string escaped = "^";
+  for (char c : text) {
+    if (std::string_view(".[]{}()\\*+?|^$").find(c) != std::string_view::npos) {
+      escaped += '\\';
+    }
+    escaped += c;
+  }
+  return escaped + "$";
+}
+
+// Crafted files, each read in a child process whose address space is limited: the reader must
+// come back with an error or the fields it could read, without reading past the end of the file
+// and without holding memory the file's sizes ask for.
+TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
+#ifdef FYRNE_AUDIO_SANITIZED
+  GTEST_SKIP() << "sanitizers reserve more address space than the limit leaves";
+#else
+  AudioFileMaker maker;
+  maker.sox("base.wav", 8000, 1, "-b 16", 480);
+  std::string dataOf4GiB = maker.read("base.wav");
+  dataOf4GiB.replace(dataOf4GiB.find("data") + 4, 4, testing::littleEndian32(0xFFFFFFF0u));
+  maker.write("data-4gib.wav", dataOf4GiB);
+
+  const std::string bigIxml = aswg("<category>Big</category>") + std::string(2 << 20, ' ');
+  std::string overrun = "INFO";
+  overrun += "IKEY" + testing::littleEndian32(6) + std::string("first\0", 6);
+  overrun += "INAM" + testing::littleEndian32(100) + std::string("Heavy\0", 6);
+
+  struct Case {
+    std::string name;
+    std::vector<RiffChunk> chunks;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"past-end.wav",
+       {infoChunk({{"ISBJ", "Kept"}}), {"iXML", aswg("<category>Lost</category>"), 4096}},
+       "details: 8000 Hz 1 ch 480 frames; name past-end, description Kept, category -"},
+      {"size-ffffffff.wav",
+       {bextChunk("Kept"), {"LIST", "INFO", 0xFFFFFFFFu}},
+       "details: 8000 Hz 1 ch 480 frames; name size-ffffffff, description Kept, category -"},
+      {"data-4gib.wav", {}, "details: 8000 Hz 1 ch 480 frames; name data-4gib, description -, category -"},
+      {"short-bext.wav",
+       {{"bext", "Short", std::nullopt}},
+       "details: 8000 Hz 1 ch 480 frames; name short-bext, description Short, category -"},
+      {"ixml-2mib.wav",
+       {ixmlChunk(bigIxml)},
+       "details: 8000 Hz 1 ch 480 frames; name ixml-2mib, description -, category -"},
+      {"list-overrun.wav",
+       {{"LIST", overrun, std::nullopt}},
+       "details: 8000 Hz 1 ch 480 frames; name list-overrun, description first, category -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.name != "data-4gib.wav") {
+      maker.withChunks("base.wav", c.name, c.chunks);
+    }
+    const vfs::File file = maker.file(c.name);
+    EXPECT_EXIT(
+        {
+          limitAddressSpace(256ULL << 20);
+          std::fputs(summaryOf(file, c.name).c_str(), stderr);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), escapedForRegex(c.expected));
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace fyrne::audio
