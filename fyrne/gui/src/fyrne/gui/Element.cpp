@@ -12,6 +12,7 @@
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/HierarchySignals.h"
+#include "fyrne/gui/detail/Overlays.h"
 #include "fyrne/gui/detail/PropDict.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -266,6 +267,10 @@ void Element::detach() {
   GuiRegistry& registry = *m_registry;
   FYRNE_ASSERT(!registry.any_of<Tags::Removed>(m_entity));
   registry.emplace<Tags::Removed>(m_entity);
+  detail::releaseOverlays(*this);
+  if (registry.any_of<Tags::Focused>(m_entity)) {
+    parent().focus(registry.any_of<Tags::FocusVisible>(m_entity));
+  }
   if (registry.any_of<detail::ContextSignals>(m_entity)) {
     detail::releaseContexts(*this);
   }
