@@ -24,6 +24,7 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::domParentOf;
 using detail::ElementSequence;
 using detail::ElementState;
 using detail::GuiEntity;
@@ -44,11 +45,6 @@ void notify(GuiRegistry& registry, GuiEntity at, Args... args) {
   if (auto* signals = registry.try_get<HierarchySignals>(at)) {
     (signals->*List)().publish(args...);
   }
-}
-
-GuiEntity domParentOf(const GuiRegistry& registry, GuiEntity entity) {
-  const auto* node = registry.try_get<DomNodeState>(entity);
-  return node != nullptr ? node->parent : kNullEntity;
 }
 
 }  // namespace

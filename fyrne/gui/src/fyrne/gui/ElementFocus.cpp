@@ -18,6 +18,7 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::domParentOf;
 using detail::GuiEntity;
 using detail::GuiRegistry;
 using detail::kNullEntity;
@@ -32,11 +33,6 @@ bool g_focusChanging = false;
 
 // Tab navigation gives up after this many steps past the first candidate.
 constexpr int kMaxTabSteps = 1024;
-
-GuiEntity domParentOf(const GuiRegistry& registry, GuiEntity entity) {
-  const auto* node = registry.try_get<DomNodeState>(entity);
-  return node != nullptr ? node->parent : kNullEntity;
-}
 
 template <typename E>
 void send(GuiRegistry& registry, GuiEntity entity, E event) {

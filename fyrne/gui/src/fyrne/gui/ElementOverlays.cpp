@@ -23,6 +23,7 @@ namespace fyrne::gui {
 
 using detail::DependencyState;
 using detail::DomNodeState;
+using detail::domParentOf;
 using detail::GuiEntity;
 using detail::GuiRegistry;
 using detail::kNullEntity;
@@ -33,11 +34,6 @@ namespace {
 
 constexpr auto kModalTag = static_cast<TagId>(StringId{"#modal"}.value);
 constexpr auto kPositionerTag = static_cast<TagId>(StringId{"positioner"}.value);
-
-GuiEntity domParentOf(const GuiRegistry& registry, GuiEntity entity) {
-  const auto* node = registry.try_get<DomNodeState>(entity);
-  return node != nullptr ? node->parent : kNullEntity;
-}
 
 // `overlay` goes when `anchor` or one of its DOM ancestors goes.
 void addDependent(GuiRegistry& registry, GuiEntity anchor, GuiEntity overlay) {

@@ -27,6 +27,17 @@ void markHandled(const events::GuiEvent& event) {
   }
 }
 
+// A left-button press event at (0, 0) on the target, while it is still an element.
+template <typename E>
+void pressAt(const Element& target, KeyModifierState mods) {
+  if (target.isValid()) {
+    E press;
+    press.button = MouseButton::kLeft;
+    press.mods = mods;
+    target.dispatchEvent(press);
+  }
+}
+
 void onKeyDown(const Any& held) {
   const auto& event = heldEvent<events::KeyDownEvent>(held);
   if (!event.mods.empty() || (event.keyCode != KeyCode::kReturn && event.keyCode != KeyCode::kSpace)) {
@@ -35,24 +46,9 @@ void onKeyDown(const Any& held) {
   markHandled(event);
   Element target = event.target;
   target.focus(true);
-  if (target.isValid()) {
-    events::MouseDownEvent down;
-    down.button = MouseButton::kLeft;
-    down.mods = event.mods;
-    target.dispatchEvent(down);
-  }
-  if (target.isValid()) {
-    events::MouseUpEvent up;
-    up.button = MouseButton::kLeft;
-    up.mods = event.mods;
-    target.dispatchEvent(up);
-  }
-  if (target.isValid()) {
-    events::MouseClickEvent click;
-    click.button = MouseButton::kLeft;
-    click.mods = event.mods;
-    target.dispatchEvent(click);
-  }
+  pressAt<events::MouseDownEvent>(target, event.mods);
+  pressAt<events::MouseUpEvent>(target, event.mods);
+  pressAt<events::MouseClickEvent>(target, event.mods);
 }
 
 void onMouseDown(const Any& held) { markHandled(heldEvent<events::MouseDownEvent>(held)); }
