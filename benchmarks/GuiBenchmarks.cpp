@@ -25,6 +25,7 @@
 #include "fyrne/gui/RecordRegistration.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/FrameworkRecords.h"
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
 
@@ -39,6 +40,12 @@ void setUpItem(const fyrne::gui::ElementPrototype&, GuiEntity) {}
 void setUpRow(const fyrne::gui::ElementPrototype& prototype, GuiEntity) {
   const Element& element = prototype.element();
   element.registry()->get_or_emplace<fyrne::gui::detail::YogaNodeState>(element.entity()).isFlexContainer = true;
+}
+
+// A DOM's root needs the framework's tags ("#root" and its layer "#modal").
+void registerFrameworkRecords() {
+  fyrne::gui::registerFrameworkProps();
+  fyrne::gui::registerFrameworkTags();
 }
 
 const fyrne::gui::ElementType& itemType() {
@@ -86,6 +93,7 @@ void bareYoga(int count) {
 
 void BM_CreateAppendDestroyElements(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  registerFrameworkRecords();
   fyrne::gui::detail::Dom dom(nullptr);
   fyrne::bench::RatioTimer timer(state);
   for (auto _ : state) {
@@ -111,6 +119,7 @@ void BM_SortChildrenByTextProp(benchmark::State& state) {
   static fyrne::gui::PropType name;
   fyrne::gui::registerPropType<std::string>(name, "benchName");
 
+  registerFrameworkRecords();
   fyrne::gui::detail::Dom dom(nullptr);
   auto& registry = dom.registry();
   Element row = Element::create(&registry, rowType().id);
@@ -173,6 +182,7 @@ std::vector<Element> cardsWithFillHandler(fyrne::gui::detail::GuiRegistry& regis
 void BM_StyleValueChangeReachesUsers(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   fillReports = 0;
+  registerFrameworkRecords();
   fyrne::gui::detail::Dom dom(nullptr);
   auto& registry = dom.registry();
   Element style = dom.getStyle("card");

@@ -76,6 +76,24 @@ TEST_F(EventDispatcherTest, ListenerOfAnyReceivesTheAnyItselfForTypedAndRunTimeC
   EXPECT_EQ(calls, (std::vector<std::string>{"typed:Ping", "runtime:Pong", "runtime:Pong"}));
 }
 
+std::vector<std::string>& pings() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+void recordPing(const Any& event) { pings().push_back("function" + std::to_string(event.tryGet<Ping>()->value)); }
+
+TEST_F(EventDispatcherTest, PlainFunctionsStayConnectedOnceWithoutAListener) {
+  pings().clear();
+  EventDispatcher dispatcher;
+  EventHandler<Ping> handler([](const Ping& ping) { pings().push_back("handler" + std::to_string(ping.value)); });
+  dispatcher.connect<Ping, &recordPing>();
+  dispatcher.connect<Ping>(&handler);
+  dispatcher.connect<Ping, &recordPing>();  // again: still once, now the newest
+  dispatcher.dispatch(Any(Ping{3}));
+  dispatcher.dispatch(Any(Pong{}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{"function3", "handler3"}));
+}
+
 TEST_F(EventDispatcherTest, DestroyedListenerLeavesAndOthersStillRun) {
   EventDispatcher dispatcher;
   EventHandler<Ping> first([&](const Ping&) { calls.push_back("first"); });

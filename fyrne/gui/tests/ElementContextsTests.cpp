@@ -72,7 +72,9 @@ TEST_F(ContextTest, PathIsRegisteredWithoutProviderAndReleasedOnDetach) {
   Element l = addListener(b, "L");
   EXPECT_EQ(dependentsOf(b), "L");
   EXPECT_EQ(dependentsOf(a), "B");
-  EXPECT_EQ(dependentsOf(root()), "A");
+  const Element body = root().domChildren().front();
+  EXPECT_EQ(dependentsOf(body), "A");
+  EXPECT_EQ(dependentsOf(root()), "#body") << "the path follows the DOM parents";
 
   detail::provideContext(a, kWindowContext, 42);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"L<-A"}));
@@ -87,7 +89,8 @@ TEST_F(ContextTest, PathIsRegisteredWithoutProviderAndReleasedOnDetach) {
   b.children().remove(l);
   EXPECT_EQ(dependentsOf(b), "");
   EXPECT_EQ(dependentsOf(a), "other");
-  EXPECT_EQ(dependentsOf(root()), "A") << "the walk stops where dependents remain";
+  EXPECT_EQ(dependentsOf(body), "A") << "the walk stops where dependents remain";
+  EXPECT_EQ(dependentsOf(root()), "#body");
   a.children().remove(other);
   EXPECT_EQ(dependentsOf(a), "");
   EXPECT_EQ(dependentsOf(root()), "");

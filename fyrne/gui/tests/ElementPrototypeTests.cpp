@@ -120,7 +120,7 @@ TEST_F(ElementTreeTest, RendererInvalidationCollectsFlags) {
   const Element drawn = addChild(root(), kBoxTag, "drawn");
   static const int kData = 0;
   ElementPrototype::Renderer renderer;
-  renderer.words[1] = &kData;
+  renderer.words[6] = &kData;  // a data word: the DOM calls words 1 and 2
   prototypeOf(drawn).setRenderer(renderer);
   EXPECT_TRUE(registry().any_of<Tags::RendererSizeInvalidated>(drawn.entity()));
   registry().remove<Tags::RendererSizeInvalidated>(drawn.entity());

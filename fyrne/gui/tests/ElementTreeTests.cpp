@@ -132,7 +132,7 @@ std::vector<TreeCase> treeCases() {
          EXPECT_EQ(e["P"].children().back(), made);
        },
        // Without an "id" prop the new element shows as its entity; its handlers connect at set-up.
-       {{"P", {"a", "8"}}}, {"onAppended 8", "onChildAppended P 8 1"}},
+       {{"P", {"a", "9"}}}, {"onAppended 9", "onChildAppended P 9 1"}},
       {"ReplaceKeepsTheIndexWithoutRemovalNotifications", {{"P", {"a", "b", "c"}}},
        [](auto& e) {
          e["P"].children().replace(e["b"], e["x"]);
@@ -216,7 +216,7 @@ TEST_F(ElementTreeTest, Queries) {
 
   EXPECT_EQ(p.tag(), "box");
   EXPECT_EQ(Element{}.tag(), "INVALID");
-  EXPECT_EQ(root().tag(), "");  // "#root" is not registered here
+  EXPECT_EQ(root().tag(), "#root");
   EXPECT_EQ(Element{}.id(), "");
 
   EXPECT_EQ(c.indexInParent(), 2);
@@ -250,22 +250,22 @@ TEST_F(ElementTreeTest, Queries) {
 }
 
 TEST_F(ElementTreeTest, IdIsTheOwnTextPropOrTheDecimalEntity) {
-  // The root took entity 0.
+  // The root took entity 0 and its layer "#body" entity 1.
   std::vector<Element> made;
   for (int i = 0; i < 5; ++i) {
     made.push_back(Element::create(&registry(), kBoxTag));
   }
-  EXPECT_EQ(made[4].entity(), static_cast<GuiEntity>(5));
-  EXPECT_EQ(made[4].id(), "5");
+  EXPECT_EQ(made[4].entity(), static_cast<GuiEntity>(6));
+  EXPECT_EQ(made[4].id(), "6");
   setId(made[3], std::string("named"));
   EXPECT_EQ(made[3].id(), "named");
   setId(made[2], 17);
-  EXPECT_EQ(made[2].id(), "3") << "a value that is not text";
+  EXPECT_EQ(made[2].id(), "4") << "a value that is not text";
 
   // After its index is reused, an entity shows its version in the decimal value.
   registry().destroy(made[4].entity());
   Element reused = Element::create(&registry(), kBoxTag);
-  EXPECT_EQ(reused.id(), std::to_string(5u | (1u << 20)));
+  EXPECT_EQ(reused.id(), std::to_string(6u | (1u << 20)));
 }
 
 TEST_F(ElementTreeTest, FindByIdSearchesDepthFirstInPreOrder) {

@@ -24,19 +24,19 @@ TEST(GuiDb, UnknownIdsGiveTheInvalidRecords) {
 }
 
 // Registration of the static records, as the framework's and the application's are registered.
+// The names are none of the framework's: its records are in the process's database too.
 PropType g_textProp;
 ElementType g_textTag;
 PropType g_panelSize;
 ElementType g_panel;
-ElementType g_modal;
 
 void registerPanelProps() { registerPropType<float>(g_panelSize, "panel.size", 4.0f); }
 
 TEST(GuiDbRegistration, PropAndTagOfOneNameShareTheIdInSeparateTables) {
-  registerPropType<std::string>(g_textProp, "text", std::string("hello"));
-  registerElementType(g_textTag, "text", {.textProp = g_textProp.id});
-  EXPECT_EQ(static_cast<std::uint32_t>(g_textProp.id), 0xbde64e3eu);
-  EXPECT_EQ(static_cast<std::uint32_t>(g_textTag.id), 0xbde64e3eu);
+  registerPropType<std::string>(g_textProp, "caption", std::string("hello"));
+  registerElementType(g_textTag, "caption", {.textProp = g_textProp.id});
+  EXPECT_EQ(static_cast<std::uint32_t>(g_textProp.id), StringId{"caption"}.value);
+  EXPECT_EQ(g_textTag.id, static_cast<TagId>(g_textProp.id));
 
   const GuiDb& db = GuiDb::instance();
   EXPECT_EQ(&db.getPropType(g_textProp.id), &g_textProp);
@@ -46,21 +46,19 @@ TEST(GuiDbRegistration, PropAndTagOfOneNameShareTheIdInSeparateTables) {
   EXPECT_EQ(g_textProp.owner, &ElementType::invalid());
 
   // A second registration finds the record filled and changes nothing.
-  registerPropType<std::string>(g_textProp, "text", std::string("other"), {.hidden = true});
+  registerPropType<std::string>(g_textProp, "caption", std::string("other"), {.hidden = true});
   EXPECT_EQ(*g_textProp.defaultValue.tryGet<std::string>(), "hello");
   EXPECT_FALSE(g_textProp.hidden);
 }
 
 TEST(GuiDbRegistration, OwnPropsOfATagTakeItAsOwner) {
   registerElementType(g_panel, "panel", {.registerProps = &registerPanelProps});
-  registerElementType(g_modal, "#modal", {});
   EXPECT_EQ(g_panelSize.owner, &g_panel);
   EXPECT_EQ(registrationScope(), nullptr);
   EXPECT_EQ(*g_panelSize.defaultValue.tryGet<float>(), 4.0f);
   EXPECT_EQ(&GuiDb::instance().getPropType(static_cast<PropId>(StringId{"panel.size"}.value)), &g_panelSize);
   EXPECT_FALSE(g_panel.internal);
-  EXPECT_TRUE(g_modal.internal);
-  EXPECT_FALSE(g_modal.scriptDefined);
+  EXPECT_FALSE(g_panel.scriptDefined);
 }
 
 TEST(GuiDb, ScriptElementTypes) {

@@ -54,6 +54,14 @@ public:
   // Connects a listener of any event for the registered event type `type` (script listeners).
   void connect(const TypeInfo& type, EventListener<Any>* listener) const;
 
+  // Connects a plain function of the held event for events of type E, without a listener
+  // object: it stays connected while the dispatcher lives. Connecting it again keeps one
+  // connection, now the newest.
+  template <typename E, auto Function>
+  void connect() const {
+    Sink{signalOf(typeid(E))}.template connect<Function>();
+  }
+
   // Calls every listener of the event's type; nothing happens when there is none. The event
   // must hold a value of a registered type.
   void dispatch(const Any& event) const;

@@ -4,6 +4,7 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/RecordRegistration.h>
+#include <fyrne/gui/actions/BindGuiScriptState.h>
 
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/PropDict.h"
@@ -65,18 +66,24 @@ inline void registerTestElementTypes() {
   registerElementType(row, "row", {.setUp = &detail_::setUpRow});
 }
 
-// A fresh type database with the module "gui" (whose binding also registers the test element
-// types) and a DOM whose root the tests build under.
+// The module "gui" of the element tests: the GUI's types with the framework's props and tags,
+// the action BindGuiScriptState and the test element types.
+inline void bindGuiTestModule(TypeDb& typeDb) {
+  registerGuiTypes(typeDb);
+  typeDb.registerAction<actions::BindGuiScriptState>("BindGuiScriptState", TypeOptions::kTransient);
+  registerTestElementTypes();
+}
+
+// A fresh type database with the module "gui" of the element tests and a DOM whose root the
+// tests build under.
 class ElementTreeTest : public fyrne::testing::TypeDbTest {
 protected:
   void SetUp() override {
     TypeDbTest::SetUp();
     bindCore();
-    db().bindModule<GuiModuleTag>("gui", [](TypeDb& typeDb) {
-      registerGuiTypes(typeDb);
-      registerTestElementTypes();
-    });
+    db().bindModule<GuiModuleTag>("gui", &bindGuiTestModule);
     hierarchyLog().clear();
+    dom = std::make_unique<gui::detail::Dom>(nullptr);
   }
 
   gui::detail::GuiRegistry& registry() { return dom->registry(); }
@@ -101,7 +108,7 @@ protected:
                                                                                   std::move(id));
   }
 
-  std::unique_ptr<gui::detail::Dom> dom = std::make_unique<gui::detail::Dom>(nullptr);
+  std::unique_ptr<gui::detail::Dom> dom;
 };
 
 }  // namespace fyrne::gui::testing

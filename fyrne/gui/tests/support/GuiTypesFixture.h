@@ -1,13 +1,15 @@
 #pragma once
 
 #include "fyrne/TypeDb.h"
+#include "fyrne/gui/FrameworkRecords.h"
 #include "fyrne/gui/GuiTypes.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gui::testing {
 
 // Stands in for the GUI module class until the module exists; its bind step registers the
-// GUI's value types, enumerations, handle types and events in this order.
+// GUI's value types, enumerations, handle types and events in this order, and fills the GUI
+// database with the framework's props and tags (once per process).
 struct GuiModuleTag {};
 
 inline void registerGuiTypes(TypeDb& db) {
@@ -15,6 +17,8 @@ inline void registerGuiTypes(TypeDb& db) {
   registerGuiEnums(db);
   registerGuiHandleTypes(db);
   registerGuiEvents(db);
+  registerFrameworkProps();
+  registerFrameworkTags();
 }
 
 // Every test starts with a fresh type database holding the module "core" with the core value

@@ -3,13 +3,16 @@
 #include <fyrne/Any.h>
 #include <fyrne/Identifiers.h>
 #include <fyrne/Hash.h>
+#include <fyrne/Result.h>
 #include <fyrne/StringId.h>
 #include <fyrne/gfx/Matrix3.h>
 #include <fyrne/gfx/Rect.h>
 #include <fyrne/gfx/Vector2.h>
+#include <fyrne/gui/ElementContextWrapper.h>
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropId.h>
+#include <fyrne/gui/ScriptElementContext.h>
 #include <fyrne/gui/StyleNameSet.h>
 #include <fyrne/gui/TagId.h>
 #include <fyrne/gui/detail/GuiEntity.h>
@@ -210,6 +213,40 @@ public:
   void setContextSource(detail::GuiEntity source, TypeId type);
   // The same, running the handlers even when the provider is unchanged.
   void publishContextSource(detail::GuiEntity source, TypeId type);
+
+  // Gives the element a new script state, bound with the window's system context and the GUI's
+  // script interface, run through BindGuiScriptState and sealed, and makes the element the
+  // provider of the ScriptElementContext to its descendants; a second call replaces the state
+  // and publishes the context again. Fails for an invalid element and for a window without
+  // a System.
+  static Result<ElementContextWrapper<ScriptElementContext>*> createScriptContext(const Element& element);
+
+  // ---- Focus, tab order and overlays -------------------------------------------------------
+  // Focus is a chain from the document root down to the focused element; moving it sends
+  // BlurEvent to the old focus, FocusOutEvent down the part of the old chain that is left
+  // (shallowest first), FocusInEvent down the new part, then FocusEvent to the new focus.
+
+  // Focuses the element or, when it is not focusable, its nearest focusable ancestor; true when
+  // something is focused. False without effect for an invalid or inert element and for a call
+  // made while a focus change runs (from its event handlers).
+  bool focus(bool focusVisible);
+  // Hands the focus of a focused, attached element to its parent; false otherwise.
+  bool blur();
+  // The next or previous tab stop in document order under the element's root, coming round
+  // to the start; the element one step ahead when there is no tab stop; invalid after 1024
+  // steps or without a root.
+  Element nextFocusable() const;
+  Element previousFocusable() const;
+  // Shows `content` in a new "#modal" layer above the document, placed next to this element
+  // (the anchor) by `rule` or covering the window with kFullscreen; the layer goes when the
+  // anchor, one of its ancestors or `content` is removed, or when `dismissable` and it is
+  // clicked or Escape is pressed. Focus moves into the layer and back to the anchor after.
+  void appendModal(Element content, PositioningRule rule, bool dismissable);
+  // Shows `content` in a positioner under this element's root, placed next to this element by
+  // `rule`; it goes with the anchor, its ancestors or `content`.
+  void appendOverlay(Element content, PositioningRule rule);
+  // The anchor of the overlay the element is in, else the root of its tree; invalid when none.
+  Element owner() const;
 
   // True when the element or a DOM ancestor is disabled, detached, undisplayed or invisible;
   // also for an invalid element, which takes no input.

@@ -29,6 +29,18 @@ Element Document::getStyle(std::string_view name, std::string_view state) const 
   return Element{&registry, detail::StyleIndex::getNamed(registry, id, fmt::format("{}:{}", name, state))};
 }
 
+void Document::clear() const {
+  if (!isValid()) {
+    return;
+  }
+  const Element root = m_dom->root();
+  root.children().clear();
+  const Element::Slot layers = root.domChildren();
+  while (layers.size() > 1) {
+    layers.back().removeFromParent();
+  }
+}
+
 void Document::createDefaultStyles() const {
   using Color = gfx::Color4<float>;
   struct Row {

@@ -12,6 +12,7 @@
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/HierarchySignals.h"
+#include "fyrne/gui/detail/Overlays.h"
 #include "fyrne/gui/detail/PropDict.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -23,6 +24,7 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::domParentOf;
 using detail::ElementSequence;
 using detail::ElementState;
 using detail::GuiEntity;
@@ -43,11 +45,6 @@ void notify(GuiRegistry& registry, GuiEntity at, Args... args) {
   if (auto* signals = registry.try_get<HierarchySignals>(at)) {
     (signals->*List)().publish(args...);
   }
-}
-
-GuiEntity domParentOf(const GuiRegistry& registry, GuiEntity entity) {
-  const auto* node = registry.try_get<DomNodeState>(entity);
-  return node != nullptr ? node->parent : kNullEntity;
 }
 
 }  // namespace
@@ -266,6 +263,10 @@ void Element::detach() {
   GuiRegistry& registry = *m_registry;
   FYRNE_ASSERT(!registry.any_of<Tags::Removed>(m_entity));
   registry.emplace<Tags::Removed>(m_entity);
+  detail::releaseOverlays(*this);
+  if (registry.any_of<Tags::Focused>(m_entity)) {
+    parent().focus(registry.any_of<Tags::FocusVisible>(m_entity));
+  }
   if (registry.any_of<detail::ContextSignals>(m_entity)) {
     detail::releaseContexts(*this);
   }

@@ -8,7 +8,7 @@ namespace fyrne::gui::detail {
 
 // On an overlay root: its anchor, whose contexts it inherits, and whether it is modal. On an
 // anchor and its ancestors: the overlay roots that must go when the element goes (sorted).
-// So far only the contexts read it; overlays come with focus and tab order.
+// The overlays remove themselves when the element is detached (Element::detach).
 struct DependencyState {
   GuiEntity anchor = kNullEntity;
   bool modal = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fyrne/SystemContext.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/detail/GuiEntity.h>
 
@@ -15,17 +16,23 @@ namespace fyrne::gui::detail {
 // A window's DOM: it owns the GUI registry that all the window's elements live in, and puts
 // into the registry's context the entity storage, the window's document, the globals table,
 // the element id index and the style index, whose target sets it keeps in step with the
-// StyleTargetState components. It creates the document root element (tagged as
-// a tree root, with an empty root state). The storage must outlive the DOM.
+// StyleTargetState components, and the window's system context. It creates the document root
+// element with its layer "#body" (the tags "#root" and "#modal" must be registered). The
+// storage and the context's services must outlive the DOM.
 class Dom {
 public:
-  explicit Dom(Storage* storage);
+  // A DOM of a window of the System that `context` describes.
+  explicit Dom(const SystemContext& context);
+  // A DOM without a System (tests): only the storage.
+  explicit Dom(Storage* storage) : Dom(SystemContext{.storage = storage}) {}
   Dom(const Dom&) = delete;
   Dom& operator=(const Dom&) = delete;
   ~Dom();
 
   const Element& root() const noexcept { return m_root; }
   GuiRegistry& registry() noexcept { return *m_registry; }
+  // The window's system context; its services are null for a DOM without a System.
+  static const SystemContext& systemContext(const GuiRegistry& registry);
 
   // The style element of the name, created empty and indexed when missing; its "id" is set to
   // the name when it has none.

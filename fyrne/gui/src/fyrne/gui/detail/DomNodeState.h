@@ -16,4 +16,10 @@ struct DomNodeState {
   std::int32_t childCount = 0;
 };
 
+// The DOM parent of an element; kNullEntity when it has none or no DOM links.
+inline GuiEntity domParentOf(const GuiRegistry& registry, GuiEntity entity) {
+  const auto* node = registry.try_get<DomNodeState>(entity);
+  return node != nullptr ? node->parent : kNullEntity;
+}
+
 }  // namespace fyrne::gui::detail

@@ -1,6 +1,8 @@
 #include "fyrne/gui/detail/YogaNodeState.h"
 
 #include <fyrne/Assert.h>
+#include <fyrne/StringId.h>
+#include <fyrne/gui/Length.h>
 
 #include <fyrne/gui/ElementPrototype.h>
 
@@ -123,10 +125,74 @@ void YogaNodeState::installLayouterCallbacks(bool measure, bool baseline) {
 
 bool YogaNodeState::needsLayout() const { return YGNodeIsDirty(m_node) || YGNodeGetHasNewLayout(m_node); }
 
-// Layout props arrive with the layout code; until then every prop is left to the defaults.
-void YogaNodeState::applyProp(const Element&, PropId, const Any&) {}
+namespace {
 
-void YogaNodeState::resetProp(const Element&, PropId) {}
+using SizeSetter = void (*)(YGNodeRef node, float points);
+using KeywordSetter = void (*)(YGNodeRef node);
+
+// The Yoga setters of one size prop. This Yoga has no stretch, fit-content or max-content
+// sizes: those units, and auto where Yoga has no auto (the limits), give undefined.
+struct SizeStyle {
+  PropId id;
+  SizeSetter points;
+  SizeSetter percent;
+  KeywordSetter autoSize;  // null for the limits
+};
+
+template <StringId Name>
+constexpr auto kSizeProp = static_cast<PropId>(Name.value);
+
+const SizeStyle kSizeStyles[] = {
+    {kSizeProp<"width">, &YGNodeStyleSetWidth, &YGNodeStyleSetWidthPercent, &YGNodeStyleSetWidthAuto},
+    {kSizeProp<"height">, &YGNodeStyleSetHeight, &YGNodeStyleSetHeightPercent, &YGNodeStyleSetHeightAuto},
+    {kSizeProp<"minWidth">, &YGNodeStyleSetMinWidth, &YGNodeStyleSetMinWidthPercent, nullptr},
+    {kSizeProp<"minHeight">, &YGNodeStyleSetMinHeight, &YGNodeStyleSetMinHeightPercent, nullptr},
+    {kSizeProp<"maxWidth">, &YGNodeStyleSetMaxWidth, &YGNodeStyleSetMaxWidthPercent, nullptr},
+    {kSizeProp<"maxHeight">, &YGNodeStyleSetMaxHeight, &YGNodeStyleSetMaxHeightPercent, nullptr},
+};
+
+const SizeStyle* findSizeStyle(PropId id) {
+  for (const SizeStyle& style : kSizeStyles) {
+    if (style.id == id) {
+      return &style;
+    }
+  }
+  return nullptr;
+}
+
+void applySize(const SizeStyle& style, YGNodeRef node, Length length) {
+  if (length.unit == Length::Unit::kPoints) {
+    style.points(node, length.value);
+  } else if (length.unit == Length::Unit::kPercentage) {
+    style.percent(node, length.value);
+  } else if (length.unit == Length::Unit::kAuto && style.autoSize != nullptr) {
+    style.autoSize(node);
+  } else {
+    style.points(node, YGUndefined);  // Yoga stores a NaN as undefined
+  }
+}
+
+}  // namespace
+
+// The size props reach the node here; the other layout props come with the layout code and
+// are left to Yoga's defaults until then.
+void YogaNodeState::applyProp(const Element& element, PropId id, const Any& value) {
+  const SizeStyle* style = findSizeStyle(id);
+  if (style == nullptr || !element.isValid()) {
+    return;
+  }
+  const Length length = value.tryConvert<Length>().value_or(Length{});
+  applySize(*style, element.registry()->get_or_emplace<YogaNodeState>(element.entity()).node(), length);
+}
+
+void YogaNodeState::resetProp(const Element& element, PropId id) {
+  const SizeStyle* style = findSizeStyle(id);
+  if (style == nullptr || !element.isValid()) {
+    return;
+  }
+  const Length reset{0.0f, style->autoSize != nullptr ? Length::Unit::kAuto : Length::Unit::kUndefined};
+  applySize(*style, element.registry()->get_or_emplace<YogaNodeState>(element.entity()).node(), reset);
+}
 
 void YogaNodeState::installDirtiedCallback() { YGNodeSetDirtiedFunc(m_node, &onNodeDirtied); }
 

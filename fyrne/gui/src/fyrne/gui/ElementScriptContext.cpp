@@ -1,0 +1,59 @@
+#include <fyrne/ActionRunner.h>
+#include <fyrne/Assert.h>
+#include <fyrne/Logger.h>
+#include <fyrne/TypeInfo.h>
+#include <fyrne/gui/Element.h>
+#include <fyrne/gui/actions/BindGuiScriptState.h>
+#include <fyrne/script/Sandbox.h>
+#include <fyrne/script/ScriptBindings.h>
+#include <fyrne/script/ScriptState.h>
+
+#include "fyrne/gui/detail/ContextSignals.h"
+#include "fyrne/gui/detail/ContextSourceState.h"
+#include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/GuiScriptBindings.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace fyrne::gui {
+
+Result<ElementContextWrapper<ScriptElementContext>*> Element::createScriptContext(const Element& element) {
+  if (!element.isValid()) {
+    return Error("Element is invalid!");
+  }
+  const TypeId type = typeInfo<ScriptElementContext>().id;
+  FYRNE_ASSERT(type != TypeId{}, "Context is not a valid type");
+  const SystemContext& system = detail::Dom::systemContext(*element.registry());
+  if (system.actionRunner == nullptr || system.storage == nullptr || system.resources == nullptr ||
+      system.eventManager == nullptr || system.undoManager == nullptr) {
+    return Error("The element's window has no system");
+  }
+
+  detail::GuiRegistry& registry = *element.registry();
+  auto& types = registry.get_or_emplace<detail::ContextSourceState>(element.entity()).types;
+  const auto at = std::lower_bound(types.begin(), types.end(), type);
+  const bool inserted = at == types.end() || *at != type;
+  if (inserted) {
+    types.insert(at, type);
+  }
+
+  std::shared_ptr<script::ScriptState> state = script::bindScriptStateWithSystemContext(system, getLogger("gui"));
+  detail::registerGuiScriptBindings(*state, element);
+  static_cast<void>(system.actionRunner->run(Any(actions::BindGuiScriptState{state.get()})));
+  script::sandbox(state->L());
+  script::sandboxThread(state->L());
+
+  auto& wrapper = registry.get_or_emplace<ElementContextWrapper<ScriptElementContext>>(element.entity());
+  wrapper.value.state = std::move(state);
+
+  Element provider = element;
+  if (inserted) {
+    provider.setContextSource(element.entity(), type);
+  } else {
+    provider.publishContextSource(element.entity(), type);
+  }
+  return &registry.get<ElementContextWrapper<ScriptElementContext>>(element.entity());
+}
+
+}  // namespace fyrne::gui
