@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,17 +16,34 @@
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
 #include "fyrne/ModuleInfo.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/SparseRegistry.h"
+#include "fyrne/TypeCategory.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/Array.h"
+#include "fyrne/audio/AudioBackendConfig.h"
+#include "fyrne/audio/AudioBackendStatus.h"
 #include "fyrne/audio/AudioChannelLayout.h"
 #include "fyrne/audio/AudioChannelType.h"
+#include "fyrne/audio/AudioDeviceDetails.h"
+#include "fyrne/audio/AudioDeviceType.h"
 #include "fyrne/audio/AudioFileDetails.h"
 #include "fyrne/audio/AudioFileMetaData.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/audio/AudioFileType.h"
 #include "fyrne/audio/AudioFileUCSData.h"
 #include "fyrne/audio/AudioSampleType.h"
+#include "fyrne/audio/Sound.h"
+#include "fyrne/audio/SoundLoadStrategy.h"
+#include "fyrne/audio/SoundSource.h"
+#include "fyrne/audio/SoundState.h"
+#include "fyrne/audio/actions/CreateAudioFilePeakData.h"
+#include "fyrne/audio/actions/CreateSound.h"
+#include "fyrne/audio/actions/CreateSoundSource.h"
+#include "fyrne/audio/actions/GetBackendConfig.h"
+#include "fyrne/audio/actions/GetBackendStatus.h"
+#include "fyrne/audio/actions/SetBackendConfig.h"
 #include "support/AudioTypesFixture.h"
 
 namespace fyrne::audio {
@@ -47,21 +66,50 @@ std::optional<std::string> labelOf(const Attributes& group, std::uint32_t key) {
   return std::nullopt;
 }
 
-// Every audio type in registration order with its id, full name, category, flags and parent,
+// The twenty audio types in registration order, with the layout enum the file details register
+// inside them.
+std::vector<std::reference_wrapper<const TypeInfo>> registrationOrder() {
+  return {
+      typeInfo<AudioBackendStatus>(),
+      typeInfo<AudioDeviceType>(),
+      typeInfo<AudioSampleType>(),
+      typeInfo<AudioFileType>(),
+      typeInfo<AudioFilePeakData>(),
+      typeInfo<AudioBackendConfig>(),
+      typeInfo<AudioDeviceDetails>(),
+      typeInfo<AudioFileDetails>(),
+      typeInfo<AudioChannelLayout>(),
+      typeInfo<AudioFileMetaData>(),
+      typeInfo<AudioFileUCSData>(),
+      typeInfo<SoundState>(),
+      typeInfo<SoundLoadStrategy>(),
+      typeInfo<SoundSource>(),
+      typeInfo<Sound>(),
+      typeInfo<actions::GetBackendStatus>(),
+      typeInfo<actions::GetBackendConfig>(),
+      typeInfo<actions::SetBackendConfig>(),
+      typeInfo<actions::CreateSoundSource>(),
+      typeInfo<actions::CreateAudioFilePeakData>(),
+      typeInfo<actions::CreateSound>(),
+  };
+}
+
+// Every audio type in registration order with its id, full name, flags, parent and result type,
 // then its fields in binding order (index, name, value type, full name, transient/read-only/
 // optional). Ids are written out, not recomputed, so a change of the id hash shows here.
 TEST_F(AudioTypesTest, GoldenListingInRegistrationOrder) {
-  const std::vector<std::reference_wrapper<const TypeInfo>> catalogue = {
-      typeInfo<AudioSampleType>(),   typeInfo<AudioFileType>(),     typeInfo<AudioFilePeakData>(),
-      typeInfo<AudioFileDetails>(),  typeInfo<AudioChannelLayout>(), typeInfo<AudioFileMetaData>(),
-      typeInfo<AudioFileUCSData>(),  typeInfo<AudioChannelType>(),   typeInfo<Array<AudioChannelType>>(),
-  };
+  // The channel type follows the twenty, registered last while "audio" binds.
+  std::vector<std::reference_wrapper<const TypeInfo>> catalogue = registrationOrder();
+  catalogue.emplace_back(typeInfo<AudioChannelType>());
   std::string listing;
   for (const TypeInfo& type : catalogue) {
     listing += fmt::format("{} {:#010x} {} {:#x}", type.name, static_cast<std::uint32_t>(type.id), type.fullName,
                            type.flags);
     if (type.parentType != nullptr && type.parentType->isValid()) {
       listing += fmt::format(" parent={}", type.parentType->name);
+    }
+    if (type.resultType != nullptr && type.resultType->isValid()) {
+      listing += fmt::format(" result={}", type.resultType->name);
     }
     listing += "\n";
     for (const FieldInfo* field : type.fields) {
@@ -70,12 +118,27 @@ TEST_F(AudioTypesTest, GoldenListingInRegistrationOrder) {
     }
   }
   EXPECT_EQ(listing,
+            "AudioBackendStatus 0x10be17d6 audio.primitives.AudioBackendStatus 0x8\n"
+            "AudioDeviceType 0xa74a3f3e audio.primitives.AudioDeviceType 0x8\n"
             "AudioSampleType 0x22e9877e audio.primitives.AudioSampleType 0x8\n"
             "AudioFileType 0xaf944e92 audio.primitives.AudioFileType 0x8\n"
             "AudioFilePeakData 0x74383839 audio.primitives.AudioFilePeakData 0x2\n"
             "  0 channelCount UInt32 audio.primitives.AudioFilePeakData.channelCount ---\n"
             "  1 framesPerValue UInt32 audio.primitives.AudioFilePeakData.framesPerValue ---\n"
             "  2 forceCompression Bool audio.primitives.AudioFilePeakData.forceCompression ---\n"
+            "AudioBackendConfig 0x56963c9a audio.model.AudioBackendConfig 0x2\n"
+            "  0 inputDevice AudioDeviceDetails audio.model.AudioBackendConfig.inputDevice -ro\n"
+            "  1 outputDevice AudioDeviceDetails audio.model.AudioBackendConfig.outputDevice -ro\n"
+            "  2 sampleRate UInt32 audio.model.AudioBackendConfig.sampleRate -r-\n"
+            "  3 bufferSize UInt32 audio.model.AudioBackendConfig.bufferSize -r-\n"
+            "  4 outputChannelCount UInt32 audio.model.AudioBackendConfig.outputChannelCount -r-\n"
+            "  5 inputChannelCount UInt32 audio.model.AudioBackendConfig.inputChannelCount -r-\n"
+            "AudioDeviceDetails 0xd5787ac4 audio.model.AudioDeviceDetails 0x2\n"
+            "  0 id UInt32 audio.model.AudioDeviceDetails.id tr-\n"
+            "  1 name String audio.model.AudioDeviceDetails.name -r-\n"
+            "  2 isDefault Bool audio.model.AudioDeviceDetails.isDefault -r-\n"
+            "  3 isPhysical Bool audio.model.AudioDeviceDetails.isPhysical -r-\n"
+            "  4 deviceType AudioDeviceType audio.model.AudioDeviceDetails.deviceType tr-\n"
             "AudioFileDetails 0x6ea566a0 audio.model.AudioFileDetails 0x2\n"
             "  0 fileType AudioFileType audio.model.AudioFileDetails.fileType ---\n"
             "  1 sampleRate UInt32 audio.model.AudioFileDetails.sampleRate ---\n"
@@ -105,19 +168,52 @@ TEST_F(AudioTypesTest, GoldenListingInRegistrationOrder) {
             "  7 category StringView audio.model.AudioFileUCSData.category tro\n"
             "  8 subCategory StringView audio.model.AudioFileUCSData.subCategory tro\n"
             "  9 vendorName StringView audio.model.AudioFileUCSData.vendorName tro\n"
-            "AudioChannelType 0x7fed317f audio.primitives.AudioChannelType 0x8\n"
-            "AudioChannelTypeArray 0x9ee33fa6 AudioChannelTypeArray 0x800\n");
+            "SoundState 0x68529442 audio.model.SoundState 0x2\n"
+            "  0 sampleRate UInt32 audio.model.SoundState.sampleRate -r-\n"
+            "  1 channelCount UInt32 audio.model.SoundState.channelCount -r-\n"
+            "  2 frameCount UInt64 audio.model.SoundState.frameCount -ro\n"
+            "  3 framePosition UInt64 audio.model.SoundState.framePosition ---\n"
+            "  4 isPlaying Bool audio.model.SoundState.isPlaying ---\n"
+            "  5 gain Float32 audio.model.SoundState.gain ---\n"
+            "  6 pitch Float32 audio.model.SoundState.pitch ---\n"
+            "  7 pan Float32 audio.model.SoundState.pan ---\n"
+            "SoundLoadStrategy 0xaf3857fc audio.primitives.SoundLoadStrategy 0x8\n"
+            "SoundSource 0xc6e917ec audio.primitives.SoundSource 0x3\n"
+            "Sound 0x662c9831 audio.primitives.Sound 0x2\n"
+            "GetBackendStatus 0xad644ef4 audio.actions.GetBackendStatus 0x96 result=AudioBackendStatus\n"
+            "GetBackendConfig 0xaaa5c524 audio.actions.GetBackendConfig 0x96 result=AudioBackendConfig\n"
+            "SetBackendConfig 0x8bb1c478 audio.actions.SetBackendConfig 0xf2\n"
+            "  0 config AudioBackendConfig audio.actions.SetBackendConfig.config ---\n"
+            "  1 prepare Bool audio.actions.SetBackendConfig.prepare ---\n"
+            "CreateSoundSource 0x610e2990 audio.actions.CreateSoundSource 0xd3 result=SoundSource\n"
+            "CreateAudioFilePeakData 0x47bf26dd audio.actions.CreateAudioFilePeakData 0xd2 result=AudioFilePeakData\n"
+            "  0 sourcePath Path audio.actions.CreateAudioFilePeakData.sourcePath ---\n"
+            "  1 maxResolution UInt32 audio.actions.CreateAudioFilePeakData.maxResolution ---\n"
+            "  2 forceCompression Bool audio.actions.CreateAudioFilePeakData.forceCompression ---\n"
+            "CreateSound 0x76fb52ad audio.actions.CreateSound 0xd2 result=Sound\n"
+            "  0 path Path audio.actions.CreateSound.path ---\n"
+            "  1 loadStrategy SoundLoadStrategy audio.actions.CreateSound.loadStrategy ---\n"
+            "AudioChannelType 0x7fed317f audio.primitives.AudioChannelType 0x8\n");
 
   // The module lists the same types, by category, in the same order; the full names find them.
   const ModuleInfo& module = *typeInfo<AudioFileType>().module;
   EXPECT_EQ(module.name, "audio");
-  EXPECT_EQ(module.primitives, (std::vector<const TypeInfo*>{&typeInfo<AudioSampleType>(), &typeInfo<AudioFileType>(),
-                                                             &typeInfo<AudioFilePeakData>(),
-                                                             &typeInfo<AudioChannelLayout>(),
-                                                             &typeInfo<AudioChannelType>()}));
-  EXPECT_EQ(module.models, (std::vector<const TypeInfo*>{&typeInfo<AudioFileDetails>(), &typeInfo<AudioFileMetaData>(),
-                                                         &typeInfo<AudioFileUCSData>()}));
-  EXPECT_TRUE(module.actions.empty());
+  std::vector<const TypeInfo*> primitives;
+  std::vector<const TypeInfo*> models;
+  std::vector<const TypeInfo*> actionTypes;
+  for (const TypeInfo& type : catalogue) {
+    EXPECT_EQ(type.module, &module) << type.name;
+    EXPECT_EQ(type.fullName.find("unknown"), std::string_view::npos) << type.fullName;
+    switch (type.category) {
+      case TypeCategory::kPrimitive: primitives.push_back(&type); break;
+      case TypeCategory::kModel: models.push_back(&type); break;
+      case TypeCategory::kAction: actionTypes.push_back(&type); break;
+      default: ADD_FAILURE() << type.name;
+    }
+  }
+  EXPECT_EQ(module.primitives, primitives);
+  EXPECT_EQ(module.models, models);
+  EXPECT_EQ(module.actions, actionTypes);
   for (const TypeInfo& type : catalogue) {
     EXPECT_EQ(&db().findType(type.fullName), &type) << type.fullName;
     for (const FieldInfo* field : type.fields) {
@@ -139,7 +235,8 @@ TEST_F(AudioTypesTest, ChannelTypesRegisterWhileAudioBinds) {
   db().setFrozen(false);
 }
 
-// The enums' names and their display texts: only the file type carries labels.
+// The enums' names and their display texts: every value has its own attribute group, in value
+// order; only the back-end status and the file type carry labels.
 TEST_F(AudioTypesTest, EnumValuesAndLabels) {
   struct Case {
     const TypeInfo& type;
@@ -147,10 +244,16 @@ TEST_F(AudioTypesTest, EnumValuesAndLabels) {
     std::string labels;
   };
   const Case cases[] = {
+      {typeInfo<AudioBackendStatus>(), "0=kActive 1=kSuspended 2=kInactive 3=kUninitialized 4=kUnavailable",
+       "Active Suspended Inactive Uninitialized Unavailable"},
+      {typeInfo<AudioDeviceType>(), "0=kUnknown 1=kAudioInput 2=kAudioOutput", "- - -"},
       {typeInfo<AudioSampleType>(), "0=kUnknown 1=kInt 2=kFloat", "- - -"},
       {typeInfo<AudioFileType>(), "0=kUnknown 1=kWav 2=kFlac 3=kOgg 4=kMp3 5=kOpus", "Unknown WAV FLAC OGG MP3 Opus"},
       {typeInfo<AudioChannelLayout>(), "0=kUnknown 1=kMono 2=kStereo 3=k2_1 4=k3_0 5=kQuad 6=k5_0 7=k5_1 8=k6_1 9=k7_1",
        "- - - - - - - - - -"},
+      {typeInfo<SoundLoadStrategy>(),
+       "0=kAuto 1=kLoad 2=kLoadAsync 3=kLoadDecoded 4=kLoadDecodedAsync 5=kStream 6=kStreamUnknownSize",
+       "- - - - - - -"},
       {typeInfo<AudioChannelType>(),
        "0=kNone 1=kMono 2=kFrontLeft 3=kFrontRight 4=kFrontCenter 5=kLFE 6=kBackLeft 7=kBackRight 8=kFrontLeftCenter "
        "9=kFrontRightCenter 10=kBackCenter 11=kSideLeft 12=kSideRight 13=kTopCenter 14=kTopFrontLeft "
@@ -164,10 +267,14 @@ TEST_F(AudioTypesTest, EnumValuesAndLabels) {
     std::string values;
     std::string labels;
     const std::vector<std::uint32_t>& list = c.type.functions->getEnumValues();
-    for (std::uint32_t value : list) {
+    const std::vector<Attributes::ChildEntry>& groups = c.type.meta->children();
+    ASSERT_EQ(groups.size(), list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::uint32_t value = list[i];
       const char* separator = value == 0 ? "" : " ";
       values += fmt::format("{}{}={}", separator, value, c.type.functions->getEnumName(value));
-      labels += separator + labelOf(c.type.meta->findChild(value), StringId{"value_label"}).value_or("-");
+      EXPECT_EQ(groups[i].key, value);
+      labels += separator + labelOf(groups[i].group, StringId{"value_label"}).value_or("-");
     }
     EXPECT_EQ(values, c.values);
     EXPECT_EQ(labels, c.labels);
@@ -176,74 +283,253 @@ TEST_F(AudioTypesTest, EnumValuesAndLabels) {
 }
 
 TEST_F(AudioTypesTest, TypeLabelsAndDescriptions) {
-  struct Case {
-    const TypeInfo& type;
-    std::optional<std::string> label;
-    std::optional<std::string> description;
-  };
-  const Case cases[] = {
-      {typeInfo<AudioSampleType>(), std::nullopt, std::nullopt},
-      {typeInfo<AudioFileType>(), "Audio file format", std::nullopt},
-      {typeInfo<AudioFilePeakData>(), "Audio file peak data", "Compact waveform peak cache for display purposes"},
-      {typeInfo<AudioFileDetails>(), std::nullopt, std::nullopt},
-      {typeInfo<AudioFileMetaData>(), std::nullopt, std::nullopt},
-      {typeInfo<AudioFileUCSData>(), std::nullopt, std::nullopt},
-      {typeInfo<AudioChannelType>(), "Audio Channel Type", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type.name);
-    EXPECT_EQ(labelOf(*c.type.meta, 0xd1b237fc), c.label);
-    EXPECT_EQ(labelOf(*c.type.meta, 0x5369aeb7), c.description);
+  std::string attributes;
+  for (const TypeInfo& type : registrationOrder()) {
+    const std::optional<std::string> label = labelOf(*type.meta, 0xd1b237fc);
+    const std::optional<std::string> description = labelOf(*type.meta, 0x5369aeb7);
+    if (label || description) {
+      attributes += fmt::format("{}: {} / {}\n", type.name, label.value_or("-"), description.value_or("-"));
+    }
   }
+  EXPECT_EQ(attributes,
+            "AudioBackendStatus: Audio backend status / -\n"
+            "AudioFileType: Audio file format / -\n"
+            "AudioFilePeakData: Audio file peak data / Compact waveform peak cache for display purposes\n"
+            "AudioChannelType: Audio Channel Type / -\n");
   EXPECT_EQ(static_cast<std::uint32_t>(StringId{"value_label"}), 0xe5b81d17u);
 }
 
 // Text and numbers into the enums: the exact name, the name without "k" in any case, or a
-// decimal number of a value; integers of the four widths within the values.
+// decimal number of a value (leading blanks skipped, reading stops at a non-digit); integers of
+// the four widths within the values.
 TEST_F(AudioTypesTest, EnumsConvertFromTextAndIntegers) {
   struct Case {
-    const char* trace;
     Any source;
     const TypeInfo& type;
     std::optional<std::uint32_t> expected;
   };
+  const TypeInfo& strategy = typeInfo<SoundLoadStrategy>();
+  const TypeInfo& status = typeInfo<AudioBackendStatus>();
   const Case cases[] = {
-      {"exact name", Any(std::string("kOpus")), typeInfo<AudioFileType>(), 5},
-      {"caseless without k", Any(std::string("FLAC")), typeInfo<AudioFileType>(), 2},
-      {"k in lower case", Any(std::string("kmp3")), typeInfo<AudioFileType>(), std::nullopt},
-      {"number with blanks", Any(std::string("  3")), typeInfo<AudioFileType>(), 3},
-      {"number past the last", Any(std::string("6")), typeInfo<AudioFileType>(), std::nullopt},
-      {"empty text", Any(std::string()), typeInfo<AudioFileType>(), std::nullopt},
-      {"uint32", Any(2u), typeInfo<AudioSampleType>(), 2},
-      {"uint32 past the last", Any(3u), typeInfo<AudioSampleType>(), std::nullopt},
-      {"int64 negative", Any(-1LL), typeInfo<AudioSampleType>(), std::nullopt},
-      {"uint64", Any(9ULL), typeInfo<AudioChannelLayout>(), 9},
-      {"int32 past the last", Any(10), typeInfo<AudioChannelLayout>(), std::nullopt},
-      {"layout name", Any(std::string("k5_1")), typeInfo<AudioChannelLayout>(), 7},
+      {Any(std::string("kStream")), strategy, 5},
+      {Any(std::string("Stream")), strategy, 5},
+      {Any(std::string("stream")), strategy, 5},
+      {Any(std::string("STREAM")), strategy, 5},
+      {Any(std::string("5")), strategy, 5},
+      {Any(std::string("  5")), strategy, 5},
+      {Any(std::string("5x")), strategy, 5},
+      {Any(std::string("kstream")), strategy, std::nullopt},
+      {Any(std::string()), strategy, std::nullopt},
+      {Any(std::string("7")), strategy, std::nullopt},
+      {Any(std::string("-1")), strategy, std::nullopt},
+      {Any(std::string("kOpus")), typeInfo<AudioFileType>(), 5},
+      {Any(std::string("FLAC")), typeInfo<AudioFileType>(), 2},
+      {Any(std::string("6")), typeInfo<AudioFileType>(), std::nullopt},
+      {Any(std::string("k5_1")), typeInfo<AudioChannelLayout>(), 7},
+      {Any(std::string("audioOutput")), typeInfo<AudioDeviceType>(), 2},
+      {Any(-1LL), status, std::nullopt},
+      {Any(5u), status, std::nullopt},
+      {Any(4ULL), status, 4},
+      {Any(4), status, 4},
+      {Any(2u), typeInfo<AudioSampleType>(), 2},
+      {Any(3u), typeInfo<AudioSampleType>(), std::nullopt},
+      {Any(10), typeInfo<AudioChannelLayout>(), std::nullopt},
+      {Any(2.0), strategy, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.trace);
+    SCOPED_TRACE(fmt::format("{} from {} {}", c.type.name, c.source.type().name,
+                             c.source.tryConvert<std::string>().value_or("?")));
     const Any converted = c.type.functions->convertFrom(c.source);
     if (!c.expected) {
       EXPECT_TRUE(converted.empty());
+      EXPECT_FALSE(converted.type().isValid());
       continue;
     }
     ASSERT_EQ(&converted.type(), &c.type);
     EXPECT_EQ(converted.tryConvert<unsigned int>(), c.expected);
   }
-  EXPECT_EQ(Any(AudioFileType::kWav).tryConvert<std::string>(), "kWav");
+
+  // Out: the name, or the number of a value that has none; every value to the four integers.
+  EXPECT_EQ(Any(SoundLoadStrategy::kStream).tryConvert<std::string>(), "kStream");
   EXPECT_EQ(Any(static_cast<AudioFileType>(9)).tryConvert<std::string>(), "9");
+  EXPECT_TRUE(typeInfo<AudioFileType>().functions->getEnumName(9).empty());
+  for (const TypeInfo& type : registrationOrder()) {
+    if (!type.isEnum()) {
+      continue;
+    }
+    SCOPED_TRACE(type.name);
+    for (std::uint32_t value : type.functions->getEnumValues()) {
+      const Any held = type.functions->convertFrom(Any(value));
+      ASSERT_EQ(&held.type(), &type);
+      EXPECT_EQ(held.tryConvert<int>(), static_cast<int>(value));
+      EXPECT_EQ(held.tryConvert<unsigned int>(), value);
+      EXPECT_EQ(held.tryConvert<long long>(), static_cast<long long>(value));
+      EXPECT_EQ(held.tryConvert<unsigned long long>(), static_cast<unsigned long long>(value));
+    }
+  }
+}
+
+template <typename... T>
+std::vector<Any> emptyOptionalsOf() {
+  return {Any(std::optional<T>())...};
+}
+
+// The table entries of every audio type: create-default, equals, less and hash where the type has
+// them. An Any holding an empty optional of a type is no value of it for any entry.
+TEST_F(AudioTypesTest, OperationsOfEveryType) {
+  const TypeInfo* enums[] = {&typeInfo<AudioBackendStatus>(), &typeInfo<AudioDeviceType>(),
+                             &typeInfo<AudioSampleType>(),    &typeInfo<AudioFileType>(),
+                             &typeInfo<AudioChannelLayout>(), &typeInfo<SoundLoadStrategy>()};
+  for (const TypeInfo* type : enums) {
+    const Any made = type->functions->factory();
+    ASSERT_EQ(&made.type(), type);
+    EXPECT_EQ(made.tryConvert<unsigned int>(), 0u) << type->name;
+  }
+  struct Made {
+    const TypeInfo& type;
+    Any expected;
+  };
+  SoundState state;
+  state.gain = 1.0f;
+  state.pitch = 1.0f;
+  const Made records[] = {
+      {typeInfo<AudioFilePeakData>(), Any(AudioFilePeakData{})},
+      {typeInfo<AudioBackendConfig>(), Any(AudioBackendConfig{})},
+      {typeInfo<AudioDeviceDetails>(), Any(AudioDeviceDetails{})},
+      {typeInfo<AudioFileDetails>(), Any(AudioFileDetails{})},
+      {typeInfo<AudioFileMetaData>(), Any(AudioFileMetaData{})},
+      {typeInfo<AudioFileUCSData>(), Any(AudioFileUCSData{})},
+      {typeInfo<SoundState>(), Any(state)},
+      {typeInfo<SoundSource>(), Any(SoundSource{})},
+      {typeInfo<Sound>(), Any(Sound{})},
+  };
+  for (const Made& c : records) {
+    SCOPED_TRACE(c.type.name);
+    const Any made = c.type.functions->factory();
+    ASSERT_EQ(&made.type(), &c.type);
+    EXPECT_TRUE(made.equals(c.expected));
+  }
+  const Any config = typeInfo<AudioBackendConfig>().functions->factory();
+  EXPECT_FALSE(config.equals(Any(AudioBackendConfig::defaultConfig()))) << "the empty configuration, not the default";
+  EXPECT_TRUE(typeInfo<Sound>().functions->factory().tryGet<Sound>()->empty());
+  const Any peakAction = typeInfo<actions::CreateAudioFilePeakData>().functions->factory();
+  ASSERT_NE(peakAction.tryGet<actions::CreateAudioFilePeakData>(), nullptr);
+  EXPECT_EQ(peakAction.tryGet<actions::CreateAudioFilePeakData>()->maxResolution, 1024u);
+  EXPECT_EQ(peakAction.tryGet<actions::CreateAudioFilePeakData>()->maxChannelCount, 8u);
+  EXPECT_FALSE(peakAction.tryGet<actions::CreateAudioFilePeakData>()->forceCompression);
+  const Any setConfig = typeInfo<actions::SetBackendConfig>().functions->factory();
+  ASSERT_NE(setConfig.tryGet<actions::SetBackendConfig>(), nullptr);
+  EXPECT_EQ(setConfig.tryGet<actions::SetBackendConfig>()->config, AudioBackendConfig{});
+
+  // Handles compare and hash by entity alone, whichever registry they lead into.
+  detail::AudioRegistry first;
+  detail::AudioRegistry second;
+  const auto entity = [](std::uint32_t id) { return static_cast<detail::AudioEntity>(id); };
+  SoundState noisy;
+  noisy.gain = std::numeric_limits<float>::quiet_NaN();
+  SoundState left;
+  left.pan = -0.0f;
+  SoundState streamed;
+  streamed.frameCount = 44100;
+  AudioFileDetails negativeZero;
+  negativeZero.durationSeconds = -0.0;
+  struct Pair {
+    const char* trace;
+    Any a;
+    Any b;
+    bool equal;
+  };
+  const Pair pairs[] = {
+      {"empty sounds", Any(Sound{}), Any(Sound{}), true},
+      {"one id in two registries", Any(Sound(&first, entity(7))), Any(Sound(&second, entity(7))), true},
+      {"two ids", Any(Sound(&first, entity(7))), Any(Sound(&first, entity(8))), false},
+      {"an empty and a live sound", Any(Sound{}), Any(Sound(&first, entity(7))), false},
+      {"a source and a sound", Any(SoundSource(&first, entity(7))), Any(Sound(&first, entity(7))), false},
+      {"sources with one id", Any(SoundSource(&first, entity(7))), Any(SoundSource(nullptr, entity(7))), true},
+      {"NaN gain", Any(noisy), Any(noisy), false},
+      {"-0.0 pan", Any(left), Any(SoundState{}), true},
+      {"-0.0 duration", Any(negativeZero), Any(AudioFileDetails{}), true},
+      {"frame count set and empty", Any(streamed), Any(SoundState{}), false},
+      {"engaged optional and value", Any(std::optional<SoundState>(streamed)), Any(streamed), true},
+      {"enum and its number", Any(SoundLoadStrategy::kStream), Any(5u), false},
+  };
+  for (const Pair& c : pairs) {
+    SCOPED_TRACE(c.trace);
+    EXPECT_EQ(c.a.type().functions->equals(c.a, c.b), c.equal);
+  }
+  const Any sound = Any(Sound(&first, entity(7)));
+  EXPECT_EQ(sound.hash(), Any(Sound(&second, entity(7))).hash());
+  EXPECT_EQ(sound.hash(), 0x6d3572669b2cde42u);
+  EXPECT_EQ(Any(SoundLoadStrategy::kStream).hash(), 0x2d401a55eec16520u);
+  EXPECT_EQ(typeInfo<SoundState>().functions->hash, nullptr);
+  EXPECT_EQ(typeInfo<Sound>().functions->less, nullptr);
+
+  // less of an enum: the lesser value, and a side without a value of the type orders first.
+  const auto less = typeInfo<SoundLoadStrategy>().functions->less;
+  EXPECT_TRUE(less(Any(SoundLoadStrategy::kAuto), Any(SoundLoadStrategy::kStream)));
+  EXPECT_FALSE(less(Any(SoundLoadStrategy::kAuto), Any()));
+  EXPECT_TRUE(less(Any(), Any(SoundLoadStrategy::kAuto)));
+
+  const std::vector<Any> empties =
+      emptyOptionalsOf<AudioBackendStatus, AudioDeviceType, AudioSampleType, AudioFileType, AudioFilePeakData,
+                       AudioBackendConfig, AudioDeviceDetails, AudioFileDetails, AudioChannelLayout, AudioFileMetaData,
+                       AudioFileUCSData, SoundState, SoundLoadStrategy, SoundSource, Sound, actions::GetBackendStatus,
+                       actions::GetBackendConfig, actions::SetBackendConfig, actions::CreateSoundSource,
+                       actions::CreateAudioFilePeakData, actions::CreateSound>();
+  for (const Any& empty : empties) {
+    const TypeFunctions& functions = *empty.type().functions;
+    SCOPED_TRACE(empty.type().name);
+    EXPECT_FALSE(functions.hasValue(empty));
+    if (functions.equals != nullptr) {
+      EXPECT_FALSE(functions.equals(empty, empty));
+    }
+    if (functions.less != nullptr) {
+      EXPECT_TRUE(functions.less(empty, functions.factory()));
+      EXPECT_FALSE(functions.less(functions.factory(), empty));
+    }
+  }
+  EXPECT_EQ(empties.size(), registrationOrder().size());
 }
 
 // The setters take the field's own type (or an engaged optional of it); enum fields also take a
-// UInt32 within their values. Nothing else is converted, and a refused value changes nothing.
+// UInt32 within their values; optional fields are cleared by an empty Any or an empty optional.
+// Nothing else is converted, and a refused value changes nothing. A device name keeps at most
+// 255 bytes and never half a character.
 TEST_F(AudioTypesTest, FieldSettersAcceptOnlyTheirTypes) {
   struct Case {
     const char* field;
     Any value;
-    std::optional<Any> stored;  // what the field holds afterwards; none: refused
+    std::optional<Any> stored;  // the field afterwards, the empty Any for no value; none: refused
+    Any record = Any();         // the record set; the type's default when empty
   };
+  AudioDeviceDetails speakers;
+  speakers.name = "Speakers";
+  AudioBackendConfig withOutput = AudioBackendConfig::defaultConfig();
+  SoundState streamed;
+  streamed.frameCount = 96000;
+  const std::string ascii254(254, 'n');
   const Case cases[] = {
+      {"audio.model.AudioDeviceDetails.name", Any(std::string(300, 'n')), Any(std::string(255, 'n'))},
+      {"audio.model.AudioDeviceDetails.name", Any(std::string(255, 'n')), Any(std::string(255, 'n'))},
+      {"audio.model.AudioDeviceDetails.name", Any(ascii254 + "\xC3\xA9"), Any(ascii254)},
+      {"audio.model.AudioDeviceDetails.name", Any(ascii254 + "\xE2\x82\xAC"), Any(ascii254)},
+      {"audio.model.AudioDeviceDetails.name", Any(std::optional<std::string>("Speakers")), Any(std::string("Speakers"))},
+      {"audio.model.AudioDeviceDetails.deviceType", Any(2u), Any(AudioDeviceType::kAudioOutput)},
+      {"audio.model.AudioDeviceDetails.deviceType", Any(3u), std::nullopt},
+      {"audio.model.AudioDeviceDetails.id", Any(7), std::nullopt},
+      {"audio.model.AudioBackendConfig.outputDevice", Any(), Any(), Any(withOutput)},
+      {"audio.model.AudioBackendConfig.outputDevice", Any(std::optional<AudioDeviceDetails>()), Any(), Any(withOutput)},
+      {"audio.model.AudioBackendConfig.outputDevice", Any(2u), std::nullopt, Any(withOutput)},
+      {"audio.model.AudioBackendConfig.inputDevice", Any(speakers), Any(std::optional<AudioDeviceDetails>(speakers))},
+      {"audio.model.AudioBackendConfig.sampleRate", Any(std::optional<unsigned int>()), std::nullopt},
+      {"audio.model.AudioBackendConfig.sampleRate", Any(std::optional<unsigned int>(48000)), Any(48000u)},
+      {"audio.model.SoundState.frameCount", Any(44100ULL), Any(std::optional<unsigned long long>(44100))},
+      {"audio.model.SoundState.frameCount", Any(), Any(), Any(streamed)},
+      {"audio.model.SoundState.sampleRate", Any(44100.0f), std::nullopt},
+      {"audio.model.SoundState.gain", Any(0.5f), Any(0.5f)},
+      {"audio.actions.CreateSound.loadStrategy", Any(5u), Any(SoundLoadStrategy::kStream)},
+      {"audio.actions.CreateSound.loadStrategy", Any(7u), std::nullopt},
+      {"audio.actions.SetBackendConfig.config", Any(withOutput), Any(withOutput)},
       {"audio.model.AudioFileDetails.fileType", Any(4u), Any(AudioFileType::kMp3)},
       {"audio.model.AudioFileDetails.fileType", Any(6u), std::nullopt},
       {"audio.model.AudioFileDetails.fileType", Any(1), std::nullopt},
@@ -269,11 +555,13 @@ TEST_F(AudioTypesTest, FieldSettersAcceptOnlyTheirTypes) {
     SCOPED_TRACE(fmt::format("{} <- {}", c.field, c.value.type().name));
     const FieldInfo& field = db().getField(c.field);
     ASSERT_TRUE(field.isValid());
-    Any record = field.ownerType->functions->factory();
+    Any record = c.record.empty() ? field.ownerType->functions->factory() : c.record;
     const Any before = record;
     Any value = c.value;
     EXPECT_EQ(field.functions->setter(record, value), c.stored.has_value());
-    if (c.stored) {
+    if (c.stored && c.stored->empty()) {
+      EXPECT_FALSE(field.functions->hasValue(record));
+    } else if (c.stored) {
       EXPECT_EQ(field.functions->getter(record), *c.stored);
     } else {
       EXPECT_EQ(record, before);
@@ -283,6 +571,34 @@ TEST_F(AudioTypesTest, FieldSettersAcceptOnlyTheirTypes) {
   Any metaData{AudioFileMetaData{}};
   Any mp3(4u);
   EXPECT_FALSE(db().getField("audio.model.AudioFileDetails.fileType").functions->setter(metaData, mp3));
+}
+
+// Saved data leaves out what only a device list can tell: an entry comes back with id 0 and
+// kUnknown, which makes the configuration unequal to the one written; an absent device is not
+// written at all.
+TEST_F(AudioTypesTest, SavedDeviceEntriesLeaveOutListedFacts) {
+  AudioBackendConfig config;
+  config.outputDevice = AudioDeviceDetails{0x5eed, "Speakers", true, true, AudioDeviceType::kAudioOutput};
+  config.bufferSize = 256;
+  auto written = Serializer{}.toJson(Any(config));
+  ASSERT_TRUE(written) << written.error().message();
+  const auto keysOf = [](const nlohmann::json& object) {
+    std::string keys;
+    for (const auto& [key, value] : object.items()) {
+      keys += key + " ";
+    }
+    return keys;
+  };
+  EXPECT_EQ(keysOf(**written), "bufferSize inputChannelCount outputChannelCount outputDevice sampleRate ");
+  EXPECT_EQ(keysOf((*written)->at("outputDevice")), "isDefault isPhysical name ");
+  auto read = Serializer{}.fromJson(*written, typeInfo<AudioBackendConfig>());
+  ASSERT_TRUE(read) << read.error().message();
+  ASSERT_NE(read->tryGet<AudioBackendConfig>(), nullptr);
+  const AudioBackendConfig& back = *read->tryGet<AudioBackendConfig>();
+  EXPECT_NE(back, config);
+  config.outputDevice->id = 0;
+  config.outputDevice->deviceType = AudioDeviceType::kUnknown;
+  EXPECT_EQ(back, config);
 }
 
 // Optional texts: an empty Any or an empty optional clears, an empty text is a value. The
@@ -321,7 +637,9 @@ TEST_F(AudioTypesTest, SecondRegistrationAddsNothing) {
   const std::size_t fields = typeInfo<AudioFileUCSData>().fields.size();
   ASSERT_TRUE(db().bindModule<SecondAudioModuleTag>("audio", [](TypeDb& typeDb) { registerTypes(typeDb); }));
   EXPECT_EQ(typeInfo<AudioFileUCSData>().fields.size(), fields);
-  EXPECT_EQ(typeInfo<AudioFileType>().module->primitives.size(), 5u);
+  EXPECT_EQ(typeInfo<AudioFileType>().module->primitives.size(), 10u);
+  EXPECT_EQ(typeInfo<AudioFileType>().module->models.size(), 6u);
+  EXPECT_EQ(typeInfo<AudioFileType>().module->actions.size(), 6u);
   EXPECT_EQ(typeInfo<AudioFileType>().meta->children().size(), 6u);
 }
 

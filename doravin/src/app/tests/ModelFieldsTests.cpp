@@ -28,7 +28,10 @@
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/audio/AudioBackendConfig.h"
+#include "fyrne/audio/AudioDeviceDetails.h"
 #include "support/AppTypesFixture.h"
+#include "support/AudioTypesFixture.h"
+#include "support/TypeListing.h"
 
 namespace qeth::app {
 namespace {
@@ -199,6 +202,44 @@ TEST_F(ModelFieldsTest, AudioConfigIsReplacedWholeAndOnlyByAConfiguration) {
   auto written = fyrne::Serializer{}.toJson(owner);
   ASSERT_TRUE(written) << written.error().message();
   EXPECT_EQ((*written)->dump(), "{}");
+}
+
+// The audio module names the configuration type that the settings used first, in place: binding
+// "audio" after "app" or before it gives the same named types. Then saved settings carry the
+// chosen device, without what only a device list can tell (its id and direction).
+TEST_F(ModelFieldsTest, AudioConfigIsSavedOnceTheAudioModuleIsBound) {
+  const auto listAudioConfig = [] {
+    EXPECT_EQ(field("app.model.AudioSettings.config").type, &typeInfo<AudioBackendConfig>());
+    return testing::listType(typeInfo<AudioBackendConfig>()) + testing::listType(typeInfo<AudioDeviceDetails>());
+  };
+  fyrne::audio::testing::bindAudioTypes(db());
+  const std::string audioAfterApp = listAudioConfig();
+  EXPECT_EQ(typeInfo<AudioBackendConfig>().fullName, "audio.model.AudioBackendConfig");
+  EXPECT_EQ(typeInfo<AudioDeviceDetails>().fullName, "audio.model.AudioDeviceDetails");
+
+  AudioSettings settings;
+  settings.config.outputDevice = AudioDeviceDetails{0x5eed, "Speakers", false, true,
+                                                    fyrne::audio::AudioDeviceType::kAudioOutput};
+  settings.config.sampleRate = 48000;
+  auto written = fyrne::Serializer{}.toJson(Any(settings));
+  ASSERT_TRUE(written) << written.error().message();
+  EXPECT_EQ((*written)->dump(),
+            R"({"config":{"bufferSize":0,"inputChannelCount":0,"outputChannelCount":2,)"
+            R"("outputDevice":{"isDefault":false,"isPhysical":true,"name":"Speakers"},"sampleRate":48000}})");
+  auto read = fyrne::Serializer{}.fromJson(*written, typeInfo<AudioSettings>());
+  ASSERT_TRUE(read) << read.error().message();
+  ASSERT_NE(read->tryGet<AudioSettings>(), nullptr);
+  AudioSettings expected = settings;
+  expected.config.outputDevice->id = 0;
+  expected.config.outputDevice->deviceType = fyrne::audio::AudioDeviceType::kUnknown;
+  EXPECT_EQ(read->tryGet<AudioSettings>()->config, expected.config);
+
+  fyrne::TypeDb::resetForTesting();
+  fyrne::detail::bindModuleTypes<fyrne::core::CoreModule>();
+  fyrne::detail::bindModuleTypes<fyrne::net::NetModule>();
+  fyrne::audio::testing::bindAudioTypes(db());
+  fyrne::detail::bindModuleTypes<AppModule>();
+  EXPECT_EQ(listAudioConfig(), audioAfterApp);
 }
 
 }  // namespace

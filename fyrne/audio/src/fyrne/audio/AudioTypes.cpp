@@ -7,18 +7,59 @@
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
+#include "fyrne/audio/AudioBackendConfig.h"
+#include "fyrne/audio/AudioBackendStatus.h"
 #include "fyrne/audio/AudioChannelLayout.h"
 #include "fyrne/audio/AudioChannelType.h"
+#include "fyrne/audio/AudioDeviceDetails.h"
+#include "fyrne/audio/AudioDeviceType.h"
 #include "fyrne/audio/AudioFileDetails.h"
 #include "fyrne/audio/AudioFileMetaData.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/audio/AudioFileType.h"
 #include "fyrne/audio/AudioFileUCSData.h"
 #include "fyrne/audio/AudioSampleType.h"
+#include "fyrne/audio/Sound.h"
+#include "fyrne/audio/SoundLoadStrategy.h"
+#include "fyrne/audio/SoundSource.h"
+#include "fyrne/audio/SoundState.h"
+#include "fyrne/audio/actions/CreateAudioFilePeakData.h"
+#include "fyrne/audio/actions/CreateSound.h"
+#include "fyrne/audio/actions/CreateSoundSource.h"
+#include "fyrne/audio/actions/GetBackendConfig.h"
+#include "fyrne/audio/actions/GetBackendStatus.h"
+#include "fyrne/audio/actions/SetBackendConfig.h"
 
 namespace fyrne::audio {
 
 namespace {
+
+void registerBackendStatus(TypeDb& db) {
+  db.registerEnum<AudioBackendStatus>("AudioBackendStatus",
+                                      {
+                                          {AudioBackendStatus::kActive, "kActive"},
+                                          {AudioBackendStatus::kSuspended, "kSuspended"},
+                                          {AudioBackendStatus::kInactive, "kInactive"},
+                                          {AudioBackendStatus::kUninitialized, "kUninitialized"},
+                                          {AudioBackendStatus::kUnavailable, "kUnavailable"},
+                                      },
+                                      [](TypeBuilder<AudioBackendStatus>& t) {
+                                        t.meta().setString(kTypeLabelKey, "Audio backend status");
+                                        t.valueLabel(AudioBackendStatus::kActive, "Active");
+                                        t.valueLabel(AudioBackendStatus::kSuspended, "Suspended");
+                                        t.valueLabel(AudioBackendStatus::kInactive, "Inactive");
+                                        t.valueLabel(AudioBackendStatus::kUninitialized, "Uninitialized");
+                                        t.valueLabel(AudioBackendStatus::kUnavailable, "Unavailable");
+                                      });
+}
+
+void registerDeviceType(TypeDb& db) {
+  db.registerEnum<AudioDeviceType>("AudioDeviceType", {
+                                                          {AudioDeviceType::kUnknown, "kUnknown"},
+                                                          {AudioDeviceType::kAudioInput, "kAudioInput"},
+                                                          {AudioDeviceType::kAudioOutput, "kAudioOutput"},
+                                                      });
+}
 
 void registerSampleType(TypeDb& db) {
   db.registerEnum<AudioSampleType>("AudioSampleType", {
@@ -61,6 +102,29 @@ void registerPeakData(TypeDb& db) {
   const TypeInfo& type = typeInfo<AudioFilePeakData>();
   db.setFunction(type, &TypeFunctions::toJson, &AudioFilePeakData::toJson);
   db.setFunction(type, &TypeFunctions::fromJson, &AudioFilePeakData::fromJson);
+}
+
+// The configuration and its device entries come from the back end or the saved settings; a
+// script reads them but builds none from a table. The back end's id and direction of a listed
+// device are not saved.
+void registerDeviceConfiguration(TypeDb& db) {
+  constexpr FieldOptions kReadOnly = FieldOptions::kReadOnly;
+  constexpr FieldOptions kListedOnly = FieldOptions::kReadOnly | FieldOptions::kTransient;
+  db.registerModel<AudioBackendConfig>("AudioBackendConfig", [](TypeBuilder<AudioBackendConfig>& t) {
+    t.bindField<&AudioBackendConfig::inputDevice>("inputDevice", kReadOnly);
+    t.bindField<&AudioBackendConfig::outputDevice>("outputDevice", kReadOnly);
+    t.bindField<&AudioBackendConfig::sampleRate>("sampleRate", kReadOnly);
+    t.bindField<&AudioBackendConfig::bufferSize>("bufferSize", kReadOnly);
+    t.bindField<&AudioBackendConfig::outputChannelCount>("outputChannelCount", kReadOnly);
+    t.bindField<&AudioBackendConfig::inputChannelCount>("inputChannelCount", kReadOnly);
+  });
+  db.registerModel<AudioDeviceDetails>("AudioDeviceDetails", [](TypeBuilder<AudioDeviceDetails>& t) {
+    t.bindField<&AudioDeviceDetails::id>("id", kListedOnly);
+    t.bindConstrainedField<&AudioDeviceDetails::name, &AudioDeviceDetails::limitName>("name", kReadOnly);
+    t.bindField<&AudioDeviceDetails::isDefault>("isDefault", kReadOnly);
+    t.bindField<&AudioDeviceDetails::isPhysical>("isPhysical", kReadOnly);
+    t.bindField<&AudioDeviceDetails::deviceType>("deviceType", kListedOnly);
+  });
 }
 
 void registerFileDetails(TypeDb& db) {
@@ -120,6 +184,65 @@ void registerFileUcsData(TypeDb& db) {
   });
 }
 
+// The engine reads the playback settings; the format facts come from the sound's data.
+void registerSoundState(TypeDb& db) {
+  constexpr FieldOptions kReadOnly = FieldOptions::kReadOnly;
+  db.registerModel<SoundState>("SoundState", [](TypeBuilder<SoundState>& t) {
+    t.bindField<&SoundState::sampleRate>("sampleRate", kReadOnly);
+    t.bindField<&SoundState::channelCount>("channelCount", kReadOnly);
+    t.bindField<&SoundState::frameCount>("frameCount", kReadOnly);
+    t.bindField<&SoundState::framePosition>("framePosition");
+    t.bindField<&SoundState::isPlaying>("isPlaying");
+    t.bindField<&SoundState::gain>("gain");
+    t.bindField<&SoundState::pitch>("pitch");
+    t.bindField<&SoundState::pan>("pan");
+  });
+}
+
+void registerLoadStrategy(TypeDb& db) {
+  db.registerEnum<SoundLoadStrategy>("SoundLoadStrategy",
+                                     {
+                                         {SoundLoadStrategy::kAuto, "kAuto"},
+                                         {SoundLoadStrategy::kLoad, "kLoad"},
+                                         {SoundLoadStrategy::kLoadAsync, "kLoadAsync"},
+                                         {SoundLoadStrategy::kLoadDecoded, "kLoadDecoded"},
+                                         {SoundLoadStrategy::kLoadDecodedAsync, "kLoadDecodedAsync"},
+                                         {SoundLoadStrategy::kStream, "kStream"},
+                                         {SoundLoadStrategy::kStreamUnknownSize, "kStreamUnknownSize"},
+                                     });
+}
+
+// Handles live only while the engine does, so a source is never saved; a sound travels in
+// results and script values.
+void registerHandles(TypeDb& db) {
+  db.registerPrimitive<SoundSource>("SoundSource", TypeOptions::kTransient);
+  db.registerPrimitive<Sound>("Sound");
+}
+
+// Every audio action may run nested on a worker thread.
+void registerActions(TypeDb& db) {
+  using namespace actions;
+  constexpr TypeOptions kWorker = TypeOptions::kWorkerSafe;
+  db.registerAction<GetBackendStatus>("GetBackendStatus", kWorker);
+  db.registerAction<GetBackendConfig>("GetBackendConfig", kWorker);
+  db.registerAction<SetBackendConfig>("SetBackendConfig", kWorker, [](TypeBuilder<SetBackendConfig>& t) {
+    t.bindField<&SetBackendConfig::config>("config");
+    t.bindField<&SetBackendConfig::prepare>("prepare");
+  });
+  // Built in code from a path and a strategy; no fields, never saved.
+  db.registerAction<CreateSoundSource>("CreateSoundSource", kWorker | TypeOptions::kTransient);
+  db.registerAction<CreateAudioFilePeakData>("CreateAudioFilePeakData", kWorker,
+                                             [](TypeBuilder<CreateAudioFilePeakData>& t) {
+                                               t.bindField<&CreateAudioFilePeakData::sourcePath>("sourcePath");
+                                               t.bindField<&CreateAudioFilePeakData::maxResolution>("maxResolution");
+                                               t.bindField<&CreateAudioFilePeakData::forceCompression>(
+                                                   "forceCompression");
+                                             });
+  db.registerAction<CreateSound>("CreateSound", kWorker, [](TypeBuilder<CreateSound>& t) {
+    t.bindField<&CreateSound::path>("path");
+    t.bindField<&CreateSound::loadStrategy>("loadStrategy");
+  });
+
 void registerChannelType(TypeDb& db) {
   using enum AudioChannelType;
   db.registerEnum<AudioChannelType>(
@@ -174,12 +297,19 @@ void registerChannelType(TypeDb& db) {
 }  // namespace
 
 void registerTypes(TypeDb& db) {
+  registerBackendStatus(db);
+  registerDeviceType(db);
   registerSampleType(db);
   registerFileType(db);
   registerPeakData(db);
+  registerDeviceConfiguration(db);
   registerFileDetails(db);
   registerFileMetaData(db);
   registerFileUcsData(db);
+  registerSoundState(db);
+  registerLoadStrategy(db);
+  registerHandles(db);
+  registerActions(db);
   registerChannelType(db);
 }
 
