@@ -283,8 +283,10 @@ TEST_F(AudioTypesTest, EnumValuesAndLabels) {
 }
 
 TEST_F(AudioTypesTest, TypeLabelsAndDescriptions) {
+  std::vector<std::reference_wrapper<const TypeInfo>> types = registrationOrder();
+  types.emplace_back(typeInfo<AudioChannelType>());
   std::string attributes;
-  for (const TypeInfo& type : registrationOrder()) {
+  for (const TypeInfo& type : types) {
     const std::optional<std::string> label = labelOf(*type.meta, 0xd1b237fc);
     const std::optional<std::string> description = labelOf(*type.meta, 0x5369aeb7);
     if (label || description) {

@@ -242,6 +242,7 @@ void registerActions(TypeDb& db) {
     t.bindField<&CreateSound::path>("path");
     t.bindField<&CreateSound::loadStrategy>("loadStrategy");
   });
+}
 
 void registerChannelType(TypeDb& db) {
   using enum AudioChannelType;
