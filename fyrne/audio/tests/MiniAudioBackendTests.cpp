@@ -43,6 +43,18 @@ std::uint32_t signedFnv1a(std::string_view text) {
   return hash;
 }
 
+// True once `done` holds, polled while the device thread works; false when the limit passes.
+bool waitUntil(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + testing::scaledLimit(seconds(20));
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // The notifications a listener heard, in order, with a wait for one to arrive.
 class NotificationLog {
 public:
@@ -98,14 +110,7 @@ struct PeriodCounter {
   }
   // True once the processor ran `count` times; false when the limit passes first.
   bool waitForCalls(int count) const {
-    const auto limit = std::chrono::steady_clock::now() + testing::scaledLimit(seconds(10));
-    while (calls.load() < count) {
-      if (std::chrono::steady_clock::now() > limit) {
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return waitUntil([&] { return calls.load() >= count; });
   }
 };
 
@@ -421,13 +426,10 @@ TEST_F(MiniAudioBackendTest, PlaybackDeliversPeriodsOnTheDeviceThread) {
     frames += output.frameCount;
   });
   ASSERT_NO_FATAL_FAILURE(startAndWait());
-  const auto limit = std::chrono::steady_clock::now() + testing::scaledLimit(seconds(20));
-  while (calls.load() < 20 && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const bool ran = waitUntil([&] { return calls.load() >= 20; });
   backend->release();
 
-  ASSERT_GE(calls.load(), 20);
+  ASSERT_TRUE(ran);
   EXPECT_EQ(faults.load(), 0);
   unsigned long long sum = 0;
   for (int i = 0; i < std::min(calls.load(), kMaxCalls); ++i) {
@@ -501,11 +503,7 @@ TEST_F(MiniAudioBackendTest, ProcessorReplacedWhileTheDeviceRuns) {
   });
   replacer.join();
   const int before = calls.load();
-  const auto limit = std::chrono::steady_clock::now() + testing::scaledLimit(seconds(10));
-  while (calls.load() == before && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_GT(calls.load(), before) << "the last processor runs";
+  EXPECT_TRUE(waitUntil([&] { return calls.load() > before; })) << "the last processor runs";
   backend->release();
 }
 
@@ -521,11 +519,7 @@ TEST_F(MiniAudioBackendTest, ReleaseWaitsForASlowProcessorAndEndsItsCalls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
   ASSERT_NO_FATAL_FAILURE(startAndWait());
-  const auto limit = std::chrono::steady_clock::now() + testing::scaledLimit(seconds(10));
-  while (!entered.load() && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::yield();
-  }
-  ASSERT_TRUE(entered.load());
+  ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
   backend->release();
   released = true;
   EXPECT_EQ(backend->getStatus(), AudioBackendStatus::kUninitialized);

@@ -214,8 +214,13 @@ void MiniAudioBackend::Pimpl::keepDeviceNumbers(ma_device_type type) {
   m_playbackChannels.store(playback ? m_device.playback.channels : 0);
   m_captureChannels.store(capture ? m_device.capture.channels : 0);
   m_sampleRate.store(m_device.sampleRate);
-  m_bufferSize.store(std::max(playback ? m_device.playback.internalPeriodSizeInFrames : 0,
-                              capture ? m_device.capture.internalPeriodSizeInFrames : 0));
+  // The larger internal period; but the callback's fixed-size block is counted at our rate and
+  // may exceed it when the library converts the rate or the driver rounds the period, and
+  // processors size their buffers from this number.
+  m_bufferSize.store(std::max({playback ? m_device.playback.internalPeriodSizeInFrames : 0,
+                               capture ? m_device.capture.internalPeriodSizeInFrames : 0,
+                               playback ? m_device.playback.intermediaryBufferCap : 0,
+                               capture ? m_device.capture.intermediaryBufferCap : 0}));
 }
 
 void MiniAudioBackend::Pimpl::clearDeviceNumbers() {
