@@ -8,18 +8,19 @@
 
 namespace fyrne::audio {
 
-// The audio back end over miniaudio. Without a processor the device plays silence; without a
-// playback device (none selected) start opens nothing and the system stays silent.
+// The audio back end over miniaudio. Without a processor the device plays silence; with no
+// device selected start opens nothing and the system stays silent.
 //
 // Threads: the operations may be called from any thread; the processor runs on the library's
 // device thread; library notifications (kStarted, kStopped, kUnlocked) arrive on whichever
 // thread the library reports from, kInitialized on the thread of start and kReleased on the
-// thread of release. Listeners may call getChannelCount, getSampleRate and getBufferSize
-// (they take no lock); from a library notification they must not call the other operations,
-// which may be waiting for the device thread that delivers it. The locks are described with
-// the private part.
+// thread of release. The processor and the listener may call getChannelCount, getSampleRate
+// and getBufferSize (they take no lock) but no other operation: release may be holding its
+// locks while it waits for the device thread they run on. The locks are described with the
+// private part.
 class MiniAudioBackend final : public AudioBackend {
 public:
+  // Declared here so that tests can make one and call its data callback directly.
   struct Pimpl;
 
   // A back end over the library's default list of back ends (on Linux PulseAudio, ALSA,

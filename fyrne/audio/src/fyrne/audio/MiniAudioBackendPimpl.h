@@ -28,13 +28,14 @@ namespace fyrne::audio {
 // release stops the device before it takes the data lock, and no code holds the listener lock
 // while a library function waits for the device thread.
 //
-// The device's channel counts, sample rate and period are kept aside as atomics, set under the
+// The device's channel counts, sample rate and buffer size are kept aside as atomics, set under the
 // API lock when the device opens (before kInitialized) and cleared when it closes, so that
 // getChannelCount, getSampleRate and getBufferSize answer without a lock from any thread.
 struct MiniAudioBackend::Pimpl {
 public:
   // Initialises the listing context over `backends` tried in order, or over the library's
-  // default list when empty. A failed context leaves the status kUnavailable.
+  // default list when absent; an empty list names none. A failed context leaves the status
+  // kUnavailable.
   explicit Pimpl(std::optional<std::vector<ma_backend>> backends);
   // Releases once more (kReleased) and closes the context.
   ~Pimpl();
