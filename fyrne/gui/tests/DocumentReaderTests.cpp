@@ -170,6 +170,25 @@ TEST_F(DocumentReaderTest, BadContentIsNamedWithItsLine) {
       << "the global before the bad one is set";
 }
 
+TEST_F(DocumentReaderTest, SingleEntryReadersNameWhatTheyRefuse) {
+  Serializer serializer({}, nullptr);
+  ASSERT_TRUE(serializer.parse("<GuiDocument>\n<!-- c -->\n<style id=\"s\"/>\n<global id=\"g\">1</global></GuiDocument>"));
+  const tinyxml2::XMLNode* comment = serializer.root()->FirstChild();
+  const tinyxml2::XMLNode* style = serializer.root()->FirstChildElement("style");
+  const tinyxml2::XMLNode* global = serializer.root()->FirstChildElement("global");
+  const Element box = Element::create(&registry(), testing::kBoxTag);
+  const auto message = [](const auto& result) { return result ? std::string() : std::string(result.error().message()); };
+  EXPECT_EQ(message(Serializer::readGlobal(document(), nullptr)), "Not a valid xml element");
+  EXPECT_EQ(message(Serializer::readGlobal(document(), comment)), "Not a valid xml element, line 2");
+  EXPECT_EQ(message(Serializer::readGlobal(document(), style)), "Invalid tag in global set, line 3");
+  EXPECT_EQ(message(Serializer::readStyle(document(), global)), "Invalid tag in style set, line 4");
+  EXPECT_EQ(message(Serializer::readStyle(document(), comment)), "Not a valid xml element, line 2");
+  EXPECT_EQ(message(Serializer::readElement(box, comment)), "Not a valid xml element, line 2");
+  EXPECT_EQ(message(Serializer::applyAttributes(box, comment)), "Not a valid xml element");
+  EXPECT_EQ(message(Serializer::readGlobal(Document(), global)), "") << "a gone window takes nothing";
+  EXPECT_EQ(message(Serializer::readStyle(Document(), style)), "Missing id prop in style definition, line 3");
+}
+
 TEST_F(DocumentReaderTest, ElementsBeforeABadOneStayInTheTree) {
   Serializer serializer({}, nullptr);
   ASSERT_TRUE(serializer.parse(R"(<GuiDocument><ElementTree>

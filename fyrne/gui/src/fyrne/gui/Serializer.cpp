@@ -59,6 +59,21 @@ const char* attributeValue(const tinyxml2::XMLElement& element, const char* name
   return nullptr;
 }
 
+// The node as an element, named `name` when one is given (a "global" or "style" of its set).
+Result<const tinyxml2::XMLElement*> entryElement(const tinyxml2::XMLNode* node, const char* name) {
+  if (node == nullptr) {
+    return Error("Not a valid xml element");
+  }
+  const tinyxml2::XMLElement* element = node->ToElement();
+  if (element == nullptr) {
+    return Error("Not a valid xml element, line {}", node->GetLineNum());
+  }
+  if (name != nullptr && !nameIs(*element, name)) {
+    return Error("Invalid tag in {} set, line {}", name, element->GetLineNum());
+  }
+  return element;
+}
+
 // The first child of the root named `section`, each child of it named `entry` passed to read.
 template <typename Read>
 Result<Nothing> applySection(const tinyxml2::XMLElement* root, const char* section, const char* entry, Read read) {
@@ -144,16 +159,11 @@ const tinyxml2::XMLElement* Serializer::elementTree() const {
 }
 
 Result<Nothing> Serializer::readGlobal(const Document& document, const tinyxml2::XMLNode* node) {
-  if (node == nullptr) {
-    return Error("Not a valid xml element");
+  Result<const tinyxml2::XMLElement*> entry = entryElement(node, "global");
+  if (!entry) {
+    return entry.error();
   }
-  const tinyxml2::XMLElement* element = node->ToElement();
-  if (element == nullptr) {
-    return Error("Not a valid xml element, line {}", node->GetLineNum());
-  }
-  if (!nameIs(*element, "global")) {
-    return Error("Invalid tag in global set, line {}", element->GetLineNum());
-  }
+  const tinyxml2::XMLElement* element = *entry;
   const char* name = attributeValue(*element, "id");
   if (name == nullptr) {
     return Error("Missing id in global definition, line {}", element->GetLineNum());
@@ -170,16 +180,11 @@ Result<Nothing> Serializer::readGlobal(const Document& document, const tinyxml2:
 }
 
 Result<Element> Serializer::readStyle(const Document& document, const tinyxml2::XMLNode* node) {
-  if (node == nullptr) {
-    return Error("Not a valid xml element");
+  Result<const tinyxml2::XMLElement*> entry = entryElement(node, "style");
+  if (!entry) {
+    return entry.error();
   }
-  const tinyxml2::XMLElement* element = node->ToElement();
-  if (element == nullptr) {
-    return Error("Not a valid xml element, line {}", node->GetLineNum());
-  }
-  if (!nameIs(*element, "style")) {
-    return Error("Invalid tag in style set, line {}", element->GetLineNum());
-  }
+  const tinyxml2::XMLElement* element = *entry;
   const char* name = attributeValue(*element, "id");
   Element style = name != nullptr ? document.getStyle(name) : Element{};
   if (!style.isValid()) {
@@ -187,9 +192,9 @@ Result<Element> Serializer::readStyle(const Document& document, const tinyxml2::
   }
   // A style defined again keeps only the props of its new definition.
   std::vector<PropId> earlier;
-  for (const Element::PropEntry& entry : style.ownProps()) {
-    if (entry.id != kProp<"id">) {
-      earlier.push_back(entry.id);
+  for (const Element::PropEntry& prop : style.ownProps()) {
+    if (prop.id != kProp<"id">) {
+      earlier.push_back(prop.id);
     }
   }
   for (PropId id : earlier) {
@@ -237,13 +242,11 @@ Result<Nothing> Serializer::applyAttributes(const Element& element, const tinyxm
 }
 
 Result<Nothing> Serializer::readElement(const Element& element, const tinyxml2::XMLNode* node) {
-  if (node == nullptr) {
-    return Error("Not a valid xml element");
+  Result<const tinyxml2::XMLElement*> entry = entryElement(node, nullptr);
+  if (!entry) {
+    return entry.error();
   }
-  const tinyxml2::XMLElement* xml = node->ToElement();
-  if (xml == nullptr) {
-    return Error("Not a valid xml element, line {}", node->GetLineNum());
-  }
+  const tinyxml2::XMLElement* xml = *entry;
   const GuiDb& db = GuiDb::instance();
   const ElementType& type = db.getElementType(static_cast<TagId>(textId(xml->Name())));
   if (auto applied = applyAttributes(element, xml); !applied) {
