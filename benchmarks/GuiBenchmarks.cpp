@@ -2,11 +2,13 @@
 // (counter "ratio" = ours / baseline).
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <yoga/Yoga.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -17,7 +19,10 @@
 #include "fyrne/CoreTypes.h"
 #include "fyrne/StringId.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/gui/Document.h"
+#include "fyrne/gui/DocumentLoading.h"
 #include "fyrne/gui/Element.h"
+#include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gui/ElementPrototype.h"
 #include "fyrne/gui/GuiDb.h"
@@ -27,7 +32,9 @@
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/FrameworkRecords.h"
 #include "fyrne/gui/detail/ElementSequence.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
+#include "tinyxml2.h"
 
 namespace {
 
@@ -212,5 +219,95 @@ void BM_StyleValueChangeReachesUsers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_StyleValueChangeReachesUsers)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct GuiModuleTag {};
+
+// A document of `count` elements nested three deep (each top element holds four of the middle
+// level, each of those 30 leaves), every element with five attributes: a Length, a colour, an
+// enumeration, a text and a style name; with a StyleSet of 50 styles.
+std::string generatedDocument(int count) {
+  constexpr int kStyles = 50;
+  std::string text = "<GuiDocument fyrne=\"0.2.5\">\n<StyleSet>\n";
+  for (int i = 0; i < kStyles; ++i) {
+    text += fmt::format("<style id=\"s{}\" fillColor=\"#{:02x}8040\" borderRadius=\"{}\" flexDirection=\"row\"/>\n", i,
+                        i * 5, i % 8);
+  }
+  text += "</StyleSet>\n<ElementTree>\n";
+  int made = 0;
+  const auto element = [&](bool close) {
+    text += fmt::format("<element width=\"{}%\" fillColor=\"#{:06x}\" flexDirection=\"{}\" title=\"Item {}\" style=\"s{}\"{}>\n",
+                        made % 100, made * 97 % 0xffffff, made % 2 == 0 ? "row" : "kColumn", made, made % kStyles,
+                        close ? "/" : "");
+    ++made;
+  };
+  while (made < count) {
+    element(false);
+    for (int middle = 0; middle < 4 && made < count; ++middle) {
+      element(false);
+      for (int leaf = 0; leaf < 30 && made < count; ++leaf) {
+        element(true);
+      }
+      text += "</element>\n";
+    }
+    text += "</element>\n";
+  }
+  text += "</ElementTree>\n</GuiDocument>\n";
+  return text;
+}
+
+// The same text parsed by tinyxml2, every element and attribute visited and each value
+// converted to its prop's type with the same Any::fromString.
+std::size_t parseAndConvert(const std::string& text) {
+  tinyxml2::XMLDocument xml;
+  xml.Parse(text.data(), text.size());
+  const fyrne::gui::GuiDb& db = fyrne::gui::GuiDb::instance();
+  std::size_t converted = 0;
+  const auto visit = [&](const auto& self, const tinyxml2::XMLElement* element) -> void {
+    for (; element != nullptr; element = element->NextSiblingElement()) {
+      for (const auto* attribute = element->FirstAttribute(); attribute != nullptr; attribute = attribute->Next()) {
+        const auto& prop = db.getPropType(static_cast<fyrne::gui::PropId>(fyrne::gui::detail::textId(attribute->Name())));
+        fyrne::Any value;
+        if (prop.valueType != nullptr && value.fromString(attribute->Value(), *prop.valueType)) {
+          ++converted;
+        }
+      }
+      self(self, element->FirstChildElement());
+    }
+  };
+  visit(visit, xml.FirstChildElement());
+  return converted;
+}
+
+// loadDocument of a generated document into a fresh window-less DOM, against tinyxml2 parsing
+// the same text and converting every attribute (parseAndConvert).
+void BM_LoadDocument(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  fyrne::TypeDb::resetForTesting();
+  fyrne::TypeDb::instance().bindModule<CoreModuleTag>(
+      "core", [](fyrne::TypeDb& typeDb) { fyrne::core::registerValueTypes(typeDb); });
+  fyrne::TypeDb::instance().bindModule<GuiModuleTag>("gui", [](fyrne::TypeDb& typeDb) {
+    fyrne::gui::registerGuiValueTypes(typeDb);
+    fyrne::gui::registerGuiEnums(typeDb);
+    fyrne::gui::registerGuiHandleTypes(typeDb);
+    fyrne::gui::registerGuiEvents(typeDb);
+    registerFrameworkRecords();
+  });
+  const std::string text = generatedDocument(count);
+  fyrne::bench::RatioTimer timer(state);
+  std::size_t converted = 0;
+  bool loaded = true;
+  for (auto _ : state) {
+    auto dom = std::make_unique<fyrne::gui::detail::Dom>(nullptr);
+    const fyrne::gui::Document document(*dom);
+    timer.run([&] { loaded = loaded && fyrne::gui::loadDocument(document, text, fyrne::Path(), nullptr).hasValue(); },
+              [&] { converted = parseAndConvert(text); });
+    benchmark::DoNotOptimize(converted);
+  }
+  if (!loaded || converted != static_cast<std::size_t>(count) * 5 + 50 * 4) {
+    state.SkipWithError("the document did not load or convert whole");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(PropReadTest, GlobalReferenceResolvesThroughGetPropOnly) {
   EXPECT_EQ(e.getAssignedProp(kColor).tryGet<GlobalRef>()->id, accent.id);
   EXPECT_TRUE(e.isPropSet(kColor));
 
-  registry().ctx().get<detail::GlobalTable>().values[accent.id] = Any(std::string("teal"));
+  registry().ctx().get<detail::GlobalTable>().set("accent", Any(std::string("teal")));
   EXPECT_EQ(textOf(e.getProp(kColor)), "teal");
 }
 

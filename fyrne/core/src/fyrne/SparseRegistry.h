@@ -215,8 +215,11 @@ public:
   T& add(typename Base::Registry& registry, Entity entity, Args&&... args) {
     FYRNE_ASSERT(!this->contains(entity), "the entity has this component already");
     const std::uint32_t at = static_cast<std::uint32_t>(this->m_packed.size());
-    if (at / kPageSize >= m_pages.size()) {
-      m_pages.push_back(std::allocator<T>{}.allocate(kPageSize));
+    // An empty type has no pages: every entity shares one instance.
+    if constexpr (kStoresValues) {
+      if (at / kPageSize >= m_pages.size()) {
+        m_pages.push_back(std::allocator<T>{}.allocate(kPageSize));
+      }
     }
     T* place = slot(at);
     if constexpr (std::is_aggregate_v<T>) {

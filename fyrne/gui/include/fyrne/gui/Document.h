@@ -25,6 +25,9 @@ public:
   // The style "name", or with a state word its variant "name:state", created empty when
   // missing; its "id" is set to that full name when it has none. Invalid when the DOM is gone.
   Element getStyle(std::string_view name, std::string_view state = {}) const;
+  // The element whose "id" prop was last set to `id`; invalid when none was or the DOM is gone.
+  // Entries stay when an element's id changes.
+  Element findById(std::string_view id) const;
   // Empties the document: every child of "#body" goes, then every layer above it, the topmost
   // first. Nothing when the DOM is gone.
   void clear() const;

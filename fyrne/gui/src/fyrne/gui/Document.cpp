@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <fyrne/gfx/Color4.h>
 
+#include <fyrne/Assert.h>
+
 #include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/ElementIdIndex.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/StyleIndex.h"
 
@@ -27,6 +30,17 @@ Element Document::getStyle(std::string_view name, std::string_view state) const 
   auto& registry = m_dom->registry();
   const std::uint32_t id = detail::StyleIndex::variantId(detail::textId(name), state);
   return Element{&registry, detail::StyleIndex::getNamed(registry, id, fmt::format("{}:{}", name, state))};
+}
+
+Element Document::findById(std::string_view id) const {
+  if (!isValid()) {
+    return {};
+  }
+  auto& registry = m_dom->registry();
+  const auto* index = registry.ctx().find<detail::ElementIdIndex>();
+  FYRNE_ASSERT(index != nullptr, "index != nullptr");
+  auto it = index->entities.find(detail::textId(id));
+  return it != index->entities.end() ? Element{&registry, it->second} : Element{};
 }
 
 void Document::clear() const {

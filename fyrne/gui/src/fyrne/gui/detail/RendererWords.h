@@ -23,7 +23,7 @@ const void* rendererWord(Function function) noexcept {
 }
 template <typename Function>
 Function rendererCallback(const void* word) noexcept {
-  return reinterpret_cast<Function>(word);
+  return reinterpret_cast<Function>(const_cast<void*>(word));
 }
 
 // Connects the calls of words 1 and 2 to the registry's Renderer components.

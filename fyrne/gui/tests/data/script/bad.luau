@@ -1,0 +1,2 @@
+record("bad ran")
+error("broken on purpose")
