@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -18,16 +17,6 @@ namespace fyrne::gui::detail {
 namespace {
 
 std::atomic<bool> g_dialogOpen{false};
-
-struct StarterSlot {
-  std::mutex mutex;
-  NativeDialogStarter starter = &SDL_ShowFileDialogWithProperties;
-};
-
-StarterSlot& starterSlot() {
-  static StarterSlot instance;
-  return instance;
-}
 
 // SDL's answer: a list of entries ending with null, or null for a failure.
 void SDLCALL onDialogDone(void* userdata, const char* const* entries, int /*filter*/) {
@@ -59,22 +48,8 @@ NativeDialogSlot::~NativeDialogSlot() {
   }
 }
 
-ScopedNativeDialogStarter::ScopedNativeDialogStarter(NativeDialogStarter starter) {
-  const std::scoped_lock lock(starterSlot().mutex);
-  m_previous = std::exchange(starterSlot().starter, std::move(starter));
-}
-
-ScopedNativeDialogStarter::~ScopedNativeDialogStarter() {
-  const std::scoped_lock lock(starterSlot().mutex);
-  starterSlot().starter = std::move(m_previous);
-}
-
 Result<std::vector<std::string>> showNativeDialog(SDL_FileDialogType type, SDL_PropertiesID properties) {
-  NativeDialogStarter starter;
-  {
-    const std::scoped_lock lock(starterSlot().mutex);
-    starter = starterSlot().starter;
-  }
+  const NativeDialogStarterFunction::Function starter = NativeDialogStarterFunction::current();
   NativeDialogResult state;
   std::function<void()> start = [&] { starter(type, &onDialogDone, &state, properties); };
   if (!SDL_RunOnMainThread(&runOnMainThreadCallback, &start, true)) {

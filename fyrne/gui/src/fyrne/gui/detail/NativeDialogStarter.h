@@ -3,26 +3,21 @@
 #include <SDL3/SDL_dialog.h>
 #include <SDL3/SDL_properties.h>
 
-#include <functional>
+#include "fyrne/gui/detail/ReplaceableFunction.h"
 
 namespace fyrne::gui::detail {
 
-// Shows a file dialog as SDL_ShowFileDialogWithProperties does and answers through `callback`
-// (at once or later, from any thread). Called on the main thread.
-using NativeDialogStarter =
-    std::function<void(SDL_FileDialogType type, SDL_DialogFileCallback callback, void* userdata, SDL_PropertiesID properties)>;
-
-// Puts a starter in place of SDL's for its lifetime, so that tests never open a real dialog.
-// Construct and destroy on one thread while no dialog is open.
-class ScopedNativeDialogStarter {
-public:
-  explicit ScopedNativeDialogStarter(NativeDialogStarter starter);
-  ScopedNativeDialogStarter(const ScopedNativeDialogStarter&) = delete;
-  ScopedNativeDialogStarter& operator=(const ScopedNativeDialogStarter&) = delete;
-  ~ScopedNativeDialogStarter();
-
-private:
-  NativeDialogStarter m_previous;
+// Shows a file dialog as SDL_ShowFileDialogWithProperties (the fallback) does and answers
+// through the callback, at once or later, from any thread. Called on the main thread. Tests
+// put their own in place with a ScopedNativeDialogStarter while no dialog is open, so that no
+// real dialog opens.
+struct NativeDialogStarter {
+  static constexpr auto fallback = &SDL_ShowFileDialogWithProperties;
 };
+
+using NativeDialogStarterFunction = ReplaceableFunction<
+    void(SDL_FileDialogType type, SDL_DialogFileCallback callback, void* userdata, SDL_PropertiesID properties),
+    NativeDialogStarter>;
+using ScopedNativeDialogStarter = NativeDialogStarterFunction::Scope;
 
 }  // namespace fyrne::gui::detail
