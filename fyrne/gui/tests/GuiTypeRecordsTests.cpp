@@ -126,9 +126,9 @@ TEST_F(GuiTypesTest, PrimitivesListInBindOrder) {
             "TagId StyleNameSet KeyModifier KeyCode Position EventPhase BoxKind BoxSizing MouseButton MouseCursor "
             "MouseDragMode AlignContent FlexAlign JustifyContent FlexDirection FlexWrap Display Overflow TextWrap "
             "TextAlign TextOverflow ObjectFit FontFeatures PositioningRule Tween Ease GuiDocument GuiElement");
-  EXPECT_TRUE(module.models.empty());
-  EXPECT_TRUE(module.actions.empty());
-  EXPECT_EQ(module.events.size(), 53U);
+  EXPECT_EQ(module.models.size(), 1U) << "WindowState";
+  EXPECT_EQ(module.actions.size(), 13U);
+  EXPECT_EQ(module.events.size(), 54U) << "AppStartEvent and the 53 element events";
 }
 
 // Element handles compare and hash by entity alone; document handles by the DOM they view.

@@ -1,25 +1,16 @@
 #pragma once
 
 #include "fyrne/TypeDb.h"
-#include "fyrne/gui/FrameworkRecords.h"
-#include "fyrne/gui/GuiTypes.h"
+#include "fyrne/gui/GuiModule.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gui::testing {
 
-// Stands in for the GUI module class until the module exists; its bind step registers the
-// GUI's value types, enumerations, handle types and events in this order, and fills the GUI
-// database with the framework's props and tags (once per process).
+// Binds the GUI module's types under the name "gui" without the module class, so that tests
+// of the element layer can add their own records to the same module.
 struct GuiModuleTag {};
 
-inline void registerGuiTypes(TypeDb& db) {
-  registerGuiValueTypes(db);
-  registerGuiEnums(db);
-  registerGuiHandleTypes(db);
-  registerGuiEvents(db);
-  registerFrameworkProps();
-  registerFrameworkTags();
-}
+inline void registerGuiTypes(TypeDb& db) { GuiModule::bindTypes(db); }
 
 // Every test starts with a fresh type database holding the module "core" with the core value
 // types and the module "gui" with the GUI's types, so ids and full names come out as the GUI

@@ -1,7 +1,5 @@
 #include "support/GuiStandInModule.h"
 
-#include <fmt/format.h>
-
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -12,6 +10,7 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
 #include "fyrne/gui/actions/GetUserHomePath.h"
+#include "fyrne/gui/UrlOpener.h"
 #include "fyrne/gui/actions/OpenUrl.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
@@ -33,9 +32,24 @@ Hooks& hooks() {
   return instance;
 }
 
+// The URL opener of the tests: records the address and fails when a test asked for it.
+fyrne::Result<fyrne::Nothing> recordUrl(const std::string& url) {
+  auto& state = hooks();
+  const std::scoped_lock lock(state.mutex);
+  state.openedUrls.push_back(url);
+  if (!state.openUrlFailure.empty()) {
+    return fyrne::Error(state.openUrlFailure);
+  }
+  return fyrne::Nothing{};
+}
+
 }  // namespace
 
-GuiStandInModule::GuiStandInModule() { resetHooks(); }
+GuiStandInModule::GuiStandInModule() {
+  // In place until the process ends: a module of a second System may outlive this one.
+  static const fyrne::gui::ScopedUrlOpener opener(&recordUrl);
+  resetHooks();
+}
 
 GuiStandInModule::~GuiStandInModule() { resetHooks(); }
 
@@ -91,18 +105,3 @@ void GuiStandInModule::resetHooks() {
 }
 
 }  // namespace qeth::app::testing
-
-// The body the GUI module will give this action, answered from the hooks.
-namespace fyrne::gui::actions {
-
-Result<Nothing> OpenUrl::operator()(ActionContext&) const {
-  auto& state = qeth::app::testing::hooks();
-  const std::scoped_lock lock(state.mutex);
-  state.openedUrls.push_back(url);
-  if (!state.openUrlFailure.empty()) {
-    return Error(fmt::format("Failed to open URL: {}", state.openUrlFailure));
-  }
-  return Nothing{};
-}
-
-}  // namespace fyrne::gui::actions

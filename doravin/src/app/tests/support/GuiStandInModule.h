@@ -11,8 +11,9 @@ namespace qeth::app::testing {
 
 // The module "gui" of the application's tests, until the GUI module exists: it registers the
 // GUI records the application uses (AppStartEvent, DropFileEvent, OpenUrl, GetAppSettingsPath,
-// GetUserHomePath) as the GUI module will, gives OpenUrl its body and puts the test's settings
-// folder in place of the one GetAppSettingsPath computes, through the hooks below. The hooks are process-wide;
+// GetUserHomePath) as the GUI module does, puts a URL opener in place for the rest of the
+// process that records and fails what OpenUrl hands it (no browser starts), and puts the test's settings folder in place of the one
+// GetAppSettingsPath computes, through the hooks below. The hooks are process-wide;
 // constructing or destroying the module resets them.
 class GuiStandInModule : public fyrne::Module<fyrne::StringId{"gui"}> {
 public:
@@ -31,7 +32,7 @@ public:
   // Makes OpenUrl fail with "Failed to open URL: " followed by `reason`; an empty reason lets
   // it succeed again.
   static void failOpenUrl(std::string reason);
-  // The addresses OpenUrl was given, in order, failed ones included.
+  // The addresses OpenUrl handed to the URL opener, in order, failed ones included.
   static std::vector<std::string> openedUrls();
   static void resetHooks();
 };

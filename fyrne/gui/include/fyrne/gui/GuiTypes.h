@@ -28,10 +28,17 @@ void registerGuiEnums(TypeDb& db);
 // registered after the type database is frozen, so all seven are registered here.
 void registerGuiHandleTypes(TypeDb& db);
 
+// "WindowState" (a model indexed by its name) and "AppStartEvent", with their fields.
+void registerGuiStateTypes(TypeDb& db);
+
 // The 53 GUI events in the module "gui", each with its fields, the base fields "current",
 // "target" and "phase" and its GuiEventInfo (GuiDb::registerEvent). ShowKeyboardEvent is
 // transient. Needs the handle types.
 void registerGuiEvents(TypeDb& db);
+
+// The 13 GUI actions in order; the first seven (OpenUrl to GetPlatform) may run on workers,
+// BindGuiScriptState is not serialisable.
+void registerGuiActions(TypeDb& db);
 
 // The font format ("ttf", FontFileFormat) and the image format (eight extensions,
 // ImageFileFormat) in the file format registry, once per process; needs the anonymous types.

@@ -66,8 +66,6 @@ void registerGuiEvents(TypeDb& db) {
   GuiDb::registerEvent<DocumentLoadEvent>("DocumentLoadEvent", {.bubbles = false, .cancelable = false});
   GuiDb::registerEvent<ChangeEvent>("ChangeEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<ErrorEvent>("ErrorEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<WindowCloseEvent>("WindowCloseEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<WindowResizeEvent>("WindowResizeEvent", {.bubbles = false, .cancelable = false});
   GuiDb::registerEvent<MouseEnterEvent>("MouseEnterEvent", {.bubbles = true, .cancelable = false}, [](TypeBuilder<MouseEnterEvent>& t) {
     t.bindField<&MouseEnterEvent::pos>("pos");
     t.bindField<&MouseEnterEvent::mods>("mods");
@@ -105,7 +103,15 @@ void registerGuiEvents(TypeDb& db) {
     t.bindField<&MouseDoubleClickEvent::pos>("pos");
     t.bindField<&MouseDoubleClickEvent::mods>("mods");
   });
-  GuiDb::registerEvent<WarpMouseEvent>("WarpMouseEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<DropEnterEvent>("DropEnterEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<DropMoveEvent>("DropMoveEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<DropLeaveEvent>("DropLeaveEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<DropTextEvent>("DropTextEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<DropFileEvent>("DropFileEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<TouchesBeganEvent>("TouchesBeganEvent", {.bubbles = true, .cancelable = false});
+  GuiDb::registerEvent<TouchesMovedEvent>("TouchesMovedEvent", {.bubbles = true, .cancelable = false});
+  GuiDb::registerEvent<TouchesCancelledEvent>("TouchesCancelledEvent", {.bubbles = true, .cancelable = false});
+  GuiDb::registerEvent<TouchesEndedEvent>("TouchesEndedEvent", {.bubbles = true, .cancelable = false});
   GuiDb::registerEvent<MouseDragMoveEvent>("MouseDragEvent", {.bubbles = false, .cancelable = true}, [](TypeBuilder<MouseDragMoveEvent>& t) {
     t.bindField<&MouseDragMoveEvent::pos>("pos");
     t.bindField<&MouseDragMoveEvent::delta>("delta");
@@ -148,15 +154,7 @@ void registerGuiEvents(TypeDb& db) {
     t.bindField<&MouseDragDropEvent::mods>("mods");
     t.bindField<&MouseDragDropEvent::data>("data");
   });
-  GuiDb::registerEvent<DropEnterEvent>("DropEnterEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<DropMoveEvent>("DropMoveEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<DropLeaveEvent>("DropLeaveEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<DropTextEvent>("DropTextEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<DropFileEvent>("DropFileEvent", {.bubbles = true, .cancelable = true});
-  GuiDb::registerEvent<TouchesBeganEvent>("TouchesBeganEvent", {.bubbles = true, .cancelable = false});
-  GuiDb::registerEvent<TouchesMovedEvent>("TouchesMovedEvent", {.bubbles = true, .cancelable = false});
-  GuiDb::registerEvent<TouchesCancelledEvent>("TouchesCancelledEvent", {.bubbles = true, .cancelable = false});
-  GuiDb::registerEvent<TouchesEndedEvent>("TouchesEndedEvent", {.bubbles = true, .cancelable = false});
+  GuiDb::registerEvent<WarpMouseEvent>("WarpMouseEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<KeyDownEvent>("KeyDownEvent", {.bubbles = true, .cancelable = true}, [](TypeBuilder<KeyDownEvent>& t) {
     t.bindField<&KeyDownEvent::keyCode>("keyCode");
     t.bindField<&KeyDownEvent::mods>("mods");
@@ -168,15 +166,7 @@ void registerGuiEvents(TypeDb& db) {
   GuiDb::registerEvent<TextInputEvent>("TextInputEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<TextCompositionEvent>("TextCompositionEvent", {.bubbles = true, .cancelable = false});
   GuiDb::registerEvent<TextCompositionCancelEvent>("TextCompositionCancelEvent", {.bubbles = true, .cancelable = false});
-  GuiDb::registerEvent<ShowKeyboardEvent>("ShowKeyboardEvent", {.bubbles = true, .cancelable = false}, TypeOptions::kTransient);
-  GuiDb::registerEvent<PasteClipboardDataEvent>("PasteClipboardDataEvent", {.bubbles = true, .cancelable = true}, [](TypeBuilder<PasteClipboardDataEvent>& t) {
-    t.bindField<&PasteClipboardDataEvent::data>("data");
-    t.bindField<&PasteClipboardDataEvent::mousePos>("mousePos");
-    t.bindField<&PasteClipboardDataEvent::keyMods>("keyMods");
-  });
-  GuiDb::registerEvent<StoreClipboardDataEvent>("StoreClipboardDataEvent", {.bubbles = true, .cancelable = false}, [](TypeBuilder<StoreClipboardDataEvent>& t) {
-    t.bindField<&StoreClipboardDataEvent::data>("data");
-  });
+  GuiDb::registerEvent<WindowResizeEvent>("WindowResizeEvent", {.bubbles = false, .cancelable = false});
   GuiDb::registerEvent<ElementResizeEvent>("ElementResizeEvent", {.bubbles = false, .cancelable = false}, [](TypeBuilder<ElementResizeEvent>& t) {
     t.bindField<&ElementResizeEvent::size>("size");
     t.bindField<&ElementResizeEvent::overflow>("overflow");
@@ -195,6 +185,7 @@ void registerGuiEvents(TypeDb& db) {
   GuiDb::registerEvent<BlurEvent>("BlurEvent", {.bubbles = false, .cancelable = false});
   GuiDb::registerEvent<FocusInEvent>("FocusInEvent", {.bubbles = false, .cancelable = false});
   GuiDb::registerEvent<FocusOutEvent>("FocusOutEvent", {.bubbles = false, .cancelable = false});
+  GuiDb::registerEvent<WindowCloseEvent>("WindowCloseEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<ResourceLoadedEvent>("ResourceLoadedEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<ResourceUnloadedEvent>("ResourceUnloadedEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<ResourceLoadErrorEvent>("ResourceLoadErrorEvent", {.bubbles = true, .cancelable = true}, [](TypeBuilder<ResourceLoadErrorEvent>& t) {
@@ -202,6 +193,15 @@ void registerGuiEvents(TypeDb& db) {
   });
   GuiDb::registerEvent<TableHeaderChangeEvent>("TableHeaderChangeEvent", {.bubbles = false, .cancelable = false});
   GuiDb::registerEvent<ValueChangeEvent>("ValueChangeEvent", {.bubbles = true, .cancelable = true});
+  GuiDb::registerEvent<PasteClipboardDataEvent>("PasteClipboardDataEvent", {.bubbles = true, .cancelable = true}, [](TypeBuilder<PasteClipboardDataEvent>& t) {
+    t.bindField<&PasteClipboardDataEvent::data>("data");
+    t.bindField<&PasteClipboardDataEvent::mousePos>("mousePos");
+    t.bindField<&PasteClipboardDataEvent::keyMods>("keyMods");
+  });
+  GuiDb::registerEvent<StoreClipboardDataEvent>("StoreClipboardDataEvent", {.bubbles = true, .cancelable = false}, [](TypeBuilder<StoreClipboardDataEvent>& t) {
+    t.bindField<&StoreClipboardDataEvent::data>("data");
+  });
+  GuiDb::registerEvent<ShowKeyboardEvent>("ShowKeyboardEvent", {.bubbles = true, .cancelable = false}, TypeOptions::kTransient);
 }
 
 }  // namespace fyrne::gui

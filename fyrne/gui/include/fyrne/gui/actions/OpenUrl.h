@@ -8,9 +8,11 @@
 
 namespace fyrne::gui::actions {
 
-// Hands `url` to the platform's handler for it, normally the web browser. Fails with
-// "Failed to open URL: " followed by the platform's reason. Registered as "OpenUrl", allowed on
-// a worker thread.
+// Hands `url` to the platform's handler for it (the URL opener, normally the web browser or the
+// file manager): "http", "https" and "mailto" addresses, and "file" addresses of existing
+// folders. Others fail before the opener runs with "Failed to open URL: unsupported scheme", or
+// "Failed to open URL: not a folder"; the opener's failure with "Failed to open URL: " followed
+// by its reason. Registered as "OpenUrl", allowed on a worker thread.
 struct OpenUrl {
   std::string url;
 

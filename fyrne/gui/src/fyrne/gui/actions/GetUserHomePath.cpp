@@ -3,17 +3,29 @@
 #include <memory>
 
 #include "fyrne/ActionContext.h"
+#include "fyrne/gui/actions/GetUserDocumentsPath.h"
 #include "fyrne/vfs/FileSystem.h"
 #include "fyrne/vfs/actions/VfsActions.h"
 
 namespace fyrne::gui::actions {
+namespace {
 
-Path GetUserHomePath::operator()(ActionContext& context) const {
+Path systemFolder(ActionContext& context, vfs::SystemPathKind kind) {
   const std::shared_ptr<vfs::FileSystem> fileSystem = context.run(vfs::actions::GetFileSystem{});
   if (!fileSystem) {
     return {};
   }
-  return fileSystem->getSystemPath(vfs::SystemPathKind::kUserProfile);
+  return fileSystem->getSystemPath(kind);
+}
+
+}  // namespace
+
+Path GetUserHomePath::operator()(ActionContext& context) const {
+  return systemFolder(context, vfs::SystemPathKind::kUserProfile);
+}
+
+Path GetUserDocumentsPath::operator()(ActionContext& context) const {
+  return systemFolder(context, vfs::SystemPathKind::kDocuments);
 }
 
 }  // namespace fyrne::gui::actions

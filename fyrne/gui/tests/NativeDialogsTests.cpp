@@ -1,0 +1,267 @@
+#include <fyrne/gui/actions/ShowNativeFileDialog.h>
+#include <fyrne/gui/actions/ShowNativeFolderDialog.h>
+
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_init.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fyrne/gui/detail/NativeDialogStarter.h"
+#include "support/GuiActionFixture.h"
+#include "support/NestedAction.h"
+
+namespace fyrne::gui {
+namespace {
+
+using namespace actions;  // NOLINT(google-build-using-namespace)
+using testing::GuiActionTest;
+using testing::outcome;
+
+// What a dialog was shown with.
+struct Shown {
+  SDL_FileDialogType type = SDL_FILEDIALOG_OPENFILE;
+  std::optional<std::string> location;
+  std::optional<std::string> title;
+  std::optional<std::string> accept;
+  std::optional<std::string> cancel;
+  std::vector<std::string> filter;  // name and pattern of each filter
+  bool many = false;
+
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+std::optional<std::string> text(SDL_PropertiesID properties, const char* name) {
+  if (!SDL_HasProperty(properties, name)) {
+    return std::nullopt;
+  }
+  return std::string(SDL_GetStringProperty(properties, name, ""));
+}
+
+Shown read(SDL_FileDialogType type, SDL_PropertiesID properties) {
+  Shown shown;
+  shown.type = type;
+  shown.location = text(properties, SDL_PROP_FILE_DIALOG_LOCATION_STRING);
+  shown.title = text(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING);
+  shown.accept = text(properties, SDL_PROP_FILE_DIALOG_ACCEPT_STRING);
+  shown.cancel = text(properties, SDL_PROP_FILE_DIALOG_CANCEL_STRING);
+  const auto* filters =
+      static_cast<const SDL_DialogFileFilter*>(SDL_GetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER, nullptr));
+  const auto count = SDL_GetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER, 0);
+  for (Sint64 index = 0; filters != nullptr && index < count; ++index) {
+    shown.filter.push_back(filters[index].name);
+    shown.filter.push_back(filters[index].pattern);
+  }
+  shown.many = SDL_GetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
+  return shown;
+}
+
+// Hands `entries` to SDL's callback as SDL does: null for a failure (SDL's error set to
+// "no portal"), else the list ending with null.
+void answer(SDL_DialogFileCallback callback, void* userdata, const std::optional<std::vector<std::string>>& entries) {
+  if (!entries) {
+    SDL_SetError("no portal");
+    callback(userdata, nullptr, -1);
+    return;
+  }
+  std::vector<const char*> list;
+  for (const std::string& entry : *entries) {
+    list.push_back(entry.c_str());
+  }
+  list.push_back(nullptr);
+  callback(userdata, list.data(), -1);
+}
+
+// A starter that records what it was shown and answers at once.
+class RecordingStarter {
+public:
+  RecordingStarter()
+      : m_scope([this](SDL_FileDialogType type, SDL_DialogFileCallback callback, void* userdata,
+                       SDL_PropertiesID properties) {
+          shown.push_back(read(type, properties));
+          threads.push_back(std::this_thread::get_id());
+          if (duringDialog) {
+            duringDialog();
+          }
+          answer(callback, userdata, entries);
+        }) {}
+
+  std::vector<Shown> shown;
+  std::vector<std::thread::id> threads;
+  std::optional<std::vector<std::string>> entries = std::vector<std::string>{};
+  std::function<void()> duringDialog;
+
+private:
+  gui::detail::ScopedNativeDialogStarter m_scope;
+};
+
+TEST_F(GuiActionTest, DialogsShowTheirRecordAsProperties) {
+  RecordingStarter starter;
+  folder.write("plain.txt", "x");
+  const std::string existing = folder.native().string();
+  ShowNativeFileDialog full;
+  full.title = "Pick";
+  full.initialPath = Path("/some/where/file.wav");
+  full.filterDescription = "Sounds";
+  full.filterExtensions = "wav;flac";
+  full.acceptButtonText = "Take";
+  full.cancelButtonText = "Leave";
+  full.allowMultiSelect = true;
+  ShowNativeFileDialog patternOnly;
+  patternOnly.filterExtensions = "png";
+  ShowNativeFileDialog descriptionOnly;
+  descriptionOnly.filterDescription = "Images";
+  ShowNativeFileDialog save;
+  save.saveDialog = true;
+  ShowNativeFolderDialog folderFull;
+  folderFull.title = "Where";
+  folderFull.initialPath = folder.path();
+  folderFull.acceptButtonText = "Here";
+  folderFull.cancelButtonText = "No";
+  ShowNativeFolderDialog slashed;
+  slashed.initialPath = Path(existing + "/");
+  ShowNativeFolderDialog aFile;
+  aFile.initialPath = folder.path("plain.txt");
+  ShowNativeFolderDialog missing;
+  missing.initialPath = folder.path("missing");
+  // What a dialog of the type shows with nothing set, and with a location.
+  const auto bare = [](SDL_FileDialogType type, std::optional<std::string> location = std::nullopt) {
+    Shown shown;
+    shown.type = type;
+    shown.location = std::move(location);
+    return shown;
+  };
+  Shown patternFilter;
+  patternFilter.filter = {"", "png"};
+
+  struct Case {
+    const char* name;
+    Any action;
+    Shown expected;
+  };
+  const Case cases[] = {
+      {"file, nothing set", Any(ShowNativeFileDialog{}), {}},
+      {"file, everything set",
+       Any(full),
+       {SDL_FILEDIALOG_OPENFILE, "/some/where/file.wav", "Pick", "Take", "Leave", {"Sounds", "wav;flac"}, true}},
+      {"file, pattern only", Any(patternOnly), patternFilter},
+      {"file, description only", Any(descriptionOnly), {}},
+      {"save", Any(save), bare(SDL_FILEDIALOG_SAVEFILE)},
+      {"folder, existing folder",
+       Any(folderFull),
+       {SDL_FILEDIALOG_OPENFOLDER, existing + "/", "Where", "Here", "No", {}, false}},
+      {"folder, trailing slash", Any(slashed), bare(SDL_FILEDIALOG_OPENFOLDER, existing + "/")},
+      {"folder, a file", Any(aFile), bare(SDL_FILEDIALOG_OPENFOLDER, "")},
+      {"folder, missing", Any(missing), bare(SDL_FILEDIALOG_OPENFOLDER, "")},
+      {"folder, no initial path", Any(ShowNativeFolderDialog{}), bare(SDL_FILEDIALOG_OPENFOLDER)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    starter.shown.clear();
+    ASSERT_TRUE(runner().run(c.action, EntityId{0}));
+    ASSERT_EQ(starter.shown.size(), 1u);
+    const Shown& shown = starter.shown.front();
+    EXPECT_EQ(shown.type, c.expected.type);
+    EXPECT_EQ(shown.location, c.expected.location);
+    EXPECT_EQ(shown.title, c.expected.title);
+    EXPECT_EQ(shown.accept, c.expected.accept);
+    EXPECT_EQ(shown.cancel, c.expected.cancel);
+    EXPECT_EQ(shown.filter, c.expected.filter);
+    EXPECT_EQ(shown.many, c.expected.many);
+  }
+}
+
+TEST_F(GuiActionTest, DialogOutcomes) {
+  RecordingStarter starter;
+  struct Case {
+    const char* name;
+    std::optional<std::vector<std::string>> entries;
+    std::string files;   // what the file dialog gives, its paths joined by "|"
+    std::string folder;  // what the folder dialog gives
+  };
+  const Case cases[] = {
+      {"failure", std::nullopt, "no portal", "no portal"},
+      {"cancelled", std::vector<std::string>{}, "", ""},
+      {"chosen", std::vector<std::string>{"/a/one.wav", "/b c/two.wav"}, "/a/one.wav|/b c/two.wav", "/a/one.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    starter.entries = c.entries;
+    const Result<Array<Path>> files = runner().run(ShowNativeFileDialog{}, EntityId{0});
+    std::string joined = files ? "" : std::string(files.error().message());
+    for (const Path& path : files ? *files : Array<Path>{}) {
+      joined += (joined.empty() ? "" : "|") + std::string(path.text());
+    }
+    EXPECT_EQ(joined, c.files);
+    const Result<Path> chosen = runner().run(ShowNativeFolderDialog{}, EntityId{0});
+    EXPECT_EQ(chosen ? std::string(chosen->text()) : std::string(chosen.error().message()), c.folder);
+    if (chosen && c.folder.empty()) {
+      EXPECT_FALSE(chosen->valid()) << "cancelled: the empty Path";
+    }
+  }
+}
+
+TEST_F(GuiActionTest, OneDialogAtATime) {
+  RecordingStarter starter;
+  std::vector<std::string> refusals;
+  starter.duringDialog = [&] {
+    refusals.push_back(outcome(runner().run(ShowNativeFolderDialog{}, EntityId{0})));
+    refusals.push_back(outcome(runner().run(ShowNativeFileDialog{}, EntityId{0})));
+  };
+  starter.entries = std::vector<std::string>{"/x"};
+  EXPECT_EQ(outcome(runner().run(ShowNativeFileDialog{}, EntityId{0})), "success");
+  EXPECT_EQ(refusals, std::vector<std::string>(2, "Multiple file dialogs can not be open at the same time"));
+  EXPECT_EQ(starter.shown.size(), 1u) << "the refused dialogs were not shown";
+
+  starter.duringDialog = nullptr;
+  starter.entries = std::nullopt;
+  EXPECT_EQ(outcome(runner().run(ShowNativeFolderDialog{}, EntityId{0})), "no portal");
+  EXPECT_EQ(outcome(runner().run(ShowNativeFolderDialog{}, EntityId{0})), "no portal") << "opens again after a failure";
+  EXPECT_EQ(starter.shown.size(), 3u);
+}
+
+// The answer of a portal dialog: SDL delivers it on the main thread while that one handles events.
+struct LateAnswer {
+  SDL_DialogFileCallback callback = nullptr;
+  void* userdata = nullptr;
+};
+
+void SDLCALL deliverLateAnswer(void* payload) {
+  auto* late = static_cast<LateAnswer*>(payload);
+  answer(late->callback, late->userdata, std::vector<std::string>{"/portal/choice"});
+}
+
+TEST_F(GuiActionTest, AnAnswerThatNeedsEventsArrivesWhileTheMainThreadWaits) {
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+  LateAnswer late;
+  const gui::detail::ScopedNativeDialogStarter starter(
+      [&](SDL_FileDialogType, SDL_DialogFileCallback callback, void* userdata, SDL_PropertiesID) {
+        late = {callback, userdata};
+        // Queued from another thread, it runs only when the main thread pumps events.
+        std::thread([&] { SDL_RunOnMainThread(&deliverLateAnswer, &late, false); }).join();
+      });
+  const Result<Path> chosen = runner().run(ShowNativeFolderDialog{}, EntityId{0});
+  ASSERT_TRUE(chosen) << chosen.error().message();
+  EXPECT_EQ(*chosen, Path("/portal/choice"));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(GuiActionTest, ADialogStartedFromAWorkerIsShownOnTheMainThread) {
+  testing::bindRunNested();
+  ASSERT_TRUE(host().system().start());
+  RecordingStarter starter;
+  starter.entries = std::vector<std::string>{"/from/worker"};
+  const std::optional<Result<Any>> result = testing::runNestedOnWorker(host(), Any(ShowNativeFolderDialog{}));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(*result) << (*result).error().message();
+  ASSERT_EQ(starter.threads.size(), 1u);
+  EXPECT_EQ(starter.threads.front(), std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace fyrne::gui
