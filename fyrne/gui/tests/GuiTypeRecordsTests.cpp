@@ -29,38 +29,15 @@
 #include "fyrne/gui/detail/DragStarted.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "support/GuiTypesFixture.h"
+#include "support/TypeEntries.h"
 
 namespace fyrne::gui {
 namespace {
 
 using testing::GuiModuleTag;
 using testing::GuiTypesTest;
+using testing::filledEntries;
 using testing::registerGuiTypes;
-
-// The entries of a type's function table that are filled, in table order.
-std::string filledEntries(const TypeFunctions& f) {
-  std::string entries;
-  const auto add = [&entries](bool present, const char* name) {
-    if (present) {
-      entries += entries.empty() ? "" : " ";
-      entries += name;
-    }
-  };
-  add(f.factory != nullptr, "factory");
-  add(f.callAsAction != nullptr, "callAsAction");
-  add(f.equals != nullptr, "equals");
-  add(f.less != nullptr, "less");
-  add(f.hash != nullptr, "hash");
-  add(f.hasValue != nullptr, "hasValue");
-  add(f.getEnumName != nullptr, "getEnumName");
-  add(f.getEnumValues != nullptr, "getEnumValues");
-  add(f.convertFrom != nullptr, "convertFrom");
-  add(f.canConvertFrom != nullptr, "canConvertFrom");
-  add(f.toScript != nullptr || f.fromScript != nullptr || f.tryFromScript != nullptr, "script");
-  add(f.toJson != nullptr, "toJson");
-  add(f.fromJson != nullptr, "fromJson");
-  return entries;
-}
 
 // Ids are written out, not recomputed, so a change of the id hash or of a registered name shows.
 TEST_F(GuiTypesTest, RecordsOfTheGuiModule) {
