@@ -238,6 +238,7 @@ TEST_F(GfxTypesTest, TextConversionsThroughTheRegistry) {
       {typeInfo<Color>(), "#fff", std::nullopt},
       {typeInfo<Vec2F>(), "1.5, 2", Vec2F{1.5f, 2}, "1.5,2"},
       {typeInfo<Vec2F>(), "1.5 ,2", std::nullopt},
+      {typeInfo<Vec2F>(), "1,2,3", Vec2F{1, 2}, "1,2"},  // text after the second number ignored
       {typeInfo<Vec2I>(), "1.5,2", std::nullopt},
       {typeInfo<Vec2I>(), "-3,4", Vec2I{-3, 4}, "-3,4"},
       {typeInfo<RectF>(), "0.5,1,2,3", RectF{{0.5f, 1}, {2, 3}}, "0.5,1,2,3"},

@@ -9,10 +9,12 @@
 #include "fyrne/Any.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/TypeInfo.h"
+#include "fyrne/detail/ConversionIndex.h"
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gfx/Vector3.h"
 #include "fyrne/gui/Angle.h"
+#include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/KeyModifierState.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/PropId.h"
@@ -32,10 +34,40 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 Length points(float value) { return Length{value, Length::Unit::kPoints}; }
 
-// Conversions between Length, Angle, the ids and the numbers, each through the registry as a
-// prop value is read. An empty `expected` means refused (the invalid Any).
-TEST_F(GuiTypesTest, NumberConversions) {
+// Conversions of Length, Angle, their units and the ids with texts and numbers, each through the
+// registry as a prop value or document attribute is read. An empty `expected` means refused (the
+// invalid Any).
+TEST_F(GuiTypesTest, ValueTypeConversions) {
+  using Unit = Length::Unit;
   const ConversionCase cases[] = {
+      // Texts as the document reader reads them, and back.
+      {"empty text to Length", Any(""), typeInfo<Length>(), Any(Length{0, Unit::kUndefined})},
+      {"undefined Length to text", Any(Length{0, Unit::kUndefined}), typeInfo<std::string>(), Any("")},
+      {"12.5px", Any("12.5px"), typeInfo<Length>(), Any(points(12.5f))},
+      {"% alone", Any("%"), typeInfo<Length>(), Any()},
+      {"abc to Length", Any("abc"), typeInfo<Length>(), Any()},
+      {"engaged optional 5% to text", Any(std::optional<Length>(Length{5, Unit::kPercentage})),
+       typeInfo<std::string>(), Any("5%")},
+      {"empty optional Length to text", Any(std::optional<Length>{}), typeInfo<std::string>(), Any()},
+      {"90 deg", Any("90 deg"), typeInfo<Angle>(), Any(Angle{90, Angle::Unit::kDegrees})},
+      {"deg alone", Any("deg"), typeInfo<Angle>(), Any()},
+      {"90 degrees to text", Any(Angle{90, Angle::Unit::kDegrees}), typeInfo<std::string>(), Any("90deg")},
+      {"2.9% to Int32", Any(Length{2.9f, Unit::kPercentage}), typeInfo<int>(), Any(2)},
+      {"2.9% to Bool", Any(Length{2.9f, Unit::kPercentage}), typeInfo<bool>(), Any(true)},
+      {"-2.9 to Int32", Any(points(-2.9f)), typeInfo<int>(), Any(-2)},
+      {"auto to Bool", Any(Length{0, Unit::kAuto}), typeInfo<bool>(), Any(false)},
+      {"Int32 7 to Length", Any(7), typeInfo<Length>(), Any(points(7))},
+      {"Int32 7 to Angle", Any(7), typeInfo<Angle>(), Any(Angle{7, Angle::Unit::kRadians})},
+      {"Bool true to Length", Any(true), typeInfo<Length>(), Any(points(1))},
+      // Units: the listed values only.
+      {"Int32 6 to LengthUnit", Any(6), typeInfo<Unit>(), Any(Unit::kUndefined)},
+      {"Int32 7 to LengthUnit", Any(7), typeInfo<Unit>(), Any()},
+      {"Int32 -1 to LengthUnit", Any(-1), typeInfo<Unit>(), Any()},
+      {"UInt64 2^32 to LengthUnit", Any(4294967296ULL), typeInfo<Unit>(), Any()},
+      {"UInt32 1 to AngleUnit", Any(1u), typeInfo<Angle::Unit>(), Any(Angle::Unit::kDegrees)},
+      {"UInt32 2 to AngleUnit", Any(2u), typeInfo<Angle::Unit>(), Any()},
+      {"kPercentage to text", Any(Unit::kPercentage), typeInfo<std::string>(), Any("kPercentage")},
+      // Numbers.
       {"90 degrees to Float32", Any(Angle{90, Angle::Unit::kDegrees}), typeInfo<float>(), Any(90.0f)},
       {"2.5 radians to Float64", Any(Angle{2.5f, Angle::Unit::kRadians}), typeInfo<double>(), Any(2.5)},
       {"Float32 -2.7 to Length", Any(-2.7f), typeInfo<Length>(), Any(points(-2.7f))},
@@ -90,6 +122,14 @@ TEST_F(GuiTypesTest, ConversionSlots) {
   EXPECT_TRUE(vec2f.canConvertFrom(typeInfo<std::string>().id));
   EXPECT_FALSE(vec2f.canConvertFrom(typeInfo<gfx::Vector3<float>>().id));
   EXPECT_FALSE(vec2f.canConvertFrom(makeTypeId("gui", "NoSuchType")));
+
+  // A converter takes only its own source type: the one from UInt32, handed an Int32, gives
+  // nothing (an Any holding an Int32 is converted by the Int32 one).
+  const auto& easeIndex = fyrne::detail::ConversionIndex<Ease>::get().to;
+  const auto fromUInt32 = easeIndex.find(&typeInfo<unsigned int>());
+  ASSERT_NE(fromUInt32, easeIndex.end());
+  EXPECT_EQ(fromUInt32->second(Any(2u)), Ease::kInOut);
+  EXPECT_EQ(fromUInt32->second(Any(2)), std::nullopt);
 
   // An optional counts as holding its type only when engaged.
   const Any empty(std::optional<Length>{});
