@@ -17,8 +17,9 @@ namespace fyrne::gui {
 void registerGuiValueTypes(TypeDb& db);
 
 // The 24 enumerations of GuiEnums.h (with fyrne::gfx's TextWrap, HorizontalAlign as
-// "TextAlign" and TextOverflow), each with its names; KeyModifier and KeyCode, whose values
-// have gaps, convert only from numbers and texts that name one of their values.
+// "TextAlign" and TextOverflow), each with its values and names from GuiEnumValues.h;
+// KeyModifier and KeyCode, whose values have gaps, convert only from numbers and texts that
+// name one of their values.
 void registerGuiEnums(TypeDb& db);
 
 // The handles "GuiDocument" (fyrne::gui::Document, equal on one window's DOM) and "GuiElement"

@@ -13,6 +13,7 @@
 #include "fyrne/gfx/detail/TextConversions.h"
 #include "fyrne/gui/Angle.h"
 #include "fyrne/gui/GlobalRef.h"
+#include "fyrne/gui/GuiEnumValues.h"
 #include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gui/GuiValueText.h"
 #include "fyrne/gui/KeyModifierState.h"
@@ -21,6 +22,7 @@
 #include "fyrne/gui/SortCompare.h"
 #include "fyrne/gui/StyleNameSet.h"
 #include "fyrne/gui/TagId.h"
+#include "fyrne/gui/detail/EnumTableRegistration.h"
 
 namespace fyrne::gui {
 namespace {
@@ -94,21 +96,10 @@ void styleNamesFromJson(const nlohmann::json& json, Any& value) {
 void registerGuiValueTypes(TypeDb& db) {
   db.registerPrimitive<Length>("Length");
   registerMeasureConversions<Length, &parseLength>(db);
-  {
-    using enum Length::Unit;
-    db.registerEnum<Length::Unit>("LengthUnit", {
-                                                    {kPoints, "kPoints"},
-                                                    {kPercentage, "kPercentage"},
-                                                    {kStretch, "kStretch"},
-                                                    {kFitContent, "kFitContent"},
-                                                    {kMaxContent, "kMaxContent"},
-                                                    {kAuto, "kAuto"},
-                                                    {kUndefined, "kUndefined"},
-                                                });
-  }
+  detail::registerEnumTable<kLengthUnitValues>(db, "LengthUnit");
   db.registerPrimitive<Angle>("Angle");
   registerMeasureConversions<Angle, &parseAngle>(db);
-  db.registerEnum<Angle::Unit>("AngleUnit", {{Angle::Unit::kRadians, "kRadians"}, {Angle::Unit::kDegrees, "kDegrees"}});
+  detail::registerEnumTable<kAngleUnitValues>(db, "AngleUnit");
 
   gfx::registerValueTypes(db);
 
