@@ -12,7 +12,11 @@
 #include "fyrne/Any.h"
 #include "fyrne/Array.h"
 #include "fyrne/Attributes.h"
+#include "fyrne/FieldFunctions.h"
+#include "fyrne/FieldInfo.h"
 #include "fyrne/ModuleInfo.h"
+#include "fyrne/TypeBuilder.h"
+#include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/gfx/Color4.h"
@@ -247,6 +251,14 @@ StyleNameSet styleNames(std::initializer_list<std::string_view> names) {
   return set;
 }
 
+// Two values and whether a relation between them holds.
+struct PairCase {
+  const char* label;
+  Any a;
+  Any b;
+  bool holds;
+};
+
 TEST_F(GuiTypesTest, EqualsCases) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   detail::GuiRegistry first;
@@ -264,13 +276,7 @@ TEST_F(GuiTypesTest, EqualsCases) {
   ASSERT_TRUE(after.isValid());
   detail::Dom otherDom(nullptr);
 
-  struct Case {
-    const char* label;
-    Any a;
-    Any b;
-    bool equal;
-  };
-  const Case cases[] = {
+  const PairCase cases[] = {
       {"Vec2F NaN", Any(Vec2F{kNaN, 0}), Any(Vec2F{kNaN, 0}), false},
       {"Vec2F zero and negative zero", Any(Vec2F{0, 0}), Any(Vec2F{-0.0f, 0}), true},
       {"names in swapped order", Any(styleNames({"a", "b"})), Any(styleNames({"b", "a"})), false},
@@ -286,21 +292,15 @@ TEST_F(GuiTypesTest, EqualsCases) {
       {"empty and engaged optional", Any(std::optional<Ease>{}), Any(std::optional<Ease>(Ease::kOut)), false},
       {"modifier states", Any(KeyModifierState{0x3}), Any(KeyModifierState{0x3}), false},
   };
-  for (const Case& c : cases) {
+  for (const PairCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.a.equals(c.b), c.equal);
-    EXPECT_EQ(c.b.equals(c.a), c.equal);
+    EXPECT_EQ(c.a.equals(c.b), c.holds);
+    EXPECT_EQ(c.b.equals(c.a), c.holds);
   }
 }
 
 TEST_F(GuiTypesTest, LessCases) {
-  struct Case {
-    const char* label;
-    Any a;
-    Any b;
-    bool less;
-  };
-  const Case cases[] = {
+  const PairCase cases[] = {
       {"no value before a value", Any(std::optional<PropId>{}), Any(PropId{0}), true},
       {"a value after no value", Any(PropId{0}), Any(std::optional<PropId>{}), false},
       {"two without values", Any(std::optional<PropId>{}), Any(std::optional<PropId>{}), false},
@@ -308,10 +308,10 @@ TEST_F(GuiTypesTest, LessCases) {
       {"0x80000000 after 0x7FFFFFFF", Any(PropId{0x80000000u}), Any(PropId{0x7FFFFFFFu}), false},
       {"equal values", Any(Ease::kIn), Any(std::optional<Ease>(Ease::kIn)), false},
   };
-  for (const Case& c : cases) {
+  for (const PairCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.a.less(c.b), c.less);
-    EXPECT_EQ(c.a.type().functions->less(c.a, c.b), c.less);
+    EXPECT_EQ(c.a.less(c.b), c.holds);
+    EXPECT_EQ(c.a.type().functions->less(c.a, c.b), c.holds);
   }
 }
 
@@ -349,6 +349,43 @@ TEST_F(GuiValueRecordsDeathTest, HashOfAnEmptyOptionalEnumEndsTheProcess) {
         static_cast<void>(typeInfo<Ease>().functions->hash(empty));
       },
       ::testing::ExitedWithCode(1), "Assertion \"false\" failed in TypeData");
+}
+
+// A record with key fields, as an application's key bindings would bind them.
+struct KeyBinding {
+  KeyCode key = KeyCode::kUnknown;
+  KeyModifier modifier = KeyModifier::kNone;
+};
+struct KeyBindingModuleTag {};
+
+// An enum field set from a number takes only listed values: a gap of KeyCode or two KeyModifier
+// flags together is refused, and the field keeps its value.
+TEST_F(GuiTypesTest, EnumFieldsTakeListedNumbersOnly) {
+  db().bindModule<KeyBindingModuleTag>("keys", [](TypeDb& typeDb) {
+    typeDb.registerModel<KeyBinding>("KeyBinding", [](TypeBuilder<KeyBinding>& t) {
+      t.bindField<&KeyBinding::key>("key");
+      t.bindField<&KeyBinding::modifier>("modifier");
+    });
+  });
+  const TypeInfo& type = typeInfo<KeyBinding>();
+  struct Case {
+    std::size_t field;
+    unsigned int number;
+    bool taken;
+  };
+  const Case cases[] = {
+      {0, 91, true}, {0, 48, false}, {0, 121, false}, {0, 120, true}, {0, 354, false},
+      {1, 3, false}, {1, 4, true},   {1, 8, true},    {1, 16, false},
+  };
+  for (const Case& c : cases) {
+    const FieldInfo& field = *type.fields.at(c.field);
+    SCOPED_TRACE(fmt::format("{} {}", field.name, c.number));
+    Any binding(KeyBinding{KeyCode::kA, KeyModifier::kShift});
+    Any number(c.number);
+    EXPECT_EQ(field.functions->setter(binding, number), c.taken);
+    const unsigned int before = c.field == 0 ? 65u : 1u;
+    EXPECT_EQ(field.functions->getter(binding).tryConvert<unsigned int>(), c.taken ? c.number : before);
+  }
 }
 
 // ---- storage in an Any --------------------------------------------------------------------------
