@@ -34,7 +34,8 @@ void registerGuiStateTypes(TypeDb& db);
 
 // The 53 GUI events in the module "gui", each with its fields, the base fields "current",
 // "target" and "phase" and its GuiEventInfo (GuiDb::registerEvent). ShowKeyboardEvent is
-// transient. Needs the handle types.
+// transient. Binds the anonymous touch point and its list, which the touch events hold, before
+// them. Needs the handle types.
 void registerGuiEvents(TypeDb& db);
 
 // The 13 GUI actions in order; the first seven (OpenUrl to GetPlatform) may run on workers,

@@ -1,7 +1,9 @@
+#include "fyrne/Array.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/gui/GuiEventRegistration.h"
 #include "fyrne/gui/GuiTypes.h"
+#include "fyrne/gui/TouchPoint.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/gui/events/DocumentLoadEvent.h"
 #include "fyrne/gui/events/ChangeEvent.h"
@@ -87,6 +89,7 @@ void registerGuiEvents(TypeDb& db) {
   GuiDb::registerEvent<MouseScrollEvent>("MouseScrollEvent", {.bubbles = true, .cancelable = true}, [](TypeBuilder<MouseScrollEvent>& t) {
     t.bindField<&MouseScrollEvent::pos>("pos");
     t.bindField<&MouseScrollEvent::delta>("delta");
+    t.bindField<&MouseScrollEvent::mods>("mods");
   });
   GuiDb::registerEvent<MouseUpEvent>("MouseUpEvent", {.bubbles = true, .cancelable = true}, [](TypeBuilder<MouseUpEvent>& t) {
     t.bindField<&MouseUpEvent::button>("button");
@@ -108,6 +111,10 @@ void registerGuiEvents(TypeDb& db) {
   GuiDb::registerEvent<DropLeaveEvent>("DropLeaveEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<DropTextEvent>("DropTextEvent", {.bubbles = true, .cancelable = true});
   GuiDb::registerEvent<DropFileEvent>("DropFileEvent", {.bubbles = true, .cancelable = true});
+  // The touch list is no field, so nothing else binds its record (and the touch point's, both
+  // anonymous) before the freeze; bound on a first use afterwards, it would write the type
+  // database while other threads read it.
+  typeInfo<Array<TouchPoint>>();
   GuiDb::registerEvent<TouchesBeganEvent>("TouchesBeganEvent", {.bubbles = true, .cancelable = false});
   GuiDb::registerEvent<TouchesMovedEvent>("TouchesMovedEvent", {.bubbles = true, .cancelable = false});
   GuiDb::registerEvent<TouchesCancelledEvent>("TouchesCancelledEvent", {.bubbles = true, .cancelable = false});

@@ -8,7 +8,7 @@ namespace fyrne::gui::events {
 // An element's resource failed to load. (bubbles, cancelable)
 struct ResourceLoadErrorEvent : GuiEvent {
   // Why the resource failed.
-  Error error = Error(std::string());
+  Error error = Error("Unknown error");
 };
 
 }  // namespace fyrne::gui::events

@@ -3,18 +3,18 @@
 #include <fyrne/gfx/Rect.h>
 #include <fyrne/gui/events/GuiEvent.h>
 
+#include <optional>
+
 namespace fyrne::gui::events {
 
 // Starts or stops text input. (bubbles, not cancelable)
 struct ShowKeyboardEvent : GuiEvent {
   // Start (true) or stop (false) text input.
   bool show = true;
-  // The text input area in window coordinates.
-  gfx::Rect<float> area;
-  // `area` and `caretOffset` are set.
-  bool hasArea = false;
-  // The caret's horizontal offset within the area.
-  float caretOffset = 0.0F;
+  // The text input area in window coordinates; none leaves the platform's area as it is.
+  std::optional<gfx::Rect<float>> inputArea;
+  // The caret's horizontal offset within the input area.
+  float cursor = 0.0F;
 };
 
 }  // namespace fyrne::gui::events
