@@ -4,6 +4,7 @@
 #include <fyrne/ResourceManager.h>
 #include <fyrne/Storage.h>
 #include <fyrne/TypeInfo.h>
+#include <fyrne/core/ResourceText.h>
 #include <fyrne/core/TextData.h>
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/GuiEventInfo.h>
@@ -42,10 +43,7 @@ Result<std::string> loadScriptSource(ResourceManager* resources, const Path& pat
   if (!loaded) {
     return loaded.error();
   }
-  if (loaded->storage() == nullptr || !loaded->isStorageAlive()) {
-    return Error("Storage was destroyed");
-  }
-  Result<ComponentData<core::TextData>> text = loaded->storage()->get<core::TextData>(loaded->entity());
+  Result<ComponentData<core::TextData>> text = core::resourceText(*loaded);
   if (!text) {
     return text.error();
   }

@@ -14,6 +14,7 @@
 #include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeSet.h"
+#include "fyrne/core/ResourceText.h"
 #include "fyrne/core/TextData.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/ReadOnly.h"
@@ -170,10 +171,7 @@ std::optional<std::string> readModule(lua_State* L, ResourceManager& resources, 
     if (!loaded) {
       continue;
     }
-    if (loaded->storage() == nullptr || !loaded->isStorageAlive()) {
-      raiseScriptError(L, "Storage was destroyed");
-    }
-    Result<ComponentData<core::TextData>> text = loaded->storage()->get<core::TextData>(loaded->entity());
+    Result<ComponentData<core::TextData>> text = core::resourceText(*loaded);
     if (!text) {
       raiseScriptError(L, text.error().message());
     }

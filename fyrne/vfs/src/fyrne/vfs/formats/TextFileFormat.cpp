@@ -7,6 +7,7 @@
 #include "fyrne/ComponentData.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeInfo.h"
+#include "fyrne/core/ResourceText.h"
 #include "fyrne/core/TextData.h"
 #include "fyrne/vfs/File.h"
 
@@ -66,10 +67,7 @@ Result<Nothing> TextFileFormat::save(ActionContext* /*context*/, ResourceHandle 
       return Error("Can't overwrite existing directory with a file");
     }
   }
-  Storage* storage = resource.storage();
-  Result<ComponentData<core::TextData>> text =
-      storage != nullptr && resource.isStorageAlive() ? storage->get<core::TextData>(resource.entity())
-                                                      : Result<ComponentData<core::TextData>>(Error("Storage was destroyed"));
+  Result<ComponentData<core::TextData>> text = core::resourceText(resource);
   if (!text || text->value() == nullptr) {
     return Error("Failed to get text data to save from resource");
   }
