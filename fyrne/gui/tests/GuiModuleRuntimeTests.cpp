@@ -203,6 +203,13 @@ TEST_F(GuiRunTest, ClosedWindowsGoOneAUpdateAndTheirGeometryIsSaved) {
     window->state.position = {5, 6};
   }
   const WindowState created{"one", {10, 20}, {300, 200}};
+  const auto mainWindowOfAction = [&] {
+    Result<Any> main = host().runner().run(Any(actions::GetMainWindow{}));
+    EXPECT_TRUE(main);
+    const Window* window = main ? main->tryGet<Window>() : nullptr;
+    return window != nullptr ? window->lock() : nullptr;
+  };
+  EXPECT_EQ(mainWindowOfAction(), windowsMade[0].lock());
   backend.windows[0]->setOpen(false);
   backend.windows[1]->setOpen(false);
   host().tick();
@@ -215,11 +222,8 @@ TEST_F(GuiRunTest, ClosedWindowsGoOneAUpdateAndTheirGeometryIsSaved) {
   EXPECT_EQ(savedState("three").size, created.size) << "open windows are saved at shutdown";
 
   // The main window stays the main window after it closed.
-  Result<Any> main = host().runner().run(Any(actions::GetMainWindow{}));
-  ASSERT_TRUE(main);
-  ASSERT_NE(main->tryGet<Window>(), nullptr);
-  EXPECT_EQ(main->tryGet<Window>()->lock(), gui->mainWindow().lock());
-  EXPECT_EQ(gui->mainWindow().lock()->nativeWindow().windowState().name, "one");
+  EXPECT_EQ(mainWindowOfAction(), windowsMade[0].lock());
+  ASSERT_NE(windowsMade[0].lock(), nullptr);
 
   // Shutdown saves a closed window that no update removed yet, and the open ones.
   backend.windows[2]->setOpen(false);

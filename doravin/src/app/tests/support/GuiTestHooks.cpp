@@ -1,19 +1,15 @@
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 
 #include <mutex>
 #include <optional>
 #include <utility>
 
 #include "fyrne/ActionRunner.h"
-#include "fyrne/Array.h"
-#include "fyrne/TypeBuilder.h"
-#include "fyrne/TypeDb.h"
-#include "fyrne/gui/actions/GetAppSettingsPath.h"
-#include "fyrne/gui/actions/GetUserHomePath.h"
+#include "fyrne/System.h"
+#include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/UrlOpener.h"
-#include "fyrne/gui/actions/OpenUrl.h"
-#include "fyrne/gui/events/AppStartEvent.h"
-#include "fyrne/gui/events/DropFileEvent.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "support/HeadlessGuiBackend.h"
 
 namespace qeth::app::testing {
 namespace {
@@ -45,59 +41,49 @@ fyrne::Result<fyrne::Nothing> recordUrl(const std::string& url) {
 
 }  // namespace
 
-GuiStandInModule::GuiStandInModule() {
-  // In place until the process ends: a module of a second System may outlive this one.
+fyrne::Result<fyrne::gui::GuiModule*> GuiTestHooks::load(fyrne::System& system) {
+  // In place until the process ends: a module of a second System may outlive a test.
   static const fyrne::gui::ScopedUrlOpener opener(&recordUrl);
+  static fyrne::gui::testing::HeadlessGuiBackend backend;
+  const bool loaded = system.getModule<fyrne::gui::GuiModule>().hasValue();
+  fyrne::Result<fyrne::gui::GuiModule*> gui = system.loadModule<fyrne::gui::GuiModule>(&backend);
+  if (!gui || loaded) {
+    return gui;
+  }
   resetHooks();
-}
-
-GuiStandInModule::~GuiStandInModule() { resetHooks(); }
-
-void GuiStandInModule::bindTypes(fyrne::TypeDb& db) {
-  using namespace fyrne::gui;
-  using fyrne::TypeBuilder;
-  db.registerEvent<events::AppStartEvent>("AppStartEvent", [](TypeBuilder<events::AppStartEvent>& t) {
-    t.bindField<&events::AppStartEvent::isAdditionalInstance>("isAdditionalInstance");
-    t.bindField<&events::AppStartEvent::args>("args");
-  });
-  db.registerEvent<events::DropFileEvent>(
-      "DropFileEvent", [](TypeBuilder<events::DropFileEvent>& t) { t.bindField<&events::DropFileEvent::path>("path"); });
-  db.registerAction<actions::OpenUrl>("OpenUrl", fyrne::TypeOptions::kWorkerSafe,
-                                      [](TypeBuilder<actions::OpenUrl>& t) { t.bindField<&actions::OpenUrl::url>("url"); });
-  db.registerAction<actions::GetAppSettingsPath>("GetAppSettingsPath", fyrne::TypeOptions::kWorkerSafe);
-  db.registerAction<actions::GetUserHomePath>("GetUserHomePath", fyrne::TypeOptions::kWorkerSafe);
-}
-
-fyrne::Result<fyrne::Nothing> GuiStandInModule::prepare() {
-  return context().actionRunner->registerActionHook<fyrne::gui::actions::GetAppSettingsPath>(
+  fyrne::Result<fyrne::Nothing> hooked = system.actionRunner().registerActionHook<fyrne::gui::actions::GetAppSettingsPath>(
       [](fyrne::ActionContext*, const fyrne::gui::actions::GetAppSettingsPath&, fyrne::Path&& computed) {
         auto& state = hooks();
         const std::scoped_lock lock(state.mutex);
         return state.settingsPath ? *state.settingsPath : std::move(computed);
       });
+  if (!hooked) {
+    return hooked.error();
+  }
+  return gui;
 }
 
-void GuiStandInModule::useComputedAppSettingsPath() {
+void GuiTestHooks::useComputedAppSettingsPath() {
   const std::scoped_lock lock(hooks().mutex);
   hooks().settingsPath.reset();
 }
 
-void GuiStandInModule::setAppSettingsPath(fyrne::Path path) {
+void GuiTestHooks::setAppSettingsPath(fyrne::Path path) {
   const std::scoped_lock lock(hooks().mutex);
   hooks().settingsPath = std::move(path);
 }
 
-void GuiStandInModule::failOpenUrl(std::string reason) {
+void GuiTestHooks::failOpenUrl(std::string reason) {
   const std::scoped_lock lock(hooks().mutex);
   hooks().openUrlFailure = std::move(reason);
 }
 
-std::vector<std::string> GuiStandInModule::openedUrls() {
+std::vector<std::string> GuiTestHooks::openedUrls() {
   const std::scoped_lock lock(hooks().mutex);
   return hooks().openedUrls;
 }
 
-void GuiStandInModule::resetHooks() {
+void GuiTestHooks::resetHooks() {
   const std::scoped_lock lock(hooks().mutex);
   hooks().settingsPath = fyrne::Path();
   hooks().openUrlFailure.clear();

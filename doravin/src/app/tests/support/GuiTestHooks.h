@@ -3,26 +3,28 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/Module.h"
 #include "fyrne/Path.h"
+#include "fyrne/Result.h"
 #include "fyrne/fwd.h"
+
+namespace fyrne {
+class System;
+}
+namespace fyrne::gui {
+class GuiModule;
+}
 
 namespace qeth::app::testing {
 
-// The module "gui" of the application's tests, until the GUI module exists: it registers the
-// GUI records the application uses (AppStartEvent, DropFileEvent, OpenUrl, GetAppSettingsPath,
-// GetUserHomePath) as the GUI module does, puts a URL opener in place for the rest of the
-// process that records and fails what OpenUrl hands it (no browser starts), and puts the test's settings folder in place of the one
-// GetAppSettingsPath computes, through the hooks below. The hooks are process-wide;
-// constructing or destroying the module resets them.
-class GuiStandInModule : public fyrne::Module<fyrne::StringId{"gui"}> {
+// The application's tests run on the real module "gui", on the GUI tests' headless back end
+// (no windows). These controls stand over it: a URL opener, in place for the rest of the
+// process, that records and fails what OpenUrl hands it (no browser starts), and a hook on
+// GetAppSettingsPath that answers the test's settings folder. The controls are process-wide;
+// loading the module into a System resets them.
+class GuiTestHooks {
 public:
-  GuiStandInModule();
-  ~GuiStandInModule() override;
-
-  static void bindTypes(fyrne::TypeDb& db);
-  // Puts the test's folder in place of GetAppSettingsPath's answer.
-  fyrne::Result<fyrne::Nothing> prepare() override;
+  // Loads the GUI module into `system` (not started) unless it is there, with the hook.
+  static fyrne::Result<fyrne::gui::GuiModule*> load(fyrne::System& system);
 
   // The folder that GetAppSettingsPath answers; an invalid Path (the default) for none, so that
   // no test reaches the user's real settings folder unless it asks to.

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "fyrne/ActionRunner.h"
@@ -48,7 +51,8 @@ constexpr PropId kEntityProp = static_cast<PropId>(StringId{"entity"}.value);
 }  // namespace
 
 double GuiClock::fallback() {
-  return static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count()) * 1e-9;
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) * 1e-9;
 }
 
 struct GuiModule::Pimpl : std::enable_shared_from_this<Pimpl> {
@@ -67,6 +71,20 @@ struct GuiModule::Pimpl : std::enable_shared_from_this<Pimpl> {
   int collectGarbage();
   void onQuit(const events::AppQuitEvent& event);
 
+  // Hands the value of every T that an entity of the main storage loses to `release` of the
+  // render back end. The resource manager outlives the module: the callback sees it go.
+  template <typename T>
+  Result<Nothing> releaseOnUnload(void (gfx::RenderBackend::*release)(T)) {
+    return m_context.resources->setUnloadCallback(
+        typeInfo<T>().id, [weak = weak_from_this(), release](BasicEntityHandle<0> handle) {
+          auto component = handle.get<T>();
+          FYRNE_ASSERT(component && component->data().value() != nullptr, "the removed component is readable");
+          if (std::shared_ptr<Pimpl> self = weak.lock()) {
+            (self->m_renderBackend->*release)(*component->data().value());
+          }
+        });
+  }
+
   const std::shared_ptr<spdlog::logger>& logger() const { return *m_context.logger; }
 
   SystemContext m_context;
@@ -82,30 +100,13 @@ struct GuiModule::Pimpl : std::enable_shared_from_this<Pimpl> {
 
 Result<Nothing> GuiModule::Pimpl::prepare() {
   FYRNE_ASSERT(m_renderBackend != nullptr);
+  if (Result<Nothing> fonts = releaseOnUnload<gfx::FontRef>(&gfx::RenderBackend::releaseFont); !fonts) {
+    return fonts;
+  }
+  if (Result<Nothing> textures = releaseOnUnload<gfx::TextureRef>(&gfx::RenderBackend::destroyTexture); !textures) {
+    return textures;
+  }
   std::weak_ptr<Pimpl> weak = weak_from_this();
-  // The resource manager outlives the module: its callbacks see the module go.
-  Result<Nothing> registered =
-      m_context.resources->setUnloadCallback(typeInfo<gfx::FontRef>().id, [weak](BasicEntityHandle<0> handle) {
-        auto font = handle.get<gfx::FontRef>();
-        FYRNE_ASSERT(font && font->data().value() != nullptr, "fontRes");
-        if (std::shared_ptr<Pimpl> self = weak.lock()) {
-          self->m_renderBackend->releaseFont(*font->data().value());
-        }
-      });
-  if (!registered) {
-    return registered;
-  }
-  registered =
-      m_context.resources->setUnloadCallback(typeInfo<gfx::TextureRef>().id, [weak](BasicEntityHandle<0> handle) {
-        auto texture = handle.get<gfx::TextureRef>();
-        FYRNE_ASSERT(texture && texture->data().value() != nullptr, "texRes");
-        if (std::shared_ptr<Pimpl> self = weak.lock()) {
-          self->m_renderBackend->destroyTexture(*texture->data().value());
-        }
-      });
-  if (!registered) {
-    return registered;
-  }
   return m_context.actionRunner->registerActionHook<script::actions::CollectGarbage>(
       [weak](ActionContext*, const script::actions::CollectGarbage&, int&& result) {
         std::shared_ptr<Pimpl> self = weak.lock();
@@ -180,8 +181,7 @@ void GuiModule::Pimpl::update() {
     m_guiBackend->setMouseCursor(cursor);
     m_cursor = cursor;
   }
-  if (closed) {
-    const auto found = m_windows.find(*closed);
+  if (const auto found = closed ? m_windows.find(*closed) : m_windows.end(); found != m_windows.end()) {
     saveWindowState(found->second.get());
     m_windows.erase(found);
   }
