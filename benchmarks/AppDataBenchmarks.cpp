@@ -81,7 +81,7 @@ public:
   }
 
   void useSettingsFolder(const fs::path& folder) {
-    qeth::app::testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(folder.string()));
+    qeth::app::testing::GuiTestHooks::setAppSettingsPath(fyrne::Path(folder.string()));
   }
 
 private:
@@ -89,7 +89,7 @@ private:
     std::string pattern = (fs::temp_directory_path() / "doravin-bench-XXXXXX").string();
     m_folder = mkdtemp(pattern.data());
     m_host = std::make_unique<fyrne::testing::TestHost>();
-    (void)m_host->system().loadModule<qeth::app::testing::GuiStandInModule>();
+    (void)qeth::app::testing::GuiTestHooks::load(m_host->system());
     (void)m_host->system().loadModule<qeth::app::testing::AppTestModule>();
     useSettingsFolder(m_folder);
     m_root = storage().assure<fyrne::core::SingletonTag>().first;

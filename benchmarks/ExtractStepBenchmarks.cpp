@@ -16,7 +16,7 @@
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"
 #include "fyrne/Any.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
@@ -66,7 +66,7 @@ struct Environment {
       return;
     }
     task = *started;
-    qeth::app::testing::GuiStandInModule::setAppSettingsPath(folder.path("settings"));
+    qeth::app::testing::GuiTestHooks::setAppSettingsPath(folder.path("settings"));
     qeth::app::model::ProductTask record;
     record.kind = qeth::app::ProductTaskKind::kDownload;
     qeth::app::model::LocalProductVariant local;

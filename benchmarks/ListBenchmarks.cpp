@@ -71,7 +71,7 @@ public:
 private:
   ProductList() {
     m_host = std::make_unique<fyrne::testing::TestHost>();
-    (void)m_host->system().loadModule<qeth::app::testing::GuiStandInModule>();
+    (void)qeth::app::testing::GuiTestHooks::load(m_host->system());
     (void)m_host->system().loadModule<qeth::app::testing::AppTestModule>();
     m_root = storage().assure<fyrne::core::SingletonTag>().first;
     (void)storage().assignOrUpdate(m_root, model::AppData{});

@@ -30,7 +30,7 @@ class TaskSystem {
 public:
   explicit TaskSystem(int count) {
     m_host = std::make_unique<fyrne::testing::TestHost>();
-    (void)m_host->system().loadModule<qeth::app::testing::GuiStandInModule>();
+    (void)qeth::app::testing::GuiTestHooks::load(m_host->system());
     (void)m_host->system().loadModule<qeth::app::testing::AppTestModule>();
     (void)m_host->system().start();
     fyrne::Storage& storage = m_host->system().storage();

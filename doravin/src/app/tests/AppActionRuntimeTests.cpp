@@ -73,7 +73,7 @@ protected:
     m_state.runner = &runner();
   }
   void TearDown() override {
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
     AppRuntimeTest::TearDown();
   }
 
@@ -266,16 +266,16 @@ TEST_F(AppActionRuntimeTest, TaskActionsPassThePreconditionGate) {
 }
 
 TEST_F(AppActionRuntimeTest, LogFolderLiesInTheSettingsFolder) {
-  testing::GuiStandInModule::setAppSettingsPath(fyrne::Path("/home/user/.local/share/Brenthaval/Doravin"));
+  testing::GuiTestHooks::setAppSettingsPath(fyrne::Path("/home/user/.local/share/Brenthaval/Doravin"));
   EXPECT_EQ(runner().run(actions::GetLogPath{}).text(), "/home/user/.local/share/Brenthaval/Doravin/logs");
-  testing::GuiStandInModule::setAppSettingsPath(fyrne::Path());
+  testing::GuiTestHooks::setAppSettingsPath(fyrne::Path());
   EXPECT_FALSE(runner().run(actions::GetLogPath{}).valid());
 }
 
 TEST_F(AppActionRuntimeTest, NestedActionsRunOnTheWorkerOnlyWithTheWorkerFlag) {
   // The start runs Startup itself; the hooks below see only the runs of the probe. The
   // application controller saves the user data into the settings folder.
-  testing::GuiStandInModule::setAppSettingsPath(m_settings.path());
+  testing::GuiTestHooks::setAppSettingsPath(m_settings.path());
   ASSERT_TRUE(host().system().start());
   ASSERT_TRUE(host().tickUntil([&] { return testing::startSettled(host().system()); }));
   setStatus(AppStatus::kOnline);

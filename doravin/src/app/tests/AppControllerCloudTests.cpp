@@ -30,7 +30,7 @@
 #include "fyrne/net/actions/HttpPost.h"
 #include "support/AppModuleCloudTest.h"
 #include "support/CatalogTest.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 
 namespace qeth::app {
 namespace {
@@ -121,16 +121,16 @@ TEST_F(AppCloudModuleTest, ConnectingAPartnerOpensTheAddressTheCloudGives) {
     } else {
       (void)storage().remove(partner, typeInfo<cloud::model::PartnerUserAssociation>().id);
     }
-    testing::GuiStandInModule::failOpenUrl(c.openFailure);
+    testing::GuiTestHooks::failOpenUrl(c.openFailure);
     const std::size_t requestsBefore = m_api->requestsTo(apiPath("/users/connect")).size();
-    const std::size_t openedBefore = testing::GuiStandInModule::openedUrls().size();
+    const std::size_t openedBefore = testing::GuiTestHooks::openedUrls().size();
 
     EXPECT_TRUE(runner().run(Any(actions::ConnectToPartner{}), partner)) << "the facade succeeds";
     const fyrne::Result<Any> connected = runner().run(Any(actions::DoConnectToPartner{}), partner);
 
     const std::size_t runs = c.opens ? 2 : 0;
     EXPECT_EQ(m_api->requestsTo(apiPath("/users/connect")).size() - requestsBefore, runs);
-    const std::vector<std::string> opened = testing::GuiStandInModule::openedUrls();
+    const std::vector<std::string> opened = testing::GuiTestHooks::openedUrls();
     ASSERT_EQ(opened.size() - openedBefore, runs);
     for (std::size_t i = openedBefore; i < opened.size(); ++i) {
       EXPECT_TRUE(opened[i].starts_with(m_api->origin() + "/realms/")) << opened[i];

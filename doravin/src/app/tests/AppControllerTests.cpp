@@ -82,7 +82,7 @@
 #include "support/AudioTypesFixture.h"
 #include "support/BasicAppTestModule.h"
 #include "support/EnvironmentGuard.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
@@ -147,7 +147,7 @@ public:
   void SetUp() override {
     m_environment.set("LOCALAPPDATA", m_folder.native("local").string());
     RuntimeTest::SetUp();
-    ASSERT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+    ASSERT_TRUE(testing::GuiTestHooks::load(system()).hasValue());
     auto app = system().loadModule<testing::BasicAppTestModule<cloud::CloudModule>>();
     ASSERT_TRUE(app.hasValue()) << app.error().message();
     db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
@@ -166,7 +166,7 @@ public:
   void TearDown() override {
     m_controller.reset();
     m_log.reset();
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
     RuntimeTest::TearDown();
   }
 
@@ -175,7 +175,7 @@ public:
   fyrne::ActionRunner& runner() { return host().runner(); }
   cloud::CloudModule& cloudModule() { return **system().getModule<cloud::CloudModule>(); }
 
-  void useSettings(std::string_view folder) { testing::GuiStandInModule::setAppSettingsPath(m_folder.path(folder)); }
+  void useSettings(std::string_view folder) { testing::GuiTestHooks::setAppSettingsPath(m_folder.path(folder)); }
   std::filesystem::path settingsFile(std::string_view folder, std::string_view name) const {
     return m_folder.native(folder) / name;
   }
@@ -288,7 +288,7 @@ TEST_F(AppControllerTest, StartLoadsTheSavedDataAndSettlesTheStatus) {
        {"app", LogLevel::kError, "Failed to load app data: Failed to unserialize user data: "}, true,
        AppStatus::kStartup, true, {true, false}},
       {"no settings folder",
-       [](AppControllerTest&) { testing::GuiStandInModule::setAppSettingsPath(fyrne::Path()); },
+       [](AppControllerTest&) { testing::GuiTestHooks::setAppSettingsPath(fyrne::Path()); },
        {"app", LogLevel::kWarning, "Failed to load app data - starting with initial state"}, false,
        AppStatus::kStartup, true, {true, false}},
       {"good file",

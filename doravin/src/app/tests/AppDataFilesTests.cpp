@@ -82,7 +82,7 @@ class AppDataFilesTest : public testing::AppRuntimeTest {
 public:
   void SetUp() override {
     AppRuntimeTest::SetUp();
-    testing::GuiStandInModule::setAppSettingsPath(settings());
+    testing::GuiTestHooks::setAppSettingsPath(settings());
     m_root = storage().assure<fyrne::core::SingletonTag>().first;
     setStatus(AppStatus::kOnline);
     m_log = std::make_shared<AppLogCapture>();
@@ -90,7 +90,7 @@ public:
   }
   void TearDown() override {
     fyrne::detail::distributingSink()->remove_sink(m_log);
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
     AppRuntimeTest::TearDown();
   }
 
@@ -272,13 +272,13 @@ TEST_F(AppDataFilesTest, SavesRefusedBeforeTouchingTheFile) {
   EXPECT_EQ(partner.error().message(), "App status not suitable for saving partner data");
 
   setStatus(AppStatus::kShutdown);
-  testing::GuiStandInModule::setAppSettingsPath(fyrne::Path());
+  testing::GuiTestHooks::setAppSettingsPath(fyrne::Path());
   auto noFolder = saveUser();
   ASSERT_FALSE(noFolder.hasValue());
   EXPECT_EQ(noFolder.error().message(), "App settings path is invalid or not available");
 
   // Canceled before the document is built: nothing is written.
-  testing::GuiStandInModule::setAppSettingsPath(settings());
+  testing::GuiTestHooks::setAppSettingsPath(settings());
   fyrne::detail::ActionState state;
   state.runner = &runner();
   state.running = 0;

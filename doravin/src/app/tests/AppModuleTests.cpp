@@ -53,7 +53,7 @@
 #include "support/AppTestHost.h"
 #include "support/AudioTypesFixture.h"
 #include "support/EnvironmentGuard.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
@@ -120,16 +120,16 @@ protected:
     }
     m_log.reset();
     RuntimeTest::TearDown();
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
   }
 
   fyrne::System& system() { return host().system(); }
 
-  // Loads the stand-in "gui" and "app", calls `beforeStart` and starts the System.
+  // Loads the GUI module (headless) and "app", calls `beforeStart` and starts the System.
   AppModule& startApp(const std::function<void()>& beforeStart = {}) {
     m_log = std::make_unique<testing::LogCapture>(std::vector<std::string>{"app", "app.tasks"});
-    EXPECT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
-    testing::GuiStandInModule::setAppSettingsPath(m_settingsPath);
+    EXPECT_TRUE(testing::GuiTestHooks::load(system()).hasValue());
+    testing::GuiTestHooks::setAppSettingsPath(m_settingsPath);
     fyrne::audio::testing::bindAudioTypes(db());
     db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
       typeDb.registerAction<SlowStep>("SlowStep", fyrne::TypeOptions::kWorkerSafe);
@@ -171,7 +171,7 @@ protected:
   std::shared_ptr<spdlog::sinks::sink> m_fileSink;
   std::shared_ptr<spdlog::sinks::sink> m_telemetrySink;
   std::optional<fyrne::EntityId> m_startupEntity;
-  // What the stand-in "gui" answers for the settings folder; invalid for none.
+  // What the GUI module (headless) answers for the settings folder; invalid for none.
   fyrne::Path m_settingsPath;
 };
 
@@ -211,7 +211,7 @@ TEST_F(AppModuleTest, DbLoadsVfsAndCommonStaysOneModule) {
   ASSERT_TRUE(system().loadModule<qeth::db::DbModule>().hasValue());
   EXPECT_TRUE(system().getModule<fyrne::vfs::VfsModule>().hasValue());
 
-  ASSERT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+  ASSERT_TRUE(testing::GuiTestHooks::load(system()).hasValue());
   ASSERT_TRUE(system().loadModule<cloud::CloudModule>().hasValue());
   auto common = system().getModule<common::CommonModule>();
   ASSERT_TRUE(common.hasValue());
@@ -269,7 +269,7 @@ TEST_F(AppModuleTest, AModuleWhoseLoadFailedIsNotTriedAgain) {
 TEST_F(AppModuleTest, LoadingTheAppAfterItsLoadFailedIsRefused) {
   // A module named "db" that fails takes the place of the real one.
   ASSERT_FALSE(system().loadModule<FailingModule<fyrne::StringId{"db"}>>().hasValue());
-  ASSERT_TRUE(system().loadModule<testing::GuiStandInModule>().hasValue());
+  ASSERT_TRUE(testing::GuiTestHooks::load(system()).hasValue());
   auto first = system().loadModule<AppModule>();
   ASSERT_FALSE(first.hasValue());
   EXPECT_EQ(first.error().message(), "Failed to load Db module: Module not available");

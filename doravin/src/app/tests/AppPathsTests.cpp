@@ -39,7 +39,7 @@ protected:
     m_environment.set("XDG_DATA_HOME", std::nullopt);
   }
   void TearDown() override {
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
     AppRuntimeTest::TearDown();
   }
 
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(AppPathsTest, SettingsFolderFollowsTheLocalApplicationDataFolder) {
-  testing::GuiStandInModule::useComputedAppSettingsPath();
+  testing::GuiTestHooks::useComputedAppSettingsPath();
   struct Row {
     const char* name;
     std::optional<std::string> localAppData;

@@ -276,7 +276,7 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
        "Invalid product task"},
       // The protocol saved before the walk cannot be written: nothing is extracted.
       {"protocol folder unusable",
-       [&](auto&) { testing::GuiStandInModule::setAppSettingsPath(m_folder.path("content/file")); }, {}, "",
+       [&](auto&) { testing::GuiTestHooks::setAppSettingsPath(m_folder.path("content/file")); }, {}, "",
        "Failed to save extraction protocol"},
       // The gate refuses an entity without a local product before the step looks for it.
       {"no local product",
@@ -286,7 +286,7 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trace);
     setTask(ProductTaskKind::kDownload, kVersion);
-    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    testing::GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
     PerformProductTaskExtractStep step = makeStep(13, archive, "dest");
     c.change(step);
     const fyrne::Result<PackageExtractProgress> result = runStep(step);

@@ -32,10 +32,10 @@ class ExtractionProtocolFilesTest : public testing::AppRuntimeTest {
 protected:
   void SetUp() override {
     AppRuntimeTest::SetUp();
-    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    testing::GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
   }
   void TearDown() override {
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
     AppRuntimeTest::TearDown();
   }
 
@@ -186,9 +186,9 @@ TEST_F(ExtractionProtocolFilesTest, FailuresGiveTheirTexts) {
   };
   const auto writeProtocol = [this](std::string_view content) { m_folder.write("settings/protocol/12_34.protocol", content); };
   const std::vector<Row> rows = {
-      {"settings folder invalid (save)", [] { testing::GuiStandInModule::setAppSettingsPath(fyrne::Path()); }, true, "",
+      {"settings folder invalid (save)", [] { testing::GuiTestHooks::setAppSettingsPath(fyrne::Path()); }, true, "",
        "App settings path is invalid or not available"},
-      {"settings folder invalid (load)", [] { testing::GuiStandInModule::setAppSettingsPath(fyrne::Path()); }, false,
+      {"settings folder invalid (load)", [] { testing::GuiTestHooks::setAppSettingsPath(fyrne::Path()); }, false,
        "12_34", "App settings path is invalid or not available"},
       {"a file named protocol", [this] { m_folder.write("settings/protocol", "x"); }, true, "",
        "Failed to create protocol directory"},
@@ -207,7 +207,7 @@ TEST_F(ExtractionProtocolFilesTest, FailuresGiveTheirTexts) {
     SCOPED_TRACE(row.label);
     std::error_code ignored;
     fs::remove_all(m_folder.native("settings"), ignored);
-    testing::GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    testing::GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
     row.prepare();
     if (row.isSave) {
       const auto saved = save(sampleProtocol(), false);

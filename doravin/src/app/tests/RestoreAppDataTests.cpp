@@ -60,10 +60,10 @@ protected:
     m_environment.set("USERPROFILE", std::nullopt);
     std::filesystem::create_directories(m_folder.native("home"));
     std::filesystem::create_directories(m_folder.native(kSettingsFolder));
-    testing::GuiStandInModule::setAppSettingsPath(m_folder.path(kSettingsFolder));
+    testing::GuiTestHooks::setAppSettingsPath(m_folder.path(kSettingsFolder));
   }
   void TearDown() override {
-    testing::GuiStandInModule::resetHooks();
+    testing::GuiTestHooks::resetHooks();
     AppRuntimeTest::TearDown();
   }
 
@@ -320,7 +320,7 @@ TEST_F(RestoreAppDataTest, ProductInTheCatalogGetsTheLocalProductOnItsEntity) {
 TEST_F(RestoreAppDataTest, WithoutSettingsFolderNothingIsImported) {
   write(kEarlier, "Doravin.settings", bytes::settings({{"selected_partner_id", "5"}}));
   write(kEarlier, "ProductsCache", bytes::cache(bytes::node({}, {productNode(11, "A")})));
-  testing::GuiStandInModule::setAppSettingsPath(Path());
+  testing::GuiTestHooks::setAppSettingsPath(Path());
   const std::string before = snapshot();
 
   const auto result = restore();

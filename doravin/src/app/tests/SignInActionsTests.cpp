@@ -22,7 +22,7 @@
 #include "common/model/VersionMismatchError.h"
 #include "fyrne/ActionContext.h"
 #include "support/CatalogTest.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 
 namespace qeth::app {
 namespace {
@@ -205,11 +205,11 @@ TEST_F(SignInActionsTest, APartnersSignInPageOpensOnlyWhileSignedOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected + " in status " + std::to_string(static_cast<int>(c.status)));
     setStatus(c.status);
-    testing::GuiStandInModule::failOpenUrl(c.browserFailure);
-    const std::size_t before = testing::GuiStandInModule::openedUrls().size();
+    testing::GuiTestHooks::failOpenUrl(c.browserFailure);
+    const std::size_t before = testing::GuiTestHooks::openedUrls().size();
     const fyrne::Result<fyrne::Nothing> result = runner().run(actions::DoLoginWithPartner{}, partner);
     EXPECT_EQ(outcome(result), c.expected);
-    const std::vector<std::string> opened = testing::GuiStandInModule::openedUrls();
+    const std::vector<std::string> opened = testing::GuiTestHooks::openedUrls();
     if (c.status == AppStatus::kOnline) {
       EXPECT_EQ(opened.size(), before);
     } else {

@@ -351,7 +351,7 @@ TEST_F(ActionUtilTest, ProtocolFilesLieInTheProtocolFolder) {
   EXPECT_EQ(missing.error().message(), "App settings path is invalid or not available");
 
   fyrne::vfs::test::TempFolder folder;
-  testing::GuiStandInModule::setAppSettingsPath(folder.path());
+  testing::GuiTestHooks::setAppSettingsPath(folder.path());
   struct Row {
     std::string_view name;
     std::string_view expected;  // relative to the settings folder; empty: refused

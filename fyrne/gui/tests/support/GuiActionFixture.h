@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fyrne/AppMetadata.h"
 #include "fyrne/TypeDb.h"
@@ -14,17 +15,18 @@
 #include "fyrne/vfs/VirtualFileSystem.h"
 #include "support/EnvironmentGuard.h"
 #include "support/HeadlessGuiBackend.h"
+#include "support/ScriptFixture.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
 
 namespace fyrne::gui::testing {
 
-// The GUI actions' test host: a System with the vfs module (the native file system mounted, as
-// the application does) and the GUI module on the headless
-// back end, the local application data folder in a temporary $XDG_DATA_HOME ($LOCALAPPDATA
-// unset) and the application metadata "Brenthaval" / "Doravin". The System is not started, so
-// tests may still change the metadata.
-class GuiActionTest : public fyrne::testing::RuntimeTest {
+// The GUI module's test host: a System with the vfs module (the native file system mounted, as
+// the application does), the local application data folder in a temporary $XDG_DATA_HOME
+// ($LOCALAPPDATA unset) and the application metadata "Brenthaval" / "Doravin". Tests load the
+// GUI module with the back end they need (loadGui). The System is not started, so tests may
+// still change the metadata.
+class GuiModuleTest : public fyrne::testing::RuntimeTest {
 protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -34,7 +36,13 @@ protected:
     Result<vfs::VfsModule*> fileSystems = host().system().loadModule<vfs::VfsModule>();
     ASSERT_TRUE(fileSystems);
     (*fileSystems)->getVirtualFileSystem()->mount(vfs::NativeFileSystem::instance());
-    ASSERT_TRUE(host().system().loadModule<GuiModule>(&m_backend));
+  }
+
+  // The back end must outlive the System (a fixture member does).
+  GuiModule* loadGui(GuiBackend& backend) {
+    Result<GuiModule*> loaded = host().system().loadModule<GuiModule>(&backend);
+    EXPECT_TRUE(loaded) << loaded.error().message();
+    return loaded ? *loaded : nullptr;
   }
 
   // Empty texts leave the entry out.
@@ -58,8 +66,30 @@ protected:
 
 private:
   vfs::test::EnvironmentGuard m_environment;
+};
+
+// The GUI actions' test host: the above with the GUI module on the headless back end.
+class GuiActionTest : public GuiModuleTest {
+protected:
+  void SetUp() override {
+    GuiModuleTest::SetUp();
+    ASSERT_NE(loadGui(m_backend), nullptr);
+  }
+
+private:
   HeadlessGuiBackend m_backend;
 };
+
+// The captured lines of the logger "gui" (script::test::capture()), as "level|text".
+inline std::vector<std::string> guiLogLines() {
+  std::vector<std::string> lines;
+  for (const std::string& line : script::test::capture().lines()) {
+    if (line.starts_with("gui|")) {
+      lines.push_back(line.substr(4));
+    }
+  }
+  return lines;
+}
 
 // The message of a failed result; "success" otherwise.
 template <typename R>

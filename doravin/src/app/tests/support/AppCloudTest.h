@@ -14,7 +14,7 @@
 #include "support/AppTestHost.h"
 #include "support/BasicAppTestModule.h"
 #include "support/CloudApiTest.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TempFolder.h"
 
 namespace qeth::app::testing {
@@ -38,22 +38,22 @@ inline nlohmann::json listingAnswer(const std::vector<nlohmann::json>& entries) 
   return jsonAnswer(200, nlohmann::json(entries));
 }
 
-// The cloud API test with the stand-in "gui" and the application's types loaded too; the data root also holds the status kOnline, and the settings folder is
+// The cloud API test with the GUI module (headless) and the application's types loaded too; the data root also holds the status kOnline, and the settings folder is
 // "settings" in the test's temporary folder.
 class AppCloudTest : public cloud::test::CloudApiTest {
 protected:
   void TearDown() override {
-    GuiStandInModule::resetHooks();
+    GuiTestHooks::resetHooks();
     CloudApiTest::TearDown();
   }
 
   void start(const nlohmann::json& scenario) {
     CloudApiTest::start(scenario);
-    GuiStandInModule::setAppSettingsPath(settings());
+    GuiTestHooks::setAppSettingsPath(settings());
     setStatus(AppStatus::kOnline);
   }
   void loadFurtherModules() override {
-    ASSERT_TRUE(host().system().loadModule<GuiStandInModule>().hasValue());
+    ASSERT_TRUE(GuiTestHooks::load(host().system()).hasValue());
     // Finds the cloud module in place.
     auto app = host().system().loadModule<BasicAppTestModule<cloud::CloudModule>>();
     ASSERT_TRUE(app.hasValue()) << app.error().message();

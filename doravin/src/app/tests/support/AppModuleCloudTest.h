@@ -16,7 +16,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Logger.h"
 #include "support/CloudApiTest.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TempFolder.h"
 
 namespace qeth::app::testing {
@@ -40,12 +40,12 @@ protected:
       }
     }
     CloudApiTest::TearDown();
-    GuiStandInModule::resetHooks();
+    GuiTestHooks::resetHooks();
   }
 
   void loadFurtherModules() override {
-    ASSERT_TRUE(host().system().loadModule<GuiStandInModule>().hasValue());
-    GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    ASSERT_TRUE(GuiTestHooks::load(host().system()).hasValue());
+    GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
     auto app = host().system().loadModule<AppModule>();
     ASSERT_TRUE(app.hasValue()) << app.error().message();
     m_app = *app;

@@ -28,7 +28,7 @@
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "support/AppModuleCloudTest.h"
 #include "support/CatalogTest.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/NginxServer.h"
 #include "support/ProductTaskTest.h"
 #include "support/SignInBrowser.h"
@@ -131,10 +131,10 @@ protected:
   void signIn() {
     const std::optional<fyrne::EntityId> partner = childById<cloud::model::Partner>(m_root, kPartnerId);
     ASSERT_TRUE(partner);
-    const std::size_t opened = GuiStandInModule::openedUrls().size();
+    const std::size_t opened = GuiTestHooks::openedUrls().size();
     ASSERT_TRUE(runner().run(fyrne::Any(actions::LoginWithPartner{}), *partner));
-    ASSERT_EQ(GuiStandInModule::openedUrls().size(), opened + 1);
-    const std::string address = cloud::test::signInWithBrowser(m_server.caFile(), GuiStandInModule::openedUrls().back());
+    ASSERT_EQ(GuiTestHooks::openedUrls().size(), opened + 1);
+    const std::string address = cloud::test::signInWithBrowser(m_server.caFile(), GuiTestHooks::openedUrls().back());
     ASSERT_FALSE(address.empty());
     host().events().queueEvent(fyrne::gui::events::AppStartEvent{true, {"/opt/doravin/doravin", address}});
     host().events().flush();

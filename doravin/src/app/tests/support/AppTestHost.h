@@ -23,7 +23,7 @@
 #include "fyrne/platform/UserFolders.h"
 #include "support/BasicAppTestModule.h"
 #include "support/EnvironmentGuard.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
 
@@ -69,7 +69,7 @@ inline bool startSettled(fyrne::System& system) {
          status != AppStatus::kStartupConnect;
 }
 
-// A fresh type database and a test host with "core", the stand-in "gui" and the application
+// A fresh type database and a test host with "core", the GUI module (headless) and the application
 // module "app" loaded, as the application's start-up loads them; not started. The local
 // application data folder, where the module keeps its telemetry backup, is a temporary one.
 class AppRuntimeTest : public fyrne::testing::RuntimeTest {
@@ -77,7 +77,7 @@ protected:
   void SetUp() override {
     m_appEnvironment.set("LOCALAPPDATA", m_appFolder.native("local").string());
     RuntimeTest::SetUp();
-    ASSERT_TRUE(system().loadModule<GuiStandInModule>().hasValue());
+    ASSERT_TRUE(GuiTestHooks::load(system()).hasValue());
     auto app = system().loadModule<AppModule>();
     ASSERT_TRUE(app.hasValue()) << app.error().message();
     if (const LogSetup* logs = (*app)->logSetup()) {

@@ -28,7 +28,7 @@
 #include "fyrne/Any.h"
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/platform/VolumeSpace.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TaskStepRun.h"
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
@@ -110,7 +110,7 @@ protected:
     fyrne::Result<fyrne::EntityId> task = startTaskStepSystem(host().system());
     ASSERT_TRUE(task) << task.error().message();
     m_task = *task;
-    GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
     setTask(ProductTaskKind::kDownload, kVersion);
   }
 

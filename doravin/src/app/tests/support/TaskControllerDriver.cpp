@@ -36,7 +36,7 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/Logger.h"
 #include "fyrne/debug/ProfilerUtil.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TaskControllerModule.h"
 #include "support/TaskStepSystem.h"
 
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
   if (!started) {
     return fail(std::string(started.error().message()));
   }
-  // The stand-in "gui" forgets the folder when the system loads it.
-  testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(argv[1]));
+  // Loading the GUI module resets the test controls, the folder among them.
+  testing::GuiTestHooks::setAppSettingsPath(fyrne::Path(argv[1]));
   fyrne::Storage& storage = system.storage();
   fyrne::ActionRunner& runner = system.actionRunner();
   const EntityId root = storage.assure<fyrne::core::SingletonTag>().first;

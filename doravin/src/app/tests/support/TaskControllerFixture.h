@@ -89,8 +89,8 @@ protected:
       m_module = *module;
       return fyrne::Nothing{};
     });
-    // The stand-in "gui" forgets the folder when the system loads it.
-    GuiStandInModule::setAppSettingsPath(m_folder.path("settings"));
+    // Loading the GUI module resets the test controls, the folder among them.
+    GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
     m_root = storage().assure<fyrne::core::SingletonTag>().first;
     // Stands in for the application controller's hook, which writes the file.
     ASSERT_TRUE(host().runner().registerActionHook<actions::SaveUserData>(

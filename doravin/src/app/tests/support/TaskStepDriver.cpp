@@ -38,7 +38,7 @@
 #include "fyrne/System.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/debug/ProfilerUtil.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 #include "support/TaskStepRun.h"
 #include "support/TaskStepSystem.h"
 
@@ -104,7 +104,7 @@ bool prepareExtractTask(fyrne::Storage& storage, fyrne::EntityId task, const Fie
   if (settings == fields.end() || !kind) {
     return false;
   }
-  qeth::app::testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(settings->second));
+  qeth::app::testing::GuiTestHooks::setAppSettingsPath(fyrne::Path(settings->second));
   qeth::app::model::ProductTask record;
   record.kind = static_cast<qeth::app::ProductTaskKind>(*kind);
   qeth::app::model::LocalProductVariant local;
@@ -130,7 +130,7 @@ bool prepareCleanupTask(fyrne::Storage& storage, fyrne::EntityId task, const Fie
   if (settings == fields.end() || installPath == fields.end() || !variantId) {
     return false;
   }
-  qeth::app::testing::GuiStandInModule::setAppSettingsPath(fyrne::Path(settings->second));
+  qeth::app::testing::GuiTestHooks::setAppSettingsPath(fyrne::Path(settings->second));
   qeth::app::model::LocalProductVariant local;
   local.variantId = *variantId;
   local.installPath = fyrne::Path(installPath->second);

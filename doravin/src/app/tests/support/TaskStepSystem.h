@@ -12,7 +12,7 @@
 #include "fyrne/System.h"
 #include "fyrne/core/SingletonTag.h"
 #include "support/BasicAppTestModule.h"
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 
 namespace qeth::app::testing {
 
@@ -20,12 +20,12 @@ namespace qeth::app::testing {
 // endpoints read from the environment when it loads).
 using TaskStepAppModule = BasicAppTestModule<cloud::CloudModule>;
 
-// Loads the stand-in "gui", the module above and what `loadFurther` loads into `system` (which has
+// Loads the GUI module (headless), the module above and what `loadFurther` loads into `system` (which has
 // "core") and starts it; then the data root holds the tokens "a-1"/"r-1" and the status kOnline,
 // and a new entity holds the two components of a product task. Returns that entity.
 inline fyrne::Result<fyrne::EntityId> startTaskStepSystem(
     fyrne::System& system, const std::function<fyrne::Result<fyrne::Nothing>(fyrne::System&)>& loadFurther = {}) {
-  if (auto gui = system.loadModule<GuiStandInModule>(); !gui) {
+  if (auto gui = GuiTestHooks::load(system); !gui) {
     return gui.error();
   }
   if (auto app = system.loadModule<TaskStepAppModule>(); !app) {

@@ -38,6 +38,9 @@ public:
   // the name when it has none.
   Element getStyle(std::string_view name);
 
+  // The per-frame pass over the tree; it does nothing yet.
+  void update() {}
+
   // Documents hold this to learn when the DOM is gone.
   std::weak_ptr<Dom> weakSelf() const noexcept { return m_self; }
 

@@ -1,4 +1,4 @@
-#include "support/GuiStandInModule.h"
+#include "support/GuiTestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,11 @@ std::vector<std::string_view> fieldNames(const fyrne::TypeInfo& type) {
   return names;
 }
 
-class GuiStandInTest : public AppRuntimeTest {};
+// The GUI records the application uses, as the GUI module registers them, and the test
+// controls over the module.
+class AppGuiRecordsTest : public AppRuntimeTest {};
 
-TEST_F(GuiStandInTest, RegistersTheGuiRecordsAsTheGuiModuleWill) {
+TEST_F(AppGuiRecordsTest, TheFiveRecordsTheApplicationUses) {
   struct Row {
     const fyrne::TypeInfo& type;
     std::string_view fullName;
@@ -45,7 +47,9 @@ TEST_F(GuiStandInTest, RegistersTheGuiRecordsAsTheGuiModuleWill) {
   const Row rows[] = {
       {typeInfo<events::AppStartEvent>(), "gui.events.AppStartEvent", fyrne::TypeFlags::kStruct,
        {"isAdditionalInstance", "args"}, nullptr},
-      {typeInfo<events::DropFileEvent>(), "gui.events.DropFileEvent", fyrne::TypeFlags::kStruct, {"path"}, nullptr},
+      // Only the GuiEvent part: the path is no registered field; the application reads the event itself.
+      {typeInfo<events::DropFileEvent>(), "gui.events.DropFileEvent", fyrne::TypeFlags::kStruct,
+       {"current", "target", "phase"}, nullptr},
       {typeInfo<actions::OpenUrl>(), "gui.actions.OpenUrl", 0xF2, {"url"}, &typeInfo<fyrne::Nothing>()},
       {typeInfo<actions::GetAppSettingsPath>(), "gui.actions.GetAppSettingsPath", 0x96, {}, &typeInfo<fyrne::Path>()},
       {typeInfo<actions::GetUserHomePath>(), "gui.actions.GetUserHomePath", 0x96, {}, &typeInfo<fyrne::Path>()},
@@ -61,21 +65,21 @@ TEST_F(GuiStandInTest, RegistersTheGuiRecordsAsTheGuiModuleWill) {
   }
 }
 
-TEST_F(GuiStandInTest, ActionsAnswerFromTheHooks) {
+TEST_F(AppGuiRecordsTest, ActionsAnswerFromTheTestControls) {
   fyrne::detail::ActionState state;
   state.runner = &host().runner();
   fyrne::ActionContext context(&state, &storage(), nullptr, fyrne::EntityId{0}, nullptr);
 
   EXPECT_FALSE(context.run(actions::GetAppSettingsPath{}).valid()) << "no folder chosen";
-  GuiStandInModule::setAppSettingsPath(fyrne::Path("/tmp/settings"));
+  GuiTestHooks::setAppSettingsPath(fyrne::Path("/tmp/settings"));
   EXPECT_EQ(context.run(actions::GetAppSettingsPath{}), fyrne::Path("/tmp/settings"));
 
   EXPECT_TRUE(context.run(actions::OpenUrl{"https://127.0.0.1/a"}).hasValue());
-  GuiStandInModule::failOpenUrl("no browser");
+  GuiTestHooks::failOpenUrl("no browser");
   const auto failed = context.run(actions::OpenUrl{"https://127.0.0.1/b"});
   ASSERT_FALSE(failed.hasValue());
   EXPECT_EQ(failed.error().message(), "Failed to open URL: no browser");
-  EXPECT_EQ(GuiStandInModule::openedUrls(), (std::vector<std::string>{"https://127.0.0.1/a", "https://127.0.0.1/b"}));
+  EXPECT_EQ(GuiTestHooks::openedUrls(), (std::vector<std::string>{"https://127.0.0.1/a", "https://127.0.0.1/b"}));
 }
 
 }  // namespace
