@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "fyrne/net/HttpFileSystem.h"
+#include "support/SoundEngineFixture.h"
+
+namespace fyrne::audio::test {
+namespace {
+
+std::string messageOf(const auto& result) { return result ? std::string("(success)") : std::string(result.error().message()); }
+
+bool anyNonZero(const std::vector<float>& samples) {
+  for (float s : samples) {
+    if (s != 0.0f) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Holds a lock on another thread until released, as a create operation on a worker would.
+class LockHolder {
+public:
+  explicit LockHolder(CriticalSection& lock) {
+    m_thread = std::thread([this, &lock] {
+      std::scoped_lock guard(lock);
+      std::unique_lock state(m_mutex);
+      m_held = true;
+      m_changed.notify_all();
+      m_changed.wait(state, [&] { return m_release; });
+    });
+    std::unique_lock state(m_mutex);
+    m_changed.wait(state, [&] { return m_held; });
+  }
+  ~LockHolder() {
+    {
+      std::scoped_lock state(m_mutex);
+      m_release = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_held = false;
+  bool m_release = false;
+  std::thread m_thread;
+};
+
+TEST_F(SoundEngineTest, WithoutAFileSystemNothingLoadsAndTheLockIsNotTaken) {
+  TestAudioBackend otherBackend;
+  MiniAudioEngine bare(SystemContext{}, &otherBackend, nullptr);
+  files.sox("tone.wav", 48000, 2, "-b 16", 4800);
+  // A worker holds the lock: a create operation that took it would not return.
+  LockHolder holder(bare.pimpl().lock);
+  EXPECT_EQ(messageOf(bare.createSound(path("tone.wav"))), "Audio engine not available");
+  EXPECT_EQ(messageOf(bare.createSoundSource(path("tone.wav"), SoundLoadStrategy::kLoad)), "Audio engine not available");
+  EXPECT_EQ(bare.pimpl().registry.alive(), 0u);
+  EXPECT_FALSE(bare.isActive());
+}
+
+TEST_F(SoundEngineTest, LoadingReportsFramesOrFailsWithoutLeavingAnEntity) {
+  files.sox("second.wav", 48000, 2, "-b 16", 48000);
+  EXPECT_EQ(messageOf(engine->createSound(path("missing.wav"), SoundLoadStrategy::kLoad)), "Invalid file");
+  EXPECT_EQ(messageOf(engine->createSoundSource(path("missing.wav"), SoundLoadStrategy::kStream)), "Invalid file");
+  EXPECT_EQ(alive(), 0u);
+
+  const Sound whole = load("second.wav", SoundLoadStrategy::kLoad);
+  EXPECT_EQ(whole.totalFrameCount(), 48000u);
+  EXPECT_EQ(whole.sampleRate(), 48000u);
+  EXPECT_EQ(whole.channelCount(), 2u);
+  const Sound unknown = load("second.wav", SoundLoadStrategy::kStreamUnknownSize);
+  EXPECT_EQ(unknown.totalFrameCount(), std::nullopt);
+  const SoundSource source = loadSource("second.wav", SoundLoadStrategy::kLoadDecoded);
+  EXPECT_EQ(source.frameCount(), 48000u);
+}
+
+TEST_F(SoundEngineTest, LoadFlagsFollowTheStrategy) {
+  files.write("exact.bin", std::string(10485760, 'x'));
+  files.write("over.bin", std::string(10485761, 'x'));
+  files.write("small.bin", "x");
+  struct Case {
+    const char* trace;
+    SoundLoadStrategy strategy;
+    const char* name;
+    std::uint32_t flags;
+  };
+  const Case cases[] = {
+      {"load", SoundLoadStrategy::kLoad, "small.bin", 0x08},
+      {"load async", SoundLoadStrategy::kLoadAsync, "small.bin", 0x0C},
+      {"load decoded", SoundLoadStrategy::kLoadDecoded, "small.bin", 0x0A},
+      {"load decoded async", SoundLoadStrategy::kLoadDecodedAsync, "small.bin", 0x0E},
+      {"stream", SoundLoadStrategy::kStream, "small.bin", 0x09},
+      {"stream of unknown size", SoundLoadStrategy::kStreamUnknownSize, "small.bin", 0x19},
+      {"auto, 10 MiB", SoundLoadStrategy::kAuto, "exact.bin", 0x0C},
+      {"auto, one byte more", SoundLoadStrategy::kAuto, "over.bin", 0x09},
+      {"auto, small", SoundLoadStrategy::kAuto, "small.bin", 0x0C},
+      {"auto, missing", SoundLoadStrategy::kAuto, "missing.bin", 0x0C},
+      {"unknown strategy", static_cast<SoundLoadStrategy>(99), "small.bin", 0x08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    EXPECT_EQ(engine->pimpl().loadFlags(path(c.name), c.strategy), c.flags);
+  }
+  // A file read over HTTP streams; its attributes need no request.
+  TestAudioBackend remoteBackend;
+  MiniAudioEngine remote(SystemContext{}, &remoteBackend, net::HttpFileSystem::create());
+  EXPECT_EQ(remote.pimpl().loadFlags(Path("https://127.0.0.1:9/preview.wav"), SoundLoadStrategy::kAuto), 0x09u);
+}
+
+TEST_F(SoundEngineTest, SoundsLoadBeforeTheDeviceAndPlayOnceItStarts) {
+  files.sox("tone.wav", 48000, 2, "-b 16", 4800);
+  EXPECT_FALSE(engine->isActive());
+  Sound sound = load("tone.wav");
+  ASSERT_TRUE(sound.start());
+  backend.initialize();
+  EXPECT_TRUE(engine->isActive());
+  EXPECT_TRUE(anyNonZero(backend.render()));
+  backend.release();
+  EXPECT_FALSE(engine->isActive());
+}
+
+TEST_F(SoundEngineTest, UpdateLeavesTheRegistryAloneWhileAWorkerHoldsTheLock) {
+  files.sox("tone.wav", 48000, 1, "-b 16", 480);
+  {
+    const SoundSource dropped = loadSource("tone.wav");
+  }
+  {
+    LockHolder holder(engine->pimpl().lock);
+    engine->update();  // returns at once
+    EXPECT_EQ(registry().alive(), 1u);
+  }
+  engine->update();
+  EXPECT_EQ(alive(), 0u);
+}
+
+// The mirror writes the playing state and the position into an attached SoundState and takes
+// the gain from it; no operation of the engine attaches one, so the test does.
+TEST_F(SoundEngineTest, HandleCountsFollowCopiesAndTheLastReleaseEndsTheSoundAtTheNextUpdate) {
+  files.sox("tone.wav", 48000, 2, "-b 16", 4800);
+  backend.initialize();
+  std::optional<Sound> sound = load("tone.wav");
+  const BlockWatch watch(*sound);
+  EXPECT_EQ(watch.handles(), 2);  // the caller's and the mixer's
+  {
+    const Sound first = *sound;
+    Sound second = first;
+    EXPECT_EQ(watch.handles(), 4);
+    const Sound moved = std::move(second);
+    EXPECT_EQ(watch.handles(), 4);
+  }
+  EXPECT_EQ(watch.handles(), 2);
+
+  sound.reset();
+  EXPECT_EQ(watch.handles(), 1);
+  backend.render();  // the mixer lets go of the instance nobody else holds
+  EXPECT_EQ(watch.handles(), 0);
+  EXPECT_EQ(alive(), 1u);
+  EXPECT_FALSE(watch.gone());
+  engine->update();
+  EXPECT_EQ(alive(), 0u);
+  EXPECT_TRUE(watch.gone());
+  EXPECT_EQ(engine->pimpl().mixer->instancesInUse(), 0u);
+}
+
+TEST_F(SoundEngineTest, EmptyAndGoneHandlesAnswerFalseOrZero) {
+  files.sox("tone.wav", 48000, 2, "-b 16", 4800);
+  const Sound kept = load("tone.wav");
+  SoundSource keptSource = loadSource("tone.wav");
+  const Sound empty;
+  engine.reset();
+  for (const Sound* sound : {&empty, &kept}) {
+    SCOPED_TRACE(sound == &empty ? "empty" : "gone");
+    Sound copy = *sound;
+    EXPECT_FALSE(copy.playing());
+    EXPECT_FALSE(copy.loading());
+    EXPECT_FALSE(copy.ready());
+    EXPECT_FALSE(copy.ok());
+    EXPECT_FALSE(copy.atEnd());
+    EXPECT_EQ(copy.position(), 0u);
+    EXPECT_EQ(copy.sampleRate(), 0u);
+    EXPECT_EQ(copy.channelCount(), 0u);
+    EXPECT_EQ(copy.totalFrameCount(), std::nullopt);
+    EXPECT_EQ(copy.availableFrameCount(), 0u);
+    copy.setGain(0.5f);
+    EXPECT_EQ(copy.gain(), 0.0f);
+    EXPECT_EQ(messageOf(copy.start()), "Sound not available");
+    EXPECT_EQ(messageOf(copy.stop()), "Sound not available");
+    EXPECT_EQ(messageOf(copy.seek(10)), "Sound not available");
+  }
+  float buffer[8] = {};
+  const SoundSource::ReadResult read = keptSource.read({buffer, 2, 2, 4});
+  EXPECT_EQ(read.status, SoundSource::ReadStatus::kUnavailable);
+  EXPECT_EQ(read.framesRead, 0u);
+  EXPECT_EQ(keptSource.formatDetails(), nullptr);
+  // The handles are released after their engine; AddressSanitizer watches that release.
+}
+
+TEST_F(SoundEngineTest, ControlsShowBeforeTheDeviceThreadTakesThemUp) {
+  files.sox("tone.wav", 48000, 2, "-b 16", 48000);
+  backend.initialize();
+  Sound sound = load("tone.wav");
+  EXPECT_FALSE(sound.playing());
+  ASSERT_TRUE(sound.start());
+  EXPECT_TRUE(sound.playing());
+  ASSERT_TRUE(sound.seek(12345));
+  EXPECT_EQ(sound.position(), 12345u);
+  backend.render();
+  EXPECT_TRUE(sound.playing());
+  EXPECT_GT(sound.position(), 12345u);
+  EXPECT_TRUE(sound.ready());
+  EXPECT_TRUE(sound.ok());
+}
+
+TEST_F(SoundEngineTest, AMonoSourceReadIntoAStereoViewFillsBothChannels) {
+  files.sox("mono.wav", 48000, 1, "-b 16", 4800);
+  SoundSource source = loadSource("mono.wav");
+  std::vector<float> stereo(2 * 256, 7.0f);
+  const SoundSource::ReadResult read = source.read({stereo.data(), 2, 2, 256});
+  EXPECT_EQ(read.status, SoundSource::ReadStatus::kReady);
+  EXPECT_EQ(read.framesRead, 256u);
+  bool sound = false;
+  for (std::size_t f = 0; f < 256; ++f) {
+    EXPECT_EQ(stereo[2 * f], stereo[2 * f + 1]) << f;
+    sound = sound || stereo[2 * f] != 0.0f;
+  }
+  EXPECT_TRUE(sound);
+}
+
+TEST_F(SoundEngineTest, ThePoolHoldsFiveHundredTwelveSounds) {
+  files.sox("click.wav", 48000, 1, "-b 16", 64);
+  backend.initialize();
+  std::vector<Sound> sounds;
+  for (int k = 0; k < 512; ++k) {
+    sounds.push_back(load("click.wav"));
+  }
+  EXPECT_EQ(messageOf(engine->createSound(path("click.wav"), SoundLoadStrategy::kLoad)), "Sound pool exhausted");
+  EXPECT_EQ(alive(), 512u);
+  EXPECT_TRUE(engine->pimpl().mixer->pool().invariantsHold());
+
+  const std::uint32_t freed = sounds[100].block()->sound->instanceId;
+  sounds.erase(sounds.begin() + 100);
+  backend.render();
+  engine->update();
+  EXPECT_EQ(alive(), 511u);
+  Sound next = load("click.wav");
+  EXPECT_EQ(next.block()->sound->instanceId, freed);
+  EXPECT_TRUE(engine->pimpl().mixer->pool().invariantsHold());
+}
+
+}  // namespace
+}  // namespace fyrne::audio::test
