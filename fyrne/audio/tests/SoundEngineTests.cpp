@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <atomic>
 #include <condition_variable>
@@ -252,6 +258,111 @@ TEST_F(SoundEngineTest, ThePoolHoldsFiveHundredTwelveSounds) {
   Sound next = load("click.wav");
   EXPECT_EQ(next.block()->sound->instanceId, freed);
   EXPECT_TRUE(engine->pimpl().mixer->pool().invariantsHold());
+}
+
+}  // namespace
+}  // namespace fyrne::audio::test
+
+namespace fyrne::audio::test {
+namespace {
+
+// The FLAC file with the total sample count of its stream info set to 2^31 (36 bits from the
+// low nibble of byte 21 on).
+std::string hugeFlac(std::string flac) {
+  EXPECT_EQ(flac.compare(0, 4, "fLaC"), 0);
+  flac[21] = static_cast<char>(flac[21] & 0xF0);
+  flac.replace(22, 4, std::string("\x80\x00\x00\x00", 4));
+  return flac;
+}
+
+// Broken and hostile files, each loaded once per strategy in a child process whose address
+// space is limited to 512 MiB above what it uses: each load fails with the engine's message
+// or plays what is there, and the child exits normally.
+TEST(SoundEngineHostileFileTest, BrokenFilesFailOrPlayWithinBoundedMemory) {
+  testing::AudioFileMaker files;
+  files.sox("good.wav", 48000, 2, "-b 16", 48000);
+  const std::string good = files.read("good.wav");
+  const std::size_t data = good.find("data");
+  ASSERT_NE(data, std::string::npos);
+  std::string cutInFormat = good.substr(0, good.find("fmt ") + 12);
+  std::string overlong = good;
+  overlong.replace(data + 4, 4, testing::littleEndian32(static_cast<std::uint32_t>(2 * (good.size() - data - 8))));
+  files.sox("byte.wav", 48000, 1, "-b 8", 48000);
+  std::string huge = files.read("byte.wav");
+  const std::size_t hugeData = huge.find("data");
+  ASSERT_NE(hugeData, std::string::npos);
+  huge.replace(hugeData + 4, 4, testing::littleEndian32(0x80000000u));  // 2^31 one-byte frames
+  files.write("cut.wav", cutInFormat);
+  files.write("overlong.wav", overlong);
+  files.write("huge.wav", huge);
+  files.write("text.wav", "This is not a sound file, only some text.\n");
+  files.sox("vorbis.ogg", 48000, 2, "", 48000);
+  files.sox("second.flac", 48000, 1, "-b 16", 48000);
+  files.write("huge.flac", hugeFlac(files.read("second.flac")));
+
+  const char* names[] = {"cut.wav", "overlong.wav", "huge.wav", "text.wav", "vorbis.ogg", "huge.flac"};
+  const SoundLoadStrategy strategies[] = {SoundLoadStrategy::kLoad, SoundLoadStrategy::kLoadDecoded, SoundLoadStrategy::kStream};
+  for (const char* name : names) {
+    for (const SoundLoadStrategy strategy : strategies) {
+      SCOPED_TRACE(std::string(name) + " with strategy " + std::to_string(static_cast<int>(strategy)));
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Sanitizers reserve address space of their own; the limit is left out under them.
+        unsigned long long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+          (void)std::fscanf(statm, "%llu", &pages);
+          std::fclose(statm);
+        }
+        const rlim_t limit = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (512ull << 20);
+        const rlimit bounded{limit, limit};
+        setrlimit(RLIMIT_AS, &bounded);
+#endif
+        TestAudioBackend backend;
+        int status = 0;
+        {
+          MiniAudioEngine engine(SystemContext{}, &backend, vfs::NativeFileSystem::instance());
+          backend.initialize();
+          Result<Sound> sound = engine.createSound(files.folder().path(name), strategy);
+          if (!sound) {
+            status = sound.error().message().empty() ? 3 : 0;
+          } else if (!sound->start()) {
+            status = 4;
+          } else {
+            for (int block = 0; block < 400 && (block == 0 || sound->playing()); ++block) {
+              backend.render();
+            }
+          }
+        }
+        std::_Exit(status);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+  }
+}
+
+// A FLAC file whose stream info declares 2^31 frames over one second of data: a decoded load
+// would allocate all of them up front. (miniaudio's WAV reader already bounds the "data" size by
+// the file's.)
+TEST(SoundEngineHostileFileTest, ADecodedLoadRefusesALengthTheFileCannotHold) {
+  testing::AudioFileMaker files;
+  files.sox("second.flac", 48000, 1, "-b 16", 48000);
+  files.write("huge.flac", hugeFlac(files.read("second.flac")));
+  TestAudioBackend backend;
+  MiniAudioEngine engine(SystemContext{}, &backend, vfs::NativeFileSystem::instance());
+  for (const SoundLoadStrategy strategy : {SoundLoadStrategy::kLoadDecoded, SoundLoadStrategy::kLoadDecodedAsync}) {
+    const Result<Sound> decoded = engine.createSound(files.folder().path("huge.flac"), strategy);
+    ASSERT_FALSE(decoded.hasValue()) << decoded->totalFrameCount().value_or(0);
+    EXPECT_EQ(decoded.error().message(), "Invalid file");
+  }
+  EXPECT_TRUE(engine.createSound(files.folder().path("huge.flac"), SoundLoadStrategy::kLoad).hasValue());
+  const Result<Sound> whole = engine.createSound(files.folder().path("second.flac"), SoundLoadStrategy::kLoadDecoded);
+  ASSERT_TRUE(whole.hasValue()) << whole.error().message();
+  EXPECT_EQ(whole->totalFrameCount(), 48000u);
 }
 
 }  // namespace
