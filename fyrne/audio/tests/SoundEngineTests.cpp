@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "fyrne/net/HttpFileSystem.h"
+#include "fyrne/audio/SoundState.h"
+#include "support/AudioTypesFixture.h"
+#include "support/StorageFixture.h"
 #include "support/SoundEngineFixture.h"
 
 namespace fyrne::audio::test {
@@ -363,6 +366,61 @@ TEST(SoundEngineHostileFileTest, ADecodedLoadRefusesALengthTheFileCannotHold) {
   const Result<Sound> whole = engine.createSound(files.folder().path("second.flac"), SoundLoadStrategy::kLoadDecoded);
   ASSERT_TRUE(whole.hasValue()) << whole.error().message();
   EXPECT_EQ(whole->totalFrameCount(), 48000u);
+}
+
+}  // namespace
+}  // namespace fyrne::audio::test
+
+namespace fyrne::audio::test {
+namespace {
+
+// The mirror writes the playing state and the position into a SoundState of the main storage
+// and takes the gain from it; the engine offers no attach operation, so the test attaches.
+class SoundStateMirrorTest : public testing::AudioTypesTest {};
+
+TEST_F(SoundStateMirrorTest, UpdateMirrorsPlaybackIntoTheAttachedState) {
+  EntityIdCounter counter{1};
+  fyrne::testing::MainStorage storage(&counter);
+  SystemContext context;
+  context.storage = &storage;
+  testing::AudioFileMaker files;
+  files.sox("tone.wav", 48000, 2, "-b 16", 48000);
+  TestAudioBackend backend;
+  MiniAudioEngine engine(context, &backend, vfs::NativeFileSystem::instance());
+  backend.initialize();
+  Result<Sound> loaded = engine.createSound(files.folder().path("tone.wav"), SoundLoadStrategy::kLoad);
+  ASSERT_TRUE(loaded.hasValue());
+  Sound sound = std::move(*loaded);
+
+  const EntityId target = storage.create();
+  SoundState wanted;
+  wanted.gain = 0.5f;
+  ASSERT_TRUE(storage.assign(target, ComponentData<>(wanted)));
+  {
+    std::scoped_lock guard(engine.pimpl().lock);
+    engine.pimpl().registry.emplace<detail::SoundStateAttachment>(sound.entity(), detail::SoundStateAttachment{target});
+  }
+  ASSERT_TRUE(sound.start());
+  backend.render();
+  engine.update();
+  const auto state = [&] { return *storage.get<SoundState>(target).value().value(); };
+  EXPECT_TRUE(state().isPlaying);
+  EXPECT_EQ(state().framePosition, sound.position());
+  EXPECT_GT(state().framePosition, 0u);
+  EXPECT_EQ(sound.gain(), 0.5f);
+
+  // When the sound goes, the SoundState of the entity it is attached to goes too.
+  const EntityId second = storage.create();
+  ASSERT_TRUE(storage.assign(second, ComponentData<>(SoundState{})));
+  {
+    std::scoped_lock guard(engine.pimpl().lock);
+    engine.pimpl().registry.replace<detail::SoundStateAttachment>(sound.entity(), detail::SoundStateAttachment{second});
+  }
+  sound = Sound{};
+  backend.render();
+  engine.update();
+  EXPECT_FALSE(storage.has(second, typeInfo<SoundState>().id));
+  EXPECT_EQ(engine.pimpl().registry.alive(), 0u);
 }
 
 }  // namespace
