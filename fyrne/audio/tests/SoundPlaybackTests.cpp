@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <atomic>
 #include <mutex>
 #include <chrono>
@@ -128,6 +129,62 @@ TEST_F(NullDevicePlaybackTest, SoundsMadeOnAWorkerAndDroppedHereLeaveNothingBehi
     std::scoped_lock guard(engine->pimpl().lock);
     return engine->pimpl().registry.alive() == 0;
   }));
+}
+
+}  // namespace
+}  // namespace fyrne::audio::test
+
+namespace fyrne::audio::test {
+namespace {
+
+// A source loaded in the background from nginx's slow path (2 MiB per second): a read whose wait
+// callback answers false while the data is still arriving stops with kLoading; one that waits
+// gets the frames.
+TEST_F(NullDevicePlaybackTest, AReadStopsWhileAnHttpsLoadIsStillRunning) {
+  net::test::NginxServer nginx;
+  vfs::test::EnvironmentGuard environment;
+  environment.set("SSL_CERT_FILE", nginx.caFile().string());
+  files.sox("long.wav", 48000, 2, "-b 16", 48000 * 20);  // 3.7 MiB
+  std::filesystem::copy_file(files.native("long.wav"), nginx.servedFile("long.wav"));
+
+  Result<SoundSource> loaded = engine->createSoundSource(Path(nginx.url("/slow/long.wav")), SoundLoadStrategy::kLoadDecodedAsync);
+  ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
+  SoundSource source = std::move(*loaded);
+  std::vector<float> frames(2 * 256);
+  int asked = 0;
+  const SoundSource::ReadResult stopped = source.read({frames.data(), 2, 2, 256}, [&](std::uint32_t) {
+    ++asked;
+    return false;
+  });
+  EXPECT_EQ(stopped.status, SoundSource::ReadStatus::kLoading);
+  EXPECT_EQ(stopped.framesRead, 0u);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(source.read({frames.data(), 2, 2, 256}).status, SoundSource::ReadStatus::kLoading);
+
+  const SoundSource::ReadResult waited = source.read({frames.data(), 2, 2, 256}, [](std::uint32_t) {
+    std::this_thread::sleep_for(1ms);
+    return true;
+  });
+  EXPECT_EQ(waited.status, SoundSource::ReadStatus::kReady);
+  EXPECT_EQ(waited.framesRead, 256u);
+}
+
+// A streamed HTTPS sound renders silence while its first pages are still arriving over the slow
+// path, and plays once they are there.
+TEST_F(NullDevicePlaybackTest, AStreamedHttpsSoundPlaysOnceItsDataArrives) {
+  net::test::NginxServer nginx;
+  vfs::test::EnvironmentGuard environment;
+  environment.set("SSL_CERT_FILE", nginx.caFile().string());
+  files.sox("tone.wav", 48000, 2, "-b 16", 48000 * 3);
+  std::filesystem::copy_file(files.native("tone.wav"), nginx.servedFile("tone.wav"));
+
+  Result<Sound> loaded = engine->createSound(Path(nginx.url("/slow/tone.wav")), SoundLoadStrategy::kStream);
+  ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
+  Sound sound = std::move(*loaded);
+  EXPECT_TRUE(sound.ok());
+  ASSERT_TRUE(sound.start());
+  ASSERT_TRUE(waitUntil([&] { return sound.position() > 48000; }));
+  EXPECT_TRUE(sound.playing());
 }
 
 }  // namespace
