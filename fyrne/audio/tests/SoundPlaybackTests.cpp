@@ -66,11 +66,12 @@ protected:
   std::unique_ptr<MiniAudioEngine> engine;
 };
 
-TEST_F(NullDevicePlaybackTest, OpusAndFlacFilesPlayToTheirEnd) {
+TEST_F(NullDevicePlaybackTest, OpusFlacAndMp3FilesPlayToTheirEnd) {
   files.sox("tone.wav", 48000, 2, "-b 16", 96000);
   files.opus("tone.wav", "tone.opus");
   files.sox("tone.flac", 44100, 1, "-b 16", 44100);
-  for (const char* name : {"tone.opus", "tone.flac"}) {
+  files.sox("tone.mp3", 44100, 2, "", 22050);
+  for (const char* name : {"tone.opus", "tone.flac", "tone.mp3"}) {
     SCOPED_TRACE(name);
     Result<Sound> loaded = engine->createSound(path(name), SoundLoadStrategy::kStream);
     ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
