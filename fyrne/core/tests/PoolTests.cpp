@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fyrne/detail/Pool.h"
+#include "support/TypeDbFixture.h"
 
 namespace fyrne::detail {
 namespace {
@@ -67,7 +68,12 @@ TEST(PoolTests, RandomReleasesKeepBothInvariants) {
 TEST(PoolDeathTest, ReleaseOfAFreeSlotAsserts) {
   SmallPool pool;
   ASSERT_TRUE(pool.allocate().has_value());
-  EXPECT_DEATH(pool.release(7), "not in use");
+  EXPECT_DEATH(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        pool.release(7);
+      },
+      "not in use");
 }
 
 }  // namespace
