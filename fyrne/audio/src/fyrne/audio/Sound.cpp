@@ -23,6 +23,19 @@ Result<Nothing> sendCommand(const Sound& sound, std::uint32_t command) {
   return Nothing{};
 }
 
+// A requested value (gain, pitch or pan); 0 once the sound is gone.
+float requested(const Sound& sound, std::atomic<float> detail::SoundData::*value) {
+  const detail::SoundData* data = dataOf(sound);
+  return data != nullptr ? (data->*value).load(std::memory_order_relaxed) : 0.0f;
+}
+
+// Writes a requested value; ignored once the sound is gone.
+void request(const Sound& sound, std::atomic<float> detail::SoundData::*value, float wanted) {
+  if (detail::SoundData* data = dataOf(sound)) {
+    (data->*value).store(wanted, std::memory_order_relaxed);
+  }
+}
+
 }  // namespace
 
 Result<Nothing> Sound::start() { return sendCommand(*this, detail::SoundData::kStart); }
@@ -98,37 +111,16 @@ unsigned long long Sound::availableFrameCount() const {
   return available;
 }
 
-float Sound::gain() const {
-  const detail::SoundData* data = dataOf(*this);
-  return data != nullptr ? data->gain.load(std::memory_order_relaxed) : 0.0f;
-}
+float Sound::gain() const { return requested(*this, &detail::SoundData::gain); }
 
-void Sound::setGain(float gain) {
-  if (detail::SoundData* data = dataOf(*this)) {
-    data->gain.store(gain, std::memory_order_relaxed);
-  }
-}
+void Sound::setGain(float gain) { request(*this, &detail::SoundData::gain, gain); }
 
-float Sound::pitch() const {
-  const detail::SoundData* data = dataOf(*this);
-  return data != nullptr ? data->pitch.load(std::memory_order_relaxed) : 0.0f;
-}
+float Sound::pitch() const { return requested(*this, &detail::SoundData::pitch); }
 
-void Sound::setPitch(float pitch) {
-  if (detail::SoundData* data = dataOf(*this)) {
-    data->pitch.store(pitch, std::memory_order_relaxed);
-  }
-}
+void Sound::setPitch(float pitch) { request(*this, &detail::SoundData::pitch, pitch); }
 
-float Sound::pan() const {
-  const detail::SoundData* data = dataOf(*this);
-  return data != nullptr ? data->pan.load(std::memory_order_relaxed) : 0.0f;
-}
+float Sound::pan() const { return requested(*this, &detail::SoundData::pan); }
 
-void Sound::setPan(float pan) {
-  if (detail::SoundData* data = dataOf(*this)) {
-    data->pan.store(pan, std::memory_order_relaxed);
-  }
-}
+void Sound::setPan(float pan) { request(*this, &detail::SoundData::pan, pan); }
 
 }  // namespace fyrne::audio
