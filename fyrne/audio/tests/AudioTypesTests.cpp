@@ -448,7 +448,7 @@ TEST_F(AudioTypesTest, OperationsOfEveryType) {
   };
   const Pair pairs[] = {
       {"empty sounds", Any(Sound{}), Any(Sound{}), true},
-      {"one id in two registries", Any(Sound(&first)), Any(Sound(&second)), true},
+      {"one id in two engines", Any(Sound(&first)), Any(Sound(&second)), true},
       {"two ids", Any(Sound(&first)), Any(Sound(&other)), false},
       {"an empty and a live sound", Any(Sound{}), Any(Sound(&first)), false},
       {"a source and a sound", Any(SoundSource(&first)), Any(Sound(&first)), false},

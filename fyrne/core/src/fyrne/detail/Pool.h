@@ -31,16 +31,22 @@ public:
   static constexpr std::uint32_t capacity() noexcept { return Capacity; }
   std::uint32_t size() const noexcept { return m_count.load(std::memory_order_acquire); }
 
-  // The slot taken into use, or nothing when every slot is in use.
-  std::optional<std::uint32_t> allocate() noexcept {
+  // The slot taken into use, or nothing when every slot is in use. `construct(item, slot)` runs
+  // before the slot is counted, so a reader that sees the new size sees the constructed item.
+  template <typename Construct>
+  std::optional<std::uint32_t> allocate(Construct&& construct) {
     const std::uint32_t count = m_count.load(std::memory_order_relaxed);
     if (count == Capacity) {
       return std::nullopt;
     }
     const std::uint32_t slot = m_entry[count];
     FYRNE_ASSERT(m_entry[slot] == count, "pool entries are not their own inverse");
+    construct(m_items[slot], slot);
     m_count.store(count + 1, std::memory_order_release);
     return slot;
+  }
+  std::optional<std::uint32_t> allocate() noexcept {
+    return allocate([](T&, std::uint32_t) noexcept {});
   }
 
   // Returns a slot in use to the free ones. The slots at the released and the last position

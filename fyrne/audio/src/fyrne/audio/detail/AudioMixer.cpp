@@ -26,10 +26,9 @@ void AudioMixer::unlockPool() noexcept { m_poolFlag.clear(std::memory_order_rele
 
 Result<Nothing> AudioMixer::play(RefCountedHandle handle, SoundData& sound) {
   lockPool();
-  const std::optional<std::uint32_t> slot = m_pool.allocate();
-  if (slot) {
-    m_pool[*slot].construct(std::move(handle), sound, *slot + 1);
-  }
+  // The instance is complete before the device thread can count it.
+  const std::optional<std::uint32_t> slot =
+      m_pool.allocate([&](SoundInstance& instance, std::uint32_t at) { instance.construct(std::move(handle), sound, at + 1); });
   unlockPool();
   if (!slot) {
     handle.reset();
