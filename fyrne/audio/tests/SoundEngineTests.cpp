@@ -149,8 +149,8 @@ TEST_F(SoundEngineTest, UpdateLeavesTheRegistryAloneWhileAWorkerHoldsTheLock) {
   EXPECT_EQ(alive(), 0u);
 }
 
-// The mirror writes the playing state and the position into an attached SoundState and takes
-// the gain from it; no operation of the engine attaches one, so the test does.
+// Copies count up and releases down; the mixer's handle goes in the first block after the
+// caller's, and the entity at the next update.
 TEST_F(SoundEngineTest, HandleCountsFollowCopiesAndTheLastReleaseEndsTheSoundAtTheNextUpdate) {
   files.sox("tone.wav", 48000, 2, "-b 16", 4800);
   backend.initialize();
