@@ -285,11 +285,15 @@ Result<Sound> MiniAudioEngine::createSound(Path path, SoundLoadStrategy strategy
   p.registry.emplace<detail::Tags::RefCounted>(entity);
   p.registry.emplace<detail::RefCountState>(entity, block);
   p.registry.emplace<detail::SoundOwner>(entity, detail::SoundOwner{std::unique_ptr<SoundData, detail::DataSourceDeleter>(sound)});
+  // The caller's handle exists before the instance does: the device thread frees an instance
+  // whose sound only the mixer holds, and could otherwise free this one before we return.
+  Sound caller(block);
   if (auto played = p.mixer->play(detail::RefCountedHandle(block), *sound); !played) {
+    caller.reset();
     p.registry.destroy(entity);
     return played.error();
   }
-  return Sound(block);
+  return caller;
 }
 
 void MiniAudioEngine::update() {
