@@ -41,6 +41,7 @@
 #include "fyrne/audio/actions/CreateAudioFilePeakData.h"
 #include "fyrne/audio/actions/CreateSound.h"
 #include "fyrne/audio/actions/CreateSoundSource.h"
+#include "fyrne/audio/detail/ControlBlock.h"
 #include "fyrne/audio/actions/GetBackendConfig.h"
 #include "fyrne/audio/actions/GetBackendStatus.h"
 #include "fyrne/audio/actions/SetBackendConfig.h"
@@ -423,10 +424,14 @@ TEST_F(AudioTypesTest, OperationsOfEveryType) {
   ASSERT_NE(setConfig.tryGet<actions::SetBackendConfig>(), nullptr);
   EXPECT_EQ(setConfig.tryGet<actions::SetBackendConfig>()->config, AudioBackendConfig{});
 
-  // Handles compare and hash by entity alone, whichever registry they lead into.
-  detail::AudioRegistry first;
-  detail::AudioRegistry second;
+  // Handles compare and hash by entity alone, whichever engine they lead into.
   const auto entity = [](std::uint32_t id) { return static_cast<detail::AudioEntity>(id); };
+  detail::ControlBlock first;
+  first.entity = entity(7);
+  detail::ControlBlock second;
+  second.entity = entity(7);
+  detail::ControlBlock other;
+  other.entity = entity(8);
   SoundState noisy;
   noisy.gain = std::numeric_limits<float>::quiet_NaN();
   SoundState left;
@@ -443,11 +448,11 @@ TEST_F(AudioTypesTest, OperationsOfEveryType) {
   };
   const Pair pairs[] = {
       {"empty sounds", Any(Sound{}), Any(Sound{}), true},
-      {"one id in two registries", Any(Sound(&first, entity(7))), Any(Sound(&second, entity(7))), true},
-      {"two ids", Any(Sound(&first, entity(7))), Any(Sound(&first, entity(8))), false},
-      {"an empty and a live sound", Any(Sound{}), Any(Sound(&first, entity(7))), false},
-      {"a source and a sound", Any(SoundSource(&first, entity(7))), Any(Sound(&first, entity(7))), false},
-      {"sources with one id", Any(SoundSource(&first, entity(7))), Any(SoundSource(nullptr, entity(7))), true},
+      {"one id in two engines", Any(Sound(&first)), Any(Sound(&second)), true},
+      {"two ids", Any(Sound(&first)), Any(Sound(&other)), false},
+      {"an empty and a live sound", Any(Sound{}), Any(Sound(&first)), false},
+      {"a source and a sound", Any(SoundSource(&first)), Any(Sound(&first)), false},
+      {"sources with one id", Any(SoundSource(&first)), Any(SoundSource(&second)), true},
       {"NaN gain", Any(noisy), Any(noisy), false},
       {"-0.0 pan", Any(left), Any(SoundState{}), true},
       {"-0.0 duration", Any(negativeZero), Any(AudioFileDetails{}), true},
@@ -459,8 +464,8 @@ TEST_F(AudioTypesTest, OperationsOfEveryType) {
     SCOPED_TRACE(c.trace);
     EXPECT_EQ(c.a.type().functions->equals(c.a, c.b), c.equal);
   }
-  const Any sound = Any(Sound(&first, entity(7)));
-  EXPECT_EQ(sound.hash(), Any(Sound(&second, entity(7))).hash());
+  const Any sound = Any(Sound(&first));
+  EXPECT_EQ(sound.hash(), Any(Sound(&second)).hash());
   EXPECT_EQ(sound.hash(), 0x6d3572669b2cde42u);
   EXPECT_EQ(Any(SoundLoadStrategy::kStream).hash(), 0x2d401a55eec16520u);
   EXPECT_EQ(typeInfo<SoundState>().functions->hash, nullptr);

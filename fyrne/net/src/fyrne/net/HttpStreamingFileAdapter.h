@@ -11,8 +11,10 @@
 namespace fyrne::net {
 
 // The attribute bits of a resource answered without the cache: readable, exists, regular file
-// and 0x800, the mark of a file read from the network. No request is made to learn them.
-inline constexpr vfs::FileAttributes kUncachedResourceAttributes = 0x849;
+// and remote. No request is made to learn them.
+inline constexpr vfs::FileAttributes kUncachedResourceAttributes =
+    vfs::FileAttribute::kReadable | vfs::FileAttribute::kExists | vfs::FileAttribute::kFile | vfs::FileAttribute::kRemote;
+static_assert(kUncachedResourceAttributes == 0x849);
 
 // A file of the HTTP file system read straight from the network each time a stream is opened.
 // Read-only, without children; every other operation is refused with "Not supported" or

@@ -20,6 +20,8 @@ struct FileAttribute {
   static constexpr FileAttributes kDirectory = 0x80;
   // The path is a root and nothing more ("/").
   static constexpr FileAttributes kRootOnly = 0x100;
+  // Read over the network each time it is opened (an uncached file of the HTTP file system).
+  static constexpr FileAttributes kRemote = 0x800;
 };
 
 }  // namespace fyrne::vfs

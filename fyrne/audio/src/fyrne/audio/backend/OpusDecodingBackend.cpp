@@ -1,0 +1,159 @@
+#include "fyrne/audio/backend/OpusDecodingBackend.h"
+
+#include <opusfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace fyrne::audio {
+namespace {
+
+constexpr ma_uint32 kOpusRate = 48000;  // opusfile always decodes at 48 kHz
+
+struct OpusSource {
+  ma_data_source_base base;  // first member: the object is a miniaudio data source
+  ma_read_proc onRead = nullptr;
+  ma_seek_proc onSeek = nullptr;
+  ma_tell_proc onTell = nullptr;
+  void* streamUserData = nullptr;
+  OggOpusFile* file = nullptr;
+  ma_uint32 channels = 0;
+  ma_uint64 cursor = 0;
+};
+
+int readBytes(void* stream, unsigned char* destination, int count) {
+  auto& source = *static_cast<OpusSource*>(stream);
+  std::size_t got = 0;
+  const ma_result result = source.onRead(source.streamUserData, destination, static_cast<std::size_t>(count), &got);
+  if (result != MA_SUCCESS && result != MA_AT_END) {
+    return -1;
+  }
+  return static_cast<int>(got);
+}
+
+int seekBytes(void* stream, opus_int64 offset, int whence) {
+  auto& source = *static_cast<OpusSource*>(stream);
+  const ma_seek_origin origin = whence == SEEK_SET ? ma_seek_origin_start : whence == SEEK_CUR ? ma_seek_origin_current : ma_seek_origin_end;
+  return source.onSeek(source.streamUserData, offset, origin) == MA_SUCCESS ? 0 : -1;
+}
+
+opus_int64 tellBytes(void* stream) {
+  auto& source = *static_cast<OpusSource*>(stream);
+  ma_int64 cursor = 0;
+  return source.onTell(source.streamUserData, &cursor) == MA_SUCCESS ? cursor : -1;
+}
+
+ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 frameCount, ma_uint64* framesRead) {
+  auto& source = *static_cast<OpusSource*>(dataSource);
+  ma_uint64 total = 0;
+  float discard[1024];
+  while (total < frameCount) {
+    const ma_uint64 want = frameCount - total;
+    float* destination = framesOut != nullptr ? static_cast<float*>(framesOut) + total * source.channels : discard;
+    const ma_uint64 capacity = framesOut != nullptr ? std::min<ma_uint64>(want, INT_MAX / source.channels)
+                                                    : std::min<ma_uint64>(want, sizeof discard / sizeof(float) / source.channels);
+    const int got = op_read_float(source.file, destination, static_cast<int>(capacity * source.channels), nullptr);
+    if (got == OP_HOLE) {
+      continue;  // a gap in the data; decoding goes on after it
+    }
+    if (got <= 0) {
+      break;
+    }
+    total += static_cast<ma_uint64>(got);
+  }
+  source.cursor += total;
+  if (framesRead != nullptr) {
+    *framesRead = total;
+  }
+  return total == 0 && frameCount > 0 ? MA_AT_END : MA_SUCCESS;
+}
+
+ma_result seekFrames(ma_data_source* dataSource, ma_uint64 frameIndex) {
+  auto& source = *static_cast<OpusSource*>(dataSource);
+  if (op_pcm_seek(source.file, static_cast<ogg_int64_t>(frameIndex)) != 0) {
+    return MA_BAD_SEEK;
+  }
+  source.cursor = frameIndex;
+  return MA_SUCCESS;
+}
+
+ma_result dataFormat(ma_data_source* dataSource, ma_format* format, ma_uint32* channels, ma_uint32* sampleRate, ma_channel* channelMap,
+                     std::size_t channelMapCap) {
+  auto& source = *static_cast<OpusSource*>(dataSource);
+  if (format != nullptr) {
+    *format = ma_format_f32;
+  }
+  if (channels != nullptr) {
+    *channels = source.channels;
+  }
+  if (sampleRate != nullptr) {
+    *sampleRate = kOpusRate;
+  }
+  if (channelMap != nullptr) {
+    ma_channel_map_init_standard(ma_standard_channel_map_vorbis, channelMap, channelMapCap, source.channels);
+  }
+  return MA_SUCCESS;
+}
+
+ma_result cursorOf(ma_data_source* dataSource, ma_uint64* cursor) {
+  *cursor = static_cast<OpusSource*>(dataSource)->cursor;
+  return MA_SUCCESS;
+}
+
+ma_result lengthOf(ma_data_source* dataSource, ma_uint64* length) {
+  const ogg_int64_t total = op_pcm_total(static_cast<OpusSource*>(dataSource)->file, -1);
+  if (total < 0) {
+    *length = 0;
+    return MA_NOT_IMPLEMENTED;
+  }
+  *length = static_cast<ma_uint64>(total);
+  return MA_SUCCESS;
+}
+
+const ma_data_source_vtable kSourceTable{readFrames, seekFrames, dataFormat, cursorOf, lengthOf, nullptr, 0};
+
+ma_result initOpus(void*, ma_read_proc onRead, ma_seek_proc onSeek, ma_tell_proc onTell, void* streamUserData,
+                   const ma_decoding_backend_config*, const ma_allocation_callbacks* allocation, ma_data_source** out) {
+  auto* source = static_cast<OpusSource*>(ma_malloc(sizeof(OpusSource), allocation));
+  if (source == nullptr) {
+    return MA_OUT_OF_MEMORY;
+  }
+  new (source) OpusSource{};
+  ma_data_source_config config = ma_data_source_config_init();
+  config.vtable = &kSourceTable;
+  if (const ma_result result = ma_data_source_init(&config, &source->base); result != MA_SUCCESS) {
+    ma_free(source, allocation);
+    return result;
+  }
+  source->onRead = onRead;
+  source->onSeek = onSeek;
+  source->onTell = onTell;
+  source->streamUserData = streamUserData;
+  const OpusFileCallbacks callbacks{readBytes, seekBytes, tellBytes, nullptr};
+  int error = 0;
+  source->file = op_open_callbacks(source, &callbacks, nullptr, 0, &error);
+  if (source->file == nullptr) {
+    ma_data_source_uninit(&source->base);
+    ma_free(source, allocation);
+    return MA_INVALID_FILE;
+  }
+  source->channels = static_cast<ma_uint32>(op_channel_count(source->file, -1));
+  *out = &source->base;
+  return MA_SUCCESS;
+}
+
+void uninitOpus(void*, ma_data_source* dataSource, const ma_allocation_callbacks* allocation) {
+  auto* source = static_cast<OpusSource*>(dataSource);
+  op_free(source->file);
+  ma_data_source_uninit(&source->base);
+  ma_free(source, allocation);
+}
+
+ma_decoding_backend_vtable kBackend{initOpus, nullptr, nullptr, nullptr, uninitOpus};
+
+}  // namespace
+
+ma_decoding_backend_vtable* opusDecodingBackend() noexcept { return &kBackend; }
+
+}  // namespace fyrne::audio
