@@ -33,3 +33,12 @@ endfunction()
 function(qeth_add_tests module)
   fyrne_add_test_executable(qeth ${module} ${ARGN})
 endfunction()
+
+# Window tests keep screenshots of what they showed (support/WindowScreenshot.h of the graphics
+# tests) in build/test-artefacts/, to be looked at after a run.
+function(fyrne_add_window_screenshots target)
+  find_package(X11 REQUIRED)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fyrne/gfx/tests/support/WindowScreenshot.cpp)
+  target_link_libraries(${target} PRIVATE deps::stb X11::X11)
+  target_compile_definitions(${target} PRIVATE FYRNE_TEST_ARTEFACTS="${PROJECT_BINARY_DIR}/test-artefacts")
+endfunction()

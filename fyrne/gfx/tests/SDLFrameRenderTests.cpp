@@ -28,6 +28,7 @@
 #include "support/FontFixture.h"
 #include "support/GpuFixture.h"
 #include "support/Matrices.h"
+#include "support/WindowScreenshot.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -737,6 +738,7 @@ TEST_F(WindowRenderTest, AFrameReachesTheXServer) {
     }
     EXPECT_EQ(inside, 0xFF0000U);
     EXPECT_EQ(outside, 0x0000FFU);
+    EXPECT_TRUE(testing::saveWindowScreenshot(window, "gfx-frame-reaches-x-server"));
     owned->release();
   }
   SDL_DestroyWindow(window);

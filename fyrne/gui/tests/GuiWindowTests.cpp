@@ -26,6 +26,7 @@
 #include "support/GpuFixture.h"
 #include "support/GuiActionFixture.h"
 #include "support/ScriptFixture.h"
+#include "support/WindowScreenshot.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
@@ -145,6 +146,7 @@ TEST_F(GuiWindowTest, TheMainWindowOpensWhereItWasLeft) {
   Element root = window->lock()->dom().root();
   root.setProp(kFillColorProp, Any(gfx::Color4<float>{1, 0, 0, 1}));
   EXPECT_EQ(centrePixel(*window, 0xFF0000U), 0xFF0000U);
+  EXPECT_TRUE(gfx::testing::saveWindowScreenshot(sdlWindowOf(*window), "gui-main-window-fill"));
 
   Result<Window> again = first.getOrCreateMainWindow("doravin", mainOptions());
   ASSERT_TRUE(again);

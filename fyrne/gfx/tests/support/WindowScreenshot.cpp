@@ -1,0 +1,73 @@
+#include "WindowScreenshot.h"
+
+#include <SDL3/SDL_properties.h>
+
+#include <bit>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+// Last: Xlib defines macros (None, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fyrne::gfx::testing {
+namespace {
+
+// One 8-bit channel of an X pixel, given the channel's mask in the image's visual.
+unsigned char channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) {
+    return 0;
+  }
+  const unsigned long value = (pixel & mask) >> std::countr_zero(mask);
+  const unsigned long maximum = mask >> std::countr_zero(mask);
+  return static_cast<unsigned char>(value * 255 / maximum);
+}
+
+}  // namespace
+
+bool saveWindowScreenshot(SDL_Window* window, std::string_view name) {
+  const SDL_PropertiesID properties = SDL_GetWindowProperties(window);
+  auto* display =
+      static_cast<::Display*>(SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+  const auto xWindow = static_cast<::Window>(SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
+  if (display == nullptr || xWindow == 0) {
+    return false;
+  }
+  XSync(display, False);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
+    return false;
+  }
+  XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned int>(attributes.width),
+                            static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return false;
+  }
+  const int width = attributes.width;
+  const int height = attributes.height;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  std::size_t at = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      rgb[at++] = channel(pixel, image->red_mask);
+      rgb[at++] = channel(pixel, image->green_mask);
+      rgb[at++] = channel(pixel, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+
+  const std::filesystem::path folder(FYRNE_TEST_ARTEFACTS);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::string file = (folder / (std::string(name) + ".png")).string();
+  return stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+}  // namespace fyrne::gfx::testing

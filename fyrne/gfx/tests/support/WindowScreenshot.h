@@ -1,0 +1,14 @@
+#pragma once
+
+#include <SDL3/SDL_video.h>
+
+#include <string_view>
+
+namespace fyrne::gfx::testing {
+
+// Writes what the X server shows of `window` to "<name>.png" in the folder the build gives the
+// window tests for their screenshots (build/test-artefacts). Returns false when the window cannot
+// be read back or the file cannot be written.
+bool saveWindowScreenshot(SDL_Window* window, std::string_view name);
+
+}  // namespace fyrne::gfx::testing
