@@ -77,6 +77,27 @@ TEST(UnicodeTests, ValidationReportsTheFirstIllFormedSequence) {
   EXPECT_EQ(offset, 2u);
 }
 
+TEST(UnicodeTests, PrefixesEndBetweenCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t limit;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"abc", 3, 3},                           // fits
+      {"abcd", 3, 3},                          // cut between ASCII characters
+      {"a\xC3\xA9", 2, 1},                     // inside a two-byte character: back to its start
+      {"\xF0\x9F\x98\x80x", 3, 0},             // inside a four-byte character, three bytes back
+      {"\xF0\x9F\x98\x80x", 4, 4},             // right after it
+      {"a\x80\x80\x80\x80\x80", 5, 5},          // a run of continuation bytes: cut where it stands
+      {"\x80\x80", 1, 1},                       // the same at the start
+      {"abc", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8PrefixLength(c.text, c.limit), c.length) << c.text << " limit " << c.limit;
+  }
+}
+
 TEST(UnicodeTests, Utf16AndUtf32ConversionsReplaceWhatCannotBeEncoded) {
   EXPECT_EQ(utf16ToUtf8(u"\xD83D\xDE00"), "\xF0\x9F\x98\x80");
   EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fyrne/Hash.h"
+#include "fyrne/Unicode.h"
 
 namespace qeth::app::actions {
 namespace {
@@ -16,8 +17,6 @@ constexpr std::string_view kSuffix = ".part";
 // "." + prefix + "~" + 16 hex digits + ".part".
 constexpr std::size_t kMaxPrefixBytes = kMaxNameBytes - 1 - 1 - 16 - kSuffix.size();
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 fyrne::Path makePartialFilePath(const fyrne::Path& target) {
@@ -25,10 +24,7 @@ fyrne::Path makePartialFilePath(const fyrne::Path& target) {
   if (1 + name.size() + kSuffix.size() <= kMaxNameBytes) {
     return target.getSibling(fmt::format(".{}{}", name, kSuffix));
   }
-  std::size_t cut = kMaxPrefixBytes;
-  while (cut > 0 && isContinuationByte(name[cut])) {
-    --cut;
-  }
+  const std::size_t cut = fyrne::unicode::utf8PrefixLength(name, kMaxPrefixBytes);
   return target.getSibling(fmt::format(".{}~{:016x}{}", name.substr(0, cut), fyrne::fnv1a64(name), kSuffix));
 }
 

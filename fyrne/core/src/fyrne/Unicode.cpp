@@ -368,6 +368,18 @@ bool isValidUtf8(std::string_view text, std::size_t* errorOffset) noexcept {
   return isValidUtf8(text.data(), text.data() + text.size(), errorOffset);
 }
 
+std::size_t utf8PrefixLength(std::string_view text, std::size_t limit) noexcept {
+  if (text.size() <= limit) {
+    return text.size();
+  }
+  const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  std::size_t cut = limit;
+  while (cut > 0 && cut + 3 > limit && continues(cut)) {
+    --cut;
+  }
+  return continues(cut) ? limit : cut;
+}
+
 std::string utf16ToUtf8(std::u16string_view text) {
   std::string out;
   reserveWorstCase(out, text.size(), 3);

@@ -34,6 +34,11 @@ DecodedCodePoint decodeUtf8CodePoint(const char* position, const char* end) noex
 bool isValidUtf8(const char* begin, const char* end, std::size_t* errorOffset = nullptr) noexcept;
 bool isValidUtf8(std::string_view text, std::size_t* errorOffset = nullptr) noexcept;
 
+// The length of the longest prefix of `text` of at most `limit` bytes that does not end inside a
+// character: a cut before a continuation byte moves back to its lead byte, at most three bytes
+// (ill-formed text with a longer run is cut at `limit`).
+std::size_t utf8PrefixLength(std::string_view text, std::size_t limit) noexcept;
+
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 std::u32string utf8ToUtf32(std::string_view text);
