@@ -118,6 +118,25 @@ public:
     return output;
   }
 
+  // Writes a WAV file of 32-bit float samples (interleaved).
+  void writeFloatWav(std::string_view name, std::uint32_t rate, std::uint16_t channels,
+                     const std::vector<float>& samples) const {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(float));
+    std::string bytes = "RIFF" + littleEndian32(36 + dataBytes) + "WAVEfmt " + littleEndian32(16);
+    const auto append16 = [&](std::uint16_t value) {
+      bytes.push_back(static_cast<char>(value & 0xFF));
+      bytes.push_back(static_cast<char>(value >> 8));
+    };
+    append16(3);  // IEEE float
+    append16(channels);
+    bytes += littleEndian32(rate) + littleEndian32(rate * channels * 4);
+    append16(static_cast<std::uint16_t>(channels * 4));
+    append16(32);
+    bytes += "data" + littleEndian32(dataBytes);
+    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    write(name, bytes);
+  }
+
   std::string read(std::string_view name) const { return m_folder.read(name); }
   void write(std::string_view name, std::string_view bytes) const { m_folder.write(name, bytes); }
 
