@@ -182,7 +182,7 @@ TEST_P(AudioActionsOnSystemsTest, AnswerAsTheSystemAllows) {
 INSTANTIATE_TEST_SUITE_P(Systems, AudioActionsOnSystemsTest,
                          ::testing::Values(SetupCase{"Engine", Setup::kEngine}, SetupCase{"NoBackEnd", Setup::kNoBackEnd},
                                            SetupCase{"NoModule", Setup::kNoModule}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- the configuration actions --------------------------------------------------------------------
 

@@ -76,17 +76,17 @@ TEST_P(AudioModuleSetUpTest, PreparesWithOrWithoutABackEnd) {
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, AudioModuleSetUpTest,
                          ::testing::Values(SetUpCase{"NullDevice", true}, SetUpCase{"None", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 using AudioModuleTest = AudioSystemTest;
 
 TEST_F(AudioModuleTest, UsesTheVfsAndScriptModulesLoadedBefore) {
   Result<script::ScriptModule*> scripts = host().system().loadModule<script::ScriptModule>();
   ASSERT_TRUE(scripts.hasValue());
-  BasicModule* files = host().system().getModule(vfs::VfsModule::kId);
+  BasicModule* fileModule = host().system().getModule(vfs::VfsModule::kId);
   ASSERT_NE(loadAudio(makeNullBackend()), nullptr);
   EXPECT_EQ(host().system().getModule(script::ScriptModule::kId), *scripts);
-  EXPECT_EQ(host().system().getModule(vfs::VfsModule::kId), files);
+  EXPECT_EQ(host().system().getModule(vfs::VfsModule::kId), fileModule);
 }
 
 TEST_F(AudioModuleTest, AnUnpreparedModuleDestroysItsBackEnd) {
@@ -118,8 +118,8 @@ TEST_F(AudioModuleTest, ASecondSystemInTheSameProcessPreparesItsAudioModule) {
   ASSERT_NE(toScript, nullptr);
 
   fyrne::testing::TestHost second;
-  Result<vfs::VfsModule*> files = second.system().loadModule<vfs::VfsModule>();
-  ASSERT_TRUE(files.hasValue());
+  Result<vfs::VfsModule*> secondFiles = second.system().loadModule<vfs::VfsModule>();
+  ASSERT_TRUE(secondFiles.hasValue());
   Result<AudioModule*> audio = second.system().loadModule<AudioModule>(makeNullBackend());
   ASSERT_TRUE(audio.hasValue()) << audio.error().message();
   EXPECT_NE((*audio)->getEngine(), nullptr);

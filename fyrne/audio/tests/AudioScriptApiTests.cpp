@@ -117,10 +117,7 @@ TEST_F(AudioScriptApiTest, AGoneSoundAnswersWithoutRaising) {
 // A FLAC whose stream info claims 2^31 frames reads that length: Lua integers have 64 bits.
 TEST_F(AudioScriptApiTest, LongSoundsReadTheirFullLength) {
   files.sox("second.flac", 48000, 1, "-b 16", 48000);
-  std::string flac = files.read("second.flac");
-  flac[21] = static_cast<char>(flac[21] & 0xF0);
-  flac.replace(22, 4, std::string("\x80\x00\x00\x00", 4));
-  files.write("long.flac", flac);
+  files.write("long.flac", testing::flacClaimingFrames(files.read("second.flac"), 1ULL << 31));
   Result<Sound> sound = m_audio->getEngine()->createSound(path("long.flac"), SoundLoadStrategy::kStream);
   ASSERT_TRUE(sound.hasValue()) << sound.error().message();
   setGlobal("s", Any(*sound));

@@ -2,7 +2,6 @@
 // maximum, channel limits, progress, a comparison with sox, a remote source that is still
 // arriving, a run on a worker, and a hostile header in bounded memory.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,13 +215,14 @@ TEST_F(PeakDataActionTest, WaitsForARemoteSourceAndStopsWhenCanceled) {
   EXPECT_EQ(watcher.finished->error().message(), "Action was canceled");
 }
 
-// The total sample count of the FLAC stream info (36 bits from the low nibble of byte 21 on) set
-// to 2^36 - 1.
-std::string claimMaximalLength(std::string flac) {
-  EXPECT_EQ(flac.compare(0, 4, "fLaC"), 0);
-  flac[21] = static_cast<char>(flac[21] | 0x0F);
-  flac.replace(22, 4, std::string("\xFF\xFF\xFF\xFF", 4));
-  return flac;
+// Read statuses format as their names, with the text options; an unknown value as empty text.
+TEST(ReadStatusFormatTest, StatusesFormatAsTheirNames) {
+  using Status = SoundSource::ReadStatus;
+  EXPECT_EQ(fmt::format("{} {} {} {} {}", Status::kUnavailable, Status::kLoading, Status::kReady, Status::kAtEnd,
+                        Status::kError),
+            "kUnavailable kLoading kReady kAtEnd kError");
+  EXPECT_EQ(fmt::format("[{:>8}|{:*<7}]", Status::kReady, Status::kAtEnd), "[  kReady|kAtEnd*]");
+  EXPECT_EQ(fmt::format("[{}]", static_cast<Status>(9)), "[]");
 }
 
 // A FLAC file that claims 2^36 - 1 frames over one second of data: in a child whose address
@@ -231,7 +231,7 @@ std::string claimMaximalLength(std::string flac) {
 TEST(PeakDataHostileFileTest, AHugeDeclaredLengthStaysInBoundedMemory) {
   testing::AudioFileMaker files;
   files.sox("second.flac", 48000, 2, "-b 16", 48000);
-  files.write("huge.flac", claimMaximalLength(files.read("second.flac")));
+  files.write("huge.flac", testing::flacClaimingFrames(files.read("second.flac"), (1ULL << 36) - 1));
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
@@ -246,17 +246,7 @@ TEST(PeakDataHostileFileTest, AHugeDeclaredLengthStaysInBoundedMemory) {
       if (!host.system().loadModule<AudioModule>(std::make_unique<TestAudioBackend>())) {
         std::_Exit(3);
       }
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-      // Sanitizers reserve address space of their own; the limit is left out under them.
-      unsigned long long pages = 0;
-      if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        (void)std::fscanf(statm, "%llu", &pages);
-        std::fclose(statm);
-      }
-      const rlim_t limit = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (256ull << 20);
-      const rlimit bounded{limit, limit};
-      setrlimit(RLIMIT_AS, &bounded);
-#endif
+      testing::limitAddressSpace(256ULL << 20);
       actions::CreateAudioFilePeakData action;
       action.sourcePath = files.folder().path("huge.flac");
       const Result<AudioFilePeakData> peaks = host.runner().run(action);
