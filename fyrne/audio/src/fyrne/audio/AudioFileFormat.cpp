@@ -1,5 +1,6 @@
 #include "fyrne/audio/AudioFileFormat.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -47,6 +48,24 @@ void store(const ResourceHandle& resource, T record) {
   static_cast<void>(storage->assignOrUpdate(resource.entity(), ComponentData<>(std::move(value))));
 }
 
+// One step of the property load: when T is requested, reads it and stores it, or fails with
+// `failure` followed by the reader's message; then sees whether the action was canceled.
+template <typename T, typename Read>
+Result<Nothing> propertyStep(ActionContext* context, const ResourceHandle& resource, const TypeSet& types,
+                             std::string_view failure, Read&& read) {
+  if (types.has(typeInfo<T>().id)) {
+    Result<T> record = read();
+    if (!record) {
+      return Error(std::string(failure) + std::string(record.error().message()));
+    }
+    store(resource, std::move(record).value());
+  }
+  if (!context->shouldRun()) {
+    return Error("Action was canceled");
+  }
+  return Nothing{};
+}
+
 Result<Nothing> readProperties(ActionContext* context, const ResourceHandle& resource, const vfs::File& file,
                                const TypeSet& types) {
   detail::AudioFilePropertyReader reader;
@@ -54,38 +73,19 @@ Result<Nothing> readProperties(ActionContext* context, const ResourceHandle& res
     return opened;
   }
   const std::string_view fileName = file.path().fileName();
-  if (types.has(typeInfo<AudioFileDetails>().id)) {
-    Result<AudioFileDetails> details = reader.readDetails();
-    if (!details) {
-      return Error("Failed to load basic audio properties: {}", details.error().message());
-    }
-    store(resource, std::move(details).value());
+  Result<Nothing> step = propertyStep<AudioFileDetails>(context, resource, types, "Failed to load basic audio properties: ",
+                                                        [&] { return reader.readDetails(); });
+  if (step) {
+    step = propertyStep<AudioFileUCSData>(context, resource, types, "UCS parsing failed: ",
+                                          [&] { return reader.readUCSData(fileName); });
   }
-  if (!context->shouldRun()) {
-    return Error("Action was canceled");
-  }
-  if (types.has(typeInfo<AudioFileUCSData>().id)) {
-    Result<AudioFileUCSData> ucs = reader.readUCSData(fileName);
-    if (!ucs) {
-      return Error("UCS parsing failed: {}", ucs.error().message());
-    }
-    store(resource, std::move(ucs).value());
-  }
-  if (!context->shouldRun()) {
-    return Error("Action was canceled");
-  }
-  if (types.has(typeInfo<AudioFileMetaData>().id)) {
-    Result<AudioFileMetaData> meta = reader.readMetaData(fileName);
-    if (!meta) {
-      return Error("Failed to load audio meta properties: {}", meta.error().message());
-    }
-    store(resource, std::move(meta).value());
+  if (step) {
+    // After the UCS step, so that the metadata sees the UCS fields only when both were asked for.
+    step = propertyStep<AudioFileMetaData>(context, resource, types, "Failed to load audio meta properties: ",
+                                           [&] { return reader.readMetaData(fileName); });
   }
   reader.close();
-  if (!context->shouldRun()) {
-    return Error("Action was canceled");
-  }
-  return Nothing{};
+  return step;
 }
 
 }  // namespace
