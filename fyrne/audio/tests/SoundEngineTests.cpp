@@ -269,15 +269,6 @@ TEST_F(SoundEngineTest, ThePoolHoldsFiveHundredTwelveSounds) {
 namespace fyrne::audio::test {
 namespace {
 
-// The FLAC file with the total sample count of its stream info set to 2^31 (36 bits from the
-// low nibble of byte 21 on).
-std::string hugeFlac(std::string flac) {
-  EXPECT_EQ(flac.compare(0, 4, "fLaC"), 0);
-  flac[21] = static_cast<char>(flac[21] & 0xF0);
-  flac.replace(22, 4, std::string("\x80\x00\x00\x00", 4));
-  return flac;
-}
-
 // Broken and hostile files, each loaded once per strategy in a child process whose address
 // space is limited to 512 MiB above what it uses: each load fails with the engine's message
 // or plays what is there, and the child exits normally.
@@ -301,7 +292,7 @@ TEST(SoundEngineHostileFileTest, BrokenFilesFailOrPlayWithinBoundedMemory) {
   files.write("text.wav", "This is not a sound file, only some text.\n");
   files.sox("vorbis.ogg", 48000, 2, "", 48000);
   files.sox("second.flac", 48000, 1, "-b 16", 48000);
-  files.write("huge.flac", hugeFlac(files.read("second.flac")));
+  files.write("huge.flac", testing::flacClaimingFrames(files.read("second.flac"), 1ULL << 31));
 
   const char* names[] = {"cut.wav", "overlong.wav", "huge.wav", "text.wav", "vorbis.ogg", "huge.flac"};
   const SoundLoadStrategy strategies[] = {SoundLoadStrategy::kLoad, SoundLoadStrategy::kLoadDecoded, SoundLoadStrategy::kStream};
@@ -311,17 +302,7 @@ TEST(SoundEngineHostileFileTest, BrokenFilesFailOrPlayWithinBoundedMemory) {
       const pid_t child = fork();
       ASSERT_NE(child, -1);
       if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        // Sanitizers reserve address space of their own; the limit is left out under them.
-        unsigned long long pages = 0;
-        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-          (void)std::fscanf(statm, "%llu", &pages);
-          std::fclose(statm);
-        }
-        const rlim_t limit = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (512ull << 20);
-        const rlimit bounded{limit, limit};
-        setrlimit(RLIMIT_AS, &bounded);
-#endif
+        testing::limitAddressSpace(512ULL << 20);
         TestAudioBackend backend;
         int status = 0;
         {
@@ -354,7 +335,7 @@ TEST(SoundEngineHostileFileTest, BrokenFilesFailOrPlayWithinBoundedMemory) {
 TEST(SoundEngineHostileFileTest, ADecodedLoadRefusesALengthTheFileCannotHold) {
   testing::AudioFileMaker files;
   files.sox("second.flac", 48000, 1, "-b 16", 48000);
-  files.write("huge.flac", hugeFlac(files.read("second.flac")));
+  files.write("huge.flac", testing::flacClaimingFrames(files.read("second.flac"), 1ULL << 31));
   TestAudioBackend backend;
   MiniAudioEngine engine(SystemContext{}, &backend, vfs::NativeFileSystem::instance());
   for (const SoundLoadStrategy strategy : {SoundLoadStrategy::kLoadDecoded, SoundLoadStrategy::kLoadDecodedAsync}) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -51,6 +54,32 @@ inline std::string littleEndian32(std::uint32_t value) {
     bytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
   }
   return bytes;
+}
+
+// The FLAC file with the total sample count of its stream info (36 bits, big-endian, from the
+// low nibble of byte 21 on) set to `frames`.
+inline std::string flacClaimingFrames(std::string flac, unsigned long long frames) {
+  EXPECT_EQ(flac.compare(0, 4, "fLaC"), 0);
+  flac[21] = static_cast<char>((flac[21] & 0xF0) | static_cast<char>((frames >> 32) & 0x0F));
+  for (int k = 0; k < 4; ++k) {
+    flac[static_cast<std::size_t>(22 + k)] = static_cast<char>((frames >> (24 - 8 * k)) & 0xFF);
+  }
+  return flac;
+}
+
+// In a child process made for a hostile file: limits the address space to `headroom` bytes above
+// what the process uses now. Left out under sanitizers, which reserve address space of their own.
+inline void limitAddressSpace([[maybe_unused]] unsigned long long headroom) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  unsigned long long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    (void)std::fscanf(statm, "%llu", &pages);
+    std::fclose(statm);
+  }
+  const rlim_t limit = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + headroom;
+  const rlimit bounded{limit, limit};
+  setrlimit(RLIMIT_AS, &bounded);
+#endif
 }
 
 // One RIFF chunk to append; `declaredSize` makes the header lie about the body's size.
@@ -116,6 +145,25 @@ public:
       output.pop_back();
     }
     return output;
+  }
+
+  // Writes a WAV file of 32-bit float samples (interleaved).
+  void writeFloatWav(std::string_view name, std::uint32_t rate, std::uint16_t channels,
+                     const std::vector<float>& samples) const {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(float));
+    std::string bytes = "RIFF" + littleEndian32(36 + dataBytes) + "WAVEfmt " + littleEndian32(16);
+    const auto append16 = [&](std::uint16_t value) {
+      bytes.push_back(static_cast<char>(value & 0xFF));
+      bytes.push_back(static_cast<char>(value >> 8));
+    };
+    append16(3);  // IEEE float
+    append16(channels);
+    bytes += littleEndian32(rate) + littleEndian32(rate * channels * 4);
+    append16(static_cast<std::uint16_t>(channels * 4));
+    append16(32);
+    bytes += "data" + littleEndian32(dataBytes);
+    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    write(name, bytes);
   }
 
   std::string read(std::string_view name) const { return m_folder.read(name); }

@@ -56,22 +56,8 @@ protected:
     return source ? *source : SoundSource{};
   }
 
-  // Writes a WAV file of 32-bit float samples (interleaved).
   void writeFloatWav(std::string_view name, std::uint32_t rate, std::uint16_t channels, const std::vector<float>& samples) const {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(float));
-    std::string bytes = "RIFF" + testing::littleEndian32(36 + dataBytes) + "WAVEfmt " + testing::littleEndian32(16);
-    const auto append16 = [&](std::uint16_t value) {
-      bytes.push_back(static_cast<char>(value & 0xFF));
-      bytes.push_back(static_cast<char>(value >> 8));
-    };
-    append16(3);  // IEEE float
-    append16(channels);
-    bytes += testing::littleEndian32(rate) + testing::littleEndian32(rate * channels * 4);
-    append16(static_cast<std::uint16_t>(channels * 4));
-    append16(32);
-    bytes += "data" + testing::littleEndian32(dataBytes);
-    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
-    files.write(name, bytes);
+    files.writeFloatWav(name, rate, channels, samples);
   }
   // A constant signal.
   void writeConstant(std::string_view name, std::uint32_t rate, std::uint16_t channels, std::size_t frames, float value) const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "fyrne/audio/AudioBufferView.h"
 #include "fyrne/audio/detail/RefCountedHandle.h"
@@ -42,3 +45,22 @@ public:
 };
 
 }  // namespace fyrne::audio
+
+// A read status formats as its enumerator's name ("kReady"); an unknown value as empty text.
+// Width, fill and alignment apply as to text.
+template <>
+struct fmt::formatter<fyrne::audio::SoundSource::ReadStatus> : fmt::formatter<std::string_view> {
+  template <typename FormatContext>
+  auto format(fyrne::audio::SoundSource::ReadStatus status, FormatContext& context) const {
+    using enum fyrne::audio::SoundSource::ReadStatus;
+    std::string_view name;
+    switch (status) {
+      case kUnavailable: name = "kUnavailable"; break;
+      case kLoading: name = "kLoading"; break;
+      case kReady: name = "kReady"; break;
+      case kAtEnd: name = "kAtEnd"; break;
+      case kError: name = "kError"; break;
+    }
+    return fmt::formatter<std::string_view>::format(name, context);
+  }
+};

@@ -7,7 +7,7 @@
 #include "fyrne/TypeInfo.h"
 #include "fyrne/script/LuaStack.h"
 #include "LuaDataType.h"
-#include "LuaResultTable.h"
+#include "fyrne/script/LuaResultTable.h"
 
 namespace fyrne::script {
 

@@ -7,7 +7,7 @@
 #include "fyrne/ResourceManager.h"
 #include "fyrne/script/LuaClassBinder.h"
 #include "fyrne/script/LuaStack.h"
-#include "LuaResultTable.h"
+#include "fyrne/script/LuaResultTable.h"
 #include "StorageArguments.h"
 
 namespace fyrne::script {

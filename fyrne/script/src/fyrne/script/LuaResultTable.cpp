@@ -1,4 +1,4 @@
-#include "LuaResultTable.h"
+#include "fyrne/script/LuaResultTable.h"
 
 #include <lua.hpp>
 
