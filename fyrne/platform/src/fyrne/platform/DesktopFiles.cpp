@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
