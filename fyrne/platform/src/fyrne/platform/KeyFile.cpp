@@ -93,6 +93,27 @@ std::optional<GroupSpan> findGroup(std::string_view text, std::string_view group
   return span;
 }
 
+struct FoundEntry {
+  Line line;
+  Entry entry;
+};
+
+// The first line of `key` in the group whose lines start at `firstLine`.
+std::optional<FoundEntry> findEntry(std::string_view text, std::size_t firstLine, std::string_view key) {
+  for (std::size_t at = firstLine; at < text.size();) {
+    const Line line = lineAt(text, at);
+    const std::string_view content = text.substr(line.begin, line.end - line.begin);
+    if (headerName(content)) {
+      break;
+    }
+    if (const std::optional<Entry> entry = entryOf(content); entry && entry->key == key) {
+      return FoundEntry{line, *entry};
+    }
+    at = line.next;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> keyFileValue(std::string_view text, std::string_view group, std::string_view key) {
@@ -100,18 +121,8 @@ std::optional<std::string> keyFileValue(std::string_view text, std::string_view 
   if (!span) {
     return std::nullopt;
   }
-  for (std::size_t at = span->firstLine; at < text.size();) {
-    const Line line = lineAt(text, at);
-    const std::string_view content = text.substr(line.begin, line.end - line.begin);
-    if (headerName(content)) {
-      break;
-    }
-    if (const std::optional<Entry> entry = entryOf(content); entry && entry->key == key) {
-      return std::string(entry->value);
-    }
-    at = line.next;
-  }
-  return std::nullopt;
+  const std::optional<FoundEntry> found = findEntry(text, span->firstLine, key);
+  return found ? std::optional<std::string>(found->entry.value) : std::nullopt;
 }
 
 std::string setKeyFileValue(std::string_view text, std::string_view group, std::string_view key,
@@ -128,17 +139,9 @@ std::string setKeyFileValue(std::string_view text, std::string_view group, std::
     result += "[" + std::string(group) + "]\n" + line + "\n";
     return result;
   }
-  for (std::size_t at = span->firstLine; at < text.size();) {
-    const Line found = lineAt(text, at);
-    const std::string_view content = text.substr(found.begin, found.end - found.begin);
-    if (headerName(content)) {
-      break;
-    }
-    if (const std::optional<Entry> entry = entryOf(content); entry && entry->key == key) {
-      result.append(text.substr(0, found.begin)).append(line).append(text.substr(found.end));
-      return result;
-    }
-    at = found.next;
+  if (const std::optional<FoundEntry> found = findEntry(text, span->firstLine, key)) {
+    result.append(text.substr(0, found->line.begin)).append(line).append(text.substr(found->line.end));
+    return result;
   }
   // The group's last line may be the text's last, without a break.
   const std::size_t insertAt = span->lastContentEnd;
