@@ -5,13 +5,18 @@
 #include <SDL3/SDL_init.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fyrne/gui/detail/NativeDialog.h"
+#include "fyrne/gui/detail/NativeDialogResult.h"
 #include "fyrne/gui/detail/NativeDialogStarter.h"
 #include "support/GuiActionFixture.h"
 #include "support/NestedAction.h"
@@ -261,6 +266,105 @@ TEST_F(GuiActionTest, ADialogStartedFromAWorkerIsShownOnTheMainThread) {
   ASSERT_TRUE(*result) << (*result).error().message();
   ASSERT_EQ(starter.threads.size(), 1u);
   EXPECT_EQ(starter.threads.front(), std::this_thread::get_id());
+}
+
+// The callbacks as SDL calls them, with a heap-held share of the record as user data.
+template <typename T>
+std::shared_ptr<gui::detail::NativeDialogResult<T>> answered(SDL_DialogFileCallback callback,
+                                                            const std::optional<std::vector<std::string>>& entries) {
+  auto record = std::make_shared<gui::detail::NativeDialogResult<T>>();
+  answer(callback, new std::shared_ptr<gui::detail::NativeDialogResult<T>>(record), entries);
+  return record;
+}
+
+TEST(NativeDialogCallbackTest, TheCallbacksFillTheRecord) {
+  using gui::detail::onNativeFileDialogResult;
+  using gui::detail::onNativeFolderDialogResult;
+  struct Case {
+    const char* name;
+    std::optional<std::vector<std::string>> entries;
+    std::string files;   // the file dialog's paths joined by "|", or its error
+    std::string folder;  // the folder dialog's path, or its error
+  };
+  const Case cases[] = {
+      {"failure: SDL's error text", std::nullopt, "no portal", "no portal"},
+      {"cancelled", std::vector<std::string>{}, "", ""},
+      {"three chosen", std::vector<std::string>{"/a/1.wav", "/b/2.wav", "/c d/3.wav"}, "/a/1.wav|/b/2.wav|/c d/3.wav",
+       "/a/1.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto files = answered<Array<Path>>(&onNativeFileDialogResult, c.entries);
+    ASSERT_TRUE(files->isDone.load());
+    ASSERT_TRUE(files->value.has_value());
+    std::string joined = *files->value ? "" : std::string(files->value->error().message());
+    for (const Path& path : *files->value ? **files->value : Array<Path>{}) {
+      joined += (joined.empty() ? "" : "|") + std::string(path.text());
+    }
+    EXPECT_EQ(joined, c.files);
+    const auto folder = answered<Path>(&onNativeFolderDialogResult, c.entries);
+    ASSERT_TRUE(folder->isDone.load());
+    const Result<Path>& chosen = *folder->value;
+    EXPECT_EQ(chosen ? std::string(chosen->text()) : std::string(chosen.error().message()), c.folder);
+  }
+}
+
+TEST(NativeDialogCallbackDeathTest, ASecondAnswerIsAProgrammingError) {
+  EXPECT_EXIT(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        auto record = answered<Path>(&gui::detail::onNativeFolderDialogResult, std::vector<std::string>{"/x"});
+        answer(&gui::detail::onNativeFolderDialogResult, new std::shared_ptr<gui::detail::FolderDialogResult>(record),
+               std::vector<std::string>{"/y"});
+      },
+      ::testing::ExitedWithCode(1), "!result->isDone");
+}
+
+TEST(NativeDialogCallbackTest, AnAnswerAfterTheActionGaveUpWritesIntoTheSharedRecord) {
+  SDL_DialogFileCallback callback = nullptr;
+  void* userdata = nullptr;
+  std::atomic<bool> shown{false};
+  const gui::detail::ScopedNativeDialogStarter starter(
+      [&](SDL_FileDialogType, SDL_DialogFileCallback dialogCallback, void* data, SDL_PropertiesID) {
+        callback = dialogCallback;
+        userdata = data;
+        shown = true;
+      });
+  // The action is canceled while the dialog is open; it stops waiting at once.
+  const Result<Path> chosen = gui::detail::showNativeDialog<Path>(
+      SDL_FILEDIALOG_OPENFOLDER, 0, &gui::detail::onNativeFolderDialogResult, [&] { return !shown.load(); });
+  ASSERT_FALSE(chosen);
+  EXPECT_EQ(chosen.error().message(), "Action was canceled");
+  ASSERT_NE(userdata, nullptr);
+  // SDL answers later from a thread of its own; the record it writes is still alive.
+  std::thread([&] { answer(callback, userdata, std::vector<std::string>{"/late/choice"}); }).join();
+}
+
+TEST(NativeDialogCallbackTest, TheMainThreadCallbackRunsOnTheMainThread) {
+  ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsMainThread());
+  std::atomic<bool> ran{false};
+  std::thread::id ranOn;
+  const std::function<void()> function = [&] {
+    ranOn = std::this_thread::get_id();
+    ran = true;
+  };
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    EXPECT_FALSE(SDL_IsMainThread());
+    EXPECT_TRUE(SDL_RunOnMainThread(&gui::detail::runOnMainThreadCallback,
+                                    const_cast<std::function<void()>*>(&function), true));
+    returned = true;
+  });
+  // SDL runs queued main-thread calls while the main thread handles events.
+  while (!returned.load()) {
+    SDL_PumpEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_TRUE(ran.load());
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fyrne::platform {
 namespace {
@@ -39,8 +40,8 @@ public:
   }
 
 private:
-  static constexpr const char* kNames[] = {"USERPROFILE", "LOCALAPPDATA", "HOME", "XDG_DATA_HOME",
-                                           "XDG_DOCUMENTS_DIR"};
+  static constexpr const char* kNames[] = {"USERPROFILE",       "LOCALAPPDATA",    "HOME",         "XDG_DATA_HOME",
+                                           "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"};
   std::map<std::string, std::optional<std::string>> m_saved;
 };
 
@@ -72,6 +73,33 @@ TEST(UserFoldersTests, WindowsVariablesWinOverTheXdgConventions) {
     EXPECT_EQ(userProfileDirectory(), c.profile);
     EXPECT_EQ(localAppDataDirectory(), c.localAppData);
     EXPECT_EQ(documentsDirectory(), c.documents);
+  }
+}
+
+TEST(UserFoldersTests, ConfigAndSystemDataFolders) {
+  struct Case {
+    const char* description;
+    Environment environment;
+    const char* config;
+    std::vector<std::string> data;
+  };
+  const Case cases[] = {
+      {"defaults", {{"HOME", "/home/u"}}, "/home/u/.config", {"/usr/local/share", "/usr/share"}},
+      {"XDG folders",
+       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_DIRS", "/a::/b/c:"}},
+       "/cfg",
+       {"/a", "/b/c"}},
+      {"empty values count as unset",
+       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_DIRS", ""}},
+       "/home/u/.config",
+       {"/usr/local/share", "/usr/share"}},
+      {"nothing set", {}, "", {"/usr/local/share", "/usr/share"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    FolderEnvironment environment(c.environment);
+    EXPECT_EQ(userConfigDirectory(), c.config);
+    EXPECT_EQ(systemDataDirectories(), c.data);
   }
 }
 

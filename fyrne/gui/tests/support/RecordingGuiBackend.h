@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fyrne/Error.h"
@@ -36,14 +38,57 @@ public:
   std::string presentFailure;  // non-empty: renderFrame fails with it
 };
 
-// A window whose open state, mouse focus and geometry the test sets; closed, its id is 0.
+// A window whose open state, mouse focus, geometry and scales the test sets; closed, its id
+// is 0. The operations the tests do not steer answer zero values.
 class TestNativeWindow final : public NativeWindow {
 public:
   TestNativeWindow(std::uint32_t id, WindowState state) : state(std::move(state)), m_id(id), m_openId(id) {}
 
+  void* nativeHandle() const override { return nullptr; }
+  bool isValid() const override { return m_id != 0; }
   std::uint32_t windowId() const override { return m_id; }
   gfx::RenderContext* renderContext() override { return &context; }
+  std::uint32_t displayId() const override { return 0; }
+  void setTitle(const std::string& title) override { state.name = title; }
+  std::string_view title() const override { return state.name; }
+  void setPosition(int x, int y) override { state.position = {x, y}; }
+  gfx::Vector2<int> position() const override { return state.position; }
+  void setSize(int width, int height) override { state.size = {width, height}; }
+  gfx::Vector2<int> size() const override { return state.size; }
+  void setSizeLimits(gfx::Vector2<int>, gfx::Vector2<int>) override {}
+  SizeLimits sizeLimits() const override { return {}; }
+  float pixelScale() const override { return scale; }
+  float displayScale() const override { return display; }
+  void setZoom(float zoom) override { zoomFactor = zoom; }
+  float zoom() const override { return zoomFactor; }
+  float contentScale() const override { return display * zoomFactor; }
+  gfx::Vector2<int> guiSize() const override { return gui; }
+  gfx::Vector2<int> pixelSize() const override { return state.size; }
+  void destroy() override { setOpen(false); }
+  bool show() override { return true; }
+  bool hide() override { return true; }
+  bool raise() override { return true; }
+  void flash() override {}
+  void flashUntilFocused() override {}
+  bool maximize() override { return true; }
+  bool minimize() override { return true; }
+  bool restore() override { return true; }
+  bool setFullscreen(bool) override { return true; }
+  void setAlwaysOnTop(bool) override {}
+  bool isAlwaysOnTop() const override { return false; }
+  void setOpacity(float) override {}
+  float opacity() const override { return 1.0F; }
+  void startTextInput() override {}
+  void cancelTextComposition() override {}
+  void setTextInputArea(gfx::Rect<float>, float) override {}
+  void stopTextInput() override {}
+  bool isRelativeMouseMode() const override { return relative; }
+  void setRelativeMouseMode(bool on) override { relative = on; }
+  gfx::Vector2<float> mousePosition() const override { return {}; }
+  KeyModifierState keyModifiers() const override { return {}; }
+  bool warpMouse(float, float) override { return true; }
   bool hasMouseFocus() const override { return mouseFocus; }
+  void updateDisplayScale() override { ++displayScaleUpdates; }
   WindowState windowState() const override { return state; }
 
   // Closing makes the id 0; opening gives the window its first id back.
@@ -52,6 +97,12 @@ public:
   CountingRenderContext context;
   bool mouseFocus = false;
   WindowState state;
+  float scale = 1.0F;       // pixelScale()
+  float display = 1.0F;     // displayScale()
+  float zoomFactor = 1.0F;  // zoom()
+  bool relative = false;    // isRelativeMouseMode()
+  gfx::Vector2<int> gui;    // guiSize()
+  int displayScaleUpdates = 0;
 
 private:
   std::uint32_t m_id;

@@ -121,7 +121,7 @@ void GuiModule::Pimpl::onQuit(const events::AppQuitEvent& event) {
     return;
   }
   // No window yet counts as a closed main window: the quit is final at once.
-  if (m_mainWindow != nullptr && m_mainWindow->nativeWindow().isOpen()) {
+  if (m_mainWindow != nullptr && m_mainWindow->nativeWindow().isValid()) {
     m_mainWindow->eventManager().queueEvent(event);
     return;
   }
@@ -149,7 +149,7 @@ void GuiModule::Pimpl::update() {
   std::size_t count = 0;
   std::optional<std::uint32_t> closed;
   for (const auto& [id, window] : m_windows) {
-    if (!window->nativeWindow().isOpen()) {
+    if (!window->nativeWindow().isValid()) {
       closed = id;
     } else if (count < listed.size()) {
       listed[count++] = window;
@@ -168,7 +168,7 @@ void GuiModule::Pimpl::update() {
   MouseCursor cursor = MouseCursor::kDefault;
   for (const auto& window : windows) {
     NativeWindow& native = window->nativeWindow();
-    if (native.isOpen() && native.renderContext() != nullptr) {
+    if (native.isValid() && native.renderContext() != nullptr) {
       if (Result<Nothing> presented = native.renderContext()->renderFrame(); !presented) {
         logger()->error("Error presenting frame: {}", presented.error().message());
       }
@@ -276,7 +276,7 @@ int GuiModule::Pimpl::collectGarbage() {
   int after = 0;
   int result = 0;
   for (const auto& [id, window] : m_windows) {
-    if (!window->nativeWindow().isOpen()) {
+    if (!window->nativeWindow().isValid()) {
       continue;
     }
     before += window->getScriptMemoryKb();
@@ -329,7 +329,7 @@ void GuiModule::update() { m_pimpl->update(); }
 void GuiModule::shutdown() { m_pimpl->shutdown(); }
 
 Result<Window> GuiModule::getOrCreateMainWindow(const std::string& name, WindowOptions options) {
-  if (m_pimpl->m_mainWindow != nullptr && m_pimpl->m_mainWindow->nativeWindow().isOpen()) {
+  if (m_pimpl->m_mainWindow != nullptr && m_pimpl->m_mainWindow->nativeWindow().isValid()) {
     return Window(m_pimpl->m_mainWindow);
   }
   if (!m_backend->canCreateWindows()) {

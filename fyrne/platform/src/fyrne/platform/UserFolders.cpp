@@ -60,6 +60,31 @@ std::string localAppDataDirectory() {
   return joined(environment("HOME"), ".local/share");
 }
 
+std::string userConfigDirectory() {
+  if (std::string value = environment("XDG_CONFIG_HOME"); !value.empty()) {
+    return value;
+  }
+  return joined(environment("HOME"), ".config");
+}
+
+std::vector<std::string> systemDataDirectories() {
+  std::string list = environment("XDG_DATA_DIRS");
+  if (list.empty()) {
+    list = "/usr/local/share:/usr/share";
+  }
+  std::vector<std::string> folders;
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view part = rest.substr(0, colon);
+    if (!part.empty()) {
+      folders.emplace_back(part);
+    }
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return folders;
+}
+
 std::string documentsDirectory() {
   if (std::string profile = environment("USERPROFILE"); !profile.empty()) {
     return joined(std::move(profile), "Documents");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The well-known folders of the user and the process, and the long-path switch, on POSIX. The
 // Windows names USERPROFILE and LOCALAPPDATA win when they are set, so that a Windows layout can
@@ -20,6 +21,13 @@ std::string userProfileDirectory();
 
 // $LOCALAPPDATA, else $XDG_DATA_HOME, else $HOME/.local/share.
 std::string localAppDataDirectory();
+
+// $XDG_CONFIG_HOME, else $HOME/.config: where the user's settings of desktop programs live.
+std::string userConfigDirectory();
+
+// The system's shared data folders: each of $XDG_DATA_DIRS (":"-separated, empty parts
+// skipped), else /usr/local/share and /usr/share.
+std::vector<std::string> systemDataDirectories();
 
 // $USERPROFILE/Documents, else $XDG_DOCUMENTS_DIR, else $HOME/Documents.
 std::string documentsDirectory();

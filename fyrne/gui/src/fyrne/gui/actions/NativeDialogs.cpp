@@ -1,10 +1,10 @@
 #include <SDL3/SDL_dialog.h>
 #include <SDL3/SDL_properties.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "fyrne/ActionContext.h"
 #include "fyrne/gui/actions/ShowNativeFileDialog.h"
@@ -46,6 +46,11 @@ void setLabels(const DialogProperties& properties, const Action& action) {
   properties.setText(SDL_PROP_FILE_DIALOG_CANCEL_STRING, action.cancelButtonText);
 }
 
+// The wait for the dialog ends when the action is canceled.
+std::function<bool()> shouldRun(const ActionContext& context) {
+  return [&context] { return context.shouldRun(); };
+}
+
 std::string pathText(const Path& path) { return path.valid() ? std::string(path.text()) : std::string(); }
 
 // Where the folder dialog opens: the folder's text with a trailing "/", or empty for a path that
@@ -65,7 +70,7 @@ std::string folderLocation(ActionContext& context, const Path& initial) {
 
 }  // namespace
 
-Result<Array<Path>> ShowNativeFileDialog::operator()(ActionContext&) const {
+Result<Array<Path>> ShowNativeFileDialog::operator()(ActionContext& context) const {
   const gui::detail::NativeDialogSlot slot;
   if (!slot.taken()) {
     return Error(kBusy);
@@ -85,16 +90,9 @@ Result<Array<Path>> ShowNativeFileDialog::operator()(ActionContext&) const {
   // A user offered several files expects to pick several.
   SDL_SetBooleanProperty(properties.id(), SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, allowMultiSelect);
 
-  Result<std::vector<std::string>> chosen =
-      gui::detail::showNativeDialog(saveDialog ? SDL_FILEDIALOG_SAVEFILE : SDL_FILEDIALOG_OPENFILE, properties.id());
-  if (!chosen) {
-    return chosen.error();
-  }
-  Array<Path> paths;
-  for (const std::string& entry : *chosen) {
-    paths.push_back(Path(entry));
-  }
-  return paths;
+  return gui::detail::showNativeDialog<Array<Path>>(saveDialog ? SDL_FILEDIALOG_SAVEFILE : SDL_FILEDIALOG_OPENFILE,
+                                                   properties.id(), &gui::detail::onNativeFileDialogResult,
+                                                   shouldRun(context));
 }
 
 Result<Path> ShowNativeFolderDialog::operator()(ActionContext& context) const {
@@ -109,14 +107,8 @@ Result<Path> ShowNativeFolderDialog::operator()(ActionContext& context) const {
   }
   setLabels(properties, *this);
 
-  Result<std::vector<std::string>> chosen = gui::detail::showNativeDialog(SDL_FILEDIALOG_OPENFOLDER, properties.id());
-  if (!chosen) {
-    return chosen.error();
-  }
-  if (chosen->empty()) {
-    return Path();
-  }
-  return Path(chosen->front());
+  return gui::detail::showNativeDialog<Path>(SDL_FILEDIALOG_OPENFOLDER, properties.id(),
+                                            &gui::detail::onNativeFolderDialogResult, shouldRun(context));
 }
 
 }  // namespace fyrne::gui::actions

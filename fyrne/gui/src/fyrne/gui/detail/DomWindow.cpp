@@ -50,7 +50,7 @@ DomWindow::DomWindow(const SystemContext& context, GuiBackend* backend, std::sha
 DomWindow::~DomWindow() = default;
 
 void DomWindow::render() {
-  gfx::RenderContext* context = m_nativeWindow->isOpen() ? m_nativeWindow->renderContext() : nullptr;
+  gfx::RenderContext* context = m_nativeWindow->isValid() ? m_nativeWindow->renderContext() : nullptr;
   if (context == nullptr) {
     return;
   }

@@ -30,6 +30,8 @@ public:
   ~DomWindow();
 
   EventManager& eventManager() noexcept { return m_eventManager; }
+  // The System's services, its event manager among them.
+  const SystemContext& systemContext() const noexcept { return m_context; }
   Dom& dom() noexcept { return *m_dom; }
   Document document() { return Document(*m_dom); }
   NativeWindow& nativeWindow() const noexcept { return *m_nativeWindow; }
