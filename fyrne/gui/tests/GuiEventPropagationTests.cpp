@@ -16,6 +16,7 @@
 #include "fyrne/gui/GuiEventHandler.h"
 #include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/detail/DomNodeState.h"
+#include "fyrne/gui/detail/DragStarted.h"
 #include "fyrne/gui/detail/ElementImpl.h"
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/events/ElementResizeEvent.h"
@@ -222,6 +223,20 @@ TEST_F(PropagationTest, TargetOnlyTypesRunTheTargetsListsOnly) {
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(run(MouseDragMoveEvent{}, true), target);  // the one target-only type that can be handled
   EXPECT_EQ(calls, expected);
+
+  // The DOM's drag notices stay at their target too, without a handled flag.
+  GuiEventHandler<detail::DragStarted> onParent;
+  GuiEventHandler<detail::DragStarted> onTarget;
+  std::vector<MouseDragMode> heard;
+  onParent.listen(parent, false, [&heard](const detail::DragStarted&) { heard.push_back(MouseDragMode::kNone); });
+  onTarget.listen(target, false, [&heard](const detail::DragStarted& started) {
+    EXPECT_EQ(started.handledFlag, nullptr);
+    heard.push_back(started.mode);
+  });
+  detail::DragStarted started;
+  started.mode = MouseDragMode::kRelative;
+  EXPECT_EQ(target.dispatchEvent(started), Element());
+  EXPECT_EQ(heard, std::vector<MouseDragMode>{MouseDragMode::kRelative});
 }
 
 // One list runs from the newest registration back; a removal moves the newest into the gap.
