@@ -345,6 +345,15 @@ TEST_F(PropagationTest, ChangesDuringADispatch) {
        },
        {"root", "target"},
        {}},
+      {"destroying the element whose list runs finishes that list only",
+       [this] {
+         listen<MouseClickEvent>(parent, true, "parent capture");
+         listen<MouseClickEvent>(parent, true, "destroyer", [this](GuiEvent&) { registry().destroy(parent.entity()); });
+         listen<MouseClickEvent>(parent, false, "parent bubble");
+         listen<MouseClickEvent>(target, false, "target");
+       },
+       {"destroyer", "parent capture", "target"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -597,6 +606,10 @@ TEST_F(GuiEventHandlerTest, OptionalsReachTheBodyWhichMayHandleTheEvent) {
   });
   KeyDownEvent press;
   press.keyCode = KeyCode::kReturn;
+  // The list hands the typed handler the value of an engaged optional.
+  detail::ElementImpl::listenerList(target, false)->dispatch(Any{std::optional<KeyDownEvent>(press)});
+  EXPECT_EQ(heard, KeyCode::kReturn);
+  heard = KeyCode::kUnknown;
   EXPECT_EQ(findGuiEventInfo(Any{press}).dispatch(target, Any{std::optional<KeyDownEvent>(press)}), target);
   EXPECT_EQ(heard, KeyCode::kReturn);
 
