@@ -1,5 +1,6 @@
-// The GUI's element tree against bare Yoga calls building the same shape, in the same run
-// (counter "ratio" = ours / baseline).
+// The GUI's element tree against bare Yoga calls building the same shape, and its event
+// dispatch against the core's event dispatcher, in the same run (counter "ratio" = ours /
+// baseline).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -16,6 +17,13 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "fyrne/EventDispatcher.h"
+#include "fyrne/EventListener.h"
+#include "fyrne/gui/GuiEventInfo.h"
+#include "fyrne/gui/detail/ElementImpl.h"
+#include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/events/MouseClickEvent.h"
+#include "support/AllocationCounter.h"
 #include "fyrne/CoreTypes.h"
 #include "fyrne/StringId.h"
 #include "fyrne/TypeDb.h"
@@ -222,6 +230,93 @@ BENCHMARK(BM_StyleValueChangeReachesUsers)->Arg(10000)->UseManualTime()->Unit(be
 
 struct GuiModuleTag {};
 
+// A fresh type database with the core's types and the GUI's values, handles, events and
+// framework records.
+void bindGuiEventTypes() {
+  fyrne::TypeDb::resetForTesting();
+  fyrne::TypeDb::instance().bindModule<CoreModuleTag>(
+      "core", [](fyrne::TypeDb& typeDb) { fyrne::core::registerValueTypes(typeDb); });
+  fyrne::TypeDb::instance().bindModule<GuiModuleTag>("gui", [](fyrne::TypeDb& typeDb) {
+    fyrne::gui::registerGuiValueTypes(typeDb);
+    fyrne::gui::registerGuiEnums(typeDb);
+    fyrne::gui::registerGuiHandleTypes(typeDb);
+    fyrne::gui::registerGuiEvents(typeDb);
+    registerFrameworkRecords();
+  });
+}
+
+// A click dispatched at the deepest element of a chain of `depth` elements below the root, of
+// which `listening` ancestors, evenly spread, and the target carry one bubble listener each,
+// against the core's dispatcher delivering the same boxed event to as many listeners on one
+// list. Counter "allocations": heap allocations of one dispatch once the event type has a box.
+void BM_DispatchClickThroughTheTree(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const int listening = static_cast<int>(state.range(1));
+  constexpr int kBatch = 1000;  // dispatches per timed run: one alone is below the clock's grain
+  using fyrne::gui::events::MouseClickEvent;
+  bindGuiEventTypes();
+  fyrne::gui::detail::Dom dom(nullptr);
+  auto& registry = dom.registry();
+  std::vector<Element> chain;
+  Element tip = dom.root();
+  for (int level = 0; level < depth; ++level) {
+    tip = tip.children().create(itemType().id);
+    chain.push_back(tip);
+  }
+  for (GuiEntity up = tip.entity(); up != fyrne::gui::detail::kNullEntity;
+       up = registry.get<fyrne::gui::detail::DomNodeState>(up).parent) {
+    registry.remove<fyrne::gui::detail::EventSignals>(up);
+  }
+
+  std::size_t heard = 0;
+  const auto count = [&heard](const MouseClickEvent&) { ++heard; };
+  std::vector<std::unique_ptr<fyrne::EventHandler<MouseClickEvent>>> handlers;
+  const auto listenAt = [&](const Element& element) {
+    handlers.push_back(std::make_unique<fyrne::EventHandler<MouseClickEvent>>(count));
+    fyrne::gui::detail::ElementImpl::ensureListenerList(element, false)->connect<MouseClickEvent>(handlers.back().get());
+  };
+  for (int i = 0; i < listening; ++i) {
+    listenAt(chain[static_cast<std::size_t>(i * (depth - 1) / listening)]);
+  }
+  listenAt(tip);
+  fyrne::EventDispatcher flat;
+  std::vector<std::unique_ptr<fyrne::EventHandler<MouseClickEvent>>> flatHandlers;
+  for (int i = 0; i <= listening; ++i) {
+    flatHandlers.push_back(std::make_unique<fyrne::EventHandler<MouseClickEvent>>(count));
+    flat.connect<MouseClickEvent>(flatHandlers.back().get());
+  }
+  const fyrne::Any boxed{MouseClickEvent{}};
+
+  tip.dispatchEvent(MouseClickEvent{});
+  std::size_t allocations = 0;
+  {
+    const fyrne::audio::test::AllocationCounter counter;
+    tip.dispatchEvent(MouseClickEvent{});
+    allocations = counter.count();
+  }
+  heard = 0;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run(
+        [&] {
+          for (int i = 0; i < kBatch; ++i) {
+            benchmark::DoNotOptimize(tip.dispatchEvent(MouseClickEvent{}));
+          }
+        },
+        [&] {
+          for (int i = 0; i < kBatch; ++i) {
+            flat.dispatch(boxed);
+          }
+        });
+  }
+  if (heard != 2 * static_cast<std::size_t>(kBatch) * static_cast<std::size_t>(listening + 1) * state.iterations()) {
+    state.SkipWithError("a listener was missed");
+  }
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_DispatchClickThroughTheTree)->Args({64, 8})->Args({300, 200})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // A document of `count` elements nested three deep (each top element holds four of the middle
 // level, each of those 30 leaves), every element with five attributes: a Length, a colour, an
 // enumeration, a text and a style name; with a StyleSet of 50 styles.
@@ -282,16 +377,7 @@ std::size_t parseAndConvert(const std::string& text) {
 // the same text and converting every attribute (parseAndConvert).
 void BM_LoadDocument(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  fyrne::TypeDb::resetForTesting();
-  fyrne::TypeDb::instance().bindModule<CoreModuleTag>(
-      "core", [](fyrne::TypeDb& typeDb) { fyrne::core::registerValueTypes(typeDb); });
-  fyrne::TypeDb::instance().bindModule<GuiModuleTag>("gui", [](fyrne::TypeDb& typeDb) {
-    fyrne::gui::registerGuiValueTypes(typeDb);
-    fyrne::gui::registerGuiEnums(typeDb);
-    fyrne::gui::registerGuiHandleTypes(typeDb);
-    fyrne::gui::registerGuiEvents(typeDb);
-    registerFrameworkRecords();
-  });
+  bindGuiEventTypes();
   const std::string text = generatedDocument(count);
   fyrne::bench::RatioTimer timer(state);
   std::size_t converted = 0;

@@ -282,7 +282,7 @@ TEST_F(GuiEventDispatchTest, BubblingEventsRunCaptureTargetAndBubble) {
   listenEverywhere<MouseClickEvent>();
   const GuiEventInfo& info = findGuiEventInfo(Any{MouseClickEvent{}});
   EXPECT_EQ(info.dispatch(child, Any{MouseClickEvent{}}), Element());
-  EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "P:capture", "C:target", "P:bubble", "R:bubble"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "P:capture", "C:target", "C:target", "P:bubble", "R:bubble"}));
 }
 
 TEST_F(GuiEventDispatchTest, AListenerThatStopsTheEventIsReturned) {
@@ -307,21 +307,21 @@ TEST_F(GuiEventDispatchTest, AListenerThatStopsTheEventIsReturned) {
 
 TEST_F(GuiEventDispatchTest, TargetOnlyAndNotCancelableEvents) {
   listenEverywhere<FocusEvent>("C");
-  // Not cancelable: the child's listener cannot stop it.
+  // Not cancelable: the child's listener cannot stop it; its capture and bubble lists both run.
   EXPECT_EQ(child.dispatchEvent(FocusEvent{}), Element());
-  EXPECT_EQ(log, (std::vector<std::string>{"C:target"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"C:target", "C:target"}));
 
   log.clear();
   listenEverywhere<MouseMoveEvent>("R");
   EXPECT_EQ(child.dispatchEvent(MouseMoveEvent{}), Element());
-  EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "P:capture", "C:target", "P:bubble", "R:bubble"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "P:capture", "C:target", "C:target", "P:bubble", "R:bubble"}));
 }
 
 TEST_F(GuiEventDispatchTest, HeldOptionalsAndOtherValues) {
   listenEverywhere<KeyDownEvent>();
   const GuiEventInfo& info = findGuiEventInfo(Any{KeyDownEvent{}});
   info.dispatch(child, Any{std::optional<KeyDownEvent>(KeyDownEvent{})});
-  EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "P:capture", "C:target", "P:bubble", "R:bubble"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"R:capture", "P:capture", "C:target", "C:target", "P:bubble", "R:bubble"}));
 
   log.clear();
   EXPECT_EQ(info.dispatch(child, Any{std::optional<KeyDownEvent>()}), Element());

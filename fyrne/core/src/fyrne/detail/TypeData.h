@@ -17,6 +17,7 @@
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/detail/ConversionIndex.h"
 #include "fyrne/detail/EnumTable.h"
+#include "fyrne/detail/FieldValueRule.h"
 #include "fyrne/detail/TypeTraits.h"
 
 // The generic operations that registrations put into the tables of types and fields. Every
@@ -391,12 +392,18 @@ struct FieldOps {
     }
   }
 
+  using Rule = FieldValueRule<Value>;
+
   static Any getter(const Any& owner) {
     if (const Owner* record = Any::tryGet<Owner>(&owner)) {
       return Any(Access::get(*record));
     }
-    // A value type without a default (Error) reads as the invalid Any, like a derived field.
-    if constexpr (Access::kDerived || kAnyValue || !std::is_default_constructible_v<Value>) {
+    if constexpr (Access::kDerived || kAnyValue) {
+      return Any{};
+    } else if constexpr (requires { Rule::fallback(); }) {
+      return Any(Rule::fallback());
+    } else if constexpr (!std::is_default_constructible_v<Value>) {
+      // A value type without a default reads as the invalid Any, like a derived field.
       return Any{};
     } else {
       return Any(Value{});
@@ -406,7 +413,14 @@ struct FieldOps {
   static bool equals(const Any& a, const Any& b) {
     const Owner* x = Any::tryGet<Owner>(&a);
     const Owner* y = Any::tryGet<Owner>(&b);
-    return x != nullptr && y != nullptr && valuesEqual<Value>(Access::get(*x), Access::get(*y));
+    if (x == nullptr || y == nullptr) {
+      return false;
+    }
+    if constexpr (requires(const Value& v) { Rule::equal(v, v); }) {
+      return Rule::equal(Access::get(*x), Access::get(*y));
+    } else {
+      return valuesEqual<Value>(Access::get(*x), Access::get(*y));
+    }
   }
 
   static bool less(const Any& a, const Any& b) {
@@ -491,13 +505,13 @@ struct FieldOps {
     }
     functions.getter = &getter;
     if constexpr (!Access::kDerived && !kOptional) {
-      if constexpr (HasEquality<Value>) {
+      if constexpr (Rule::kEquals) {
         functions.equals = &equals;
       }
-      if constexpr (HasOrder<Value> && !kAnyValue) {
+      if constexpr (Rule::kLess && !kAnyValue) {
         functions.less = &less;
       }
-      if constexpr (HasHash<Value>) {
+      if constexpr (Rule::kHash) {
         functions.hash = &hash;
       }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fyrne/detail/FieldValueRule.h>
 #include <fyrne/gui/Element.h>
 
 namespace fyrne::gui {
@@ -11,3 +12,12 @@ struct DragData {
 };
 
 }  // namespace fyrne::gui
+
+namespace fyrne::detail {
+
+// Fields holding drag payloads offer no comparison, order or hash: records that carry one compare
+// their other fields only.
+template <>
+struct FieldValueRule<gui::DragData> : FieldWithoutComparison {};
+
+}  // namespace fyrne::detail

@@ -318,14 +318,13 @@ public:
   // ---- events -------------------------------------------------------------------------------
 
   // Dispatches a copy of `event` on this element: capture from the root down to the parent,
-  // then the element itself, then bubble from the parent up to the root (events that do not
-  // bubble reach only the element). Returns the element whose listener marked a cancelable
-  // event handled, which ends the dispatch; the invalid element when none did or this element
-  // is invalid. Defined in GuiEventInfo.h, beside the records that give the two flags.
+  // then the element itself, then bubble from the parent up to the root (events that stay at
+  // their target reach only the element). Returns the element whose listener list marked the
+  // event handled, which ends the dispatch; the invalid element when none did, when E cannot be
+  // handled, or when this element is not alive (then no listener runs). Defined in
+  // GuiEventInfo.h, beside the records that give each type's route.
   template <typename E>
   Element dispatchEvent(E event) const;
-  // The same for an event held in `event`, whose GuiEvent part is `base` (inside `event`).
-  Element dispatchHeldEvent(const Any& event, events::GuiEvent& base, bool bubbles, bool cancelable) const;
   // Connects a listener of events of the registered type `type` for the target and bubble
   // phases, creating the element's event signals when absent; nothing on an invalid element.
   // The listener leaves when either side is destroyed.

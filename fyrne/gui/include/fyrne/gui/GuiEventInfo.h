@@ -1,10 +1,12 @@
 #pragma once
 
 #include <fyrne/Any.h>
+#include <fyrne/EventDispatcher.h>
 #include <fyrne/EventListener.h>
 #include <fyrne/TypeInfo.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementType.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/GuiEvent.h>
 
 #include <optional>
@@ -19,9 +21,11 @@ namespace fyrne::gui {
 // only read afterwards.
 struct GuiEventInfo {
   const TypeInfo* type = &TypeInfo::invalid();
-  // False: only the target's own listeners hear the event.
+  // True: the full route (capture, target, bubble); false: only the target's own lists. Types
+  // without a filled record (the DOM's internal drag notices) stay at their target.
   bool bubbles = false;
-  // True: the dispatch gives the event a stop flag, so a listener can end the dispatch.
+  // True: the event can be handled; its listeners get a flag, and the dispatch ends after the
+  // list in which one of them set it.
   bool cancelable = false;
   // Connects a listener for the target and bubble phases; nothing on an invalid element.
   void (*connect)(const Element& element, EventListener<Any>* listener) = nullptr;
@@ -63,23 +67,23 @@ Element dispatchErased(const Element& element, const Any& event) {
   return element.dispatchEvent(*held);
 }
 
+// Connects to the element's target-and-bubble list; nothing for a dead element.
 template <typename E>
 void connectErased(const Element& element, EventListener<Any>* listener) {
-  element.connectEventListener(*guiEventInfo<E>().type, listener);
+  if (const EventDispatcher* list = ElementImpl::ensureListenerList(element, false)) {
+    list->connect<E>(listener);
+  }
 }
 
 }  // namespace detail
 
 template <typename E>
 Element Element::dispatchEvent(E event) const {
-  static_assert(std::is_base_of_v<events::GuiEvent, E>, "GUI events begin with their GuiEvent part");
   if (!isValid()) {
     return {};
   }
   const GuiEventInfo& info = detail::guiEventInfo<E>();
-  Any held{std::move(event)};
-  events::GuiEvent* base = Any::tryGet<E>(&held);
-  return dispatchHeldEvent(held, *base, info.bubbles, info.cancelable);
+  return detail::ElementImpl::dispatchEvent(*this, std::move(event), info.bubbles, info.cancelable);
 }
 
 }  // namespace fyrne::gui

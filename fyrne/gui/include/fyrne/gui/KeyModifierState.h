@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fyrne/detail/FieldValueRule.h>
+
 #include <cstdint>
 
 namespace fyrne::gui {
@@ -15,3 +17,12 @@ struct KeyModifierState {
 };
 
 }  // namespace fyrne::gui
+
+namespace fyrne::detail {
+
+// Fields holding modifier states offer no comparison, order or hash: records that carry one compare
+// their other fields only.
+template <>
+struct FieldValueRule<gui::KeyModifierState> : FieldWithoutComparison {};
+
+}  // namespace fyrne::detail

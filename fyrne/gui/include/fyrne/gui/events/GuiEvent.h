@@ -13,8 +13,9 @@ struct GuiEvent {
   // The element the event was dispatched on.
   Element target;
   EventPhase phase = EventPhase::kNone;
-  // The running dispatch's stop flag: set for cancelable events, null otherwise. A listener
-  // that handles the event sets the bool through it, which ends the dispatch.
+  // The running dispatch's handled flag for events that can be handled, null otherwise. A
+  // listener that handles the event sets the bool through it; the dispatch then ends once the
+  // listener's list has run.
   bool* handledFlag = nullptr;
 };
 

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "fyrne/gui/Element.h"
+#include "fyrne/gui/GuiEnums.h"
+#include "fyrne/gui/events/GuiEvent.h"
 
 namespace fyrne::gui::detail {
 
-// Sent inside the DOM when a drag ends: the element the drag began on and the element it was
-// dropped on. So far only the record; the DOM's drag handling fills it.
-struct DragEnded {
-  Element source;
-  Element target;
+// Sent by the DOM to the document root when a drag ends, so that the window can release the
+// pointer; it stays at its target and cannot be handled. So far only the record; the DOM's drag
+// handling sends it.
+struct DragEnded : events::GuiEvent {
+  MouseDragMode mode{};
 };
 
 }  // namespace fyrne::gui::detail
