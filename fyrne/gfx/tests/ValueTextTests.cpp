@@ -1,5 +1,7 @@
 #include "fyrne/gfx/ValueText.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 #include <locale.h>
 
@@ -12,6 +14,8 @@
 #include <variant>
 
 #include <unistd.h>
+
+#include "fyrne/gfx/Vector2Format.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -121,6 +125,13 @@ TEST(ValueTextTest, VectorAndRectTexts) {
       EXPECT_EQ(std::visit([](const auto& value) { return toString(value); }, *parsed), c.written);
     }
   }
+}
+
+// Integer vectors in messages: "(x, y)", padded and aligned as one text.
+TEST(ValueTextTest, IntegerVectorsFormatAsOneText) {
+  EXPECT_EQ(fmt::format("{}", Vector2<int>{3, -4}), "(3, -4)");
+  EXPECT_EQ(fmt::format("{:>10}", Vector2<int>{3, -4}), "   (3, -4)");
+  EXPECT_EQ(fmt::format("{:*<9}", Vector2<int>{0, 0}), "(0, 0)***");
 }
 
 // Floats are written as the shortest text that reads back to the same float.
