@@ -42,7 +42,7 @@ public:
 // is 0. The operations the tests do not steer answer zero values.
 class TestNativeWindow final : public NativeWindow {
 public:
-  TestNativeWindow(std::uint32_t id, WindowState state) : state(std::move(state)), m_id(id), m_openId(id) {}
+  TestNativeWindow(std::uint32_t id, WindowState initial) : state(std::move(initial)), m_id(id), m_openId(id) {}
 
   void* nativeHandle() const override { return nullptr; }
   bool isValid() const override { return m_id != 0; }
