@@ -290,7 +290,7 @@ void BM_DispatchClickThroughTheTree(benchmark::State& state) {
   tip.dispatchEvent(MouseClickEvent{});
   std::size_t allocations = 0;
   {
-    const fyrne::audio::test::AllocationCounter counter;
+    const fyrne::testing::AllocationCounter counter;
     tip.dispatchEvent(MouseClickEvent{});
     allocations = counter.count();
   }

@@ -82,7 +82,7 @@ void BM_MixSixtyFourSounds(benchmark::State& state) {
     }
     timer.run(
         [&] {
-          const test::AllocationCounter counter;
+          const fyrne::testing::AllocationCounter counter;
           for (int b = 0; b < kBlocksPerIteration; ++b) {
             engine->pimpl().mixer->render(view, 0.8f);
           }

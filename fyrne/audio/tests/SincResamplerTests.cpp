@@ -200,7 +200,7 @@ TEST(SincResamplerTest, EmptyOutputConsumesNothingAndSetsTheTail) {
 
 TEST(SincResamplerTest, DrainFlushesTheTailThenStops) {
   for (double ratio : {1.0, 44100.0 / 48000.0, 2.0, 0.5}) {
-    SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+    SCOPED_TRACE(::testing::Message() << "ratio " << ratio);
     const std::vector<float> input = sines(1000, 2, 0.013);
     SincResampler resampler = prepared(2);
     std::vector<float> output = resampleInPieces(resampler, input, ratio, {97}, 256, 100, false);
@@ -242,7 +242,7 @@ TEST(SincResamplerTest, InertRatiosDoNothing) {
   const std::vector<float> input = sines(100, 2, 0.01);
   for (double ratio : {0.0, 5e-11, -5e-11, std::numeric_limits<double>::quiet_NaN(),
                        std::numeric_limits<double>::infinity()}) {
-    SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+    SCOPED_TRACE(::testing::Message() << "ratio " << ratio);
     SincResampler resampler = prepared(2);
     std::vector<float> output(20, 7.0f);
     (void)resampler.process(std::span(input).first(60), {}, 1.0);
@@ -260,13 +260,13 @@ TEST(SincResamplerTest, InertRatiosDoNothing) {
 
 TEST(SincResamplerTest, ChannelsAreResampledApart) {
   for (std::uint32_t channels : {1u, 2u, 6u}) {
-    SCOPED_TRACE(testing::Message() << channels << " channels");
+    SCOPED_TRACE(::testing::Message() << channels << " channels");
     const std::vector<float> input = sines(3000, channels, 300.0 / 44100.0);
     SincResampler resampler = prepared(channels);
     const std::vector<float> output =
         resampleInPieces(resampler, input, 44100.0 / 48000.0, {333, 1}, 512, 20, true);
     for (std::uint32_t m = 0; m < channels; ++m) {
-      SCOPED_TRACE(testing::Message() << "channel " << m);
+      SCOPED_TRACE(::testing::Message() << "channel " << m);
       std::vector<float> mono(3000);
       for (std::size_t n = 0; n < mono.size(); ++n) {
         mono[n] = input[n * channels + m];
@@ -302,7 +302,7 @@ TEST(SincResamplerTest, ProcessAndDrainDoNotAllocate) {
   std::vector<float> output(512 * 6);
   SincResampler resampler = prepared(6);
   std::size_t used = 0;
-  const test::AllocationCounter allocations;
+  const fyrne::testing::AllocationCounter allocations;
   for (int block = 0; block < 4; ++block) {
     used += resampler.process(std::span(input).subspan(used * 6), output, 44100.0 / 48000.0).used;
   }

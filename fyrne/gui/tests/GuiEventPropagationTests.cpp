@@ -430,7 +430,7 @@ TEST_F(PropagationTest, DeepTreesRunEveryListenerInOrder) {
     g_heard = 0;
     std::size_t allocations = 0;
     {
-      const audio::test::AllocationCounter counter;
+      const fyrne::testing::AllocationCounter counter;
       deepest.dispatchEvent(MouseClickEvent{});
       allocations = counter.count();
     }

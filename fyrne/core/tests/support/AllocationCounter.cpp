@@ -31,7 +31,7 @@ void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
-namespace fyrne::audio::test {
+namespace fyrne::testing {
 
 AllocationCounter::AllocationCounter() noexcept {
   t_allocations = 0;
@@ -46,4 +46,4 @@ std::size_t AllocationCounter::count() const noexcept {
   return t_allocations;
 }
 
-}  // namespace fyrne::audio::test
+}  // namespace fyrne::testing

@@ -5,7 +5,7 @@
 // Counts the calling thread's allocations through the global operator new while an
 // AllocationCounter lives; other threads and the rest of the program are not counted.
 
-namespace fyrne::audio::test {
+namespace fyrne::testing {
 
 class AllocationCounter {
 public:
@@ -18,4 +18,4 @@ public:
   std::size_t count() const noexcept;
 };
 
-}  // namespace fyrne::audio::test
+}  // namespace fyrne::testing
