@@ -42,3 +42,11 @@ function(fyrne_add_window_screenshots target)
   target_link_libraries(${target} PRIVATE deps::stb X11::X11)
   target_compile_definitions(${target} PRIVATE FYRNE_TEST_ARTEFACTS="${PROJECT_BINARY_DIR}/test-artefacts")
 endfunction()
+
+# Test programs that render through the Vulkan software driver: in AddressSanitizer builds they
+# leave the allocation/deallocation mismatch check off, which the driver's own code trips.
+function(fyrne_add_gpu_driver_asan_options target)
+  if(FYRNE_SANITIZER MATCHES "address")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fyrne/gfx/tests/support/GpuDriverAsanOptions.cpp)
+  endif()
+endfunction()
