@@ -1,6 +1,6 @@
-// The GUI's element tree against bare Yoga calls building the same shape, and its event
-// dispatch against the core's event dispatcher, in the same run (counter "ratio" = ours /
-// baseline).
+// The GUI's element tree against bare Yoga calls building the same shape, its event dispatch
+// against the core's event dispatcher, and a frame of prop animations against writing the same
+// values directly, in the same run (counter "ratio" = ours / baseline).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -24,6 +24,7 @@
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "support/AllocationCounter.h"
+#include "support/AnimationFrame.h"
 #include "fyrne/CoreTypes.h"
 #include "fyrne/StringId.h"
 #include "fyrne/TypeDb.h"
@@ -36,6 +37,9 @@
 #include "fyrne/gui/GuiDb.h"
 #include "fyrne/gui/StyleNameSet.h"
 #include "fyrne/gui/RecordRegistration.h"
+#include "fyrne/gui/Angle.h"
+#include "fyrne/gui/Length.h"
+#include "fyrne/gui/detail/AnimationRunner.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/FrameworkRecords.h"
@@ -395,5 +399,68 @@ void BM_LoadDocument(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_LoadDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr auto kOpacityProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"opacity"}.value);
+constexpr auto kWidthProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"width"}.value);
+constexpr auto kRotateProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"rotateZ"}.value);
+
+// `count` elements in the document, each with its own opacity, fill colour, width and rotation.
+std::vector<Element> animatedCards(fyrne::gui::detail::Dom& dom, int count) {
+  const Element row = dom.root().children().create(rowType().id);
+  std::vector<Element> cards;
+  for (int i = 0; i < count; ++i) {
+    Element card = row.children().create(itemType().id);
+    card.setProp(kOpacityProp, fyrne::Any(0.0f));
+    card.setProp(kFillProp, fyrne::Any(fyrne::gfx::Color4<float>{0, 0, 0, 0}));
+    card.setProp(kWidthProp, fyrne::Any(fyrne::gui::Length{10, fyrne::gui::Length::Unit::kPoints}));
+    card.setProp(kRotateProp, fyrne::Any(fyrne::gui::Angle{0, fyrne::gui::Angle::Unit::kRadians}));
+    cards.push_back(card);
+  }
+  return cards;
+}
+
+// One frame of `count` elements that each run four prop animations (opacity, "fillColor",
+// "width" in points, "rotateZ"; long enough never to end here), against the same frame in which
+// the benchmark writes 4 x `count` values of the same types with setProp itself.
+void BM_AnimationFrame(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  constexpr float kFrame = 1.0f / 60;
+  bindGuiEventTypes();
+  fyrne::gui::detail::Dom dom(nullptr);
+  std::vector<Element> animated = animatedCards(dom, count);
+  std::vector<Element> written = animatedCards(dom, count);
+  using fyrne::gui::Tween;
+  for (Element& card : animated) {
+    card.sequence()
+        .animate(kOpacityProp, fyrne::Any(1.0f), 1e4f, Tween::kLin)
+        .animate(kFillProp, fyrne::Any(fyrne::gfx::Color4<float>{1, 0.5f, 0.25f, 1}), 1e4f, Tween::kLin)
+        .animate(kWidthProp, fyrne::Any(fyrne::gui::Length{400, fyrne::gui::Length::Unit::kPoints}), 1e4f,
+                 Tween::kQuad)
+        .animate(kRotateProp, fyrne::Any(fyrne::gui::Angle{6.2831855f, fyrne::gui::Angle::Unit::kRadians}), 1e4f,
+                 Tween::kSine);
+  }
+  fyrne::gui::testing::stepFrame(dom, kFrame);  // starts them
+
+  float value = 0;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    value += 1e-4f;
+    timer.run([&] { fyrne::gui::testing::stepFrame(dom, kFrame); },
+              [&] {
+                for (Element& card : written) {
+                  card.setProp(kOpacityProp, fyrne::Any(value));
+                  card.setProp(kFillProp, fyrne::Any(fyrne::gfx::Color4<float>{value, value, value, value}));
+                  card.setProp(kWidthProp, fyrne::Any(fyrne::gui::Length{10 + value, fyrne::gui::Length::Unit::kPoints}));
+                  card.setProp(kRotateProp, fyrne::Any(fyrne::gui::Angle{value, fyrne::gui::Angle::Unit::kRadians}));
+                }
+              });
+  }
+  const auto* opacity = animated.front().getProp(kOpacityProp).tryGet<float>();
+  if (opacity == nullptr || !(*opacity > 0) || !dom.registry().any_of<fyrne::gui::detail::AnimationRunner>(animated.front().entity())) {
+    state.SkipWithError("the animations did not run");
+  }
+  state.SetItemsProcessed(state.iterations() * count * 4);
+}
+BENCHMARK(BM_AnimationFrame)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

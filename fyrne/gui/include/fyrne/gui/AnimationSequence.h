@@ -50,7 +50,8 @@ public:
 
   // The operations below ignore a prop the GUI database does not know, and return the sequence.
   AnimationSequence& set(PropId prop, Any value);
-  // Interpolates from the value at that time; a duration of 0 or less sets at once.
+  // Interpolates from the value at that time; a duration of 0 or less, or not a finite
+  // number, sets at once.
   AnimationSequence& animate(PropId prop, Any value, float seconds, Tween tween = Tween::kQuad, Ease ease = Ease::kOut);
   AnimationSequence& remove(PropId prop);
   // Stops the prop's running interpolation.

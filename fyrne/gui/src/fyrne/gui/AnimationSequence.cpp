@@ -3,6 +3,7 @@
 #include <fyrne/Nothing.h>
 #include <fyrne/gui/GuiDb.h>
 
+#include <cmath>
 #include <utility>
 
 namespace fyrne::gui {
@@ -28,7 +29,8 @@ AnimationSequence& AnimationSequence::set(PropId prop, Any value) {
 }
 
 AnimationSequence& AnimationSequence::animate(PropId prop, Any value, float seconds, Tween tween, Ease ease) {
-  if (!(seconds > 0)) {
+  // A duration that is no finite number would leave the progress NaN or at 0 for ever.
+  if (!(seconds > 0) || !std::isfinite(seconds)) {
     return set(prop, std::move(value));
   }
   const std::size_t before = ops.size();

@@ -70,6 +70,7 @@ void Element::stopSequences() {
   if (auto* runner = isValid() ? m_registry->try_get<AnimationRunner>(m_entity) : nullptr) {
     runner->sequences.clear();
     runner->interpolations.clear();
+    runner->deferredCalls.clear();
   }
 }
 
@@ -80,14 +81,8 @@ void Element::stopSequence(std::string_view name) {
 }
 
 void Element::stopPropAnimation(PropId id) {
-  auto* runner = isValid() ? m_registry->try_get<AnimationRunner>(m_entity) : nullptr;
-  if (runner == nullptr) {
-    return;
-  }
-  auto& list = runner->interpolations;
-  const auto it = std::ranges::lower_bound(list, id, {}, &AnimationRunner::Interpolation::prop);
-  if (it != list.end() && it->prop == id) {
-    list.erase(it);
+  if (auto* runner = isValid() ? m_registry->try_get<AnimationRunner>(m_entity) : nullptr) {
+    runner->stop(id);
   }
 }
 

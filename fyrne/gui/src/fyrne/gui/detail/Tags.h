@@ -38,6 +38,9 @@ struct RootNode {};
 // queries only read them.
 struct Disabled {};
 struct Undisplayed {};
+// The element's own box is skipped ("display" contents): its children take part in its parent's
+// layout.
+struct PassThrough {};
 struct Invisible {};
 struct Hovered {};
 struct Dragged {};

@@ -3,8 +3,15 @@
 #include <fyrne/gfx/Matrix3.h>
 #include <fyrne/gfx/Rect.h>
 #include <fyrne/gfx/Vector2.h>
+#include <fyrne/gui/Length.h>
+#include <fyrne/gui/PropId.h>
 
 #include <cstdint>
+#include <optional>
+
+namespace fyrne::gui {
+class Element;
+}
 
 namespace fyrne::gui::detail {
 
@@ -27,6 +34,15 @@ struct TransformState {
   gfx::Vector2<float> scrollOffset{};
   std::uint32_t layoutChanges = 0;
   gfx::Matrix3 localTransform = gfx::Matrix3::identity();
+
+  // The element's present value of "anchorX", "translateX" (against the width), "anchorY" or
+  // "translateY" (against the height) in `unit`, unrounded: a value already in that unit as it
+  // is; towards kPercentage any other unit counts as points (100 % of a size of 0); towards any
+  // other unit the result is points, a value in a unit other than points counting as percent.
+  // Any other prop asserts.
+  std::optional<Length> convertLength(const Element& element, PropId id, Length::Unit unit) const;
+  // Whether convertLength takes the prop.
+  static bool convertsLength(PropId id);
 };
 
 }  // namespace fyrne::gui::detail

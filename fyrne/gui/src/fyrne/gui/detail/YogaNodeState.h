@@ -2,11 +2,13 @@
 
 #include <fyrne/Any.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropId.h>
 
 #include <yoga/Yoga.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fyrne::gui::detail {
@@ -48,10 +50,24 @@ public:
   // Whether the node is dirty or holds a layout not yet taken.
   bool needsLayout() const;
 
-  // A layout prop's value applied to the element's node (made when missing), or the node's
-  // default restored; props without a layout meaning are ignored.
-  static void applyProp(const Element& element, PropId id, const Any& value);
-  static void resetProp(const Element& element, PropId id);
+  // One of the 41 layout props written into the style of the element's node (made when
+  // missing); a value that does not convert takes the prop's fallback. False, changing nothing,
+  // for any other prop. "display" and "overflow" also keep the Undisplayed, PassThrough and
+  // Scrollable tags. Yoga marks the node dirty when the stored style changes.
+  static bool applyProp(const Element& element, PropId id, const Any& value);
+  // The layout prop's style set back to its reset value, with the same tags; false for any
+  // other prop.
+  static bool resetProp(const Element& element, PropId id);
+  // Removes Undisplayed and PassThrough from the element; the number of tags removed.
+  static int clearDisplayTags(const Element& element);
+
+  // The present value of "left", "top", "right", "bottom", "width" or "height" in `unit`
+  // (kPoints or kPercentage; anything else asserts): the style value when it has that unit,
+  // else the laid-out value, in percent of the parent node's laid-out width or height (0 % without
+  // a parent node or when that size is 0).
+  std::optional<Length> convertLength(PropId id, Length::Unit unit) const;
+  // Whether convertLength takes the prop.
+  static bool convertsLength(PropId id);
 
   // The dirtied callback tags the node's element as a layout root to recompute.
   void installDirtiedCallback();
