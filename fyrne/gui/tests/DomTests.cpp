@@ -1,4 +1,5 @@
 #include <fyrne/Logger.h>
+#include <fyrne/gui/events/ElementScrollEvent.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
 #include "fyrne/gui/detail/AnimationRunner.h"
@@ -14,7 +15,9 @@
 #include "fyrne/gui/detail/RenderStateSignals.h"
 #include "fyrne/gui/detail/StyleSourceState.h"
 #include "fyrne/gui/detail/StyleTargetState.h"
+#include "fyrne/gui/detail/ScrollTags.h"
 #include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/detail/TrackingPositioner.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
 
@@ -91,6 +94,90 @@ TEST_F(DomTest, TeardownOfALargeTreeRunsNoReactions) {
   domLog().clear();
   dom.reset();
   EXPECT_TRUE(domLog().empty());
+}
+
+// Logs registry signals of the steps that have no callback of their own.
+struct StepRecorder {
+  template <int Step>
+  void on(detail::GuiRegistry&, GuiEntity) {
+    static constexpr const char* kNames[] = {"layer", "local transform", "positioner"};
+    domLog().push_back(kNames[Step]);
+  }
+};
+
+TEST_F(DomTest, OneUpdateRunsItsStepsInOrder) {
+  Element hidden = addChild(body(), kLeafTag, "hidden");
+  Element shown = addChild(body(), kLeafTag, "shown");
+  Element stateful = addChild(body(), kLeafTag, "stateful");
+  Element drawn = addRoot(body(), kDrawnTag, "drawn");
+  setSize(drawn, 10, 10);
+  Element own = addRoot(body(), testing::kOwnTag, "own");
+  Element scroller = addRoot(body(), kFlexTag, "scroller");
+  setSize(scroller, 100, 100);
+  YGNodeStyleSetOverflow(nodeOf(scroller), YGOverflowScroll);
+  registry().emplace<Tags::Scrollable>(scroller.entity());
+  Element tall = addChild(scroller, kLeafTag, "tall");
+  setSize(tall, 100, 500);
+  YGNodeStyleSetFlexShrink(nodeOf(tall), 0);
+  Element faded = addChild(body(), kLeafTag, "faded");
+  Element wrapper = addChild(body(), kLeafTag, "wrapper");
+  addChild(wrapper, kLeafTag, "content");
+  registry().emplace<detail::TrackingPositioner>(wrapper.entity(), detail::TrackingPositioner{.target = drawn.entity()});
+  dom->setViewport({800, 600}, 1.0f);
+  dom->update();
+
+  for (auto [element, rendered] : {std::pair{hidden, false}, std::pair{shown, true}}) {
+    registry().emplace<detail::RenderStateSignals>(element.entity()).listeners.push_back([](Element which, bool now) {
+      domLog().push_back(std::string("render ") + (now ? "true " : "false ") + which.id());
+    });
+    registry().emplace<Tags::WasRendered>(element.entity());
+    if (rendered) {
+      registry().remove<Tags::WasRendered>(element.entity());
+      registry().emplace<Tags::Rendered>(element.entity());
+    }
+  }
+  EventLog log;
+  log.listen<events::ElementStateChangeEvent>(stateful, [](const events::GuiEvent&) { domLog().push_back("state"); });
+  // The scroll event asks for a second round of states, renderer states, layout and sizes.
+  log.listen<events::ElementScrollEvent>(scroller, [&](const events::GuiEvent&) {
+    domLog().push_back("scroll");
+    stateful.invalidateState();
+    drawn.invalidateRenderer(2, true);
+    own.invalidateLayout();
+  });
+  StepRecorder recorder;
+  registry().on_construct<detail::LayerState>().connect<&StepRecorder::on<0>>(recorder);
+  registry().on_destroy<Tags::LocalTransformInvalidated>().connect<&StepRecorder::on<1>>(recorder);
+  registry().on_construct<Tags::TrackingPositionerUpdated>().connect<&StepRecorder::on<2>>(recorder);
+  Element collected = make(kDrawnTag, "collected");
+
+  stateful.invalidateState();
+  drawn.invalidateRenderer(1, false);
+  own.invalidateLayout();
+  tall.scrollIntoView({{0, 400}, {10, 10}}, true);
+  faded.setProp(kProp<"opacity">, Any(0.5f));
+  registry().emplace_or_replace<Tags::LayerStateInvalidated>(faded.entity());
+  registry().emplace_or_replace<Tags::LocalTransformInvalidated>(faded.entity());
+  registry().get_or_emplace<detail::TransformState>(faded.entity());
+  domLog().clear();
+  dom->update();
+  EXPECT_EQ(domLog(), (std::vector<std::string>{
+                          "render false hidden",
+                          "render true shown",
+                          "state",
+                          "updateState 1 drawn",
+                          "layout own",
+                          "scroll",
+                          "state",
+                          "updateState 2 drawn",
+                          "layout own",
+                          "layer",
+                          "resize 10x10 drawn",
+                          "local transform",
+                          "positioner",
+                          "destroy collected",
+                      }));
+  static_cast<void>(collected);
 }
 
 TEST_F(DomTest, StateChangePassesStopAfterSixteenWithOneWarning) {
