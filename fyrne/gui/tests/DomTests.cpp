@@ -286,30 +286,34 @@ TEST_F(DomTest, AnimationRunnerGoesOnceNothingPlays) {
   EXPECT_FALSE(registry().any_of<detail::AnimationRunner>(element.entity()));
 }
 
-// A chain of `depth` elements under `top`, the deepest last.
-std::vector<Element> chain(DomTest& test, Element top, int depth, auto&& addChild) {
+// A chain of `depth` elements of the tag under `top`, the deepest last.
+std::vector<Element> chain(DomTest& test, Element top, int depth, TagId tag, auto&& addChild) {
   std::vector<Element> levels{top};
   for (int i = 1; i < depth; ++i) {
-    levels.push_back(addChild(levels.back(), kBoxTag, "level" + std::to_string(i)));
+    levels.push_back(addChild(levels.back(), tag, "level" + std::to_string(i)));
   }
   static_cast<void>(test);
   return levels;
 }
 
 TEST_F(DomTest, CollectionDestroysOneLevelPerPass) {
-  // Depth 3, removed from the tree: gone in one update.
-  Element top = addChild(body(), kBoxTag, "top");
+  // Depth 3, removed from the tree: gone in one update, the top first (their renderers'
+  // destroy tells the order).
+  Element top = addChild(body(), kDrawnTag, "level0");
   auto add = [&](const Element& parent, TagId tag, const std::string& name) { return addChild(parent, tag, name); };
-  const auto small = chain(*this, top, 3, add);
+  const auto small = chain(*this, top, 3, kDrawnTag, add);
+  dom->update();
+  domLog().clear();
   top.removeFromParent();
   dom->update();
+  EXPECT_EQ(domLog(), (std::vector<std::string>{"destroy level0", "destroy level1", "destroy level2"}));
   for (const Element& level : small) {
     EXPECT_FALSE(level.isValid());
   }
 
   // 200 levels, never attached: 128 levels in the first update, the rest in the next.
   Element detached = make(kBoxTag, "detached");
-  const auto deep = chain(*this, detached, 200, add);
+  const auto deep = chain(*this, detached, 200, kBoxTag, add);
   dom->update();
   EXPECT_FALSE(deep[127].isValid());
   EXPECT_TRUE(deep[128].isValid());
