@@ -1,4 +1,5 @@
-// The GUI's element tree against bare Yoga calls building the same shape, its event dispatch
+// The GUI's element tree against bare Yoga calls building the same shape, the DOM's update
+// against a bare Yoga layout and its idle frame against a small tree's, its event dispatch
 // against the core's event dispatcher, and a frame of prop animations against writing the same
 // values directly, in the same run (counter "ratio" = ours / baseline).
 
@@ -121,6 +122,99 @@ void BM_CreateAppendDestroyElements(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CreateAppendDestroyElements)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A product grid: a column of `rows` row containers with 9 children of 20 x 10 points each,
+// in a DOM of a 800 x 600 window (not yet updated).
+struct Grid {
+  std::unique_ptr<fyrne::gui::detail::Dom> dom;
+};
+
+constexpr int kGridColumns = 9;
+
+YGNodeRef nodeOf(const Element& element) {
+  return element.registry()->get<fyrne::gui::detail::YogaNodeState>(element.entity()).node();
+}
+
+Grid makeGrid(int rows) {
+  Grid grid{std::make_unique<fyrne::gui::detail::Dom>(nullptr)};
+  auto& dom = *grid.dom;
+  const Element column = dom.root().children().create(rowType().id);
+  for (int r = 0; r < rows; ++r) {
+    const Element row = column.children().create(rowType().id);
+    YGNodeStyleSetFlexDirection(nodeOf(row), YGFlexDirectionRow);
+    for (int c = 0; c < kGridColumns; ++c) {
+      const Element item = row.children().create(itemType().id);
+      YGNodeStyleSetWidth(nodeOf(item), 20);
+      YGNodeStyleSetHeight(nodeOf(item), 10);
+    }
+  }
+  dom.setViewport({800, 600}, 1.0f);
+  return grid;
+}
+
+// The same tree of bare Yoga nodes.
+YGNodeRef makeYogaGrid(int rows) {
+  YGNodeRef column = YGNodeNew();
+  for (int r = 0; r < rows; ++r) {
+    YGNodeRef row = YGNodeNew();
+    YGNodeStyleSetFlexDirection(row, YGFlexDirectionRow);
+    for (int c = 0; c < kGridColumns; ++c) {
+      YGNodeRef item = YGNodeNew();
+      YGNodeStyleSetWidth(item, 20);
+      YGNodeStyleSetHeight(item, 10);
+      YGNodeInsertChild(row, item, YGNodeGetChildCount(row));
+    }
+    YGNodeInsertChild(column, row, YGNodeGetChildCount(column));
+  }
+  return column;
+}
+
+// Reads every node's layout once, as the DOM's layout pass does.
+float readLayouts(YGNodeConstRef node) {
+  float sum = YGNodeLayoutGetLeft(node) + YGNodeLayoutGetTop(node) + YGNodeLayoutGetWidth(node) +
+              YGNodeLayoutGetHeight(node);
+  const std::size_t count = YGNodeGetChildCount(node);
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += readLayouts(YGNodeGetChild(const_cast<YGNodeRef>(node), i));
+  }
+  return sum;
+}
+
+// The first update of a 10,000-element grid (every element laid out, level by level) against
+// a bare Yoga calculation of the same tree that reads every node's layout once. Building and
+// destroying both trees is not timed.
+void BM_DomFirstUpdateOfAGrid(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  registerFrameworkRecords();
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    Grid grid = makeGrid(rows);
+    YGNodeRef yoga = makeYogaGrid(rows);
+    timer.run([&] { grid.dom->update(); },
+              [&] {
+                YGNodeCalculateLayout(yoga, 800, 600, YGDirectionLTR);
+                benchmark::DoNotOptimize(readLayouts(yoga));
+              });
+    YGNodeFreeRecursive(yoga);
+  }
+  state.SetItemsProcessed(state.iterations() * rows * (kGridColumns + 1));
+}
+BENCHMARK(BM_DomFirstUpdateOfAGrid)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An idle update of the 10,000-element grid against one of a 10-element grid: per-frame work
+// follows the tags, so the ratio stays near 1.
+void BM_DomIdleUpdate(benchmark::State& state) {
+  registerFrameworkRecords();
+  Grid large = makeGrid(static_cast<int>(state.range(0)));
+  Grid small = makeGrid(1);
+  large.dom->update();
+  small.dom->update();
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run([&] { large.dom->update(); }, [&] { small.dom->update(); });
+  }
+}
+BENCHMARK(BM_DomIdleUpdate)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 struct CoreModuleTag {};
 

@@ -61,6 +61,65 @@ TEST(SparseRegistry, ErasingFromTheMiddleMovesTheLastIntoTheGap) {
   EXPECT_TRUE(registry.storage<Marker>().size() == 1 && registry.any_of<Marker>(e[1]));
 }
 
+struct Other {};
+struct Third {};
+
+// Records destroy signals by name.
+struct DestroyLog {
+  std::vector<std::string> names;
+  std::vector<TestEntity> entities;
+  template <int Which>
+  void on(Registry&, TestEntity entity) {
+    names.push_back(Which == 0 ? "other" : Which == 1 ? "name" : "third");
+    entities.push_back(entity);
+  }
+};
+
+TEST(SparseRegistry, ViewsExcludeAndClearEmptiesOnePoolPublishingDestroy) {
+  Registry registry;
+  std::vector<TestEntity> e;
+  for (int i = 0; i < 6; ++i) {
+    e.push_back(registry.create());
+    registry.emplace<Value>(e.back(), i);
+    registry.emplace<Marker>(e.back());
+  }
+  registry.emplace<Other>(e[1]);
+  registry.emplace<Third>(e[4]);
+  registry.remove<Marker>(e[5]);
+
+  // Three included pools, two excluded ones; the lead is still walked last to first.
+  std::vector<TestEntity> visited;
+  auto view = registry.view<Value, Marker>(fyrne::sparseExclude<Other, Third>);
+  view.each([&](TestEntity entity) { visited.push_back(entity); });
+  EXPECT_EQ(visited, (std::vector{e[3], e[2], e[0]}));
+  EXPECT_FALSE(view.contains(e[1]));
+  EXPECT_FALSE(view.empty());
+  EXPECT_TRUE((registry.view<Value, Marker, Other>(fyrne::sparseExclude<Third>).contains(e[1])));
+
+  DestroyLog log;
+  registry.on_destroy<Marker>().connect<&DestroyLog::on<0>>(log);
+  registry.clear<Marker>();
+  EXPECT_TRUE(registry.storage<Marker>().empty());
+  EXPECT_EQ(log.entities, (std::vector{e[4], e[3], e[2], e[1], e[0]}));
+  EXPECT_TRUE(view.empty());
+  registry.clear<Name>();  // a pool never made stays unmade
+}
+
+TEST(SparseRegistry, DestroyRemovesComponentsInReverseOrderOfPoolCreation) {
+  // Type ids are process-wide; the order of first use in this registry decides.
+  Registry registry;
+  const TestEntity entity = registry.create();
+  DestroyLog log;
+  registry.on_destroy<Third>().connect<&DestroyLog::on<2>>(log);
+  registry.on_destroy<Name>().connect<&DestroyLog::on<1>>(log);
+  registry.on_destroy<Other>().connect<&DestroyLog::on<0>>(log);
+  registry.emplace<Other>(entity);
+  registry.emplace<Name>(entity, "n");
+  registry.emplace<Third>(entity);
+  registry.destroy(entity);
+  EXPECT_EQ(log.names, (std::vector<std::string>{"other", "name", "third"}));
+}
+
 TEST(SparseRegistry, ReusedIndexGetsTheNextVersion) {
   Registry registry;
   const TestEntity first = registry.create();

@@ -18,8 +18,9 @@
 // component was added, update after it was replaced (an emplace of an empty tag that is
 // present counts as an update), destroy before it is removed, while it can still be read.
 //
-// Views over one or two pools visit the entities of the smaller pool from its last to its
-// first, so the visited entity may lose its components during the visit.
+// Views over one or more pools, optionally excluding entities of other pools, visit the
+// entities of the smallest included pool from its last to its first, so the visited entity
+// may lose its components during the visit.
 //
 // The context holds typed objects (one per type) that the registry owns and destroys in
 // reverse order of their creation.
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -352,6 +354,12 @@ private:
 template <typename Entity, typename... Components>
 class SparseView;
 
+// The component types a view leaves out: `registry.view<A, B>(sparseExclude<C, D>)`.
+template <typename... T>
+struct SparseExcludeList {};
+template <typename... T>
+inline constexpr SparseExcludeList<T...> sparseExclude{};
+
 template <typename Entity>
 class SparseRegistry {
   using Traits = SparseEntityTraits;
@@ -404,14 +412,12 @@ public:
   // Number of live entities.
   std::size_t alive() const noexcept { return m_slots.size() - m_free.size(); }
 
-  // Removes every component of the entity (component types in reverse order of their type
-  // ids, each publishing destroy) and frees its index.
+  // Removes every component of the entity (pools in reverse order of their creation in this
+  // registry, each publishing destroy) and frees its index.
   void destroy(Entity entity) {
     FYRNE_ASSERT(valid(entity), "destroying an invalid entity");
-    for (std::size_t id = m_pools.size(); id > 0; --id) {
-      if (PoolBase* pool = m_pools[id - 1].get()) {
-        pool->remove(*this, entity);
-      }
+    for (std::size_t at = m_creationOrder.size(); at > 0; --at) {
+      m_creationOrder[at - 1]->remove(*this, entity);
     }
     const std::uint32_t at = index(entity);
     FYRNE_ASSERT(m_slots[at] == entity, "an entity was destroyed while it was being destroyed");
@@ -512,6 +518,18 @@ public:
     return assure<T>();
   }
 
+  // Removes T from every entity that has it, the last packed first, each publishing destroy.
+  template <typename T>
+  void clear() {
+    auto* pool = find<T>();
+    if (pool == nullptr) {
+      return;
+    }
+    while (!pool->empty()) {
+      pool->remove(*this, pool->data()[pool->size() - 1]);
+    }
+  }
+
   template <typename T>
   SinkType on_construct() {
     return SinkType{assure<T>().onConstruct()};
@@ -525,11 +543,11 @@ public:
     return SinkType{assure<T>().onDestroy()};
   }
 
-  // Entities with all of the one or two component types.
-  template <typename... T>
-    requires(sizeof...(T) == 1 || sizeof...(T) == 2)
-  SparseView<Entity, T...> view() {
-    return SparseView<Entity, T...>{&assure<T>()...};
+  // Entities with all of the component types and none of the excluded ones.
+  template <typename... T, typename... X>
+    requires(sizeof...(T) >= 1)
+  SparseView<Entity, T...> view(SparseExcludeList<X...> = {}) {
+    return SparseView<Entity, T...>{{&assure<T>()...}, {&assure<X>()...}};
   }
 
   SparseContext& ctx() noexcept { return m_context; }
@@ -554,6 +572,7 @@ private:
     }
     if (!m_pools[id]) {
       m_pools[id] = std::make_unique<Pool<T>>();
+      m_creationOrder.push_back(m_pools[id].get());
     }
     return static_cast<Pool<T>&>(*m_pools[id]);
   }
@@ -575,17 +594,27 @@ private:
   std::vector<Entity> m_slots;
   std::vector<std::uint32_t> m_free;  // freed indices, reused last first
   std::vector<std::unique_ptr<PoolBase>> m_pools;  // by component type id
+  std::vector<PoolBase*> m_creationOrder;          // the pools in the order this registry made them
   SparseContext m_context;
 };
 
-// The entities that have every one of the components, led by the smaller pool and visited from
-// its last packed entity to its first.
+// The entities that have every one of the components and none of the excluded ones, led by
+// the smallest included pool and visited from its last packed entity to its first.
 template <typename Entity, typename... Components>
 class SparseView {
   using Registry = SparseRegistry<Entity>;
+  using PoolBase = SparsePoolBase<Entity>;
 
 public:
-  explicit SparseView(typename Registry::template Pool<Components>*... pools) noexcept : m_pools{pools...} {
+  // At most this many excluded pools.
+  static constexpr std::size_t kMaxExcluded = 6;
+
+  SparseView(std::array<PoolBase*, sizeof...(Components)> pools, std::initializer_list<PoolBase*> excluded) noexcept
+      : m_pools(pools) {
+    FYRNE_ASSERT(excluded.size() <= kMaxExcluded, "too many excluded pools");
+    for (PoolBase* pool : excluded) {
+      m_excluded[m_excludedCount++] = pool;
+    }
     for (auto* pool : m_pools) {
       if (m_lead == nullptr || pool->size() < m_lead->size()) {
         m_lead = pool;
@@ -601,10 +630,27 @@ public:
         continue;  // the visit removed more than the visited entity
       }
       const Entity entity = m_lead->data()[at - 1];
-      if (containsAll(entity)) {
+      if (contains(entity)) {
         f(entity);
       }
     }
+  }
+
+  // Whether the entity has every component and none of the excluded ones.
+  bool contains(Entity entity) const noexcept {
+    return std::all_of(m_pools.begin(), m_pools.end(), [&](const PoolBase* pool) { return pool->contains(entity); }) &&
+           std::none_of(m_excluded.begin(), m_excluded.begin() + m_excludedCount,
+                        [&](const PoolBase* pool) { return pool->contains(entity); });
+  }
+
+  // Whether no entity passes; walks the lead pool.
+  bool empty() const noexcept {
+    for (const Entity entity : *m_lead) {
+      if (contains(entity)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   template <typename T>
@@ -613,10 +659,6 @@ public:
   }
 
 private:
-  bool containsAll(Entity entity) const noexcept {
-    return std::all_of(m_pools.begin(), m_pools.end(), [&](const SparsePoolBase<Entity>* pool) { return pool->contains(entity); });
-  }
-
   template <typename T>
   typename Registry::template Pool<T>* poolOf() const noexcept {
     constexpr std::size_t at = indexOf<T, Components...>();
@@ -632,8 +674,10 @@ private:
     }
   }
 
-  std::array<SparsePoolBase<Entity>*, sizeof...(Components)> m_pools;
-  SparsePoolBase<Entity>* m_lead = nullptr;
+  std::array<PoolBase*, sizeof...(Components)> m_pools;
+  std::array<PoolBase*, kMaxExcluded> m_excluded{};
+  std::size_t m_excludedCount = 0;
+  PoolBase* m_lead = nullptr;
 };
 
 }  // namespace fyrne

@@ -2,6 +2,7 @@
 
 #include <fyrne/Any.h>
 #include <fyrne/Signal.h>
+#include <fyrne/gfx/Rect.h>
 #include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/PropId.h>
@@ -39,12 +40,23 @@ public:
                                                   std::optional<float> height, bool heightExact) = nullptr;
     // The first line's baseline for the laid-out width and height; makes the node a text node.
     float (*baseline)(Element element, float width, float height) = nullptr;
-    // The callbacks of the layout pass.
-    void (*sizeChanged)(Element element, gfx::Vector2<float> size, void* layoutContext) = nullptr;
+    // Where the DOM places a child that is no flex item, with its available width and height
+    // (unconstrained when absent).
+    struct ChildPlacement {
+      gfx::Vector2<float> position{};
+      std::optional<float> width;
+      std::optional<float> height;
+    };
+    // The callbacks of the layout pass. The change flags are TransformState's bits.
+    // The content bounds for the laid-out size, in the element's coordinates.
+    gfx::Rect<float> (*overflowRect)(Element element, gfx::Vector2<float> size) = nullptr;
+    // Lays the element's children out itself; without it every child is laid out again.
     void (*layoutChildren)(Element element, std::uint32_t changes) = nullptr;
-    const void* reserved1 = nullptr;
-    void (*layoutChanged)(Element element, std::uint32_t changes) = nullptr;
-    const void* reserved2 = nullptr;
+    ChildPlacement (*placeChild)(Element parent, Element child) = nullptr;
+    // A child that is no flex item changed its layout; it must not ask for a layout again.
+    void (*childLayoutChanged)(Element parent, Element child, std::uint32_t changes) = nullptr;
+    // The child under a point of the element, for hit testing.
+    Element (*childAt)(Element element, gfx::Vector2<float> point) = nullptr;
 
     friend bool operator==(const Layouter&, const Layouter&) = default;
   };

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <fyrne/SystemContext.h>
+#include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/detail/GuiEntity.h>
+
+#include <yoga/Yoga.h>
 
 #include <memory>
 #include <string_view>
@@ -11,17 +14,33 @@ namespace fyrne {
 class Storage;
 }
 
+namespace fyrne::gfx {
+class RenderContext;
+}
+
+namespace spdlog {
+class logger;
+}
+
 namespace fyrne::gui::detail {
+
+struct TrackingPositioner;
 
 // A window's DOM: it owns the GUI registry that all the window's elements live in, and puts
 // into the registry's context the entity storage, the window's document, the globals table,
 // the element id index and the style index, whose target sets it keeps in step with the
 // StyleTargetState components, and the window's system context. It creates the document root
 // element with its layer "#body" (the tags "#root" and "#modal" must be registered). The
-// storage and the context's services must outlive the DOM.
+// storage, the context's services and the render context must outlive the DOM.
+//
+// Other code only marks elements with tags; `update` consumes the marks once per frame in a
+// fixed order of bounded passes, each walking its set from the last element to the first so
+// that listeners may change components meanwhile.
 class Dom {
 public:
-  // A DOM of a window of the System that `context` describes.
+  // A DOM of a window of the System that `context` describes, drawing through `gfx` (not null).
+  Dom(const SystemContext& context, gfx::RenderContext* gfx);
+  // A DOM with a no-op render context of its own (windows without drawing yet, tests).
   explicit Dom(const SystemContext& context);
   // A DOM without a System (tests): only the storage.
   explicit Dom(Storage* storage) : Dom(SystemContext{.storage = storage}) {}
@@ -31,22 +50,88 @@ public:
 
   const Element& root() const noexcept { return m_root; }
   GuiRegistry& registry() noexcept { return *m_registry; }
+  gfx::RenderContext& renderContext() const noexcept { return *m_renderContext; }
   // The window's system context; its services are null for a DOM without a System.
   static const SystemContext& systemContext(const GuiRegistry& registry);
 
   // The style element of the name, created empty and indexed when missing; its "id" is set to
   // the name when it has none.
   Element getStyle(std::string_view name);
+  // The style element of a state variant ("name:state"); the base style for an empty state.
+  Element getStyle(std::string_view name, std::string_view state);
 
-  // The per-frame pass over the tree; it does nothing yet.
-  void update() {}
+  // One frame: render-state signals, state changes, animations, child order, renderer states,
+  // layout, scroll requests and scrolling, then state, renderer and layout once more, layers,
+  // renderer sizes, local transforms, tracking positioners and the collection of removed
+  // elements.
+  void update();
+
+  // A window resize or content-scale change (pixels per point); lays the root out again when
+  // either differs.
+  void setViewport(gfx::Vector2<float> size, float contentScale);
+  gfx::Vector2<float> viewportSize() const noexcept { return m_viewportSize; }
+  float contentScale() const noexcept { return m_contentScale; }
+
+  // The platform's double-click interval in seconds and wheel lines per notch, read once.
+  double doubleClickTime() const noexcept { return m_doubleClickTime; }
+  double wheelScrollLines() const noexcept { return m_wheelScrollLines; }
+  void setDoubleClickTime(double seconds) noexcept { m_doubleClickTime = seconds; }
+  void setWheelScrollLines(double lines) noexcept { m_wheelScrollLines = lines; }
+
+  // Set by scrolling: hover must be tested again although the pointer did not move. The
+  // pointer refresh of the next update takes it.
+  bool hoverInvalidated() const noexcept { return m_hoverInvalidated; }
 
   // Documents hold this to learn when the DOM is gone.
   std::weak_ptr<Dom> weakSelf() const noexcept { return m_self; }
 
 private:
+  Dom(const SystemContext& context, gfx::RenderContext* gfx, std::unique_ptr<gfx::RenderContext> own);
+  void connectReactions();
+  void onYogaNodeMade(GuiRegistry& registry, GuiEntity entity);
+
+  // The passes of `update`.
+  void updateRenderStates();
+  void updateElementStates();
+  void updateAnimations(float dt);
+  void updateSortOrder();
+  void updateRendererStates();
+  void updateLayers();
+  void updateRendererSizes();
+  void updateLocalTransforms();
+  void collectRemoved();
+  void destroyElement(GuiEntity entity);
+
+  // Layout (DomLayout.cpp).
+  void updateLayout();
+  void layoutElement(GuiEntity entity);
+  void calculateLayoutRoot(GuiEntity entity);
+  void updateFlexChildren(GuiEntity entity);
+  void applyLayoutChange(GuiEntity entity);
+  float snapToPixels(float value) const;
+
+  // Scrolling (DomScrolling.cpp).
+  void serveScrollRequests();
+  void scrollIntoView(GuiEntity entity);
+  void updateScrolling(float dt);
+
+  // Tracking positioners (DomPositioners.cpp).
+  void applyTrackingSize(GuiEntity entity, const TrackingPositioner& positioner);
+  void updateTrackingPositioners();
+  void placePositioner(GuiEntity entity);
+
   Element m_root;
   std::unique_ptr<GuiRegistry> m_registry;
+  YGConfigRef m_yogaConfig = nullptr;
+  std::unique_ptr<gfx::RenderContext> m_ownRenderContext;  // when none was given
+  gfx::RenderContext* m_renderContext = nullptr;
+  SystemContext m_context;
+  std::shared_ptr<spdlog::logger> m_logger;  // "gui.document"
+  gfx::Vector2<float> m_viewportSize{};
+  float m_contentScale = 1.0f;
+  bool m_hoverInvalidated = false;
+  double m_doubleClickTime = 0.5;
+  double m_wheelScrollLines = 3.0;
   std::shared_ptr<Dom> m_self;  // owns nothing
 };
 

@@ -8,20 +8,27 @@ namespace fyrne::gui::detail {
 
 namespace {
 
+gfx::RenderContext* renderContextOf(GuiRegistry& registry) {
+  auto* const* context = registry.ctx().find<gfx::RenderContext*>();
+  return context != nullptr ? *context : nullptr;
+}
+
 void onRendererMade(GuiRegistry& registry, GuiEntity entity) {
   const auto& renderer = registry.get<ElementPrototype::Renderer>(entity);
-  if (renderer.words[0] == nullptr) {
+  if (renderer.words[kRendererInitWord] == nullptr) {
     return;
   }
   const auto* state = registry.try_get<ElementState>(entity);
   const ElementType& type = state != nullptr ? GuiDb::instance().getElementType(state->tag) : ElementType::invalid();
-  rendererCallback<RendererInit>(renderer.words[0])(ElementPrototype{Element{&registry, entity}, type}, nullptr);
+  rendererCallback<RendererInit>(renderer.words[kRendererInitWord])(ElementPrototype{Element{&registry, entity}, type},
+                                                                  renderContextOf(registry));
 }
 
 void onRendererRemoved(GuiRegistry& registry, GuiEntity entity) {
   const auto& renderer = registry.get<ElementPrototype::Renderer>(entity);
-  if (renderer.words[1] != nullptr) {
-    rendererCallback<RendererRelease>(renderer.words[1])(Element{&registry, entity}, nullptr);
+  if (renderer.words[kRendererReleaseWord] != nullptr) {
+    rendererCallback<RendererRelease>(renderer.words[kRendererReleaseWord])(Element{&registry, entity},
+                                                                           renderContextOf(registry));
   }
 }
 

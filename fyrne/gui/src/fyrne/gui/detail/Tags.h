@@ -33,6 +33,13 @@ struct RendererSizeInvalidated {};
 struct TextNode {};
 // The top of a tree: the document root or an overlay root.
 struct RootNode {};
+// Told to its render-state listeners as drawn; the DOM keeps it against Rendered.
+struct WasRendered {};
+// The layout changed the element's TransformState; the change is reported at the end of the
+// layout loop.
+struct TransformChanged {};
+// A tracking positioner placed in the current pass.
+struct TrackingPositionerUpdated {};
 
 // State kept by the DOM and by focus handling (Disabled also by the prop "disabled"); the tree
 // queries only read them.

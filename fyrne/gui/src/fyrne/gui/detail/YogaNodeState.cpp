@@ -78,9 +78,11 @@ YogaNodeState& YogaNodeState::operator=(YogaNodeState&& other) noexcept {
 }
 
 // Freeing takes the node out of its parent's node and releases its children's nodes.
-YogaNodeState::~YogaNodeState() {
+YogaNodeState::~YogaNodeState() { release(); }
+
+void YogaNodeState::release() noexcept {
   if (m_node != nullptr) {
-    YGNodeFree(m_node);
+    YGNodeFree(std::exchange(m_node, nullptr));
   }
 }
 

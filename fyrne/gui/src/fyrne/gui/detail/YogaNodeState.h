@@ -28,6 +28,8 @@ public:
   ~YogaNodeState();
 
   YGNodeRef node() const noexcept { return m_node; }
+  // Frees the node now (the DOM's teardown, before the layout configuration goes).
+  void release() noexcept;
 
   // The element the node belongs to, from the node's context; null when it has none.
   static const Element* elementOf(YGNodeConstRef node) noexcept;

@@ -15,7 +15,6 @@ void TextElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   ElementPrototype::Layouter layouter;
   layouter.measure = &TextElement::measure;
   layouter.baseline = &TextElement::baseline;
-  layouter.sizeChanged = &TextElement::sizeChanged;
   layouter.layoutChildren = &TextElement::layoutChildren;
   prototype.setLayouter(layouter);
 }
@@ -29,7 +28,6 @@ std::optional<gfx::Vector2<float>> TextElement::measure(Element, std::optional<f
   return std::nullopt;
 }
 float TextElement::baseline(Element, float, float) { return 0.0f; }
-void TextElement::sizeChanged(Element, gfx::Vector2<float>, void*) {}
 void TextElement::layoutChildren(Element, std::uint32_t) {}
 
 }  // namespace fyrne::gui

@@ -31,7 +31,6 @@ struct TextElement {
   static std::optional<gfx::Vector2<float>> measure(Element element, std::optional<float> width, bool widthExact,
                                                    std::optional<float> height, bool heightExact);
   static float baseline(Element element, float width, float height);
-  static void sizeChanged(Element element, gfx::Vector2<float> size, void* layoutContext);
   static void layoutChildren(Element element, std::uint32_t changes);
 };
 
