@@ -62,5 +62,23 @@ TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
   });
 }
 
+// The application's GUI vocabulary as far as the script module offers it: the enums under App
+// and the events under App.Events, made by `new` or by calling the type, fields by name.
+TEST_F(AppScriptTypesTest, TheApplicationsGuiEventsAndEnumsInScripts) {
+  fyrne::script::test::expectChunks(m_state->L(), {
+      {"return App.AlertBoxKind.kSuccess .. ' ' .. App.AlertBoxKind.names[1] .. ' ' .. App.IconPlacement.kRight", "2 kNeutral 1"},
+      {"local e = App.Events.OpenAssetBrowserEvent:new() e.versionId = 7 return e.versionId", "7"},
+      {"local e = App.Events.OpenProductFolderEvent() return tostring(e.phase) .. ' ' .. tostring(e.target.valid)",
+       "0 false"},
+      {"return tostring(App.Events.UpdateProductEvent:new().version)", "nil"},
+      {"local v = App.Model.AvailableVariantVersion:new() v.version.versionStr = '2.1.0' "
+       "local e = App.Events.DownloadProductEvent:new() e.version = v return e.version.version.versionStr",
+       "2.1.0"},
+      {"local e = App.Events.AssetSelectEvent:new() e.target = App.Events.AssetSelectEvent:new().current",
+       "Can't set read-only field"},
+      {"local e = App.Events.RequestLogoutEvent:new() e.phase = 3", "Can't set read-only field"},
+  });
+}
+
 }  // namespace
 }  // namespace qeth::app
