@@ -39,8 +39,17 @@ using fyrne::Any;
 using fyrne::typeInfo;
 using namespace DoravinEvents;  // NOLINT(google-build-using-namespace)
 
+// A second module record named "app", to run a registration again as the application's
+// binding runs it.
+struct RepeatedAppBinding {};
+
 class AppGuiVocabularyTest : public testing::AppTypesTest {
 protected:
+  template <typename Registration>
+  static void registerAgain(Registration registration) {
+    EXPECT_TRUE(db().bindModule<RepeatedAppBinding>("app", registration));
+  }
+
   static const fyrne::FieldInfo& field(const fyrne::TypeInfo& type, std::string_view name) {
     for (const fyrne::FieldInfo* f : type.fields) {
       if (f->name == name) {
@@ -152,7 +161,7 @@ TEST_F(AppGuiVocabularyTest, TheTwentySixProps) {
     EXPECT_FALSE(record.hidden);
   }
 
-  registerGuiTypes(db());
+  registerAgain(&registerGuiTypes);
   for (std::size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(rows[i].name);
     EXPECT_EQ(&prop(rows[i].name), records[i]) << "a second registration keeps the records";
@@ -223,7 +232,7 @@ TEST_F(AppGuiVocabularyTest, RegisteringTheEventsAgainChangesNothing) {
   const fyrne::gui::GuiEventInfo info = fyrne::gui::detail::guiEventInfo<DownloadProductEvent>();
   const std::size_t entries = type.meta->values().size();
 
-  registerDoravinEvents(db());
+  registerAgain(&registerDoravinEvents);
   EXPECT_EQ(app->events.size(), events);
   EXPECT_EQ(type.fields, fields);
   EXPECT_EQ(type.meta->values().size(), entries);
