@@ -6,20 +6,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/gui/DoravinEvents.h"
 #include "fyrne/Any.h"
 #include "fyrne/EventDispatcher.h"
-#include "fyrne/EventListener.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementImpl.h"
 #include "support/AppTypesFixture.h"
 #include "support/ElementTreeFixture.h"
+#include "support/ListenerCalls.h"
 
 namespace qeth::app::gui {
 namespace {
@@ -28,44 +27,9 @@ using fyrne::Any;
 using fyrne::gui::Element;
 using fyrne::gui::EventPhase;
 using fyrne::gui::events::GuiEvent;
+using fyrne::gui::testing::Call;
+using fyrne::gui::testing::Recorder;
 using namespace DoravinEvents;  // NOLINT(google-build-using-namespace)
-
-// One call of a listener: who heard the event and what its GuiEvent part said then.
-struct Call {
-  std::string name;
-  EventPhase phase;
-  Element current;
-  Element target;
-
-  friend bool operator==(const Call& a, const Call& b) {
-    return a.name == b.name && a.phase == b.phase && a.current == b.current && a.target == b.target;
-  }
-  friend std::ostream& operator<<(std::ostream& out, const Call& call) {
-    return out << call.name << " phase " << static_cast<int>(call.phase) << " current " << call.current.id()
-               << " target " << call.target.id();
-  }
-};
-
-// Records every event it hears, then runs `then` with the event's GuiEvent part.
-class Recorder final : public fyrne::EventListener<Any> {
-public:
-  Recorder(std::vector<Call>& calls, std::string name, std::function<void(GuiEvent&)> then)
-      : m_calls(calls), m_name(std::move(name)), m_then(std::move(then)) {}
-
-  void handle(const Any& event) override {
-    GuiEvent* base = fyrne::gui::findGuiEventInfo(event).castErasedToBase(&event);
-    ASSERT_NE(base, nullptr);
-    m_calls.push_back({m_name, base->phase, base->current, base->target});
-    if (m_then) {
-      m_then(*base);
-    }
-  }
-
-private:
-  std::vector<Call>& m_calls;
-  std::string m_name;
-  std::function<void(GuiEvent&)> m_then;
-};
 
 void markHandled(GuiEvent& event) {
   ASSERT_NE(event.handledFlag, nullptr) << "the application's events can be handled";
