@@ -26,6 +26,8 @@
 #include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/SingletonTag.h"
+#include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
 #include "fyrne/net/HttpFileSystem.h"
 #include "fyrne/vfs/EmbeddedFileSystem.h"
@@ -66,6 +68,9 @@ AppModule::AppModule() : m_pimpl(std::make_unique<Pimpl>()) {}
 AppModule::~AppModule() = default;
 
 void AppModule::registerTypes(fyrne::TypeDb& db) {
+  // The GUI's records come first: the application's GUI events, props and tags use them as
+  // field and value types. Binding is idempotent, so the later load of "gui" finds it bound.
+  fyrne::detail::bindModuleTypes<fyrne::gui::GuiModule>();
   fyrne::ModuleInfo* module = db.currentModule();
   FYRNE_ASSERT(module != nullptr && module->meta != nullptr);
   const std::string version =

@@ -8,6 +8,7 @@
 #include "fyrne/AppMetadata.h"
 #include "fyrne/Attributes.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
+#include "app/gui/AppGuiTypes.h"
 #include "app/legacy/LegacyProductsCacheFile.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
@@ -116,6 +117,7 @@ void registerAppTypes(fyrne::TypeDb& db) {
   // Hidden: the redirect's data travels with the command line, scripts never raise it.
   db.registerEvent<events::LoginRedirectReceivedEvent>("LoginRedirectReceived", fyrne::TypeOptions::kTransient);
   actions::registerActionTypes(db);
+  gui::registerAppGuiTypes(db);
 }
 
 void setAppMetadata(fyrne::Attributes& group) {

@@ -29,50 +29,16 @@
 #include "fyrne/gui/events/TextInputEvent.h"
 #include "support/AllocationCounter.h"
 #include "support/ElementTreeFixture.h"
+#include "support/ListenerCalls.h"
 
 namespace fyrne::gui {
 namespace {
 
 using namespace events;  // NOLINT(google-build-using-namespace)
+using testing::Call;
 using testing::ElementTreeTest;
 using testing::kBoxTag;
-
-// One call of a listener: who heard the event, and what its GuiEvent part said then.
-struct Call {
-  std::string name;
-  EventPhase phase;
-  Element current;
-  Element target;
-
-  friend bool operator==(const Call& a, const Call& b) {
-    return a.name == b.name && a.phase == b.phase && a.current == b.current && a.target == b.target;
-  }
-  friend std::ostream& operator<<(std::ostream& out, const Call& call) {
-    return out << call.name << " phase " << static_cast<int>(call.phase) << " current " << call.current.id()
-               << " target " << call.target.id();
-  }
-};
-
-// Records every event it hears into a shared list, then runs `then` with the event's part.
-class Recorder final : public EventListener<Any> {
-public:
-  Recorder(std::vector<Call>& calls, std::string name, std::function<void(GuiEvent&)> then)
-      : m_calls(calls), m_name(std::move(name)), m_then(std::move(then)) {}
-
-  void handle(const Any& event) override {
-    GuiEvent* base = findGuiEventInfo(event).castErasedToBase(&event);
-    ASSERT_NE(base, nullptr);
-    m_calls.push_back({m_name, base->phase, base->current, base->target});
-    if (m_then) {
-      m_then(*base);
-    }
-  }
-
-private:
-  std::vector<Call>& m_calls;
-  std::string m_name;
-  std::function<void(GuiEvent&)> m_then;
-};
+using testing::Recorder;
 
 void markHandled(GuiEvent& event) {
   if (event.handledFlag != nullptr) {

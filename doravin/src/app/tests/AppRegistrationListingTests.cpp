@@ -1,7 +1,9 @@
 // The whole registration of the application's types as one listing, in registration order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AppTypes.h"
@@ -118,6 +120,9 @@
 #include "app/model/TreeViewNodeCollapsedTag.h"
 #include "app/model/TreeViewNodeSelectedTag.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
+#include "app/gui/AlertBoxKind.h"
+#include "app/gui/DoravinEvents.h"
+#include "app/gui/IconPlacement.h"
 #include "fyrne/Array.h"
 #include "fyrne/Dictionary.h"
 #include "fyrne/ModuleInfo.h"
@@ -284,6 +289,18 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<actions::SaveExtractionProtocol>, true},
       {&typeInfo<actions::LoadExtractionProtocol>, true},
       {&typeInfo<actions::FlushTelemetry>, true},
+      {&typeInfo<gui::IconPlacement>, false},
+      {&typeInfo<gui::AlertBoxKind>, false},
+      {&typeInfo<gui::DoravinEvents::UpdateProductEvent>, true},
+      {&typeInfo<gui::DoravinEvents::DownloadProductEvent>, true},
+      {&typeInfo<gui::DoravinEvents::UpdateSelectedProductsEvent>, true},
+      {&typeInfo<gui::DoravinEvents::DownloadSelectedProductsEvent>, true},
+      {&typeInfo<gui::DoravinEvents::LocateProductEvent>, true},
+      {&typeInfo<gui::DoravinEvents::OpenProductFolderEvent>, true},
+      {&typeInfo<gui::DoravinEvents::OpenAssetBrowserEvent>, true},
+      {&typeInfo<gui::DoravinEvents::RequestLogoutEvent>, true},
+      {&typeInfo<gui::DoravinEvents::AssetSelectEvent>, true},
+      {&typeInfo<gui::DoravinEvents::AssetSelectAndPlayEvent>, true},
   };
 }
 
@@ -310,6 +327,29 @@ TEST_F(AppRegistrationListingTest, ModuleListsFollowTheRegistrationOrder) {
   EXPECT_EQ(app->events, expected(fyrne::TypeCategory::kEvent));
   EXPECT_EQ(app->actions, expected(fyrne::TypeCategory::kAction));
   EXPECT_EQ(app->containers, expected(fyrne::TypeCategory::kContainer));
+}
+
+// The FNV-1a 32 step from 0 over the module's name and then the type's, written apart from the
+// type database's own hash.
+constexpr std::uint32_t typeIdOf(std::string_view module, std::string_view name) {
+  std::uint32_t hash = 0;
+  for (std::string_view part : {module, name}) {
+    for (char c : part) {
+      hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619U;
+    }
+  }
+  return hash;
+}
+
+TEST_F(AppRegistrationListingTest, NamedTypesHaveTheIdsOfTheirNames) {
+  for (const Registered& entry : registrationOrder()) {
+    const fyrne::TypeInfo& type = entry.type();
+    if (type.isAnonymous() || type.isContainer()) {
+      continue;
+    }
+    SCOPED_TRACE(type.fullName);
+    EXPECT_EQ(static_cast<std::uint32_t>(type.id), typeIdOf("app", type.name));
+  }
 }
 
 TEST_F(AppRegistrationListingTest, ListingMatchesTheGoldenText) {
@@ -539,6 +579,51 @@ LoadAppData 0x471b412e app.actions.LoadAppData action 0xf7 parent=- result=_unkn
 SaveExtractionProtocol 0x5330d04b app.actions.SaveExtractionProtocol action 0xd3 parent=- result=Path fields=0
 LoadExtractionProtocol 0x12a4aae6 app.actions.LoadExtractionProtocol action 0xd3 parent=- result=ExtractionProtocol fields=0
 FlushTelemetry 0xfe49de42 app.actions.FlushTelemetry action 0xf7 parent=- result=_unknown fields=0
+IconPlacement 0xe61ba9cd app.primitives.IconPlacement primitive 0x8 parent=- fields=0
+AlertBoxKind 0xaf2a4152 app.primitives.AlertBoxKind primitive 0x8 parent=- fields=0
+UpdateProductEvent 0x5ef3e243 app.events.UpdateProductEvent event 0x2 parent=- fields=4
+  0 version : AvailableVariantVersion [--o-] set get - - - - has
+  1 current : GuiElement [-r--] - get - - - - has
+  2 target : GuiElement [-r--] - get - - - - has
+  3 phase : EventPhase [-r--] - get - - - - has
+DownloadProductEvent 0x7b63305a app.events.DownloadProductEvent event 0x2 parent=- fields=4
+  0 version : AvailableVariantVersion [--o-] set get - - - - has
+  1 current : GuiElement [-r--] - get - - - - has
+  2 target : GuiElement [-r--] - get - - - - has
+  3 phase : EventPhase [-r--] - get - - - - has
+UpdateSelectedProductsEvent 0xdcd3aed9 app.events.UpdateSelectedProductsEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
+DownloadSelectedProductsEvent 0x26b2a23e app.events.DownloadSelectedProductsEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
+LocateProductEvent 0x230a5974 app.events.LocateProductEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
+OpenProductFolderEvent 0xb900c3a2 app.events.OpenProductFolderEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
+OpenAssetBrowserEvent 0xc0424ba9 app.events.OpenAssetBrowserEvent event 0x2 parent=- fields=4
+  0 versionId : Int64 [----] set get - eq lt hash has
+  1 current : GuiElement [-r--] - get - - - - has
+  2 target : GuiElement [-r--] - get - - - - has
+  3 phase : EventPhase [-r--] - get - - - - has
+RequestLogoutEvent 0x11cb9b66 app.events.RequestLogoutEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
+AssetSelectEvent 0xe55a685f app.events.AssetSelectEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
+AssetSelectAndPlayEvent 0x2a606ae0 app.events.AssetSelectAndPlayEvent event 0x2 parent=- fields=3
+  0 current : GuiElement [-r--] - get - - - - has
+  1 target : GuiElement [-r--] - get - - - - has
+  2 phase : EventPhase [-r--] - get - - - - has
 )");
 }
 

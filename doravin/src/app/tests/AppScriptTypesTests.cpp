@@ -62,5 +62,27 @@ TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
   });
 }
 
+// The application's GUI vocabulary as far as the script module offers it: the enums under App
+// and the events under App.Events, made by `new` or by calling the type, fields by name.
+TEST_F(AppScriptTypesTest, TheApplicationsGuiEventsAndEnumsInScripts) {
+  fyrne::script::test::expectChunks(m_state->L(), {
+      {"return App.AlertBoxKind.kSuccess .. ' ' .. App.AlertBoxKind.names[1] .. ' ' .. App.IconPlacement.kRight",
+       "2 kNeutral 1"},
+      {"local e = App.Events.OpenAssetBrowserEvent:new() e.versionId = 7 return e.versionId", "7"},
+      {"return App.Events.OpenProductFolderEvent().phase", "0"},
+      {"return tostring(App.Events.UpdateProductEvent:new().version)", "nil"},
+      {"local v = App.Model.AvailableVariantVersion:new() v.version.versionStr = '2.1.0' "
+       "local e = App.Events.DownloadProductEvent:new() e.version = v return e.version.version.versionStr",
+       "2.1.0"},
+      {"local e = App.Events.DownloadProductEvent:new() e.version = App.Model.AvailableVariantVersion:new() "
+       "e.version = nil return tostring(e.version)",
+       "nil"},
+      // The base fields are read-only: an assignment fails and leaves the field as it was.
+      {"local e = App.Events.AssetSelectEvent:new() "
+       "local ok = pcall(function() e.phase = 3 end) return tostring(ok) .. ' ' .. e.phase",
+       "false 0"},
+  });
+}
+
 }  // namespace
 }  // namespace qeth::app

@@ -120,13 +120,18 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "PackageDownloadProgress",
                                            "PackageExtractProgress",
                                            "ProductTaskCleanupProgress"}));
-  EXPECT_EQ(namesOf(app->events), (std::vector<std::string_view>{"LoginRedirectReceived"}));
+  EXPECT_EQ(namesOf(app->events),
+            (std::vector<std::string_view>{"LoginRedirectReceived", "UpdateProductEvent", "DownloadProductEvent",
+                                           "UpdateSelectedProductsEvent", "DownloadSelectedProductsEvent",
+                                           "LocateProductEvent", "OpenProductFolderEvent", "OpenAssetBrowserEvent",
+                                           "RequestLogoutEvent", "AssetSelectEvent", "AssetSelectAndPlayEvent"}));
   EXPECT_EQ(namesOf(app->primitives),
             (std::vector<std::string_view>{"AppStatus", "ListSortOrder", "ExistingFilesPolicy",
                                            "ProductFolderStructure", "CatalogSyncPhase", "AssetSyncStatePhase",
                                            "SubView", "SettingsCategory", "AvailabilityFilter", "ProductListLayout",
                                            "ProductListSortBy", "TaskListLayout", "ProductTaskKind", "ProductTaskStage",
-                                           "ProductTaskPhase", "ProductTaskErrorKind", "ProductTaskIssue"}));
+                                           "ProductTaskPhase", "ProductTaskErrorKind", "ProductTaskIssue",
+                                           "IconPlacement", "AlertBoxKind"}));
   EXPECT_EQ(namesOf(app->containers),
             (std::vector<std::string_view>{"ExtractionProtocolItemArray", "AssetListColumnArray", "ProductTaskIssueArray",
                                            "ExistingFilesPolicyDictionary", "AvailableVariantVersionArray"}));

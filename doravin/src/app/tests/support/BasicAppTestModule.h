@@ -4,6 +4,8 @@
 #include "common/CommonModule.h"
 #include "fyrne/Module.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/gui/GuiModule.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
@@ -14,7 +16,7 @@ namespace qeth::app::testing {
 // but not its controllers: the real module's start creates the application and task controllers,
 // whose hooks, end callbacks and error handlers act on the very actions and steps that the tests
 // of actions, of task steps and of a controller on its own run and observe. It binds the
-// application's types and loads what the application module loads in its load step ("vfs" with
+// application's types (after the GUI's, as the real module binds them) and loads what the application module loads in its load step ("vfs" with
 // the native file system mounted, the module "cloud" given as `CloudModuleType`, "common").
 // `CloudModuleType` is the cloud module itself where a test reaches a cloud API, or a stand-in.
 template <typename CloudModuleType>
@@ -23,6 +25,7 @@ public:
   // Also stands in for the window host, which copies the module's metadata into the type
   // database's root group.
   static void bindTypes(fyrne::TypeDb& db) {
+    fyrne::detail::bindModuleTypes<fyrne::gui::GuiModule>();
     registerAppTypes(db);
     setAppMetadata(db.mutableMetaData());
   }

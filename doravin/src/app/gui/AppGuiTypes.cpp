@@ -1,0 +1,13 @@
+#include "app/gui/AppGuiTypes.h"
+
+#include "app/gui/DoravinEvents.h"
+#include "app/gui/GuiTypes.h"
+
+namespace qeth::app::gui {
+
+void registerAppGuiTypes(fyrne::TypeDb& db) {
+  registerGuiTypes(db);
+  DoravinEvents::registerDoravinEvents(db);
+}
+
+}  // namespace qeth::app::gui
