@@ -20,9 +20,6 @@ struct AnimationRunner {
     std::function<bool(Element, float)> advance;
   };
 
-  // One frame of playback: advances every sequence, then the prop interpolations; false once nothing runs.
-  bool advance(Element element, float dt);
-
   // In creation order; finished sequences stay to be reused.
   std::vector<AnimationSequence> sequences;
   // At most one per prop, ordered by the prop id as an unsigned number. Prop id 0 runs the
