@@ -1,7 +1,8 @@
 // The GUI's element tree against bare Yoga calls building the same shape, the DOM's update
 // against a bare Yoga layout and its idle frame against a small tree's, its event dispatch
 // against the core's event dispatcher, and a frame of prop animations against writing the same
-// values directly, in the same run (counter "ratio" = ours / baseline).
+// values directly, and the recording of a long clipped list against a short one, in the same
+// run (counter "ratio" = ours / baseline).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -47,6 +48,12 @@
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
+#include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/detail/TransformState.h"
+#include "fyrne/gfx/DummyRenderBackend.h"
+#include "fyrne/gfx/Mesh.h"
+#include "support/RecordingRenderContext.h"
 #include "tinyxml2.h"
 
 namespace {
@@ -556,5 +563,120 @@ void BM_AnimationFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count * 4);
 }
 BENCHMARK(BM_AnimationFrame)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A list of `rows` rows of 800 x 20 points in a clipping list of 400 points: 20 rows show.
+// Each row fills its box (one mesh); the render context records the draws, nothing reaches a
+// GPU.
+constexpr float kListRowHeight = 20;
+
+void fillRow(Element, fyrne::gfx::Vector2<float> size, fyrne::gfx::Rect<float>, fyrne::gfx::RenderContext* context) {
+  fyrne::gfx::Mesh2D mesh;
+  mesh.addQuad({{0, 0}, {0, 0}, {255, 255, 255, 255}}, {{size.x, size.y}, {1, 1}, {255, 255, 255, 255}});
+  context->setColor({0.2f, 0.4f, 0.6f, 1});
+  benchmark::DoNotOptimize(context->drawMesh(mesh, fyrne::gfx::TextureRef{}));
+}
+
+void setUpFilledRow(const fyrne::gui::ElementPrototype& prototype, GuiEntity) {
+  fyrne::gui::ElementPrototype::Renderer renderer;
+  renderer.words[fyrne::gui::detail::kRendererDrawWord] = fyrne::gui::detail::rendererWord(&fillRow);
+  prototype.setRenderer(renderer);
+}
+
+const fyrne::gui::ElementType& filledRowType() {
+  static fyrne::gui::ElementType row;
+  fyrne::gui::registerElementType(row, "benchFilledRow", {.setUp = &setUpFilledRow});
+  return row;
+}
+
+struct List {
+  std::unique_ptr<fyrne::gfx::RenderBackend> backend = std::make_unique<fyrne::gfx::DummyRenderBackend>();
+  std::unique_ptr<fyrne::gfx::testing::RecordingRenderContext> context =
+      std::make_unique<fyrne::gfx::testing::RecordingRenderContext>(*backend);
+  std::unique_ptr<fyrne::gui::detail::Dom> dom = std::make_unique<fyrne::gui::detail::Dom>(fyrne::SystemContext{}, context.get());
+  std::vector<Element> rows;
+
+  explicit List(int count) {
+    const Element list = dom->root().children().create(rowType().id);
+    YGNodeStyleSetHeight(nodeOf(list), 400);
+    YGNodeStyleSetOverflow(nodeOf(list), YGOverflowScroll);
+    for (int i = 0; i < count; ++i) {
+      const Element row = list.children().create(filledRowType().id);
+      YGNodeStyleSetHeight(nodeOf(row), kListRowHeight);
+      YGNodeStyleSetFlexShrink(nodeOf(row), 0);
+      rows.push_back(row);
+    }
+    dom->setViewport({800, 600}, 1.0f);
+    dom->update();
+  }
+
+  // What the window does to record a frame, without presenting it; the number of draws.
+  std::size_t render() {
+    dom->registry().clear<fyrne::gui::detail::Tags::Rendered>();
+    dom->render(dom->root().entity(), {0, 0}, {0, 0, 800, 600});
+    return context->takeDraws().size();
+  }
+};
+
+// Recording a frame of the 10,000-row list against the list of 20 rows: off-screen rows are
+// skipped after one clip test each.
+void BM_DomRenderLongClippedList(benchmark::State& state) {
+  registerFrameworkRecords();
+  List large(static_cast<int>(state.range(0)));
+  List small(20);
+  if (large.render() != 20) {
+    state.SkipWithError("the long list drew another number of rows than the 20 visible");
+    return;
+  }
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run([&] { benchmark::DoNotOptimize(large.render()); }, [&] { benchmark::DoNotOptimize(small.render()); });
+  }
+}
+BENCHMARK(BM_DomRenderLongClippedList)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One frame after a row of the 10,000-row list changed its height (the "height" prop): the
+// update with its layout, then the recording, against bare Yoga laying out a node tree of the
+// same shape and styles after the same change and reading every node's layout once.
+void BM_DomFrameAfterARowResized(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  registerFrameworkRecords();
+  List list(count);
+  YGNodeRef yoga = YGNodeNew();
+  YGNodeRef yogaList = YGNodeNew();
+  YGNodeStyleSetHeight(yogaList, 400);
+  YGNodeStyleSetOverflow(yogaList, YGOverflowScroll);
+  YGNodeInsertChild(yoga, yogaList, 0);
+  for (int i = 0; i < count; ++i) {
+    YGNodeRef row = YGNodeNew();
+    YGNodeStyleSetHeight(row, kListRowHeight);
+    YGNodeStyleSetFlexShrink(row, 0);
+    YGNodeInsertChild(yogaList, row, YGNodeGetChildCount(yogaList));
+  }
+  YGNodeCalculateLayout(yoga, 800, 600, YGDirectionLTR);
+  const auto height = static_cast<fyrne::gui::PropId>(fyrne::StringId{"height"}.value);
+  const Element changed = list.rows[static_cast<std::size_t>(count / 2)];
+  YGNodeRef yogaChanged = YGNodeGetChild(yogaList, static_cast<std::size_t>(count / 2));
+  float next = kListRowHeight;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    next = next == kListRowHeight ? kListRowHeight + 5 : kListRowHeight;
+    timer.run(
+        [&] {
+          changed.setProp(height, fyrne::Any(fyrne::gui::Length{next, fyrne::gui::Length::Unit::kPoints}));
+          list.dom->update();
+          benchmark::DoNotOptimize(list.render());
+        },
+        [&] {
+          YGNodeStyleSetHeight(yogaChanged, next);
+          YGNodeCalculateLayout(yoga, 800, 600, YGDirectionLTR);
+          benchmark::DoNotOptimize(readLayouts(yoga));
+        });
+  }
+  if (list.dom->registry().get<fyrne::gui::detail::TransformState>(changed.entity()).size.y != next) {
+    state.SkipWithError("the row's height did not reach its layout");
+  }
+  YGNodeFreeRecursive(yoga);
+}
+BENCHMARK(BM_DomFrameAfterARowResized)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,26 +37,11 @@ namespace Tags = detail::Tags;
 using testing::DomTest;
 using testing::domLog;
 using testing::EventLog;
+using testing::DocumentLogCapture;
 using testing::kBoxTag;
 using testing::kDrawnTag;
 using testing::kFlexTag;
 using testing::kLeafTag;
-
-// The warnings of the logger "gui.document" while it lives.
-class DocumentLogCapture {
-public:
-  DocumentLogCapture() : m_logger(getLogger("gui.document")), m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_text)) {
-    m_sink->set_pattern("%l|%v");
-    m_logger->sinks().push_back(m_sink);
-  }
-  ~DocumentLogCapture() { std::erase(m_logger->sinks(), m_sink); }
-  std::string text() const { return m_text.str(); }
-
-private:
-  std::ostringstream m_text;
-  std::shared_ptr<spdlog::logger> m_logger;
-  std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
-};
 
 TEST_F(DomTest, RootIsTheFirstEntityWithBodyAsDefaultSlot) {
   EXPECT_EQ(static_cast<std::uint32_t>(root().entity()), 0u);

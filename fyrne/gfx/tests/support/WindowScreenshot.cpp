@@ -29,6 +29,15 @@ unsigned char channel(unsigned long pixel, unsigned long mask) {
   return static_cast<unsigned char>(value * 255 / maximum);
 }
 
+// Writes the pixels (rows without padding) as "<name>.png" into the artefact folder.
+bool writeArtefact(std::string_view name, int width, int height, int channels, const unsigned char* pixels) {
+  const std::filesystem::path folder(FYRNE_TEST_ARTEFACTS);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::string file = (folder / (std::string(name) + ".png")).string();
+  return stbi_write_png(file.c_str(), width, height, channels, pixels, width * channels) != 0;
+}
+
 }  // namespace
 
 bool saveWindowScreenshot(SDL_Window* window, std::string_view name) {
@@ -63,11 +72,14 @@ bool saveWindowScreenshot(SDL_Window* window, std::string_view name) {
   }
   XDestroyImage(image);
 
-  const std::filesystem::path folder(FYRNE_TEST_ARTEFACTS);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  const std::string file = (folder / (std::string(name) + ".png")).string();
-  return stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+  return writeArtefact(name, width, height, 3, rgb.data());
+}
+
+bool saveImageScreenshot(const Image& image, std::string_view name) {
+  if (image.empty() || image.format != kPixelFormatRGBA8) {
+    return false;
+  }
+  return writeArtefact(name, image.size.x, image.size.y, 4, image.pixels.data());
 }
 
 }  // namespace fyrne::gfx::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fyrne/Logger.h>
 #include <fyrne/StringId.h>
 #include <fyrne/gfx/DummyRenderContext.h>
 #include <fyrne/gui/ElementPrototype.h>
@@ -13,13 +14,32 @@
 #include "fyrne/gui/detail/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 #include <yoga/Yoga.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fyrne::gui::testing {
+
+// The warnings of the logger "gui.document" while it lives.
+class DocumentLogCapture {
+public:
+  DocumentLogCapture() : m_logger(getLogger("gui.document")), m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_text)) {
+    m_sink->set_pattern("%l|%v");
+    m_logger->sinks().push_back(m_sink);
+  }
+  ~DocumentLogCapture() { std::erase(m_logger->sinks(), m_sink); }
+  std::string text() const { return m_text.str(); }
+
+private:
+  std::ostringstream m_text;
+  std::shared_ptr<spdlog::logger> m_logger;
+  std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
+};
 
 // A render context whose frame time and content scale the test sets.
 class TestRenderContext final : public gfx::DummyRenderContext {

@@ -245,8 +245,8 @@ void Dom::update() {
   updateLayout();
   serveScrollRequests();
   updateScrolling(dt);
-  // The pointer refresh (hit testing at the unchanged pointer position) joins here with the
-  // pointer tracking; m_hoverInvalidated tells it that scrolled content moved.
+  // Hover follows content that moved under a still pointer.
+  updateMousePosition(m_input.mousePos, {});
   updateElementStates();
   updateRendererStates();
   updateLayout();

@@ -4,11 +4,14 @@
 #include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/detail/GuiEntity.h>
+#include <fyrne/gui/detail/InputState.h>
 
 #include <yoga/Yoga.h>
 
+#include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace fyrne {
 class Storage;
@@ -21,6 +24,13 @@ class RenderContext;
 namespace spdlog {
 class logger;
 }
+
+namespace fyrne::gui::events {
+struct KeyDownEvent;
+struct MouseDownEvent;
+struct MouseUpEvent;
+struct PasteClipboardDataEvent;
+}  // namespace fyrne::gui::events
 
 namespace fyrne::gui::detail {
 
@@ -82,6 +92,27 @@ public:
   // pointer refresh of the next update takes it.
   bool hoverInvalidated() const noexcept { return m_hoverInvalidated; }
 
+  // Pointer, keys and drags (DomInput.cpp); positions in window points, negative outside the
+  // window. Listeners run inside these calls and may change the tree.
+  // Hit tests at the position, sends leave, enter, drag-over, move and drag-move events.
+  void updateMousePosition(gfx::Vector2<float> position, gfx::Vector2<float> delta);
+  // Starts a drag once the pressed pointer moved a point or more from the press.
+  void updateDragStart();
+  void handleMouseDown(const events::MouseDownEvent& event);
+  void handleMouseUp(const events::MouseUpEvent& event);
+  // Ends a running drag, dropped or cancelled; false when none ran.
+  bool endDrag(bool dropped);
+  // The key to the focused element (or the root); Tab moves the focus, Escape cancels a drag,
+  // unless a listener handled the key.
+  void handleKeyDown(const events::KeyDownEvent& event);
+  void dispatchToFocus(const events::PasteClipboardDataEvent& event);
+  gfx::Vector2<float> mousePosition() const noexcept { return m_input.mousePos; }
+
+  // Draws `first` and its following siblings with their subtrees (DomRender.cpp), in the
+  // coordinates of their parent's content scrolled by `parentScroll`, within `clip` (left, top,
+  // right, bottom) in those coordinates; tags what it draws Tags::Rendered.
+  void render(GuiEntity first, gfx::Vector2<float> parentScroll, const std::array<float, 4>& clip);
+
   // Documents hold this to learn when the DOM is gone.
   std::weak_ptr<Dom> weakSelf() const noexcept { return m_self; }
 
@@ -115,6 +146,10 @@ private:
   void scrollIntoView(GuiEntity entity);
   void updateScrolling(float dt);
 
+  // Input (DomInput.cpp).
+  bool hitTest(std::vector<GuiEntity>& chain, GuiEntity start, gfx::Vector2<float> point, bool siblings);
+  GuiEntity focusOrRoot() const;
+
   // Tracking positioners (DomPositioners.cpp).
   void applyTrackingSize(GuiEntity entity, const TrackingPositioner& positioner);
   void updateTrackingPositioners();
@@ -130,6 +165,7 @@ private:
   gfx::Vector2<float> m_viewportSize{};
   float m_contentScale = 1.0f;
   bool m_hoverInvalidated = false;
+  InputState m_input;
   double m_doubleClickTime = 0.5;
   double m_wheelScrollLines = 3.0;
   std::shared_ptr<Dom> m_self;  // owns nothing

@@ -6,6 +6,7 @@
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/detail/TrackingPositioner.h"
 #include "fyrne/gui/detail/TransformState.h"
@@ -255,6 +256,11 @@ void Dom::applyLayoutChange(GuiEntity entity) {
 }
 
 void Dom::setViewport(gfx::Vector2<float> size, float contentScale) {
+  // The hovered elements hear a leave: what lies under the pointer is known again only after
+  // the next move.
+  if (const auto* state = m_registry->try_get<RootNodeState>(m_root.entity()); state != nullptr && !state->hoverChain.empty()) {
+    updateMousePosition({-1.0f, -1.0f}, {});
+  }
   if (size != m_viewportSize || contentScale != m_contentScale) {
     m_root.invalidateLayout();
   }

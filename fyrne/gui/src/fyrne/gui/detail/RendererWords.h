@@ -19,18 +19,28 @@ namespace fyrne::gui::detail {
 // The meaning the DOM gives the words of an ElementPrototype::Renderer (any may be empty):
 // word 1 runs when the Renderer is emplaced on an element, word 2 when it is removed, as when
 // the element is destroyed; word 3 refreshes the renderer's state with the changes marked
-// since the last update, word 4 its size-dependent state. The render context is the DOM's.
+// since the last update, word 4 its size-dependent state. The render pass calls word 5 to draw
+// the element (its size and the visible part of its box, in its own coordinates), word 6 in
+// place of the box clip of a clipping element's children, and hit testing word 7 for a point
+// in the element's coordinates. The render context is the DOM's.
 using RendererInit = void (*)(const ElementPrototype& prototype, gfx::RenderContext* context);
 using RendererRelease = void (*)(Element element, gfx::RenderContext* context);
 using RendererUpdateState = void (*)(Element element, std::uint32_t flags, gfx::RenderContext* context,
                                      ResourceManager* resources);
 using RendererResize = void (*)(Element element, gfx::Vector2<float> size, gfx::RenderContext* context);
+using RendererDraw = void (*)(Element element, gfx::Vector2<float> size, gfx::Rect<float> clip,
+                              gfx::RenderContext* context);
+using RendererClipChildren = void (*)(Element element, gfx::RenderContext* context);
+using RendererHitTest = bool (*)(Element element, gfx::Vector2<float> point);
 
 // The words' places in ElementPrototype::Renderer::words.
 inline constexpr std::size_t kRendererInitWord = 0;
 inline constexpr std::size_t kRendererReleaseWord = 1;
 inline constexpr std::size_t kRendererUpdateStateWord = 2;
 inline constexpr std::size_t kRendererResizeWord = 3;
+inline constexpr std::size_t kRendererDrawWord = 4;
+inline constexpr std::size_t kRendererClipChildrenWord = 5;
+inline constexpr std::size_t kRendererHitTestWord = 6;
 
 // A callback stored as a Renderer word, and read back.
 template <typename Function>

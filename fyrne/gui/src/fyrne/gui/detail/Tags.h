@@ -51,6 +51,8 @@ struct PassThrough {};
 struct Invisible {};
 struct Hovered {};
 struct Dragged {};
+// A drop target that accepts the running drag.
+struct DraggedOver {};
 struct Activated {};
 struct Rendered {};
 struct Focused {};

@@ -1,0 +1,337 @@
+#include <fyrne/gfx/DummyRenderBackend.h>
+#include <fyrne/gfx/Image.h>
+#include <fyrne/gui/ElementPrototype.h>
+
+#include "fyrne/gui/detail/LayerState.h"
+#include "fyrne/gui/detail/RenderStateSignals.h"
+#include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/detail/TransformState.h"
+#include "fyrne/gui/detail/YogaNodeState.h"
+#include "support/DomFixture.h"
+#include "support/GpuFixture.h"
+#include "support/RecordingRenderContext.h"
+#include "support/WindowScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fyrne::gui {
+namespace {
+
+namespace Tags = detail::Tags;
+using detail::GuiEntity;
+using testing::kBoxTag;
+using Vec = gfx::Vector2<float>;
+using Rgba = gfx::Color4<int>;
+
+// The colour the test renderer fills its element's box with.
+struct Fill {
+  gfx::Color4<float> color;
+};
+
+void fillBox(Element element, Vec size, gfx::Rect<float>, gfx::RenderContext* context) {
+  gfx::Mesh2D mesh;
+  mesh.addQuad({{0, 0}, {0, 0}, {255, 255, 255, 255}}, {{size.x, size.y}, {1, 1}, {255, 255, 255, 255}});
+  context->setColor(element.registry()->get<Fill>(element.entity()).color);
+  static_cast<void>(context->drawMesh(mesh, gfx::TextureRef{}));
+}
+
+void throwingDraw(Element, Vec, gfx::Rect<float>, gfx::RenderContext*) { throw std::runtime_error("renderer failed"); }
+
+// Elements placed by hand in a tree whose root and body cover the whole target.
+template <typename Base>
+class PlacedTree : public Base {
+protected:
+  void setUpTree(gfx::RenderContext* target, Vec size) {
+    this->db().template bindModule<testing::GuiModuleTag>("gui", &testing::dom_detail::bindDomTestModule);
+    dom = std::make_unique<detail::Dom>(SystemContext{}, target);
+    dom->setViewport(size, 1.0f);
+    dom->update();  // the root's first layout, before the boxes are placed by hand
+    for (GuiEntity entity : {dom->root().entity(), body().entity()}) {
+      dom->registry().template get_or_emplace<detail::TransformState>(entity).size = size;
+    }
+    viewport = size;
+  }
+
+  Element body() { return dom->root().children().target(); }
+  gui::detail::GuiRegistry& registry() { return dom->registry(); }
+  detail::TransformState& transform(const Element& element) {
+    return registry().template get<detail::TransformState>(element.entity());
+  }
+
+  // A box at `position` of `size`, filled with `color` when it has one.
+  Element box(const Element& parent, const std::string& name, Vec position, Vec size,
+              std::optional<gfx::Color4<float>> color = std::nullopt) {
+    Element element = Element::create(&registry(), kBoxTag);
+    element.setProp(static_cast<PropId>(StringId{"id"}.value), Any(name));
+    parent.children().append(element);
+    auto& state = registry().template get_or_emplace<detail::TransformState>(element.entity());
+    state.position = position;
+    state.size = size;
+    if (color.has_value()) {
+      registry().template emplace<Fill>(element.entity(), *color);
+      drawWith(element, &fillBox);
+    }
+    return element;
+  }
+  void drawWith(const Element& element, detail::RendererDraw draw) {
+    ElementPrototype::Renderer renderer;
+    renderer.words[detail::kRendererDrawWord] = detail::rendererWord(draw);
+    registry().template emplace_or_replace<ElementPrototype::Renderer>(element.entity(), renderer);
+  }
+  void setOpacity(const Element& element, float opacity) {
+    registry().template emplace_or_replace<detail::LayerState>(element.entity(), opacity);
+  }
+  void renderTree() {
+    registry().template clear<Tags::Rendered>();
+    dom->render(dom->root().entity(), {0, 0}, {0, 0, viewport.x, viewport.y});
+  }
+  YGNodeRef nodeOf(const Element& element) {
+    return registry().template get<detail::YogaNodeState>(element.entity()).node();
+  }
+  bool rendered(const Element& element) { return registry().template any_of<Tags::Rendered>(element.entity()); }
+
+  std::unique_ptr<detail::Dom> dom;
+  Vec viewport;
+};
+
+// Draws through the SDL GPU back end into a window-less context of 64 x 48 pixels and reads
+// layer 1 back; each frame is kept as a PNG among the test artefacts.
+class DomRenderTest : public PlacedTree<gfx::testing::OffscreenContextTest> {
+protected:
+  static constexpr gfx::Color4<float> kRed{1, 0, 0, 1};
+  static constexpr gfx::Color4<float> kGreen{0, 1, 0, 1};
+  static constexpr gfx::Color4<float> kBlue{0, 0, 1, 1};
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(setUpContext({64, 48}));
+    setUpTree(context, {64, 48});
+  }
+  void TearDown() override {
+    dom.reset();
+    OffscreenContextTest::TearDown();
+  }
+
+  // One frame of the tree over a white clear colour, read back and saved as "<name>.png".
+  gfx::Image frame(const std::string& name) {
+    context->beginFrame();
+    context->resetState();
+    context->setClearColor({1, 1, 1, 1});
+    renderTree();
+    context->endFrame();
+    const auto done = context->renderFrame();
+    EXPECT_TRUE(done) << done.error().message();
+    gfx::Image image;
+    const auto texture = context->layerTexture({1});
+    EXPECT_TRUE(texture);
+    if (texture) {
+      const auto read = backend->readTexture(*texture, image);
+      EXPECT_TRUE(read) << read.error().message();
+    }
+    EXPECT_TRUE(gfx::testing::saveImageScreenshot(image, "dom-render-" + name));
+    return image;
+  }
+
+  struct Probe {
+    int x;
+    int y;
+    Rgba expected;
+  };
+  // Every probe within 2/255 per channel (alpha left out: the clear colour is opaque).
+  static void expectPixels(const gfx::Image& image, const std::vector<Probe>& probes) {
+    ASSERT_FALSE(image.empty());
+    for (const Probe& probe : probes) {
+      const auto at = static_cast<std::size_t>((probe.y * image.size.x + probe.x) * 4);
+      const Rgba actual{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], 255};
+      const bool close = std::abs(actual.r - probe.expected.r) <= 2 && std::abs(actual.g - probe.expected.g) <= 2 &&
+                         std::abs(actual.b - probe.expected.b) <= 2;
+      EXPECT_TRUE(close) << "at (" << probe.x << ", " << probe.y << "): " << actual.r << " " << actual.g << " "
+                         << actual.b << ", expected " << probe.expected.r << " " << probe.expected.g << " "
+                         << probe.expected.b;
+    }
+  }
+};
+
+constexpr Rgba kWhitePixel{255, 255, 255, 255};
+constexpr Rgba kRedPixel{255, 0, 0, 255};
+constexpr Rgba kGreenPixel{0, 255, 0, 255};
+constexpr Rgba kBluePixel{0, 0, 255, 255};
+
+TEST_F(DomRenderTest, PlacesClipsAndOrdersElements) {
+  struct Case {
+    std::string name;
+    std::function<void(Element)> build;  // under a fresh container covering the target
+    std::vector<Probe> probes;
+  };
+  const std::vector<Case> cases = {
+      {"later-siblings-on-top",
+       [&](Element c) {
+         box(c, "A", {0, 0}, {30, 30}, kRed);
+         box(c, "B", {20, 20}, {30, 30}, kBlue);
+       },
+       {{10, 10, kRedPixel}, {25, 25, kBluePixel}, {45, 45, kBluePixel}, {55, 10, kWhitePixel}}},
+      {"children-at-position-less-scroll",
+       [&](Element c) {
+         Element p = box(c, "P", {10, 10}, {40, 30});
+         transform(p).scrollOffset = {5, 8};
+         box(p, "K", {10, 10}, {4, 4}, kGreen);  // at 10 + 10 - 5, 10 + 10 - 8
+       },
+       {{15, 12, kGreenPixel}, {18, 15, kGreenPixel}, {19, 16, kWhitePixel}, {14, 12, kWhitePixel}}},
+      {"a-clipping-parent-cuts-its-child",
+       [&](Element c) {
+         Element p = box(c, "P", {10, 10}, {20, 20}, kBlue);
+         transform(p).clipsChildren = true;
+         box(p, "K", {10, 10}, {30, 30}, kRed);
+       },
+       {{15, 15, kBluePixel}, {25, 25, kRedPixel}, {29, 29, kRedPixel}, {31, 31, kWhitePixel}, {35, 25, kWhitePixel}}},
+      {"pass-through-children-in-the-parent-content",
+       [&](Element c) {
+         Element p = box(c, "P", {20, 0}, {40, 40});
+         Element pass = box(p, "pass", {10, 10}, {10, 10});
+         registry().emplace<Tags::PassThrough>(pass.entity());
+         box(pass, "K", {0, 0}, {5, 5}, kGreen);  // relative to P's content: at (20, 0)
+       },
+       {{22, 2, kGreenPixel}, {32, 12, kWhitePixel}}},
+      {"opacity-half-red-over-white",
+       [&](Element c) { setOpacity(box(c, "A", {0, 0}, {20, 20}, kRed), 0.5f); },
+       {{10, 10, {255, 128, 128, 255}}, {30, 10, kWhitePixel}}},
+      {"opacity-half-in-half",
+       [&](Element c) {
+         Element outer = box(c, "O", {0, 0}, {40, 40}, kBlue);
+         setOpacity(outer, 0.5f);
+         setOpacity(box(outer, "I", {0, 0}, {20, 20}, kRed), 0.5f);
+       },
+       // Inner: red at 0.5 over the outer's blue, then the whole at 0.5 over white.
+       {{10, 10, {191, 128, 191, 255}}, {30, 30, {128, 128, 255, 255}}, {50, 10, kWhitePixel}}},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element holder = box(body(), "holder" + std::to_string(made++), {0, 0}, {64, 48});
+    c.build(holder);
+    expectPixels(frame(c.name), c.probes);
+    registry().emplace<Tags::Undisplayed>(holder.entity());
+  }
+}
+
+TEST_F(DomRenderTest, ElementsScrolledOutOfTheirClipAreNotDrawnAndHearSo) {
+  // Laid out by the DOM's updates: a view of 64 x 20 that hides its overflow, a row of 64 x 10.
+  Element view = box(body(), "view", {0, 0}, {0, 0});
+  Element row = box(view, "row", {0, 0}, {0, 0}, kRed);
+  YGNodeStyleSetWidth(nodeOf(view), 64);
+  YGNodeStyleSetHeight(nodeOf(view), 20);
+  YGNodeStyleSetOverflow(nodeOf(view), YGOverflowHidden);
+  YGNodeStyleSetWidth(nodeOf(row), 64);
+  YGNodeStyleSetHeight(nodeOf(row), 10);
+  dom->update();
+  ASSERT_TRUE(transform(view).clipsChildren);
+  std::vector<std::string> heard;
+  registry().emplace<detail::RenderStateSignals>(row.entity());
+  registry().get<detail::RenderStateSignals>(row.entity()).listeners.push_back([&](Element element, bool shown) {
+    heard.push_back(element.id() + (shown ? " shown" : " hidden"));
+  });
+  expectPixels(frame("row-visible"), {{5, 5, kRedPixel}});
+  dom->update();
+  transform(view).scrollOffset = {0, 12};
+  expectPixels(frame("row-scrolled-out"), {{5, 5, kWhitePixel}});
+  EXPECT_FALSE(rendered(row));
+  EXPECT_TRUE(rendered(view));
+  dom->update();
+  EXPECT_EQ(heard, (std::vector<std::string>{"row shown", "row hidden"}));
+}
+
+TEST_F(DomRenderTest, LayersRunOutAfterSevenNestedOpacities) {
+  // Each element at 0.9 over its parent's box; the innermost is green.
+  Element at = body();
+  std::vector<Element> chain;
+  for (int i = 0; i < 8; ++i) {
+    at = box(at, "E" + std::to_string(i), {0, 0}, {32, 32}, i == 7 ? kGreen : kRed);
+    setOpacity(at, 0.9f);
+    chain.push_back(at);
+  }
+  std::vector<std::uint32_t> layers;
+  drawWith(chain.back(), [](Element, Vec, gfx::Rect<float>, gfx::RenderContext* target) {
+    gfx::Mesh2D mesh;
+    mesh.addQuad({{0, 0}, {0, 0}, {0, 255, 0, 255}}, {{32, 32}, {1, 1}, {0, 255, 0, 255}});
+    target->setColor({0, 1, 0, 1});
+    static_cast<void>(target->drawMesh(mesh, gfx::TextureRef{}));
+    // The innermost draws straight into the seventh element's layer.
+    EXPECT_EQ(target->currentLayer().id, 8u);
+  });
+  // The green of the innermost is opaque in layer 8; each layer composes at 0.9 over the one
+  // below, which holds red (layers 2 to 7) or the white of the window, each result stored in
+  // 8 bits.
+  Rgba expected{0, 255, 0, 255};
+  for (int below = 7; below >= 1; --below) {
+    const int under = below == 1 ? 255 : 0;
+    const auto compose = [](int over, int back) { return static_cast<int>(0.9 * over + 0.1 * back); };
+    expected = {compose(expected.r, 255), compose(expected.g, under), compose(expected.b, under), 255};
+  }
+  expectPixels(frame("eight-nested-opacities"), {{16, 16, expected}, {40, 40, kWhitePixel}});
+  EXPECT_TRUE(rendered(chain.back()));
+}
+
+TEST_F(DomRenderTest, DeepClipsStopAtTheStencilStackWithoutFailing) {
+  // The context's stencil stack holds 32 entries, two per nested clip: 16 clips. C0 to C14
+  // are 40 wide, C15 (the 16th clip) 30, C16 to C38 20; the innermost C39 fills 40.
+  Element at = body();
+  for (int i = 0; i < 40; ++i) {
+    const float width = i < 15 ? 40.0f : i == 15 ? 30.0f : i < 39 ? 20.0f : 40.0f;
+    at = box(at, "C" + std::to_string(i), {0, 0}, {width, 40}, i == 39 ? std::optional(kRed) : std::nullopt);
+    transform(at).clipsChildren = true;
+  }
+  // Clips past the 16th are refused, so the innermost shows up to the 16th clip's edge.
+  const gfx::Image image = frame("forty-nested-clips");
+  EXPECT_TRUE(rendered(at));
+  expectPixels(image, {{10, 20, kRedPixel}, {25, 20, kRedPixel}, {35, 20, kWhitePixel}});
+}
+
+TEST_F(DomRenderTest, RotatedElementsCullTheirChildrenByTheMappedClip) {
+  Element clipper = box(body(), "clip", {0, 0}, {40, 40});
+  transform(clipper).clipsChildren = true;
+  Element turned = box(clipper, "turned", {40, 0}, {40, 40});
+  transform(turned).localTransform = gfx::Matrix3{{0, 1, 0, -1, 0, 0, 0, 0, 1}};  // 90 degrees
+  // The turned content: local (x, y) lands at (40 - y, x); the clip (0..40, 0..40) maps to
+  // local x 0..40, y 0..40.
+  const Element inside = box(turned, "inside", {5, 5}, {10, 10}, kBlue);     // at (25..35, 5..15)
+  const Element outside = box(turned, "outside", {5, 45}, {10, 10}, kRed);  // at (-15..-5, 5..15)
+  expectPixels(frame("rotated"), {{30, 10, kBluePixel}, {10, 10, kWhitePixel}});
+  EXPECT_TRUE(rendered(inside));
+  EXPECT_FALSE(rendered(outside));
+}
+
+// Over a recording context, whose state stack shows unpaired pushes.
+class DomRenderStateTest : public PlacedTree<fyrne::testing::TypeDbTest> {
+protected:
+  void SetUp() override {
+    TypeDbTest::SetUp();
+    bindCore();
+    setUpTree(&recording, {64, 48});
+  }
+  void TearDown() override {
+    dom.reset();
+    TypeDbTest::TearDown();
+  }
+  gfx::DummyRenderBackend backend;
+  gfx::testing::RecordingRenderContext recording{backend};
+};
+
+TEST_F(DomRenderStateTest, AThrowingRendererLeavesTheStateStackBalanced) {
+  Element outer = box(body(), "outer", {0, 0}, {30, 30});
+  setOpacity(outer, 0.5f);
+  transform(outer).clipsChildren = true;
+  const Element failing = box(outer, "failing", {0, 0}, {10, 10});
+  drawWith(failing, &throwingDraw);
+  EXPECT_THROW(renderTree(), std::runtime_error);
+  EXPECT_EQ(recording.stackDepth(), 0u);
+}
+
+}  // namespace
+}  // namespace fyrne::gui
