@@ -564,7 +564,8 @@ void BM_AnimationFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationFrame)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A list of `rows` rows of 800 x 20 points in a clipping list of 400 points: 20 rows show.
+// A list of `rows` rows of 800 x 20 points in a clipping list of 390 points: 20 rows show,
+// the last in part.
 // Each row fills its box (one mesh); the render context records the draws, nothing reaches a
 // GPU.
 constexpr float kListRowHeight = 20;
@@ -594,10 +595,14 @@ struct List {
       std::make_unique<fyrne::gfx::testing::RecordingRenderContext>(*backend);
   std::unique_ptr<fyrne::gui::detail::Dom> dom = std::make_unique<fyrne::gui::detail::Dom>(fyrne::SystemContext{}, context.get());
   std::vector<Element> rows;
+  Element list;
 
   explicit List(int count) {
-    const Element list = dom->root().children().create(rowType().id);
-    YGNodeStyleSetHeight(nodeOf(list), 400);
+    list = dom->root().children().create(rowType().id);
+    // The document's layer lays nothing out yet: the list is a layout root of its own.
+    fyrne::gui::detail::ensureTag<fyrne::gui::detail::Tags::LayoutInvalidated>(dom->registry(), list.entity());
+    YGNodeStyleSetWidth(nodeOf(list), 800);
+    YGNodeStyleSetHeight(nodeOf(list), 390);
     YGNodeStyleSetOverflow(nodeOf(list), YGOverflowScroll);
     for (int i = 0; i < count; ++i) {
       const Element row = list.children().create(filledRowType().id);
@@ -634,8 +639,8 @@ void BM_DomRenderLongClippedList(benchmark::State& state) {
 }
 BENCHMARK(BM_DomRenderLongClippedList)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One frame after a row of the 10,000-row list changed its height (the "height" prop): the
-// update with its layout, then the recording, against bare Yoga laying out a node tree of the
+// One frame after a row of the 10,000-row list changed its height (its layout node's style,
+// the list marked for layout): the update with its layout, then the recording, against bare Yoga laying out a node tree of the
 // same shape and styles after the same change and reading every node's layout once.
 void BM_DomFrameAfterARowResized(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -643,7 +648,8 @@ void BM_DomFrameAfterARowResized(benchmark::State& state) {
   List list(count);
   YGNodeRef yoga = YGNodeNew();
   YGNodeRef yogaList = YGNodeNew();
-  YGNodeStyleSetHeight(yogaList, 400);
+  YGNodeStyleSetWidth(yogaList, 800);
+  YGNodeStyleSetHeight(yogaList, 390);
   YGNodeStyleSetOverflow(yogaList, YGOverflowScroll);
   YGNodeInsertChild(yoga, yogaList, 0);
   for (int i = 0; i < count; ++i) {
@@ -653,16 +659,17 @@ void BM_DomFrameAfterARowResized(benchmark::State& state) {
     YGNodeInsertChild(yogaList, row, YGNodeGetChildCount(yogaList));
   }
   YGNodeCalculateLayout(yoga, 800, 600, YGDirectionLTR);
-  const auto height = static_cast<fyrne::gui::PropId>(fyrne::StringId{"height"}.value);
   const Element changed = list.rows[static_cast<std::size_t>(count / 2)];
   YGNodeRef yogaChanged = YGNodeGetChild(yogaList, static_cast<std::size_t>(count / 2));
   float next = kListRowHeight;
   fyrne::bench::RatioTimer timer(state);
   for (auto _ : state) {
-    next = next == kListRowHeight ? kListRowHeight + 5 : kListRowHeight;
+    next = next == kListRowHeight + 5 ? kListRowHeight + 10 : kListRowHeight + 5;
     timer.run(
         [&] {
-          changed.setProp(height, fyrne::Any(fyrne::gui::Length{next, fyrne::gui::Length::Unit::kPoints}));
+          YGNodeStyleSetHeight(nodeOf(changed), next);
+          fyrne::gui::detail::ensureTag<fyrne::gui::detail::Tags::LayoutInvalidated>(list.dom->registry(),
+                                                                                     list.list.entity());
           list.dom->update();
           benchmark::DoNotOptimize(list.render());
         },

@@ -1,4 +1,5 @@
 #include <fyrne/gui/events/ElementScrollEvent.h>
+#include <fyrne/gui/events/MouseMoveEvent.h>
 
 #include "fyrne/gui/detail/ScrollTags.h"
 #include "fyrne/gui/detail/ScrollUpdaterState.h"
@@ -75,6 +76,10 @@ TEST_F(DomScrollingTest, AnimatedScrollCoversAShareOfTheRestPerUpdateAndSnaps) {
   listenScrolls(log, events);
   gfx.frameSeconds = 0.02;  // 24·dt = 0.48 of the remaining distance
   view.setScrollOffset({0, 10000}, false);
+  EventLog moves;
+  moves.listen<events::MouseMoveEvent>(view);
+  dom->updateMousePosition({10, 10}, {});
+  moves.take();
   float current = 0;
   std::vector<float> expected;
   for (int frame = 0; frame < 40; ++frame) {
@@ -89,8 +94,9 @@ TEST_F(DomScrollingTest, AnimatedScrollCoversAShareOfTheRestPerUpdateAndSnaps) {
       expected.push_back(snapped);
     }
     ASSERT_FLOAT_EQ(offset(view).y, snapped) << frame;
-    // While the offset moves, hover is tested again each update.
-    EXPECT_EQ(dom->hoverInvalidated(), current != 700) << frame;
+    // While the offset moves, hover is tested again each update: the view under the still
+    // pointer hears a move.
+    EXPECT_EQ(moves.take().size(), current != 700 ? 1U : 0U) << frame;
   }
   EXPECT_EQ(events, expected);
   EXPECT_FALSE(registry().get<detail::ScrollUpdaterState>(view.entity()).animated);

@@ -327,17 +327,17 @@ TEST_F(DomDeathTest, RemovedElementWithAParentLinkIsAProgrammingError) {
 }
 
 // A reaction that removes a state tag while an element's storages are emptied trips the guard.
-struct HoverDropper {
+struct ActivationDropper {
   GuiEntity other = kNullEntity;
-  void onDestroyed(detail::GuiRegistry& registry, GuiEntity) { registry.remove<Tags::Hovered>(other); }
+  void onDestroyed(detail::GuiRegistry& registry, GuiEntity) { registry.remove<Tags::Activated>(other); }
 };
 
 TEST_F(DomDeathTest, StateTagRemovalDuringDestroyIsAProgrammingError) {
   Element victim = make(kBoxTag, "victim");
   Element other = addChild(body(), kBoxTag, "other");
-  registry().emplace<Tags::Hovered>(other.entity());
-  HoverDropper dropper{other.entity()};
-  registry().on_destroy<detail::ElementState>().connect<&HoverDropper::onDestroyed>(dropper);
+  registry().emplace<Tags::Activated>(other.entity());
+  ActivationDropper dropper{other.entity()};
+  registry().on_destroy<detail::ElementState>().connect<&ActivationDropper::onDestroyed>(dropper);
   EXPECT_EXIT(
       {
         fyrne::testing::reportAssertionsToStderr();
