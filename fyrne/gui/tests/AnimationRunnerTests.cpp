@@ -280,19 +280,19 @@ TEST_F(SequenceTimingTest, ACallThatStopsEverythingEndsTheFrameCleanly) {
 
 TEST_F(SequenceTimingTest, ALengthBetweenUnitsWithoutConversionDoesNothing) {
   e.setProp(kProp<"height">, Any(Length{40, Unit::kPoints}));
-  e.setProp(kProp<"scaleX">, Any(Length{1, Unit::kPoints}));
+  e.setProp(kProp<"objectPositionX">, Any(Length{1, Unit::kPoints}));
   e.sequence()
       .animate(kProp<"height">, Any(Length{0, Unit::kAuto}), 1)
-      .animate(kProp<"scaleX">, Any(Length{50, Unit::kPercentage}), 1)
+      .animate(kProp<"objectPositionX">, Any(Length{50, Unit::kPercentage}), 1)
       .set(kProp<"opacity">, Any(0.5f));
   stepTo(0.25f);
   EXPECT_EQ(prop<Length>(kProp<"height">), (Length{40, Unit::kPoints}));
-  EXPECT_EQ(prop<Length>(kProp<"scaleX">), (Length{1, Unit::kPoints}));
+  EXPECT_EQ(prop<Length>(kProp<"objectPositionX">), (Length{1, Unit::kPoints}));
   EXPECT_EQ(opacity(), 0.5f) << "the sequence goes on";
   EXPECT_EQ(testing::LogLines::instance().gui(),
             (std::vector<std::string>{
                 "Cannot animate \"height\" from kPoints to kAuto: no conversion between these units",
-                "Cannot animate \"scaleX\" from kPoints to kPercentage: no conversion between these units"}));
+                "Cannot animate \"objectPositionX\" from kPoints to kPercentage: no conversion between these units"}));
 }
 
 }  // namespace

@@ -174,11 +174,11 @@ TEST_F(DomTest, StateChangePassesStopAfterSixteenWithOneWarning) {
   std::vector<std::uint32_t> states;
   EventLog log;
   log.listen<events::ElementStateChangeEvent>(looping, [&](const events::GuiEvent& event) {
-    states.push_back(static_cast<const events::ElementStateChangeEvent&>(event).state);
+    states.push_back(static_cast<const events::ElementStateChangeEvent&>(event).changeMask);
     looping.invalidateState(4);
   });
   log.listen<events::ElementStateChangeEvent>(quiet, [&](const events::GuiEvent& event) {
-    states.push_back(static_cast<const events::ElementStateChangeEvent&>(event).state);
+    states.push_back(static_cast<const events::ElementStateChangeEvent&>(event).changeMask);
   });
   registry().remove<detail::EventSignals>(silent.entity());
   registry().emplace<Tags::NewlyAppended>(looping.entity());
@@ -199,7 +199,7 @@ TEST_F(DomTest, StateChangePassesStopAfterSixteenWithOneWarning) {
   EXPECT_EQ(text, warning + warning);
   // Without EventSignals the mark stays and nothing is sent; NewlyAppended is cleared.
   ASSERT_TRUE(registry().any_of<Tags::ElementStateInvalidated>(silent.entity()));
-  EXPECT_EQ(registry().get<Tags::ElementStateInvalidated>(silent.entity()).flags, 8u);
+  EXPECT_EQ(registry().get<Tags::ElementStateInvalidated>(silent.entity()).changeMask, 8u);
   EXPECT_FALSE(registry().any_of<Tags::NewlyAppended>(looping.entity()));
 }
 

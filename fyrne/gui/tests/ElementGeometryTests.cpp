@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +258,41 @@ TEST_F(GeometryTest, ScrollIntoViewRecordsTheLastRequest) {
   EXPECT_FALSE(request.immediate);
 
   Element{}.scrollIntoView(true);  // nothing to record on
+}
+
+// The present value of a transform prop in another unit, against the element's size.
+TEST_F(GeometryTest, TransformLengthsConvertAgainstTheSize) {
+  using Unit = Length::Unit;
+  struct Case {
+    const char* prop;
+    Any value;  // empty: the prop's default
+    float width;
+    Unit target;
+    Length expected;
+  };
+  const Case cases[] = {
+      {"anchorX", Any(Length{40, Unit::kPoints}), 200, Unit::kPercentage, {20, Unit::kPercentage}},
+      {"translateX", Any(Length{50, Unit::kPercentage}), 200, Unit::kPoints, {100, Unit::kPoints}},
+      {"anchorX", Any(Length{30, Unit::kPoints}), 0, Unit::kPercentage, {100, Unit::kPercentage}},
+      {"translateX", Any(Length{50, Unit::kPercentage}), 200, Unit::kAuto, {100, Unit::kPoints}},
+      {"anchorX", Any(Length{7, Unit::kPercentage}), 200, Unit::kPercentage, {7, Unit::kPercentage}},
+      {"scaleX", Any(std::string("wide")), 200, Unit::kPoints, {1, Unit::kPoints}},
+      {"scaleX", Any(std::string("wide")), 200, Unit::kPercentage, {0.5f, Unit::kPercentage}},
+      {"scaleY", Any(), 200, Unit::kPercentage, {0.25f, Unit::kPercentage}},
+      {"anchorY", Any(Length{10, Unit::kPercentage}), 200, Unit::kPoints, {40, Unit::kPoints}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.prop) + " to unit " + std::to_string(static_cast<int>(row.target)));
+    Element e = place(root(), "e", {0, 0}, {row.width, 400});
+    const auto id = static_cast<PropId>(hashStringId(row.prop));
+    if (!row.value.empty()) {
+      e.setProp(id, row.value);
+    }
+    const std::optional<Length> converted = registry().get<TransformState>(e.entity()).convertLength(e, id, row.target);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(converted->unit, row.expected.unit);
+    EXPECT_FLOAT_EQ(converted->value, row.expected.value);
+  }
 }
 
 using GeometryDeathTest = GeometryTest;

@@ -175,6 +175,27 @@ TEST_F(StyleTest, ContainerReadsStateVariantsBeforeBaseStyles) {
   EXPECT_TRUE(states.get(kProp<"id">, true).empty());
 }
 
+TEST_F(StyleTest, ContainerListsItsStylesAndCountsDefaultsAsSet) {
+  Element first = style("first", "one");
+  Element second = style("second");
+  Element e = addChild(root(), kBoxTag, "E");
+  e.appendStyle("first");
+  e.appendStyle("second");
+  const StyleContainer container = e.getStyle();
+  ASSERT_EQ(container.size(), 2u);
+  EXPECT_EQ(container.at(0), first);
+  EXPECT_EQ(container.at(1), second);
+  EXPECT_FALSE(container.at(2).isValid());
+  EXPECT_EQ(container.at(2).registry(), nullptr);
+  EXPECT_TRUE(container.isSet(kFill));
+  EXPECT_TRUE(container.isSet(kProp<"opacity">)) << "a non-empty registered default";
+  EXPECT_FALSE(container.isSet(kProp<"fontFamily">)) << "no value and no default";
+
+  EXPECT_EQ(StyleContainer{}.size(), 0u);
+  EXPECT_FALSE(StyleContainer{}.at(0).isValid());
+  EXPECT_EQ(addChild(root(), kBoxTag, "plain").getStyle().size(), 0u);
+}
+
 // The styles "base" then "button", each with its own style "inner"; the states hovered then
 // activated. Which variant supplies the prop when only the listed ones define it.
 TEST_F(StyleTest, ContainerLookupOrder) {

@@ -204,7 +204,7 @@ TEST_F(ElementTreeTest, AttachMarksTheElementAndItsParents) {
   EXPECT_EQ(registry().get<ElementState>(a.entity()).logicalParent, kNullEntity);
   a.invalidateState(4);
   a.invalidateState(1);
-  EXPECT_EQ(registry().get<Tags::ElementStateInvalidated>(a.entity()).flags, 5u);
+  EXPECT_EQ(registry().get<Tags::ElementStateInvalidated>(a.entity()).changeMask, 5u);
 }
 
 TEST_F(ElementTreeTest, Queries) {

@@ -1,4 +1,6 @@
 #include <fmt/format.h>
+#include <fyrne/gui/Window.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -151,10 +153,11 @@ struct AnonymousCase {
   bool isStruct;
 };
 
-// The seven types that travel in Anys without a name: found by their run-time name's id only.
+// The eight types that travel in Anys without a name: found by their run-time name's id only.
 TEST_F(GuiTypesTest, AnonymousTypesAreFoundByIdOnly) {
   const AnonymousCase cases[] = {
       {&typeInfo<ScriptElementContext>, runtimeNameId<ScriptElementContext>(), "ScriptElementContext", true},
+      {&typeInfo<Window>, runtimeNameId<Window>(), "Window", true},
       {&typeInfo<GlobalRef>, runtimeNameId<GlobalRef>(), "GlobalRef", true},
       {&typeInfo<gfx::FontRef>, runtimeNameId<gfx::FontRef>(), "FontRef", true},
       {&typeInfo<gfx::TextureRef>, runtimeNameId<gfx::TextureRef>(), "TextureRef", true},

@@ -214,12 +214,41 @@ public:
   // The same, running the handlers even when the provider is unchanged.
   void publishContextSource(detail::GuiEntity source, TypeId type);
 
+  // Makes the element the provider of a context of type T to the elements below it (along
+  // context parents): the value is stored in, or replaces, its ElementContextWrapper<T>; an
+  // element that depended on a provider above stops doing so; the listeners below are told of
+  // a new provider, or of the same one again when the element provided T already. T must be
+  // registered (anonymous types at the GUI's bind step). Fails with "Element is invalid!" for an
+  // invalid element. Defined in detail/ElementContexts.h.
+  template <typename T>
+  Result<ElementContextWrapper<T>*> setContext(T value) const;
+  // Changes the value of the nearest provider of T in place (`change` takes a T&) and publishes
+  // it again; a provider must exist.
+  template <typename T, typename F>
+  void modifyContext(F&& change) const;
+  // The element itself or the nearest element up its context parents that holds a T; invalid
+  // when none.
+  template <typename T>
+  Element findContextElement() const;
+  // That element's value; null when none.
+  template <typename T>
+  T* findContext() const;
+
   // Gives the element a new script state, bound with the window's system context and the GUI's
   // script interface, run through BindGuiScriptState and sealed, and makes the element the
   // provider of the ScriptElementContext to its descendants; a second call replaces the state
   // and publishes the context again. Fails for an invalid element and for a window without
   // a System.
   static Result<ElementContextWrapper<ScriptElementContext>*> createScriptContext(const Element& element);
+
+  // ---- Queries the DOM uses -------------------------------------------------------------------
+  // Whether the element's own values hold an "id" (an id that only a style supplies does not
+  // count); false for an invalid element.
+  bool hasId() const;
+  // The "dragMode" that applies, else the prop's default, as a MouseDragMode: an engaged
+  // optional gives its value, other types go through the registered conversions; an empty
+  // optional or a value that does not convert gives kAbsolute.
+  MouseDragMode dragMode() const;
 
   // ---- Focus, tab order and overlays -------------------------------------------------------
   // Focus is a chain from the document root down to the focused element; moving it sends

@@ -33,6 +33,14 @@ public:
   // and an element without styles.
   const Any& get(PropId id, bool includeBase) const;
 
+  // The element's styles, in the order of its style names: their count (0 without styles or
+  // element), the style at an index (the invalid element outside [0, size())), and whether a
+  // prop has a value through the styles or a non-empty registered default (such a prop always
+  // counts as set).
+  std::uint32_t size() const;
+  Element at(std::uint32_t index) const;
+  bool isSet(PropId id) const;
+
 private:
   Element m_element;
   std::string m_states;

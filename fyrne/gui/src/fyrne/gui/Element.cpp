@@ -287,7 +287,7 @@ void Element::detach() {
 
 void Element::invalidateState(std::uint32_t flags) {
   if (isValid()) {
-    m_registry->get_or_emplace<Tags::ElementStateInvalidated>(m_entity).flags |= flags;
+    m_registry->get_or_emplace<Tags::ElementStateInvalidated>(m_entity).changeMask |= flags;
   }
 }
 

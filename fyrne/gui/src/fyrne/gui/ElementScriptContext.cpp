@@ -8,12 +8,10 @@
 #include <fyrne/script/ScriptBindings.h>
 #include <fyrne/script/ScriptState.h>
 
-#include "fyrne/gui/detail/ContextSignals.h"
-#include "fyrne/gui/detail/ContextSourceState.h"
 #include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/GuiScriptBindings.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace fyrne::gui {
@@ -30,30 +28,12 @@ Result<ElementContextWrapper<ScriptElementContext>*> Element::createScriptContex
     return Error("The element's window has no system");
   }
 
-  detail::GuiRegistry& registry = *element.registry();
-  auto& types = registry.get_or_emplace<detail::ContextSourceState>(element.entity()).types;
-  const auto at = std::lower_bound(types.begin(), types.end(), type);
-  const bool inserted = at == types.end() || *at != type;
-  if (inserted) {
-    types.insert(at, type);
-  }
-
   std::shared_ptr<script::ScriptState> state = script::bindScriptStateWithSystemContext(system, getLogger("gui"));
   detail::registerGuiScriptBindings(*state, element);
   static_cast<void>(system.actionRunner->run(Any(actions::BindGuiScriptState{state.get()})));
   script::sandbox(state->L());
   script::sandboxThread(state->L());
-
-  auto& wrapper = registry.get_or_emplace<ElementContextWrapper<ScriptElementContext>>(element.entity());
-  wrapper.value.state = std::move(state);
-
-  Element provider = element;
-  if (inserted) {
-    provider.setContextSource(element.entity(), type);
-  } else {
-    provider.publishContextSource(element.entity(), type);
-  }
-  return &registry.get<ElementContextWrapper<ScriptElementContext>>(element.entity());
+  return &detail::provideContext(element, type, ScriptElementContext{std::move(state)});
 }
 
 }  // namespace fyrne::gui

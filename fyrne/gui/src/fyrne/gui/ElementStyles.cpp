@@ -6,6 +6,7 @@
 
 #include "fyrne/gui/detail/PropDict.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/PropTargetState.h"
 #include "fyrne/gui/detail/StyleIndex.h"
 #include "fyrne/gui/detail/StyleSourceState.h"
@@ -229,6 +230,21 @@ std::string_view StyleContainer::state(std::size_t index) const {
   const auto [start, end] = m_words[index];
   return std::string_view(m_states).substr(start, end - start);
 }
+
+std::uint32_t StyleContainer::size() const {
+  const auto* styles =
+      m_element.isValid() ? m_element.registry()->try_get<StyleTargetState>(m_element.entity()) : nullptr;
+  return styles != nullptr ? static_cast<std::uint32_t>(styles->styles.size()) : 0;
+}
+
+Element StyleContainer::at(std::uint32_t index) const {
+  if (index >= size()) {
+    return {};
+  }
+  return {m_element.registry(), m_element.registry()->get<StyleTargetState>(m_element.entity()).styles[index].style};
+}
+
+bool StyleContainer::isSet(PropId id) const { return !detail::orDefault(get(id, true), id).empty(); }
 
 const Any& StyleContainer::get(PropId id, bool includeBase) const {
   static const Any kEmpty;

@@ -7,6 +7,7 @@
 #include "fyrne/gui/GlobalRef.h"
 #include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gui/ScriptElementContext.h"
+#include "fyrne/gui/Window.h"
 #include "fyrne/gui/detail/DragEnded.h"
 #include "fyrne/gui/detail/DragStarted.h"
 
@@ -16,7 +17,9 @@ void registerGuiHandleTypes(TypeDb& db) {
   db.registerPrimitive<Document>("GuiDocument");
   db.registerPrimitive<Element>("GuiElement");
 
+  // Context types; the element kinds register theirs with their own types.
   db.registerAnonymousType<ScriptElementContext>();
+  db.registerAnonymousType<Window>();
   db.registerAnonymousType<GlobalRef>();
   db.registerAnonymousType<gfx::FontRef>();
   db.registerAnonymousType<gfx::TextureRef>();

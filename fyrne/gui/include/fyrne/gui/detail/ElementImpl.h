@@ -31,26 +31,45 @@ struct ElementImpl {
   }
 
   // The element's State of type `State`, created on first use: constructed from the element when
-  // the State takes one, else default-constructed. An invalid element gets a stand-in kept in a
-  // per-type slot whose previous occupant is deleted, so nothing done to it lasts beyond the next
-  // such call: callers never keep it.
+  // the State takes one, else value-initialised. An invalid element gets a stand-in (see
+  // fallbackState) that lasts only until the next such call: callers never keep it.
   template <typename State>
   static State& getOrCreateState(const Element& element) {
+    using Wrapper = ElementStateWrapper<State>;
     if (!element.isValid()) {
-      static std::unique_ptr<State> fallback;
-      fallback = makeState<State>(Element{});
-      return *fallback;
+      return fallbackState<State>(makeState<State>(Element{}));
     }
     GuiRegistry& registry = *element.registry();
-    if (auto* present = registry.try_get<ElementStateWrapper<State>>(element.entity())) {
-      if (present->instance != nullptr) {
-        return *present->instance;
-      }
+    if (auto* stateComp = registry.try_get<Wrapper>(element.entity())) {
+      return instanceOf(*stateComp);
     }
-    auto& newStateComp = registry.emplace_or_replace<ElementStateWrapper<State>>(
-        element.entity(), ElementStateWrapper<State>{makeState<State>(element)});
-    FYRNE_ASSERT(newStateComp.instance != nullptr);
-    return *newStateComp.instance;
+    auto& newStateComp = registry.emplace<Wrapper>(element.entity(), Wrapper{makeState<State>(element)});
+    if constexpr (!kElementStateHeldInPlace<State>) {
+      FYRNE_ASSERT(newStateComp.instance != nullptr);
+    }
+    return instanceOf(newStateComp);
+  }
+
+  // The creating form, for States built from arguments (a render context, say): the State is
+  // built first and stored only when the element has none of the type yet; otherwise the
+  // existing one stays and the new one is deleted at once. An invalid element gets the new
+  // State as its stand-in.
+  template <typename State, typename... Args>
+  static State& createState(const Element& element, Args&&... args) {
+    using Wrapper = ElementStateWrapper<State>;
+    auto made = buildState<State>(std::forward<Args>(args)...);
+    if (!element.isValid()) {
+      return fallbackState<State>(std::move(made));
+    }
+    GuiRegistry& registry = *element.registry();
+    auto* present = registry.try_get<Wrapper>(element.entity());
+    auto& stateComp =
+        present != nullptr ? *present : registry.emplace<Wrapper>(element.entity(), Wrapper{std::move(made)});
+    if constexpr (!kElementStateHeldInPlace<State>) {
+      made.reset();
+      FYRNE_ASSERT(stateComp.instance != nullptr);
+    }
+    return *stateAddress(stateComp);
   }
 
   // The element's State of type `State`; null when it has none or the element is invalid.
@@ -59,8 +78,14 @@ struct ElementImpl {
     if (!element.isValid()) {
       return nullptr;
     }
-    const auto* wrapper = element.registry()->try_get<ElementStateWrapper<State>>(element.entity());
-    return wrapper != nullptr ? wrapper->instance.get() : nullptr;
+    auto* stateComp = element.registry()->try_get<ElementStateWrapper<State>>(element.entity());
+    if (stateComp == nullptr) {
+      return nullptr;
+    }
+    if constexpr (!kElementStateHeldInPlace<State>) {
+      FYRNE_ASSERT(stateComp->instance != nullptr);
+    }
+    return stateAddress(*stateComp);
   }
 
   // The propagation of an event held in `boxed`, whose GuiEvent part is `base`.
@@ -74,12 +99,55 @@ struct ElementImpl {
   static const EventDispatcher* ensureListenerList(const Element& element, bool capture);
 
 private:
-  template <typename State>
-  static std::unique_ptr<State> makeState(const Element& element) {
-    if constexpr (std::is_constructible_v<State, Element>) {
-      return std::make_unique<State>(element);
+  // A State behind a pointer, or the State itself when it is held in place.
+  template <typename State, typename... Args>
+  static auto buildState(Args&&... args) {
+    if constexpr (kElementStateHeldInPlace<State>) {
+      return State{std::forward<Args>(args)...};
     } else {
-      return std::make_unique<State>();
+      return std::make_unique<State>(std::forward<Args>(args)...);
+    }
+  }
+
+  template <typename State>
+  static auto makeState(const Element& element) {
+    if constexpr (std::is_constructible_v<State, Element>) {
+      return buildState<State>(element);
+    } else {
+      return buildState<State>();
+    }
+  }
+
+  template <typename State, bool InPlace>
+  static State* stateAddress(ElementStateWrapper<State, InPlace>& stateComp) {
+    if constexpr (InPlace) {
+      return &stateComp.instance;
+    } else {
+      return stateComp.instance.get();
+    }
+  }
+
+  template <typename State, bool InPlace>
+  static State& instanceOf(ElementStateWrapper<State, InPlace>& stateComp) {
+    if constexpr (!InPlace) {
+      FYRNE_ASSERT(stateComp.instance != nullptr);
+    }
+    return *stateAddress(stateComp);
+  }
+
+  // The stand-in of an invalid element, replaced by each call: a State behind a pointer goes
+  // into a per-type slot whose previous occupant is deleted; a State held in place is copied
+  // into one shared static, so its earlier contents are reset. Writes to it reach no element.
+  template <typename State, typename Made>
+  static State& fallbackState(Made made) {
+    if constexpr (kElementStateHeldInPlace<State>) {
+      static State shared{};
+      shared = std::move(made);
+      return shared;
+    } else {
+      static std::unique_ptr<State> slot;
+      slot = std::move(made);
+      return *slot;
     }
   }
 };

@@ -13,6 +13,7 @@
 #include "fyrne/gui/detail/AnimationRunner.h"
 #include "fyrne/gui/detail/DependencyState.h"
 #include "fyrne/gui/detail/DocumentLayers.h"
+#include "fyrne/gui/detail/DomLifetime.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementIdIndex.h"
 #include "fyrne/gui/detail/ElementState.h"
@@ -82,8 +83,8 @@ void onFocusableRemoved(GuiRegistry& registry, GuiEntity entity) {
   blur(registry, entity);
 }
 
-// An undisplayed element takes its overlays with it: a focused overlay hands focus to its
-// logical parent first.
+// An undisplayed element takes its overlays with it: each live dependent is blurred and marked
+// in turn, which runs this reaction for it when it was not marked yet.
 void onUndisplayedAdded(GuiRegistry& registry, GuiEntity entity) {
   blur(registry, entity);
   const auto* dependencies = registry.try_get<DependencyState>(entity);
@@ -92,14 +93,10 @@ void onUndisplayedAdded(GuiRegistry& registry, GuiEntity entity) {
   }
   const std::vector<GuiEntity> dependents = dependencies->dependents;
   for (const GuiEntity dependent : dependents) {
-    if (!registry.valid(dependent)) {
-      continue;
+    if (registry.valid(dependent)) {
+      blur(registry, dependent);
+      ensureTag<Tags::Undisplayed>(registry, dependent);
     }
-    if (registry.any_of<Tags::Focused>(dependent) && !registry.any_of<Tags::Removed>(dependent)) {
-      const GuiEntity logicalParent = registry.get<ElementState>(dependent).logicalParent;
-      Element{&registry, logicalParent}.focus(registry.any_of<Tags::FocusVisible>(dependent));
-    }
-    ensureTag<Tags::Undisplayed>(registry, dependent);
   }
 }
 
@@ -116,11 +113,12 @@ void onUndisplayedRemoved(GuiRegistry& registry, GuiEntity entity) {
   }
 }
 
-void onScrollableRemoved(GuiRegistry& registry, GuiEntity entity) {
-  if (auto* state = registry.try_get<TransformState>(entity)) {
+void onScrollableRemoved(GuiRegistry& reg, GuiEntity ent) {
+  FYRNE_ASSERT(reg.valid(ent));
+  if (auto* state = reg.try_get<TransformState>(ent)) {
     state->scrollOffset = {};
+    reg.remove<ScrollUpdaterState>(ent);
   }
-  registry.remove<ScrollUpdaterState>(entity);
 }
 
 // The element no longer receives props: its sources forget it.
@@ -172,6 +170,7 @@ Dom::Dom(const SystemContext& systemContext, gfx::RenderContext* gfx, std::uniqu
   context.emplace<Storage*>(m_context.storage);
   context.emplace<gfx::RenderContext*>(m_renderContext);
   context.emplace<Document>(*this);
+  context.emplace<DomLifetime>(DomLifetime{m_self});
   context.emplace<GlobalTable>();
   context.emplace<ElementIdIndex>();
   context.emplace<StyleIndex>();
@@ -288,7 +287,7 @@ void Dom::updateElementStates() {
   for (int pass = 1; !marked.empty(); ++pass) {
     marked.each([&](GuiEntity entity) {
       events::ElementStateChangeEvent event;
-      event.state = registry.get<Tags::ElementStateInvalidated>(entity).flags;
+      event.changeMask = registry.get<Tags::ElementStateInvalidated>(entity).changeMask;
       registry.remove<Tags::ElementStateInvalidated>(entity);
       Element{&registry, entity}.dispatchEvent(event);
     });

@@ -3,6 +3,8 @@
 #include "fyrne/gui/detail/DependencyState.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace fyrne::gui::detail {
@@ -40,7 +42,7 @@ void resolveContexts(const Element& element) {
   std::vector<std::pair<TypeId, GuiEntity>> found;
   for (TypeId type : listenedTypes(registry, element.entity())) {
     GuiEntity below = element.entity();
-    for (GuiEntity at = contextParent(registry, below); at != kNullEntity; below = at, at = contextParent(registry, at)) {
+    for (GuiEntity at = contextParent(registry, below); registry.valid(at); below = at, at = contextParent(registry, at)) {
       auto& dependents = registry.get_or_emplace<ContextSignals>(at).entry(type).dependents;
       if (auto it = std::lower_bound(dependents.begin(), dependents.end(), below); it == dependents.end() || *it != below) {
         dependents.insert(it, below);
@@ -56,18 +58,39 @@ void resolveContexts(const Element& element) {
   }
 }
 
+void removeDependent(GuiRegistry& registry, GuiEntity entity, TypeId type) {
+  GuiEntity below = entity;
+  for (GuiEntity at = contextParent(registry, below); registry.valid(at); below = at, at = contextParent(registry, at)) {
+    auto& entry = registry.get_or_emplace<ContextSignals>(at).entry(type);
+    if (auto it = std::lower_bound(entry.dependents.begin(), entry.dependents.end(), below);
+        it != entry.dependents.end() && *it == below) {
+      entry.dependents.erase(it);
+    }
+    if (!entry.dependents.empty() || !entry.signal.empty()) {
+      break;
+    }
+  }
+}
+
 void releaseContexts(const Element& element) {
   GuiRegistry& registry = *element.registry();
   for (TypeId type : listenedTypes(registry, element.entity())) {
-    GuiEntity below = element.entity();
-    for (GuiEntity at = contextParent(registry, below); at != kNullEntity; below = at, at = contextParent(registry, at)) {
-      auto& entry = registry.get_or_emplace<ContextSignals>(at).entry(type);
-      std::erase(entry.dependents, below);
-      if (!entry.dependents.empty() || !entry.signal.empty()) {
-        break;
-      }
-    }
+    removeDependent(registry, element.entity(), type);
   }
+}
+
+bool addProvidedType(const Element& element, TypeId type) {
+  GuiRegistry& registry = *element.registry();
+  auto& types = registry.get_or_emplace<ContextSourceState>(element.entity()).types;
+  const auto at = std::lower_bound(types.begin(), types.end(), type);
+  if (at != types.end() && *at == type) {
+    return false;
+  }
+  types.insert(at, type);
+  if (registry.any_of<ContextSignals>(element.entity())) {
+    removeDependent(registry, element.entity(), type);
+  }
+  return true;
 }
 
 }  // namespace fyrne::gui::detail

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <fyrne/Assert.h>
 #include <fyrne/Identifiers.h>
+#include <fyrne/Result.h>
 #include <fyrne/Signal.h>
+#include <fyrne/TypeInfo.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementContextWrapper.h>
 
 #include "fyrne/gui/detail/ContextSignals.h"
 #include "fyrne/gui/detail/ContextSourceState.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace fyrne::gui::detail {
@@ -24,6 +26,13 @@ GuiEntity contextParent(const GuiRegistry& registry, GuiEntity entity);
 void resolveContexts(const Element& element);
 // On detach: takes the element off the paths above it, as far as nothing else needs them.
 void releaseContexts(const Element& element);
+// Takes the element off the path of one type above it: climbs while the entries it leaves have
+// neither dependents nor handlers, making empty entries where none were.
+void removeDependent(GuiRegistry& registry, GuiEntity entity, TypeId type);
+
+// Lists the type among the element's provided ones; true when it was not there, and then the
+// element no longer depends on a provider above it.
+bool addProvidedType(const Element& element, TypeId type);
 
 // The sink of the element's handlers for the type, making the element a listener. Listening
 // starts with the next attach.
@@ -32,17 +41,20 @@ inline Sink<void(Element, Element)> contextSink(const Element& element, TypeId t
       element.registry()->get_or_emplace<ContextSignals>(element.entity()).entry(type).signal};
 }
 
-// Makes the element the provider of the type with `value`, and publishes it to the listeners
-// below.
+// Makes the live element the provider of the type with `value`, and publishes it to the
+// listeners below (Element::setContext with the type id given).
 template <typename T>
-void provideContext(const Element& element, TypeId type, T value) {
+ElementContextWrapper<T>& provideContext(const Element& element, TypeId type, T value) {
   GuiRegistry& registry = *element.registry();
+  const bool newProvider = addProvidedType(element, type);
   registry.emplace_or_replace<ElementContextWrapper<T>>(element.entity(), ElementContextWrapper<T>{std::move(value)});
-  auto& types = registry.get_or_emplace<ContextSourceState>(element.entity()).types;
-  if (auto it = std::lower_bound(types.begin(), types.end(), type); it == types.end() || *it != type) {
-    types.insert(it, type);
+  Element provider = element;
+  if (newProvider) {
+    provider.setContextSource(element.entity(), type);
+  } else {
+    provider.publishContextSource(element.entity(), type);
   }
-  Element{element}.publishContextSource(element.entity(), type);
+  return registry.get<ElementContextWrapper<T>>(element.entity());
 }
 
 // The provider's value of the context; null when the provider has none.
@@ -53,3 +65,41 @@ T* contextValue(const Element& provider) {
 }
 
 }  // namespace fyrne::gui::detail
+
+namespace fyrne::gui {
+
+template <typename T>
+Result<ElementContextWrapper<T>*> Element::setContext(T value) const {
+  if (!isValid()) {
+    return Error("Element is invalid!");
+  }
+  const TypeId type = typeInfo<T>().id;
+  FYRNE_ASSERT(type != kInvalidTypeId, "Context is not a valid type");
+  return &detail::provideContext(*this, type, std::move(value));
+}
+
+template <typename T>
+Element Element::findContextElement() const {
+  for (Element at = *this; at.isValid(); at = Element{m_registry, detail::contextParent(*m_registry, at.m_entity)}) {
+    if (m_registry->any_of<ElementContextWrapper<T>>(at.m_entity)) {
+      return at;
+    }
+  }
+  return {};
+}
+
+template <typename T>
+T* Element::findContext() const {
+  return detail::contextValue<T>(findContextElement<T>());
+}
+
+template <typename T, typename F>
+void Element::modifyContext(F&& change) const {
+  Element provider = findContextElement<T>();
+  auto* contextWrapper = detail::contextValue<T>(provider);
+  FYRNE_ASSERT(contextWrapper != nullptr);
+  std::forward<F>(change)(*contextWrapper);
+  provider.publishContextSource(provider.m_entity, typeInfo<T>().id);
+}
+
+}  // namespace fyrne::gui

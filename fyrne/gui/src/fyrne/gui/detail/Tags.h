@@ -11,9 +11,10 @@ namespace fyrne::gui::detail::Tags {
 struct Removed {};
 // Attached since the last frame update.
 struct NewlyAppended {};
-// The element's state must be recomputed; `flags` collects what changed.
+// An ElementStateChangeEvent is due; `changeMask` collects the bits of every invalidation since
+// the last one (interaction tags mark the element without adding bits).
 struct ElementStateInvalidated {
-  std::uint32_t flags = 0;
+  std::uint32_t changeMask = 0;
 };
 // The children must be sorted again.
 struct SortOrderInvalidated {};

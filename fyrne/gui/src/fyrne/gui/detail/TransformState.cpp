@@ -10,26 +10,38 @@ namespace fyrne::gui::detail {
 
 namespace {
 
-// Whether the prop's percent refers to the width (else the height); empty for other props.
-std::optional<bool> isHorizontal(PropId id) {
-  if (id == kProp<"anchorX"> || id == kProp<"translateX">) {
-    return true;
+// A transform prop that converts between length units: the size its percent refers to and the
+// value taken when the prop's value is no length.
+struct ConvertedProp {
+  PropId id;
+  bool horizontal;  // against the width, else the height
+  float fallback;   // points
+};
+
+constexpr ConvertedProp kConvertedProps[] = {
+    {kProp<"anchorX">, true, 0.0f},     {kProp<"anchorY">, false, 0.0f}, {kProp<"translateX">, true, 0.0f},
+    {kProp<"translateY">, false, 0.0f}, {kProp<"scaleX">, true, 1.0f},  {kProp<"scaleY">, false, 1.0f},
+};
+
+const ConvertedProp* findConverted(PropId id) {
+  for (const ConvertedProp& prop : kConvertedProps) {
+    if (prop.id == id) {
+      return &prop;
+    }
   }
-  if (id == kProp<"anchorY"> || id == kProp<"translateY">) {
-    return false;
-  }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
 
-bool TransformState::convertsLength(PropId id) { return isHorizontal(id).has_value(); }
+bool TransformState::convertsLength(PropId id) { return findConverted(id) != nullptr; }
 
 std::optional<Length> TransformState::convertLength(const Element& element, PropId id, Length::Unit unit) const {
-  const std::optional<bool> horizontal = isHorizontal(id);
-  FYRNE_ASSERT(horizontal.has_value(), "convertLength takes only the anchors and translations");
-  const Length value = propOrDefault(element, id).tryConvert<Length>().value_or(Length{0, Length::Unit::kPoints});
-  const float reference = *horizontal ? size.x : size.y;
+  const ConvertedProp* prop = findConverted(id);
+  FYRNE_ASSERT(prop != nullptr, "convertLength takes only the anchors, translations and scales");
+  const Length value =
+      propOrDefault(element, id).tryConvert<Length>().value_or(Length{prop->fallback, Length::Unit::kPoints});
+  const float reference = prop->horizontal ? size.x : size.y;
   if (value.unit == unit) {
     return value;
   }

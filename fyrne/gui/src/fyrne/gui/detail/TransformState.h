@@ -43,10 +43,11 @@ struct TransformState {
   std::uint32_t layoutChanges = 0;
   gfx::Matrix3 localTransform = gfx::Matrix3::identity();
 
-  // The element's present value of "anchorX", "translateX" (against the width), "anchorY" or
-  // "translateY" (against the height) in `unit`, unrounded: a value already in that unit as it
-  // is; towards kPercentage any other unit counts as points (100 % of a size of 0); towards any
-  // other unit the result is points, a value in a unit other than points counting as percent.
+  // The element's present value of "anchorX", "translateX", "scaleX" (against the width),
+  // "anchorY", "translateY" or "scaleY" (against the height) in `unit`, unrounded; a value that
+  // is no length counts as 0 points (1 point for the scales). A value already in that unit
+  // stays as it is; towards kPercentage any other unit counts as points (100 % of a size of 0);
+  // towards any other unit the result is points, a unit other than points counting as percent.
   // Any other prop asserts.
   std::optional<Length> convertLength(const Element& element, PropId id, Length::Unit unit) const;
   // Whether convertLength takes the prop.

@@ -1,0 +1,14 @@
+#include <fyrne/gui/Element.h>
+
+#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
+
+namespace fyrne::gui {
+
+bool Element::hasId() const { return isValid() && findPropSource(detail::kProp<"id">).isValid(); }
+
+MouseDragMode Element::dragMode() const {
+  return detail::propOrDefault(*this, detail::kProp<"dragMode">).tryConvert<MouseDragMode>().value_or(MouseDragMode::kAbsolute);
+}
+
+}  // namespace fyrne::gui
