@@ -12,6 +12,7 @@
 #include "fyrne/gui/detail/TransformState.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
+#include "support/TestRenderContext.h"
 
 #include <yoga/Yoga.h>
 
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace fyrne::gui::testing {
-
-// A render context whose frame time and content scale the test sets.
-class TestRenderContext final : public gfx::DummyRenderContext {
-public:
-  double frameTime() const override { return frameSeconds; }
-  float contentScale() const override { return scale; }
-
-  double frameSeconds = 0.0;
-  float scale = 1.0f;
-};
 
 // Element types of the DOM tests, beside those of ElementTreeFixture.h:
 //   "flex"   a flex container with a layouter and nothing else;
