@@ -1,8 +1,9 @@
 // The GUI's element tree against bare Yoga calls building the same shape, the DOM's update
 // against a bare Yoga layout and its idle frame against a small tree's, its event dispatch
-// against the core's event dispatcher, and a frame of prop animations against writing the same
-// values directly, and the recording of a long clipped list against a short one, in the same
-// run (counter "ratio" = ours / baseline).
+// against the core's event dispatcher, a frame of prop animations against writing the same
+// values directly, the recording of a long clipped list against a short one, and a frame of
+// rows attached to storage entities against a hand-written update loop, in the same run
+// (counter "ratio" = ours / baseline).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -54,6 +55,11 @@
 #include "fyrne/gfx/DummyRenderBackend.h"
 #include "fyrne/gfx/Mesh.h"
 #include "support/RecordingRenderContext.h"
+#include "fyrne/gui/detail/MultiAttachment.h"
+#include "fyrne/gui/detail/ElementImpl.h"
+#include "fyrne/TypeBuilder.h"
+#include "fyrne/debug/ProfilerUtil.h"
+#include "fyrne/detail/BasicStorage.h"
 #include "tinyxml2.h"
 
 namespace {
@@ -520,16 +526,19 @@ std::vector<Element> animatedCards(fyrne::gui::detail::Dom& dom, int count) {
   return cards;
 }
 
-// One frame of `count` elements that each run four prop animations (opacity, "fillColor",
-// "width" in points, "rotateZ"; long enough never to end here), against the same frame in which
-// the benchmark writes 4 x `count` values of the same types with setProp itself.
+// One frame (the DOM's whole update) of `count` elements that each run four prop animations
+// (opacity, "fillColor", "width" in points, "rotateZ"; long enough never to end here), against
+// the same frame of a second DOM in which the benchmark writes 4 x `count` values of the same
+// types with setProp itself before the update.
 void BM_AnimationFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   constexpr float kFrame = 1.0f / 60;
   bindGuiEventTypes();
-  fyrne::gui::detail::Dom dom(nullptr);
+  fyrne::gui::testing::TestRenderContext gfx;
+  fyrne::gui::detail::Dom dom(fyrne::SystemContext{}, &gfx);
+  fyrne::gui::detail::Dom writtenDom(fyrne::SystemContext{}, &gfx);
   std::vector<Element> animated = animatedCards(dom, count);
-  std::vector<Element> written = animatedCards(dom, count);
+  std::vector<Element> written = animatedCards(writtenDom, count);
   using fyrne::gui::Tween;
   for (Element& card : animated) {
     card.sequence()
@@ -541,6 +550,7 @@ void BM_AnimationFrame(benchmark::State& state) {
                  Tween::kSine);
   }
   fyrne::gui::testing::stepFrame(dom, kFrame);  // starts them
+  fyrne::gui::testing::stepFrame(writtenDom, kFrame);
 
   float value = 0;
   fyrne::bench::RatioTimer timer(state);
@@ -554,6 +564,7 @@ void BM_AnimationFrame(benchmark::State& state) {
                   card.setProp(kWidthProp, fyrne::Any(fyrne::gui::Length{10 + value, fyrne::gui::Length::Unit::kPoints}));
                   card.setProp(kRotateProp, fyrne::Any(fyrne::gui::Angle{value, fyrne::gui::Angle::Unit::kRadians}));
                 }
+                fyrne::gui::testing::stepFrame(writtenDom, kFrame);
               });
   }
   const auto* opacity = animated.front().getProp(kOpacityProp).tryGet<float>();
@@ -685,5 +696,100 @@ void BM_DomFrameAfterARowResized(benchmark::State& state) {
   YGNodeFreeRecursive(yoga);
 }
 BENCHMARK(BM_DomFrameAfterARowResized)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The record behind a task row.
+struct BenchTask {
+  int count = 0;
+  float share = 0;
+  std::string title;
+};
+struct AttachBenchModule {};
+
+// `count` task rows, each an element whose attachment follows its own entity and links the
+// three fields to props "benchCount", "benchShare" and "benchTitle", with a change handler. One
+// frame in which every entity changes "count" (`count` setField calls, then the DOM's update
+// with its state pass) against the same setField calls on entities nobody follows, followed by
+// the `count` setProp calls of a hand-written update loop.
+void BM_AttachedRowsFrame(benchmark::State& state) {
+  using fyrne::Any;
+  using fyrne::EntityId;
+  using fyrne::gui::PropId;
+  using fyrne::gui::detail::MultiAttachment;
+  const int count = static_cast<int>(state.range(0));
+  bindGuiEventTypes();
+  fyrne::TypeDb::instance().bindModule<AttachBenchModule>("attachbench", [](fyrne::TypeDb& typeDb) {
+    typeDb.registerModel<BenchTask>("BenchTask", [](fyrne::TypeBuilder<BenchTask>& t) {
+      t.bindField<&BenchTask::count>("count");
+      t.bindField<&BenchTask::share>("share");
+      t.bindField<&BenchTask::title>("title");
+    });
+  });
+  static fyrne::gui::PropType countProp, shareProp, titleProp;
+  fyrne::gui::registerPropType<int>(countProp, "benchCount");
+  fyrne::gui::registerPropType<float>(shareProp, "benchShare");
+  fyrne::gui::registerPropType<std::string>(titleProp, "benchTitle");
+  fyrne::debug::ProfilerUtil::setMainThread();
+
+  const fyrne::TypeInfo& type = fyrne::typeInfo<BenchTask>();
+  const fyrne::FieldInfo& countField = type.getField("count");
+  fyrne::EntityIdCounter counter{0};
+  fyrne::detail::BasicStorage<fyrne::detail::StorageSignalProvider, fyrne::CriticalSection> storage(&counter);
+  fyrne::gui::testing::TestRenderContext gfx;
+  fyrne::gui::detail::Dom dom(fyrne::SystemContext{.storage = &storage}, &gfx);
+  const Element list = dom.root().children().create(rowType().id);
+  std::vector<EntityId> followed;
+  std::vector<EntityId> plain;
+  std::vector<Element> written;
+  int changes = 0;
+  const auto makeTask = [&] {
+    const EntityId entity = storage.create();
+    (void)storage.assign(entity, fyrne::ComponentData<BenchTask>(BenchTask{0, 0.5f, "task"}));
+    return entity;
+  };
+  for (int i = 0; i < count; ++i) {
+    followed.push_back(makeTask());
+    Element row = list.children().create(itemType().id);
+    row.setProp(fyrne::gui::detail::kProp<"entity">, Any(followed.back()));
+    auto& attachment = fyrne::gui::detail::ElementImpl::getOrCreateState<MultiAttachment>(row);
+    attachment.connect(type.id, fyrne::gui::detail::kProp<"entity">);
+    attachment.setOnChange(type.id, [&](Element, const fyrne::EntityHandle&) { ++changes; });
+    for (auto [field, prop] : {std::pair{"count", countProp.id}, {"share", shareProp.id}, {"title", titleProp.id}}) {
+      (void)attachment.internalLink(type.getField(field), row, prop, fyrne::gui::AttachmentUndoPolicy::kDirect);
+    }
+    plain.push_back(makeTask());
+    Element hand = list.children().create(itemType().id);
+    hand.setProp(countProp.id, Any(0));
+    hand.setProp(shareProp.id, Any(0.5f));
+    hand.setProp(titleProp.id, Any(std::string("task")));
+    written.push_back(hand);
+  }
+  dom.update();
+
+  int value = 0;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    ++value;
+    timer.run(
+        [&] {
+          for (EntityId entity : followed) {
+            (void)storage.setField(entity, countField, Any(value));
+          }
+          dom.update();
+        },
+        [&] {
+          for (EntityId entity : plain) {
+            (void)storage.setField(entity, countField, Any(value));
+          }
+          for (Element& row : written) {
+            row.setProp(countProp.id, Any(value));
+          }
+        });
+  }
+  const Element first = list.children().front();
+  if (first.getProp(countProp.id) != Any(value) || changes < count) {
+    state.SkipWithError("the rows did not follow their entities");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AttachedRowsFrame)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

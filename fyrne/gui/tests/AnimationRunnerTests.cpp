@@ -5,6 +5,7 @@
 #include <fyrne/gui/Length.h>
 
 #include "fyrne/gui/detail/AnimationRunner.h"
+#include "fyrne/gui/detail/ReferenceCountState.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
 #include "support/AnimationFrame.h"
 #include "support/MotionProps.h"
@@ -30,10 +31,16 @@ using Unit = Length::Unit;
 
 class AnimationRunnerTest : public testing::PropTest {
 protected:
+  // Frames are whole DOM updates, timed through the render context.
   void SetUp() override {
     PropTest::SetUp();
+    dom = std::make_unique<detail::Dom>(SystemContext{}, &gfx);
     testing::registerMotionProps();
     e = addChild(root(), kBoxTag, "e");
+  }
+  void TearDown() override {
+    dom.reset();
+    PropTest::TearDown();
   }
 
   void step(float dt) { testing::stepFrame(*dom, dt); }
@@ -51,6 +58,7 @@ protected:
   }
   float opacity() { return prop<float>(kProp<"opacity">); }
 
+  testing::TestRenderContext gfx;
   Element e;
 };
 
@@ -210,9 +218,10 @@ TEST_F(SequenceTimingTest, AnIdleRunnerGoesInTheNextFrame) {
   stepTo(0.25f);
   EXPECT_FALSE(animating(e));
 
-  // A removed element's runner waits.
+  // A removed element's runner waits (held, as a handle would, so the DOM keeps it).
   Element detached = addChild(root(), kBoxTag, "detached");
   detached.sequence().call(record("d"));
+  registry().emplace<detail::ReferenceCountState>(detached.entity());
   detached.removeFromParent();
   stepTo(0.25f);
   EXPECT_TRUE(log.empty());

@@ -13,6 +13,7 @@
 #include "fyrne/gui/detail/TransformState.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
+#include "support/TestRenderContext.h"
 
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
@@ -39,16 +40,6 @@ private:
   std::ostringstream m_text;
   std::shared_ptr<spdlog::logger> m_logger;
   std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
-};
-
-// A render context whose frame time and content scale the test sets.
-class TestRenderContext final : public gfx::DummyRenderContext {
-public:
-  double frameTime() const override { return frameSeconds; }
-  float contentScale() const override { return scale; }
-
-  double frameSeconds = 0.0;
-  float scale = 1.0f;
 };
 
 // Element types of the DOM tests, beside those of ElementTreeFixture.h:

@@ -20,6 +20,8 @@
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/detail/GlobalTable.h"
 #include "fyrne/gui/detail/LayerState.h"
+#include "fyrne/gui/detail/MultiAttachment.h"
+#include "fyrne/gui/detail/PendingAttachmentChanges.h"
 #include "fyrne/gui/detail/PropForwarderState.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
@@ -174,6 +176,7 @@ Dom::Dom(const SystemContext& systemContext, gfx::RenderContext* gfx, std::uniqu
   context.emplace<GlobalTable>();
   context.emplace<ElementIdIndex>();
   context.emplace<StyleIndex>();
+  context.emplace<std::shared_ptr<PendingAttachmentChanges>>(std::make_shared<PendingAttachmentChanges>());
 
   const GuiEntity root = m_registry->create();
   m_registry->emplace<Tags::Removed>(root);
@@ -236,6 +239,7 @@ Element Dom::getStyle(std::string_view name, std::string_view state) {
 
 void Dom::update() {
   const auto dt = static_cast<float>(m_renderContext->frameTime());
+  MultiAttachment::applyPendingChanges(*m_registry);
   updateRenderStates();
   updateElementStates();
   updateAnimations(dt);

@@ -70,7 +70,8 @@ public:
   // The style element of a state variant ("name:state"); the base style for an empty state.
   Element getStyle(std::string_view name, std::string_view state);
 
-  // One frame: render-state signals, state changes, animations, child order, renderer states,
+  // One frame: the storage changes that reached element attachments off the main thread,
+  // render-state signals, state changes, animations, child order, renderer states,
   // layout, scroll requests and scrolling, then state, renderer and layout once more, layers,
   // renderer sizes, local transforms, tracking positioners and the collection of removed
   // elements.
