@@ -753,7 +753,12 @@ void BM_AttachedRowsFrame(benchmark::State& state) {
     attachment.connect(type.id, fyrne::gui::detail::kProp<"entity">);
     attachment.setOnChange(type.id, [&](Element, const fyrne::EntityHandle&) { ++changes; });
     for (auto [field, prop] : {std::pair{"count", countProp.id}, {"share", shareProp.id}, {"title", titleProp.id}}) {
-      (void)attachment.internalLink(type.getField(field), row, prop, fyrne::gui::AttachmentUndoPolicy::kDirect);
+      const fyrne::Result<fyrne::Nothing> linked =
+          attachment.internalLink(type.getField(field), row, prop, fyrne::gui::AttachmentUndoPolicy::kDirect);
+      if (!linked) {
+        state.SkipWithError(std::string(linked.error().message()).c_str());
+        return;
+      }
     }
     plain.push_back(makeTask());
     Element hand = list.children().create(itemType().id);
@@ -786,7 +791,10 @@ void BM_AttachedRowsFrame(benchmark::State& state) {
   }
   const Element first = list.children().front();
   if (first.getProp(countProp.id) != Any(value) || changes < count) {
-    state.SkipWithError("the rows did not follow their entities");
+    const auto* shown = first.getProp(countProp.id).tryGet<int>();
+    state.SkipWithError(fmt::format("the rows did not follow their entities ({} changes, {} shown, {} written)", changes,
+                                    shown != nullptr ? *shown : -1, value)
+                            .c_str());
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
