@@ -369,7 +369,7 @@ void MultiAttachment::onPropChanged(Element element, PropId prop) {
 void MultiAttachment::onElementStateChange(const Any& event) {
   const events::ElementStateChangeEvent* castRes = heldStateChange(event);
   FYRNE_ASSERT(castRes != nullptr, "castRes != nullptr");
-  if ((castRes->state & kStateBit) == 0) {
+  if ((castRes->changeMask & kStateBit) == 0) {
     return;
   }
   const Element target = castRes->target;
