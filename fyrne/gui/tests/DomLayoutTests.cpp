@@ -2,6 +2,7 @@
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
 #include "fyrne/gui/detail/DomNodeState.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
@@ -196,6 +197,20 @@ TEST_F(DomLayoutTest, BorderAndPaddingRectsFromTheNode) {
   dom->update();
   EXPECT_EQ(transform(box).borderRect, (Rect{{1, 2}, {200 - 3 - 1, 200 - 4 - 2}}));
   EXPECT_EQ(transform(box).paddingRect, (Rect{{10, 20}, {200 - 30 - 10, 200 - 40 - 20}}));
+}
+
+// Every change of a size prop reaches the next layout, not only the first.
+TEST_F(DomLayoutTest, EachSizePropChangeReachesTheNextLayout) {
+  Element container = row();
+  dom->setViewport({800, 600}, 1.0f);
+  dom->update();
+  Element first = child(container, 0);
+  for (const float height : {25.0f, 30.0f, 12.0f}) {
+    SCOPED_TRACE(height);
+    first.setProp(detail::kProp<"height">, Any(Length{height, Length::Unit::kPoints}));
+    dom->update();
+    EXPECT_EQ(transform(first).size.y, height);
+  }
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(RegistryHooksTest, StateChangeEventsCarryTheGatheredMaskAndWaitWhileDetac
   element.invalidateState(1);
   element.invalidateState(4);
   dom->update();
-  registry().emplace<Tags::Hovered>(element.entity());
+  registry().emplace<Tags::Activated>(element.entity());  // hover would be taken back by the pointer refresh
   dom->update();
   EXPECT_EQ(masks, (std::vector<std::uint32_t>{5, 0}));
 
