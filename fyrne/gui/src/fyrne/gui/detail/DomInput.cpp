@@ -27,7 +27,6 @@
 #include "fyrne/gui/detail/DragState.h"
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/RendererWords.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -251,8 +250,7 @@ void Dom::updateDragStart() {
     return;
   }
   const Element element{&registry, candidate};
-  const auto* held = propOrDefault(element, kProp<"dragMode">).tryGet<MouseDragMode>();
-  const MouseDragMode mode = held != nullptr ? *held : MouseDragMode::kNone;
+  const MouseDragMode mode = element.dragMode();
   if (mode == MouseDragMode::kNone) {
     return;
   }
