@@ -32,6 +32,7 @@
 #include "fyrne/gui/detail/EventSignals.h"
 #include "support/ElementTreeFixture.h"
 #include "support/GuiTypesFixture.h"
+#include "support/TypeDbFixture.h"
 
 namespace fyrne::gui {
 namespace {
@@ -67,13 +68,7 @@ TEST_F(GuiTypesTest, EventDefaultsComeFromTheFactories) {
   EXPECT_EQ(resize.scale, 1.0F);
 }
 
-std::vector<std::string_view> fieldNames(const TypeInfo& type) {
-  std::vector<std::string_view> names;
-  for (const FieldInfo* field : type.fields) {
-    names.push_back(field->name);
-  }
-  return names;
-}
+using ::fyrne::testing::fieldNames;
 
 TEST_F(GuiTypesTest, EventFieldsOwnFirstThenTheReadOnlyBase) {
   const TypeInfo& down = typeInfo<MouseDownEvent>();

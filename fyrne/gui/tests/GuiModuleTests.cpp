@@ -50,6 +50,7 @@
 #include "support/HeadlessGuiBackend.h"
 #include "support/NestedAction.h"
 #include "support/TestHost.h"
+#include "support/TypeDbFixture.h"
 
 namespace fyrne::gui {
 namespace {
@@ -64,13 +65,7 @@ std::vector<std::string_view> namesOf(const std::vector<const TypeInfo*>& types)
   return names;
 }
 
-std::vector<std::string_view> fieldNames(const TypeInfo& type) {
-  std::vector<std::string_view> names;
-  for (const FieldInfo* field : type.fields) {
-    names.push_back(field->name);
-  }
-  return names;
-}
+using ::fyrne::testing::fieldNames;
 
 const std::vector<std::string_view> kActions = {
     "OpenUrl",         "GetAppSettingsPath",   "GetUserHomePath",        "GetUserDocumentsPath", "SaveGuiConfig",

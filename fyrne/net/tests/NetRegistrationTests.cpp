@@ -25,19 +25,14 @@
 #include "fyrne/net/actions/HttpPost.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NetTestHost.h"
+#include "support/TypeDbFixture.h"
 
 namespace fyrne::net {
 namespace {
 
 using namespace actions;
 
-std::vector<std::string_view> fieldNames(const TypeInfo& type) {
-  std::vector<std::string_view> names;
-  for (const FieldInfo* field : type.fields) {
-    names.push_back(field->name);
-  }
-  return names;
-}
+using ::fyrne::testing::fieldNames;
 
 class NetRegistrationTest : public test::NetActionTest {};
 

@@ -16,12 +16,15 @@
 #include "fyrne/vfs/FileDetails.h"
 #include "fyrne/vfs/FileSortOrder.h"
 #include "fyrne/vfs/VolumeDetails.h"
+#include "support/TypeDbFixture.h"
 
 namespace fyrne::vfs {
 namespace {
 
 struct CoreTag {};
 struct VfsTag {};
+
+using ::fyrne::testing::fieldNames;
 
 // A fresh type database with the core value types and the file-system types.
 class VfsTypesTest : public ::testing::Test {
@@ -33,14 +36,6 @@ protected:
     db.bindModule<VfsTag>("vfs", [](TypeDb& typeDb) { registerValueTypes(typeDb); });
   }
   void TearDown() override { TypeDb::resetForTesting(); }
-
-  static std::vector<std::string_view> fieldNames(const TypeInfo& type) {
-    std::vector<std::string_view> names;
-    for (const FieldInfo* field : type.fields) {
-      names.push_back(field->name);
-    }
-    return names;
-  }
 };
 
 TEST_F(VfsTypesTest, FileSortOrderFromTextAcceptsNamesCaseFreeNamesAndSmallNumbers) {

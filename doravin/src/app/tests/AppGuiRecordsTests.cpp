@@ -17,6 +17,7 @@
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
 #include "support/AppTestHost.h"
+#include "support/TypeDbFixture.h"
 
 namespace qeth::app::testing {
 namespace {
@@ -24,13 +25,7 @@ namespace {
 using namespace fyrne::gui;
 using fyrne::typeInfo;
 
-std::vector<std::string_view> fieldNames(const fyrne::TypeInfo& type) {
-  std::vector<std::string_view> names;
-  for (const fyrne::FieldInfo* field : type.fields) {
-    names.push_back(field->name);
-  }
-  return names;
-}
+using ::fyrne::testing::fieldNames;
 
 // The GUI records the application uses, as the GUI module registers them, and the test
 // controls over the module.

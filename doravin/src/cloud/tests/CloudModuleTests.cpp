@@ -40,6 +40,7 @@
 #include "fyrne/net/NetModule.h"
 #include "support/EnvironmentGuard.h"
 #include "support/TestHost.h"
+#include "support/TypeDbFixture.h"
 
 namespace qeth::cloud {
 namespace {
@@ -55,13 +56,7 @@ std::vector<std::string_view> names(const std::vector<const fyrne::TypeInfo*>& t
   return result;
 }
 
-std::vector<std::string_view> fieldNames(const fyrne::TypeInfo& type) {
-  std::vector<std::string_view> result;
-  for (const fyrne::FieldInfo* field : type.fields) {
-    result.push_back(field->name);
-  }
-  return result;
-}
+using ::fyrne::testing::fieldNames;
 
 // A module named "net" that is not the net module: loading the real one then fails.
 class NetStandIn : public fyrne::Module<fyrne::StringId{"net"}> {};

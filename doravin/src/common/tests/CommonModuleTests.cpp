@@ -24,6 +24,7 @@
 #include "fyrne/TypeInfo.h"
 #include "fyrne/net/NetModule.h"
 #include "support/TestHost.h"
+#include "support/TypeDbFixture.h"
 
 namespace qeth::common {
 namespace {
@@ -31,13 +32,7 @@ namespace {
 using namespace model;
 using fyrne::typeInfo;
 
-std::vector<std::string_view> fieldNames(const fyrne::TypeInfo& type) {
-  std::vector<std::string_view> names;
-  for (const fyrne::FieldInfo* field : type.fields) {
-    names.push_back(field->name);
-  }
-  return names;
-}
+using ::fyrne::testing::fieldNames;
 
 std::vector<std::string_view> typeNames(const std::vector<const fyrne::TypeInfo*>& types) {
   std::vector<std::string_view> names;

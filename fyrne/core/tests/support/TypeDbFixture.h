@@ -4,12 +4,23 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "fyrne/Assert.h"
 #include "fyrne/CoreTypes.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/TypeInfo.h"
 
 namespace fyrne::testing {
+
+// The names of a type's fields, in their order.
+inline std::vector<std::string_view> fieldNames(const TypeInfo& type) {
+  std::vector<std::string_view> names;
+  for (const FieldInfo* field : type.fields) {
+    names.push_back(field->name);
+  }
+  return names;
+}
 
 // Stands in for the core module class in tests: its binding registers the core value types.
 struct CoreModuleTag {};
