@@ -8,7 +8,9 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_init.h>
+#include <SDL3/SDL_mouse.h>
 #include <SDL3/SDL_properties.h>
+#include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
@@ -109,7 +111,9 @@ protected:
     return static_cast<::Window>(
         SDL_GetNumberProperty(SDL_GetWindowProperties(window->sdlWindow()), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
   }
-  // Moves the X pointer to a point of the window, as a user would, and lets SDL see it.
+  // Moves the X pointer to a point of the window, as a user would, and lets SDL see it. The
+  // motion reaches SDL's queue some time after the server moved the pointer (later on a busy
+  // machine), so outside relative mode this pumps until SDL's pointer is there, for up to 5 s.
   void movePointer(int x, int y) {
     ::Window child = 0;
     int rootX = 0;
@@ -117,9 +121,18 @@ protected:
     XTranslateCoordinates(display(), xWindow(), DefaultRootWindow(display()), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(display(), -1, rootX, rootY, CurrentTime);
     XSync(display(), False);
-    for (int round = 0; round < 10; ++round) {
+    const bool relative = SDL_GetWindowRelativeMouseMode(window->sdlWindow());
+    for (int round = 0; round < (relative ? 10 : 5000); ++round) {
       pump();
+      float sdlX = 0;
+      float sdlY = 0;
+      SDL_GetMouseState(&sdlX, &sdlY);
+      if (round >= 9 && (relative || (sdlX == static_cast<float>(x) && sdlY == static_cast<float>(y)))) {
+        return;
+      }
+      SDL_Delay(1);
     }
+    ADD_FAILURE() << "SDL did not see the pointer at (" << x << ", " << y << ")";
   }
   // Where the X server has the pointer, in the window's coordinates.
   std::pair<int, int> pointer() const {
