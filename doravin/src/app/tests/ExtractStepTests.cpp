@@ -879,12 +879,14 @@ TEST_F(ExtractStepTest, KilledProcessesEndWithTheWholeArchive) {
       "expectedArchiveSize=" + std::to_string(fs::file_size(archive)),
       "settingsPath=" + m_folder.native("settings").string(), "kind=1", "variantId=" + std::to_string(kVariant),
       "versionId=" + std::to_string(kVersion)};
+  // Whole files and folders: a partial file a kill left behind becomes its whole file in the next
+  // run, which then adds nothing to a count that included the partial one.
   const auto placed = [this] {
     std::error_code error;
     std::size_t count = 0;
     for (auto it = fs::recursive_directory_iterator(content("K"), error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      ++count;
+      count += it->path().filename().string().ends_with(".part") ? 0 : 1;
     }
     return count;
   };
