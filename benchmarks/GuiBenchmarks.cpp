@@ -731,7 +731,7 @@ void BM_AttachedRowsFrame(benchmark::State& state) {
 
   const fyrne::TypeInfo& type = fyrne::typeInfo<BenchTask>();
   const fyrne::FieldInfo& countField = type.getField("count");
-  fyrne::EntityIdCounter counter{0};
+  fyrne::EntityIdCounter counter{1};  // id 0 stays the root, which an attachment never follows
   fyrne::detail::BasicStorage<fyrne::detail::StorageSignalProvider, fyrne::CriticalSection> storage(&counter);
   fyrne::gui::testing::TestRenderContext gfx;
   fyrne::gui::detail::Dom dom(fyrne::SystemContext{.storage = &storage}, &gfx);
