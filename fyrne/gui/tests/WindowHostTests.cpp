@@ -50,6 +50,7 @@
 #include "support/EventLog.h"
 #include "support/GpuFixture.h"
 #include "support/LoggerCapture.h"
+#include "support/SdlMouseButton.h"
 #include "support/TempFolder.h"
 #include "support/TypeDbFixture.h"
 #include "support/WindowScreenshot.h"
@@ -163,17 +164,7 @@ protected:
     }
   }
   void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
-  void pushButton(bool down, float x, float y) {
-    SDL_Event event{};
-    event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-    event.button.windowID = SDL_GetWindowID(sdl);
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.down = down;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    push(event);
-  }
+  void pushButton(bool down, float x, float y) { ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y)) << SDL_GetError(); }
   void pushWheel(float x, float y, float delta) {
     SDL_Event event{};
     event.type = SDL_EVENT_MOUSE_WHEEL;
