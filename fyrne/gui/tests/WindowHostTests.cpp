@@ -174,11 +174,13 @@ protected:
     event.wheel.mouse_y = y;
     push(event);
   }
-  // Queues a GUI event on the window, as the translation does, and runs a frame.
+  // Queues a GUI event on the window, as the translation does, and ticks once without taking
+  // SDL's events: the real pointer of the X server (over the window or not, as other tests'
+  // windows come and go) must not follow the test's own events.
   template <typename E>
   void deliver(E event) {
     window->eventManager().queueEvent(std::move(event));
-    frame();
+    host->system().tick();
   }
 
   Element root() { return window->dom().root(); }
