@@ -162,9 +162,6 @@ void SDL_AppQuit(void* appstate, SDL_AppResult) {
   if (app->host != nullptr) {
     app->host->system().stop();
   }
-  if (app->module != nullptr) {
-    app->module = nullptr;
-  }
   std::shared_ptr<fyrne::gfx::SDLRenderBackend> render = app->render;
   delete app;
   if (render != nullptr) {
