@@ -64,6 +64,8 @@ protected:
 
   Element box(const Element& parent, const std::string& name, Vec position, Vec size) {
     Element element = addChild(parent, kBoxTag, name);
+    // Placed by hand: no layout moves it.
+    registry().remove<detail::Tags::LayoutInvalidated>(element.entity());
     auto& state = registry().get_or_emplace<detail::TransformState>(element.entity());
     state.position = position;
     state.size = size;

@@ -14,6 +14,7 @@
 #include <fyrne/gui/actions/GetMainWindow.h>
 #include <fyrne/gui/actions/SaveGuiConfig.h>
 #include <fyrne/gui/events/AppQuitEvent.h>
+#include <fyrne/gui/events/MouseMoveEvent.h>
 #include <fyrne/script/ScriptModule.h>
 #include <fyrne/script/ScriptState.h>
 #include <fyrne/script/actions/ScriptActions.h>
@@ -162,6 +163,12 @@ TEST_F(GuiRunTest, TheCursorFollowsTheWindowWithTheMouseAndIsSetOnlyOnChange) {
   otherRoot.setProp(kCursorProp, Any(MouseCursor::kPointer));
   TestNativeWindow& one = *backend.windows[0];
   TestNativeWindow& two = *backend.windows[1];
+  // The pointer over each window hovers its root (and its body).
+  for (const Window& window : windowsMade) {
+    events::MouseMoveEvent move;
+    move.pos = {10, 10};
+    window.lock()->eventManager().queueEvent(move);
+  }
 
   struct Step {
     bool oneFocused;
@@ -294,13 +301,14 @@ TEST_F(GuiRunTest, AQuitRequestGoesToTheOpenMainWindowElseItBecomesFinal) {
   host().events().queueEvent(AppQuitEvent{});
   host().tick(2);
   EXPECT_EQ(rootLog.take(), std::vector<std::string>{"AppQuitEvent #root"});
-  EXPECT_EQ(quits, (std::vector<std::pair<bool, bool>>{{false, true}})) << "no final quit";
+  EXPECT_EQ(quits, (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}}))
+      << "no listener prevented it: the window closed and confirmed the quit";
+  EXPECT_FALSE(backend.windows[0]->isValid());
 
-  backend.windows[0]->setOpen(false);
   host().events().queueEvent(AppQuitEvent{});
   host().tick(2);
   EXPECT_TRUE(rootLog.take().empty());
-  EXPECT_EQ(quits, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}, {true, true}}));
+  EXPECT_EQ(quits, (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}, {false, true}, {true, true}}));
 }
 
 TEST_F(GuiRunTest, GarbageCollectionRunsOverTheWindowsScriptElements) {

@@ -50,7 +50,8 @@ protected:
     Result<Nothing> initialized = render->init(true);
     ASSERT_TRUE(initialized) << initialized.error().message();
     m_render = render;
-    m_backend = std::make_unique<backend::SDLGuiBackend>(render);
+    m_backend = std::make_unique<backend::SDLGuiBackend>();
+    m_backend->setRenderBackend(render);
     script::test::capture().clear();
     getLogger("gui")->set_level(spdlog::level::trace);
   }

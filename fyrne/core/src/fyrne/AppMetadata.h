@@ -12,9 +12,9 @@ namespace fyrne {
 inline constexpr std::uint32_t kAppCreatorString = 0x8519853bu;
 inline constexpr std::uint32_t kAppNameString = 0x7a9dbfe2u;
 // The version text, the reverse-domain identifier, the legal notice and the maker's web address.
-inline constexpr std::uint32_t kAppVersionString = StringId{"appVersion"};
-inline constexpr std::uint32_t kAppBundleString = StringId{"appBundle"};
-inline constexpr std::uint32_t kAppCopyrightString = StringId{"appCopyright"};
-inline constexpr std::uint32_t kAppUrlString = StringId{"appUrl"};
+inline constexpr std::uint32_t kAppVersionString = 0x73faacd3u;
+inline constexpr std::uint32_t kAppBundleString = 0x41ebda21u;
+inline constexpr std::uint32_t kAppCopyrightString = 0xf009a6d2u;
+inline constexpr std::uint32_t kAppUrlString = 0xedff72fau;
 
 }  // namespace fyrne

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fyrne/gfx/DummyRenderBackend.h"
@@ -9,7 +10,7 @@
 namespace fyrne::gui::testing {
 
 // The back end of tests that load the GUI module without a display: it makes no windows and
-// draws with the no-op render back end.
+// draws with the no-op render back end; its clipboard is a member.
 class HeadlessGuiBackend final : public GuiBackend {
 public:
   gfx::RenderBackend* renderBackend() override { return &m_render; }
@@ -17,7 +18,18 @@ public:
   Result<std::shared_ptr<NativeWindow>> createWindow(const std::string&, const WindowOptions&) override {
     return Error("Main window not available, window creation not possible");
   }
-  void setMouseCursor(MouseCursor) override {}
+  Result<std::shared_ptr<NativeWindow>> createChildWindow(const NativeWindow&, gfx::Rect<int>) override {
+    return Error("Main window not available, window creation not possible");
+  }
+  // The clipboard is a text of its own.
+  bool setClipboardText(const std::string& text) override {
+    clipboard = text;
+    return true;
+  }
+  std::optional<std::string> clipboardText() override { return clipboard; }
+  bool setMouseCursor(MouseCursor) override { return true; }
+
+  std::optional<std::string> clipboard;
 
 private:
   gfx::DummyRenderBackend m_render;

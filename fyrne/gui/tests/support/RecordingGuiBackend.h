@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,11 +124,23 @@ public:
     windows.push_back(window);
     return std::shared_ptr<NativeWindow>(window);
   }
-  void setMouseCursor(MouseCursor cursor) override { cursors.push_back(cursor); }
+  Result<std::shared_ptr<NativeWindow>> createChildWindow(const NativeWindow&, gfx::Rect<int>) override {
+    return Error("Parent window is null");
+  }
+  bool setClipboardText(const std::string& text) override {
+    clipboard = text;
+    return true;
+  }
+  std::optional<std::string> clipboardText() override { return clipboard; }
+  bool setMouseCursor(MouseCursor cursor) override {
+    cursors.push_back(cursor);
+    return true;
+  }
 
   std::shared_ptr<gfx::testing::RecordingRenderBackend> render = std::make_shared<gfx::testing::RecordingRenderBackend>();
   std::vector<std::shared_ptr<TestNativeWindow>> windows;  // in creation order
   std::vector<MouseCursor> cursors;                        // every setMouseCursor call
+  std::optional<std::string> clipboard;
 };
 
 }  // namespace fyrne::gui::testing

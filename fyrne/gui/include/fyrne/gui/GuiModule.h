@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,9 @@ public:
   // The first window the module made (also after it closed), or the empty Window while there is
   // none and after shutdown.
   Window mainWindow() const;
+  // The window the module keeps under the native window's id (also a closed one not yet
+  // removed), or the empty Window.
+  Window findWindow(std::uint32_t nativeWindowId) const;
 
 private:
   struct Pimpl;

@@ -241,6 +241,15 @@ void Element::attach(GuiEntity logicalParent, bool parentIsFlexContainer, int in
     layout.ensureContext(*this);
     layout.installDirtiedCallback();
     Element{m_registry, parentEntity}.invalidateLayout();
+    // A flex child takes no mark from the line above, so when it does not lay its children out
+    // either (the document's layers), the new child is marked as the layout root it is;
+    // otherwise it would wait until the parent's container is laid out again.
+    const auto* parentLayout = registry.try_get<YogaNodeState>(parentEntity);
+    const auto* parentLayouter = registry.try_get<ElementPrototype::Layouter>(parentEntity);
+    if (parentLayout != nullptr && parentLayout->isFlexChild &&
+        (parentLayouter == nullptr || parentLayouter->layoutChildren == nullptr)) {
+      ensureTag<Tags::LayoutInvalidated>(registry, m_entity);
+    }
   }
 
   registry.get<ElementState>(m_entity).logicalParent = logicalParent;

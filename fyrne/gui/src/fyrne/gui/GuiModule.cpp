@@ -178,7 +178,7 @@ void GuiModule::Pimpl::update() {
     }
   }
   if (cursor != m_cursor) {
-    m_guiBackend->setMouseCursor(cursor);
+    static_cast<void>(m_guiBackend->setMouseCursor(cursor));
     m_cursor = cursor;
   }
   if (const auto found = closed ? m_windows.find(*closed) : m_windows.end(); found != m_windows.end()) {
@@ -221,7 +221,7 @@ Result<Window> GuiModule::Pimpl::createWindow(const std::string& name, WindowOpt
   if (!native) {
     return native.error();
   }
-  auto window = std::make_shared<detail::DomWindow>(m_context, m_guiBackend, std::move(*native));
+  std::shared_ptr<detail::DomWindow> window = detail::DomWindow::create(m_context, m_guiBackend, std::move(*native));
   Element root = window->dom().root();
   root.setProp(kEntityProp, Any(stateEntity));
   if (m_mainWindow == nullptr) {
@@ -344,6 +344,18 @@ Result<Window> GuiModule::getOrCreateMainWindow(const std::string& name, WindowO
 
 Window GuiModule::mainWindow() const {
   return m_pimpl != nullptr && m_pimpl->m_mainWindow != nullptr ? Window(m_pimpl->m_mainWindow) : Window();
+}
+
+}  // namespace fyrne::gui
+
+namespace fyrne::gui {
+
+Window GuiModule::findWindow(std::uint32_t nativeWindowId) const {
+  if (m_pimpl == nullptr) {
+    return Window();
+  }
+  const auto found = m_pimpl->m_windows.find(nativeWindowId);
+  return found != m_pimpl->m_windows.end() ? Window(found->second) : Window();
 }
 
 }  // namespace fyrne::gui

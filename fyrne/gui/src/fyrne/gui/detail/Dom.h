@@ -108,6 +108,8 @@ public:
   void handleKeyDown(const events::KeyDownEvent& event);
   void dispatchToFocus(const events::PasteClipboardDataEvent& event);
   gfx::Vector2<float> mousePosition() const noexcept { return m_input.mousePos; }
+  // The pointer, press, click and drag state, for the window's enter and leave handling.
+  InputState& input() noexcept { return m_input; }
 
   // Draws `first` and its following siblings with their subtrees (DomRender.cpp), in the
   // coordinates of their parent's content scrolled by `parentScroll`, within `clip` (left, top,
