@@ -67,7 +67,7 @@ void registerFrameworkTags() {
       {"textinput", {.textProp = kTextProp, .setUp = &TextInputElement::create}},
       {"container", {.setUp = &ContainerElement::create}},
       {"img", {.setUp = &ImageElement::create}},
-      {"svg", {.textProp = kTextProp, .setUp = &SvgElement::create}},
+      {"svg", {.textProp = kTextProp, .setUp = &SvgElement::create, .registerProps = &SvgElement::registerTypes}},
       {"button", {.setUp = &detail::setUpButton}},
       {"list", {.setUp = &ListElement::create, .registerProps = &registerListProps}},
       {"scrollbox", {.setUp = &ScrollBoxElement::create, .registerProps = &ScrollBoxElement::registerProps}},
