@@ -2,6 +2,7 @@
 #include <fyrne/gfx/FilterParams.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/Length.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ protected:
       testing::dom_detail::bindDomTestModule(typeDb);
       gfx::registerFilterParamsTypes();
     });
+    freshDom();
+  }
+  void freshDom() {
+    dom.reset();
     dom = std::make_unique<detail::Dom>(SystemContext{}, &recording);
     dom->setViewport({100, 80}, 1.0f);
   }
@@ -54,7 +59,7 @@ protected:
     return element;
   }
   const ContainerElementRenderererState& state(const Element& element) {
-    return *dom->registry().get<ElementStateWrapper<ContainerElementRenderererState>>(element.entity()).instance;
+    return detail::ElementImpl::getOrCreateState<ContainerElementRenderererState>(element);
   }
   // The draws of one frame of the whole tree.
   std::vector<Draw> frame() {
@@ -119,7 +124,8 @@ TEST_F(ContainerElementTest, BackdropBlurPasses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blur);
-    const Element element = container({{kProp<"backgroundBlur">, Any(c.blur)},
+    freshDom();
+    container({{kProp<"backgroundBlur">, Any(c.blur)},
                                        {kProp<"fillColor">, Any(gfx::Color4<float>{1, 1, 1, c.fillAlpha})}});
     const std::vector<Draw> draws = frame();
     std::vector<float> sigmas;
@@ -128,13 +134,12 @@ TEST_F(ContainerElementTest, BackdropBlurPasses) {
         EXPECT_EQ(blur->scaleX, blur->scaleY);
         sigmas.push_back(blur->scaleX);
         // A quad over the whole window, in window coordinates.
-        EXPECT_EQ(draw.positions[2], (gfx::Vector2<float>{100, 80}));
+        EXPECT_EQ(draw.positions[2], recording.logicalSize());
       }
     }
     EXPECT_EQ(sigmas, c.sigmas);
     // The blur stays inside the outline: its stencil clip comes first.
     EXPECT_EQ(ofKind(draws, DrawKind::kStencilClip).empty(), c.sigmas.empty());
-    element.removeFromParent();
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,10 @@ using testing::kPngRgba;
 using testing::pngFile;
 using testing::solidPng;
 
-const TypeSet kImage{typeInfo<gfx::Image>().id};
-const TypeSet kTexture{typeInfo<gfx::TextureRef>().id};
-const TypeSet kBoth{typeInfo<gfx::Image>().id, typeInfo<gfx::TextureRef>().id};
+// The type sets a load asks for; the types are registered by each test's System.
+TypeSet imageType() { return TypeSet{typeInfo<gfx::Image>().id}; }
+TypeSet textureType() { return TypeSet{typeInfo<gfx::TextureRef>().id}; }
+TypeSet bothTypes() { return TypeSet{typeInfo<gfx::Image>().id, typeInfo<gfx::TextureRef>().id}; }
 
 std::string svgDocument(const std::string& width, const std::string& height, const std::string& body) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\">" + body +
@@ -101,7 +103,7 @@ TEST_F(GuiFileFormatLoadTest, ImageFilesThatDoNotLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folder.write(c.name, c.content);
-    for (const TypeSet& types : {kImage, kTexture}) {
+    for (const TypeSet& types : {imageType(), textureType()}) {
       const Result<ResourceHandle> loaded = load(c.name, types);
       ASSERT_FALSE(loaded);
       std::string expected = c.message;
@@ -120,29 +122,38 @@ TEST_F(GuiFileFormatLoadTest, AFileAboveOneGibibyteIsRefusedBeforeAnyRead) {
     ASSERT_EQ(ftruncate(fileno(file), (1LL << 30) + 1), 0);
     std::fclose(file);
   }
-  const Result<ResourceHandle> loaded = load("big.png", kImage);
+  const Result<ResourceHandle> loaded = load("big.png", imageType());
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().message(), "Not a valid image file: \"" + pathText("big.png") + "\"");
+}
+
+// In a child whose address space may grow by 1 GiB at most beyond what the test program maps
+// already: a PNG header and an SVG declaring sizes of many gigabytes decode to nothing, and
+// the child exits with 0.
+[[noreturn]] void decodeHostileHeadersWithinOneGibibyte() {
+  unsigned long long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    (void)std::fscanf(statm, "%llu", &pages);
+    std::fclose(statm);
+  }
+  const rlim_t mapped = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (1ULL << 30);
+  const rlimit limit{mapped, mapped};
+  setrlimit(RLIMIT_AS, &limit);
+  const std::string png = pngFile(100000, 100000, kPngRgba, 8, {});
+  const std::string svg = svgDocument("1e6", "1e6", "<rect width=\"1e6\" height=\"1e6\"/>");
+  const auto bytes = [](const std::string& text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  const bool refused = detail::decodeImage(bytes(png), detail::ImageCodec::kRaster).empty() &&
+                       detail::decodeImage(bytes(svg), detail::ImageCodec::kSvg).empty();
+  std::exit(refused ? 0 : 1);
 }
 
 TEST(ImageDecodingDeathTest, AHeaderDeclaringGigabytesAllocatesNothing) {
 #ifdef FYRNE_GUI_SANITIZED
   GTEST_SKIP() << "the sanitizer's allocator reports such a request itself";
 #else
-  const std::string png = pngFile(100000, 100000, kPngRgba, 8, {});
-  const std::string svg = svgDocument("1e6", "1e6", "<rect width=\"1e6\" height=\"1e6\"/>");
-  EXPECT_EXIT(
-      {
-        const rlimit limit{1ULL << 30, 1ULL << 30};
-        setrlimit(RLIMIT_AS, &limit);
-        const auto bytes = [](const std::string& text) {
-          return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        };
-        const bool refused = detail::decodeImage(bytes(png), detail::ImageCodec::kRaster).empty() &&
-                             detail::decodeImage(bytes(svg), detail::ImageCodec::kSvg).empty();
-        std::exit(refused ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(decodeHostileHeadersWithinOneGibibyte(), ::testing::ExitedWithCode(0), "");
 #endif
 }
 
@@ -183,7 +194,7 @@ TEST_F(GuiFileFormatLoadTest, DecodedPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folder.write(c.name, c.content);
-    const Result<ResourceHandle> loaded = load(c.name, kImage);
+    const Result<ResourceHandle> loaded = load(c.name, imageType());
     ASSERT_TRUE(loaded) << loaded.error().message();
     const gfx::Image decoded = image(*loaded);
     ASSERT_EQ(decoded.size, c.size);
@@ -200,7 +211,7 @@ TEST_F(GuiFileFormatLoadTest, DecodedPixels) {
 
 TEST_F(GuiFileFormatLoadTest, TexturesComeFromTheStoredImageAndFitTheBackEnd) {
   folder.write("large.png", solidPng(6000, 3000, 0x102030FF));
-  const Result<ResourceHandle> both = load("large.png", kBoth);
+  const Result<ResourceHandle> both = load("large.png", bothTypes());
   ASSERT_TRUE(both) << both.error().message();
   EXPECT_EQ(image(*both).size, (gfx::Vector2<int>{6000, 3000}));
   auto texture = storage().get<gfx::TextureRef>(both->entity());
@@ -215,10 +226,10 @@ TEST_F(GuiFileFormatLoadTest, TexturesComeFromTheStoredImageAndFitTheBackEnd) {
 
   // With the Image stored, the texture alone needs no file.
   folder.write("small.png", solidPng(3, 2, 0xFFFFFFFF));
-  ASSERT_TRUE(load("small.png", kImage));
+  ASSERT_TRUE(load("small.png", imageType()));
   std::filesystem::remove(folder.native("small.png"));
   folder.write("small.png", "");
-  const Result<ResourceHandle> again = load("small.png", kTexture);
+  const Result<ResourceHandle> again = load("small.png", textureType());
   ASSERT_TRUE(again) << again.error().message();
   auto smallTexture = storage().get<gfx::TextureRef>(again->entity());
   ASSERT_TRUE(smallTexture);
@@ -251,13 +262,13 @@ TEST_F(GuiFileFormatLoadTest, FontsFirstBecomesTheDefault) {
   const Result<ResourceHandle> second = resources().load(Path(FYRNE_GUI_TEST_INTER_FONT), TypeSet{typeInfo<gfx::FontRef>().id});
   ASSERT_TRUE(second) << second.error().message();
   EXPECT_FALSE(first->has<core::BinaryData>());
-  const gfx::FontRef firstFont = *storage().get<gfx::FontRef>(first->entity())->value();
+  gfx::FontRef firstFont = *storage().get<gfx::FontRef>(first->entity())->value();
   const gfx::FontRef secondFont = *storage().get<gfx::FontRef>(second->entity())->value();
   EXPECT_NE(firstFont.index, secondFont.index);
   // The default (index 0) resolves to the first font; the second only by its family.
   gfx::FontRef defaultFont;
   gfx::RenderBackend& render = *backend.render;
-  EXPECT_EQ(render.resolveFont(defaultFont), render.resolveFont(*const_cast<gfx::FontRef*>(&firstFont)));
+  EXPECT_EQ(render.resolveFont(defaultFont), render.resolveFont(firstFont));
   EXPECT_EQ(render.findFont("Inter").index, secondFont.index);
   EXPECT_EQ(render.findFont("DejaVu Sans").index, firstFont.index);
 }
@@ -269,8 +280,13 @@ TEST_F(GuiFileFormatLoadDeathTest, AFontLoadWithoutFontRefIsAProgrammingError) {
   folder.write("font.ttf", "x");
   const vfs::File file = vfs::NativeFileSystem::instance()->getFile(folder.path("font.ttf"));
   ResourceHandle resource = resources().acquire(folder.path("font.ttf"));
-  EXPECT_EXIT((void)FontFileFormat::info().load(nullptr, resource, file, kImage), ::testing::ExitedWithCode(1),
-              "typesToInclude.has");
+  const TypeSet images = imageType();
+  EXPECT_EXIT(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        (void)FontFileFormat::info().load(nullptr, resource, file, images);
+      },
+      ::testing::ExitedWithCode(1), "typesToInclude.has");
 }
 
 }  // namespace

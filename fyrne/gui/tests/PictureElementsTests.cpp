@@ -75,7 +75,7 @@ protected:
     log.listen<events::ResourceLoadedEvent>(element, [this](const events::GuiEvent&) { ++arrived; });
     log.listen<events::ResourceLoadErrorEvent>(element, [this](const events::GuiEvent& event) {
       ++arrived;
-      errors.push_back(static_cast<const events::ResourceLoadErrorEvent&>(event).error.message());
+      errors.emplace_back(static_cast<const events::ResourceLoadErrorEvent&>(event).error.message());
     });
     log.listen<events::ResourceUnloadedEvent>(element, [this](const events::GuiEvent&) { ++arrived; });
     return element;
@@ -133,7 +133,10 @@ TEST_F(PictureElementTest, AnImageLoadsMeasuresAndIsShared) {
                              {{kProp<"path">, Any(Path(png))}, width, height,
                               {kProp<"color">, Any(gfx::Color4<float>{1, 0, 0, 1})}});
   const auto draws = ofKind(frame(2), DrawKind::kMesh);
-  EXPECT_EQ(takeEvents(), (std::vector<std::string>{"ResourceLoadedEvent plain", "ResourceLoadedEvent tinted"}));
+  // The two loads of one path end in either order.
+  std::vector<std::string> loaded = takeEvents();
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"ResourceLoadedEvent plain", "ResourceLoadedEvent tinted"}));
   const auto measure = dom->registry().get<ElementPrototype::Layouter>(plain.entity()).measure;
   EXPECT_EQ(measure(plain, std::nullopt, false, std::nullopt, false), (Vec{300, 200}));
   EXPECT_EQ(measure(plain, 150.0f, true, std::nullopt, false), (Vec{150, 100}));
@@ -259,7 +262,7 @@ TEST_F(PictureElementTest, SvgFilesShareTheirParseAndTheirRasters) {
   };
   auto props = box(16);
   props.push_back({kProp<"path">, Any(Path(icon))});
-  const Element one = add(kTag<"svg">, "one", props);
+  Element one = add(kTag<"svg">, "one", props);
   const Element two = add(kTag<"svg">, "two", props);
   const Element big = add(kTag<"svg">, "odd", {{kProp<"path">, Any(Path(odd))}});
   const auto draws = ofKind(frame(3), DrawKind::kMesh);
@@ -293,6 +296,8 @@ TEST_F(PictureElementTest, AHugeScaleRastersWithinTheLargestTexture) {
   const Element markup = add(kTag<"svg">, "huge",
                              {{kProp<"text">, Any(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" "
                                                               "height=\"32\"><rect width=\"64\" height=\"32\"/></svg>"))},
+                              {kProp<"width">, Any(Length{64, Length::Unit::kPoints})},
+                              {kProp<"height">, Any(Length{32, Length::Unit::kPoints})},
                               {kProp<"scaleX">, Any(Length{100, Length::Unit::kPoints})},
                               {kProp<"scaleY">, Any(Length{100, Length::Unit::kPoints})}});
   (void)frame(1);

@@ -88,8 +88,13 @@ private:
 
   template <typename MeshT>
   void record(DrawKind kind, const MeshT& mesh, TextureRef texture) {
-    Draw draw{kind, static_cast<std::size_t>(mesh.vertexCount), static_cast<std::size_t>(mesh.indexCount), texture,
-              m_state.color, {}, m_state.transform};
+    Draw draw;
+    draw.kind = kind;
+    draw.vertexCount = static_cast<std::size_t>(mesh.vertexCount);
+    draw.indexCount = static_cast<std::size_t>(mesh.indexCount);
+    draw.texture = texture;
+    draw.color = m_state.color;
+    draw.transform = m_state.transform;
     for (std::size_t i = 0; i < mesh.vertexCount; ++i) {
       draw.positions.push_back(mesh.vertices[i].position);
     }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Each including file gets its own copy of the writer (the screenshot support keeps another).
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 namespace fyrne::gui::testing {

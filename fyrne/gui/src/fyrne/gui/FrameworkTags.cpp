@@ -67,7 +67,7 @@ void registerFrameworkTags() {
       {"textinput", {.textProp = kTextProp, .setUp = &TextInputElement::create}},
       {"container", {.setUp = &ContainerElement::create}},
       {"img", {.setUp = &ImageElement::create}},
-      {"svg", {.textProp = kTextProp, .setUp = &SvgElement::create, .registerProps = &SvgElement::registerTypes}},
+      {"svg", {.textProp = kTextProp, .setUp = &SvgElement::create}},
       {"button", {.setUp = &detail::setUpButton}},
       {"list", {.setUp = &ListElement::create, .registerProps = &registerListProps}},
       {"scrollbox", {.setUp = &ScrollBoxElement::create, .registerProps = &ScrollBoxElement::registerProps}},

@@ -100,6 +100,9 @@ ImageCodec imageCodecFor(std::string_view extension) noexcept {
   if (extension == "webp") {
     return ImageCodec::kWebp;
   }
+  if (extension == "tif") {
+    return ImageCodec::kNone;
+  }
   return ImageCodec::kRaster;
 }
 
@@ -109,6 +112,8 @@ gfx::Image decodeImage(std::span<const std::uint8_t> bytes, ImageCodec codec) {
       return decodeSvg(bytes);
     case ImageCodec::kWebp:
       return decodeWebp(bytes);
+    case ImageCodec::kNone:
+      return {};
     case ImageCodec::kRaster:
       break;
   }

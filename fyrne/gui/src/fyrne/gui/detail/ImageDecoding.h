@@ -11,11 +11,11 @@ namespace fyrne::gui::detail {
 // The largest width or height of a decoded picture.
 inline constexpr int kMaxImageSide = 8192;
 
-// How the bytes of an image file are decoded, chosen by its extension.
-enum class ImageCodec { kRaster, kSvg, kWebp };
+// How the bytes of an image file are decoded, chosen by its extension; kNone decodes nothing.
+enum class ImageCodec { kRaster, kSvg, kWebp, kNone };
 
-// "svg" and "webp" (compared byte for byte) have their own decoders; every other extension is
-// read as a raster file.
+// "svg" and "webp" (compared byte for byte) have their own decoders, "tif" none (there is no
+// TIFF reader, whatever the bytes hold); every other extension is read as a raster file.
 ImageCodec imageCodecFor(std::string_view extension) noexcept;
 
 // Decodes the bytes into straight R, G, B, A pixels, rows top to bottom; an empty image when the

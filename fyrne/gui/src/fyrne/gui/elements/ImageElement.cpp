@@ -58,10 +58,17 @@ void initImage(const ElementPrototype& prototype, gfx::RenderContext*) {
   texture.connect<&onTextureChanged>();
 }
 
+void cancelLoad(ImageRendererState& state) {
+  if (state.loadHandle) {
+    state.loadHandle->cancel();
+    state.loadHandle.reset();
+  }
+}
+
 // Renderer word 2: no load of the element outlives its renderer.
 void releaseImage(Element element, gfx::RenderContext*) {
-  if (auto* state = ElementImpl::getState<ImageRendererState>(element); state != nullptr && state->loadHandle) {
-    state->loadHandle->cancel();
+  if (auto* state = ElementImpl::getState<ImageRendererState>(element)) {
+    cancelLoad(*state);
   }
 }
 
@@ -89,7 +96,7 @@ void takePath(Element element, ImageRendererState& state, gfx::RenderContext& co
   state.layered = false;
   state.texture = {};
   state.textureSize = {};
-  state.loadHandle.reset();
+  cancelLoad(state);
   if (shown) {
     element.dispatchEvent(events::ResourceUnloadedEvent{});
     if (!element.isValid()) {
@@ -130,10 +137,7 @@ void takeTexture(Element element, ImageRendererState& state, gfx::RenderContext&
   const bool shown = state.texture.value != 0;
   const gfx::TextureRef texture =
       detail::propOrDefault(element, kProp<"texture">).tryConvert<gfx::TextureRef>().value_or(gfx::TextureRef{});
-  if (state.loadHandle) {
-    state.loadHandle->cancel();
-    state.loadHandle.reset();
-  }
+  cancelLoad(state);
   state.resource = {};
   const gfx::RenderBackend& backend = context.backend();
   state.texture = texture;

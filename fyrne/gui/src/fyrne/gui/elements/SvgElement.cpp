@@ -300,7 +300,7 @@ void SvgElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   prototype.setLayouter(layouter);
 }
 
-void SvgElement::registerTypes() { TypeDb::instance().registerAnonymousType<SharedSvgCanvas>(); }
+void SvgElement::registerTypes(TypeDb& db) { db.registerAnonymousType<SharedSvgCanvas>(); }
 
 ElementPrototype::Renderer SvgElement::svgRenderer() {
   ElementPrototype::Renderer renderer;

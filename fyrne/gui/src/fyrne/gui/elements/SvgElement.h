@@ -22,7 +22,8 @@
 
 namespace fyrne {
 class ResourceManager;
-}
+class TypeDb;
+}  // namespace fyrne
 namespace fyrne::gfx {
 class RenderBackend;
 class RenderContext;
@@ -80,8 +81,9 @@ struct SvgElement {
 
   // The set-up of "svg": no child slot, the SVG renderer and the picture measure.
   static void create(const ElementPrototype& prototype, detail::GuiEntity parentHint);
-  // Registers SharedSvgCanvas while "svg" is registered.
-  static void registerTypes();
+  // Registers SharedSvgCanvas as an anonymous type (with the GUI's handle types, at the GUI
+  // module's bind step, before the type database freezes).
+  static void registerTypes(TypeDb& db);
 
   static ElementPrototype::Renderer svgRenderer();
 
