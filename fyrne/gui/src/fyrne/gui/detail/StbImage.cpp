@@ -16,6 +16,11 @@
 #define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 
+// The resizer's SIMD sRGB encoder indexes its table through a pointer placed before the table's
+// start, which is undefined behaviour (the fuzz target's sanitizer reports it); the scalar
+// encoder looks the same values up in bounds. Resizing runs only for pictures above the largest
+// texture.
+#define STBIR_NO_SIMD
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb_image_resize2.h>
 
