@@ -2,8 +2,8 @@
 // against a bare Yoga layout and its idle frame against a small tree's, its event dispatch
 // against the core's event dispatcher, a frame of prop animations against writing the same
 // values directly, the recording of a long clipped list against a short one, and a frame of
-// rows attached to storage entities against a hand-written update loop, in the same run
-// (counter "ratio" = ours / baseline).
+// rows attached to storage entities against a hand-written update loop, and a frame of 500 SVG
+// icons against 500 PNG images, in the same run (counter "ratio" = ours / baseline).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -61,6 +61,17 @@
 #include "fyrne/debug/ProfilerUtil.h"
 #include "fyrne/detail/BasicStorage.h"
 #include "tinyxml2.h"
+#include "fyrne/System.h"
+#include "fyrne/gui/GuiModule.h"
+#include "fyrne/vfs/NativeFileSystem.h"
+#include "fyrne/vfs/VfsModule.h"
+#include "fyrne/vfs/VirtualFileSystem.h"
+#include "support/PictureFiles.h"
+#include "support/RecordingGuiBackend.h"
+#include "fyrne/core/CoreModule.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -801,3 +812,82 @@ void BM_AttachedRowsFrame(benchmark::State& state) {
 BENCHMARK(BM_AttachedRowsFrame)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// 500 identical 16 x 16 SVG icons drawn in one frame against 500 images showing one 16 x 16
+// PNG, each set in a DOM of its own over the GUI module's recording back end (textures in
+// memory, draws recorded): the icons share one parsed file and one raster, so a frame of them
+// should cost about what the images' frame costs. Registered last: its System freezes the type
+// database.
+void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
+  namespace gui = fyrne::gui;
+  const int count = static_cast<int>(state.range(0));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fyrne-bench-icons";
+  std::filesystem::create_directories(folder);
+  const std::string svgPath = (folder / "icon.svg").string();
+  const std::string pngPath = (folder / "icon.png").string();
+  std::ofstream(svgPath) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                            "<circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#fff\"/></svg>";
+  std::ofstream(pngPath, std::ios::binary) << gui::testing::solidPng(16, 16, 0xFFFFFFFF);
+
+  gui::testing::RecordingGuiBackend backend;
+  fyrne::System system("fyrne", true);
+  fyrne::debug::ProfilerUtil::setMainThread();
+  auto files = system.loadModule<fyrne::vfs::VfsModule>();
+  if (!files) {
+    state.SkipWithError("no vfs module");
+    return;
+  }
+  (*files)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
+  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
+    state.SkipWithError("the GUI module did not start");
+    return;
+  }
+  fyrne::gfx::testing::RecordingRenderContext iconsContext{*backend.render};
+  fyrne::gfx::testing::RecordingRenderContext imagesContext{*backend.render};
+  gui::detail::Dom icons(system.context(), &iconsContext);
+  gui::detail::Dom images(system.context(), &imagesContext);
+  const auto fill = [&](gui::detail::Dom& dom, std::string_view tag, const std::string& path) {
+    dom.setViewport({800, 600}, 1.0f);
+    const Element body = dom.root().children().target();
+    for (int i = 0; i < count; ++i) {
+      Element element = Element::create(&dom.registry(), static_cast<gui::TagId>(fyrne::StringId(tag).value));
+      element.setWidth({16, gui::Length::Unit::kPoints});
+      element.setHeight({16, gui::Length::Unit::kPoints});
+      element.setProp(fyrne::gui::detail::kProp<"path">, fyrne::Any(fyrne::Path(path)));
+      body.children().append(element);
+    }
+  };
+  fill(icons, "svg", svgPath);
+  fill(images, "img", pngPath);
+  const auto frame = [](gui::detail::Dom& dom, fyrne::gfx::testing::RecordingRenderContext& context) {
+    dom.update();
+    dom.registry().clear<fyrne::gui::detail::Tags::Rendered>();
+    dom.render(dom.root().entity(), {0, 0}, {0, 0, 800, 600});
+    return context.takeDraws().size();
+  };
+  bool loaded = false;
+  for (int tick = 0; tick < 100000 && !loaded; ++tick) {
+    system.tick();
+    loaded = frame(icons, iconsContext) == static_cast<std::size_t>(count) &&
+             frame(images, imagesContext) == static_cast<std::size_t>(count);
+  }
+  if (!loaded) {
+    state.SkipWithError("the pictures did not load");
+    return;
+  }
+  std::size_t textures = 0;
+  for (const auto& call : backend.render->takeCalls()) {
+    textures += call.kind == fyrne::gfx::testing::RecordingRenderBackend::CallKind::kCreate ? 1 : 0;
+  }
+  if (textures != 2) {
+    state.SkipWithError("the icons or the images did not share one texture");
+    return;
+  }
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run([&] { benchmark::DoNotOptimize(frame(icons, iconsContext)); },
+              [&] { benchmark::DoNotOptimize(frame(images, imagesContext)); });
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SvgIconsAgainstImagesFrame)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);

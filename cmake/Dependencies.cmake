@@ -8,6 +8,7 @@
 #   deps::sdl3 deps::curl deps::harfbuzz deps::freetype deps::boost deps::opus deps::vorbis
 #   deps::sndfile deps::fast_float deps::zip deps::zlib deps::lua deps::sol2 deps::rsvg deps::tinyxml2
 #   deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan deps::fmt deps::spdlog deps::crypto
+#   deps::webp
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(fmt 9.1 REQUIRED CONFIG)
@@ -61,6 +62,7 @@ pkg_check_modules(PC_SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile>=1.2.0)
 pkg_check_modules(PC_LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.4>=5.4.4)
 pkg_check_modules(PC_RSVG REQUIRED IMPORTED_TARGET GLOBAL librsvg-2.0>=2.54 cairo>=1.16)
 pkg_check_modules(PC_VULKAN REQUIRED IMPORTED_TARGET GLOBAL vulkan>=1.3)
+pkg_check_modules(PC_WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp>=1.2.4)
 
 fyrne_dependency(fmt fmt::fmt)
 fyrne_dependency(spdlog spdlog::spdlog)
@@ -85,4 +87,5 @@ fyrne_dependency(vorbis PkgConfig::PC_VORBIS)    # vorbisfile + vorbis + ogg
 fyrne_dependency(sndfile PkgConfig::PC_SNDFILE)
 fyrne_dependency(rsvg PkgConfig::PC_RSVG)        # librsvg + cairo
 fyrne_dependency(vulkan PkgConfig::PC_VULKAN)
+fyrne_dependency(webp PkgConfig::PC_WEBP)        # WebP image files
 

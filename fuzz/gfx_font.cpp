@@ -57,6 +57,7 @@ public:
   Vector2<int> textureSize(TextureRef) const override { return {}; }
   std::uint32_t textureLayerCount(TextureRef) const override { return 0; }
   std::int32_t textureFormat(TextureRef) const override { return kPixelFormatNone; }
+  int maxTextureSide() const override { return kMaxTextureSide; }
   RenderBackendDebugInfo debugInfo() const override { return {}; }
 
 private:

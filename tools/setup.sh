@@ -53,6 +53,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libharfbuzz-dev libfreetype-dev libboost-dev
   libopus-dev libopusfile-dev libogg-dev libvorbis-dev libsndfile1-dev libfast-float-dev
   libzip-dev zlib1g-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
+  libwebp-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
   # windows and the GPU in tests: Xvfb + lavapipe (Vulkan 1.3)
   xvfb xauth mesa-vulkan-drivers libvulkan-dev glslc spirv-tools spirv-cross

@@ -26,6 +26,7 @@
 #include <vorbis/codec.h>
 #include <vorbis/vorbisfile.h>
 #include <vulkan/vulkan.h>
+#include <webp/decode.h>
 #include <yoga/Yoga.h>
 #include <zip.h>
 
@@ -260,6 +261,11 @@ void check_stb() {
   report("stb", same && resized, "PNG write/read and stb_image_resize2");
 }
 
+void check_webp() {
+  const int version = WebPGetDecoderVersion();
+  report("webp", version >= 0x010204, fmt::format("decoder {}.{}.{}", version >> 16, (version >> 8) & 0xFF, version & 0xFF));
+}
+
 void check_yoga() {
   YGNodeRef row = YGNodeNew();
   YGNodeStyleSetFlexDirection(row, YGFlexDirectionRow);
@@ -303,6 +309,7 @@ int main() {
   check_json();
   check_miniaudio();
   check_stb();
+  check_webp();
   check_yoga();
   check_vulkan();
   report("fmt/spdlog", FMT_VERSION >= 90100 && SPDLOG_VER_MAJOR == 1 && SPDLOG_VER_MINOR >= 10,

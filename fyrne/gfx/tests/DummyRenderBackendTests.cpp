@@ -38,6 +38,7 @@ TEST(DummyRenderBackendTest, EveryOperationSucceedsWithNothing) {
   EXPECT_EQ(backend->textureSize(TextureRef{1}), (Vector2<int>{0, 0}));
   EXPECT_EQ(backend->textureLayerCount(TextureRef{1}), 0U);
   EXPECT_EQ(backend->textureFormat(TextureRef{1}), kPixelFormatNone);
+  EXPECT_EQ(backend->maxTextureSide(), 4096);
 
   const auto filter = backend->registerFilter(TypeId{1234});
   ASSERT_TRUE(filter);

@@ -173,6 +173,8 @@ TEST_F(SDLRenderBackendTest, WhiteTextureAndBlit) {
 
 TEST_F(SDLRenderBackendTest, SizeLimitsAndFormatsAreCheckedBeforeStaging) {
   init();
+  // The limit the back end answers is the one it enforces.
+  ASSERT_EQ(backend->maxTextureSide(), 4096);
   struct Case {
     Vector2<int> size;
     std::int32_t format;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fyrne/gui/detail/PropSignals.h"
+#include <fyrne/gui/detail/ElementImpl.h>
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/elements/ImageElement.h"
 #include "support/ElementTreeFixture.h"
@@ -92,7 +93,7 @@ TEST_F(ElementKindsTest, ImageMeasure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.width) + " of " + std::to_string(c.texture.x));
-    registry().get_or_emplace<ImageRendererState>(image.entity()).textureSize = c.texture;
+    gui::detail::ElementImpl::getOrCreateState<ImageRendererState>(image).textureSize = c.texture;
     const auto size = measure(image, c.width, c.widthExact, std::nullopt, false);
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->x, c.size.x);

@@ -12,7 +12,7 @@
 namespace fyrne::gfx::testing {
 
 // A back end without a device for the font tests: textures are copies in memory, and every
-// texture call is recorded. Fonts work as in the real back ends (the base's font list and
+// texture call is recorded; each filter-parameter type gets a filter id of its own. Fonts work as in the real back ends (the base's font list and
 // FreeType library).
 class RecordingRenderBackend final : public detail::BasicRenderBackend {
 public:
@@ -34,7 +34,12 @@ public:
   std::string_view name() const override { return "Recording"; }
   bool isValid() const override { return true; }
   Result<std::unique_ptr<RenderContext>> createRenderContext(SDL_Window*) override { return Error("Not supported"); }
-  Result<std::uint32_t> registerFilter(TypeId) override { return 0U; }
+  // One id per parameter type, counted from 1 in the order of the first requests.
+  Result<std::uint32_t> registerFilter(TypeId paramsType) override {
+    std::lock_guard guard(m_lock);
+    auto [it, added] = m_filters.try_emplace(paramsType, static_cast<std::uint32_t>(m_filters.size() + 1));
+    return it->second;
+  }
 
   Result<TextureRef> createTexture(const ImageDataRef& image) override {
     std::lock_guard guard(m_lock);
@@ -93,6 +98,7 @@ public:
     auto it = m_textures.find(texture.value);
     return it != m_textures.end() ? it->second.format : kPixelFormatNone;
   }
+  int maxTextureSide() const override { return kMaxTextureSide; }
   RenderBackendDebugInfo debugInfo() const override { return {}; }
 
   // The calls recorded so far, and forgets them.
@@ -116,6 +122,7 @@ private:
 
   std::uint32_t m_lastTexture = 0;
   std::map<std::uint32_t, Texture> m_textures;  // by TextureRef::value
+  std::map<TypeId, std::uint32_t> m_filters;
   std::vector<Call> m_calls;
 };
 

@@ -25,6 +25,7 @@ public:
   Vector2<int> textureSize(TextureRef) const override { return {}; }
   std::uint32_t textureLayerCount(TextureRef) const override { return 0; }
   std::int32_t textureFormat(TextureRef) const override { return kPixelFormatNone; }
+  int maxTextureSide() const override { return kMaxTextureSide; }
   Result<FontRef> loadFont(std::span<const std::uint8_t>) override { return FontRef{}; }
   void setDefaultFont(FontRef) override {}
   detail::FontEntry* resolveFont(FontRef&) override { return nullptr; }

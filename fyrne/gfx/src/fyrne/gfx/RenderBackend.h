@@ -22,6 +22,10 @@ namespace detail {
 class FontEntry;
 }
 
+// The largest width or height of a texture on the SDL back end; the other back ends answer the
+// same, so code that sizes textures behaves alike on every host.
+inline constexpr int kMaxTextureSide = 4096;
+
 // The process-wide render back end: owns the graphics device, the textures, the fonts and the
 // filters, and makes the drawing context of each window. Always owned through a shared
 // pointer: operations that hand out objects bound to the back end take a strong reference from
@@ -60,6 +64,8 @@ public:
   // 0 for a plain 2D texture.
   virtual std::uint32_t textureLayerCount(TextureRef texture) const = 0;
   virtual std::int32_t textureFormat(TextureRef texture) const = 0;
+  // The largest width or height createTexture accepts.
+  virtual int maxTextureSide() const = 0;
 
   // Fonts.
   virtual Result<FontRef> loadFont(std::span<const std::uint8_t> data) = 0;

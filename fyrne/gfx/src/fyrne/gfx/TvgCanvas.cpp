@@ -1,12 +1,11 @@
 #include "fyrne/gfx/TvgCanvas.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <vector>
 
 #include "fyrne/Logger.h"
 #include "fyrne/gfx/Image.h"
+#include "fyrne/gfx/PictureRaster.h"
 #include "fyrne/gfx/RenderBackend.h"
 
 namespace fyrne::gfx {
@@ -23,75 +22,24 @@ int roundedProduct(int size, float scale) {
   return product >= 0 && product <= kMaxSide ? static_cast<int>(product) : kMaxSide + 1;
 }
 
-// cairo's premultiplied ARGB in native byte order, converted in place to bytes R, G, B, A with
-// straight alpha; a pixel with alpha 0 becomes all zero.
-void toStraightRgba(std::vector<std::uint32_t>& pixels) {
-  for (std::uint32_t& pixel : pixels) {
-    const std::uint32_t value = pixel;
-    const std::uint32_t alpha = value >> 24;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(&pixel);
-    if (alpha == 0) {
-      pixel = 0;
-      continue;
-    }
-    const auto straight = [alpha](std::uint32_t premultiplied) {
-      return static_cast<std::uint8_t>(std::min<std::uint32_t>((premultiplied * 255 + alpha / 2) / alpha, 255));
-    };
-    bytes[0] = straight((value >> 16) & 0xFF);
-    bytes[1] = straight((value >> 8) & 0xFF);
-    bytes[2] = straight(value & 0xFF);
-    bytes[3] = static_cast<std::uint8_t>(alpha);
-  }
-}
-
 }  // namespace
 
 struct TvgCanvas::Pimpl {
-  ~Pimpl() { releaseTarget(); }
-
-  void releaseTarget() {
-    if (surface != nullptr) {
-      cairo_surface_destroy(surface);
-      surface = nullptr;
-    }
-  }
-
-  // Points a new cairo surface at the pixels; false when cairo refuses it.
+  // Sizes the raster for the pixel size; false when a side is out of range.
   bool setTarget() {
-    releaseTarget();
     if (pixelSize.x < 1 || pixelSize.y < 1 || pixelSize.x > kMaxSide || pixelSize.y > kMaxSide) {
+      raster = Image{};
       return false;
     }
-    pixels.resize(static_cast<std::size_t>(pixelSize.x) * static_cast<std::size_t>(pixelSize.y));
-    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
-                                                  pixelSize.x, pixelSize.y, pixelSize.x * 4);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      releaseTarget();
-      return false;
-    }
+    raster.format = kPixelFormatRGBA8;
+    raster.resize(pixelSize);
     return true;
   }
 
   // Clears the raster and draws every picture under the root scale transform.
   bool draw() {
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_scale(cr, static_cast<double>(scale.x), static_cast<double>(scale.y));
-    bool drawn = true;
-    for (const SvgPicture& picture : pictures) {
-      drawn = picture.draw(cr) && drawn;
-    }
-    drawn = drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
     ++rasterCount;
-    if (drawn) {
-      toStraightRgba(pixels);
-      cairo_surface_mark_dirty(surface);
-    }
-    return drawn;
+    return static_cast<bool>(drawPictures(pictures, scale, raster));
   }
 
   std::vector<SvgPicture> pictures;
@@ -101,9 +49,8 @@ struct TvgCanvas::Pimpl {
   bool layoutChanged = true;
   bool contentChanged = true;
   bool targetValid = false;
-  // Rows top to bottom; cairo's premultiplied ARGB while drawing, straight R, G, B, A bytes after.
-  std::vector<std::uint32_t> pixels;
-  cairo_surface_t* surface = nullptr;
+  // Straight R, G, B, A bytes of the last drawing.
+  Image raster;
   std::uint64_t rasterCount = 0;
 };
 
@@ -143,7 +90,7 @@ TextureRef TvgCanvas::render(RenderBackend& backend, TextureRef texture, Vector2
     }
     p.contentChanged = false;
   }
-  const ImageDataRef image{reinterpret_cast<const std::uint8_t*>(p.pixels.data()), p.pixelSize, kPixelFormatRGBA8};
+  const ImageDataRef image = p.raster.view();
   if (texture.value != 0) {
     (void)backend.updateTexture(texture, image);
     return texture;

@@ -10,6 +10,7 @@
 #include "fyrne/gui/Window.h"
 #include "fyrne/gui/detail/DragEnded.h"
 #include "fyrne/gui/detail/DragStarted.h"
+#include "fyrne/gui/elements/SvgElement.h"
 
 namespace fyrne::gui {
 
@@ -26,6 +27,8 @@ void registerGuiHandleTypes(TypeDb& db) {
   db.registerAnonymousType<gfx::Image>();
   db.registerAnonymousType<detail::DragStarted>();
   db.registerAnonymousType<detail::DragEnded>();
+  // The parsed SVG files on their resource entities.
+  SvgElement::registerTypes(db);
 }
 
 }  // namespace fyrne::gui

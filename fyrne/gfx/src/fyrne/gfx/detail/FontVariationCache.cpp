@@ -89,6 +89,9 @@ FontVariationCache::~FontVariationCache() { clear(); }
 
 Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data) {
   FYRNE_ASSERT(m_hbFace == nullptr, "m_hbFace == nullptr");
+  if (data.empty()) {
+    return Error("Font data is empty");
+  }
   if (data.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return Error("Font data is too large");
   }

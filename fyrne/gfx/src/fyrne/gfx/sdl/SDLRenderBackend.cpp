@@ -210,6 +210,8 @@ Result<std::uint32_t> SDLRenderBackend::registerFilter(TypeId paramsType) {
   return *id;
 }
 
+static_assert(SDLTextureBuffer::kMaxSide == kMaxTextureSide, "the other back ends answer the SDL back end's limit");
+
 Result<Nothing> SDLRenderBackend::validateImage(const ImageDataRef& image) const {
   // Refused before anything is staged: a too large image would stage its bytes only to fail.
   if (image.size.x > SDLTextureBuffer::kMaxSide || image.size.y > SDLTextureBuffer::kMaxSide) {

@@ -50,6 +50,7 @@ public:
   Vector2<int> textureSize(TextureRef texture) const override;
   std::uint32_t textureLayerCount(TextureRef texture) const override;
   std::int32_t textureFormat(TextureRef texture) const override;
+  int maxTextureSide() const override { return SDLTextureBuffer::kMaxSide; }
   RenderBackendDebugInfo debugInfo() const override;
 
   // Uploads the staged textures and sets up the pending filters; every item is tried once.
