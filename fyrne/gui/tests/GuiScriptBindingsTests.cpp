@@ -274,7 +274,8 @@ TEST_F(GuiScriptBindingsTest, GeometryAndColourArithmetic) {
       {"local w = Color.white w.a = 0 return tostring(w) .. ' ' .. tostring(Color.white)", "1,1,1,0 1,1,1,1"},
       {"local r = Rect(1, 2, 3, 4) r.w = 50 return r", "((1, 2), (50, 4))"},
       {"return Vec2(1, 2) == Color(1, 2, 0, 0)", "false"},
-      {"local v = Vec2(1, 2) v.x = '5'", "error: cases:2: Error decoding argument #2: The lua object can't be cast to desired type"},
+      // A setter runs under the class's newindex function, whose level has no line.
+      {"local v = Vec2(1, 2) v.x = '5'", "error: Error decoding argument #2: The lua object can't be cast to desired type"},
   });
 }
 

@@ -391,13 +391,7 @@ int runOverloadSet(lua_State* L) {
   } catch (...) {
     message = "Unknown error";
   }
-  // The position of the calling script: a property accessor runs under the class's index or
-  // newindex function, so the level above it is tried too.
   luaL_where(L, 1);
-  if (lua_rawlen(L, -1) == 0) {
-    lua_pop(L, 1);
-    luaL_where(L, 2);
-  }
   lua_pushlstring(L, message.data(), message.size());
   lua_concat(L, 2);
   return -1;
