@@ -28,6 +28,7 @@
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 #include "support/FolderFileSystem.h"
+#include "support/RecordFunction.h"
 #include "support/ScriptFixture.h"
 
 namespace fyrne::gui {
@@ -47,12 +48,6 @@ std::string dataFile(const std::string& name) {
 }
 
 // Script functions the tests give every script state before it is sealed.
-int recordLine(lua_State* L) {
-  auto* lines = static_cast<std::vector<std::string>*>(lua_touserdata(L, lua_upvalueindex(1)));
-  lines->emplace_back(luaL_checkstring(L, 1));
-  return 0;
-}
-
 int addElementType(lua_State* L) {
   lua_pushboolean(L, GuiDb::instance().addScriptElementType(luaL_checkstring(L, 1)).hasValue() ? 1 : 0);
   return 1;
@@ -71,9 +66,7 @@ protected:
     ASSERT_TRUE(host().runner().registerActionHook<actions::BindGuiScriptState>(
         [this](ActionContext*, const actions::BindGuiScriptState& action) {
           lua_State* L = action.scriptState->L();
-          lua_pushlightuserdata(L, &records);
-          lua_pushcclosure(L, &recordLine, 1);
-          lua_setglobal(L, "record");
+          testing::setRecordFunction(L, &records);
           lua_pushcfunction(L, &addElementType);
           lua_setglobal(L, "addScriptElementType");
         }));

@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <chrono>
 #include <limits>
 #include <string>
@@ -82,6 +84,41 @@ std::string describeTop(lua_State* L) {
 }
 
 using LuaValueTest = ValueTest;
+
+TEST(LuaErrorCodeTest, EveryCodeHasItsFixedNumberAndText) {
+  const std::vector<std::tuple<LuaErrorCode, int, std::string_view>> codes{
+      {LuaErrorCode::kClassNotRegistered, 1, "The class is not registered in LuaBridge"},
+      {LuaErrorCode::kStackOverflow, 2, "The lua stack has overflow"},
+      {LuaErrorCode::kInvokeFailed, 3, "The lua function invocation raised an error"},
+      {LuaErrorCode::kIntegerOverflow, 4, "The native integer can't fit inside a lua integer"},
+      {LuaErrorCode::kFloatOverflow, 5, "The native floating point can't fit inside a lua number"},
+      {LuaErrorCode::kInvalidTypeCast, 6, "The lua object can't be cast to desired type"},
+      {LuaErrorCode::kInvalidTableSizeInCast, 7, "The lua table has different size than expected"},
+      {LuaErrorCode::kYieldOutsideCoroutine, 8, "Cannot yield from a non-coroutine Lua state"},
+      {LuaErrorCode::kCoroutineFinished, 9, "The Lua coroutine has already finished execution"},
+  };
+  for (const auto& [code, number, text] : codes) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(static_cast<int>(code), number);
+    EXPECT_EQ(errorText(code), text);
+  }
+  EXPECT_EQ(errorText(LuaErrorCode::kOk), "");
+  EXPECT_EQ(errorText(static_cast<LuaErrorCode>(10)), "");
+}
+
+TEST_F(LuaValueTest, MakeLuaRefKeepsAValueNilOrNothing) {
+  const int top = lua_gettop(L);
+  const ScriptRef number = makeLuaRef(L, Any(5));
+  ASSERT_TRUE(number.valid());
+  number.push(L);
+  EXPECT_EQ(describeTop(L), "5/integer");
+  const ScriptRef nil = makeLuaRef(L, Any(std::optional<int>()));
+  EXPECT_EQ(nil.registry_index(), LUA_REFNIL) << "a reference to nil, not an empty one";
+  EXPECT_EQ(refToAny(nil, typeInfo<Any>()).hasValue(), true);
+  const ScriptRef missing = makeLuaRef(L, Any(TypeSet{typeInfo<Inner>().id}));
+  EXPECT_EQ(missing.registry_index(), LUA_NOREF) << "a value without a script form";
+  EXPECT_EQ(lua_gettop(L), top);
+}
 
 TEST_F(LuaValueTest, CoreValueTypesPushTheirValues) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "fyrne/script/LuaClassBinder.h"
 #include "fyrne/script/ReadOnly.h"
+#include "fyrne/script/Sandbox.h"
 #include "support/ScriptTestTypes.h"
 #include "support/TypeDbFixture.h"
 
@@ -152,6 +153,36 @@ TEST_F(LuaClassBinderTest, PlainClassesResolveMembersPropertiesAndOverloads) {
        "Skipped overload #2 with unmatched arity of 1 instead of 2"},
       {"return Widget() == Widget()", "false"},
   });
+}
+
+struct Tint {
+  int level = 0;
+};
+
+TEST_F(LuaClassBinderTest, StaticPropertiesAreReadOnlyAndBuildAValueOnEachRead) {
+  LuaClassBinder<Tint>(L, "Tint")
+      .addConstructors([](int level) { return Tint{level}; })
+      .addStaticFunction(
+          "make", [](int level) { return Tint{level}; }, [](int a, int b) { return Tint{a + b}; })
+      .addStaticProperty("bright", [] { return Tint{9}; })
+      .addProperty(
+          "level", [](const Tint& tint) { return tint.level; }, [](Tint& tint, int level) { tint.level = level; })
+      .closePlainly();
+  const std::vector<ChunkCase> cases{
+      {"local t = Tint.bright t.level = 1 return Tint.bright.level .. ' ' .. t.level", "9 1"},
+      {"return rawequal(Tint.bright, Tint.bright)", "false"},
+      {"return Tint.make(4).level .. ' ' .. Tint.make(4, 5).level", "4 9"},
+      {"Tint.bright = 1", "]:1: 'bright' is read-only"},
+      {"Tint.dim = 1", "no writable member 'dim'"},
+      {"return tostring(Tint.dim)", "nil"},
+      // A constructor counts its arguments without the class table.
+      {"return Tint('x')", "Error decoding argument #1: The lua object can't be cast to desired type"},
+      {"return Tint.make(1.5)", "Error decoding argument #1: The native integer can't fit inside a lua integer"},
+  };
+  expectChunks(cases);
+  sandbox(L);
+  SCOPED_TRACE("sandboxed");
+  expectChunks(cases);
 }
 
 TEST_F(LuaClassBinderTest, TheTypeIdGoesToRegisteredNamedTypesOnly) {

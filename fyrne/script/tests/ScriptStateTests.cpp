@@ -315,3 +315,43 @@ TEST_F(ScriptStateTest, AHostileModuleInASandboxedStateFindsNothingToReach) {
 
 }  // namespace
 }  // namespace fyrne::script::test
+
+namespace fyrne::script::test {
+namespace {
+
+TEST_F(ScriptStateTest, CallPredicateTakesTheTruthOfTheFirstResultAndNeverRaises) {
+  start();
+  std::unique_ptr<ScriptState> state = bindState();
+  lua_State* L = state->L();
+  struct Case {
+    std::string function;
+    std::string expected;  // "true", "false" or the start of the error
+  };
+  const std::vector<Case> cases{
+      {"function(v) return v == 4 end", "true"},
+      {"function(v) return v ~= 4 end", "false"},
+      {"function() return 0 end", "true"},
+      {"function() return '' end", "true"},
+      {"function() return nil, true end", "false"},
+      {"function() end", "error: Function returned no values but was expected to return something"},
+      {"function() error('refused') end", "error: [string \"predicate\"]:1: refused\n"},
+      {"function() error({}) end", "error: Unknown error"},
+      {"setmetatable({}, { __call = function(self, v) return v > 3 end })", "true"},
+      {"{}", "error: Ref is not callable"},
+      {"5", "error: Ref is not callable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    Result<ScriptRef> function = runScript(L, compileScript("return " + c.function), "predicate");
+    ASSERT_TRUE(function.hasValue()) << function.error().message();
+    const int top = lua_gettop(L);
+    Result<bool> result = callPredicate(*function, Any(4));
+    EXPECT_EQ(lua_gettop(L), top);
+    const std::string text = result ? (*result ? "true" : "false") : "error: " + std::string(result.error().message());
+    EXPECT_TRUE(text.starts_with(c.expected)) << text;
+  }
+  EXPECT_EQ(std::string(callPredicate(ScriptRef(), Any(4)).error().message()), "Ref is not callable");
+}
+
+}  // namespace
+}  // namespace fyrne::script::test

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "fyrne/Logger.h"
+#include "fyrne/gui/Element.h"
+#include "fyrne/gui/detail/GuiScriptBindings.h"
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
@@ -81,6 +83,16 @@ TEST_F(AppScriptTypesTest, TheApplicationsGuiEventsAndEnumsInScripts) {
       {"local e = App.Events.AssetSelectEvent:new() "
        "local ok = pcall(function() e.phase = 3 end) return tostring(ok) .. ' ' .. e.phase",
        "false 0"},
+  });
+}
+
+// The application's props in the GUI's lookup table of document script states.
+TEST_F(AppScriptTypesTest, TheApplicationsPropsInTheGuiPropsTable) {
+  fyrne::gui::detail::registerGuiScriptBindings(*m_state, fyrne::gui::Element());
+  fyrne::script::test::expectChunks(m_state->L(), {
+      {"return rawequal(Gui.Props.QethProductVersion, Gui.Props['qeth.productVersion']) and "
+       "tostring(Gui.Props.QethProductVersion)",
+       "qeth.productVersion"},
   });
 }
 

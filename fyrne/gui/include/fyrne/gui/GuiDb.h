@@ -33,6 +33,21 @@ public:
   // The registered record, or ElementType::invalid() for unknown ids.
   const ElementType& getElementType(TagId id) const;
 
+  // Calls `visit` with every prop record and with every tag record, in the order their ids
+  // were first entered.
+  template <typename Visit>
+  void forEachPropType(Visit&& visit) const {
+    for (const auto& entry : m_props) {
+      visit(*entry.second);
+    }
+  }
+  template <typename Visit>
+  void forEachElementType(Visit&& visit) const {
+    for (const auto& entry : m_tags) {
+      visit(*entry.second);
+    }
+  }
+
   // Enter the record's address under its id; a record of the same id is replaced. The record
   // must outlive the database.
   void addPropType(const PropType& type);

@@ -35,6 +35,7 @@
 #include "fyrne/gui/actions/LoadGuiConfig.h"
 #include "fyrne/gui/actions/SaveGuiConfig.h"
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/actions/ScriptActions.h"
@@ -310,6 +311,7 @@ Result<Nothing> GuiModule::prepare() {
   if (Result<script::ScriptModule*> scripts = loadModule<script::ScriptModule>(); !scripts) {
     return Error("Failed to load script module: {}", scripts.error().message());
   }
+  detail::registerScriptConverters();
   m_pimpl = std::make_shared<Pimpl>(context(), m_backend);
   return m_pimpl->prepare();
 }

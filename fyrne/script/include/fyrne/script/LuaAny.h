@@ -23,6 +23,10 @@ Result<Any> refToAny(lua_State* L, int index, const TypeInfo& type);
 // Pushes the value: nil for an empty, absent or not serialized value.
 LuaErrorCode anyToRef(lua_State* L, const Any& value);
 
+// The value as a reference in the state's registry (a value pushed as nil gives a reference to
+// nil); an empty reference when the value cannot be pushed.
+ScriptRef makeLuaRef(lua_State* L, const Any& value);
+
 // Assigns the script value to the target, which holds a value of the type wanted.
 Result<Nothing> assignFromRef(Any& target, const ScriptRef& value);
 Result<Nothing> assignFromRef(Any& target, lua_State* L, int index);

@@ -58,6 +58,19 @@ struct Overload {
 // the arity (the object or class table).
 void pushOverloads(lua_State* L, std::string name, int first, int excluded, std::vector<Overload> overloads);
 
+// "Error decoding argument #%d: %s": `position` counts the arguments of the bound function
+// from 1 (for members the object is #1; a constructor's class table is not counted).
+class ArgumentError : public ScriptError {
+public:
+  ArgumentError(int position, LuaErrorCode code);
+  int position() const noexcept { return m_position; }
+  LuaErrorCode code() const noexcept { return m_code; }
+
+private:
+  int m_position;
+  LuaErrorCode m_code;
+};
+
 [[noreturn]] void throwArgumentError(int position, LuaErrorCode code);
 
 // ---- arguments --------------------------------------------------------------------------------
@@ -301,7 +314,18 @@ Overload makeOverload(F function, int selfSlots, std::tuple<A...>*) {
   overload.check = [](lua_State* L, int first) { return checkArgs<A...>(L, first, std::index_sequence_for<A...>{}); };
   overload.call = [function = std::move(function)](lua_State* L, int first) mutable -> int {
     return [&]<std::size_t... I>(std::index_sequence<I...>) -> int {
-      std::tuple<decltype(Arg<A>::get(L, 0))...> args{Arg<A>::get(L, first + slotOffset<I, A...>())...};
+      using Args = std::tuple<decltype(Arg<A>::get(L, 0))...>;
+      // Arguments are read at their stack index; their errors count from the first argument.
+      Args args = [&]() -> Args {
+        try {
+          return Args{Arg<A>::get(L, first + slotOffset<I, A...>())...};
+        } catch (const ArgumentError& error) {
+          if (first == 1) {
+            throw;
+          }
+          throwArgumentError(error.position() - first + 1, error.code());
+        }
+      }();
       if constexpr (std::is_void_v<R>) {
         function(std::forward<decltype(Arg<A>::get(L, 0))>(std::get<I>(args))...);
         return 0;
@@ -355,7 +379,8 @@ public:
   void addIndexFallback(Overload fallback);
   void addNewIndexFallback(Overload fallback);
   void addConstructors(std::vector<Overload> overloads);
-  void addStaticFunction(std::string_view name, Overload function);
+  void addStaticFunction(std::string_view name, std::vector<Overload> overloads);
+  void addStaticProperty(std::string_view name, Overload getter);
   // Builds the wrapper machinery and the global constructor function of the script name.
   void endClass();
   // Closes the class without wrapper machinery.
@@ -476,10 +501,23 @@ public:
     return *this;
   }
 
-  // A function of the static table (called with a dot: `Name.f(...)`).
-  template <typename F>
-  LuaClassBinder& addStaticFunction(std::string_view name, F function) {
-    m_builder.addStaticFunction(name, detail::overloadOf(std::move(function), 0));
+  // A function of the static table (called with a dot: `Name.f(...)`). Several functions make
+  // an overload set, tried in this order.
+  template <typename F, typename... More>
+  LuaClassBinder& addStaticFunction(std::string_view name, F function, More... more) {
+    std::vector<detail::Overload> overloads;
+    overloads.push_back(detail::overloadOf(std::move(function), 0));
+    (overloads.push_back(detail::overloadOf(std::move(more), 0)), ...);
+    m_builder.addStaticFunction(name, std::move(overloads));
+    return *this;
+  }
+
+  // A read-only property of the static table (`Name.p`): each read calls the getter, a
+  // callable without arguments; assigning it raises "'%s' is read-only", also once the
+  // state is sandboxed.
+  template <typename G>
+  LuaClassBinder& addStaticProperty(std::string_view name, G getter) {
+    m_builder.addStaticProperty(name, detail::overloadOf(std::move(getter), 0));
     return *this;
   }
 

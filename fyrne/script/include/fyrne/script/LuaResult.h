@@ -12,14 +12,20 @@ enum class LuaErrorCode : int {
   kOk = 0,
   kClassNotRegistered = 1,
   kStackOverflow = 2,
+  kInvokeFailed = 3,
   kIntegerOverflow = 4,
   kFloatOverflow = 5,
   kInvalidTypeCast = 6,
+  kInvalidTableSizeInCast = 7,
+  kYieldOutsideCoroutine = 8,
+  kCoroutineFinished = 9,
 };
 
-// "The class is not registered in LuaBridge", "The lua stack has overflow", "The native integer
-// can't fit inside a lua integer", "The native floating point can't fit inside a lua number",
-// "The lua object can't be cast to desired type"; empty for kOk and unknown numbers.
+// "The class is not registered in LuaBridge", "The lua stack has overflow", "The lua function
+// invocation raised an error", "The native integer can't fit inside a lua integer", "The native
+// floating point can't fit inside a lua number", "The lua object can't be cast to desired type",
+// "The lua table has different size than expected", "Cannot yield from a non-coroutine Lua
+// state", "The Lua coroutine has already finished execution"; empty for kOk and unknown numbers.
 std::string_view errorText(LuaErrorCode code) noexcept;
 
 // A value read from a script, or the code of the failed read.

@@ -19,6 +19,11 @@ enum class ReadOnlyForm {
 // that is read-only already stays as it is.
 void makeReadOnly(lua_State* L, int index, ReadOnlyForm form = ReadOnlyForm::kTable);
 
+// Marks the metatable at `index` as one whose "__newindex" refuses every write with a message
+// of its own; a table with this metatable keeps that "__newindex" when it is made read-only,
+// so its writes still say why they are refused.
+void keepNewIndexWhenReadOnly(lua_State* L, int index);
+
 // Whether the value at `index` is a table made read-only by makeReadOnly.
 bool isReadOnly(lua_State* L, int index);
 

@@ -7,6 +7,7 @@
 
 #include <sol/sol.hpp>
 
+#include "fyrne/Any.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 
@@ -53,6 +54,13 @@ Result<ScriptRef> runScriptInThread(lua_State* L, std::string_view code, std::st
 // function: %s" without a name) with the error's text, "Unknown error" when it has none. Only
 // for native functions running under nativeFunction.
 ScriptRef protectedCall(lua_State* L, int argumentCount, std::optional<std::string_view> name);
+
+// Calls the function (or value with a "__call" function in its metatable) with the argument
+// and gives the truth of its first result (anything but nil and false is true). Never raises:
+// "Ref is not callable", the push error's text, the call's error text with a line break and
+// the state's stack trace ("Unknown error" without a text), "Function returned no values but
+// was expected to return something". Leaves the stack as it found it.
+Result<bool> callPredicate(const ScriptRef& function, Any argument);
 
 // Sets the metatable of a table; both references must be tables.
 bool setMetatable(const ScriptRef& table, const ScriptRef& metatable);

@@ -58,7 +58,7 @@ Result<Any> runOnState(lua_State* L, const LuaAction& action, ActionContext& con
   const int base = top + 1;  // the table below the function
   if (lua_pcall(L, 2, LUA_MULTRET, 0) != LUA_OK) {
     lua_settop(L, top);
-    return Error("The lua function invocation raised an error");
+    return Error(std::string(errorText(LuaErrorCode::kInvokeFailed)));
   }
   if (lua_gettop(L) == base) {
     lua_settop(L, top);

@@ -347,6 +347,15 @@ LuaErrorCode pushDictionary(lua_State* L, const Dictionary<Any>& dictionary) {
 
 // ---- typed conversions --------------------------------------------------------------------------
 
+ScriptRef makeLuaRef(lua_State* L, const Any& value) {
+  if (anyToRef(L, value) != LuaErrorCode::kOk) {
+    return ScriptRef();
+  }
+  ScriptRef ref(L, -1);
+  lua_pop(L, 1);
+  return ref;
+}
+
 Result<Any> refToAny(const ScriptRef& value, const TypeInfo& type) {
   lua_State* L = value.lua_state();
   if (L == nullptr || value.registry_index() == LUA_NOREF || !makeRoom(L, 1)) {

@@ -121,9 +121,9 @@ void LuaChangeBroadcaster::notify() {
     const int base = lua_gettop(L) - 1;
     std::string_view failure;
     if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
-      failure = "The lua function invocation raised an error";
+      failure = errorText(LuaErrorCode::kInvokeFailed);
     } else if (lua_gettop(L) > base) {
-      failure = "The lua table has different size than expected";
+      failure = errorText(LuaErrorCode::kInvalidTableSizeInCast);
     }
     lua_settop(L, base);
     if (!failure.empty()) {

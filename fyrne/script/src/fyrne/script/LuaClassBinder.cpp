@@ -27,6 +27,7 @@ char kNewIndexFallbackField;
 char kConstTableField;
 char kStaticField;
 char kStaticMembersField;
+char kStaticPropertiesField;
 // Registry key of the list of registered class tables.
 char kRegisteredClasses;
 
@@ -207,8 +208,32 @@ int newIndexObject(lua_State* L) {
   return luaL_error(L, "no writable member '%s'", luaL_tolstring(L, 2, nullptr));
 }
 
+// Writes to a static table: a static property is read-only, any other key names nothing
+// writable (upvalue 1 the static properties). It never writes, so a read-only view of the
+// static table keeps it.
 int refuseStaticWrite(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+    return luaL_error(L, "'%s' is read-only", luaL_tolstring(L, 2, nullptr));
+  }
   return luaL_error(L, "no writable member '%s'", luaL_tolstring(L, 2, nullptr));
+}
+
+// Reads of a static table with static properties: a static member, else the value of the
+// property's getter, else nil (upvalues: static members, static properties).
+int indexStatic(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+    return 1;
+  }
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
+    lua_call(L, 0, 1);
+    return 1;
+  }
+  lua_pushnil(L);
+  return 1;
 }
 
 // `__eq` answers false unless both operands are objects of this very class (upvalue 1 the key,
@@ -279,8 +304,12 @@ void createClass(lua_State* L, const void* key, const void* constKey, const std:
   lua_pushvalue(L, -1);
   lua_rawsetp(L, -3, &kStaticMembersField);
   lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, refuseStaticWrite);
+  lua_newtable(L);  // static properties
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, -3, &kStaticPropertiesField);
+  lua_pushcclosure(L, refuseStaticWrite, 1);
   lua_setfield(L, -2, "__newindex");
+  keepNewIndexWhenReadOnly(L, -1);
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   lua_rawsetp(L, -3, &kStaticField);
@@ -475,7 +504,7 @@ int forwardMetamethod(lua_State* L) {
   lua_pushvalue(L, object);
   const int base = lua_gettop(L) - 2;
   if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
-    return luaL_error(L, "The lua function invocation raised an error");
+    return luaL_error(L, "%s", errorText(LuaErrorCode::kInvokeFailed).data());
   }
   if (lua_gettop(L) == base) {
     return luaL_error(L, "%s", errorText(LuaErrorCode::kInvalidTypeCast).data());
@@ -596,8 +625,13 @@ bool hasClass(lua_State* L, const void* key) {
   return found;
 }
 
+ArgumentError::ArgumentError(int position, LuaErrorCode code)
+    : ScriptError(fmt::format("Error decoding argument #{}: {}", position, errorText(code))),
+      m_position(position),
+      m_code(code) {}
+
 void throwArgumentError(int position, LuaErrorCode code) {
-  throw ScriptError(fmt::format("Error decoding argument #{}: {}", position, errorText(code)));
+  throw ArgumentError(position, code);
 }
 
 void setCollectedMetatable(lua_State* L, const void* key, lua_CFunction collect) {
@@ -758,16 +792,32 @@ void ClassBuilder::addConstructors(std::vector<Overload> overloads) {
   lua_pop(L, 1);
 }
 
-void ClassBuilder::addStaticFunction(std::string_view name, Overload function) {
+void ClassBuilder::addStaticFunction(std::string_view name, std::vector<Overload> overloads) {
   lua_State* L = m_L;
   lua_getmetatable(L, m_base + 3);
   lua_rawgetp(L, -1, &kStaticMembersField);
   pushText(L, name);
-  std::vector<Overload> overloads;
-  overloads.push_back(std::move(function));
   pushOverloads(L, std::string(name), 1, 0, std::move(overloads));
   lua_rawset(L, -3);
   lua_pop(L, 2);
+}
+
+void ClassBuilder::addStaticProperty(std::string_view name, Overload getter) {
+  lua_State* L = m_L;
+  lua_getmetatable(L, m_base + 3);
+  const int metatable = lua_gettop(L);
+  lua_rawgetp(L, metatable, &kStaticPropertiesField);
+  pushText(L, name);
+  std::vector<Overload> overloads;
+  overloads.push_back(std::move(getter));
+  pushOverloads(L, std::string(name), 1, 0, std::move(overloads));
+  lua_rawset(L, -3);
+  // Reads now go through the getters as well.
+  lua_rawgetp(L, metatable, &kStaticMembersField);
+  lua_insert(L, -2);
+  lua_pushcclosure(L, indexStatic, 2);
+  lua_setfield(L, metatable, "__index");
+  lua_settop(L, metatable - 1);
 }
 
 void ClassBuilder::closePlainly() {

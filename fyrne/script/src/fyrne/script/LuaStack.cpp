@@ -9,9 +9,13 @@ std::string_view errorText(LuaErrorCode code) noexcept {
   switch (code) {
     case LuaErrorCode::kClassNotRegistered: return "The class is not registered in LuaBridge";
     case LuaErrorCode::kStackOverflow: return "The lua stack has overflow";
+    case LuaErrorCode::kInvokeFailed: return "The lua function invocation raised an error";
     case LuaErrorCode::kIntegerOverflow: return "The native integer can't fit inside a lua integer";
     case LuaErrorCode::kFloatOverflow: return "The native floating point can't fit inside a lua number";
     case LuaErrorCode::kInvalidTypeCast: return "The lua object can't be cast to desired type";
+    case LuaErrorCode::kInvalidTableSizeInCast: return "The lua table has different size than expected";
+    case LuaErrorCode::kYieldOutsideCoroutine: return "Cannot yield from a non-coroutine Lua state";
+    case LuaErrorCode::kCoroutineFinished: return "The Lua coroutine has already finished execution";
     default: return "";
   }
 }

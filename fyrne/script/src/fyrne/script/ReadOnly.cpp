@@ -20,6 +20,8 @@ char kOriginalMetatableKey;
 char kViewKey;
 // the replacement of `next`, handed out by __pairs.
 char kNextKey;
+// metatable -> true when its own __newindex refuses writes (keepNewIndexWhenReadOnly);
+char kKeepNewIndexKey;
 // Registry key of the flag that sealReadOnlyTables sets.
 char kSealedKey;
 
@@ -177,7 +179,16 @@ void pushProxyMetatable(lua_State* L, int hidden, int original) {
   }
   lua_pushvalue(L, hidden);
   lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, refuse);
+  bool keepNewIndex = false;
+  if (original != 0) {
+    keepNewIndex = lookUp(L, &kKeepNewIndexKey, original) != LUA_TNIL;
+    lua_pop(L, 1);
+  }
+  if (keepNewIndex) {
+    lua_getfield(L, original, "__newindex");
+  } else {
+    lua_pushcfunction(L, refuse);
+  }
   lua_setfield(L, -2, "__newindex");
   if (lua_getfield(L, -1, "__len") == LUA_TNIL) {
     lua_pushcfunction(L, readOnlyLength);
@@ -252,6 +263,12 @@ void makeReadOnly(lua_State* L, int index, ReadOnlyForm form) {
   lua_pushvalue(L, hidden);
   enter(L, &kHiddenKey, index);
   lua_settop(L, hidden - 1);
+}
+
+void keepNewIndexWhenReadOnly(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  lua_pushboolean(L, 1);
+  enter(L, &kKeepNewIndexKey, index);
 }
 
 void sealMetatable(lua_State* L, int index) {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "fyrne/Assert.h"
+#include "fyrne/script/LuaAny.h"
+#include "fyrne/script/LuaStack.h"
 
 namespace fyrne::script {
 
@@ -113,6 +115,42 @@ std::string stackTrace(lua_State* L, lua_State* thread, int level) {
     trace.erase(0, kTraceHeader.size());
   }
   return trace;
+}
+
+}  // namespace fyrne::script
+
+namespace fyrne::script {
+
+Result<bool> callPredicate(const ScriptRef& function, Any argument) {
+  lua_State* L = function.lua_state();
+  if (L == nullptr || function.registry_index() == LUA_NOREF || !makeRoom(L, 3)) {
+    return Error("Ref is not callable");
+  }
+  const int top = lua_gettop(L);
+  function.push(L);
+  if (!isCallable(L, -1)) {
+    lua_settop(L, top);
+    return Error("Ref is not callable");
+  }
+  if (const LuaErrorCode pushed = anyToRef(L, argument); pushed != LuaErrorCode::kOk) {
+    lua_settop(L, top);
+    return Error(std::string(errorText(pushed)));
+  }
+  if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
+    const bool hasText = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
+    const std::string text = hasText ? std::string(lua_tostring(L, -1)) : std::string();
+    lua_settop(L, top);
+    if (!hasText) {
+      return Error("Unknown error");
+    }
+    return Error("{}\n{}", text, stackTrace(L, L, 0));
+  }
+  if (lua_gettop(L) == top) {
+    return Error("Function returned no values but was expected to return something");
+  }
+  const bool truth = lua_toboolean(L, top + 1) != 0;
+  lua_settop(L, top);
+  return truth;
 }
 
 }  // namespace fyrne::script

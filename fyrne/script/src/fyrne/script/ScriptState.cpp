@@ -292,7 +292,7 @@ Result<Any> ScriptState::call(std::string_view name, ScriptRef payload) {
   std::string failure;
   Any result;
   if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
-    failure = "The lua function invocation raised an error";
+    failure = errorText(LuaErrorCode::kInvokeFailed);
   } else if (lua_gettop(L) == top) {
     failure = errorText(LuaErrorCode::kInvalidTypeCast);
   } else if (LuaResult<Any> value = readAny(L, top + 1)) {
