@@ -829,16 +829,22 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
                             "<circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#fff\"/></svg>";
   std::ofstream(pngPath, std::ios::binary) << gui::testing::solidPng(16, 16, 0xFFFFFFFF);
 
+  // The modules bind their own types: the database starts without the earlier benchmarks' ones.
+  fyrne::TypeDb::resetForTesting();
   gui::testing::RecordingGuiBackend backend;
   fyrne::System system("fyrne", true);
   fyrne::debug::ProfilerUtil::setMainThread();
+  if (!system.loadModule<fyrne::core::CoreModule>()) {
+    state.SkipWithError("no core module");
+    return;
+  }
   auto files = system.loadModule<fyrne::vfs::VfsModule>();
   if (!files) {
     state.SkipWithError("no vfs module");
     return;
   }
   (*files)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
-  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
+  if (!system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
     state.SkipWithError("the GUI module did not start");
     return;
   }
