@@ -846,19 +846,19 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
   fyrne::gfx::testing::RecordingRenderContext imagesContext{*backend.render};
   gui::detail::Dom icons(system.context(), &iconsContext);
   gui::detail::Dom images(system.context(), &imagesContext);
-  const auto fill = [&](gui::detail::Dom& dom, std::string_view tag, const std::string& path) {
+  const auto fill = [&](gui::detail::Dom& dom, gui::TagId tag, const std::string& path) {
     dom.setViewport({800, 600}, 1.0f);
     const Element body = dom.root().children().target();
     for (int i = 0; i < count; ++i) {
-      Element element = Element::create(&dom.registry(), static_cast<gui::TagId>(fyrne::StringId(tag).value));
+      Element element = Element::create(&dom.registry(), tag);
       element.setWidth({16, gui::Length::Unit::kPoints});
       element.setHeight({16, gui::Length::Unit::kPoints});
       element.setProp(fyrne::gui::detail::kProp<"path">, fyrne::Any(fyrne::Path(path)));
       body.children().append(element);
     }
   };
-  fill(icons, "svg", svgPath);
-  fill(images, "img", pngPath);
+  fill(icons, static_cast<gui::TagId>(fyrne::StringId{"svg"}.value), svgPath);
+  fill(images, static_cast<gui::TagId>(fyrne::StringId{"img"}.value), pngPath);
   const auto frame = [](gui::detail::Dom& dom, fyrne::gfx::testing::RecordingRenderContext& context) {
     dom.update();
     dom.registry().clear<fyrne::gui::detail::Tags::Rendered>();
