@@ -134,6 +134,18 @@ TEST_F(TextLayoutTest, ReplacingTextLaysItOutAgain) {
   EXPECT_EQ(layout->lines()[1].range, (TextRange{3, 5}));
 }
 
+TEST_F(TextLayoutTest, LastBoundsKeepTheLastLayoutUntilTheTextIsLaidOutAgain) {
+  auto layout = makeLayout("ab");
+  EXPECT_EQ(layout->lastBounds(), Rect<float>{});
+  const Rect<float> short_ = layout->bounds();
+  TextRange end{2, 2};
+  layout->replace("cdefgh", end);
+  EXPECT_EQ(layout->lastBounds(), short_);
+  const Rect<float> long_ = layout->bounds();
+  EXPECT_GT(long_.wh.x, short_.wh.x);
+  EXPECT_EQ(layout->lastBounds(), long_);
+}
+
 TEST_F(TextLayoutTest, ALineFeedEndsALineAndBelongsToNone) {
   auto layout = makeLayout("\n");
   const float height = layout->lineHeight();
