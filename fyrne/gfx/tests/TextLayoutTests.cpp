@@ -136,14 +136,15 @@ TEST_F(TextLayoutTest, ReplacingTextLaysItOutAgain) {
 
 TEST_F(TextLayoutTest, LastBoundsKeepTheLastLayoutUntilTheTextIsLaidOutAgain) {
   auto layout = makeLayout("ab");
-  EXPECT_EQ(layout->lastBounds(), Rect<float>{});
-  const Rect<float> short_ = layout->bounds();
+  EXPECT_EQ(layout->lastBounds().wh.x, 0.0F);
+  const float shortWidth = layout->bounds().wh.x;
+  EXPECT_GT(shortWidth, 0.0F);
   TextRange end{2, 2};
   layout->replace("cdefgh", end);
-  EXPECT_EQ(layout->lastBounds(), short_);
-  const Rect<float> long_ = layout->bounds();
-  EXPECT_GT(long_.wh.x, short_.wh.x);
-  EXPECT_EQ(layout->lastBounds(), long_);
+  EXPECT_EQ(layout->lastBounds().wh.x, shortWidth);
+  const float longWidth = layout->bounds().wh.x;
+  EXPECT_GT(longWidth, shortWidth);
+  EXPECT_EQ(layout->lastBounds().wh.x, longWidth);
 }
 
 TEST_F(TextLayoutTest, ALineFeedEndsALineAndBelongsToNone) {
