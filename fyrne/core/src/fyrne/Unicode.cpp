@@ -1,4 +1,5 @@
 #include "fyrne/Unicode.h"
+#include "fyrne/Utf8Encoding.h"
 
 #include <algorithm>
 #include <array>

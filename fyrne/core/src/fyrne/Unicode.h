@@ -42,10 +42,6 @@ std::size_t utf8PrefixLength(std::string_view text, std::size_t limit) noexcept;
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 std::u32string utf8ToUtf32(std::string_view text);
-// Writes `codePoints` as UTF-8 into `out`, which holds at least 4 bytes per code point, and
-// returns the bytes written. A surrogate or a value above U+10FFFF is written as U+FFFD (EF BF BD);
-// with `errorIndex` given, encoding stops there instead and the index of that code point is stored.
-std::size_t encodeUtf8(std::u32string_view codePoints, char* out, std::size_t* errorIndex = nullptr) noexcept;
 // Surrogate code points and values above U+10FFFF are written as U+FFFD.
 std::string utf32ToUtf8(std::u32string_view text);
 

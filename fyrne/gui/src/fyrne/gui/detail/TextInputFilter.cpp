@@ -1,6 +1,7 @@
 #include "fyrne/gui/detail/TextInputFilter.h"
 
 #include <fyrne/Unicode.h>
+#include <fyrne/Utf8Encoding.h>
 
 namespace fyrne::gui::detail {
 
