@@ -95,7 +95,7 @@ void TextElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
 
 void TextElement::attach(const ElementPrototype& prototype, gfx::RenderContext* context) {
   // A tree without a render context (headless) keeps its texts without a layout.
-  const Element& element = prototype.element();
+  Element element = prototype.element();
   if (context != nullptr) {
     ElementImpl::createState<gfx::TextLayout>(element, context);
   }
