@@ -116,7 +116,9 @@ TEST_F(TextEditorTest, KeySequences) {
       {"ctrl+shift+a does nothing", false, "abcd", {1, 1}, {key(KeyCode::kA, kCtrl | kShift, false)}, "abcd", 1, {1, 1}, 0},
       {"escape collapses at the active end", false, "abcd", {3, 1}, {key(KeyCode::kEscape)}, "abcd", 1, {1, 1}, 0},
       {"escape without a selection is not handled", false, "abcd", {2, 2}, {key(KeyCode::kEscape, 0, false)}, "abcd", 2, {2, 2}, 0},
-      {"left collapses a selection at its lower end", false, "abcd", {3, 1}, {key(KeyCode::kRight), key(KeyCode::kLeft)}, "abcd", 1, {1, 1}, 0},
+      {"left collapses a selection at its lower end", false, "abcd", {1, 3}, {key(KeyCode::kLeft)}, "abcd", 1, {1, 1}, 0},
+      {"right collapses a selection at its upper end", false, "abcd", {3, 1}, {key(KeyCode::kRight)}, "abcd", 3, {3, 3}, 0},
+      {"shift+left extends a selection", false, "abcd", {1, 3}, {key(KeyCode::kLeft, kShift)}, "abcd", 2, {1, 2}, 0},
       {"up in a single line goes to the start", false, "abcd", {2, 2}, {key(KeyCode::kUp)}, "abcd", 0, {0, 0}, 0},
       {"down in a single line goes to the end", false, "abcd", {2, 2}, {key(KeyCode::kDown)}, "abcd", 4, {4, 4}, 0},
       {"shift+down twice keeps the column", true, lines, {4, 4}, {key(KeyCode::kDown, kShift), key(KeyCode::kDown, kShift)}, lines, 14, {4, 14}, 0},
@@ -191,7 +193,7 @@ TEST_F(TextEditorTest, UndoAndRedoRestoreTextAndSelection) {
   EXPECT_TRUE(editor->handleKey(KeyCode::kZ, KeyModifierState{kCtrl}));
   EXPECT_TRUE(editor->handleKey(KeyCode::kZ, KeyModifierState{kCtrl | kShift}));
   EXPECT_EQ(editor->text(), "hXlo");
-  EXPECT_EQ(textChanges, 4);
+  EXPECT_EQ(textChanges, 5);
 
   // setText while recording is undone as a whole.
   editor->setText("other");
