@@ -1,6 +1,7 @@
 #include <fyrne/StringId.h>
 #include <fyrne/System.h>
 #include <fyrne/gfx/TextLayout.h>
+#include <fyrne/gfx/detail/FontVariation.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/Length.h>
@@ -121,16 +122,18 @@ TEST_F(TextElementTest, FontSizeAndLineHeightReachTheLayout) {
   Element element = add({text("Hg")});
   (void)frame();
   const float natural = layoutOf(element).lineHeight();
-  ASSERT_GT(natural, 0.0f);
+  ASSERT_NE(layoutOf(element).fontVariation(), nullptr);
+  // A factor multiplies the font's own line height before the rounding to device pixels.
+  const float onePointFive = std::round(layoutOf(element).fontVariation()->lineHeight() * 1.5f);
   struct Case {
     Length length;
     float expected;
   };
   const Case cases[] = {
       {{24, Length::Unit::kPoints}, 24.0f},
-      {{150, Length::Unit::kPercentage}, std::round(natural * 1.5f)},
+      {{150, Length::Unit::kPercentage}, onePointFive},
       {{0, Length::Unit::kAuto}, natural},
-      {{150, Length::Unit::kPercentage}, std::round(natural * 1.5f)},
+      {{150, Length::Unit::kPercentage}, onePointFive},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
