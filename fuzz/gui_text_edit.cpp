@@ -6,16 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
+#include <algorithm>
 #include <vector>
 
 #include "Check.h"
 #include "fyrne/Unicode.h"
 #include "fyrne/gui/detail/TextEditor.h"
-#include "support/RecordingRenderBackend.h"
+#include "DejaVuBackend.h"
 #include "support/RecordingRenderContext.h"
 
 namespace {
@@ -50,10 +49,7 @@ void checkState(TextEditor& editor) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_backend = std::make_shared<fyrne::gfx::testing::RecordingRenderBackend>();
-  std::ifstream in(FYRNE_TEST_FONT_DEJAVU_SANS, std::ios::binary);
-  const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  (void)g_backend->loadFont(font);
+  g_backend = fuzzing::dejaVuBackend();
   return 0;
 }
 
