@@ -2,8 +2,9 @@
 // against a bare Yoga layout and its idle frame against a small tree's, its event dispatch
 // against the core's event dispatcher, a frame of prop animations against writing the same
 // values directly, the recording of a long clipped list against a short one, and a frame of
-// rows attached to storage entities against a hand-written update loop, and a frame of 500 SVG
-// icons against 500 PNG images, in the same run (counter "ratio" = ours / baseline).
+// rows attached to storage entities against a hand-written update loop, a frame of 500 SVG
+// icons against 500 PNG images, and a keystroke and a caret move in 100 KB of edited text
+// against shaping that text, in the same run (counter "ratio" = ours / baseline).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -69,6 +70,10 @@
 #include "support/PictureFiles.h"
 #include "support/RecordingGuiBackend.h"
 #include "fyrne/core/CoreModule.h"
+#include "fyrne/gfx/detail/FontVariation.h"
+#include "fyrne/gui/detail/TextEditor.h"
+
+#include <hb.h>
 
 #include <filesystem>
 #include <fstream>
@@ -897,3 +902,69 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SvgIconsAgainstImagesFrame)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A keystroke in the middle of 100 KB of multiline text held by the editing model (history
+// recording on), with the frame that lays the text out again and draws the visible lines, and
+// a Down key with its frame, each against bare hb_shape of the same text in the same font.
+void editingFrameAgainstShaping(benchmark::State& state, bool typing) {
+  std::ifstream in(FYRNE_BENCH_FONT_DEJAVU_SANS, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto backend = std::make_shared<fyrne::gfx::testing::RecordingRenderBackend>();
+  auto font = backend->loadFont(bytes);
+  if (!font) {
+    state.SkipWithError("font not loaded");
+    return;
+  }
+  fyrne::gfx::testing::RecordingRenderContext context(*backend);
+  fyrne::gui::detail::TextEditor editor(&context);
+  editor.layout().setFont(*font);
+  editor.layout().setFontSize(14.0F);
+  editor.setMultiline(true);
+  editor.m_viewSize = {800.0F, 600.0F};
+  editor.m_history.m_recording = true;
+  editor.m_history.m_byteBudget = 65536;
+  std::string text;
+  const std::string line = "The quick brown fox jumps over the lazy dog, then naps under the old oak tree.\n";
+  while (text.size() < 100 * 1024) {
+    text += line;
+  }
+  editor.setText(text);
+  editor.setCaret(text.size() / 2);
+  editor.collapseSelection();
+  const auto frame = [&] {
+    const fyrne::gfx::Rect<float> caret = editor.layout().caretRect(editor.caret(), 1.0F);
+    editor.render({{0.0F, caret.xy.y - 300.0F}, {800.0F, 600.0F}});
+    benchmark::DoNotOptimize(context.takeDraws().size());
+  };
+  frame();
+  hb_font_t* hbFont = editor.layout().fontVariation()->hbFont();
+  hb_buffer_t* buffer = hb_buffer_create();
+  bool down = true;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run(
+        [&] {
+          if (typing) {
+            editor.insertText("x");
+          } else {
+            editor.handleKey(down ? fyrne::gui::KeyCode::kDown : fyrne::gui::KeyCode::kUp, {});
+            down = !down;
+          }
+          frame();
+        },
+        [&] {
+          hb_buffer_clear_contents(buffer);
+          hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, -1);
+          hb_buffer_guess_segment_properties(buffer);
+          hb_shape(hbFont, buffer, nullptr, 0);
+          benchmark::DoNotOptimize(hb_buffer_get_length(buffer));
+        });
+  }
+  hb_buffer_destroy(buffer);
+}
+
+void BM_TextEditKeystrokeAgainstShaping(benchmark::State& state) { editingFrameAgainstShaping(state, true); }
+BENCHMARK(BM_TextEditKeystrokeAgainstShaping)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_TextEditCaretDownAgainstShaping(benchmark::State& state) { editingFrameAgainstShaping(state, false); }
+BENCHMARK(BM_TextEditCaretDownAgainstShaping)->UseManualTime()->Unit(benchmark::kMillisecond);

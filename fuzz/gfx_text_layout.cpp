@@ -8,13 +8,9 @@
 #include <memory>
 #include <span>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "SplitInput.h"
 #include "fyrne/gfx/TextLayout.h"
-#include "support/RecordingRenderBackend.h"
+#include "DejaVuBackend.h"
 #include "support/RecordingRenderContext.h"
 
 namespace {
@@ -24,10 +20,7 @@ std::shared_ptr<fyrne::gfx::testing::RecordingRenderBackend> g_backend;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_backend = std::make_shared<fyrne::gfx::testing::RecordingRenderBackend>();
-  std::ifstream in(FYRNE_TEST_FONT_DEJAVU_SANS, std::ios::binary);
-  const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  (void)g_backend->loadFont(font);
+  g_backend = fuzzing::dejaVuBackend();
   return 0;
 }
 

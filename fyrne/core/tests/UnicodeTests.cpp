@@ -1,4 +1,5 @@
 #include "fyrne/Unicode.h"
+#include "fyrne/Utf8Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -108,6 +110,33 @@ TEST(UnicodeTests, Utf16AndUtf32ConversionsReplaceWhatCannotBeEncoded) {
   EXPECT_EQ(utf32ToUtf8(std::u32string{0xD800, 0x110000, U'a'}), "\xEF\xBF\xBD\xEF\xBF\xBD" "a");
   const std::u32string all = {0x24, 0xA2, 0x20AC, 0x10348, 0x10FFFF};
   EXPECT_EQ(utf8ToUtf32(utf32ToUtf8(all)), all);
+}
+
+TEST(UnicodeTests, EncodeUtf8WritesEachLengthAndStopsAtTheErrorIndexWhenAsked) {
+  struct Case {
+    std::u32string codePoints;
+    std::string replaced;            // without an error index
+    std::string stopped;             // with one: the bytes before the offending code point
+    std::optional<std::size_t> index;
+  };
+  const Case cases[] = {
+      {{0x24, 0xA2, 0x20AC, 0x10348}, "$\xC2\xA2\xE2\x82\xAC\xF0\x90\x8D\x88", "$\xC2\xA2\xE2\x82\xAC\xF0\x90\x8D\x88", {}},
+      {{0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF},
+       "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", {}},
+      {{U'a', 0xD800, U'b'}, "a\xEF\xBF\xBD" "b", "a", 1},
+      {{U'a', U'b', 0xDFFF}, "ab\xEF\xBF\xBD", "ab", 2},
+      {{0x110000, U'a'}, "\xEF\xBF\xBD" "a", "", 0},
+      {{U'x', 0xFFFFFFFF}, "x\xEF\xBF\xBD", "x", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    std::string out(c.codePoints.size() * 4, '\0');
+    EXPECT_EQ(std::string(out.data(), encodeUtf8(c.codePoints, out.data())), c.replaced);
+    std::size_t index = 12345;
+    EXPECT_EQ(std::string(out.data(), encodeUtf8(c.codePoints, out.data(), &index)), c.stopped);
+    EXPECT_EQ(index, c.index.value_or(12345));
+  }
 }
 
 // ---- Normalization Form C -------------------------------------------------------------------

@@ -134,6 +134,19 @@ TEST_F(TextLayoutTest, ReplacingTextLaysItOutAgain) {
   EXPECT_EQ(layout->lines()[1].range, (TextRange{3, 5}));
 }
 
+TEST_F(TextLayoutTest, LastBoundsKeepTheLastLayoutUntilTheTextIsLaidOutAgain) {
+  auto layout = makeLayout("ab");
+  EXPECT_EQ(layout->lastBounds().wh.x, 0.0F);
+  const float shortWidth = layout->bounds().wh.x;
+  EXPECT_GT(shortWidth, 0.0F);
+  TextRange end{2, 2};
+  layout->replace("cdefgh", end);
+  EXPECT_EQ(layout->lastBounds().wh.x, shortWidth);
+  const float longWidth = layout->bounds().wh.x;
+  EXPECT_GT(longWidth, shortWidth);
+  EXPECT_EQ(layout->lastBounds().wh.x, longWidth);
+}
+
 TEST_F(TextLayoutTest, ALineFeedEndsALineAndBelongsToNone) {
   auto layout = makeLayout("\n");
   const float height = layout->lineHeight();

@@ -1,4 +1,5 @@
 #include "fyrne/Unicode.h"
+#include "fyrne/Utf8Encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -50,24 +51,8 @@ void releaseSpare(std::string& out) { out.shrink_to_fit(); }
 
 // Appends the UTF-8 form of `cp`; surrogates and values above U+10FFFF become U+FFFD.
 void appendUtf8(std::string& out, char32_t cp) {
-  if (isSurrogate(cp) || cp > kMaxCodePoint) {
-    cp = kReplacementCharacter;
-  }
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, encodeUtf8(std::u32string_view(&cp, 1), bytes));
 }
 
 // Walks a text code point by code point.
@@ -410,12 +395,41 @@ std::u32string utf8ToUtf32(std::string_view text) {
   return out;
 }
 
+std::size_t encodeUtf8(std::u32string_view codePoints, char* out, std::size_t* errorIndex) noexcept {
+  char* p = out;
+  for (std::size_t i = 0; i < codePoints.size(); ++i) {
+    char32_t cp = codePoints[i];
+    if (isSurrogate(cp) || cp > kMaxCodePoint) {
+      if (errorIndex != nullptr) {
+        *errorIndex = i;
+        break;
+      }
+      cp = kReplacementCharacter;
+    }
+    if (cp < 0x80) {
+      *p++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (cp >> 18));
+      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
 std::string utf32ToUtf8(std::u32string_view text) {
   std::string out;
   reserveWorstCase(out, text.size(), 4);
-  for (char32_t cp : text) {
-    appendUtf8(out, cp);
-  }
+  out.resize(text.size() * 4);
+  out.resize(encodeUtf8(text, out.data()));
   releaseSpare(out);
   return out;
 }

@@ -685,7 +685,7 @@ TextRange TextLayout::lineRange(std::size_t offset) {
 
 Rect<float> TextLayout::bounds() {
   update();
-  return m_lines.empty() ? Rect<float>{} : m_bounds;
+  return lastBounds();
 }
 
 const std::vector<TextLayout::Line>& TextLayout::lines() {

@@ -140,6 +140,9 @@ public:
   TextRange lineRange(std::size_t offset);
   // The union of the line rectangles, snapped to 0.1.
   Rect<float> bounds();
+  // The bounds of the last layout as they stand, without laying out again (empty before the
+  // first layout or without lines).
+  Rect<float> lastBounds() const noexcept { return m_lines.empty() ? Rect<float>{} : m_bounds; }
   // The size under flexbox constraints, rounded to whole units. Leaves the wrap mode and the
   // maximum width as they were.
   Vector2<float> measure(std::optional<float> width, bool widthExact, std::optional<float> height, bool heightExact);

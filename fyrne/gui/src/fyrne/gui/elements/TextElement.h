@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fyrne/gfx/Rect.h>
+#include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/detail/GuiEntity.h>
 
@@ -11,27 +13,38 @@ class ResourceManager;
 }
 namespace fyrne::gfx {
 class RenderContext;
-}
+class TextLayout;
+}  // namespace fyrne::gfx
 
 namespace fyrne::gui {
 
-// The element kind of the tag "text": a text laid out in its box.
+// The element kind of the tag "text": one string laid out by a gfx::TextLayout (the element's
+// state), aligned in its box, reporting in "textHasOverflow" whether it is wider than its box.
 struct TextElement {
+  // Bits of Tags::RendererStateInvalidated: the text and its layout settings, and the colour.
+  static constexpr std::uint32_t kLayoutChanged = 1u;
+  static constexpr std::uint32_t kColorChanged = 2u;
+
   // The set-up of "text": no child slot, the text renderer and the text layouter. An invalid
   // prototype is a programming error.
   static void create(const ElementPrototype& prototype, detail::GuiEntity parentHint);
 
-  // Renderer words 1, 3, 4 and 5; they come with text on screen.
-  static void init(const ElementPrototype& prototype, gfx::RenderContext* context);
+  // Renderer words 1, 3, 4 and 5.
+  static void attach(const ElementPrototype& prototype, gfx::RenderContext* context);
   static void updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager* resources);
-  static void resize(Element element, gfx::RenderContext* context);
-  static void draw(Element element, gfx::RenderContext* context);
+  static void resize(Element element, gfx::Vector2<float> size, gfx::RenderContext* context);
+  static void draw(Element element, gfx::Vector2<float> size, gfx::Rect<float> visible, gfx::RenderContext* context);
 
-  // The layout functions; they come with text on screen.
+  // The layout callbacks: the text's size (none when no element supplies "text"), the first
+  // baseline (the font's ascender), the content bounds and the overflow check after a layout.
   static std::optional<gfx::Vector2<float>> measure(Element element, std::optional<float> width, bool widthExact,
                                                    std::optional<float> height, bool heightExact);
   static float baseline(Element element, float width, float height);
-  static void layoutChildren(Element element, std::uint32_t changes);
+  static gfx::Rect<float> contentBounds(Element element, gfx::Vector2<float> size);
+  static void layoutChanged(Element element, std::uint32_t changes);
+
+  // Whether the laid-out text is wider than a maximum width above 0, from the last layout.
+  static bool hasOverflow(const gfx::TextLayout& layout);
 };
 
 }  // namespace fyrne::gui

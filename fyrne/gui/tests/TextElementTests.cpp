@@ -1,0 +1,215 @@
+#include <fyrne/StringId.h>
+#include <fyrne/System.h>
+#include <fyrne/gfx/TextLayout.h>
+#include <fyrne/gfx/detail/FontVariation.h>
+#include <fyrne/gui/Element.h>
+#include <fyrne/gui/GuiEnums.h>
+#include <fyrne/gui/Length.h>
+#include <fyrne/gui/detail/ElementImpl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/elements/TextElement.h"
+#include "support/GuiActionFixture.h"
+#include "support/RecordingGuiBackend.h"
+#include "support/RecordingRenderContext.h"
+
+namespace fyrne::gui {
+namespace {
+
+using Draw = gfx::testing::RecordingRenderContext::Draw;
+using DrawKind = gfx::testing::RecordingRenderContext::DrawKind;
+using Vec = gfx::Vector2<float>;
+template <StringId Name>
+constexpr auto kProp = static_cast<PropId>(Name.value);
+template <StringId Name>
+constexpr auto kTag = static_cast<TagId>(Name.value);
+
+std::vector<std::uint8_t> readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Text elements in a DOM of the started GUI module on the recording back end with DejaVu Sans as
+// its default font, drawn on the recording context.
+class TextElementTest : public testing::GuiModuleTest {
+protected:
+  void SetUp() override {
+    GuiModuleTest::SetUp();
+    dejaVu = readFile(FYRNE_GUI_TEST_FONT);
+    ASSERT_TRUE(backend.render->loadFont(dejaVu));
+    ASSERT_NE(loadGui(backend), nullptr);
+    ASSERT_TRUE(host().system().start());
+    dom = std::make_unique<detail::Dom>(host().system().context(), &recording);
+    dom->setViewport({400, 300}, 1.0f);
+  }
+  void TearDown() override {
+    dom.reset();
+    GuiModuleTest::TearDown();
+  }
+
+  Element add(const std::vector<std::pair<PropId, Any>>& props) {
+    Element element = Element::create(&dom->registry(), kTag<"text">);
+    for (const auto& [prop, value] : props) {
+      element.setProp(prop, value);
+    }
+    dom->root().children().target().children().append(element);
+    return element;
+  }
+  std::vector<Draw> frame() {
+    dom->update();
+    (void)recording.takeDraws();
+    dom->render(dom->root().entity(), {0, 0}, {0, 0, 400, 300});
+    return recording.takeDraws();
+  }
+  static gfx::TextLayout& layoutOf(const Element& element) {
+    gfx::TextLayout* layout = detail::ElementImpl::getState<gfx::TextLayout>(element);
+    if (layout == nullptr) {
+      throw std::runtime_error("no text layout");
+    }
+    return *layout;
+  }
+  std::optional<Vec> measure(const Element& element) {
+    return dom->registry().get<ElementPrototype::Layouter>(element.entity()).measure(element, std::nullopt, false,
+                                                                                      std::nullopt, false);
+  }
+  static std::vector<Draw> glyphs(const std::vector<Draw>& draws) {
+    std::vector<Draw> kept;
+    for (const Draw& draw : draws) {
+      if (draw.kind == DrawKind::kGlyphMesh) {
+        kept.push_back(draw);
+      }
+    }
+    return kept;
+  }
+  static std::pair<PropId, Any> width(float points) { return {kProp<"width">, Any(Length{points, Length::Unit::kPoints})}; }
+  static std::pair<PropId, Any> text(const char* value) { return {kProp<"text">, Any(std::string(value))}; }
+
+  std::vector<std::uint8_t> dejaVu;
+  testing::RecordingGuiBackend backend;
+  gfx::testing::RecordingRenderContext recording{*backend.render};
+  std::unique_ptr<detail::Dom> dom;
+};
+
+TEST_F(TextElementTest, OnlyATextSuppliedByAnElementIsMeasured) {
+  const Element none = add({});
+  const Element given = add({text("Hello")});
+  (void)frame();
+  EXPECT_EQ(measure(none), std::nullopt);
+  const std::optional<Vec> size = measure(given);
+  ASSERT_TRUE(size);
+  EXPECT_GT(size->x, 0.0f);
+  EXPECT_GT(size->y, 0.0f);
+}
+
+TEST_F(TextElementTest, FontSizeAndLineHeightReachTheLayout) {
+  const Element fallback = add({text("Hg"), {kProp<"fontSize">, Any(std::string("abc"))}});
+  const Element fourteen = add({text("Hg"), {kProp<"fontSize">, Any(14.0f)}});
+  const Element thirty = add({text("Hg"), {kProp<"fontSize">, Any(30.0f)}});
+  (void)frame();
+  EXPECT_EQ(measure(fallback), measure(fourteen));
+  EXPECT_NE(measure(thirty), measure(fourteen));
+
+  Element element = add({text("Hg")});
+  (void)frame();
+  const float natural = layoutOf(element).lineHeight();
+  ASSERT_NE(layoutOf(element).fontVariation(), nullptr);
+  // A factor multiplies the font's own line height before the rounding to device pixels.
+  const float onePointFive = std::round(layoutOf(element).fontVariation()->lineHeight() * 1.5f);
+  struct Case {
+    Length length;
+    float expected;
+  };
+  const Case cases[] = {
+      {{24, Length::Unit::kPoints}, 24.0f},
+      {{150, Length::Unit::kPercentage}, onePointFive},
+      {{0, Length::Unit::kAuto}, natural},
+      {{150, Length::Unit::kPercentage}, onePointFive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    element.setProp(kProp<"lineHeight">, Any(c.length));
+    (void)frame();
+    EXPECT_EQ(layoutOf(element).lineHeight(), c.expected);
+  }
+  element.removeProp(kProp<"lineHeight">);
+  (void)frame();
+  EXPECT_EQ(layoutOf(element).lineHeight(), natural);
+}
+
+TEST_F(TextElementTest, CentredTextIsTranslatedToTheMiddleSnappedToDevicePixels) {
+  for (float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    recording.setContentScale(scale);
+    dom->setViewport({400, 300}, scale);
+    Element left = add({text("A"), width(101)});
+    Element centred = add({text("A"), width(101), {kProp<"textAlign">, Any(gfx::HorizontalAlign::kCenter)}});
+    const auto drawn = glyphs(frame());
+    ASSERT_EQ(drawn.size(), 2u);
+    const float shift = drawn[1].transform.elements[12] - drawn[0].transform.elements[12];
+    EXPECT_FLOAT_EQ(shift, scale == 1.0f ? 51.0f : 50.5f);
+    left.removeFromParent();
+    centred.removeFromParent();
+    (void)frame();
+  }
+}
+
+TEST_F(TextElementTest, TheTextColourBecomesBytesTruncated) {
+  add({text("A"), {kProp<"textColor">, Any(gfx::Color4<float>{0.5f, 0.5f, 0.5f, 1.0f})}});
+  const auto drawn = glyphs(frame());
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_FLOAT_EQ(drawn[0].color.r, 127.0f / 255.0f);
+  EXPECT_FLOAT_EQ(drawn[0].color.a, 1.0f);
+}
+
+TEST_F(TextElementTest, OverflowFollowsTheWidthAndNeverWithWidthZero) {
+  Element element = add({text("A rather long line of text"), width(30)});
+  (void)frame();
+  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), true);
+  element.setProp(kProp<"width">, Any(Length{390, Length::Unit::kPoints}));
+  (void)frame();
+  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), false);
+  element.setProp(kProp<"width">, Any(Length{0, Length::Unit::kPoints}));
+  (void)frame();
+  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), false);
+
+  // The test reads the last layout: a narrower maximum width alone lays nothing out.
+  gfx::TextLayout& layout = layoutOf(element);
+  const float laidOut = layout.lastBounds().wh.x;
+  layout.setMaxWidth(10.0f);
+  EXPECT_TRUE(TextElement::hasOverflow(layout));
+  EXPECT_EQ(layout.lastBounds().wh.x, laidOut);
+}
+
+TEST_F(TextElementTest, AnUnknownFamilyDrawsInTheDefaultFont) {
+  add({text("Abc"), {kProp<"fontFamily">, Any(std::string("No Such Family"))}});
+  add({text("Abc")});
+  const auto drawn = glyphs(frame());
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].texture, drawn[1].texture);
+  EXPECT_EQ(drawn[0].vertexCount, drawn[1].vertexCount);
+}
+
+TEST_F(TextElementTest, ColourAndTextChangedBetweenTwoPassesGiveOneUpdateWithBothFlags) {
+  Element element = add({text("a")});
+  (void)frame();
+  EXPECT_FALSE(dom->registry().any_of<detail::Tags::RendererStateInvalidated>(element.entity()));
+  element.setProp(kProp<"textColor">, Any(gfx::Color4<float>{1, 0, 0, 1}));
+  element.setProp(kProp<"text">, Any(std::string("b")));
+  EXPECT_EQ(dom->registry().get<detail::Tags::RendererStateInvalidated>(element.entity()).flags,
+            TextElement::kLayoutChanged | TextElement::kColorChanged);
+  (void)frame();
+  EXPECT_EQ(layoutOf(element).text(), "b");
+}
+
+}  // namespace
+}  // namespace fyrne::gui
