@@ -24,6 +24,8 @@
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_main.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -83,6 +85,9 @@ SDL_AppResult fail(const std::string& message) {
 }  // namespace
 
 SDL_AppResult SDL_AppInit(void** appstate, int, char**) {
+  // The Vulkan loader unloads the driver with the last instance, and the leak checker would
+  // report the blocks the driver keeps for the process: held loaded, they stay reachable.
+  [[maybe_unused]] static void* const driver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
   auto* app = new App;
   *appstate = app;
   app->host = std::make_unique<fyrne::gui::backend::SDLStandaloneInstance>();
