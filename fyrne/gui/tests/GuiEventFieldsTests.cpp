@@ -13,11 +13,13 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/Hash.h"
 #include "fyrne/Path.h"
+#include "fyrne/Serializer.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/gfx/FontRef.h"
 #include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gui/WindowState.h"
 #include "fyrne/gui/actions/OpenUrl.h"
+#include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
 #include "fyrne/gui/events/KeyUpEvent.h"
 #include "fyrne/gui/events/ModalElementAppendedEvent.h"
@@ -87,6 +89,7 @@ TEST_F(GuiTypesTest, FieldListsOfTheEventsTheWindowStateAndTheUrlAction) {
       {"gui.events.StoreClipboardDataEvent", "data:Any:EH"},
       {"gui.events.PasteClipboardDataEvent", "data:Any:EH mousePos:Vec2F:E keyMods:KeyModifierState:"},
       {"gui.model.WindowState", "name:String:ELH position:Vec2I:E size:Vec2I:E"},
+      {"gui.events.AppStartEvent", "isAdditionalInstance:Bool:ELH args:ARGS:E"},
       {"gui.actions.OpenUrl", "url:String:ELH"},
   };
   std::size_t bound = 0;
@@ -116,7 +119,7 @@ TEST_F(GuiTypesTest, FieldListsOfTheEventsTheWindowStateAndTheUrlAction) {
     }
     EXPECT_EQ(listing, c.fields);
   }
-  EXPECT_EQ(bound, 68U);
+  EXPECT_EQ(bound, 70U);
 
   // The common fields follow the own ones; an event without own fields starts with them.
   const TypeInfo& down = typeInfo<MouseDownEvent>();
@@ -283,12 +286,31 @@ TEST_F(GuiTypesTest, FieldOrderAndHash) {
   const std::uint8_t yes = 1;
   EXPECT_EQ(wasCanceled.hash(Any{MouseDragEndEvent{}}), fnv1a64Value(no));
   EXPECT_EQ(wasCanceled.hash(Any{canceled}), fnv1a64Value(yes));
+  const FieldFunctions& additional = fieldOf<AppStartEvent>("isAdditionalInstance");
+  const AppStartEvent handedOver{true, {}};
+  EXPECT_TRUE(less(additional, Any{AppStartEvent{}}, Any{handedOver}));
+  EXPECT_FALSE(less(additional, Any{handedOver}, Any{AppStartEvent{}}));
+  EXPECT_EQ(additional.hash(Any{AppStartEvent{}}), fnv1a64Value(no));
+  EXPECT_EQ(additional.hash(Any{handedOver}), fnv1a64Value(yes));
   MouseDownEvent left;
   left.button = MouseButton::kLeft;
   ASSERT_EQ(static_cast<std::uint32_t>(MouseButton::kLeft), 1U);
   const unsigned char bytes[] = {0x01, 0x00, 0x00, 0x00};
   EXPECT_EQ(fieldOf<MouseDownEvent>("button").hash(Any{left}),
             fnv1a64(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes)));
+}
+
+// The hand-over between processes carries the event as the serializer's text.
+TEST_F(GuiTypesTest, AppStartEventRoundTripsThroughTheSerializer) {
+  const AppStartEvent sent{true, {"/opt/doravin/doravin", "brenthaval-doravin://signin?code=a b"}};
+  const Result<std::string> text = Serializer::anyToText(Any{sent});
+  ASSERT_TRUE(text);
+  const Result<Any> read = Serializer::anyFromText(*text);
+  ASSERT_TRUE(read);
+  const AppStartEvent* event = read->tryGet<AppStartEvent>();
+  ASSERT_NE(event, nullptr);
+  EXPECT_TRUE(event->isAdditionalInstance);
+  EXPECT_EQ(event->args, sent.args);
 }
 
 using GuiFieldDeathTest = GuiTypesTest;
