@@ -19,6 +19,8 @@
 #include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gui/WindowState.h"
 #include "fyrne/gui/actions/OpenUrl.h"
+#include "fyrne/gui/actions/ShowNativeFileDialog.h"
+#include "fyrne/gui/actions/ShowNativeFolderDialog.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
 #include "fyrne/gui/events/KeyUpEvent.h"
@@ -298,6 +300,54 @@ TEST_F(GuiTypesTest, FieldOrderAndHash) {
   const unsigned char bytes[] = {0x01, 0x00, 0x00, 0x00};
   EXPECT_EQ(fieldOf<MouseDownEvent>("button").hash(Any{left}),
             fnv1a64(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes)));
+}
+
+// The dialogs' optional members take their value, an engaged optional or an empty one (which
+// clears), and nothing of another type; the path is not converted from a text.
+TEST_F(GuiTypesTest, DialogFieldsTakeTheirOwnTypeOrOptional) {
+  using actions::ShowNativeFileDialog;
+  using actions::ShowNativeFolderDialog;
+  for (const TypeInfo* owner : {&typeInfo<ShowNativeFileDialog>(), &typeInfo<ShowNativeFolderDialog>()}) {
+    for (std::uint32_t i = 0; i < owner->fields.size(); ++i) {
+      EXPECT_EQ(owner->fields[i]->index, i) << owner->fields[i]->fullName;
+    }
+  }
+  ShowNativeFileDialog titled;
+  titled.title = "old";
+  struct Case {
+    const char* name;
+    const FieldFunctions& field;
+    Any value;
+    bool taken;
+    std::string after;  // title or initialPath of the record afterwards, "-" when empty
+  };
+  const Case cases[] = {
+      {"text", fieldOf<ShowNativeFileDialog>("title"), Any{std::string("Pick")}, true, "Pick"},
+      {"engaged optional text", fieldOf<ShowNativeFileDialog>("title"), Any{std::optional<std::string>("Opt")}, true,
+       "Opt"},
+      {"empty optional text clears", fieldOf<ShowNativeFileDialog>("title"), Any{std::optional<std::string>()}, true,
+       "-"},
+      {"number refused", fieldOf<ShowNativeFileDialog>("title"), Any{42}, false, "old"},
+      {"path", fieldOf<ShowNativeFileDialog>("initialPath"), Any{Path("/a/b")}, true, "/a/b"},
+      {"text for the path refused", fieldOf<ShowNativeFileDialog>("initialPath"), Any{std::string("/a/b")}, false,
+       "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Any owner{titled};
+    EXPECT_EQ(c.field.setter(owner, c.value), c.taken);
+    const ShowNativeFileDialog& record = *owner.tryGet<ShowNativeFileDialog>();
+    const bool path = &c.field == &fieldOf<ShowNativeFileDialog>("initialPath");
+    const std::string after = path ? (record.initialPath ? std::string(record.initialPath->text()) : "-")
+                                   : record.title.value_or("-");
+    EXPECT_EQ(after, c.after);
+  }
+  const FieldFunctions& many = fieldOf<ShowNativeFileDialog>("allowMultiSelect");
+  ShowNativeFileDialog multi;
+  multi.allowMultiSelect = true;
+  EXPECT_EQ(many.hash(Any{multi}), fnv1a64Value(std::uint8_t{1}));
+  EXPECT_EQ(many.hash(Any{ShowNativeFileDialog{}}), fnv1a64Value(std::uint8_t{0}));
+  EXPECT_TRUE(many.less(Any{ShowNativeFileDialog{}}, Any{multi}));
 }
 
 // The hand-over between processes carries the event as the serializer's text.
