@@ -7,15 +7,11 @@
 // first process. Every report line starts with "singleton: " and is flushed at once.
 #define SDL_MAIN_USE_CALLBACKS 1
 
-#include <fyrne/AppMetadata.h>
-#include <fyrne/Attributes.h>
 #include <fyrne/EventListener.h>
 #include <fyrne/EventManager.h>
 #include <fyrne/System.h>
-#include <fyrne/gfx/FilterParams.h>
 #include <fyrne/gfx/sdl/SDLRenderBackend.h>
 #include <fyrne/gui/GuiModule.h>
-#include <fyrne/gui/backend/SDLGuiBackend.h>
 #include <fyrne/gui/backend/SDLStandaloneSingletonInstance.h>
 #include <fyrne/gui/events/AppStartEvent.h>
 
@@ -32,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "host/HostProgramSteps.h"
 
 namespace {
 
@@ -66,31 +64,15 @@ bool holding() {
   return hold != nullptr && access(hold, F_OK) == 0;
 }
 
-// The first instance's start: metadata, video, the render back end, "gui", the program's
-// module and the System.
+// The first instance's start: the host with video and "gui", the program's module and the
+// System.
 SDL_AppResult startFirst(App& app) {
-  fyrne::Attributes metadata;
-  metadata.setString(fyrne::kAppNameString, "SingletonHost");
-  metadata.setString(fyrne::kAppVersionString, "1.0");
-  metadata.setString(fyrne::kAppBundleString, "com.example.singletonhost");
-  metadata.setString(fyrne::kAppCreatorString, "Brenthaval");
-  metadata.setString(fyrne::kAppCopyrightString, "none");
-  metadata.setString(fyrne::kAppUrlString, "https://example.com");
-  if (fyrne::Result<fyrne::Nothing> set = app.host->backend().setAppMetadata(metadata); !set) {
-    return fail(std::string(set.error().message()));
+  fyrne::Result<std::shared_ptr<fyrne::gfx::SDLRenderBackend>> render =
+      fyrne::gui::testing::startHostWithVideo(*app.host, "singletonhost");
+  if (!render) {
+    return fail(std::string(render.error().message()));
   }
-  if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
-    return fail(SDL_GetError());
-  }
-  fyrne::gfx::registerFilterParamsTypes();
-  app.render = std::make_shared<fyrne::gfx::SDLRenderBackend>();
-  if (fyrne::Result<fyrne::Nothing> initialized = app.render->init(false); !initialized) {
-    return fail(std::string(initialized.error().message()));
-  }
-  app.host->backend().setRenderBackend(app.render);
-  if (fyrne::Result<fyrne::gui::GuiModule*> gui = app.host->loadGuiModule(); !gui) {
-    return fail(std::string(gui.error().message()));
-  }
+  app.render = *render;
   if (fyrne::Result<SingletonHostModule*> module = app.host->system().loadModule<SingletonHostModule>(); !module) {
     return fail(std::string(module.error().message()));
   }
@@ -169,21 +151,7 @@ SDL_AppResult SDL_AppIterate(void* appstate) {
 }
 
 SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event) {
-  static_cast<App*>(appstate)->host->handleEvent(*event);
-  return SDL_APP_CONTINUE;
+  return fyrne::gui::testing::forwardHostEvent<App>(appstate, event);
 }
 
-void SDL_AppQuit(void* appstate, SDL_AppResult) {
-  auto* app = static_cast<App*>(appstate);
-  if (app == nullptr) {
-    return;
-  }
-  if (app->host != nullptr) {
-    app->host->system().stop();
-  }
-  std::shared_ptr<fyrne::gfx::SDLRenderBackend> render = app->render;
-  delete app;
-  if (render != nullptr) {
-    render->shutdown();
-  }
-}
+void SDL_AppQuit(void* appstate, SDL_AppResult) { fyrne::gui::testing::endHost<App>(appstate); }
