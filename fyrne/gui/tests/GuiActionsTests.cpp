@@ -3,6 +3,7 @@
 #include <fyrne/System.h>
 #include <fyrne/detail/ScratchStorage.h>
 #include <fyrne/TypeInfo.h>
+#include <fyrne/core/ResourceState.h>
 #include <fyrne/gui/UrlOpener.h>
 #include <fyrne/gui/WindowState.h>
 #include <fyrne/gui/actions/BindGuiScriptState.h>
@@ -184,6 +185,32 @@ TEST_F(GuiConfigTest, SaveWritesTheWindowStatesForTheUserAloneAndLoadRestoresThe
   EXPECT_EQ(main.count(EntityId{0}, TypeId{0}), 2u);
   EXPECT_EQ(stateNamed(main, "main"), describe(mainWindow));
   EXPECT_EQ(stateNamed(main, "prefs"), describe(prefs));
+}
+
+TEST_F(GuiConfigTest, AWindowStateTravelsWithItsChildrenButNotWithComponentsThatAreNeverSaved) {
+  Storage& main = storage();
+  // Saving without window states writes a snapshot without entities; loading it copies nothing.
+  ASSERT_EQ(outcome(runner().run(SaveGuiConfig{}, EntityId{0})), "success");
+  const nlohmann::json empty = nlohmann::json::parse(configText());
+  EXPECT_TRUE(!empty.contains("entities") || empty["entities"].empty()) << configText();
+  ASSERT_EQ(outcome(runner().run(LoadGuiConfig{}, EntityId{0})), "success");
+  EXPECT_EQ(main.size(), 0u);
+
+  const EntityId state = addWindowState(main, {"main", {1, 2}, {3, 4}});
+  ASSERT_TRUE(main.assign(state, ComponentData<>(ComponentData<core::ResourceState>(core::ResourceState{}))));
+  const EntityId child = main.create();
+  ASSERT_TRUE(main.setParent(child, state));
+  ASSERT_TRUE(main.assign(child, ComponentData<>(ComponentData<std::string>(std::string("child of main")))));
+  ASSERT_EQ(outcome(runner().run(SaveGuiConfig{}, EntityId{0})), "success");
+  EXPECT_EQ(configText().find("ResourceState"), std::string::npos) << "a transient type stays out of the file";
+  EXPECT_NE(configText().find("child of main"), std::string::npos);
+
+  main.clear();
+  ASSERT_EQ(outcome(runner().run(LoadGuiConfig{}, EntityId{0})), "success");
+  Result<EntityId> loaded = main.find(EntityId{0}, typeInfo<WindowState>().id, Any(std::string("main")));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(main.count(*loaded, TypeId{0}), 1u) << "the child came back under its window state";
+  EXPECT_FALSE(main.get<core::ResourceState>(*loaded));
 }
 
 TEST_F(GuiConfigTest, LoadRefusesLargeAndBrokenFilesWithoutChangingTheStorage) {

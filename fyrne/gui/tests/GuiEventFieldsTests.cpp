@@ -13,11 +13,15 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/Hash.h"
 #include "fyrne/Path.h"
+#include "fyrne/Serializer.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/gfx/FontRef.h"
 #include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gui/WindowState.h"
 #include "fyrne/gui/actions/OpenUrl.h"
+#include "fyrne/gui/actions/ShowNativeFileDialog.h"
+#include "fyrne/gui/actions/ShowNativeFolderDialog.h"
+#include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
 #include "fyrne/gui/events/KeyUpEvent.h"
 #include "fyrne/gui/events/ModalElementAppendedEvent.h"
@@ -87,6 +91,7 @@ TEST_F(GuiTypesTest, FieldListsOfTheEventsTheWindowStateAndTheUrlAction) {
       {"gui.events.StoreClipboardDataEvent", "data:Any:EH"},
       {"gui.events.PasteClipboardDataEvent", "data:Any:EH mousePos:Vec2F:E keyMods:KeyModifierState:"},
       {"gui.model.WindowState", "name:String:ELH position:Vec2I:E size:Vec2I:E"},
+      {"gui.events.AppStartEvent", "isAdditionalInstance:Bool:ELH args:ARGS:E"},
       {"gui.actions.OpenUrl", "url:String:ELH"},
   };
   std::size_t bound = 0;
@@ -116,7 +121,7 @@ TEST_F(GuiTypesTest, FieldListsOfTheEventsTheWindowStateAndTheUrlAction) {
     }
     EXPECT_EQ(listing, c.fields);
   }
-  EXPECT_EQ(bound, 68U);
+  EXPECT_EQ(bound, 70U);
 
   // The common fields follow the own ones; an event without own fields starts with them.
   const TypeInfo& down = typeInfo<MouseDownEvent>();
@@ -283,12 +288,79 @@ TEST_F(GuiTypesTest, FieldOrderAndHash) {
   const std::uint8_t yes = 1;
   EXPECT_EQ(wasCanceled.hash(Any{MouseDragEndEvent{}}), fnv1a64Value(no));
   EXPECT_EQ(wasCanceled.hash(Any{canceled}), fnv1a64Value(yes));
+  const FieldFunctions& additional = fieldOf<AppStartEvent>("isAdditionalInstance");
+  const AppStartEvent handedOver{true, {}};
+  EXPECT_TRUE(less(additional, Any{AppStartEvent{}}, Any{handedOver}));
+  EXPECT_FALSE(less(additional, Any{handedOver}, Any{AppStartEvent{}}));
+  EXPECT_EQ(additional.hash(Any{AppStartEvent{}}), fnv1a64Value(no));
+  EXPECT_EQ(additional.hash(Any{handedOver}), fnv1a64Value(yes));
   MouseDownEvent left;
   left.button = MouseButton::kLeft;
   ASSERT_EQ(static_cast<std::uint32_t>(MouseButton::kLeft), 1U);
   const unsigned char bytes[] = {0x01, 0x00, 0x00, 0x00};
   EXPECT_EQ(fieldOf<MouseDownEvent>("button").hash(Any{left}),
             fnv1a64(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes)));
+}
+
+// The dialogs' optional members take their value, an engaged optional or an empty one (which
+// clears), and nothing of another type; the path is not converted from a text.
+TEST_F(GuiTypesTest, DialogFieldsTakeTheirOwnTypeOrOptional) {
+  using actions::ShowNativeFileDialog;
+  using actions::ShowNativeFolderDialog;
+  for (const TypeInfo* owner : {&typeInfo<ShowNativeFileDialog>(), &typeInfo<ShowNativeFolderDialog>()}) {
+    for (std::uint32_t i = 0; i < owner->fields.size(); ++i) {
+      EXPECT_EQ(owner->fields[i]->index, i) << owner->fields[i]->fullName;
+    }
+  }
+  ShowNativeFileDialog titled;
+  titled.title = "old";
+  struct Case {
+    const char* name;
+    const FieldFunctions& field;
+    Any value;
+    bool taken;
+    std::string after;  // title or initialPath of the record afterwards, "-" when empty
+  };
+  const Case cases[] = {
+      {"text", fieldOf<ShowNativeFileDialog>("title"), Any{std::string("Pick")}, true, "Pick"},
+      {"engaged optional text", fieldOf<ShowNativeFileDialog>("title"), Any{std::optional<std::string>("Opt")}, true,
+       "Opt"},
+      {"empty optional text clears", fieldOf<ShowNativeFileDialog>("title"), Any{std::optional<std::string>()}, true,
+       "-"},
+      {"number refused", fieldOf<ShowNativeFileDialog>("title"), Any{42}, false, "old"},
+      {"path", fieldOf<ShowNativeFileDialog>("initialPath"), Any{Path("/a/b")}, true, "/a/b"},
+      {"text for the path refused", fieldOf<ShowNativeFileDialog>("initialPath"), Any{std::string("/a/b")}, false,
+       "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Any owner{titled};
+    EXPECT_EQ(c.field.setter(owner, c.value), c.taken);
+    const ShowNativeFileDialog& record = *owner.tryGet<ShowNativeFileDialog>();
+    const bool path = &c.field == &fieldOf<ShowNativeFileDialog>("initialPath");
+    const std::string after = path ? (record.initialPath ? std::string(record.initialPath->text()) : "-")
+                                   : record.title.value_or("-");
+    EXPECT_EQ(after, c.after);
+  }
+  const FieldFunctions& many = fieldOf<ShowNativeFileDialog>("allowMultiSelect");
+  ShowNativeFileDialog multi;
+  multi.allowMultiSelect = true;
+  EXPECT_EQ(many.hash(Any{multi}), fnv1a64Value(std::uint8_t{1}));
+  EXPECT_EQ(many.hash(Any{ShowNativeFileDialog{}}), fnv1a64Value(std::uint8_t{0}));
+  EXPECT_TRUE(many.less(Any{ShowNativeFileDialog{}}, Any{multi}));
+}
+
+// The hand-over between processes carries the event as the serializer's text.
+TEST_F(GuiTypesTest, AppStartEventRoundTripsThroughTheSerializer) {
+  const AppStartEvent sent{true, {"/opt/doravin/doravin", "brenthaval-doravin://signin?code=a b"}};
+  const Result<std::string> text = Serializer::anyToText(Any{sent});
+  ASSERT_TRUE(text);
+  const Result<Any> read = Serializer::anyFromText(*text);
+  ASSERT_TRUE(read);
+  const AppStartEvent* event = read->tryGet<AppStartEvent>();
+  ASSERT_NE(event, nullptr);
+  EXPECT_TRUE(event->isAdditionalInstance);
+  EXPECT_EQ(event->args, sent.args);
 }
 
 using GuiFieldDeathTest = GuiTypesTest;

@@ -123,6 +123,8 @@ TEST_F(GuiActionTest, DialogsShowTheirRecordAsProperties) {
   descriptionOnly.filterDescription = "Images";
   ShowNativeFileDialog save;
   save.saveDialog = true;
+  ShowNativeFileDialog invalidPath;
+  invalidPath.initialPath = Path("/a\x1F");
   ShowNativeFolderDialog folderFull;
   folderFull.title = "Where";
   folderFull.initialPath = folder.path();
@@ -157,6 +159,7 @@ TEST_F(GuiActionTest, DialogsShowTheirRecordAsProperties) {
       {"file, pattern only", Any(patternOnly), patternFilter},
       {"file, description only", Any(descriptionOnly), {}},
       {"save", Any(save), bare(SDL_FILEDIALOG_SAVEFILE)},
+      {"file, invalid initial path", Any(invalidPath), bare(SDL_FILEDIALOG_OPENFILE, "")},
       {"folder, existing folder",
        Any(folderFull),
        {SDL_FILEDIALOG_OPENFOLDER, existing + "/", "Where", "Here", "No", {}, false}},
@@ -193,6 +196,8 @@ TEST_F(GuiActionTest, DialogOutcomes) {
       {"failure", std::nullopt, "no portal", "no portal"},
       {"cancelled", std::vector<std::string>{}, "", ""},
       {"chosen", std::vector<std::string>{"/a/one.wav", "/b c/two.wav"}, "/a/one.wav|/b c/two.wav", "/a/one.wav"},
+      {"normalised", std::vector<std::string>{"/z\\one.wav", "/c/./d/../two.wav", "/a/three.wav"},
+       "/z/one.wav|/c/two.wav|/a/three.wav", "/z/one.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

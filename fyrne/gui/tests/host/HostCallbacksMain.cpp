@@ -6,10 +6,7 @@
 // the program with success. It prints what it saw; the test reads that line.
 #define SDL_MAIN_USE_CALLBACKS 1
 
-#include <fyrne/AppMetadata.h>
-#include <fyrne/Attributes.h>
 #include <fyrne/System.h>
-#include <fyrne/gfx/FilterParams.h>
 #include <fyrne/gfx/sdl/SDLRenderBackend.h>
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/DocumentLoading.h>
@@ -31,6 +28,7 @@
 #include <string>
 
 #include "fyrne/gui/detail/DomWindow.h"
+#include "host/HostProgramSteps.h"
 #include "support/SdlMouseButton.h"
 
 namespace {
@@ -91,28 +89,12 @@ SDL_AppResult SDL_AppInit(void** appstate, int, char**) {
   auto* app = new App;
   *appstate = app;
   app->host = std::make_unique<fyrne::gui::backend::SDLStandaloneInstance>();
-  fyrne::Attributes metadata;
-  metadata.setString(fyrne::kAppNameString, "HostCallbacks");
-  metadata.setString(fyrne::kAppVersionString, "1.0");
-  metadata.setString(fyrne::kAppBundleString, "com.example.hostcallbacks");
-  metadata.setString(fyrne::kAppCreatorString, "Brenthaval");
-  metadata.setString(fyrne::kAppCopyrightString, "none");
-  metadata.setString(fyrne::kAppUrlString, "https://example.com");
-  if (fyrne::Result<fyrne::Nothing> set = app->host->backend().setAppMetadata(metadata); !set) {
-    return fail("Failed to set app metadata: " + std::string(set.error().message()));
+  fyrne::Result<std::shared_ptr<fyrne::gfx::SDLRenderBackend>> render =
+      fyrne::gui::testing::startHostWithVideo(*app->host, "hostcallbacks");
+  if (!render) {
+    return fail(std::string(render.error().message()));
   }
-  if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
-    return fail(SDL_GetError());
-  }
-  fyrne::gfx::registerFilterParamsTypes();
-  app->render = std::make_shared<fyrne::gfx::SDLRenderBackend>();
-  if (fyrne::Result<fyrne::Nothing> initialized = app->render->init(false); !initialized) {
-    return fail(std::string(initialized.error().message()));
-  }
-  app->host->backend().setRenderBackend(app->render);
-  if (fyrne::Result<fyrne::gui::GuiModule*> gui = app->host->loadGuiModule(); !gui) {
-    return fail(std::string(gui.error().message()));
-  }
+  app->render = *render;
   fyrne::Result<HostCallbacksModule*> module = app->host->system().loadModule<HostCallbacksModule>();
   if (!module) {
     return fail(std::string(module.error().message()));
@@ -155,21 +137,7 @@ SDL_AppResult SDL_AppIterate(void* appstate) {
 }
 
 SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event) {
-  static_cast<App*>(appstate)->host->handleEvent(*event);
-  return SDL_APP_CONTINUE;
+  return fyrne::gui::testing::forwardHostEvent<App>(appstate, event);
 }
 
-void SDL_AppQuit(void* appstate, SDL_AppResult) {
-  auto* app = static_cast<App*>(appstate);
-  if (app == nullptr) {
-    return;
-  }
-  if (app->host != nullptr) {
-    app->host->system().stop();
-  }
-  std::shared_ptr<fyrne::gfx::SDLRenderBackend> render = app->render;
-  delete app;
-  if (render != nullptr) {
-    render->shutdown();
-  }
-}
+void SDL_AppQuit(void* appstate, SDL_AppResult) { fyrne::gui::testing::endHost<App>(appstate); }
