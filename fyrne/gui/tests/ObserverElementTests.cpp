@@ -316,9 +316,10 @@ TEST_F(ObserverElementTest, FactoriesMakeOrKeepChildrenInPlace) {
 TEST_F(ObserverElementTest, AnEntityGoneBeforeItsChildIsMadeIsSkipped) {
   watchRows();
   setCallbacks(false, true);
+  settle();
   calls().destroyInFilter = true;
   (void)addRow(2);
-  settle();
+  host().tick();
   EXPECT_TRUE(shown().empty());
   EXPECT_TRUE(takeLines().empty());
   calls().destroyInFilter = false;
