@@ -34,6 +34,16 @@ protected:
   }
   void setItemSize(float size) { list.setProp(kViewProp<"list.itemSize">, Any(size)); }
   void setGap(Length gap) { list.setProp(kViewProp<"gap">, Any(gap)); }
+  // An empty list with a fixed item size (or measured sizes) and a gap.
+  void configure(std::optional<float> itemSize, Length gap) {
+    list.children().clear();
+    if (itemSize) {
+      setItemSize(*itemSize);
+    } else {
+      list.removeProp(kViewProp<"list.itemSize">);
+    }
+    setGap(gap);
+  }
   void addItems(const std::vector<float>& sizes) {
     for (const float size : sizes) {
       addItem(list, size);
@@ -67,13 +77,7 @@ TEST_F(ListElementTest, ItemsStackWithTheirGapAndTheContentCoversTheLast) {
   };
   for (const ContentCase& c : cases) {
     SCOPED_TRACE(c.name);
-    list.children().clear();
-    if (c.itemSize) {
-      setItemSize(*c.itemSize);
-    } else {
-      list.removeProp(kViewProp<"list.itemSize">);
-    }
-    setGap(c.gap);
+    configure(c.itemSize, c.gap);
     addItems(c.sizes);
     dom->update();
     dom->update();
@@ -135,13 +139,7 @@ TEST_F(ListElementTest, OnlyTheWindowAndOneChildOnEachSideAreDisplayed) {
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    list.children().clear();
-    if (c.itemSize) {
-      setItemSize(*c.itemSize);
-    } else {
-      list.removeProp(kViewProp<"list.itemSize">);
-    }
-    setGap({c.gap, Unit::kPoints});
+    configure(c.itemSize, {c.gap, Unit::kPoints});
     addItems(std::vector<float>(20, c.childSize));
     scrollTo(0);
     dom->update();
@@ -180,13 +178,7 @@ TEST_F(ListElementTest, HitTestingFindsTheOneChildUnderThePoint) {
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    list.children().clear();
-    if (c.itemSize) {
-      setItemSize(*c.itemSize);
-    } else {
-      list.removeProp(kViewProp<"list.itemSize">);
-    }
-    setGap({c.gap, Unit::kPoints});
+    configure(c.itemSize, {c.gap, Unit::kPoints});
     addItems({10, 10, 10});
     dom->update();
     dom->update();

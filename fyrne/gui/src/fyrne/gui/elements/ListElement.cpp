@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/PropChangedConnection.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/TransformState.h"
@@ -305,13 +306,6 @@ void onScroll(const Element& element, const events::ElementScrollEvent&) {
   stateOf(element).updateVisibleChildren(scrollOffsetOf(element));
 }
 
-template <void (*Handler)(Element, PropId)>
-void connectPropHandler(const ElementPrototype& prototype, PropId id) {
-  auto sink = prototype.propChangedHandlers(id);
-  sink.disconnect<Handler>();
-  sink.connect<Handler>();
-}
-
 }  // namespace
 
 void ListElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
@@ -324,11 +318,11 @@ void ListElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   layouter.childAt = &ListElement::childAt;
   prototype.setLayouter(layouter);
 
-  connectPropHandler<&onDirectionChanged>(prototype, kProp<"flexDirection">);
-  connectPropHandler<&onAlignItemsChanged>(prototype, kProp<"alignItems">);
-  connectPropHandler<&onItemSizeChanged>(prototype, kProp<"list.itemSize">);
-  connectPropHandler<&onItemCrossSizeChanged>(prototype, kProp<"list.itemCrossSize">);
-  connectPropHandler<&onGapChanged>(prototype, kProp<"gap">);
+  detail::connectPropChanged<&onDirectionChanged>(prototype, kProp<"flexDirection">);
+  detail::connectPropChanged<&onAlignItemsChanged>(prototype, kProp<"alignItems">);
+  detail::connectPropChanged<&onItemSizeChanged>(prototype, kProp<"list.itemSize">);
+  detail::connectPropChanged<&onItemCrossSizeChanged>(prototype, kProp<"list.itemCrossSize">);
+  detail::connectPropChanged<&onGapChanged>(prototype, kProp<"gap">);
 
   auto appended = prototype.onChildAppended();
   appended.disconnect<&onChildInserted>();

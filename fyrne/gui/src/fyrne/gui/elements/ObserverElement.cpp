@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/PropChangedConnection.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
 
@@ -93,6 +94,21 @@ struct ObserverElementState {
     return element;
   }
 
+  // Flushes the observer and takes out the children of the exited entities, pooling them when
+  // `pool` (a rebuild drops them: the new factory would not reuse them).
+  void flushExited(bool pool) {
+    m_observer.flush();
+    for (const EntityId gone : m_observer.exited()) {
+      if (auto it = m_elements.find(gone); it != m_elements.end()) {
+        takeOut(it->second);
+        if (pool) {
+          push(it->second);
+        }
+        m_elements.erase(gone);
+      }
+    }
+  }
+
   void reconnect() {
     if (!m_element.isValid()) {
       return;
@@ -122,14 +138,7 @@ struct ObserverElementState {
     if (!calls) {
       return;
     }
-    m_observer.flush();
-    for (const EntityId gone : m_observer.exited()) {
-      if (auto it = m_elements.find(gone); it != m_elements.end()) {
-        takeOut(it->second);
-        push(it->second);
-        m_elements.erase(gone);
-      }
-    }
+    flushExited(true);
     Storage* store = storage();
     for (const EntityId entered : m_observer.entered()) {
       const Handle handle(entered, store);
@@ -180,13 +189,7 @@ struct ObserverElementState {
     if (!calls) {
       return;
     }
-    m_observer.flush();
-    for (const EntityId gone : m_observer.exited()) {
-      if (auto it = m_elements.find(gone); it != m_elements.end()) {
-        takeOut(it->second);
-        m_elements.erase(gone);
-      }
-    }
+    flushExited(false);
     Storage* store = storage();
     for (auto& [entity, child] : m_elements) {
       const EntityId own = child.isValid()
@@ -286,25 +289,18 @@ void onStateChange(const Element& element, const events::ElementStateChangeEvent
   }
 }
 
-template <void (*Handler)(Element, PropId)>
-void connectPropHandler(const ElementPrototype& prototype, PropId id) {
-  auto sink = prototype.propChangedHandlers(id);
-  sink.disconnect<Handler>();
-  sink.connect<Handler>();
-}
-
 }  // namespace
 
 void ObserverElement::create(const ElementPrototype& prototype, detail::GuiEntity) { bindProps(prototype); }
 
 void ObserverElement::bindProps(const ElementPrototype& prototype) {
-  connectPropHandler<&onConnectionProp>(prototype, kProp<"entity">);
-  connectPropHandler<&onConnectionProp>(prototype, kProp<"observer.scope">);
-  connectPropHandler<&onConnectionProp>(prototype, kProp<"observer.requiredTypes">);
-  connectPropHandler<&onConnectionProp>(prototype, kProp<"observer.rejectedTypes">);
-  connectPropHandler<&onFactoryProp>(prototype, kProp<"observer.factory">);
-  connectPropHandler<&onFactoryProp>(prototype, kProp<"observer.updater">);
-  connectPropHandler<&onFilterProp>(prototype, kProp<"observer.filter">);
+  detail::connectPropChanged<&onConnectionProp>(prototype, kProp<"entity">);
+  detail::connectPropChanged<&onConnectionProp>(prototype, kProp<"observer.scope">);
+  detail::connectPropChanged<&onConnectionProp>(prototype, kProp<"observer.requiredTypes">);
+  detail::connectPropChanged<&onConnectionProp>(prototype, kProp<"observer.rejectedTypes">);
+  detail::connectPropChanged<&onFactoryProp>(prototype, kProp<"observer.factory">);
+  detail::connectPropChanged<&onFactoryProp>(prototype, kProp<"observer.updater">);
+  detail::connectPropChanged<&onFilterProp>(prototype, kProp<"observer.filter">);
   const Element& element = prototype.element();
   if (element.isValid()) {
     detail::EventSignals::connectHandler<events::ElementStateChangeEvent>(element, &onStateChange);
