@@ -68,6 +68,7 @@ struct ContentCase {
 
 // Where each child starts and how far the content reaches, with a fixed or measured item size.
 TEST_F(ListElementTest, ItemsStackWithTheirGapAndTheContentCoversTheLast) {
+  list.setHeight(Length{200, Unit::kPoints});  // every child in view, so every child is placed
   const std::vector<ContentCase> cases{
       {"empty", std::nullopt, {0, Unit::kPoints}, {}, {}, 0},
       // The exact gap counts in the content too: the third item ends at 69, inside it.

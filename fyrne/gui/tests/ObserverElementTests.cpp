@@ -260,15 +260,16 @@ TEST_F(ObserverElementTest, TheFilterKeepsAndDropsChildren) {
   host().tick();
   EXPECT_EQ(shown(), std::vector<EntityId>{even});
 
-  // Accepting everything again (a new filter) brings the entity rejected on entry only at
-  // its next change: refilter visits entries alone.
-  calls().rejectOdd = false;
-  observer.setProp(kViewProp<"observer.filter">, Any(ObserverFilter{&keepEven}));
-  settle();
-  EXPECT_EQ(shown(), std::vector<EntityId>{even});
-  setValue(odd, 5);
+  // The first build gave the entity it rejected an entry without a child, which its next
+  // accepted change fills; an entity rejected as it entered in a sync has no entry and gets no
+  // child until the filter changes.
+  const EntityId late = addRow(3);
   host().tick();
-  EXPECT_EQ(shown(), std::vector<EntityId>{even}) << "an update of an entity without an entry makes nothing";
+  calls().rejectOdd = false;
+  setValue(odd, 5);
+  setValue(late, 5);
+  host().tick();
+  EXPECT_EQ(shown(), (std::vector<EntityId>{even, odd}));
 }
 
 // A factory that makes nothing leaves no entry; in a rebuild it leaves the old child where it
