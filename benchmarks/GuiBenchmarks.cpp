@@ -57,6 +57,11 @@
 #include "fyrne/gfx/Mesh.h"
 #include "support/RecordingRenderContext.h"
 #include "fyrne/gui/detail/MultiAttachment.h"
+#include "fyrne/gui/ObserverCallbacks.h"
+#include "fyrne/gui/elements/ListElement.h"
+#include "fyrne/gui/elements/ObserverElement.h"
+#include "fyrne/TypeSet.h"
+#include "fyrne/EntityHandle.h"
 #include "fyrne/gui/detail/ElementImpl.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/debug/ProfilerUtil.h"
@@ -815,6 +820,157 @@ void BM_AttachedRowsFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_AttachedRowsFrame)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+template <fyrne::StringId Name>
+constexpr auto benchTag = static_cast<fyrne::gui::TagId>(Name.value);
+
+// The record behind a row of the long views.
+struct BenchRow {
+  int value = 0;
+};
+struct ViewBenchModule {};
+
+// Appends a filled row for each entity to the observing list (the observer's own slot).
+Element makeBenchRow(Element observer, Element recycled, const fyrne::BasicEntityHandle<0>& entity) {
+  namespace gui = fyrne::gui;
+  Element row = recycled.isValid() ? recycled : Element::create(observer.registry(), benchTag<"container">);
+  row.setProp(gui::detail::kProp<"fillColor">, fyrne::Any(fyrne::gfx::Color4<float>{0.2f, 0.3f, 0.4f, 1.0f}));
+  row.setProp(gui::detail::kProp<"entity">, fyrne::Any(entity.entity()));
+  observer.children().append(row);
+  return row;
+}
+
+// A DOM over `storage` with a 800 x 600 list of 20-point rows under its body that observes
+// the storage's BenchRow entities; the rows come at the first update.
+struct ObservedList {
+  explicit ObservedList(fyrne::Storage& storage) : dom(fyrne::SystemContext{.storage = &storage}, &gfx) {
+    namespace gui = fyrne::gui;
+    dom.setViewport({800, 600}, 1.0f);
+    list = Element::create(&dom.registry(), benchTag<"list">);
+    list.setWidth({800, gui::Length::Unit::kPoints});
+    list.setHeight({600, gui::Length::Unit::kPoints});
+    list.setProp(gui::detail::kProp<"overflow">, fyrne::Any(gui::Overflow::kScroll));
+    list.setProp(gui::detail::kProp<"list.itemSize">, fyrne::Any(20.0f));
+    gui::ObserverElement::bindProps(gui::ElementPrototype(list, gui::GuiDb::instance().getElementType(benchTag<"list">)));
+    list.setProp(gui::detail::kProp<"observer.requiredTypes">, fyrne::Any(fyrne::TypeSet{fyrne::typeInfo<BenchRow>().id}));
+    list.setProp(gui::detail::kProp<"observer.factory">, fyrne::Any(gui::ObserverFactory{&makeBenchRow}));
+    dom.root().children().target().children().append(list);
+  }
+  fyrne::gui::testing::TestRenderContext gfx;
+  fyrne::gui::detail::Dom dom;
+  Element list;
+};
+
+// A storage of `count` BenchRow entities, with ids from 1 (0 is the root).
+struct BenchRows {
+  explicit BenchRows(int count) : storage(&counter) {
+    for (int i = 0; i < count; ++i) {
+      (void)storage.assign(storage.create(), fyrne::ComponentData<BenchRow>(BenchRow{i}));
+    }
+  }
+  fyrne::EntityIdCounter counter{1};
+  fyrne::detail::BasicStorage<fyrne::detail::StorageSignalProvider, fyrne::CriticalSection> storage{&counter};
+};
+
+void bindViewBenchTypes() {
+  bindGuiEventTypes();
+  fyrne::TypeDb::instance().bindModule<ViewBenchModule>("viewbench", [](fyrne::TypeDb& typeDb) {
+    typeDb.registerModel<BenchRow>("BenchRow", [](fyrne::TypeBuilder<BenchRow>& t) { t.bindField<&BenchRow::value>("value"); });
+  });
+}
+
+// One page down per frame (update and drawing) through a list of `count` rows that an observer
+// made from storage entities, against a frame of a plain column holding only the rows in view
+// (the window's 30 and one on each side), laid out again each frame. The ratio should not grow
+// with the row count.
+void BM_ObservedListPageDownFrame(benchmark::State& state) {
+  namespace gui = fyrne::gui;
+  const int count = static_cast<int>(state.range(0));
+  bindViewBenchTypes();
+  fyrne::debug::ProfilerUtil::setMainThread();
+  BenchRows rows(count);
+  ObservedList observed(rows.storage);
+  observed.dom.update();
+  observed.dom.update();
+  if (observed.list.children().size() != count) {
+    state.SkipWithError(fmt::format("the observer made {} rows of {}", observed.list.children().size(), count).c_str());
+    return;
+  }
+
+  gui::testing::TestRenderContext baselineGfx;
+  gui::detail::Dom baseline(fyrne::SystemContext{.storage = &rows.storage}, &baselineGfx);
+  baseline.setViewport({800, 600}, 1.0f);
+  Element column = baseline.root().children().create(rowType().id);
+  column.setWidth({800, gui::Length::Unit::kPoints});
+  column.setHeight({600, gui::Length::Unit::kPoints});
+  for (int i = 0; i < 32; ++i) {
+    Element row = column.children().create(benchTag<"container">);
+    row.setHeight({20, gui::Length::Unit::kPoints});
+    row.setProp(gui::detail::kProp<"fillColor">, fyrne::Any(fyrne::gfx::Color4<float>{0.2f, 0.3f, 0.4f, 1.0f}));
+  }
+  baseline.update();
+
+  const float end = 20.0f * static_cast<float>(count) - 600.0f;
+  float offset = 0;
+  int frame = 0;
+  std::size_t shown = 0;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    offset = offset + 600.0f > end ? 0.0f : offset + 600.0f;
+    ++frame;
+    timer.run(
+        [&] {
+          observed.list.setScrollOffset({0, offset}, true);
+          observed.dom.update();
+          observed.dom.render(observed.dom.root().entity(), {0, 0}, {0, 0, 800, 600});
+          shown = gui::ListElement::shownChildren(observed.list).size();
+        },
+        [&] {
+          column.setProp(gui::detail::kProp<"paddingTop">, fyrne::Any(gui::Length{static_cast<float>(frame % 2), gui::Length::Unit::kPoints}));
+          baseline.update();
+          baseline.render(baseline.root().entity(), {0, 0}, {0, 0, 800, 600});
+        });
+  }
+  if (shown > 33) {
+    state.SkipWithError(fmt::format("{} rows displayed", shown).c_str());
+  }
+  state.counters["shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_ObservedListPageDownFrame)->Arg(5000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The observer's first sync of `count` entities into rows of a list, against creating and
+// appending the same rows directly.
+void BM_ObserverFirstFill(benchmark::State& state) {
+  namespace gui = fyrne::gui;
+  const int count = static_cast<int>(state.range(0));
+  bindViewBenchTypes();
+  fyrne::debug::ProfilerUtil::setMainThread();
+  BenchRows rows(count);
+  fyrne::bench::RatioTimer timer(state);
+  int made = 0;
+  for (auto _ : state) {
+    auto observed = std::make_unique<ObservedList>(rows.storage);
+    gui::testing::TestRenderContext directGfx;
+    auto direct = std::make_unique<gui::detail::Dom>(fyrne::SystemContext{.storage = &rows.storage}, &directGfx);
+    const Element directList = direct->root().children().target().children().create(benchTag<"list">);
+    timer.run([&] { observed->dom.update(); },
+              [&] {
+                fyrne::BasicEntityHandle<0> handle(fyrne::EntityId{1}, &rows.storage);
+                for (int i = 0; i < count; ++i) {
+                  (void)makeBenchRow(directList, Element{}, handle);
+                }
+              });
+    made = observed->list.children().size();
+    state.PauseTiming();
+    observed.reset();
+    direct.reset();
+    state.ResumeTiming();
+  }
+  if (made != count) {
+    state.SkipWithError(fmt::format("the observer made {} rows of {}", made, count).c_str());
+  }
+}
+BENCHMARK(BM_ObserverFirstFill)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "fyrne/gui/GuiValueText.h"
 #include "fyrne/gui/KeyModifierState.h"
 #include "fyrne/gui/Length.h"
+#include "fyrne/gui/ObserverCallbacks.h"
 #include "fyrne/gui/PropId.h"
 #include "fyrne/gui/SortCompare.h"
 #include "fyrne/gui/StyleNameSet.h"
@@ -113,9 +114,13 @@ void registerGuiValueTypes(TypeDb& db) {
   db.setFunction(styleNames, &TypeFunctions::fromJson, &styleNamesFromJson);
 
   // Prop values without a name of their own: a reference to a document global (any write of
-  // one counts as a change) and the comparison function of "sortCompare".
+  // one counts as a change), the comparison function of "sortCompare" and the observer
+  // element's callbacks.
   db.registerAnonymousType<GlobalRef>();
   db.registerAnonymousType<SortCompare>();
+  db.registerAnonymousType<ObserverFactory>();
+  db.registerAnonymousType<ObserverUpdater>();
+  db.registerAnonymousType<ObserverFilter>();
 }
 
 }  // namespace fyrne::gui
