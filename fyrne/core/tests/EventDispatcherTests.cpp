@@ -106,15 +106,15 @@ TEST_F(EventDispatcherTest, PlainFunctionsDisconnectByFunctionWithTheNewestTakin
   dispatcher.connect<Ping, &pingA>();
   dispatcher.connect<Ping, &pingB>();
   dispatcher.connect<Ping, &pingC>();
-  dispatcher.connect<Ping, &pingA>();  // entries b, c, a
+  dispatcher.connect<Ping, &pingA>();  // c fills a's place, a is appended: c, b, a
   dispatcher.dispatch(Any(Ping{}));
-  EXPECT_EQ(pings(), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{"a", "b", "c"}));
 
   pings().clear();
-  dispatcher.disconnect<Ping, &pingB>();  // a fills b's place: a, c
+  dispatcher.disconnect<Ping, &pingB>();  // a fills b's place: c, a
   dispatcher.disconnect<Pong, &pingC>();  // another type: nothing connected there
   dispatcher.dispatch(Any(Ping{}));
-  EXPECT_EQ(pings(), (std::vector<std::string>{"c", "a"}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{"a", "c"}));
 
   pings().clear();
   dispatcher.disconnect<Ping, &pingA>();
