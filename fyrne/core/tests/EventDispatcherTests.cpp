@@ -94,6 +94,35 @@ TEST_F(EventDispatcherTest, PlainFunctionsStayConnectedOnceWithoutAListener) {
   EXPECT_EQ(pings(), (std::vector<std::string>{"function3", "handler3"}));
 }
 
+void pingA(const Any&) { pings().push_back("a"); }
+void pingB(const Any&) { pings().push_back("b"); }
+void pingC(const Any&) { pings().push_back("c"); }
+
+// One entry per function: connecting again makes it the newest, disconnecting moves the newest
+// entry into its place.
+TEST_F(EventDispatcherTest, PlainFunctionsDisconnectByFunctionWithTheNewestTakingTheGap) {
+  pings().clear();
+  EventDispatcher dispatcher;
+  dispatcher.connect<Ping, &pingA>();
+  dispatcher.connect<Ping, &pingB>();
+  dispatcher.connect<Ping, &pingC>();
+  dispatcher.connect<Ping, &pingA>();  // c fills a's place, a is appended: c, b, a
+  dispatcher.dispatch(Any(Ping{}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{"a", "b", "c"}));
+
+  pings().clear();
+  dispatcher.disconnect<Ping, &pingB>();  // a fills b's place: c, a
+  dispatcher.disconnect<Pong, &pingC>();  // another type: nothing connected there
+  dispatcher.dispatch(Any(Ping{}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{"a", "c"}));
+
+  pings().clear();
+  dispatcher.disconnect<Ping, &pingA>();
+  dispatcher.disconnect<Ping, &pingA>();  // again: nothing left to remove
+  dispatcher.dispatch(Any(Ping{}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{"c"}));
+}
+
 TEST_F(EventDispatcherTest, DestroyedListenerLeavesAndOthersStillRun) {
   EventDispatcher dispatcher;
   EventHandler<Ping> first([&](const Ping&) { calls.push_back("first"); });

@@ -9,6 +9,7 @@
 #include <fyrne/gfx/sdl/SDLRenderBackend.h>
 #include <fyrne/gui/ElementContextWrapper.h>
 #include <fyrne/gui/GuiEventHandler.h>
+#include <fyrne/gui/DocumentLoading.h>
 #include <fyrne/gui/GuiModule.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/ScriptElementContext.h>
@@ -300,6 +301,39 @@ TEST_F(WindowHostTest, PushedPressAndReleaseClickTheButtonOnce) {
   pushButton(false, 80, 60);
   frame();
   EXPECT_EQ(log.take(), std::vector<std::string>{"MouseClickEvent " + button.id()});
+}
+
+// A document's button answers a real click through its "onClick" function; the "onLoad"
+// function of the tree root ran when the document loaded.
+TEST_F(WindowHostTest, APushedClickRunsTheButtonsOnClickFunction) {
+  constexpr const char* kDocument = R"(<GuiDocument>
+  <Script>
+    function started(ev) loads = (loads or 0) + 1 end
+    function pressed(ev) clicks = (clicks or 0) + 1 return true end
+  </Script>
+  <ElementTree onLoad="started">
+    <button id="ok" left="20" top="20" width="100" height="40" onClick="pressed"/>
+  </ElementTree>
+</GuiDocument>)";
+  Result<Nothing> loaded = loadDocument(window->document(), kDocument, Path("res:/"), nullptr);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  frame();
+  const Element button = window->document().findById("ok");
+  ASSERT_TRUE(button.isValid());
+  const ScriptElementContext* context = button.findContext<ScriptElementContext>();
+  ASSERT_NE(context, nullptr);
+  lua_State* L = context->state->L();
+  const auto global = [L](const char* name) {
+    lua_getglobal(L, name);
+    const lua_Integer value = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return value;
+  };
+  EXPECT_EQ(global("loads"), 1);
+  pushButton(true, 40, 30);
+  pushButton(false, 40, 30);
+  frame();
+  EXPECT_EQ(global("clicks"), 1);
 }
 
 TEST_F(WindowHostTest, AWheelScrollsTheHoveredElementByTheWheelFactor) {

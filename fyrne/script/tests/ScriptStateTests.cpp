@@ -143,6 +143,62 @@ TEST_F(ScriptStateTest, CallReportsEachFailureAndKeepsTheStack) {
   EXPECT_EQ(closed.error().message(), "State is not valid");
 }
 
+// Hooks that change the list while the state closes. Each record lives on the heap and a hook
+// may free records, so that a read after the free shows under AddressSanitizer.
+struct CloseHook {
+  enum class Action { kNone, kRemoveSelf, kRemoveOther, kAdd };
+  std::string name;
+  std::vector<std::string>* calls = nullptr;
+  Action action = Action::kNone;
+  CloseHook* other = nullptr;  // removed or added
+
+  static void run(void* data, ScriptState& state) {
+    auto* hook = static_cast<CloseHook*>(data);
+    hook->calls->push_back(hook->name);
+    switch (hook->action) {
+      case Action::kNone:
+        break;
+      case Action::kRemoveSelf:
+        state.removeCloseCallback(hook, &CloseHook::run);
+        delete hook;
+        break;
+      case Action::kRemoveOther:
+        state.removeCloseCallback(hook->other, &CloseHook::run);
+        delete hook->other;
+        break;
+      case Action::kAdd:
+        state.addCloseCallback(hook->other, &CloseHook::run);
+        break;
+    }
+  }
+};
+
+TEST_F(ScriptStateTest, CloseHooksMayRemoveAndAddPairsWhileTheStateCloses) {
+  start();
+  std::unique_ptr<ScriptState> state = bindState();
+  std::vector<std::string> calls;
+  using Action = CloseHook::Action;
+  auto* victim = new CloseHook{"victim", &calls, Action::kNone, nullptr};
+  auto late = std::make_unique<CloseHook>(CloseHook{"late", &calls, Action::kNone, nullptr});
+  CloseHook first{"first", &calls, Action::kNone, nullptr};
+  CloseHook remover{"remover", &calls, Action::kRemoveOther, victim};
+  auto* self = new CloseHook{"self", &calls, Action::kRemoveSelf, nullptr};
+  CloseHook adder{"adder", &calls, Action::kAdd, late.get()};
+  CloseHook gone{"gone", &calls, Action::kNone, nullptr};
+  for (CloseHook* hook : {&first, victim, &gone, &remover, self, &gone, &adder}) {
+    state->addCloseCallback(hook, &CloseHook::run);
+  }
+  state->removeCloseCallback(&gone, &CloseHook::run);  // both of its pairs
+  state->removeCloseCallback(&gone, nullptr);          // no pair has this function
+  state->close();
+  // Removing "gone" moved the last pairs into its places: [first, victim, adder, remover, self].
+  // "victim" is removed before its turn, "late", added by "adder", runs next.
+  EXPECT_EQ(calls, (std::vector<std::string>{"self", "remover", "adder", "late", "first"}));
+  calls.clear();
+  state->close();
+  EXPECT_TRUE(calls.empty());
+}
+
 // Raises through protectedCall: the function given as argument 1, called with no arguments.
 int callProtectedly(lua_State* L) {
   lua_pushvalue(L, 1);

@@ -6,12 +6,16 @@
 
 #include "fyrne/Logger.h"
 #include "fyrne/gui/Element.h"
+#include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/GuiScriptBindings.h"
+#include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "fyrne/script/LuaAny.h"
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AppTestHost.h"
 #include "support/ChunkCases.h"
+#include "support/ElementTreeFixture.h"
 
 namespace qeth::app {
 namespace {
@@ -94,6 +98,49 @@ TEST_F(AppScriptTypesTest, TheApplicationsPropsInTheGuiPropsTable) {
        "tostring(Gui.Props.QethProductVersion)",
        "qeth.productVersion"},
   });
+}
+
+// Scripts raise the application's events from an element and listen two levels up: the event
+// object's fields, the type standing for a default event, and the target and current elements.
+TEST_F(AppScriptTypesTest, ScriptsRaiseTheApplicationsEventsAndReadTargetAndCurrent) {
+  using fyrne::gui::Element;
+  fyrne::gui::testing::registerTestElementTypes();
+  fyrne::gui::detail::registerGuiScriptBindings(*m_state, Element());
+  fyrne::gui::detail::Dom dom(nullptr);
+  Element chain[3];
+  Element parent = dom.root();
+  for (Element& element : chain) {
+    element = Element::create(&dom.registry(), fyrne::gui::testing::kBoxTag);
+    parent.children().append(element);
+    parent = element;
+  }
+  lua_State* L = m_state->L();
+  for (const auto& [name, element] : {std::pair{"view", chain[0]}, std::pair{"button", chain[2]}}) {
+    fyrne::gui::detail::makeElementRef(L, element).push(L);
+    lua_setglobal(L, name);
+  }
+  fyrne::script::test::expectChunks(L, {
+      {"local seen = {}\n"
+       "view:addListener(App.Events.OpenAssetBrowserEvent, function(e)\n"
+       "  seen[#seen + 1] = e.versionId .. ' ' .. e.phase target, current = e.target, e.current end)\n"
+       "view:addListener(App.Events.OpenProductFolderEvent, function(e) seen[#seen + 1] = 'folder' return true end)\n"
+       "view:addListener(App.Events.DownloadProductEvent, function(e) seen[#seen + 1] = e.version.version.versionStr end)\n"
+       "local e = App.Events.OpenAssetBrowserEvent:new() e.versionId = 7\n"
+       "local handled = { button:dispatchEvent(e), button:dispatchEvent(App.Events.OpenProductFolderEvent) }\n"
+       "local v = App.Model.AvailableVariantVersion:new() v.version.versionStr = '2.1.0'\n"
+       "local d = App.Events.DownloadProductEvent:new() d.version = v button:dispatchEvent(d)\n"
+       "return table.concat(seen, ',') .. ' ' .. tostring(handled[1]) .. ' ' .. tostring(handled[2])",
+       "7 3,folder,2.1.0 false true"},
+  });
+  for (const auto& [name, element] : {std::pair{"target", chain[2]}, std::pair{"current", chain[0]}}) {
+    lua_getglobal(L, name);
+    fyrne::script::LuaResult<fyrne::Any> value = fyrne::script::readAny(L, -1);
+    lua_pop(L, 1);
+    ASSERT_TRUE(value) << name;
+    const Element* held = value->tryGet<Element>();
+    ASSERT_NE(held, nullptr) << name;
+    EXPECT_EQ(*held, element) << name;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ public:
     Sink{signalOf(typeid(E))}.template connect<Function>();
   }
 
+  // Removes the plain function's connection for E; the newest connection takes its place.
+  template <typename E, auto Function>
+  void disconnect() const {
+    Sink{signalOf(typeid(E))}.template disconnect<Function>();
+  }
+
   // Calls every listener of the event's type; nothing happens when there is none. The event
   // must hold a value of a registered type.
   void dispatch(const Any& event) const;

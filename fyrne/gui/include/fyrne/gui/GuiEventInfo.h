@@ -43,6 +43,8 @@ struct GuiEventInfo {
 
 // The record of E's value, found through its type's metadata; invalid() for other values.
 const GuiEventInfo& findGuiEventInfo(const Any& value);
+// The record of the event type; invalid() for other types.
+const GuiEventInfo& findGuiEventInfo(const TypeInfo& type);
 
 namespace detail {
 

@@ -10,8 +10,9 @@ const GuiEventInfo& GuiEventInfo::invalid() {
   return record;
 }
 
-const GuiEventInfo& findGuiEventInfo(const Any& value) {
-  const TypeInfo& type = value.type();
+const GuiEventInfo& findGuiEventInfo(const Any& value) { return findGuiEventInfo(value.type()); }
+
+const GuiEventInfo& findGuiEventInfo(const TypeInfo& type) {
   if (!type.isValid() || type.meta == nullptr) {
     return GuiEventInfo::invalid();
   }

@@ -53,8 +53,12 @@ public:
   // The payload converted to a script value first; one that does not convert is invalid.
   Result<Any> call(std::string_view name, const Any& payload);
 
-  // Called on close, the last added first.
+  // Called on close, the last added first. A hook may add or remove pairs while the state
+  // closes: a removed pair not yet reached is never called, an added one is called
+  // before the older pairs.
   void addCloseCallback(void* data, CloseCallback callback);
+  // Removes every pair equal to (data, callback), each replaced by the last pair.
+  void removeCloseCallback(void* data, CloseCallback callback);
   // Closes the Lua state once; later calls do nothing.
   void close();
 

@@ -8,6 +8,7 @@
 #include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 #include "fyrne/script/LuaClassBinder.h"
+#include "fyrne/script/LuaEventValue.h"
 #include "fyrne/script/LuaMetaType.h"
 #include "fyrne/script/LuaResult.h"
 #include "fyrne/script/Script.h"
@@ -70,10 +71,9 @@ LuaErrorCode pushDataInstance(lua_State* L, Any value);
 // The data instance at `index`, of any of the three classes; null for other values.
 LuaTypeDataBase* toDataInstance(lua_State* L, int index);
 
-// The value an action (event) argument stands for: an ActionData (EventData) instance gives a
-// copy of its committed value, or the error of its write-back; an ActionType (EventType) object
-// the default value of its type; anything else an empty Any.
+// The value an action argument stands for: an ActionData instance gives a copy of its committed
+// value, or the error of its write-back; an ActionType object the default value of its type;
+// anything else an empty Any. The event form is in LuaEventValue.h.
 Result<Any> actionValueFromRef(const ScriptRef& value);
-Result<Any> eventValueFromRef(const ScriptRef& value);
 
 }  // namespace fyrne::script

@@ -321,13 +321,29 @@ void ScriptState::addCloseCallback(void* data, CloseCallback callback) {
   m_closeCallbacks.emplace_back(data, callback);
 }
 
+void ScriptState::removeCloseCallback(void* data, CloseCallback callback) {
+  for (std::size_t index = m_closeCallbacks.size(); index > 0;) {
+    --index;
+    if (m_closeCallbacks[index].first == data && m_closeCallbacks[index].second == callback) {
+      m_closeCallbacks[index] = m_closeCallbacks.back();
+      m_closeCallbacks.pop_back();
+    }
+  }
+}
+
 void ScriptState::close() {
   if (m_L == nullptr) {
     return;
   }
   m_logger->trace("closing script state {}", fmt::ptr(m_L));
-  for (auto callback = m_closeCallbacks.rbegin(); callback != m_closeCallbacks.rend(); ++callback) {
-    callback->second(callback->first, *this);
+  // Always the last pair, taken out before its call and the size read again after it: a hook
+  // may remove its own pair or others and add pairs without invalidating the walk. Removal
+  // swaps in the last pair, which is then also one still to call, so every pair left runs
+  // once and a removed one never.
+  while (!m_closeCallbacks.empty()) {
+    const auto [data, callback] = m_closeCallbacks.back();
+    m_closeCallbacks.pop_back();
+    callback(data, *this);
   }
   lua_close(m_L);
   m_L = nullptr;

@@ -25,6 +25,7 @@
 #include "fyrne/gui/detail/LuaAttachment.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/LuaElementType.h"
+#include "fyrne/gui/detail/LuaGuiListener.h"
 #include "fyrne/gui/detail/LuaPropType.h"
 #include "fyrne/gui/detail/LuaStyle.h"
 #include "fyrne/gui/detail/PropNames.h"
@@ -177,6 +178,7 @@ void registerGuiScriptBindings(script::ScriptState& state, const Element& elemen
   bindMeasureClasses(L, element);
   bindTypeClasses(L);
   bindHandleClasses(L);
+  bindElementListeners(state);
   bindGuiNamespace(L);
   storeInGui(L, "Props", makePropsTable(L));
   storeInGui(L, "Elements", makeElementsTable(L));

@@ -1,8 +1,81 @@
 #include "fyrne/gui/detail/HandlerProps.h"
 
+#include <fyrne/Any.h>
+#include <fyrne/Assert.h>
+#include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/PropType.h>
+#include <fyrne/gui/ScriptElementContext.h>
+#include <fyrne/gui/events/DocumentLoadEvent.h>
+#include <fyrne/gui/events/MouseClickEvent.h>
+#include <fyrne/script/ScriptState.h>
+
+#include "fyrne/gui/detail/ElementContexts.h"
+#include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/PropNames.h"
+
+#include <optional>
+#include <string>
+
 namespace fyrne::gui::detail {
 
-// The script handlers arrive with the GUI's event listeners; until then no element has one.
-void updateHandlerProp(const Element&, PropId, std::string_view) {}
+namespace {
+
+// Calls the global function that the element's handler prop names with the event; true only
+// when it returned the boolean true. A missing function, an error or another result counts as
+// not handled and is dropped.
+template <typename E>
+bool callHandlerProp(const Element& element, PropId id, const E& event) {
+  const Any* value = &element.getProp(id);
+  if (value->empty()) {
+    value = &GuiDb::instance().getPropType(id).defaultValue;
+  }
+  const std::optional<std::string> name = value->tryConvert<std::string>();
+  auto* context = element.findContext<ScriptElementContext>();
+  if (context == nullptr || context->state == nullptr || !name.has_value() || name->empty()) {
+    return false;
+  }
+  script::ScriptState& state = *context->state;
+  FYRNE_ASSERT(state.L() != nullptr, "m_L != nullptr");
+  Result<Any> result = state.call(*name, Any(event));
+  if (!result) {
+    return false;
+  }
+  const bool* answer = result->template tryGet<bool>();
+  return answer != nullptr && *answer;
+}
+
+// One entry of the element's bubble dispatcher per event type, without an instance: the
+// element it runs for is the event's current element.
+template <typename E, PropId Id>
+void handlerPropListener(const Any& event) {
+  const E* castRes = Any::tryGet<E>(&event);
+  FYRNE_ASSERT(castRes != nullptr, "castRes != nullptr");
+  if (callHandlerProp(castRes->current, Id, *castRes) && castRes->handledFlag != nullptr) {
+    *castRes->handledFlag = true;
+  }
+}
+
+template <typename E, PropId Id>
+void updateEntry(const Element& element, std::string_view functionName) {
+  GuiRegistry& registry = *element.registry();
+  if (!functionName.empty()) {
+    registry.get_or_emplace<EventSignals>(element.entity()).targetAndBubble->connect<E, &handlerPropListener<E, Id>>();
+  } else if (auto* signals = registry.try_get<EventSignals>(element.entity())) {
+    signals->targetAndBubble->disconnect<E, &handlerPropListener<E, Id>>();
+  }
+}
+
+}  // namespace
+
+void updateHandlerProp(const Element& element, PropId id, std::string_view functionName) {
+  if (!element.isValid()) {
+    return;
+  }
+  if (id == kProp<"onClick">) {
+    updateEntry<events::MouseClickEvent, kProp<"onClick">>(element, functionName);
+  } else if (id == kProp<"onLoad">) {
+    updateEntry<events::DocumentLoadEvent, kProp<"onLoad">>(element, functionName);
+  }
+}
 
 }  // namespace fyrne::gui::detail

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <fyrne/Any.h>
+#include <fyrne/EventListener.h>
+#include <fyrne/gui/Element.h>
+#include <fyrne/script/Script.h>
+
+#include <memory>
+#include <vector>
+
+namespace fyrne::script {
+class ScriptState;
+}
+
+namespace fyrne::gui {
+struct GuiEventInfo;
+}
+
+namespace fyrne::gui::detail {
+
+// A script function listening for GUI events on an element. The handler answers true (any
+// value but nil and false) when it handled the event; its errors are dropped. It never runs
+// once the state that added it is gone.
+class LuaGuiListener final : public EventListener<Any> {
+public:
+  LuaGuiListener(script::ScriptState& owner, script::ScriptRef handler);
+  ~LuaGuiListener() override;
+
+  void handle(const Any& event) override;
+
+  const script::ScriptRef& handler() const noexcept { return m_handlerRef; }
+  // The state that added the listener, while it lives; null afterwards.
+  script::ScriptState* liveOwner() const noexcept { return m_alive.expired() ? nullptr : m_owner; }
+
+private:
+  script::ScriptRef m_handlerRef;
+  script::ScriptState* m_owner;
+  std::weak_ptr<const void> m_alive;
+};
+
+// The script listeners of one element, in order of addition; the only long-lived owner of its
+// listeners. The state of each listener holds one close hook for the container, which drops
+// that state's listeners; the container takes its hooks out when it goes.
+class LuaGuiListenerContainer {
+public:
+  explicit LuaGuiListenerContainer(const Element& owner) : m_element(owner) {}
+  LuaGuiListenerContainer(const LuaGuiListenerContainer&) = delete;
+  LuaGuiListenerContainer& operator=(const LuaGuiListenerContainer&) = delete;
+  ~LuaGuiListenerContainer();
+
+  // Connects the handler for the event type through its GUI event info; the caller checked the
+  // info and the handler.
+  void add(script::ScriptState& owner, const GuiEventInfo& info, script::ScriptRef handler);
+  // Drops every listener whose handler is raw-equal to `handler`.
+  void remove(const script::ScriptRef& handler);
+
+private:
+  static void purge(void* container, script::ScriptState& state);
+
+  Element m_element;
+  std::vector<std::shared_ptr<LuaGuiListener>> m_listeners;
+};
+
+// Adds the members addListener, removeListener and dispatchEvent to the class GuiElement of the
+// state (also reached by GuiElementPrototype objects).
+void bindElementListeners(script::ScriptState& state);
+
+}  // namespace fyrne::gui::detail

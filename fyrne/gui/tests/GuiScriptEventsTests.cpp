@@ -1,0 +1,282 @@
+// Scripts and GUI events in a loaded document: the handler props "onClick" and "onLoad" (the
+// named global function runs with the event; only a boolean true handles it) and the members
+// addListener, removeListener and dispatchEvent of GuiElement.
+#include <fyrne/gui/Document.h>
+#include <fyrne/gui/DocumentLoading.h>
+#include <fyrne/gui/ScriptElementContext.h>
+#include <fyrne/gui/actions/BindGuiScriptState.h>
+#include <fyrne/gui/events/MouseClickEvent.h>
+#include <fyrne/script/LuaAny.h>
+#include <fyrne/script/ScriptState.h>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/ElementContexts.h"
+#include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "fyrne/gui/detail/PropNames.h"
+#include "support/ElementTreeFixture.h"
+#include "support/EventLog.h"
+#include "support/RecordFunction.h"
+#include "support/ScriptFixture.h"
+
+namespace fyrne::gui {
+namespace {
+
+using events::MouseClickEvent;
+
+// An event of the core's dispatcher only, without GUI event info.
+struct PlainEvent {};
+struct AppTag {};
+
+// The document of the tests: root (onLoad) > panel (onClick) > button. Each function records
+// its name; "clicked" keeps the event's current and target elements.
+constexpr const char* kDocument = R"(<GuiDocument>
+  <Script><![CDATA[
+function _onLoad(ev) record("onLoad") loaded = ev.current return true end
+function silent(ev) record("silent") end
+function a(ev) record("a") return true end
+function b(ev) record("b") return true end
+function one(ev) record("one") current, target = ev.current, ev.target return 1 end
+function yes(ev) record("yes") return true end
+function raises(ev) record("raises") error("broken") end
+]]></Script>
+  <ElementTree id="root" onLoad="_onLoad">
+    <box id="panel">
+      <box id="button"/>
+    </box>
+  </ElementTree>
+</GuiDocument>)";
+
+class GuiScriptEventsTest : public script::test::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    db().bindModule<testing::GuiModuleTag>("gui", &testing::bindGuiTestModule);
+    db().bindModule<AppTag>("app", [](TypeDb& typeDb) { typeDb.registerEvent<PlainEvent>("Plain"); });
+    detail::registerScriptConverters();
+    ASSERT_TRUE(host().runner().registerActionHook<actions::BindGuiScriptState>(
+        [this](ActionContext*, const actions::BindGuiScriptState& action) {
+          testing::setRecordFunction(action.scriptState->L(), &records);
+        }));
+    start();
+    dom = std::make_unique<detail::Dom>(host().system().context());
+  }
+  void TearDown() override {
+    dom.reset();
+    ScriptTest::TearDown();
+  }
+
+  // Loads the document text; the tree root is the body's first child.
+  void load(const std::string& text) {
+    Result<Nothing> loaded = loadDocument(Document(*dom), text, Path("res:/"), host().system().context().resources);
+    ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
+    treeRoot = dom->root().children().front();
+  }
+  Element find(const char* id) { return Document(*dom).findById(id); }
+  void setHandler(Element element, const char* prop, const char* name) {
+    element.setProp(static_cast<PropId>(detail::textId(prop)), Any(std::string(name)));
+  }
+  lua_State* state() { return detail::contextValue<ScriptElementContext>(treeRoot)->state->L(); }
+  // Sets the global `name` of the state to a GuiElement object of the element.
+  static void expose(lua_State* L, const char* name, const Element& element) {
+    detail::makeElementRef(L, element).push(L);
+    lua_setglobal(L, name);
+  }
+  // Runs the chunk in the document's state; "ok" or the error message.
+  std::string run(const std::string& code, lua_State* L = nullptr) {
+    Result<script::ScriptRef> ran = script::runScript(L != nullptr ? L : state(), script::compileScript(code), "cases");
+    return ran ? "ok" : std::string(ran.error().message());
+  }
+  // The element a script global holds.
+  Element global(const char* name) {
+    lua_State* L = state();
+    lua_getglobal(L, name);
+    script::LuaResult<Any> value = script::readAny(L, -1);
+    lua_pop(L, 1);
+    const Element* element = value ? value->tryGet<Element>() : nullptr;
+    return element != nullptr ? *element : Element{};
+  }
+
+  std::unique_ptr<detail::Dom> dom;
+  std::vector<std::string> records;
+  Element treeRoot;
+};
+
+TEST_F(GuiScriptEventsTest, OnLoadRunsTheNamedFunctionWithTheElementAsCurrent) {
+  load(kDocument);
+  EXPECT_EQ(records, std::vector<std::string>{"onLoad"});
+  EXPECT_EQ(global("loaded"), treeRoot);
+
+  // A function that returns nothing and a name that names no function: the document loads and
+  // nothing is reported.
+  for (const char* name : {"silent", "absent"}) {
+    SCOPED_TRACE(name);
+    records.clear();
+    dom = std::make_unique<detail::Dom>(host().system().context());
+    std::string text = kDocument;
+    text.replace(text.find("\"_onLoad\""), 9, std::string("\"") + name + "\"");
+    load(text);
+    EXPECT_EQ(records, name == std::string("silent") ? std::vector<std::string>{"silent"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(GuiScriptEventsTest, ClickHandlersFollowTheLastNameAndRunInTheBubblePhase) {
+  load(kDocument);
+  Element panel = find("panel");
+  const Element button = find("button");
+  testing::EventLog outer;
+  outer.listen<MouseClickEvent>(treeRoot);
+
+  // Changing the name keeps one entry: only the second function runs; it handles the click.
+  records.clear();
+  setHandler(button, "onClick", "a");
+  setHandler(button, "onClick", "b");
+  EXPECT_EQ(button.dispatchEvent(MouseClickEvent{}), button);
+  EXPECT_EQ(records, std::vector<std::string>{"b"});
+  EXPECT_TRUE(outer.take().empty());
+
+  // An empty name calls nothing.
+  records.clear();
+  setHandler(button, "onClick", "");
+  EXPECT_FALSE(button.dispatchEvent(MouseClickEvent{}).isValid());
+  EXPECT_TRUE(records.empty());
+  EXPECT_EQ(outer.take(), std::vector<std::string>{"MouseClickEvent root:bubble"});
+
+  // The parent's function runs when the click bubbles up from the child; returning 1 or raising
+  // does not stop the event, returning true does.
+  struct Case {
+    const char* function;
+    bool handled;
+  };
+  for (const Case c : {Case{"one", false}, Case{"raises", false}, Case{"yes", true}}) {
+    SCOPED_TRACE(c.function);
+    records.clear();
+    setHandler(panel, "onClick", c.function);
+    const Element handledBy = button.dispatchEvent(MouseClickEvent{});
+    EXPECT_EQ(records, std::vector<std::string>{c.function});
+    EXPECT_EQ(handledBy, c.handled ? panel : Element{});
+    EXPECT_EQ(outer.take().size(), c.handled ? 0u : 1u);
+  }
+  EXPECT_EQ(global("current"), panel);
+  EXPECT_EQ(global("target"), button);
+
+  // Removing the prop disconnects the handler.
+  records.clear();
+  panel.removeProp(static_cast<PropId>(detail::textId("onClick")));
+  button.dispatchEvent(MouseClickEvent{});
+  EXPECT_TRUE(records.empty());
+}
+
+// Script listeners on root > panel > button, clicked at the button.
+TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLua) {
+  load(kDocument);
+  expose(state(), "panel", find("panel"));
+  expose(state(), "button", find("button"));
+  ASSERT_EQ(run("panel:addListener(Gui.Events.MouseClickEvent, function(ev) record('panel') end)"), "ok");
+  struct Case {
+    const char* answer;
+    bool handled;
+  };
+  const Case cases[] = {{"return true", true}, {"return 0", true},     {"return ''", true},
+                        {"", false},           {"return false", false}, {"return nil", false},
+                        {"error('broken')", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    records.clear();
+    ASSERT_EQ(run(std::string("function answer(ev) record('button') ") + c.answer +
+                  " end\nbutton:addListener(Gui.Events.MouseClickEvent, answer)\n"
+                  "record(tostring(button:dispatchEvent(Gui.Events.MouseClickEvent:new())))\n"
+                  "button:removeListener(answer)"),
+              "ok");
+    const std::vector<std::string> handled{"button", "true"};
+    const std::vector<std::string> passed{"button", "panel", "false"};
+    EXPECT_EQ(records, c.handled ? handled : passed);
+  }
+  for (const std::string& line : script::test::capture().lines()) {
+    EXPECT_EQ(line.find("broken"), std::string::npos) << "a raising handler logs nothing: " << line;
+  }
+
+  // The event type itself dispatches a default event; the same function added twice goes with
+  // one removal, for every event type.
+  records.clear();
+  ASSERT_EQ(run("function twice(ev) record('twice') end\n"
+                "button:addListener(Gui.Events.MouseClickEvent, twice)\n"
+                "button:addListener(Gui.Events.MouseClickEvent, twice)\n"
+                "button:addListener(Gui.Events.MouseDownEvent, twice)\n"
+                "button:dispatchEvent(Gui.Events.MouseClickEvent)\n"
+                "button:removeListener(twice)\n"
+                "button:removeListener(twice)\n"
+                "button:dispatchEvent(Gui.Events.MouseClickEvent)\n"
+                "button:dispatchEvent(Gui.Events.MouseDownEvent)"),
+            "ok");
+  EXPECT_EQ(records, (std::vector<std::string>{"twice", "twice", "panel", "panel"}));
+}
+
+TEST_F(GuiScriptEventsTest, ListenerArgumentsThatAreNoGuiEventOrNoFunctionRaise) {
+  load(kDocument);
+  expose(state(), "button", find("button"));
+  expose(state(), "invalid", Element{});
+  struct Case {
+    const char* code;
+    const char* error;  // the end of the message; null: runs
+  };
+  const Case cases[] = {
+      {"button:addListener(Gui.Events.MouseClickEvent, 42)", "Event handler must be callable"},
+      {"button:addListener(App.Events.Plain, function() end)", "Invalid gui event type"},
+      {"button:dispatchEvent({})", "Invalid gui event type"},
+      {"button:dispatchEvent(App.Events.Plain)", "Invalid gui event type"},
+      {"button:removeListener(function() end)", nullptr},
+      {"invalid:addListener(Gui.Events.MouseClickEvent, function() record('invalid') return true end)", nullptr},
+      {"assert(invalid:dispatchEvent(Gui.Events.MouseClickEvent) == false)", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string result = run(c.code);
+    if (c.error == nullptr) {
+      EXPECT_EQ(result, "ok");
+    } else {
+      EXPECT_NE(result.find(c.error), std::string::npos) << result;
+      EXPECT_EQ(result.find("cases:1: "), 0u) << "the script position leads: " << result;
+    }
+  }
+  EXPECT_FALSE(find("button").dispatchEvent(MouseClickEvent{}).isValid());
+  EXPECT_TRUE(records.empty());
+}
+
+// Two states listen on one element: closing one drops only its listeners; an element destroyed
+// before its state closes leaves no close hook behind (AddressSanitizer would see a call into
+// the freed container).
+TEST_F(GuiScriptEventsTest, ClosingAStateDropsOnlyItsListenersAndADestroyedElementLeavesNoHook) {
+  load(kDocument);
+  const Element panel = find("panel");
+  const Element button = find("button");
+  Result<ElementContextWrapper<ScriptElementContext>*> other = Element::createScriptContext(panel);
+  ASSERT_TRUE(other) << other.error().message();
+  std::shared_ptr<script::ScriptState> otherState = (*other)->value.state;
+  for (lua_State* L : {state(), otherState->L()}) {
+    expose(L, "button", button);
+  }
+  ASSERT_EQ(run("button:addListener(Gui.Events.MouseClickEvent, function() record('document') end)"), "ok");
+  ASSERT_EQ(run("button:addListener(Gui.Events.MouseClickEvent, function() record('other') end)", otherState->L()), "ok");
+  records.clear();
+  button.dispatchEvent(MouseClickEvent{});
+  EXPECT_EQ(records, (std::vector<std::string>{"other", "document"}));
+
+  detail::contextValue<ScriptElementContext>(treeRoot)->state->close();
+  records.clear();
+  button.dispatchEvent(MouseClickEvent{});
+  EXPECT_EQ(records, std::vector<std::string>{"other"});
+
+  ASSERT_TRUE(panel.children().remove(button));
+  dom->update();
+  otherState->close();
+}
+
+}  // namespace
+}  // namespace fyrne::gui
