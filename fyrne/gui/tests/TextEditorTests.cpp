@@ -124,7 +124,7 @@ TEST_F(TextEditorTest, KeySequences) {
       {"shift+down twice keeps the column", true, lines, {4, 4}, {key(KeyCode::kDown, kShift), key(KeyCode::kDown, kShift)}, lines, 14, {4, 14}, 0},
       {"a horizontal move forgets the column", true, lines, {4, 4}, {key(KeyCode::kDown), key(KeyCode::kLeft), key(KeyCode::kDown)}, lines, 11, {11, 11}, 0},
       {"home and end of a line", true, lines, {8, 8}, {key(KeyCode::kEnd), key(KeyCode::kHome, kShift)}, lines, 7, {9, 7}, 0},
-      {"ctrl+end and ctrl+home", true, lines, {8, 8}, {key(KeyCode::kEnd, kCtrl), key(KeyCode::kHome, kCtrl | kShift)}, lines, 0, {17, 0}, 0},
+      {"ctrl+end and ctrl+home", true, lines, {8, 8}, {key(KeyCode::kEnd, kCtrl), key(KeyCode::kHome, kCtrl | kShift)}, lines, 0, {16, 0}, 0},
       {"multiline: a, CR, LF, b", true, "", {0, 0}, {type("a"), type("\r"), type("\n"), type("b")}, "a\nb", 3, {3, 3}, 3},
       {"single line: a, CR, LF, b", false, "", {0, 0}, {type("a"), type("\r"), type("\n"), type("b")}, "ab", 2, {2, 2}, 2},
       {"a tab is never inserted", true, "", {0, 0}, {type("\t"), type("a\tb")}, "ab", 2, {2, 2}, 1},

@@ -172,17 +172,24 @@ TEST_F(TextElementTest, TheTextColourBecomesBytesTruncated) {
 }
 
 TEST_F(TextElementTest, OverflowFollowsTheWidthAndNeverWithWidthZero) {
+  // The test reads the bounds of the last layout, which a frame's drawing may make: a change
+  // shows within two frames.
   Element element = add({text("A rather long line of text"), width(30)});
-  (void)frame();
-  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), true);
+  const auto overflowAfterFrames = [&] {
+    for (int i = 0; i < 2; ++i) {
+      (void)frame();
+    }
+    return element.getProp(kProp<"textHasOverflow">).tryConvert<bool>();
+  };
+  EXPECT_EQ(overflowAfterFrames(), true);
   element.setProp(kProp<"width">, Any(Length{390, Length::Unit::kPoints}));
-  (void)frame();
-  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), false);
+  EXPECT_EQ(overflowAfterFrames(), false);
   element.setProp(kProp<"width">, Any(Length{0, Length::Unit::kPoints}));
-  (void)frame();
-  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), false);
+  EXPECT_EQ(overflowAfterFrames(), false);
+  element.setProp(kProp<"width">, Any(Length{30, Length::Unit::kPoints}));
+  EXPECT_EQ(overflowAfterFrames(), true);
 
-  // The test reads the last layout: a narrower maximum width alone lays nothing out.
+  // Computing it lays nothing out: a narrower maximum width alone keeps the last bounds.
   gfx::TextLayout& layout = layoutOf(element);
   const float laidOut = layout.lastBounds().wh.x;
   layout.setMaxWidth(10.0f);

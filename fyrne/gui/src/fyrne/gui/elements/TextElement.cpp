@@ -153,6 +153,12 @@ void TextElement::draw(Element element, gfx::Vector2<float> size, gfx::Rect<floa
     context->translateSnapped({size.x * 0.5F, 0.0F});
   }
   (void)layout->drawVisible(visible);
+  // A text first laid out by its drawing (no measure before its size arrived) reports its
+  // overflow here, once; later layouts report through resize and layoutChanged.
+  const bool overflow = TextElement::hasOverflow(*layout);
+  if (element.getProp(kProp<"textHasOverflow">).tryConvert<bool>() != overflow) {
+    setOverflowProp(element, *layout);
+  }
 }
 
 std::optional<gfx::Vector2<float>> TextElement::measure(Element element, std::optional<float> width, bool widthExact,
