@@ -83,7 +83,11 @@ struct ListElementState {
     return m_bottomEdgeCache[static_cast<std::size_t>(idx - 1)];
   }
 
+  // A fixed item size needs no sums: every offset is a product.
   void updateEdgeCache() {
+    if (m_itemSize) {
+      return;
+    }
     const Element::Slot children = slot();
     const int n = children.size();
     if (static_cast<int>(m_bottomEdgeCache.size()) < n) {
