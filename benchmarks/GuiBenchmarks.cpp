@@ -840,21 +840,27 @@ Element makeBenchRow(Element observer, Element recycled, const fyrne::BasicEntit
   return row;
 }
 
+// A 800 x 600 scrolling list of 20-point rows under the DOM's body.
+Element makeViewList(fyrne::gui::detail::Dom& dom) {
+  namespace gui = fyrne::gui;
+  dom.setViewport({800, 600}, 1.0f);
+  Element list = dom.root().children().target().children().create(benchTag<"list">);
+  list.setWidth({800, gui::Length::Unit::kPoints});
+  list.setHeight({600, gui::Length::Unit::kPoints});
+  list.setProp(gui::detail::kProp<"overflow">, fyrne::Any(gui::Overflow::kScroll));
+  list.setProp(gui::detail::kProp<"list.itemSize">, fyrne::Any(20.0f));
+  return list;
+}
+
 // A DOM over `storage` with a 800 x 600 list of 20-point rows under its body that observes
 // the storage's BenchRow entities; the rows come at the first update.
 struct ObservedList {
   explicit ObservedList(fyrne::Storage& storage) : dom(fyrne::SystemContext{.storage = &storage}, &gfx) {
     namespace gui = fyrne::gui;
-    dom.setViewport({800, 600}, 1.0f);
-    list = Element::create(&dom.registry(), benchTag<"list">);
-    list.setWidth({800, gui::Length::Unit::kPoints});
-    list.setHeight({600, gui::Length::Unit::kPoints});
-    list.setProp(gui::detail::kProp<"overflow">, fyrne::Any(gui::Overflow::kScroll));
-    list.setProp(gui::detail::kProp<"list.itemSize">, fyrne::Any(20.0f));
+    list = makeViewList(dom);
     gui::ObserverElement::bindProps(gui::ElementPrototype(list, gui::GuiDb::instance().getElementType(benchTag<"list">)));
     list.setProp(gui::detail::kProp<"observer.requiredTypes">, fyrne::Any(fyrne::TypeSet{fyrne::typeInfo<BenchRow>().id}));
     list.setProp(gui::detail::kProp<"observer.factory">, fyrne::Any(gui::ObserverFactory{&makeBenchRow}));
-    dom.root().children().target().children().append(list);
   }
   fyrne::gui::testing::TestRenderContext gfx;
   fyrne::gui::detail::Dom dom;
@@ -952,7 +958,7 @@ void BM_ObserverFirstFill(benchmark::State& state) {
     auto observed = std::make_unique<ObservedList>(rows.storage);
     gui::testing::TestRenderContext directGfx;
     auto direct = std::make_unique<gui::detail::Dom>(fyrne::SystemContext{.storage = &rows.storage}, &directGfx);
-    const Element directList = direct->root().children().target().children().create(benchTag<"list">);
+    const Element directList = makeViewList(*direct);
     timer.run([&] { observed->dom.update(); },
               [&] {
                 fyrne::BasicEntityHandle<0> handle(fyrne::EntityId{1}, &rows.storage);

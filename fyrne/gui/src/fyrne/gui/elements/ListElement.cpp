@@ -48,6 +48,9 @@ struct ListElementState {
   bool m_crossFromContent = false;
   // Few entries (the rows in view), so a vector searched by element does.
   std::vector<Element> m_shownChildren;
+  // The child index each shown child had when it was last shown: the placement and change
+  // callbacks check it with one lookup instead of a search through all children.
+  DenseMap<std::uint32_t, int> m_shownIndices{8};
   Element m_maxCrossChild;
   float m_crossSize = 0;
   // Last known main size of each child, by the child's entity.
@@ -80,7 +83,11 @@ struct ListElementState {
     return m_bottomEdgeCache[static_cast<std::size_t>(idx - 1)];
   }
 
+  // A fixed item size needs no sums: every offset is a product.
   void updateEdgeCache() {
+    if (m_itemSize) {
+      return;
+    }
     const Element::Slot children = slot();
     const int n = children.size();
     if (static_cast<int>(m_bottomEdgeCache.size()) < n) {
@@ -185,6 +192,14 @@ struct ListElementState {
     return {first, end};
   }
 
+  // The child's index among the list's children; -1 when it is not a child.
+  int indexOf(const Element& child) const {
+    if (auto it = m_shownIndices.find(keyOf(child)); it != m_shownIndices.end() && slot().at(it->second) == child) {
+      return it->second;
+    }
+    return child.isValid() && child.parent() == m_element ? child.indexInParent() : -1;
+  }
+
   void setDisplay(Element child, Display display) {
     const std::optional<Display> current = child.getProp(kProp<"display">).tryConvert<Display>();
     if (current != display) {
@@ -203,6 +218,7 @@ struct ListElementState {
     if (std::find(m_shownChildren.begin(), m_shownChildren.end(), child) == m_shownChildren.end()) {
       m_shownChildren.push_back(child);
     }
+    m_shownIndices[keyOf(child)] = i;
     child.invalidateLayout();
   }
 
@@ -210,9 +226,8 @@ struct ListElementState {
     const auto [first, end] = visibleRange(scrollOffset);
     std::vector<Element> leaving;
     for (const Element& shown : m_shownChildren) {
-      const bool isChild = shown.isValid() && shown.parent() == m_element;
-      const int index = isChild ? shown.indexInParent() : -1;
-      if (!isChild || index < first || index >= end) {
+      const int index = indexOf(shown);
+      if (index < 0 || index < first || index >= end) {
         leaving.push_back(shown);
       }
     }
@@ -221,6 +236,7 @@ struct ListElementState {
         setDisplay(gone, Display::kNone);
       }
       std::erase(m_shownChildren, gone);
+      m_shownIndices.erase(keyOf(gone));
     }
     for (int i = first; i < end; ++i) {
       showItem(i);
@@ -374,7 +390,7 @@ void ListElement::layoutChanged(Element element, std::uint32_t) {
 
 ElementPrototype::Layouter::ChildPlacement ListElement::childLayout(Element list, Element child) {
   auto& state = stateOf(list);
-  const float offset = state.itemOffset(child.indexInParent());
+  const float offset = state.itemOffset(state.indexOf(child));
   const gfx::Vector2<float> own = state.ownSize();
   ElementPrototype::Layouter::ChildPlacement placement;
   if (state.horizontal()) {
@@ -401,7 +417,7 @@ void ListElement::childLayoutChanged(Element list, Element child, std::uint32_t 
   const std::uint32_t mainPositionFlag = row ? kXChanged : column ? kYChanged : 0u;
   const std::uint32_t crossSizeFlag = state.horizontal() ? kHeightChanged : kWidthChanged;
   const gfx::Rect<float> rect = child.getLayoutRect();
-  const int index = child.indexInParent();
+  const int index = std::max(state.indexOf(child), 0);
   if ((changes & mainSizeFlag) != 0) {
     state.m_itemMainSizes[keyOf(child)] = state.mainOf(rect.wh);
     state.m_validCount = std::min(state.m_validCount, index);
