@@ -198,9 +198,8 @@ TEST_F(GuiConfigTest, AWindowStateTravelsWithItsChildrenButNotWithComponentsThat
 
   const EntityId state = addWindowState(main, {"main", {1, 2}, {3, 4}});
   ASSERT_TRUE(main.assign(state, ComponentData<>(ComponentData<core::ResourceState>(core::ResourceState{}))));
-  const EntityId child = main.create();
+  const EntityId child = addWindowState(main, {"child of main", {5, 6}, {7, 8}});
   ASSERT_TRUE(main.setParent(child, state));
-  ASSERT_TRUE(main.assign(child, ComponentData<>(ComponentData<std::string>(std::string("child of main")))));
   ASSERT_EQ(outcome(runner().run(SaveGuiConfig{}, EntityId{0})), "success");
   EXPECT_EQ(configText().find("ResourceState"), std::string::npos) << "a transient type stays out of the file";
   EXPECT_NE(configText().find("child of main"), std::string::npos);

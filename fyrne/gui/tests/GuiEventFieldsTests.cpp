@@ -91,7 +91,7 @@ TEST_F(GuiTypesTest, FieldListsOfTheEventsTheWindowStateAndTheUrlAction) {
       {"gui.events.StoreClipboardDataEvent", "data:Any:EH"},
       {"gui.events.PasteClipboardDataEvent", "data:Any:EH mousePos:Vec2F:E keyMods:KeyModifierState:"},
       {"gui.model.WindowState", "name:String:ELH position:Vec2I:E size:Vec2I:E"},
-      {"gui.events.AppStartEvent", "isAdditionalInstance:Bool:ELH args:ARGS:E"},
+      {"gui.events.AppStartEvent", "isAdditionalInstance:Bool:ELH args:StringArray:E"},
       {"gui.actions.OpenUrl", "url:String:ELH"},
   };
   std::size_t bound = 0;
@@ -335,7 +335,8 @@ TEST_F(GuiTypesTest, DialogFieldsTakeTheirOwnTypeOrOptional) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Any owner{titled};
-    EXPECT_EQ(c.field.setter(owner, c.value), c.taken);
+    Any value = c.value;
+    EXPECT_EQ(c.field.setter(owner, value), c.taken);
     const ShowNativeFileDialog& record = *owner.tryGet<ShowNativeFileDialog>();
     const bool path = &c.field == &fieldOf<ShowNativeFileDialog>("initialPath");
     const std::string after = path ? (record.initialPath ? std::string(record.initialPath->text()) : "-")

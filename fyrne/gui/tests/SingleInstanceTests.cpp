@@ -156,7 +156,8 @@ protected:
   fs::path lockFile() const { return m_root / "run" / ("flck" + std::to_string(hash())); }
   std::string queueName() const { return "fmq" + std::to_string(hash()) + "-" + std::to_string(getuid()); }
   fs::path queueFile() const { return fs::path("/dev/shm") / queueName(); }
-  fs::path schemeEntry() const { return m_root / "data" / "applications" / (m_id + ".desktop"); }
+  // The user's applications folder follows the local application data folder.
+  fs::path schemeEntry() const { return m_root / "settings" / "applications" / (m_id + ".desktop"); }
 
   // Starts the first process and waits for its own start event.
   std::unique_ptr<ChildProcess> startFirst() {

@@ -26,7 +26,8 @@ inline Result<std::shared_ptr<gfx::SDLRenderBackend>> startHostWithVideo(backend
   Attributes metadata;
   metadata.setString(kAppNameString, name);
   metadata.setString(kAppVersionString, "1.0");
-  metadata.setString(kAppBundleString, std::string("com.example.") + name);
+  const std::string bundle = std::string("com.example.") + name;
+  metadata.setString(kAppBundleString, bundle.c_str());
   metadata.setString(kAppCreatorString, "Brenthaval");
   metadata.setString(kAppCopyrightString, "none");
   metadata.setString(kAppUrlString, "https://example.com");
@@ -34,7 +35,7 @@ inline Result<std::shared_ptr<gfx::SDLRenderBackend>> startHostWithVideo(backend
     return Error("Failed to set app metadata: " + std::string(set.error().message()));
   }
   if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
-    return Error(SDL_GetError());
+    return Error(std::string(SDL_GetError()));
   }
   gfx::registerFilterParamsTypes();
   auto render = std::make_shared<gfx::SDLRenderBackend>();
