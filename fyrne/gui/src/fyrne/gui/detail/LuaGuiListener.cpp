@@ -106,13 +106,13 @@ void bindElementListeners(script::ScriptState& state) {
   script::ScriptState* owner = &state;
   script::LuaClassBinder<Element>(state.L(), "GuiElement")
       .addFunction("addListener",
-                   [owner](const Element& element, const script::LuaEventType& type, script::ScriptRef handler, lua_State* S) {
+                   [owner](const Element& element, const script::LuaEventType& type, script::ScriptRef handler) {
                      const GuiEventInfo& info = findGuiEventInfo(*type.type);
                      if (info.dispatch == nullptr) {
-                       script::raiseScriptError(S, "Invalid gui event type");
+                       throw script::ScriptError("Invalid gui event type");
                      }
                      if (!isCallableRef(handler)) {
-                       script::raiseScriptError(S, "Event handler must be callable");
+                       throw script::ScriptError("Event handler must be callable");
                      }
                      ElementImpl::getOrCreateState<LuaGuiListenerContainer>(element).add(*owner, info, std::move(handler));
                    })
@@ -123,13 +123,13 @@ void bindElementListeners(script::ScriptState& state) {
                      }
                    })
       .addFunction("dispatchEvent",
-                   [](const Element& element, script::ScriptRef event, lua_State* S) {
+                   [](const Element& element, script::ScriptRef event) {
                      const Result<Any> value = script::eventValueFromRef(event);
                      const Any empty;
                      const Any& held = value ? *value : empty;
                      const GuiEventInfo& info = findGuiEventInfo(held);
                      if (info.dispatch == nullptr) {
-                       script::raiseScriptError(S, "Invalid gui event type");
+                       throw script::ScriptError("Invalid gui event type");
                      }
                      return info.dispatch(element, held).isValid();
                    })
