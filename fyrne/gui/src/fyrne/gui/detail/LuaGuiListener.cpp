@@ -78,9 +78,9 @@ void LuaGuiListener::handle(const Any& event) {
 }
 
 LuaGuiListenerContainer::~LuaGuiListenerContainer() {
-  for (const auto& listener : m_listeners) {
-    if (script::ScriptState* owner = listener->liveOwner()) {
-      owner->removeCloseCallback(this, &LuaGuiListenerContainer::purge);
+  for (const auto& [state, alive] : m_hookedStates) {
+    if (!alive.expired()) {
+      state->removeCloseCallback(this, &LuaGuiListenerContainer::purge);
     }
   }
 }
@@ -91,15 +91,19 @@ void LuaGuiListenerContainer::add(script::ScriptState& owner, const GuiEventInfo
   m_listeners.push_back(std::move(listener));
   owner.removeCloseCallback(this, &LuaGuiListenerContainer::purge);
   owner.addCloseCallback(this, &LuaGuiListenerContainer::purge);
+  if (std::none_of(m_hookedStates.begin(), m_hookedStates.end(), [&](const auto& hooked) { return hooked.first == &owner; })) {
+    m_hookedStates.emplace_back(&owner, owner.lifetimeToken());
+  }
 }
 
 void LuaGuiListenerContainer::remove(const script::ScriptRef& handler) {
   std::erase_if(m_listeners, [&](const auto& listener) { return rawEqual(listener->handler(), handler); });
 }
 
-void LuaGuiListenerContainer::purge(void* container, script::ScriptState& state) {
-  std::erase_if(static_cast<LuaGuiListenerContainer*>(container)->m_listeners,
-                [&](const auto& listener) { return listener->liveOwner() == &state; });
+void LuaGuiListenerContainer::purge(void* data, script::ScriptState& state) {
+  auto* container = static_cast<LuaGuiListenerContainer*>(data);
+  std::erase_if(container->m_listeners, [&](const auto& listener) { return listener->liveOwner() == &state; });
+  std::erase_if(container->m_hookedStates, [&](const auto& hooked) { return hooked.first == &state; });
 }
 
 void bindElementListeners(script::ScriptState& state) {
