@@ -222,6 +222,7 @@ TEST_F(GuiScriptEventsTest, ListenerArgumentsThatAreNoGuiEventOrNoFunctionRaise)
   load(kDocument);
   expose(state(), "button", find("button"));
   expose(state(), "invalid", Element{});
+  records.clear();
   struct Case {
     const char* code;
     const char* error;  // the end of the message; null: runs
@@ -241,8 +242,10 @@ TEST_F(GuiScriptEventsTest, ListenerArgumentsThatAreNoGuiEventOrNoFunctionRaise)
     if (c.error == nullptr) {
       EXPECT_EQ(result, "ok");
     } else {
-      EXPECT_NE(result.find(c.error), std::string::npos) << result;
-      EXPECT_EQ(result.find("cases:1: "), 0u) << "the script position leads: " << result;
+      const std::string positioned = "[string \"cases\"]:1: " + std::string(c.error);
+      const std::size_t at = result.find(positioned);
+      ASSERT_NE(at, std::string::npos) << result;
+      EXPECT_EQ(result.find("]:1: "), at + positioned.find("]:1: ")) << "one script position: " << result;
     }
   }
   EXPECT_FALSE(find("button").dispatchEvent(MouseClickEvent{}).isValid());

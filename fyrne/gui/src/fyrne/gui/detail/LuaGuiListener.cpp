@@ -78,9 +78,9 @@ void LuaGuiListener::handle(const Any& event) {
 }
 
 LuaGuiListenerContainer::~LuaGuiListenerContainer() {
-  for (const auto& listener : m_listeners) {
-    if (script::ScriptState* owner = listener->liveOwner()) {
-      owner->removeCloseCallback(this, &LuaGuiListenerContainer::purge);
+  for (const auto& [state, alive] : m_hookedStates) {
+    if (!alive.expired()) {
+      state->removeCloseCallback(this, &LuaGuiListenerContainer::purge);
     }
   }
 }
@@ -91,28 +91,32 @@ void LuaGuiListenerContainer::add(script::ScriptState& owner, const GuiEventInfo
   m_listeners.push_back(std::move(listener));
   owner.removeCloseCallback(this, &LuaGuiListenerContainer::purge);
   owner.addCloseCallback(this, &LuaGuiListenerContainer::purge);
+  if (std::none_of(m_hookedStates.begin(), m_hookedStates.end(), [&](const auto& hooked) { return hooked.first == &owner; })) {
+    m_hookedStates.emplace_back(&owner, owner.lifetimeToken());
+  }
 }
 
 void LuaGuiListenerContainer::remove(const script::ScriptRef& handler) {
   std::erase_if(m_listeners, [&](const auto& listener) { return rawEqual(listener->handler(), handler); });
 }
 
-void LuaGuiListenerContainer::purge(void* container, script::ScriptState& state) {
-  std::erase_if(static_cast<LuaGuiListenerContainer*>(container)->m_listeners,
-                [&](const auto& listener) { return listener->liveOwner() == &state; });
+void LuaGuiListenerContainer::purge(void* data, script::ScriptState& state) {
+  auto* container = static_cast<LuaGuiListenerContainer*>(data);
+  std::erase_if(container->m_listeners, [&](const auto& listener) { return listener->liveOwner() == &state; });
+  std::erase_if(container->m_hookedStates, [&](const auto& hooked) { return hooked.first == &state; });
 }
 
 void bindElementListeners(script::ScriptState& state) {
   script::ScriptState* owner = &state;
   script::LuaClassBinder<Element>(state.L(), "GuiElement")
       .addFunction("addListener",
-                   [owner](const Element& element, const script::LuaEventType& type, script::ScriptRef handler, lua_State* S) {
+                   [owner](const Element& element, const script::LuaEventType& type, script::ScriptRef handler) {
                      const GuiEventInfo& info = findGuiEventInfo(*type.type);
                      if (info.dispatch == nullptr) {
-                       script::raiseScriptError(S, "Invalid gui event type");
+                       throw script::ScriptError("Invalid gui event type");
                      }
                      if (!isCallableRef(handler)) {
-                       script::raiseScriptError(S, "Event handler must be callable");
+                       throw script::ScriptError("Event handler must be callable");
                      }
                      ElementImpl::getOrCreateState<LuaGuiListenerContainer>(element).add(*owner, info, std::move(handler));
                    })
@@ -123,13 +127,13 @@ void bindElementListeners(script::ScriptState& state) {
                      }
                    })
       .addFunction("dispatchEvent",
-                   [](const Element& element, script::ScriptRef event, lua_State* S) {
+                   [](const Element& element, script::ScriptRef event) {
                      const Result<Any> value = script::eventValueFromRef(event);
                      const Any empty;
                      const Any& held = value ? *value : empty;
                      const GuiEventInfo& info = findGuiEventInfo(held);
                      if (info.dispatch == nullptr) {
-                       script::raiseScriptError(S, "Invalid gui event type");
+                       throw script::ScriptError("Invalid gui event type");
                      }
                      return info.dispatch(element, held).isValid();
                    })

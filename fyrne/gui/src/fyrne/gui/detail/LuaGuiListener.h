@@ -6,6 +6,7 @@
 #include <fyrne/script/Script.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace fyrne::script {
@@ -59,6 +60,9 @@ private:
 
   Element m_element;
   std::vector<std::shared_ptr<LuaGuiListener>> m_listeners;
+  // The states whose close hooks name this container, kept apart from the listeners, which
+  // removeListener may take away while the hook stays.
+  std::vector<std::pair<script::ScriptState*, std::weak_ptr<const void>>> m_hookedStates;
 };
 
 // Adds the members addListener, removeListener and dispatchEvent to the class GuiElement of the
