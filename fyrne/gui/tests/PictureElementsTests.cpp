@@ -26,10 +26,8 @@
 #include "fyrne/gui/elements/ImageElement.h"
 #include "fyrne/gui/elements/SvgElement.h"
 #include "support/EventLog.h"
-#include "support/GuiActionFixture.h"
 #include "support/PictureFiles.h"
-#include "support/RecordingGuiBackend.h"
-#include "support/RecordingRenderContext.h"
+#include "support/RecordingDomFixture.h"
 
 namespace fyrne::gui {
 namespace {
@@ -51,19 +49,8 @@ Vec corner(const Draw& draw, Vec unit) {
 
 // Picture elements in a DOM of the started GUI module on the recording back end, drawn on the
 // recording context (textures kept in memory, draws logged).
-class PictureElementTest : public testing::GuiModuleTest {
+class PictureElementTest : public testing::RecordingDomTest {
 protected:
-  void SetUp() override {
-    GuiModuleTest::SetUp();
-    ASSERT_NE(loadGui(backend), nullptr);
-    ASSERT_TRUE(host().system().start());
-    dom = std::make_unique<detail::Dom>(host().system().context(), &recording);
-    dom->setViewport({400, 300}, 1.0f);
-  }
-  void TearDown() override {
-    dom.reset();
-    GuiModuleTest::TearDown();
-  }
 
   Element add(TagId tag, const std::string& id, const std::vector<std::pair<PropId, Any>>& props) {
     Element element = Element::create(&dom->registry(), tag);
@@ -88,10 +75,7 @@ protected:
       dom->update();
       return arrived >= until;
     }));
-    dom->update();
-    (void)recording.takeDraws();
-    dom->render(dom->root().entity(), {0, 0}, {0, 0, 400, 300});
-    return recording.takeDraws();
+    return drawFrame();
   }
   std::vector<std::string> takeEvents() {
     auto taken = log.take();
@@ -115,9 +99,6 @@ protected:
     return count;
   }
 
-  testing::RecordingGuiBackend backend;
-  gfx::testing::RecordingRenderContext recording{*backend.render};
-  std::unique_ptr<detail::Dom> dom;
   testing::EventLog log;
   std::vector<std::string> events;
   std::vector<std::string> errors;

@@ -19,9 +19,7 @@
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/elements/TextElement.h"
-#include "support/GuiActionFixture.h"
-#include "support/RecordingGuiBackend.h"
-#include "support/RecordingRenderContext.h"
+#include "support/RecordingDomFixture.h"
 
 namespace fyrne::gui {
 namespace {
@@ -41,20 +39,11 @@ std::vector<std::uint8_t> readFile(const char* path) {
 
 // Text elements in a DOM of the started GUI module on the recording back end with DejaVu Sans as
 // its default font, drawn on the recording context.
-class TextElementTest : public testing::GuiModuleTest {
+class TextElementTest : public testing::RecordingDomTest {
 protected:
-  void SetUp() override {
-    GuiModuleTest::SetUp();
+  void prepareBackend() override {
     dejaVu = readFile(FYRNE_GUI_TEST_FONT);
     ASSERT_TRUE(backend.render->loadFont(dejaVu));
-    ASSERT_NE(loadGui(backend), nullptr);
-    ASSERT_TRUE(host().system().start());
-    dom = std::make_unique<detail::Dom>(host().system().context(), &recording);
-    dom->setViewport({400, 300}, 1.0f);
-  }
-  void TearDown() override {
-    dom.reset();
-    GuiModuleTest::TearDown();
   }
 
   Element add(const std::vector<std::pair<PropId, Any>>& props) {
@@ -65,12 +54,7 @@ protected:
     dom->root().children().target().children().append(element);
     return element;
   }
-  std::vector<Draw> frame() {
-    dom->update();
-    (void)recording.takeDraws();
-    dom->render(dom->root().entity(), {0, 0}, {0, 0, 400, 300});
-    return recording.takeDraws();
-  }
+  std::vector<Draw> frame() { return drawFrame(); }
   static gfx::TextLayout& layoutOf(const Element& element) {
     gfx::TextLayout* layout = detail::ElementImpl::getState<gfx::TextLayout>(element);
     if (layout == nullptr) {
@@ -95,9 +79,6 @@ protected:
   static std::pair<PropId, Any> text(const char* value) { return {kProp<"text">, Any(std::string(value))}; }
 
   std::vector<std::uint8_t> dejaVu;
-  testing::RecordingGuiBackend backend;
-  gfx::testing::RecordingRenderContext recording{*backend.render};
-  std::unique_ptr<detail::Dom> dom;
 };
 
 TEST_F(TextElementTest, OnlyATextSuppliedByAnElementIsMeasured) {
