@@ -110,6 +110,8 @@ TEST_F(TextLayoutTest, ReplaceChangesOnlyTheDifferingBytes) {
       {"full text takes nothing more", "hello", {5, 5}, "!", 5, "hello", 0, {5, 5}},
       {"insertion cut at the limit", "abc", {3, 3}, "d\xC3\xA9" "fg", 4, "abcd", 1, {3, 3}},
       {"inside a two-byte character", "a\xC3\xA9" "b", {2, 2}, "x", 100, "a\xC3\xA9x" "b", 1, {3, 3}},
+      {"a shared first byte stays with its character", "\xD7\xA9", {0, 2}, "\xD7\x9C", 1, "\xD7\x9C", 2, {0, 2}},
+      {"a shared last byte stays with its character", "\xC3\xA9", {0, 2}, "\xC2\xA9", 1, "\xC2\xA9", 2, {0, 2}},
       {"beyond the text", "abc", {10, 7}, "x", 100, "abcx", 1, {3, 3}},
       {"empty range, empty text", "abc", {1, 1}, "", 100, "abc", 0, {1, 1}},
   };

@@ -92,14 +92,31 @@ std::size_t TextLayout::replace(std::string_view text, TextRange& range) {
   }
   range.begin = snapToCodePoint(range.begin);
   range.end = snapToCodePoint(range.end);
-  // Narrow the range and the new text to the bytes that differ.
+  // Narrow the range and the new text to the bytes that differ, then widen both back to whole
+  // code points: a character cut in two would be counted twice by the limit below, which could
+  // then keep half of it.
+  const auto continuation = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; };
+  std::size_t front = 0;
   while (range.begin < range.end && !text.empty() && text.front() == m_str[range.begin]) {
     ++range.begin;
     text.remove_prefix(1);
+    ++front;
   }
+  while (front > 0 && range.begin < m_str.size() && continuation(m_str[range.begin])) {
+    --range.begin;
+    text = std::string_view(text.data() - 1, text.size() + 1);
+    --front;
+  }
+  std::size_t back = 0;
   while (range.begin < range.end && !text.empty() && text.back() == m_str[range.end - 1]) {
     --range.end;
     text.remove_suffix(1);
+    ++back;
+  }
+  while (back > 0 && range.end < m_str.size() && continuation(m_str[range.end])) {
+    ++range.end;
+    text = std::string_view(text.data(), text.size() + 1);
+    --back;
   }
   const bool erased = range.begin < range.end;
   if (erased) {
