@@ -34,6 +34,11 @@ void expectConsistent(const RoundedRectGeometry& g, Vector2<float> apex) {
   EXPECT_EQ(g.quad[1].position, (Vector2<float>{g.size.x, 0}));
   EXPECT_EQ(g.quad[2].position, (Vector2<float>{g.size.x, g.size.y}));
   EXPECT_EQ(g.quad[3].position, (Vector2<float>{0, g.size.y}));
+  // The rounded-rectangle filter finds its corners through the texture coordinates.
+  EXPECT_EQ(g.quad[0].texCoord, (Vector2<float>{0, 0}));
+  EXPECT_EQ(g.quad[1].texCoord, (Vector2<float>{1, 0}));
+  EXPECT_EQ(g.quad[2].texCoord, (Vector2<float>{1, 1}));
+  EXPECT_EQ(g.quad[3].texCoord, (Vector2<float>{0, 1}));
   if (g.outline.empty()) {
     EXPECT_TRUE(g.vertices.empty());
     EXPECT_TRUE(g.indices.empty());

@@ -1,3 +1,4 @@
+#include <fyrne/ActionContext.h>
 #include <fyrne/ResourceManager.h>
 #include <fyrne/Storage.h>
 #include <fyrne/System.h>
@@ -5,6 +6,7 @@
 #include <fyrne/gfx/Image.h>
 #include <fyrne/gfx/TextureRef.h>
 #include <fyrne/gui/FontFileFormat.h>
+#include <fyrne/gui/ImageFileFormat.h>
 #include <fyrne/gui/GuiModule.h>
 #include <fyrne/vfs/File.h>
 #include <fyrne/vfs/NativeFileSystem.h>
@@ -16,10 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fyrne/detail/ActionState.h"
 #include "fyrne/gui/detail/ImageDecoding.h"
 #include "support/GuiActionFixture.h"
 #include "support/PictureFiles.h"
@@ -207,6 +211,31 @@ TEST_F(GuiFileFormatLoadTest, DecodedPixels) {
           << k;
     }
   }
+}
+
+// A load whose action is canceled stops after the first chunk it read and reports the read's
+// failure; nothing is stored.
+TEST_F(GuiFileFormatLoadTest, ACanceledLoadStopsItsRead) {
+  std::vector<std::uint8_t> noise(64 * 64 * 4);
+  std::mt19937 random(7);
+  for (std::uint8_t& sample : noise) {
+    sample = static_cast<std::uint8_t>(random());
+  }
+  folder.write("noise.png", pngFile(64, 64, kPngRgba, 8, noise));
+  ASSERT_GT(std::filesystem::file_size(folder.native("noise.png")), 3 * 4096u) << "more than one chunk to read";
+  ResourceHandle handle = resources().acquire(folder.path("noise.png"));
+  fyrne::detail::ActionState state;
+  state.runner = &runner();
+  state.running = 0;
+  ActionContext context(&state, &storage(), &storage(), handle.entity(), nullptr);
+  const Result<Nothing> loaded = ImageFileFormat::load(
+      &context, handle, vfs::NativeFileSystem::instance()->getFile(folder.path("noise.png")), bothTypes());
+  ASSERT_FALSE(loaded);
+  const std::string prefix = "Failed to read data from \"" + pathText("noise.png") + "\": ";
+  EXPECT_EQ(loaded.error().message().substr(0, prefix.size()), prefix) << loaded.error().message();
+  EXPECT_GT(loaded.error().message().size(), prefix.size());
+  EXPECT_FALSE(storage().get<gfx::Image>(handle.entity()));
+  EXPECT_TRUE(backend.render->takeCalls().empty());
 }
 
 TEST_F(GuiFileFormatLoadTest, TexturesComeFromTheStoredImageAndFitTheBackEnd) {

@@ -13,10 +13,14 @@
 #include <fyrne/gui/events/ResourceLoadErrorEvent.h>
 #include <fyrne/gui/events/ResourceLoadedEvent.h>
 #include <fyrne/gui/events/ResourceUnloadedEvent.h>
+#include <fyrne/net/HttpFileSystem.h>
+#include <fyrne/vfs/VfsModule.h>
+#include <fyrne/vfs/VirtualFileSystem.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +29,9 @@
 #include "fyrne/gui/detail/TransformState.h"
 #include "fyrne/gui/elements/ImageElement.h"
 #include "fyrne/gui/elements/SvgElement.h"
+#include "support/EnvironmentGuard.h"
 #include "support/EventLog.h"
+#include "support/NginxServer.h"
 #include "support/PictureFiles.h"
 #include "support/RecordingDomFixture.h"
 
@@ -319,6 +325,40 @@ TEST_F(PictureElementTest, OwnCanvasTexturesGoWithTheirElementsAndTheDom) {
   dom.reset();
   EXPECT_EQ(destroyed(), (std::vector<std::uint32_t>{keptTexture.value}));
   EXPECT_NE(backend.render->textureSize(fileTexture), (gfx::Vector2<int>{}));
+}
+
+// The same elements with the HTTPS file system mounted, serving pictures from the test nginx
+// (whose files report no size before they are read).
+class RemotePictureTest : public PictureElementTest {
+protected:
+  void prepareBackend() override {
+    m_environment.set("SSL_CERT_FILE", nginx.caFile().string());
+    (*host().system().getModule<vfs::VfsModule>())->getVirtualFileSystem()->mount(net::HttpFileSystem::create());
+  }
+
+  net::test::NginxServer nginx;
+
+private:
+  vfs::test::EnvironmentGuard m_environment;
+};
+
+TEST_F(RemotePictureTest, AnHttpsPictureLoadsAndA404ReportsTheLoadsError) {
+  std::ofstream(nginx.servedFile("photo.png"), std::ios::binary | std::ios::trunc) << testing::solidPng(30, 20, 0x3366CCFF);
+  const Element remote = add(kTag<"img">, "remote", {{kProp<"path">, Any(Path(nginx.url("/files/photo.png")))}});
+  (void)frame(1);
+  EXPECT_EQ(takeEvents(), (std::vector<std::string>{"ResourceLoadedEvent remote"}));
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  const auto& state = detail::ElementImpl::getOrCreateState<ImageRendererState>(remote);
+  EXPECT_EQ(state.textureSize, (Vec{30, 20}));
+  const auto measure = dom->registry().get<ElementPrototype::Layouter>(remote.entity()).measure;
+  EXPECT_EQ(measure(remote, std::nullopt, false, std::nullopt, false), (Vec{30, 20}));
+
+  add(kTag<"img">, "absent", {{kProp<"path">, Any(Path(nginx.url("/files/none.png")))}});
+  (void)frame(1);
+  EXPECT_EQ(takeEvents(), (std::vector<std::string>{"ResourceLoadErrorEvent absent"}));
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string prefix = "Failed to read data from \"" + nginx.url("/files/none.png") + "\": ";
+  EXPECT_EQ(errors[0].substr(0, prefix.size()), prefix) << errors[0];
 }
 
 }  // namespace

@@ -149,10 +149,10 @@ protected:
     (parent.isValid() ? parent : body()).children().append(box);
     return box;
   }
-  detail::TransformState* placement(const Element& element) {
-    return window->dom().registry().try_get<detail::TransformState>(element.entity());
+  gui::detail::TransformState* placement(const Element& element) {
+    return window->dom().registry().try_get<gui::detail::TransformState>(element.entity());
   }
-  const detail::RootNodeState& rootState() { return window->dom().registry().get_or_emplace<detail::RootNodeState>(root().entity()); }
+  const gui::detail::RootNodeState& rootState() { return window->dom().registry().get_or_emplace<gui::detail::RootNodeState>(root().entity()); }
 
   // Layer 1 of the window's context, read back after the last frame.
   gfx::Image readLayer1() {
@@ -178,7 +178,7 @@ protected:
   std::unique_ptr<backend::SDLStandaloneInstance> host;
   std::shared_ptr<gfx::SDLRenderBackend> render;
   GuiModule* gui = nullptr;
-  std::shared_ptr<detail::DomWindow> window;
+  std::shared_ptr<gui::detail::DomWindow> window;
   SDL_Window* sdl = nullptr;
 
 private:

@@ -17,8 +17,15 @@ namespace fyrne::gfx {
 struct RoundedRectGeometry {
   using MeshVertex = Vertex<Vector2<float>, Vector2<float>, Color4<unsigned char>>;
 
-  // (0, 0), (w, 0), (w, h), (0, h); only the positions are written.
-  std::array<MeshVertex, 4> quad{};
+  // (0, 0), (w, 0), (w, h), (0, h); only the positions are written. The texture coordinates
+  // run from (0, 0) to (1, 1) over the box (the rounded-rectangle filter measures its corners
+  // with them) and the colours are opaque white.
+  std::array<MeshVertex, 4> quad{{
+      {{0, 0}, {0, 0}, {255, 255, 255, 255}},
+      {{0, 0}, {1, 0}, {255, 255, 255, 255}},
+      {{0, 0}, {1, 1}, {255, 255, 255, 255}},
+      {{0, 0}, {0, 1}, {255, 255, 255, 255}},
+  }};
   // The boundary inside the borders, clockwise on screen, starting at the top-left corner.
   std::vector<Vector2<float>> outline;
   // Fan triangles from the centre to each outline edge, three vertices each (not shared); the
