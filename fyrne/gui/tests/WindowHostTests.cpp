@@ -54,6 +54,7 @@
 #include "support/SdlMouseButton.h"
 #include "support/TempFolder.h"
 #include "support/TypeDbFixture.h"
+#include "support/WindowHostFixture.h"
 #include "support/WindowScreenshot.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
@@ -65,27 +66,13 @@ namespace {
 
 using namespace gui::events;
 
-template <std::size_t N>
-constexpr PropId prop(const char (&name)[N]) {
-  return static_cast<PropId>(StringId{name}.value);
-}
+using testing::prop;
 constexpr TagId kContainerTag = static_cast<TagId>(StringId{"container"}.value);
 constexpr TagId kButtonTag = static_cast<TagId>(StringId{"button"}.value);
 constexpr TagId kScriptTag = static_cast<TagId>(StringId{"script"}.value);
 constexpr auto kCtrl = static_cast<std::uint32_t>(KeyModifier::kCtrl);
 constexpr auto kShift = static_cast<std::uint32_t>(KeyModifier::kShift);
 constexpr auto kAlt = static_cast<std::uint32_t>(KeyModifier::kAlt);
-
-Attributes fullMetadata() {
-  Attributes metadata;
-  metadata.set(kAppNameString, Any(std::string("Doravin")));
-  metadata.set(kAppVersionString, Any(std::string("0.1")));
-  metadata.set(kAppBundleString, Any(std::string("com.example.hosttest")));
-  metadata.set(kAppCreatorString, Any(std::string("Brenthaval")));
-  metadata.set(kAppCopyrightString, Any(std::string("none")));
-  metadata.set(kAppUrlString, Any(std::string("https://example.com")));
-  return metadata;
-}
 
 // A listener that handles every event it hears and counts them.
 template <typename E>
@@ -102,136 +89,8 @@ struct Handling {
   GuiEventHandler<E> handler;
 };
 
-// The application's start in the order of SDL's init callback: the host, the metadata, SDL's
-// video, an SDL render back end (device in debug mode), "gui", the System started, then the
-// main window of 320 x 240 points. Runs under the test set-up's Xvfb.
-class WindowHostTest : public fyrne::testing::TypeDbTest {
-protected:
-  void SetUp() override {
-    TypeDbTest::SetUp();
-    gfx::testing::keepVulkanDriverLoaded();
-    m_environment.set("LOCALAPPDATA", std::nullopt);
-    m_environment.set("XDG_DATA_HOME", m_folder.native("data").string());
-    host = std::make_unique<backend::SDLStandaloneInstance>();
-    Result<Nothing> metadata = host->backend().setAppMetadata(fullMetadata());
-    ASSERT_TRUE(metadata) << metadata.error().message();
-    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) << SDL_GetError();
-    gfx::registerFilterParamsTypes();
-    render = std::make_shared<gfx::SDLRenderBackend>();
-    Result<Nothing> initialized = render->init(true);
-    ASSERT_TRUE(initialized) << initialized.error().message();
-    host->backend().setRenderBackend(render);
-    Result<GuiModule*> loaded = host->loadGuiModule();
-    ASSERT_TRUE(loaded) << loaded.error().message();
-    gui = *loaded;
-    (*host->system().getModule<vfs::VfsModule>())->getVirtualFileSystem()->mount(vfs::NativeFileSystem::instance());
-    ASSERT_TRUE(host->system().start());
-    WindowOptions options;
-    options.size = {320, 240};
-    Result<Window> made = gui->getOrCreateMainWindow("host test", options);
-    ASSERT_TRUE(made) << made.error().message();
-    window = made->lock();
-    sdl = dynamic_cast<backend::SDLNativeWindow&>(window->nativeWindow()).sdlWindow();
-    SDL_SyncWindow(sdl);
-    frame();
-  }
-  void TearDown() override {
-    window.reset();
-    if (host != nullptr) {
-      host->system().stop();
-    }
-    host.reset();
-    if (render != nullptr) {
-      render->shutdown();
-    }
-    render.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    TypeDbTest::TearDown();
-  }
-
-  // Hands SDL's queued events to the host, as SDL's event callback does.
-  void pump() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      host->handleEvent(event);
-    }
-  }
-  // One iteration of SDL's main loop: events, then one tick of the System.
-  void frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      pump();
-      host->system().tick();
-    }
-  }
-  void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
-  void pushButton(bool down, float x, float y) { ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y)) << SDL_GetError(); }
-  void pushWheel(float x, float y, float delta) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_MOUSE_WHEEL;
-    event.wheel.windowID = SDL_GetWindowID(sdl);
-    event.wheel.y = delta;
-    event.wheel.mouse_x = x;
-    event.wheel.mouse_y = y;
-    push(event);
-  }
-  // Queues a GUI event on the window, as the translation does, and ticks once without taking
-  // SDL's events: the real pointer of the X server (over the window or not, as other tests'
-  // windows come and go) must not follow the test's own events.
-  template <typename E>
-  void deliver(E event) {
-    window->eventManager().queueEvent(std::move(event));
-    host->system().tick();
-  }
-
-  Element root() { return window->dom().root(); }
-  Element body() { return root().children().target(); }
-  // A box of the tag at (x, y) of the size, in "#body".
-  Element addBox(TagId tag, float x, float y, float width, float height, const Element& parent = {}) {
-    Element box = Element::create(&window->dom().registry(), tag);
-    box.setProp(prop("left"), Any(Length{x, Length::Unit::kPoints}));
-    box.setProp(prop("top"), Any(Length{y, Length::Unit::kPoints}));
-    box.setProp(prop("width"), Any(Length{width, Length::Unit::kPoints}));
-    box.setProp(prop("height"), Any(Length{height, Length::Unit::kPoints}));
-    (parent.isValid() ? parent : body()).children().append(box);
-    return box;
-  }
-  detail::TransformState* placement(const Element& element) {
-    return window->dom().registry().try_get<detail::TransformState>(element.entity());
-  }
-  const detail::RootNodeState& rootState() { return window->dom().registry().get_or_emplace<detail::RootNodeState>(root().entity()); }
-
-  // Layer 1 of the window's context, read back after the last frame.
-  gfx::Image readLayer1() {
-    gfx::Image image;
-    gfx::RenderContext* context = window->nativeWindow().renderContext();
-    if (context == nullptr) {
-      ADD_FAILURE() << "no render context";
-      return image;
-    }
-    auto texture = context->layerTexture({1});
-    EXPECT_TRUE(texture);
-    if (texture) {
-      Result<Nothing> read = render->readTexture(*texture, image);
-      EXPECT_TRUE(read) << read.error().message();
-    }
-    return image;
-  }
-  static gfx::Color4<int> pixel(const gfx::Image& image, int x, int y) {
-    const auto at = static_cast<std::size_t>((y * image.size.x + x) * 4);
-    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
-  }
-
-  std::unique_ptr<backend::SDLStandaloneInstance> host;
-  std::shared_ptr<gfx::SDLRenderBackend> render;
-  GuiModule* gui = nullptr;
-  std::shared_ptr<detail::DomWindow> window;
-  SDL_Window* sdl = nullptr;
-
-private:
-  vfs::test::TempFolder m_folder;
-  vfs::test::EnvironmentGuard m_environment;
-};
+using testing::fullMetadata;
+using testing::WindowHostTest;
 
 TEST_F(WindowHostTest, TheFrameClearsWithTheRootsFillColour) {
   root().setProp(prop("fillColor"), Any(gfx::Color4<float>{0, 0, 1, 1}));
