@@ -6,6 +6,7 @@
 #include <fyrne/gui/events/KeyDownEvent.h>
 #include <fyrne/gui/events/StoreClipboardDataEvent.h>
 #include <fyrne/gui/events/TextCompositionCancelEvent.h>
+#include <fyrne/gui/events/TextInputEvent.h>
 #include <fyrne/gui/events/ValueChangeEvent.h>
 
 #include <SDL3/SDL_clipboard.h>
@@ -283,6 +284,30 @@ TEST_F(TextFieldWindowTest, FocusStartsTextInputOverTheFieldAndBlurStopsItAndHid
   EXPECT_EQ(selection(field), (Range{2, 2}));
   EXPECT_FALSE(stateOf(field).caretBlinking);
   EXPECT_EQ(stateOf(field).editor.m_caretColor.a, 0.0F) << "hidden from the first frame on";
+}
+
+// A replacement length from the platform selects bytes before the caret (negative) or after it;
+// one that reaches past either end of the text stops there.
+TEST_F(TextFieldWindowTest, AReplaceLengthBeyondTheTextStopsAtItsEnds) {
+  Element field = addField(kTextEditTag, 10, 10, 240, 30, "hello world");
+  focus(field);
+  struct Case {
+    std::int32_t caret;
+    std::int32_t replaceLength;
+    const char* expected;
+  };
+  for (const Case& c : {Case{3, -100, "Xlo world"}, Case{11, 100, "hello worldX"}, Case{5, -2, "helX world"}}) {
+    SCOPED_TRACE(c.replaceLength);
+    field.setProp(prop("text"), Any(std::string("hello world")));
+    field.setProp(prop("caretPosition"), Any(c.caret));
+    field.setProp(prop("selectionStart"), Any(c.caret));
+    field.setProp(prop("selectionEnd"), Any(c.caret));
+    events::TextInputEvent input;
+    input.text = "X";
+    input.replaceLength = c.replaceLength;
+    deliver(input);
+    EXPECT_EQ(textProp(field), c.expected);
+  }
 }
 
 // Dropped text goes in where it is dropped; the word under the point keeps its letters.
