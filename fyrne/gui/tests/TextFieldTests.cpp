@@ -29,6 +29,7 @@
 #include "support/LoggerCapture.h"
 #include "support/RecordingDomFixture.h"
 #include "support/WindowHostFixture.h"
+#include "support/WindowScreenshot.h"
 
 namespace fyrne::gui {
 namespace {
@@ -317,6 +318,18 @@ TEST_F(TextFieldWindowTest, ADropInsertsAtTheDropPoint) {
   frame();
   EXPECT_EQ(textProp(field), "hello big world");
   EXPECT_EQ(caret(field), 10U);
+  // On screen: white glyphs in the field, the dropped word selected.
+  field.setProp(prop("selectionStart"), Any(std::int32_t{6}));
+  field.setProp(prop("selectionEnd"), Any(std::int32_t{9}));
+  frame();
+  const gfx::Image image = readLayer1();
+  ASSERT_FALSE(image.pixels.empty());
+  int lit = 0;
+  for (int x = 10; x < 250; ++x) {
+    lit += pixel(image, x, 19).r > 128 ? 1 : 0;
+  }
+  EXPECT_GT(lit, 10);
+  EXPECT_TRUE(gfx::testing::saveImageScreenshot(image, "gui-textedit-drop"));
 }
 
 TEST_F(TextFieldWindowTest, ATextInputMirrorsItsTextInValue) {
