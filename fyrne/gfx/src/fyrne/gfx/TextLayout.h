@@ -96,7 +96,6 @@ public:
   void setLineHeight(std::optional<float> height);
   void setFont(FontRef font);
   void setFontSize(float size);
-  float fontSize() const noexcept { return m_fontSize; }
   void setFontWeight(std::optional<std::int32_t> weight);
   void setAlign(HorizontalAlign align);
   void setWrap(TextWrap wrap);

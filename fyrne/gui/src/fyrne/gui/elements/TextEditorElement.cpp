@@ -130,7 +130,8 @@ void onSelectionChanged(Element element) {
   }
   gfx::Rect<float> r = editor.layout().caretRect(editor.caret(), editor.m_caretWidth);
   r.xy.x += editor.alignShift();
-  const float s = editor.layout().fontSize();
+  // The font size the last update gave the layout.
+  const float s = detail::propOrDefault(element, kProp<"fontSize">).tryConvert<float>().value_or(14.0F);
   r = {{r.xy.x - s, r.xy.y - s}, {r.wh.x + 2.0F * s, r.wh.y + 2.0F * s}};
   if (element.isValid()) {
     element.registry()->emplace_or_replace<detail::Tags::ScrollIntoView>(element.entity(), r, true);
