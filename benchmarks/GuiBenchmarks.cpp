@@ -1119,7 +1119,7 @@ void editingFrameAgainstShaping(benchmark::State& state, bool typing) {
     field.setProp(id, fyrne::Any(middle));
   }
   frame();
-  const auto* fieldState = gui::detail::ElementImpl::getState<gui::TextEditorState>(field);
+  auto* fieldState = gui::detail::ElementImpl::getState<gui::TextEditorState>(field);
   if (fieldState == nullptr || fieldState->editor.layout().fontVariation() == nullptr ||
       !fieldState->editor.m_history.m_recording) {
     state.SkipWithError("the field has no font or no history");
