@@ -77,6 +77,9 @@
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/gfx/detail/FontVariation.h"
 #include "fyrne/gui/detail/TextEditor.h"
+#include "fyrne/gui/elements/TextEditorState.h"
+#include "fyrne/gui/events/KeyDownEvent.h"
+#include "fyrne/gui/events/TextInputEvent.h"
 
 #include <hb.h>
 
@@ -1065,41 +1068,64 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SvgIconsAgainstImagesFrame)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A keystroke in the middle of 100 KB of multiline text held by the editing model (history
-// recording on), with the frame that lays the text out again and draws the visible lines, and
-// a Down key with its frame, each against bare hb_shape of the same text in the same font.
+// A keystroke in the middle of 100 KB of text in a focused multiline "textedit" (history
+// recording on), with the frame that lays the text out again and draws the visible lines, and a
+// Down key with its frame, each against bare hb_shape of the same text in the same font. The
+// field is an element of a DOM in the started GUI module on the recording back end; the keys and
+// the text arrive as the events its window hands to the focus.
 void editingFrameAgainstShaping(benchmark::State& state, bool typing) {
+  namespace gui = fyrne::gui;
+  using gui::detail::kProp;
   std::ifstream in(FYRNE_BENCH_FONT_DEJAVU_SANS, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto backend = std::make_shared<fyrne::gfx::testing::RecordingRenderBackend>();
-  auto font = backend->loadFont(bytes);
-  if (!font) {
+  fyrne::TypeDb::resetForTesting();
+  gui::testing::RecordingGuiBackend backend;
+  if (!backend.render->loadFont(bytes)) {
     state.SkipWithError("font not loaded");
     return;
   }
-  fyrne::gfx::testing::RecordingRenderContext context(*backend);
-  fyrne::gui::detail::TextEditor editor(&context);
-  editor.layout().setFont(*font);
-  editor.layout().setFontSize(14.0F);
-  editor.setMultiline(true);
-  editor.m_viewSize = {800.0F, 600.0F};
-  editor.m_history.m_recording = true;
-  editor.m_history.m_byteBudget = 65536;
+  fyrne::System system("fyrne", true);
+  fyrne::debug::ProfilerUtil::setMainThread();
+  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<fyrne::vfs::VfsModule>() ||
+      !system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
+    state.SkipWithError("the GUI module did not start");
+    return;
+  }
+  fyrne::gfx::testing::RecordingRenderContext context{*backend.render};
+  gui::detail::Dom dom(system.context(), &context);
+  dom.setViewport({800, 600}, 1.0f);
   std::string text;
   const std::string line = "The quick brown fox jumps over the lazy dog, then naps under the old oak tree.\n";
   while (text.size() < 100 * 1024) {
     text += line;
   }
-  editor.setText(text);
-  editor.setCaret(text.size() / 2);
-  editor.collapseSelection();
+  Element field = Element::create(&dom.registry(), static_cast<gui::TagId>(fyrne::StringId{"textedit"}.value));
+  field.setWidth({800, gui::Length::Unit::kPoints});
+  field.setHeight({600, gui::Length::Unit::kPoints});
+  field.setProp(kProp<"multiline">, fyrne::Any(true));
+  field.setProp(kProp<"fontSize">, fyrne::Any(14.0F));
+  field.setProp(kProp<"text">, fyrne::Any(text));
+  dom.root().children().target().children().append(field);
   const auto frame = [&] {
-    const fyrne::gfx::Rect<float> caret = editor.layout().caretRect(editor.caret(), 1.0F);
-    editor.render({{0.0F, caret.xy.y - 300.0F}, {800.0F, 600.0F}});
+    dom.update();
+    dom.registry().clear<fyrne::gui::detail::Tags::Rendered>();
+    dom.render(dom.root().entity(), {0, 0}, {0, 0, 800, 600});
     benchmark::DoNotOptimize(context.takeDraws().size());
   };
   frame();
-  hb_font_t* hbFont = editor.layout().fontVariation()->hbFont();
+  field.focus(false);
+  const auto middle = static_cast<std::int32_t>(text.size() / 2);
+  for (const auto id : {kProp<"caretPosition">, kProp<"selectionStart">, kProp<"selectionEnd">}) {
+    field.setProp(id, fyrne::Any(middle));
+  }
+  frame();
+  auto* fieldState = gui::detail::ElementImpl::getState<gui::TextEditorState>(field);
+  if (fieldState == nullptr || fieldState->editor.layout().fontVariation() == nullptr ||
+      !fieldState->editor.m_history.m_recording) {
+    state.SkipWithError("the field has no font or no history");
+    return;
+  }
+  hb_font_t* hbFont = fieldState->editor.layout().fontVariation()->hbFont();
   hb_buffer_t* buffer = hb_buffer_create();
   bool down = true;
   fyrne::bench::RatioTimer timer(state);
@@ -1107,9 +1133,13 @@ void editingFrameAgainstShaping(benchmark::State& state, bool typing) {
     timer.run(
         [&] {
           if (typing) {
-            editor.insertText("x");
+            gui::events::TextInputEvent input;
+            input.text = "x";
+            field.dispatchEvent(input);
           } else {
-            editor.handleKey(down ? fyrne::gui::KeyCode::kDown : fyrne::gui::KeyCode::kUp, {});
+            gui::events::KeyDownEvent key;
+            key.keyCode = down ? gui::KeyCode::kDown : gui::KeyCode::kUp;
+            field.dispatchEvent(key);
             down = !down;
           }
           frame();

@@ -228,6 +228,15 @@ TEST_F(TextEditorTest, AnEditLargerThanTheBudgetLeavesNoHistory) {
     editor->handleKey(KeyCode::kBackspace, {});
   }
   EXPECT_LE(editor->m_history.m_bytesUsed, 4);
+  // An undo swaps a record for its inverse, which holds what the text has now: once the limit has
+  // cut an insertion, undoing it gives back more than the budget, and that record is dropped too.
+  run("", {0, 0}, {type("abcdefghij")});
+  editor->setMaxLength(6);
+  EXPECT_TRUE(editor->handleKey(KeyCode::kZ, KeyModifierState{kCtrl}));
+  EXPECT_EQ(editor->text(), "");
+  EXPECT_LE(editor->m_history.m_bytesUsed, 4);
+  EXPECT_TRUE(editor->handleKey(KeyCode::kY, KeyModifierState{kCtrl}));
+  EXPECT_EQ(editor->text(), "");
 }
 
 TEST_F(TextEditorTest, ClicksPlaceTheCaretOrSelectAWordALineOrEverything) {

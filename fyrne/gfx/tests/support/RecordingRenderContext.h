@@ -35,6 +35,9 @@ public:
 
   RenderBackend& backend() const override { return m_backend; }
   float contentScale() const override { return m_scale; }
+  // The time between frames that the context reports, in seconds; 0 until set.
+  double frameTime() const override { return m_frameTime; }
+  void setFrameTime(double seconds) noexcept { m_frameTime = seconds; }
   void setContentScale(float scale) override { m_scale = scale; }
   void setColor(Color4<float> color) override { m_state.color = color; }
   Color4<float> color() const override { return m_state.color; }
@@ -103,6 +106,7 @@ private:
 
   RenderBackend& m_backend;
   float m_scale = 1.0F;
+  double m_frameTime = 0.0;
   State m_state;
   std::vector<State> m_stack;
   std::vector<Draw> m_draws;

@@ -3,6 +3,7 @@
 #include <fyrne/AppMetadata.h>
 #include <fyrne/Attributes.h>
 #include <fyrne/EventManager.h>
+#include <fyrne/StringId.h>
 #include <fyrne/System.h>
 #include <fyrne/gfx/FilterParams.h>
 #include <fyrne/gfx/Image.h>

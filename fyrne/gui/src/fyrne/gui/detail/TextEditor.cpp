@@ -74,33 +74,46 @@ std::size_t TextEditor::History::push(TextEditor& editor, Edit edit) {
   m_bytesUsed += size(inverse);
   m_edits.push_back(std::move(inverse));
   m_position = m_edits.end();
-  while (m_bytesUsed > m_byteBudget && !m_edits.empty()) {
-    m_bytesUsed -= size(m_edits.front());
-    m_edits.pop_front();
-  }
+  trim();
   return inPlace;
 }
 
-bool TextEditor::History::undo(TextEditor& editor) {
+void TextEditor::History::trim() {
+  while (m_bytesUsed > m_byteBudget && !m_edits.empty()) {
+    const bool dropsPosition = m_position == m_edits.begin();
+    m_bytesUsed -= size(m_edits.front());
+    m_edits.pop_front();
+    if (dropsPosition) {
+      m_position = m_edits.begin();
+    }
+  }
+}
+
+std::optional<TextEditor::Range> TextEditor::History::undo(TextEditor& editor) {
   if (m_position == m_edits.begin()) {
-    return false;
+    return std::nullopt;
   }
   --m_position;
   m_bytesUsed -= size(*m_position);
   *m_position = m_position->apply(editor);
   m_bytesUsed += size(*m_position);
-  return true;
+  const Range restored = m_position->selection;
+  trim();
+  return restored;
 }
 
-bool TextEditor::History::redo(TextEditor& editor) {
+std::optional<TextEditor::Range> TextEditor::History::redo(TextEditor& editor) {
   if (m_position == m_edits.end()) {
-    return false;
+    return std::nullopt;
   }
   m_bytesUsed -= size(*m_position);
   *m_position = m_position->apply(editor);
   m_bytesUsed += size(*m_position);
+  const std::size_t end = high(m_position->range);
   ++m_position;
-  return true;
+  const Range restored = m_position != m_edits.end() ? m_position->selection : Range{end, end};
+  trim();
+  return restored;
 }
 
 // ---- Editor ----------------------------------------------------------------------------------
@@ -131,6 +144,11 @@ void TextEditor::setSelection(Range selection) {
   m_selection = selection;
   clamp();
   selectionChanged(before);
+}
+
+void TextEditor::setCompositionRange(Range range) {
+  m_compositionRange = range;
+  clamp();
 }
 
 void TextEditor::collapseSelection() { setSelection({m_caretOffset, m_caretOffset}); }
@@ -205,18 +223,13 @@ std::size_t TextEditor::offsetOfCodePoint(std::size_t count) const {
 }
 
 void TextEditor::undoOrRedo(bool redo) {
-  if (!(redo ? m_history.redo(*this) : m_history.undo(*this))) {
+  const std::optional<Range> restored = redo ? m_history.redo(*this) : m_history.undo(*this);
+  if (!restored) {
     return;
   }
   const Range before = m_selection;
-  if (!m_history.atEnd()) {
-    m_selection = m_history.current().selection;
-    m_caretOffset = m_selection.second;
-  } else {
-    const std::size_t end = high(m_history.last().range);
-    m_caretOffset = end;
-    m_selection = {end, end};
-  }
+  m_selection = *restored;
+  m_caretOffset = m_selection.second;
   clamp();
   forgetPreferredX();
   selectionChanged(before);

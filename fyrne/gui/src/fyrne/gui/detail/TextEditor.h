@@ -47,7 +47,8 @@ public:
   };
 
   // Records before `m_position` undo, records from it on redo. The sum of the records' text
-  // sizes stays within the byte budget, oldest records dropped first.
+  // sizes stays within the byte budget, oldest records dropped first, also after an undo or redo
+  // swapped a record for a larger inverse.
   class History {
   public:
     void clear();
@@ -55,11 +56,10 @@ public:
     // now stands in place of the range (the limit may cut the text).
     std::size_t replace(TextEditor& editor, std::string_view text, Range range, Range selection);
     std::size_t push(TextEditor& editor, Edit edit);
-    bool undo(TextEditor& editor);
-    bool redo(TextEditor& editor);
+    // Undoes or redoes one record; the selection to restore, none when there was nothing to do.
+    std::optional<Range> undo(TextEditor& editor);
+    std::optional<Range> redo(TextEditor& editor);
     bool atEnd() const noexcept { return m_position == m_edits.end(); }
-    const Edit& current() const { return *m_position; }
-    const Edit& last() const { return m_edits.back(); }
     bool empty() const noexcept { return m_edits.empty(); }
 
     std::int32_t m_byteBudget = 4096;
@@ -68,6 +68,10 @@ public:
 
   private:
     static std::int32_t size(const Edit& edit) noexcept { return static_cast<std::int32_t>(edit.text.size()); }
+    // Drops the oldest records until the bytes in use fit the budget. A record's inverse holds
+    // what the text has now, which exceeds the record when the text changed outside the history
+    // (the character limit cut it), so an undo or redo can grow the sum too.
+    void trim();
 
     std::list<Edit> m_edits;
     std::list<Edit>::iterator m_position = m_edits.end();
@@ -108,6 +112,12 @@ public:
   // Moves the caret; the selection stays.
   void setCaret(std::size_t offset);
   bool multiline() const noexcept { return m_multiline; }
+  // Sets the composition range {start, end}, kept within the text on code-point boundaries.
+  void setCompositionRange(Range range);
+  // A point in element coordinates in the layout's coordinates (relative to its alignment anchor).
+  gfx::Vector2<float> toLayout(gfx::Vector2<float> point) const;
+  // Where the layout's alignment anchor lies in the content box: 0, half or all of its width.
+  float alignShift() const;
   void setOnSelectionChanged(std::function<void()> callback) { m_onSelectionChanged = std::move(callback); }
   void setOnTextChanged(std::function<void()> callback) { m_onTextChanged = std::move(callback); }
 
@@ -127,9 +137,6 @@ private:
   void deleteBackOrForward(KeyCode key);
   void moveVertically(KeyCode key, KeyModifierState modifiers);
   void undoOrRedo(bool redo);
-  // A point in element coordinates in the layout's coordinates (relative to its alignment anchor).
-  gfx::Vector2<float> toLayout(gfx::Vector2<float> point) const;
-  float alignShift() const;
   // The byte offset after the first `count` code points.
   std::size_t offsetOfCodePoint(std::size_t count) const;
 

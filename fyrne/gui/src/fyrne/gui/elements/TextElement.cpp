@@ -42,19 +42,29 @@ void setOverflowProp(Element element, const gfx::TextLayout& layout) {
 }
 
 void applyLayoutProps(Element element, gfx::TextLayout& layout, gfx::RenderContext& context) {
-  layout.setWrap(enumProp<gfx::TextWrap>(element, kProp<"textWrap">));
   const std::string text = detail::propOrDefault(element, kProp<"text">).tryConvert<std::string>().value_or("");
   gfx::TextRange all{0, layout.text().size()};
   layout.replace(text, all);
+  TextElement::applyTypography(element, layout, context);
+  element.invalidateLayout();
+}
+
+gfx::TextLayout* layoutOf(const Element& element) { return ElementImpl::getState<gfx::TextLayout>(element); }
+
+}  // namespace
+
+void TextElement::applyTypography(const Element& element, gfx::TextLayout& layout, gfx::RenderContext& context) {
+  layout.setWrap(enumProp<gfx::TextWrap>(element, kProp<"textWrap">));
   layout.setFontSize(detail::propOrDefault(element, kProp<"fontSize">).tryConvert<float>().value_or(14.0F));
+  const std::optional<std::string> family = element.getProp(kProp<"fontFamily">).tryConvert<std::string>();
+  layout.setFont(family ? context.backend().findFont(*family) : gfx::FontRef{});
   if (enumProp<FontFeatures>(element, kProp<"fontFeatures">) == FontFeatures::kAll) {
     layout.setFeatures({}, {});
   } else {
     constexpr std::string_view kCalt[] = {"calt"};
     layout.setFeatures({}, kCalt);
   }
-  const std::optional<std::string> family = element.getProp(kProp<"fontFamily">).tryConvert<std::string>();
-  layout.setFont(family ? context.backend().findFont(*family) : gfx::FontRef{});
+  layout.setFontWeight(element.getProp(kProp<"fontWeight">).tryConvert<std::int32_t>());
   const std::optional<Length> lineHeight = element.getProp(kProp<"lineHeight">).tryConvert<Length>();
   if (lineHeight && lineHeight->unit == Length::Unit::kPoints) {
     layout.setLineHeight(lineHeight->value);
@@ -63,15 +73,22 @@ void applyLayoutProps(Element element, gfx::TextLayout& layout, gfx::RenderConte
   } else {
     layout.setLineHeight(std::nullopt);
   }
-  layout.setFontWeight(element.getProp(kProp<"fontWeight">).tryConvert<std::int32_t>());
   layout.setOverflow(enumProp<gfx::TextOverflow>(element, kProp<"textOverflow">));
   layout.setAlign(enumProp<gfx::HorizontalAlign>(element, kProp<"textAlign">));
-  element.invalidateLayout();
 }
 
-gfx::TextLayout* layoutOf(const Element& element) { return ElementImpl::getState<gfx::TextLayout>(element); }
+gfx::Color4<float> TextElement::textColor(const Element& element) {
+  return detail::propOrDefault(element, kProp<"textColor">)
+      .tryConvert<gfx::Color4<float>>()
+      .value_or(gfx::Color4<float>{1.0F, 1.0F, 1.0F, 1.0F});
+}
 
-}  // namespace
+gfx::Color4<unsigned char> TextElement::layoutColor(gfx::Color4<float> color) {
+  const auto channel = [](float value) {
+    return static_cast<unsigned char>(static_cast<long long>(std::trunc(value * 255.0F)) & 0xFF);
+  };
+  return {channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+}
 
 bool TextElement::hasOverflow(const gfx::TextLayout& layout) {
   return layout.maxWidth() > 0.0F && layout.maxWidth() < layout.lastBounds().wh.x;
@@ -119,11 +136,7 @@ void TextElement::updateState(Element element, std::uint32_t flags, gfx::RenderC
     applyLayoutProps(element, *layout, *context);
   }
   if ((flags & kColorChanged) != 0) {
-    const gfx::Color4<float> c = detail::propOrDefault(element, kProp<"textColor">)
-                                     .tryConvert<gfx::Color4<float>>()
-                                     .value_or(gfx::Color4<float>{1.0F, 1.0F, 1.0F, 1.0F});
-    const auto channel = [](float value) { return static_cast<unsigned char>(std::trunc(value * 255.0F)); };
-    layout->setTextColor({channel(c.r), channel(c.g), channel(c.b), channel(c.a)});
+    layout->setTextColor(layoutColor(textColor(element)));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fyrne/gfx/Color4.h>
 #include <fyrne/gfx/Rect.h>
 #include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/ElementPrototype.h>
@@ -42,6 +43,14 @@ struct TextElement {
   static float baseline(Element element, float width, float height);
   static gfx::Rect<float> contentBounds(Element element, gfx::Vector2<float> size);
   static void layoutChanged(Element element, std::uint32_t changes);
+
+  // The typography props on a layout (wrap, font, size, features, weight, line height, overflow
+  // and alignment); shared with the text editor. The text stays.
+  static void applyTypography(const Element& element, gfx::TextLayout& layout, gfx::RenderContext& context);
+  // "textColor", its registered default without a value, opaque white when not a colour.
+  static gfx::Color4<float> textColor(const Element& element);
+  // A colour of the layout: each channel times 255, truncated, keeping its low 8 bits.
+  static gfx::Color4<unsigned char> layoutColor(gfx::Color4<float> color);
 
   // Whether the laid-out text is wider than a maximum width above 0, from the last layout.
   static bool hasOverflow(const gfx::TextLayout& layout);
