@@ -20,7 +20,7 @@ constexpr float kFrame = 0.125f;
 constexpr const char* kDocument = R"(<GuiDocument>
   <Script><![CDATA[
 P = Gui.Props
-function called(e) record("called " .. e.id) end
+function called(e) record("called " .. e.props:get(P.Id)) end
 ]]></Script>
   <ElementTree id="root">
     <box id="el" width="0"/>
@@ -59,15 +59,17 @@ TEST_F(GuiScriptAnimationTest, ACallAfterNextWaitsForTheLongestAnimationOfItsGro
   ASSERT_EQ(eval("local s = el.props:sequence():animate(P.Opacity, 0, 0.5):animate(P.Width, 100, 0.25)\n"
                  "assert(rawequal(s:next(), s)) s:call(called) return s.size"),
             "4");
-  // Both animations start in the first frame; the call waits the longer one's 0.5 s.
+  // Both animations start in the first frame and move in it; the call waits for the longer
+  // one's 0.5 s, counted from the next frame.
   EXPECT_TRUE(frames(1).empty());
   EXPECT_LT(opacity(el), 1.0f);
   EXPECT_GT(width(), 0.0f);
-  EXPECT_TRUE(frames(3).empty());
+  EXPECT_TRUE(frames(1).empty());
   EXPECT_EQ(width(), 100.0f);
   EXPECT_GT(opacity(el), 0.0f);
-  EXPECT_EQ(frames(1), std::vector<std::string>{"called el"});
+  EXPECT_TRUE(frames(2).empty());
   EXPECT_EQ(opacity(el), 0.0f);
+  EXPECT_EQ(frames(1), std::vector<std::string>{"called el"});
   EXPECT_TRUE(frames(2).empty()) << "each call once";
 }
 

@@ -1,6 +1,7 @@
 // Scripts read and write props through GuiStyle (an element's `props`) and read style-sheet
 // values for state variants through GuiStyleContainer (`getStyle`).
 #include <fyrne/gui/GlobalRef.h>
+#include <fyrne/gui/GuiDb.h>
 #include <fyrne/gui/PropId.h>
 #include <fyrne/gui/StyleNameSet.h>
 
@@ -63,7 +64,8 @@ TEST_F(GuiScriptStylesTest, AStyleSetsGetsAndRemovesTheElementsOwnValues) {
       {"return el.props:optGet(P.Width)", "20"},
       {"return el.props:isSet(" + std::to_string(static_cast<std::uint32_t>(prop("text"))) + ")", "true"},
       {"return el.props:isSet(0)", "false"},
-      {"return el.props:isSet(P.Width)", "false"},
+      // A value that a style gives counts as set, as the element's own lookup finds it.
+      {"return el.props:isSet(P.Width)", "true"},
       {"return el.props:isSet('text')", "error: cases:2: Error decoding argument #2: The lua object can't be cast to desired type"},
       // remove gives a new style of the same entity.
       {"local s = el.props local r = s:remove(P.Opacity) return tostring(rawequal(r, s)) .. ' ' .. tostring(r == s)",
@@ -130,10 +132,10 @@ TEST_F(GuiScriptStylesTest, AContainerReadsStateVariantsBeforeBaseStyles) {
       {"return tostring(el:getStyle():optGet(P.Id)) .. tostring(el:getStyle():optGet(P.Style))", "nilnil"},
       // 0-based indexing, 1-based iteration keys.
       {"local c = el:getStyle() return #c", "2"},
-      {"local c = el:getStyle() return c[0] == c[0] and c[0]:get(P.Width) .. ',' .. c[1]:get(P.Width)", "10,20"},
+      {"local c = el:getStyle() return c[0] == c[0] and tostring(c[0]:get(P.Width)) .. ',' .. tostring(c[1]:get(P.Width))", "10,20"},
       {"local c = el:getStyle() return tostring(c[2]) .. tostring(c[-1]) .. tostring(c.x) .. tostring(c[0.5])",
        "nilnilnilnil"},
-      {"local keys = '' for i, s in pairs(el:getStyle('hovered')) do keys = keys .. i .. '=' .. s:get(P.Width) .. ' ' end "
+      {"local keys = '' for i, s in pairs(el:getStyle('hovered')) do keys = keys .. i .. '=' .. tostring(s:get(P.Width)) .. ' ' end "
        "return keys",
        "1=10 2=20 "},
       {"return #GuiElement(1, 'x'):getStyle() .. tostring(GuiElement():getStyle()[0])", "0nil"},
