@@ -32,10 +32,8 @@ class GuiScriptAnimationTest : public testing::ScriptedDocumentTest {
 protected:
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    load(kDocument);
+    loadExposing(kDocument, {"el", "other"});
     el = find("el");
-    expose("el", el);
-    expose("other", find("other"));
     step(kFrame);
   }
   static PropId prop(const char* name) { return static_cast<PropId>(detail::textId(name)); }

@@ -42,10 +42,8 @@ class GuiScriptStylesTest : public testing::ScriptedDocumentTest {
 protected:
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    load(kDocument);
+    loadExposing(kDocument, {"el", "deep"});
     el = find("el");
-    expose("el", el);
-    expose("deep", find("deep"));
   }
   static PropId prop(const char* name) { return static_cast<PropId>(detail::textId(name)); }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ protected:
         [this](ActionContext*, const actions::BindGuiScriptState& action) {
           setRecordFunction(action.scriptState->L(), &records);
         }));
+    beforeStart();
     start();
     dom = std::make_unique<gui::detail::Dom>(host().system().context(), &gfx);
   }
@@ -45,6 +47,9 @@ protected:
     dom.reset();
     ScriptTest::TearDown();
   }
+
+  // Registrations and mounts a test needs before the System starts.
+  virtual void beforeStart() {}
 
   // Loads the document; its tree root is the body's first child and holds the script state.
   void load(const std::string& text) {
@@ -55,6 +60,13 @@ protected:
     ASSERT_NE(context, nullptr);
   }
   Element find(const char* id) { return Document(*dom).findById(id); }
+  // Loads the document and exposes its elements of these ids as globals of the same names.
+  void loadExposing(const std::string& text, std::initializer_list<const char*> ids) {
+    load(text);
+    for (const char* id : ids) {
+      expose(id, find(id));
+    }
+  }
   // Sets the global `name` of the document's state to a GuiElement object of the element.
   void expose(const char* name, const Element& element, const ScriptElementContext* in = nullptr) {
     lua_State* L = (in != nullptr ? in : context)->state->L();
