@@ -41,10 +41,8 @@
 #include "fyrne/gui/detail/LuaElementType.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/RunScriptChunk.h"
-#include "support/ElementTreeFixture.h"
 #include "support/FolderFileSystem.h"
-#include "support/RecordFunction.h"
-#include "support/ScriptFixture.h"
+#include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
 namespace {
@@ -60,66 +58,27 @@ void registerTestProps() {
   registerPropType<actions::BindGuiScriptState>(scriptOnly, "scriptOnly");
 }
 
-// A started System with the script module and the test module "gui" with the GUI's script
-// conversions, and a window whose document "scripted.fgui" (its script records "loaded", its
-// global "accent") is loaded from the test data. `eval` runs snippets in the document's state.
-class GuiScriptBindingsTest : public script::test::ScriptTest {
+// The document "scripted.fgui" (its script records "loaded", its global "accent") loaded from
+// the test data into the started System; `eval` runs snippets in the document's state.
+class GuiScriptBindingsTest : public testing::ScriptedDocumentTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    db().bindModule<testing::GuiModuleTag>("gui", &testing::bindGuiTestModule);
-    detail::registerScriptConverters();
+  void beforeStart() override {
     registerTestProps();
     ASSERT_TRUE(GuiDb::instance().addScriptElementType("laterTag").hasValue());
-    ASSERT_TRUE(host().runner().registerActionHook<actions::BindGuiScriptState>(
-        [this](ActionContext*, const actions::BindGuiScriptState& action) {
-          testing::setRecordFunction(action.scriptState->L(), &records);
-        }));
     m_files->mount(std::make_shared<vfs::test::FolderFileSystem>("res", FYRNE_GUI_TEST_DATA));
-    start();
-    dom = std::make_unique<detail::Dom>(host().system().context());
+  }
+  void SetUp() override {
+    ScriptedDocumentTest::SetUp();
     std::ifstream file(std::string(FYRNE_GUI_TEST_DATA) + "/scripted.fgui", std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    Result<Nothing> loaded = loadDocument(Document(*dom), text.str(), Path("res:/"), host().system().context().resources);
-    ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
+    load(text.str());
     ASSERT_EQ(records, std::vector<std::string>{"loaded"});
-    context = detail::contextValue<ScriptElementContext>(owner());
-    ASSERT_NE(context, nullptr);
     L = context->state->L();
   }
 
-  void TearDown() override {
-    dom.reset();
-    ScriptTest::TearDown();
-  }
-
   // The element the document's state was made for.
-  Element owner() const { return dom->root().children().front(); }
-
-  // Runs the body (on the chunk's line 2) in the document's state under pcall; the text form of
-  // its value, or "error: " and the message.
-  std::string eval(const std::string& body) {
-    records.clear();
-    const std::string code = "local ok, r = pcall(function()\n" + body +
-                             "\nend) record(ok and tostring(r) or ('error: ' .. tostring(r)))";
-    Result<Nothing> ran = detail::runScriptChunk(*context, code, "cases");
-    if (!ran) {
-      return "chunk failed: " + std::string(ran.error().message());
-    }
-    return records.empty() ? "no record" : records.back();
-  }
-
-  struct Case {
-    std::string body;
-    std::string expected;
-  };
-  void expectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.body);
-      EXPECT_EQ(eval(c.body), c.expected);
-    }
-  }
+  Element owner() const { return treeRoot; }
 
   // The value of the expression, as a reference in the document's state.
   ScriptRef value(const std::string& expression) {
@@ -128,9 +87,6 @@ protected:
     return ran ? std::move(*ran) : ScriptRef();
   }
 
-  std::unique_ptr<detail::Dom> dom;
-  std::vector<std::string> records;
-  const ScriptElementContext* context = nullptr;
   lua_State* L = nullptr;
 };
 

@@ -1,10 +1,7 @@
 // Scripts and GUI events in a loaded document: the handler props "onClick" and "onLoad" (the
 // named global function runs with the event; only a boolean true handles it) and the members
 // addListener, removeListener and dispatchEvent of GuiElement.
-#include <fyrne/gui/Document.h>
-#include <fyrne/gui/DocumentLoading.h>
 #include <fyrne/gui/ScriptElementContext.h>
-#include <fyrne/gui/actions/BindGuiScriptState.h>
 #include <fyrne/gui/events/MouseClickEvent.h>
 #include <fyrne/script/LuaAny.h>
 #include <fyrne/script/ScriptState.h>
@@ -12,18 +9,13 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/detail/PropNames.h"
-#include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
-#include "support/RecordFunction.h"
-#include "support/ScriptFixture.h"
+#include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
 namespace {
@@ -53,41 +45,16 @@ function raises(ev) record("raises") error("broken") end
   </ElementTree>
 </GuiDocument>)";
 
-class GuiScriptEventsTest : public script::test::ScriptTest {
+class GuiScriptEventsTest : public testing::ScriptedDocumentTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    db().bindModule<testing::GuiModuleTag>("gui", &testing::bindGuiTestModule);
+  void beforeStart() override {
     db().bindModule<AppTag>("app", [](TypeDb& typeDb) { typeDb.registerEvent<PlainEvent>("Plain"); });
-    detail::registerScriptConverters();
-    ASSERT_TRUE(host().runner().registerActionHook<actions::BindGuiScriptState>(
-        [this](ActionContext*, const actions::BindGuiScriptState& action) {
-          testing::setRecordFunction(action.scriptState->L(), &records);
-        }));
-    start();
-    dom = std::make_unique<detail::Dom>(host().system().context());
-  }
-  void TearDown() override {
-    dom.reset();
-    ScriptTest::TearDown();
   }
 
-  // Loads the document text; the tree root is the body's first child.
-  void load(const std::string& text) {
-    Result<Nothing> loaded = loadDocument(Document(*dom), text, Path("res:/"), host().system().context().resources);
-    ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
-    treeRoot = dom->root().children().front();
-  }
-  Element find(const char* id) { return Document(*dom).findById(id); }
   void setHandler(Element element, const char* prop, const char* name) {
     element.setProp(static_cast<PropId>(detail::textId(prop)), Any(std::string(name)));
   }
-  lua_State* state() { return detail::contextValue<ScriptElementContext>(treeRoot)->state->L(); }
-  // Sets the global `name` of the state to a GuiElement object of the element.
-  static void expose(lua_State* L, const char* name, const Element& element) {
-    detail::makeElementRef(L, element).push(L);
-    lua_setglobal(L, name);
-  }
+  lua_State* state() { return context->state->L(); }
   // Runs the chunk in the document's state; "ok" or the error message.
   std::string run(const std::string& code, lua_State* L = nullptr) {
     Result<script::ScriptRef> ran = script::runScript(L != nullptr ? L : state(), script::compileScript(code), "cases");
@@ -102,10 +69,6 @@ protected:
     const Element* element = value ? value->tryGet<Element>() : nullptr;
     return element != nullptr ? *element : Element{};
   }
-
-  std::unique_ptr<detail::Dom> dom;
-  std::vector<std::string> records;
-  Element treeRoot;
 };
 
 TEST_F(GuiScriptEventsTest, OnLoadRunsTheNamedFunctionWithTheElementAsCurrent) {
@@ -118,7 +81,7 @@ TEST_F(GuiScriptEventsTest, OnLoadRunsTheNamedFunctionWithTheElementAsCurrent) {
   for (const char* name : {"silent", "absent"}) {
     SCOPED_TRACE(name);
     records.clear();
-    dom = std::make_unique<detail::Dom>(host().system().context());
+    dom = std::make_unique<detail::Dom>(host().system().context(), &gfx);
     std::string text = kDocument;
     text.replace(text.find("\"_onLoad\""), 9, std::string("\"") + name + "\"");
     load(text);
@@ -176,8 +139,8 @@ TEST_F(GuiScriptEventsTest, ClickHandlersFollowTheLastNameAndRunInTheBubblePhase
 // Script listeners on root > panel > button, clicked at the button.
 TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLua) {
   load(kDocument);
-  expose(state(), "panel", find("panel"));
-  expose(state(), "button", find("button"));
+  expose("panel", find("panel"));
+  expose("button", find("button"));
   ASSERT_EQ(run("panel:addListener(Gui.Events.MouseClickEvent, function(ev) record('panel') end)"), "ok");
   struct Case {
     const char* answer;
@@ -220,8 +183,8 @@ TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLu
 
 TEST_F(GuiScriptEventsTest, ListenerArgumentsThatAreNoGuiEventOrNoFunctionRaise) {
   load(kDocument);
-  expose(state(), "button", find("button"));
-  expose(state(), "invalid", Element{});
+  expose("button", find("button"));
+  expose("invalid", Element{});
   records.clear();
   struct Case {
     const char* code;
@@ -262,9 +225,8 @@ TEST_F(GuiScriptEventsTest, ClosingAStateDropsOnlyItsListenersAndADestroyedEleme
   Result<ElementContextWrapper<ScriptElementContext>*> other = Element::createScriptContext(panel);
   ASSERT_TRUE(other) << other.error().message();
   std::shared_ptr<script::ScriptState> otherState = (*other)->value.state;
-  for (lua_State* L : {state(), otherState->L()}) {
-    expose(L, "button", button);
-  }
+  expose("button", button);
+  expose("button", button, &(*other)->value);
   ASSERT_EQ(run("button:addListener(Gui.Events.MouseClickEvent, function() record('document') end)"), "ok");
   ASSERT_EQ(run("button:addListener(Gui.Events.MouseClickEvent, function() record('other') end)", otherState->L()), "ok");
   records.clear();

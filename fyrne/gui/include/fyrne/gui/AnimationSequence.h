@@ -44,6 +44,9 @@ public:
   std::int32_t nextOp = 0;
   // Set on (re)start; cleared by the runner once every operation is issued and the wait is over.
   bool playing = false;
+  // Tells the sequences of a process apart (a restart keeps it), for handles that find their
+  // sequence again after the element's list moved or dropped it. 0 for none.
+  std::uint64_t serial = 0;
 
   // Drops the operations and starts again from the first one.
   void restart();

@@ -4,6 +4,7 @@
 #include "fyrne/gui/detail/AnimationRunner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace fyrne::gui {
@@ -21,9 +22,11 @@ AnimationSequence& emptiedStaticSequence() {
 }
 
 AnimationSequence& appendRestarted(AnimationRunner& runner, std::string_view name) {
+  static std::uint64_t lastSerial = 0;  // main thread only
   AnimationSequence& sequence = runner.sequences.emplace_back();
   sequence.restart();
   sequence.name = name;
+  sequence.serial = ++lastSerial;
   return sequence;
 }
 

@@ -15,6 +15,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -34,15 +35,24 @@ using StyleStack = boost::container::small_vector<GuiEntity, StyleTargetState::k
 
 // Pushes the live styles of `entity` in entry order, so the last one is popped first. A style
 // entity that no longer exists is skipped.
-void pushStyles(const GuiRegistry& registry, GuiEntity entity, StyleStack& stack) {
+// Pushes the entity's styles; once `limit` styles are pending the rest are left out.
+void pushStyles(const GuiRegistry& registry, GuiEntity entity, StyleStack& stack,
+                std::size_t limit = std::numeric_limits<std::size_t>::max()) {
   if (const auto* styles = registry.try_get<StyleTargetState>(entity)) {
     for (const auto& entry : styles->styles) {
+      if (stack.size() >= limit) {
+        return;
+      }
       if (registry.valid(entry.style)) {
         stack.push_back(entry.style);
       }
     }
   }
 }
+
+// The state lookup of StyleContainer keeps at most this many styles pending, so that a deep
+// style sheet stays within the stack's fixed room; styles beyond it are not consulted.
+constexpr std::size_t kMaxPendingStyles = StyleTargetState::kMaxStyles;
 
 // Whether the style chain below `style` names `nameId` again. Only the entity being assigned
 // can close a loop, and its entries name `nameId`, so the walk ends at the latest there.
@@ -261,7 +271,7 @@ const Any& StyleContainer::get(PropId id, bool includeBase) const {
 
   if (m_stateCount > 0) {
     StyleStack stack;
-    pushStyles(registry, m_element.entity(), stack);
+    pushStyles(registry, m_element.entity(), stack, kMaxPendingStyles);
     while (!stack.empty()) {
       const GuiEntity style = stack.back();
       stack.pop_back();
@@ -275,7 +285,7 @@ const Any& StyleContainer::get(PropId id, bool includeBase) const {
           return value;
         }
       }
-      pushStyles(registry, style, stack);
+      pushStyles(registry, style, stack, kMaxPendingStyles);
     }
   }
   if (includeBase || m_stateCount == 0) {

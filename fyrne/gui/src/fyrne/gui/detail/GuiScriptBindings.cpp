@@ -2,7 +2,6 @@
 
 #include <fyrne/Assert.h>
 #include <fyrne/TypeInfo.h>
-#include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/GlobalRef.h>
 #include <fyrne/gui/GuiDb.h>
@@ -20,8 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fyrne/gui/detail/GuiScriptAnimation.h"
 #include "fyrne/gui/detail/GuiScriptGeometry.h"
 #include "fyrne/gui/detail/GuiScriptMeasures.h"
+#include "fyrne/gui/detail/GuiScriptStyles.h"
+#include "fyrne/gui/detail/LuaAnimationSequence.h"
 #include "fyrne/gui/detail/LuaAttachment.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/LuaElementType.h"
@@ -36,11 +38,6 @@ namespace {
 
 using script::LuaClassBinder;
 
-// Props that take values of any type have the Any record as their value type.
-const TypeInfo& valueTypeOf(const PropType& prop) {
-  return prop.valueType != nullptr ? *prop.valueType : typeInfo<Any>();
-}
-
 void bindTypeClasses(lua_State* L) {
   LuaClassBinder<LuaPropType>(L, "GuiPropType")
       .addFunction("__tostring", [](const LuaPropType& prop) { return prop.type->name; })
@@ -53,7 +50,7 @@ void bindTypeClasses(lua_State* L) {
                      }
                      return script::Pushed{1};
                    })
-      .addProperty("valueType", [](const LuaPropType& prop) { return &valueTypeOf(*prop.type); })
+      .addProperty("valueType", [](const LuaPropType& prop) { return &scriptValueType(*prop.type); })
       .addFunction("__eq", [](const LuaPropType& a, const LuaPropType& b) { return a.type->id == b.type->id; })
       .closePlainly();
 
@@ -65,7 +62,7 @@ void bindTypeClasses(lua_State* L) {
 // The classes whose members the element, style, animation and attachment bindings add; opened
 // here so that the order of the classes and their type ids are fixed.
 void bindHandleClasses(lua_State* L) {
-  LuaClassBinder<AnimationSequence>(L, "GuiAnimationSequence").closePlainly();
+  LuaClassBinder<LuaAnimationSequence>(L, "GuiAnimationSequence").closePlainly();
   LuaClassBinder<LuaStyle>(L, "GuiStyle").closePlainly();
   LuaClassBinder<StyleContainer>(L, "GuiStyleContainer").closePlainly();
   LuaClassBinder<Element>(L, "GuiElement").closePlainly();
@@ -143,7 +140,7 @@ script::ScriptRef makePropsTable(lua_State* L) {
   FYRNE_ASSERT(script::makeRoom(L, 6));
   std::vector<const PropType*> props;
   GuiDb::instance().forEachPropType([&](const PropType& prop) {
-    if (!prop.hidden && valueTypeOf(prop).isUsable()) {
+    if (!prop.hidden && scriptValueType(prop).isUsable()) {
       props.push_back(&prop);
     }
   });
@@ -178,6 +175,8 @@ void registerGuiScriptBindings(script::ScriptState& state, const Element& elemen
   bindMeasureClasses(L, element);
   bindTypeClasses(L);
   bindHandleClasses(L);
+  bindStyleClasses(L);
+  bindAnimationClasses(state);
   bindElementListeners(state);
   bindGuiNamespace(L);
   storeInGui(L, "Props", makePropsTable(L));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fyrne/TypeInfo.h>
 #include <fyrne/gui/PropType.h>
 
 namespace fyrne::gui::detail {
@@ -9,5 +10,11 @@ namespace fyrne::gui::detail {
 struct LuaPropType {
   const PropType* type = nullptr;
 };
+
+// The type script values are converted to for the prop: props that take values of any type
+// have the Any record.
+inline const TypeInfo& scriptValueType(const PropType& prop) {
+  return prop.valueType != nullptr ? *prop.valueType : typeInfo<Any>();
+}
 
 }  // namespace fyrne::gui::detail
