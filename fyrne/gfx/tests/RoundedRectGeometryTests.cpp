@@ -26,7 +26,8 @@ float doubleSignedArea(const std::vector<Vector2<float>>& points) {
   return sum;
 }
 
-// What every built geometry must satisfy: the quad spans the element, the outline turns
+// What every built geometry must satisfy: the quad spans the element with texture coordinates
+// from (0, 0) to (1, 1), the outline turns
 // clockwise, and the fan has one triangle per outline point from the apex to the edge ending at
 // that point, with the fixed vertex colours and running indices.
 void expectConsistent(const RoundedRectGeometry& g, Vector2<float> apex) {
@@ -34,6 +35,11 @@ void expectConsistent(const RoundedRectGeometry& g, Vector2<float> apex) {
   EXPECT_EQ(g.quad[1].position, (Vector2<float>{g.size.x, 0}));
   EXPECT_EQ(g.quad[2].position, (Vector2<float>{g.size.x, g.size.y}));
   EXPECT_EQ(g.quad[3].position, (Vector2<float>{0, g.size.y}));
+  // Without these the filter sees every pixel at the corner and fills at half coverage.
+  EXPECT_EQ(g.quad[0].texCoord, (Vector2<float>{0, 0}));
+  EXPECT_EQ(g.quad[1].texCoord, (Vector2<float>{1, 0}));
+  EXPECT_EQ(g.quad[2].texCoord, (Vector2<float>{1, 1}));
+  EXPECT_EQ(g.quad[3].texCoord, (Vector2<float>{0, 1}));
   if (g.outline.empty()) {
     EXPECT_TRUE(g.vertices.empty());
     EXPECT_TRUE(g.indices.empty());

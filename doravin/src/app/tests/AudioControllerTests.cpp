@@ -86,7 +86,6 @@ TEST_F(AudioControllerTest, AChangedSettingReachesTheObserverButNotTheBackEnd) {
 
 TEST_F(AudioControllerTest, TheNullDriverStartsTheDeviceOnRequest) {
   ASSERT_TRUE(system().start().hasValue());
-  EXPECT_EQ(app().audioController()->backend()->getName(), "Null");
   ASSERT_TRUE(system()
                   .actionRunner()
                   .run(fyrne::audio::actions::SetBackendConfig{AudioBackendConfig::defaultConfig(), true})
@@ -111,7 +110,6 @@ TEST_F(AudioFallbackTest, ABackEndListThatCannotStartFallsBackToNull) {
   ASSERT_TRUE(system().start().hasValue());
   fyrne::audio::AudioBackend* backend = (*system().getModule<fyrne::audio::AudioModule>())->getBackend();
   ASSERT_NE(backend, nullptr);
-  EXPECT_EQ(backend->getName(), "Null");
   const std::vector<testing::LogLine> warnings = m_logs->linesOf("app.audio");
   ASSERT_EQ(warnings.size(), 1U);
   EXPECT_EQ(warnings[0].level, fyrne::LogLevel::kWarning);

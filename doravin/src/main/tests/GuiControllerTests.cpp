@@ -4,9 +4,11 @@
 
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_properties.h>
+#include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,10 +26,12 @@
 #include "fyrne/gui/backend/SDLStandaloneInstance.h"
 #include "fyrne/gui/detail/DomWindow.h"
 #include "fyrne/gui/events/ResourceLoadErrorEvent.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
+#include "fyrne/vfs/ZipFileSystem.h"
 #include "host/HostProgramSteps.h"
-#include "support/FolderFileSystem.h"
 #include "support/HeadlessGuiBackend.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -41,12 +45,19 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LogCapture;
 
+#define ASSERT_OK(result)                                   \
+  do {                                                      \
+    auto&& checked = (result);                              \
+    ASSERT_TRUE(checked.hasValue()) << checked.error().message(); \
+  } while (false)
+
 constexpr const char* kStyle = R"(<GuiDocument><GlobalSet><global id="bg">#203040</global></GlobalSet>
 <StyleSet><style id="title" textColor="#ffffff"/></StyleSet></GuiDocument>)";
 constexpr const char* kDocument = R"(<GuiDocument><ElementTree>
 <container id="background" fillColor="@bg" width="100%" height="100%"/></ElementTree></GuiDocument>)";
 
-// Mounts the test's folder as "res" while loading "vfs".
+// Mounts the native file system and, as "res", a ZIP archive that `zip` made of the test's
+// folder, as the application module mounts its archive.
 class ResFolderModule : public fyrne::Module<fyrne::StringId{"guiControllerTest"}> {
 public:
   static inline fs::path folder;
@@ -55,7 +66,15 @@ public:
     if (!vfs) {
       return vfs.error();
     }
-    (*vfs)->getVirtualFileSystem()->mount(std::make_shared<fyrne::vfs::test::FolderFileSystem>("res", folder));
+    const fs::path archive = folder.parent_path() / (folder.filename().string() + ".zip");
+    const std::string command = "cd '" + folder.string() + "' && zip -qr '" + archive.string() + "' .";
+    if (std::system(command.c_str()) != 0) {
+      return fyrne::Error("zip failed");
+    }
+    const std::shared_ptr<fyrne::vfs::VirtualFileSystem> files = (*vfs)->getVirtualFileSystem();
+    files->mount(fyrne::vfs::NativeFileSystem::instance());
+    files->mount(fyrne::vfs::ZipFileSystem::create("res", fyrne::vfs::NativeFileSystem::instance()->getFile(
+                                                              fyrne::Path(archive.string()))));
     return fyrne::Nothing{};
   }
 };
@@ -64,11 +83,11 @@ class GuiControllerTest : public fyrne::testing::TypeDbTest {
 protected:
   void SetUp() override {
     TypeDbTest::SetUp();
-    fs::create_directories(m_folder.native("fonts"));
-    fs::copy_file(QETH_TEST_INTER_FONT, m_folder.native("fonts/inter.ttf"));
+    fs::create_directories(m_folder.native("res/fonts"));
+    fs::copy_file(QETH_TEST_INTER_FONT, m_folder.native("res/fonts/inter.ttf"));
     write("style.fgui", kStyle);
     write("app.fgui", kDocument);
-    ResFolderModule::folder = m_folder.native();
+    ResFolderModule::folder = m_folder.native() / "res";
   }
   void TearDown() override {
     m_controller.reset();
@@ -83,7 +102,7 @@ protected:
     TypeDbTest::TearDown();
   }
 
-  void write(const std::string& name, const std::string& text) { std::ofstream(m_folder.native(name)) << text; }
+  void write(const std::string& name, const std::string& text) { std::ofstream(m_folder.native("res") / name) << text; }
 
   // The window host with "gui" and the "res" folder, started; the controller made on it.
   GuiController& startHost() {
@@ -114,7 +133,7 @@ protected:
 };
 
 TEST_F(GuiControllerTest, WithoutTheFontInitializationFails) {
-  fs::remove(m_folder.native("fonts/inter.ttf"));
+  fs::remove(m_folder.native("res/fonts/inter.ttf"));
   GuiController& controller = startHost();
   fyrne::Result<fyrne::Nothing> initialized = controller.initialize();
   ASSERT_FALSE(initialized.hasValue());
@@ -126,7 +145,7 @@ TEST_F(GuiControllerTest, AStyleDocumentThatDoesNotParseFailsTheStart) {
   const std::string broken = "<GuiDocument><StyleSet><style id=\"x\"></GuiDocument>";
   write("style.fgui", broken);
   GuiController& controller = startHost();
-  ASSERT_TRUE(controller.initialize().hasValue());
+  ASSERT_OK(controller.initialize());
   fyrne::Result<fyrne::Nothing> started = controller.start();
   ASSERT_FALSE(started.hasValue());
   EXPECT_EQ(started.error().message(),
@@ -137,8 +156,8 @@ TEST_F(GuiControllerTest, AMissingPictureIsLoggedAndTheWindowGoesOn) {
   write("app.fgui", R"(<GuiDocument><ElementTree><img id="picture" path="res:/missing.png"/></ElementTree></GuiDocument>)");
   LogCapture logs;
   GuiController& controller = startHost();
-  ASSERT_TRUE(controller.initialize().hasValue());
-  ASSERT_TRUE(controller.start().hasValue());
+  ASSERT_OK(controller.initialize());
+  ASSERT_OK(controller.start());
   std::vector<testing::LogLine> errors;
   for (int frame = 0; frame < 200 && errors.empty(); ++frame) {
     tick(1);
@@ -154,28 +173,31 @@ TEST_F(GuiControllerTest, AMissingPictureIsLoggedAndTheWindowGoesOn) {
 
 TEST_F(GuiControllerTest, ASignInRedirectRaisesTheMainWindowOverACoveringOne) {
   GuiController& controller = startHost();
-  ASSERT_TRUE(controller.initialize().hasValue());
-  ASSERT_TRUE(controller.start().hasValue());
+  ASSERT_OK(controller.initialize());
+  ASSERT_OK(controller.start());
   tick();
-  auto* main = static_cast<SDL_Window*>(mainWindow()->nativeWindow().nativeHandle());
-  ASSERT_NE(main, nullptr);
-  const auto xWindow = [](SDL_Window* window) {
-    return static_cast<Window>(SDL_GetNumberProperty(SDL_GetWindowProperties(window), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
-  };
   SDL_Window* cover = SDL_CreateWindow("cover", 1200, 600, 0);
   ASSERT_NE(cover, nullptr);
-  SDL_SyncWindow(cover);
   program::testing::XWindows x;
-  const auto above = [&](Window a, Window b) {
+  // Bottom first: whether the window named `upper` lies above the one named `lower`.
+  const auto above = [&](const char* upper, const char* lower) {
     const std::vector<Window> stack = x.stack();
-    return std::find(stack.begin(), stack.end(), a) > std::find(stack.begin(), stack.end(), b);
+    const auto at = [&](const char* name) {
+      return std::find_if(stack.begin(), stack.end(), [&](Window w) { return x.name(w) == name; });
+    };
+    return at(upper) != stack.end() && at(lower) != stack.end() && at(upper) > at(lower);
   };
-  ASSERT_TRUE(above(xWindow(cover), xWindow(main)));
+  const auto waitFor = [&](const char* upper, const char* lower) {
+    for (int i = 0; i < 400 && !above(upper, lower); ++i) {
+      tick(1);
+      SDL_Delay(5);
+    }
+    return above(upper, lower);
+  };
+  ASSERT_TRUE(waitFor("cover", "Doravin"));
 
   system().eventManager().queueEvent(events::LoginRedirectReceivedEvent{});
-  tick();
-  SDL_SyncWindow(main);
-  EXPECT_TRUE(above(xWindow(main), xWindow(cover)));
+  EXPECT_TRUE(waitFor("Doravin", "cover"));
 
   // Closed: a redirect finds no window to raise.
   mainWindow()->nativeWindow().destroy();
@@ -188,9 +210,9 @@ TEST_F(GuiControllerTest, ASignInRedirectRaisesTheMainWindowOverACoveringOne) {
 TEST_F(GuiControllerTest, StartingTwiceLeavesOneListenerOfEachKind) {
   LogCapture logs;
   GuiController& controller = startHost();
-  ASSERT_TRUE(controller.initialize().hasValue());
-  ASSERT_TRUE(controller.start().hasValue());
-  ASSERT_TRUE(controller.start().hasValue());
+  ASSERT_OK(controller.initialize());
+  ASSERT_OK(controller.start());
+  ASSERT_OK(controller.start());
   tick();
   fyrne::gui::events::ResourceLoadErrorEvent failure;
   failure.error = fyrne::Error("boom");
@@ -205,16 +227,16 @@ using GuiControllerHeadlessTest = fyrne::testing::RuntimeTest;
 
 TEST_F(GuiControllerHeadlessTest, ABackEndWithoutWindowsFailsTheStart) {
   fyrne::vfs::test::TempFolder folder;
-  fs::create_directories(folder.native("fonts"));
-  fs::copy_file(QETH_TEST_INTER_FONT, folder.native("fonts/inter.ttf"));
-  ResFolderModule::folder = folder.native();
+  fs::create_directories(folder.native("res/fonts"));
+  fs::copy_file(QETH_TEST_INTER_FONT, folder.native("res/fonts/inter.ttf"));
+  ResFolderModule::folder = folder.native() / "res";
   fyrne::gui::testing::HeadlessGuiBackend backend;
   fyrne::System& system = host().system();
   ASSERT_TRUE(system.loadModule<fyrne::gui::GuiModule>(&backend).hasValue());
   ASSERT_TRUE(system.loadModule<ResFolderModule>().hasValue());
   ASSERT_TRUE(system.start().hasValue());
   GuiController controller(system.context(), fyrne::getLogger("app.gui"));
-  ASSERT_TRUE(controller.initialize().hasValue());
+  ASSERT_OK(controller.initialize());
   fyrne::Result<fyrne::Nothing> started = controller.start();
   ASSERT_FALSE(started.hasValue());
   EXPECT_EQ(started.error().message(), "Failed to create main window: Main window not available, window creation not possible");

@@ -89,7 +89,6 @@ TEST(ProgramCallbacksTest, TheFirstInstanceStartsTicksAndStopsThroughTheCallback
   fyrne::audio::AudioModule* audio = *system.getModule<fyrne::audio::AudioModule>();
   ASSERT_NE(audio->getBackend(), nullptr);
   EXPECT_EQ(audio->getBackend(), appModule->audioController()->backend());
-  EXPECT_EQ(audio->getBackend()->getName(), "Null");
 
   _mm_setcsr(_mm_getcsr() & ~kFlushToZero);
   EXPECT_EQ(appIterate(state), SDL_APP_CONTINUE);

@@ -151,10 +151,12 @@ void RoundedRectGeometry::build(Vector2<float> elementSize, const std::array<flo
   fitSide(boxes[kBottomLeft], boxes[kBottomRight], &CornerBox::x, &CornerBox::rx);
   makeRound(boxes);
 
-  quad[0].position = {0, 0};
-  quad[1].position = {w, 0};
-  quad[2].position = {w, h};
-  quad[3].position = {0, h};
+  // The rounded-rectangle filter reads its place in the element from the texture coordinate:
+  // (0, 0) at the top left to (1, 1) at the bottom right.
+  quad[0] = {{0, 0}, {0, 0}, {}};
+  quad[1] = {{w, 0}, {1, 0}, {}};
+  quad[2] = {{w, h}, {1, 1}, {}};
+  quad[3] = {{0, h}, {0, 1}, {}};
   hasBorder = bl != 0 || bt != 0 || br != 0 || bb != 0;
   borderWidths = widths;
   for (std::size_t k = 0; k < boxes.size(); ++k) {
