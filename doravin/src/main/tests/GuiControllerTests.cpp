@@ -14,11 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "app/AppModule.h"
 #include "app/GuiController.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
 #include "fyrne/System.h"
+#include "fyrne/detail/ModuleBinding.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
 #include "fyrne/gui/DocumentLoading.h"
 #include "fyrne/gui/GuiModule.h"
@@ -107,6 +109,8 @@ protected:
   // The window host with "gui" and the "res" folder, started; the controller made on it.
   GuiController& startHost() {
     m_host = std::make_unique<fyrne::gui::backend::SDLStandaloneInstance>();
+    // The application's event types, LoginRedirectReceivedEvent among them.
+    fyrne::detail::bindModuleTypes<AppModule>();
     auto render = fyrne::gui::testing::startHostWithVideo(*m_host, "guicontroller");
     EXPECT_TRUE(render.hasValue()) << render.error().message();
     if (render) {

@@ -14,7 +14,10 @@ namespace qeth::program::testing {
 // stacking order (bottom first, as XQueryTree lists the root's children).
 class XWindows {
 public:
-  XWindows() : m_display(XOpenDisplay(nullptr)) {}
+  // A window may go between listing and reading it; such an error is not the test's end.
+  XWindows() : m_display(XOpenDisplay(nullptr)) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   XWindows(const XWindows&) = delete;
   XWindows& operator=(const XWindows&) = delete;
   ~XWindows() {
