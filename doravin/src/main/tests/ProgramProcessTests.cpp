@@ -242,6 +242,8 @@ struct StartFailure {
   int exitCode;
 };
 
+void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.cause; }
+
 class ProgramStartFailureTest : public ProgramProcessTest, public ::testing::WithParamInterface<StartFailure> {};
 
 TEST_P(ProgramStartFailureTest, EndsWithOneCriticalLine) {
