@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, ProgramStartFailureTest,
                                                         "Failed to initialize render backend: Failed to initialize SDL", 1},
                                            StartFailure{"runtime folder is a file",
                                                         "Failed to set up the single-instance guard in ", 1}),
-                         [](const auto& info) { return std::string(info.param.cause[0] == 'n' ? "NoDisplay" : "RuntimeFolderIsAFile"); });
+                         [](const auto& test) { return std::string(test.param.cause[0] == 'n' ? "NoDisplay" : "RuntimeFolderIsAFile"); });
 
 }  // namespace
 }  // namespace qeth::program::testing
