@@ -28,6 +28,8 @@ program=$(find "$build" -type f -name doravin -perm -u+x -not -path '*/CMakeFile
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "run: no display; running doravin under Xvfb" >&2
+  # A hardware driver cannot present to Xvfb: the tests' software Vulkan driver (lavapipe) does.
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$program" "$@"
 fi
 exec "$program" "$@"

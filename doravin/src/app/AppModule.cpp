@@ -3,13 +3,19 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "app/AppController.h"
 #include "app/AppTypes.h"
+#include "app/AudioBackendChoice.h"
+#include "app/AudioController.h"
 #include "app/BuildInfo.h"
+#include "app/GuiController.h"
 #include "app/LogSetup.h"
 #include "app/TaskController.h"
 #include "app/TelemetryService.h"
@@ -23,12 +29,22 @@
 #include "fyrne/Assert.h"
 #include "fyrne/Attributes.h"
 #include "fyrne/Logger.h"
+#include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
+#include "fyrne/TypeInfo.h"
+#include "fyrne/audio/AudioBackend.h"
+#include "fyrne/audio/AudioFileDetails.h"
+#include "fyrne/audio/AudioFileMetaData.h"
+#include "fyrne/audio/AudioFilePeakData.h"
+#include "fyrne/audio/AudioModule.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/gfx/TextureRef.h"
+#include "fyrne/gui/GuiBackend.h"
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/gui/elements/SvgElement.h"
 #include "fyrne/net/HttpFileSystem.h"
 #include "fyrne/vfs/EmbeddedFileSystem.h"
 #include "fyrne/vfs/File.h"
@@ -44,6 +60,23 @@ namespace {
 constexpr unsigned long long kMaxCacheSize = 1073741824ULL;
 constexpr std::uint32_t kMaxCacheAgeSeconds = 604800;
 
+// How many resources of a type stay loaded after nothing holds them: pictures and textures
+// for going back to a view, file details and waveforms for the asset browser's rows.
+struct RetentionLimit {
+  fyrne::TypeId type;
+  unsigned int count;
+};
+
+std::array<RetentionLimit, 5> retentionLimits() {
+  return {{
+      {fyrne::typeInfo<fyrne::gfx::TextureRef>().id, 128},
+      {fyrne::typeInfo<fyrne::gui::SharedSvgCanvas>().id, 128},
+      {fyrne::typeInfo<fyrne::audio::AudioFilePeakData>().id, 256},
+      {fyrne::typeInfo<fyrne::audio::AudioFileMetaData>().id, 256},
+      {fyrne::typeInfo<fyrne::audio::AudioFileDetails>().id, 256},
+  }};
+}
+
 template <typename M>
 fyrne::Result<fyrne::Nothing> loaded(fyrne::Result<M*> module, std::string_view what) {
   if (!module) {
@@ -57,6 +90,8 @@ fyrne::Result<fyrne::Nothing> loaded(fyrne::Result<M*> module, std::string_view 
 struct AppModule::Pimpl {
   std::shared_ptr<spdlog::logger> logger = fyrne::getLogger("app");
   std::shared_ptr<fyrne::net::HttpFileSystem> httpFileSystem;
+  std::unique_ptr<GuiController> guiController;
+  std::unique_ptr<AudioController> audioController;
   std::unique_ptr<AppController> appController;
   std::unique_ptr<TaskController> taskController;
   std::unique_ptr<LogSetup> logSetup;
@@ -71,6 +106,9 @@ void AppModule::registerTypes(fyrne::TypeDb& db) {
   // The GUI's records come first: the application's GUI events, props and tags use them as
   // field and value types. Binding is idempotent, so the later load of "gui" finds it bound.
   fyrne::detail::bindModuleTypes<fyrne::gui::GuiModule>();
+  // The audio records likewise, so that AudioSettings.config has its registered type and is
+  // saved with the user's data.
+  fyrne::detail::bindModuleTypes<fyrne::audio::AudioModule>();
   fyrne::ModuleInfo* module = db.currentModule();
   FYRNE_ASSERT(module != nullptr && module->meta != nullptr);
   const std::string version =
@@ -89,6 +127,13 @@ fyrne::Result<fyrne::Nothing> AppModule::prepare() {
     return result;
   }
   (*vfs)->getVirtualFileSystem()->mount(fyrne::vfs::NativeFileSystem::instance());
+  // The device is not opened here: the preview player starts it when a preview first plays.
+  spdlog::logger& audioLogger = *fyrne::getLogger("app.audio");
+  const std::vector<std::string_view> drivers = audioBackendNames(std::getenv(kAudioDriverVariable), audioLogger);
+  if (auto result = loaded(loadModule<fyrne::audio::AudioModule>(createAudioBackend(drivers, audioLogger)), "Audio");
+      !result) {
+    return result;
+  }
   if (auto result = loaded(loadModule<cloud::CloudModule>(), "Cloud"); !result) {
     return result;
   }
@@ -133,6 +178,9 @@ fyrne::Result<fyrne::Nothing> AppModule::start() {
   }
   vfs->mount(p.httpFileSystem);
   ctx.actionRunner->setQueueLimit(fmt::format("resource.{}", "https"), 2);
+  for (const RetentionLimit& limit : retentionLimits()) {
+    ctx.resources->setMaxUnretainedCount(limit.type, limit.count);
+  }
 
   p.appController.reset();
   p.appController = std::make_unique<AppController>(ctx, fyrne::getLogger("app"), &p.telemetry);
@@ -143,7 +191,19 @@ fyrne::Result<fyrne::Nothing> AppModule::start() {
   p.taskController.reset();
   p.taskController = std::make_unique<TaskController>(ctx, fyrne::getLogger("app.tasks"), &p.telemetry);
   FYRNE_ASSERT(p.taskController != nullptr);
-  return p.taskController->initialize();
+  if (auto initialized = p.taskController->initialize(); !initialized) {
+    return initialized;
+  }
+  p.guiController.reset();
+  p.guiController = std::make_unique<GuiController>(ctx, fyrne::getLogger("app.gui"));
+  FYRNE_ASSERT(p.guiController != nullptr);
+  if (auto initialized = p.guiController->initialize(); !initialized) {
+    return initialized;
+  }
+  p.audioController.reset();
+  p.audioController = std::make_unique<AudioController>(ctx, fyrne::getLogger("app.audio"), &p.telemetry);
+  FYRNE_ASSERT(p.audioController != nullptr);
+  return p.audioController->start();
 }
 
 fyrne::Result<fyrne::Nothing> AppModule::postStart() {
@@ -151,6 +211,17 @@ fyrne::Result<fyrne::Nothing> AppModule::postStart() {
   const fyrne::EntityId root = ctx.storage->assure<fyrne::core::SingletonTag>().first;
   if (auto started = ctx.actionRunner->run(fyrne::Any(actions::Startup{}), root); !started) {
     return fyrne::Error(fmt::format("Failed to start app controller: {}", started.error().message()));
+  }
+  // A GUI module whose back end makes no windows (the headless one that tests and tools run
+  // the application on) leaves the window and its documents out.
+  auto gui = getModule<fyrne::gui::GuiModule>();
+  if (m_pimpl->guiController && gui && (*gui)->backend()->canCreateWindows()) {
+    if (auto started = m_pimpl->guiController->start(); !started) {
+      return fyrne::Error(fmt::format("Failed to start gui controller: {}", started.error().message()));
+    }
+  }
+  if (m_pimpl->audioController) {
+    (void)m_pimpl->audioController->settingsObserver().collect();
   }
   return fyrne::Nothing{};
 }
@@ -167,6 +238,18 @@ void AppModule::update() {
 void AppModule::shutdown() {
   Pimpl& p = *m_pimpl;
   (void)context().actionRunner->run(fyrne::Any(actions::FlushTelemetry{}), fyrne::EntityId{0});
+  if (p.audioController) {
+    p.audioController->disconnect();
+    // The device thread stops before anything it could reach goes.
+    if (fyrne::audio::AudioBackend* backend = p.audioController->backend()) {
+      backend->release();
+    }
+    p.audioController.reset();
+  }
+  if (p.guiController) {
+    p.guiController->disconnect();
+    p.guiController.reset();
+  }
   if (p.taskController) {
     // Every step's finalizer runs while the controller still exists, and before the user data
     // is written.
@@ -195,5 +278,7 @@ TelemetryService& AppModule::telemetry() { return m_pimpl->telemetry; }
 AppController* AppModule::appController() { return m_pimpl->appController.get(); }
 TaskController* AppModule::taskController() { return m_pimpl->taskController.get(); }
 LogSetup* AppModule::logSetup() { return m_pimpl->logSetup.get(); }
+GuiController* AppModule::guiController() { return m_pimpl->guiController.get(); }
+AudioController* AppModule::audioController() { return m_pimpl->audioController.get(); }
 
 }  // namespace qeth::app

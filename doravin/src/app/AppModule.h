@@ -8,6 +8,8 @@
 namespace qeth::app {
 
 class AppController;
+class AudioController;
+class GuiController;
 class LogSetup;
 class TaskController;
 class TelemetryService;
@@ -29,17 +31,20 @@ public:
   static void registerTypes(fyrne::TypeDb& db);
   static void bindTypes(fyrne::TypeDb& db) { registerTypes(db); }
 
-  // Loads "vfs" (and mounts the native file system), "cloud", "common" and "db", loads the
-  // telemetry backup and creates the log set-up.
+  // Loads "vfs" (and mounts the native file system), "audio" (over the audio system that
+  // $DORAVIN_AUDIO_DRIVER chooses), "cloud", "common" and "db", loads the telemetry backup and
+  // creates the log set-up.
   fyrne::Result<fyrne::Nothing> prepare() override;
   // Mounts "res" and the HTTP file system with its download cache, sets the resource queue
-  // limit, creates and starts the application and task controllers.
+  // limit and the retention limits, creates and starts the application, task, GUI (its font)
+  // and audio controllers.
   fyrne::Result<fyrne::Nothing> start() override;
-  // Runs Startup on the data root entity.
+  // Runs Startup on the data root entity, then opens the main window with its documents.
   fyrne::Result<fyrne::Nothing> postStart() override;
   // The application controller's tick, then the task controller's.
   void update() override;
-  // Flushes telemetry, stops the task queues, saves the user data, the cache state, flushes the
+  // Flushes telemetry, closes the audio device and drops the audio and GUI controllers, stops
+  // the task queues, saves the user data, the cache state, flushes the
   // log sinks and saves the telemetry backup, in this order.
   void shutdown() override;
 
@@ -48,6 +53,8 @@ public:
   AppController* appController();
   TaskController* taskController();
   LogSetup* logSetup();
+  GuiController* guiController();
+  AudioController* audioController();
 
 private:
   struct Pimpl;

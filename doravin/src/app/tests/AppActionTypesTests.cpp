@@ -106,11 +106,11 @@ TEST_F(AppActionTypesTest, WorkerAndHiddenFlagsFallOnExactlyTheNamedTypes) {
                                             "FlushTelemetry"};
   EXPECT_EQ(hidden, expected);
 
-  // The placeholders that first use registered are hidden too.
-  for (const fyrne::TypeInfo* anonymous :
-       {&typeInfo<fyrne::audio::AudioBackendConfig>(), &typeInfo<fyrne::Array<cloud::model::Package>>()}) {
-    EXPECT_TRUE(anonymous->isAnonymous() && anonymous->isTransient()) << anonymous->flags;
-  }
+  // The placeholder that first use registered is hidden too; the audio configuration is the
+  // named type of "audio", which the module "app" binds first.
+  const fyrne::TypeInfo& anonymous = typeInfo<fyrne::Array<cloud::model::Package>>();
+  EXPECT_TRUE(anonymous.isAnonymous() && anonymous.isTransient()) << anonymous.flags;
+  EXPECT_FALSE(typeInfo<fyrne::audio::AudioBackendConfig>().isAnonymous());
 }
 
 TEST_F(AppActionTypesTest, FactoryDefaultsDifferFromZeroOnlyWhereNamed) {

@@ -157,7 +157,6 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<DownloadSettings>, false},
       {&typeInfo<PrivacySettings>, false},
       {&typeInfo<AudioSettings>, false},
-      {&typeInfo<fyrne::audio::AudioBackendConfig>, false},
       {&typeInfo<AppState>, false},
       {&typeInfo<AudioState>, false},
       {&typeInfo<CatalogSyncState>, false},
@@ -369,7 +368,6 @@ AppData 0x31d7694e app.model.AppData model 0x2 parent=- fields=15
 DownloadSettings 0xdf19cf12 app.model.DownloadSettings model 0x2 parent=- fields=5
 PrivacySettings 0x10f8d378 app.model.PrivacySettings model 0x2 parent=- fields=2
 AudioSettings 0x928c667a app.model.AudioSettings model 0x2 parent=- fields=1
-_unknown 0x3fc4cdd1 _unknown unknown 0x103 parent=- fields=0
 AppState 0x6b3eb1d3 app.model.AppState model 0x2 parent=- fields=1
 AudioState 0x96b39528 app.model.AudioState model 0x2 parent=- fields=1
 CatalogSyncState 0xcd7f66b6 app.model.CatalogSyncState model 0x2 parent=- fields=7

@@ -204,7 +204,7 @@ PrivacySettings 0x10f8d378 app.model.PrivacySettings model 0x2 parent=-
 )"},
       {"AudioSettings", &typeInfo<AudioSettings>, R"(
 AudioSettings 0x928c667a app.model.AudioSettings model 0x2 parent=-
-  0 config : _unknown [----] set get - eq - - has
+  0 config : AudioBackendConfig [----] set get - eq - - has
 )"},
       {"AppState", &typeInfo<AppState>, R"(
 AppState 0x6b3eb1d3 app.model.AppState model 0x2 parent=-
@@ -212,7 +212,7 @@ AppState 0x6b3eb1d3 app.model.AppState model 0x2 parent=-
 )"},
       {"AudioState", &typeInfo<AudioState>, R"(
 AudioState 0x96b39528 app.model.AudioState model 0x2 parent=-
-  0 config : _unknown [----] set get - eq - - has
+  0 config : AudioBackendConfig [----] set get - eq - - has
 )"},
       {"CatalogSyncState", &typeInfo<CatalogSyncState>, R"(
 CatalogSyncState 0xcd7f66b6 app.model.CatalogSyncState model 0x2 parent=-

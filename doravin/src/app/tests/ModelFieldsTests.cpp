@@ -196,12 +196,14 @@ TEST_F(ModelFieldsTest, AudioConfigIsReplacedWholeAndOnlyByAConfiguration) {
   EXPECT_EQ(owner.tryGet<AudioSettings>()->config, AudioBackendConfig::defaultConfig());
   EXPECT_TRUE(config.functions->equals(owner, Any(AudioSettings{})));
 
-  // Until the audio module registers the configuration, its type is the hidden one of first
-  // use, and saved data leaves the field out.
-  EXPECT_TRUE(config.type->isAnonymous());
+  // The module "app" binds "audio" first, so the configuration has its registered type and
+  // saved data carries it.
+  EXPECT_EQ(config.type, &typeInfo<AudioBackendConfig>());
   auto written = fyrne::Serializer{}.toJson(owner);
   ASSERT_TRUE(written) << written.error().message();
-  EXPECT_EQ((*written)->dump(), "{}");
+  EXPECT_EQ((*written)->dump(),
+            R"({"config":{"bufferSize":0,"inputChannelCount":0,"outputChannelCount":2,)"
+            R"("outputDevice":{"isDefault":true,"isPhysical":false,"name":""},"sampleRate":0}})");
 }
 
 // The audio module names the configuration type that the settings used first, in place: binding

@@ -1,0 +1,3 @@
+#include "main/Program.h"
+
+int main(int argc, char** argv) { return qeth::program::runProgram(argc, argv); }

@@ -1,0 +1,274 @@
+// The program as a desktop runs it: the real executable in processes of their own, each test
+// with private home, data, configuration, cache and runtime folders, its window found and read
+// on the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fyrne/gfx/Image.h"
+#include "main/Program.h"
+#include "support/ProgramRun.h"
+#include "support/TimeScale.h"
+#include "support/WindowScreenshot.h"
+#include "support/XWindows.h"
+
+namespace qeth::program::testing {
+namespace {
+
+constexpr const char* kProgram = QETH_DORAVIN_EXECUTABLE;
+constexpr std::uint32_t kPlaceholderBackground = 0x1d2330;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Polls `condition` until it holds or `limit` (scaled) passed.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(limit);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+  // Starts the program and waits for its one window; the window, or 0.
+  Window startFirst(std::unique_ptr<ProgramRun>& run) {
+    run = std::make_unique<ProgramRun>(std::vector<std::string>{kProgram}, m_folders.environment());
+    Window window = 0;
+    eventually([&] {
+      const std::vector<Window> windows = m_x.named("Doravin");
+      window = windows.size() == 1 ? windows.front() : 0;
+      return window != 0 || !processRuns(*run);
+    });
+    if (window == 0) {
+      ADD_FAILURE() << "no window; output:\n" << run->output();
+    }
+    return window;
+  }
+
+  static bool processRuns(ProgramRun& run) { return run.pid() > 0 && kill(run.pid(), 0) == 0; }
+
+  // Runs a later instance to its end; its exit code (none: it did not end in time).
+  std::optional<int> runLater(const std::vector<std::string>& arguments, std::string* output = nullptr) {
+    std::vector<std::string> all{kProgram};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    ProgramRun later(all, m_folders.environment());
+    std::optional<int> code = later.waitForExit();
+    if (output != nullptr) {
+      *output = later.output();
+    }
+    return code;
+  }
+
+  std::string errorLog() {
+    const fs::path log = m_folders.find("error.jsonl");
+    return log.empty() ? std::string() : readFile(log);
+  }
+
+  // Saves what the X server shows of the window as "<name>.png" among the test artefacts.
+  void screenshot(Window window, const char* name) {
+    const XWindowAttributes attributes = m_x.attributes(window);
+    XImage* image = XGetImage(m_x.display(), window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    fyrne::gfx::Image rgba;
+    rgba.format = fyrne::gfx::kPixelFormatRGBA8;
+    rgba.resize({attributes.width, attributes.height});
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int x = 0; x < attributes.width; ++x) {
+        const unsigned long value = XGetPixel(image, x, y);
+        std::uint8_t* out = rgba.data + (static_cast<std::size_t>(y) * attributes.width + x) * 4;
+        out[0] = static_cast<std::uint8_t>(value >> 16);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+        out[2] = static_cast<std::uint8_t>(value);
+        out[3] = 255;
+      }
+    }
+    XDestroyImage(image);
+    EXPECT_TRUE(fyrne::gfx::testing::saveImageScreenshot(rgba, name));
+  }
+
+  ProgramFolders m_folders;
+  XWindows m_x;
+};
+
+TEST_F(ProgramProcessTest, OpensItsWindowEndsOnSigtermAndRestoresTheSizeNextTime) {
+  ASSERT_NE(m_x.display(), nullptr);
+  std::unique_ptr<ProgramRun> run;
+  Window window = startFirst(run);
+  ASSERT_NE(window, 0U);
+  XWindowAttributes attributes = m_x.attributes(window);
+  EXPECT_GE(attributes.width, 1080);
+  EXPECT_GE(attributes.height, 480);
+  std::optional<std::uint32_t> centre;
+  EXPECT_TRUE(eventually([&] {
+    centre = m_x.pixel(window, attributes.width / 2, attributes.height / 2 + 60);
+    return centre == kPlaceholderBackground;
+  })) << std::hex << centre.value_or(0);
+  screenshot(window, "doravin-placeholder-window");
+
+  XResizeWindow(m_x.display(), window, 1300, 700);
+  XSync(m_x.display(), False);
+  ASSERT_TRUE(eventually([&] { return m_x.attributes(window).width == 1300; }));
+  // The program has seen the new size once its frame fills it.
+  EXPECT_TRUE(eventually([&] { return m_x.pixel(window, 1250, 650) == kPlaceholderBackground; }));
+
+  run->terminate();
+  EXPECT_EQ(run->waitForExit(), 0) << run->output();
+  const fs::path settings = m_folders.find("gui.fconf");
+  ASSERT_FALSE(settings.empty());
+  const std::string saved = readFile(settings);
+  EXPECT_NE(saved.find("Doravin"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("1300"), std::string::npos) << saved;
+
+  window = startFirst(run);
+  ASSERT_NE(window, 0U);
+  attributes = m_x.attributes(window);
+  EXPECT_EQ(attributes.width, 1300);
+  EXPECT_EQ(attributes.height, 700);
+  run->terminate();
+  EXPECT_EQ(run->waitForExit(), 0) << run->output();
+}
+
+// Splits a desktop entry's Exec value as a desktop does: by spaces outside double quotes,
+// backslash escapes inside them, "%u" replaced by the address.
+std::vector<std::string> splitExec(const std::string& exec, const std::string& address) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  bool any = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (quoted && c == '\\' && i + 1 < exec.size()) {
+      word += exec[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any || !word.empty()) {
+        words.push_back(word);
+      }
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+    }
+  }
+  if (any || !word.empty()) {
+    words.push_back(word);
+  }
+  for (std::string& each : words) {
+    if (each == "%u") {
+      each = address;
+    }
+  }
+  return words;
+}
+
+std::string redirect(int n) {
+  return "brenthaval-doravin://authentication?state=unknown&code=xyz&n=" + std::to_string(n);
+}
+
+TEST_F(ProgramProcessTest, LaterInstancesHandTheirCommandLineOverAndTheSchemeEntryStartsOne) {
+  ASSERT_NE(m_x.display(), nullptr);
+  std::unique_ptr<ProgramRun> run;
+  ASSERT_NE(startFirst(run), 0U);
+
+  // The address arrives, and the application controller refuses its unknown state.
+  EXPECT_EQ(runLater({redirect(1)}), 0);
+  ASSERT_TRUE(eventually([&] { return errorLog().find("n=1") != std::string::npos; })) << run->output();
+  std::string log = errorLog();
+  EXPECT_NE(log.find("Malformed login redirect query"), std::string::npos) << log;
+  EXPECT_EQ(log.find("xyz"), std::string::npos) << log;
+  EXPECT_NE(log.find("code=***"), std::string::npos) << log;
+  EXPECT_NE(log.find("state=***"), std::string::npos) << log;
+  EXPECT_EQ(m_x.named("Doravin").size(), 1U) << "a later instance opens no window";
+
+  EXPECT_EQ(runLater({redirect(2)}), 0);
+  EXPECT_EQ(runLater({redirect(3)}), 0);
+  ASSERT_TRUE(eventually([&] { return errorLog().find("n=3") != std::string::npos; }));
+  log = errorLog();
+  EXPECT_LT(log.find("n=2"), log.find("n=3"));
+
+  // A command line too long for the queue: the later instance says so and fails.
+  std::string output;
+  EXPECT_EQ(runLater({redirect(4) + std::string(3000, 'a')}, &output), 1);
+  EXPECT_NE(output.find("[app] [critical] Failed to hand the command line over to the running instance: "),
+            std::string::npos)
+      << output;
+
+  const fs::path entry = m_folders.data() / "applications" / "brenthaval-doravin.desktop";
+  const std::string desktopEntry = readFile(entry);
+  std::string exec;
+  std::istringstream lines(desktopEntry);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Exec=", 0) == 0) {
+      exec = line.substr(5);
+    }
+  }
+  ASSERT_FALSE(exec.empty()) << desktopEntry;
+  const std::vector<std::string> command = splitExec(exec, redirect(5));
+  ASSERT_EQ(command.size(), 2U) << exec;
+  EXPECT_EQ(fs::canonical(command[0]), fs::canonical(kProgram));
+  EXPECT_NE(exec.find("%u"), std::string::npos);
+  {
+    ProgramRun later(command, m_folders.environment());
+    EXPECT_EQ(later.waitForExit(), 0) << later.output();
+  }
+  ASSERT_TRUE(eventually([&] { return errorLog().find("n=5") != std::string::npos; }));
+  EXPECT_EQ(errorLog().find("n=4"), std::string::npos) << "the lost command line never arrived";
+  EXPECT_EQ(readFile(entry), desktopEntry) << "later instances leave the entry alone";
+
+  run->terminate();
+  EXPECT_EQ(run->waitForExit(), 0) << run->output();
+}
+
+struct StartFailure {
+  const char* cause;
+  const char* line;
+  int exitCode;
+};
+
+void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.cause; }
+
+class ProgramStartFailureTest : public ProgramProcessTest, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(ProgramStartFailureTest, EndsWithOneCriticalLine) {
+  const StartFailure& failure = GetParam();
+  std::string expected = failure.line;
+  if (std::string(failure.cause) == "no display") {
+    m_folders.unset("DISPLAY");
+    m_folders.unset("WAYLAND_DISPLAY");
+  } else {
+    const fs::path file = m_folders.root() / "not-a-folder";
+    std::ofstream(file) << "x";
+    m_folders.set("XDG_RUNTIME_DIR", file.string());
+    expected += file.string();
+  }
+  ProgramRun run({kProgram}, m_folders.environment());
+  EXPECT_EQ(run.waitForExit(), failure.exitCode);
+  EXPECT_NE(run.output().find("[app] [critical] " + expected + "\n"), std::string::npos) << run.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ProgramStartFailureTest,
+                         ::testing::Values(StartFailure{"no display",
+                                                        "Failed to initialize render backend: Failed to initialize SDL", 1},
+                                           StartFailure{"runtime folder is a file",
+                                                        "Failed to set up the single-instance guard in ", 1}),
+                         [](const auto& test) { return std::string(test.param.cause[0] == 'n' ? "NoDisplay" : "RuntimeFolderIsAFile"); });
+
+}  // namespace
+}  // namespace qeth::program::testing

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qeth::program::testing {
+
+// Reads the X server's top-level windows the way a desktop sees them: by their WM_NAME, in
+// stacking order (bottom first, as XQueryTree lists the root's children).
+class XWindows {
+public:
+  // A window may go between listing and reading it; such an error is not the test's end.
+  XWindows() : m_display(XOpenDisplay(nullptr)) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  XWindows(const XWindows&) = delete;
+  XWindows& operator=(const XWindows&) = delete;
+  ~XWindows() {
+    if (m_display != nullptr) {
+      XCloseDisplay(m_display);
+    }
+  }
+
+  Display* display() const noexcept { return m_display; }
+
+  // The root's children, bottom first.
+  std::vector<Window> stack() const {
+    std::vector<Window> windows;
+    if (m_display == nullptr) {
+      return windows;
+    }
+    XSync(m_display, False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count) != 0) {
+      windows.assign(children, children + count);
+      XFree(children);
+    }
+    return windows;
+  }
+
+  std::string name(Window window) const {
+    char* text = nullptr;
+    std::string name;
+    if (XFetchName(m_display, window, &text) != 0 && text != nullptr) {
+      name = text;
+      XFree(text);
+    }
+    return name;
+  }
+
+  // The mapped top-level windows of the name.
+  std::vector<Window> named(const std::string& title) const {
+    std::vector<Window> found;
+    for (Window window : stack()) {
+      XWindowAttributes attributes{};
+      if (name(window) == title && XGetWindowAttributes(m_display, window, &attributes) != 0 &&
+          attributes.map_state == IsViewable) {
+        found.push_back(window);
+      }
+    }
+    return found;
+  }
+
+  XWindowAttributes attributes(Window window) const {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, window, &attributes);
+    return attributes;
+  }
+
+  // The pixel as 0xRRGGBB; none when the window cannot be read.
+  std::optional<std::uint32_t> pixel(Window window, int x, int y) const {
+    XImage* image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      return std::nullopt;
+    }
+    const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFFU);
+    XDestroyImage(image);
+    return value;
+  }
+
+private:
+  Display* m_display;
+};
+
+}  // namespace qeth::program::testing
