@@ -52,6 +52,7 @@
 #include "support/GpuFixture.h"
 #include "support/LoggerCapture.h"
 #include "support/SdlMouseButton.h"
+#include "support/WindowHostFixture.h"
 #include "support/TempFolder.h"
 #include "support/TypeDbFixture.h"
 #include "support/WindowScreenshot.h"
@@ -76,17 +77,6 @@ constexpr auto kCtrl = static_cast<std::uint32_t>(KeyModifier::kCtrl);
 constexpr auto kShift = static_cast<std::uint32_t>(KeyModifier::kShift);
 constexpr auto kAlt = static_cast<std::uint32_t>(KeyModifier::kAlt);
 
-Attributes fullMetadata() {
-  Attributes metadata;
-  metadata.set(kAppNameString, Any(std::string("Doravin")));
-  metadata.set(kAppVersionString, Any(std::string("0.1")));
-  metadata.set(kAppBundleString, Any(std::string("com.example.hosttest")));
-  metadata.set(kAppCreatorString, Any(std::string("Brenthaval")));
-  metadata.set(kAppCopyrightString, Any(std::string("none")));
-  metadata.set(kAppUrlString, Any(std::string("https://example.com")));
-  return metadata;
-}
-
 // A listener that handles every event it hears and counts them.
 template <typename E>
 struct Handling {
@@ -102,68 +92,10 @@ struct Handling {
   GuiEventHandler<E> handler;
 };
 
-// The application's start in the order of SDL's init callback: the host, the metadata, SDL's
-// video, an SDL render back end (device in debug mode), "gui", the System started, then the
-// main window of 320 x 240 points. Runs under the test set-up's Xvfb.
-class WindowHostTest : public fyrne::testing::TypeDbTest {
+// The host of the application's start with its main window of 320 x 240 points (the fixture in
+// support/WindowHostFixture.h), with the helpers of the host tests.
+class WindowHostTest : public testing::WindowHostFixture {
 protected:
-  void SetUp() override {
-    TypeDbTest::SetUp();
-    gfx::testing::keepVulkanDriverLoaded();
-    m_environment.set("LOCALAPPDATA", std::nullopt);
-    m_environment.set("XDG_DATA_HOME", m_folder.native("data").string());
-    host = std::make_unique<backend::SDLStandaloneInstance>();
-    Result<Nothing> metadata = host->backend().setAppMetadata(fullMetadata());
-    ASSERT_TRUE(metadata) << metadata.error().message();
-    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) << SDL_GetError();
-    gfx::registerFilterParamsTypes();
-    render = std::make_shared<gfx::SDLRenderBackend>();
-    Result<Nothing> initialized = render->init(true);
-    ASSERT_TRUE(initialized) << initialized.error().message();
-    host->backend().setRenderBackend(render);
-    Result<GuiModule*> loaded = host->loadGuiModule();
-    ASSERT_TRUE(loaded) << loaded.error().message();
-    gui = *loaded;
-    (*host->system().getModule<vfs::VfsModule>())->getVirtualFileSystem()->mount(vfs::NativeFileSystem::instance());
-    ASSERT_TRUE(host->system().start());
-    WindowOptions options;
-    options.size = {320, 240};
-    Result<Window> made = gui->getOrCreateMainWindow("host test", options);
-    ASSERT_TRUE(made) << made.error().message();
-    window = made->lock();
-    sdl = dynamic_cast<backend::SDLNativeWindow&>(window->nativeWindow()).sdlWindow();
-    SDL_SyncWindow(sdl);
-    frame();
-  }
-  void TearDown() override {
-    window.reset();
-    if (host != nullptr) {
-      host->system().stop();
-    }
-    host.reset();
-    if (render != nullptr) {
-      render->shutdown();
-    }
-    render.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    TypeDbTest::TearDown();
-  }
-
-  // Hands SDL's queued events to the host, as SDL's event callback does.
-  void pump() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      host->handleEvent(event);
-    }
-  }
-  // One iteration of SDL's main loop: events, then one tick of the System.
-  void frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      pump();
-      host->system().tick();
-    }
-  }
   void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
   void pushButton(bool down, float x, float y) { ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y)) << SDL_GetError(); }
   void pushWheel(float x, float y, float delta) {
@@ -200,37 +132,6 @@ protected:
     return window->dom().registry().try_get<detail::TransformState>(element.entity());
   }
   const detail::RootNodeState& rootState() { return window->dom().registry().get_or_emplace<detail::RootNodeState>(root().entity()); }
-
-  // Layer 1 of the window's context, read back after the last frame.
-  gfx::Image readLayer1() {
-    gfx::Image image;
-    gfx::RenderContext* context = window->nativeWindow().renderContext();
-    if (context == nullptr) {
-      ADD_FAILURE() << "no render context";
-      return image;
-    }
-    auto texture = context->layerTexture({1});
-    EXPECT_TRUE(texture);
-    if (texture) {
-      Result<Nothing> read = render->readTexture(*texture, image);
-      EXPECT_TRUE(read) << read.error().message();
-    }
-    return image;
-  }
-  static gfx::Color4<int> pixel(const gfx::Image& image, int x, int y) {
-    const auto at = static_cast<std::size_t>((y * image.size.x + x) * 4);
-    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
-  }
-
-  std::unique_ptr<backend::SDLStandaloneInstance> host;
-  std::shared_ptr<gfx::SDLRenderBackend> render;
-  GuiModule* gui = nullptr;
-  std::shared_ptr<detail::DomWindow> window;
-  SDL_Window* sdl = nullptr;
-
-private:
-  vfs::test::TempFolder m_folder;
-  vfs::test::EnvironmentGuard m_environment;
 };
 
 TEST_F(WindowHostTest, TheFrameClearsWithTheRootsFillColour) {

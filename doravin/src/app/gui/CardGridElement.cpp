@@ -296,6 +296,8 @@ void CardGridElement::onItemSizeChanged(Element element, PropId) {
   if (state.wrap) {
     state.cellWidth = size.x;
   }
+  // Other cells fit a row now: the count per row is worked out again at the next pass.
+  state.needsResize = true;
   element.invalidateLayout();
 }
 
@@ -313,6 +315,7 @@ void CardGridElement::onGapChanged(Element element, PropId) {
   } else {
     state.gap = static_cast<int>(std::round(gap.value));
   }
+  state.needsResize = true;
   element.invalidateLayout();
 }
 

@@ -142,7 +142,7 @@ std::optional<HistoryGraphElement::Bars> HistoryGraphElement::bars(const Element
   }
   Bars bars;
   bars.maximum = state->maximum;
-  for (std::size_t bar = 0; bar < BarGraphRenderer::kBarCount; ++bar) {
+  for (std::size_t bar = 0; bar < static_cast<std::size_t>(BarGraphRenderer::kBarCount); ++bar) {
     bars.heights.push_back(-state->mesh.vertices[bar * 4].position.y);
   }
   return bars;

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "fyrne/Any.h"
+#include "fyrne/ComponentHandle.h"
 #include "fyrne/EntityHandle.h"
+#include "fyrne/Storage.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/gui/GuiEnums.h"
@@ -44,11 +46,10 @@ void onPeakDataChanged(Element element, const fyrne::EntityHandle& handle) {
     element.removeProp(kProp<"text">);
     return;
   }
-  AudioFilePeakData peaks;
-  if (auto component = handle.get<AudioFilePeakData>(); component && component->value() != nullptr) {
-    peaks = *component->value();
-  }
-  element.setProp(kProp<"text">, Any(buildWaveformPath(peaks)));
+  // A component that cannot be read counts as an empty record.
+  fyrne::ComponentHandle<AudioFilePeakData> component(handle);
+  const AudioFilePeakData* peaks = component.get();
+  element.setProp(kProp<"text">, Any(buildWaveformPath(peaks != nullptr ? *peaks : AudioFilePeakData{})));
 }
 
 }  // namespace

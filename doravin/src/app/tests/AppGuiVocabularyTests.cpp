@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/gui/AlertBoxKind.h"
@@ -27,8 +28,10 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/gfx/Color4.h"
+#include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/GuiDb.h"
 #include "fyrne/gui/GuiEventInfo.h"
+#include "fyrne/gui/ElementType.h"
 #include "fyrne/gui/GuiEventRegistration.h"
 #include "fyrne/gui/PropType.h"
 #include "support/AppTypesFixture.h"
