@@ -1,5 +1,6 @@
 #include "app/gui/AppGuiTypes.h"
 
+#include "app/gui/AppElementTypes.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/gui/GuiTypes.h"
 
@@ -8,6 +9,7 @@ namespace qeth::app::gui {
 void registerAppGuiTypes(fyrne::TypeDb& db) {
   registerGuiTypes(db);
   DoravinEvents::registerDoravinEvents(db);
+  registerAppElementTypes();
 }
 
 }  // namespace qeth::app::gui

@@ -5,8 +5,8 @@
 namespace qeth::app::gui {
 
 // The application's additions to the GUI, the last step of the application's registration:
-// its enums and props (registerGuiTypes), then its ten GUI events. Needs the module "gui"
-// bound before. A second run changes nothing.
+// its enums and props (registerGuiTypes), then its ten GUI events, then its four element types.
+// Needs the module "gui" bound before. A second run changes nothing.
 void registerAppGuiTypes(fyrne::TypeDb& db);
 
 }  // namespace qeth::app::gui

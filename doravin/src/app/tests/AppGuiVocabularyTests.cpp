@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/gui/AlertBoxKind.h"
+#include "app/gui/AppGuiTypes.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/gui/GuiTypes.h"
 #include "app/gui/IconPlacement.h"
@@ -26,8 +28,10 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
 #include "fyrne/gfx/Color4.h"
+#include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/GuiDb.h"
 #include "fyrne/gui/GuiEventInfo.h"
+#include "fyrne/gui/ElementType.h"
 #include "fyrne/gui/GuiEventRegistration.h"
 #include "fyrne/gui/PropType.h"
 #include "support/AppTypesFixture.h"
@@ -167,6 +171,45 @@ TEST_F(AppGuiVocabularyTest, TheTwentySixProps) {
     EXPECT_EQ(&prop(rows[i].name), records[i]) << "a second registration keeps the records";
     EXPECT_EQ(records[i]->defaultValue.hasValue(), rows[i].defaultValue.hasValue());
   }
+}
+
+// The four element types in their order, with the TagIds of their names, and the card grid's
+// own prop after the 26, owned by its tag; a second registration keeps every record.
+TEST_F(AppGuiVocabularyTest, TheFourElementTypesAndTheCardGridsProp) {
+  const fyrne::gui::GuiDb& guiDb = fyrne::gui::GuiDb::instance();
+  const auto listing = [&guiDb] {
+    std::vector<std::pair<std::string_view, const void*>> records;
+    guiDb.forEachElementType([&](const fyrne::gui::ElementType& type) {
+      if (type.name.starts_with("qeth.")) {
+        EXPECT_EQ(type.id, static_cast<fyrne::gui::TagId>(fyrne::hashStringId(type.name))) << type.name;
+        EXPECT_NE(type.setUp, nullptr) << type.name;
+        records.emplace_back(type.name, &type);
+      }
+    });
+    guiDb.forEachPropType([&](const fyrne::gui::PropType& record) {
+      if (record.name.starts_with("qeth.")) {
+        records.emplace_back(record.name, &record);
+      }
+    });
+    return records;
+  };
+  const auto records = listing();
+  std::vector<std::string_view> names;
+  for (const auto& [name, record] : records) {
+    names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 4U + 27U);
+  EXPECT_EQ(std::vector<std::string_view>(names.begin(), names.begin() + 4),
+            (std::vector<std::string_view>{"qeth.radioGroup", "qeth.cardGrid", "qeth.historyGraph",
+                                           "qeth.waveformPreview"}));
+  EXPECT_EQ(names.back(), "qeth.cardGrid.itemSize");
+  const fyrne::gui::PropType& itemSize = prop("qeth.cardGrid.itemSize");
+  EXPECT_EQ(itemSize.owner->name, "qeth.cardGrid");
+  EXPECT_EQ(itemSize.valueType, &typeInfo<fyrne::gfx::Vector2<int>>());
+  EXPECT_EQ(itemSize.defaultValue.tryConvert<fyrne::gfx::Vector2<int>>(), (fyrne::gfx::Vector2<int>{256, 256}));
+
+  registerAgain(&registerAppGuiTypes);
+  EXPECT_EQ(listing(), records) << "the same records, none added";
 }
 
 TEST_F(AppGuiVocabularyTest, EventFieldsFollowTheirOwnField) {

@@ -100,6 +100,16 @@ TEST_F(AppScriptTypesTest, TheApplicationsPropsInTheGuiPropsTable) {
   });
 }
 
+// The application's element types in the GUI's table of element types, under both keys.
+TEST_F(AppScriptTypesTest, TheApplicationsElementTypesInTheGuiElementsTable) {
+  fyrne::gui::detail::registerGuiScriptBindings(*m_state, fyrne::gui::Element());
+  fyrne::script::test::expectChunks(m_state->L(), {
+      {"return table.concat({Gui.Elements.QethCardGrid, Gui.Elements.QethRadioGroup, Gui.Elements.QethHistoryGraph, "
+       "Gui.Elements.QethWaveformPreview, Gui.Elements['qeth.cardGrid']}, ' ')",
+       "qeth.cardGrid qeth.radioGroup qeth.historyGraph qeth.waveformPreview qeth.cardGrid"},
+  });
+}
+
 // Scripts raise the application's events from an element and listen two levels up: the event
 // object's fields, the type standing for a default event, and the target and current elements.
 TEST_F(AppScriptTypesTest, ScriptsRaiseTheApplicationsEventsAndReadTargetAndCurrent) {

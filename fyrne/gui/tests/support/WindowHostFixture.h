@@ -57,10 +57,16 @@ inline Attributes fullMetadata() {
 
 
 // The application's start in the order of SDL's init callback: the host, the metadata, SDL's
-// video, an SDL render back end (device in debug mode), "gui", the System started, then the
-// main window of 320 x 240 points. Runs under the test set-up's Xvfb.
+// video, an SDL render back end (device in debug mode), "gui", the types of `bindTypes`, the
+// System started, then the main window of `windowSize` points (320 x 240 unless given). Runs
+// under the test set-up's Xvfb; the user's data folder is a temporary one.
 class WindowHostTest : public fyrne::testing::TypeDbTest {
 protected:
+  explicit WindowHostTest(gfx::Vector2<int> windowSize = {320, 240}) : m_windowSize(windowSize) {}
+
+  // Binds further types between the load of "gui" and the start.
+  virtual void bindTypes() {}
+
   void SetUp() override {
     TypeDbTest::SetUp();
     gfx::testing::keepVulkanDriverLoaded();
@@ -78,10 +84,11 @@ protected:
     Result<GuiModule*> loaded = host->loadGuiModule();
     ASSERT_TRUE(loaded) << loaded.error().message();
     gui = *loaded;
+    bindTypes();
     (*host->system().getModule<vfs::VfsModule>())->getVirtualFileSystem()->mount(vfs::NativeFileSystem::instance());
     ASSERT_TRUE(host->system().start());
     WindowOptions options;
-    options.size = {320, 240};
+    options.size = m_windowSize;
     Result<Window> made = gui->getOrCreateMainWindow("host test", options);
     ASSERT_TRUE(made) << made.error().message();
     window = made->lock();
@@ -183,6 +190,7 @@ protected:
   SDL_Window* sdl = nullptr;
 
 private:
+  gfx::Vector2<int> m_windowSize;
   vfs::test::TempFolder m_folder;
   vfs::test::EnvironmentGuard m_environment;
 };
