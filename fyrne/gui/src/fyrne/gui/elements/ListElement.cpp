@@ -332,6 +332,7 @@ void ListElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   layouter.placeChild = &ListElement::childLayout;
   layouter.childLayoutChanged = &ListElement::childLayoutChanged;
   layouter.childAt = &ListElement::childAt;
+  layouter.drawnChildren = &ListElement::drawnChildren;
   prototype.setLayouter(layouter);
 
   detail::connectPropChanged<&onDirectionChanged>(prototype, kProp<"flexDirection">);
@@ -441,6 +442,24 @@ void ListElement::childLayoutChanged(Element list, Element child, std::uint32_t 
         list.invalidateLayout();
       }
     }
+  }
+}
+
+void ListElement::drawnChildren(Element list, std::vector<detail::GuiEntity>& children) {
+  const auto* state = ElementImpl::getState<ListElementState>(list);
+  if (state == nullptr) {
+    return;
+  }
+  std::vector<std::pair<int, detail::GuiEntity>> shown;
+  shown.reserve(state->m_shownChildren.size());
+  for (const Element& child : state->m_shownChildren) {
+    if (const int index = state->indexOf(child); index >= 0) {
+      shown.emplace_back(index, child.entity());
+    }
+  }
+  std::ranges::sort(shown);
+  for (const auto& [index, entity] : shown) {
+    children.push_back(entity);
   }
 }
 
