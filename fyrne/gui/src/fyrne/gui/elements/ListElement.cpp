@@ -17,6 +17,7 @@
 #include "fyrne/gui/detail/PropChangedConnection.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
+#include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/detail/TransformState.h"
 
 namespace fyrne::gui {
@@ -33,6 +34,11 @@ constexpr std::uint32_t kXChanged = TransformState::kXChanged;
 constexpr std::uint32_t kYChanged = TransformState::kYChanged;
 
 std::uint32_t keyOf(const Element& child) { return static_cast<std::uint32_t>(child.entity()); }
+
+// The list hides every child outside its window with "display" none.
+bool hidden(const Element& child) {
+  return child.isValid() && child.registry()->any_of<detail::Tags::Undisplayed>(child.entity());
+}
 
 }  // namespace
 
@@ -390,6 +396,11 @@ void ListElement::layoutChanged(Element element, std::uint32_t) {
 }
 
 ElementPrototype::Layouter::ChildPlacement ListElement::childLayout(Element list, Element child) {
+  // A hidden child is laid out once more as it goes; it needs no place (and finding its index
+  // would search all the children).
+  if (hidden(child)) {
+    return {};
+  }
   auto& state = stateOf(list);
   const float offset = state.itemOffset(state.indexOf(child));
   const gfx::Vector2<float> own = state.ownSize();
@@ -411,6 +422,10 @@ ElementPrototype::Layouter::ChildPlacement ListElement::childLayout(Element list
 }
 
 void ListElement::childLayoutChanged(Element list, Element child, std::uint32_t changes) {
+  // A child the list has just hidden reports its collapse: its last shown size stays.
+  if (hidden(child)) {
+    return;
+  }
   auto& state = stateOf(list);
   const bool row = state.m_direction == FlexDirection::kRow;
   const bool column = state.m_direction == FlexDirection::kColumn;
