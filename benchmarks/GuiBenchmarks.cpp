@@ -843,11 +843,14 @@ Element makeBenchRow(Element observer, Element recycled, const fyrne::BasicEntit
   return row;
 }
 
-// A 800 x 600 scrolling list of 20-point rows under the DOM's body.
+// A 800 x 600 scrolling list of 20-point rows in a scroll box of that size under the DOM's body.
 Element makeViewList(fyrne::gui::detail::Dom& dom) {
   namespace gui = fyrne::gui;
   dom.setViewport({800, 600}, 1.0f);
-  Element list = dom.root().children().target().children().create(benchTag<"list">);
+  Element box = dom.root().children().target().children().create(benchTag<"scrollbox">);
+  box.setWidth({800, gui::Length::Unit::kPoints});
+  box.setHeight({600, gui::Length::Unit::kPoints});
+  Element list = box.children().create(benchTag<"list">);
   list.setWidth({800, gui::Length::Unit::kPoints});
   list.setHeight({600, gui::Length::Unit::kPoints});
   list.setProp(gui::detail::kProp<"overflow">, fyrne::Any(gui::Overflow::kScroll));

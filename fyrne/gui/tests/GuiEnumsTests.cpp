@@ -167,7 +167,7 @@ TEST_F(GuiTypesTest, EveryEnumRoundTripsItsNames) {
     }
     ++enums;
   }
-  EXPECT_EQ(enums, 28);  // the two units, PropId, TagId and the 24 enumerations
+  EXPECT_EQ(enums, 30);  // the two units, PropId, TagId, the 24 enumerations and the scroll box's two
 
   EXPECT_EQ(typeInfo<KeyCode>().functions->getEnumValues().size(), 96u);
   EXPECT_EQ(typeInfo<MouseCursor>().functions->getEnumValues().size(), 21u);

@@ -86,7 +86,7 @@ TEST_F(GuiModuleBindTest, TheBindStepRegistersTheGuiTypesInItsOrderAndOnlyOnce) 
   EXPECT_EQ(std::vector(primitives.begin(), primitives.begin() + 6),
             (std::vector<std::string_view>{"Length", "LengthUnit", "Angle", "AngleUnit", "Color", "Vec2F"}));
   EXPECT_EQ(std::vector(primitives.end() - 3, primitives.end()),
-            (std::vector<std::string_view>{"Ease", "GuiDocument", "GuiElement"}));
+            (std::vector<std::string_view>{"ScrollBarDirection", "GuiDocument", "GuiElement"}));
   EXPECT_EQ(namesOf(module->models), std::vector<std::string_view>{"WindowState"});
   EXPECT_EQ(namesOf(module->events),
             (std::vector<std::string_view>{

@@ -93,7 +93,7 @@ TEST_F(GuiTypesTest, RecordsOfTheGuiModule) {
 }
 
 // The value types in bind order, the graphics ones between AngleUnit and KeyModifierState,
-// then the 24 enumerations.
+// then the 24 enumerations and the scroll box's two.
 TEST_F(GuiTypesTest, PrimitivesListInBindOrder) {
   const ModuleInfo& module = *typeInfo<Length>().module;
   std::vector<std::string_view> names;
@@ -104,7 +104,8 @@ TEST_F(GuiTypesTest, PrimitivesListInBindOrder) {
             "Length LengthUnit Angle AngleUnit Color Vec2F Vec3F RectF Vec2I Vec3I RectI KeyModifierState PropId "
             "TagId StyleNameSet KeyModifier KeyCode Position EventPhase BoxKind BoxSizing MouseButton MouseCursor "
             "MouseDragMode AlignContent FlexAlign JustifyContent FlexDirection FlexWrap Display Overflow TextWrap "
-            "TextAlign TextOverflow ObjectFit FontFeatures PositioningRule Tween Ease GuiDocument GuiElement");
+            "TextAlign TextOverflow ObjectFit FontFeatures PositioningRule Tween Ease ScrollBoxControlMode ScrollBarDirection "
+            "GuiDocument GuiElement");
   EXPECT_EQ(module.models.size(), 1U) << "WindowState";
   EXPECT_EQ(module.actions.size(), 13U);
   EXPECT_EQ(module.events.size(), 54U) << "AppStartEvent and the 53 element events";

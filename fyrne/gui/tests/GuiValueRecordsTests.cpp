@@ -117,10 +117,12 @@ TEST_F(GuiTypesTest, GoldenRecordListing) {
             "37 PositioningRule 0x3f4c630e gui.primitives.PositioningRule 0x8 E\n"
             "38 Tween 0x2c810b86 gui.primitives.Tween 0x8 E\n"
             "39 Ease 0x51fcc3a9 gui.primitives.Ease 0x8 E\n"
-            "40 GuiDocument 0x183bfcd3 gui.primitives.GuiDocument 0x2 factory equals hasValue\n"
-            "41 GuiElement 0x0e913266 gui.primitives.GuiElement 0x2 factory equals hash hasValue\n"
-            "42 WindowState 0x6fca9074 gui.model.WindowState 0x2 factory hasValue\n"
-            "43 AppStartEvent 0x9a04885a gui.events.AppStartEvent 0x2 factory hasValue\n");
+            "40 ScrollBoxControlMode 0xa4d8ff43 gui.primitives.ScrollBoxControlMode 0x8 E\n"
+            "41 ScrollBarDirection 0x36bda31c gui.primitives.ScrollBarDirection 0x8 E\n"
+            "42 GuiDocument 0x183bfcd3 gui.primitives.GuiDocument 0x2 factory equals hasValue\n"
+            "43 GuiElement 0x0e913266 gui.primitives.GuiElement 0x2 factory equals hash hasValue\n"
+            "44 WindowState 0x6fca9074 gui.model.WindowState 0x2 factory hasValue\n"
+            "45 AppStartEvent 0x9a04885a gui.events.AppStartEvent 0x2 factory hasValue\n");
 }
 
 // Every enumeration's values and names in list order; each value has a child group in the
@@ -187,7 +189,9 @@ TEST_F(GuiTypesTest, GoldenEnumListing) {
       " kClampToScreenX 5, kClampToScreenY 6, kClampToScreenXY 7, kFullscreen 8, kSizeOnly 9\n"
       "Tween: kStep 0, kLin 1, kSine 2, kQuad 3, kCubic 4, kQuart 5, kQuint 6, kExpo 7, kCirc 8, kBack 9,"
       " kElastic 10, kBounce 11\n"
-      "Ease: kOut 0, kIn 1, kInOut 2\n");
+      "Ease: kOut 0, kIn 1, kInOut 2\n"
+      "ScrollBoxControlMode: kDefault 0, kNone 1\n"
+      "ScrollBarDirection: kHorizontal 0, kVertical 1\n");
 
   // Values the list does not hold have no name.
   struct Unnamed {

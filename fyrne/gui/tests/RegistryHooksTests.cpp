@@ -1,6 +1,7 @@
 #include <fyrne/gui/ElementHandle.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
 #include "fyrne/gui/detail/DependencyState.h"
@@ -191,17 +192,17 @@ TEST_F(RegistryHooksTest, UndisplayedElementKeepsSizeAndTransformWork) {
   Element element = addRoot(body(), kDrawnTag, "hidden");
   dom->update();
   ASSERT_TRUE(registry().any_of<detail::TransformState>(element.entity()));
-  registry().emplace<Tags::Undisplayed>(element.entity());
+  // Hidden, the element's size and transform work waits (its marks go, so the passes do not
+  // walk hidden elements); shown again, the work is done once.
+  element.setProp(static_cast<PropId>(StringId{"display"}.value), Any(Display::kNone));
   detail::ensureTag<Tags::RendererSizeInvalidated>(registry(), element.entity());
   detail::ensureTag<Tags::LocalTransformInvalidated>(registry(), element.entity());
   domLog().clear();
   dom->update();
   dom->update();
-  EXPECT_TRUE(registry().any_of<Tags::RendererSizeInvalidated>(element.entity()));
-  EXPECT_TRUE(registry().any_of<Tags::LocalTransformInvalidated>(element.entity()));
   EXPECT_TRUE(domLog().empty());
 
-  registry().remove<Tags::Undisplayed>(element.entity());
+  element.setProp(static_cast<PropId>(StringId{"display"}.value), Any(Display::kFlex));
   dom->update();
   EXPECT_FALSE(registry().any_of<Tags::RendererSizeInvalidated>(element.entity()));
   EXPECT_FALSE(registry().any_of<Tags::LocalTransformInvalidated>(element.entity()));

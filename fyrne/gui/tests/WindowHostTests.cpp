@@ -1,7 +1,10 @@
 #include <fyrne/AppMetadata.h>
 #include <fyrne/Attributes.h>
 #include <fyrne/EventManager.h>
+#include <fyrne/EntityHandle.h>
+#include <fyrne/Storage.h>
 #include <fyrne/System.h>
+#include <fyrne/TypeSet.h>
 #include <fyrne/gfx/DummyRenderBackend.h>
 #include <fyrne/gfx/FilterParams.h>
 #include <fyrne/gfx/Image.h>
@@ -11,6 +14,9 @@
 #include <fyrne/gui/GuiEventHandler.h>
 #include <fyrne/gui/DocumentLoading.h>
 #include <fyrne/gui/GuiModule.h>
+#include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/KeyRepeat.h>
+#include <fyrne/gui/ObserverCallbacks.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/ScriptElementContext.h>
 #include <fyrne/gui/Window.h>
@@ -21,6 +27,7 @@
 #include <fyrne/gui/events/MouseClickEvent.h>
 #include <fyrne/gui/events/MouseDragEndEvent.h>
 #include <fyrne/gui/events/MouseDragStartEvent.h>
+#include <fyrne/gui/events/MouseDownEvent.h>
 #include <fyrne/script/ScriptState.h>
 #include <fyrne/vfs/NativeFileSystem.h>
 #include <fyrne/vfs/VfsModule.h>
@@ -39,14 +46,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fyrne/gui/backend/SDLKeyRepeat.h"
 #include "fyrne/gui/detail/DomWindow.h"
 #include "fyrne/gui/detail/ElementContexts.h"
+#include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/TransformState.h"
+#include "fyrne/gui/elements/ListElement.h"
+#include "fyrne/gui/elements/ObserverElement.h"
 #include "support/EnvironmentGuard.h"
 #include "support/EventLog.h"
 #include "support/GpuFixture.h"
@@ -58,6 +70,7 @@
 #include "support/WindowScreenshot.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -598,6 +611,169 @@ TEST_F(StandaloneHostDeathTest, EventsBeforeTheGuiModuleAreAProgrammingError) {
         host.handleEvent(event);
       },
       ::testing::ExitedWithCode(1), "m_guiModule != nullptr");
+}
+
+TEST_F(WindowHostTest, KeyRepeatTimingIsTheServersRate) {
+  ::Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  unsigned int delay = 0;
+  unsigned int interval = 0;
+  ASSERT_TRUE(XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval));
+  ASSERT_TRUE(XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 300, 40));
+  XSync(display, False);
+  const std::optional<KeyRepeat> read = backend::readKeyRepeat(sdl);
+  (void)XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+  XCloseDisplay(display);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FLOAT_EQ(read->delay, 0.3f);
+  EXPECT_FLOAT_EQ(read->interval, 0.04f);
+  EXPECT_FALSE(backend::readKeyRepeat(nullptr).has_value());
+  // The window's DOM took the rate of the server when it was made.
+  const KeyRepeat* held = window->dom().registry().ctx().find<KeyRepeat>();
+  ASSERT_NE(held, nullptr);
+  EXPECT_FLOAT_EQ(held->delay, static_cast<float>(delay) / 1000.0f);
+}
+
+// The record behind a row of the long view.
+struct ListedRow {
+  int value = 0;
+};
+struct ListedRowModule {};
+
+Element g_clicked;
+
+// The rows' colours as read back: the hue alone, since the window composes them with half alpha
+// (premultiplied 128) under the test's Xvfb set-up.
+const gfx::Color4<int> kBlueRow{0, 0, 1, 0};
+const gfx::Color4<int> kRedRow{1, 0, 0, 0};
+bool sameHue(const gfx::Color4<int>& read, const gfx::Color4<int>& row) {
+  return read.a > 0 && (read.r > 0) == (row.r > 0) && (read.g > 0) == (row.g > 0) && (read.b > 0) == (row.b > 0);
+}
+
+// Rows listen to presses, as rows with a click handler do.
+void recordClick(const Element&, const events::MouseDownEvent& event) { g_clicked = event.target; }
+
+// A 20-point row per entity, blue and red in turn by the entity's value.
+Element makeListedRow(Element observer, Element recycled, const BasicEntityHandle<0>& entity) {
+  Element row = recycled.isValid() ? recycled : Element::create(observer.registry(), static_cast<TagId>(StringId{"container"}.value));
+  auto listed = entity.storage()->get<ListedRow>(entity.entity());
+  const int value = listed ? listed->value()->value : 0;
+  row.setProp(prop("fillColor"), Any(value % 2 == 0 ? gfx::Color4<float>{0, 0, 1, 1} : gfx::Color4<float>{1, 0, 0, 1}));
+  row.setProp(prop("entity"), Any(entity.entity()));
+  detail::EventSignals::connectHandler<events::MouseDownEvent>(row, &recordClick);
+  observer.children().append(row);
+  return row;
+}
+
+// 5,000 storage entities shown by an observer inside a list of 20-point rows inside a scroll
+// box that fills the 320 x 240 window.
+class LongViewWindowTest : public WindowHostTest {
+protected:
+  void bindTypes() override {
+    db().bindModule<ListedRowModule>("listedrows", [](TypeDb& types) {
+      types.registerModel<ListedRow>("ListedRow", [](TypeBuilder<ListedRow>& t) { t.bindField<&ListedRow::value>("value"); });
+    });
+  }
+  void SetUp() override {
+    WindowHostTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    storage = host->system().context().storage;
+    for (int i = 0; i < kRows; ++i) {
+      const EntityId entity = storage->create();
+      (void)storage->assign(entity, ComponentData<ListedRow>(ListedRow{i}));
+      entities.push_back(entity);
+    }
+    box = addBox(static_cast<TagId>(StringId{"scrollbox"}.value), 0, 0, 320, 240);
+    list = Element::create(&window->dom().registry(), static_cast<TagId>(StringId{"list"}.value));
+    box.children().append(list);
+    list.setProp(prop("list.itemSize"), Any(20.0f));
+    ObserverElement::bindProps(ElementPrototype(list, GuiDb::instance().getElementType(static_cast<TagId>(StringId{"list"}.value))));
+    list.setProp(prop("observer.requiredTypes"), Any(TypeSet{typeInfo<ListedRow>().id}));
+    list.setProp(prop("observer.factory"), Any(ObserverFactory{&makeListedRow}));
+    g_clicked = {};
+    frame(4);
+  }
+
+  std::vector<int> shownIndices() {
+    std::vector<int> shown;
+    for (const Element& row : ListElement::shownChildren(list)) {
+      shown.push_back(row.indexInParent());
+    }
+    std::ranges::sort(shown);
+    return shown;
+  }
+  void pushKey(SDL_Keycode key, SDL_Keymod mods) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.windowID = SDL_GetWindowID(sdl);
+    event.key.key = key;
+    event.key.mod = mods;
+    event.key.down = true;
+    push(event);
+  }
+
+  static constexpr int kRows = 5000;
+  Storage* storage = nullptr;
+  std::vector<EntityId> entities;
+  Element box;
+  Element list;
+};
+
+TEST_F(LongViewWindowTest, OnlyTheRowsInViewAreDisplayed) {
+  ASSERT_EQ(list.children().size(), kRows);
+  // Rows 0 to 11 fill the 240 points; one more on the side below.
+  std::vector<int> expected(13);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(shownIndices(), expected);
+  const gfx::Image first = readLayer1();
+  ASSERT_FALSE(first.pixels.empty());
+  EXPECT_PRED2(sameHue, pixel(first, 100, 10), kBlueRow);
+  EXPECT_PRED2(sameHue, pixel(first, 100, 30), kRedRow);
+  EXPECT_TRUE(gfx::testing::saveImageScreenshot(first, "gui-long-view-top"));
+
+  // One notch towards the user: three lines of 10 points.
+  pushWheel(100, 100, -1);
+  frame(3);
+  EXPECT_EQ(list.getScrollOffset(), (gfx::Vector2<float>{0, 30}));
+  const gfx::Image scrolled = readLayer1();
+  EXPECT_PRED2(sameHue, pixel(scrolled, 100, 5), kRedRow);
+  EXPECT_PRED2(sameHue, pixel(scrolled, 100, 15), kBlueRow);
+  EXPECT_TRUE(box.domChildren().at(1).displayed());
+  EXPECT_TRUE(gfx::testing::saveImageScreenshot(scrolled, "gui-long-view-wheel"));
+}
+
+TEST_F(LongViewWindowTest, CtrlEndShowsTheLastRow) {
+  box.focus(false);
+  pushKey(SDLK_END, SDL_KMOD_LCTRL);
+  frame(3);
+  EXPECT_EQ(list.getScrollOffset(), (gfx::Vector2<float>{0, 20.0f * kRows - 240.0f}));
+  const std::vector<int> shown = shownIndices();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), kRows - 1);
+  EXPECT_LE(shown.size(), 14U);
+  const gfx::Image last = readLayer1();
+  // Row 4999 (red) ends at the bottom edge.
+  EXPECT_PRED2(sameHue, pixel(last, 100, 235), kRedRow);
+  EXPECT_TRUE(gfx::testing::saveImageScreenshot(last, "gui-long-view-end"));
+}
+
+TEST_F(LongViewWindowTest, RowsFollowTheStorageAndTakeClicks) {
+  // Row 2 is entity entities[2]; it goes, and row 3 moves up into its place.
+  ASSERT_TRUE(storage->destroy(entities[2]));
+  frame(2);
+  EXPECT_EQ(list.children().size(), kRows - 1);
+  EXPECT_EQ(list.children().at(2).getProp(prop("entity")).tryConvert<EntityId>(), entities[3]);
+  const gfx::Image image = readLayer1();
+  EXPECT_PRED2(sameHue, pixel(image, 100, 50), kRedRow);
+
+  // A press at y 70 is over row 3 of the list, the entity with value 4.
+  pushButton(true, 100, 70);
+  pushButton(false, 100, 70);
+  frame(2);
+  ASSERT_TRUE(g_clicked.isValid());
+  EXPECT_EQ(g_clicked.getProp(prop("entity")).tryConvert<EntityId>(), entities[4]);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ namespace fyrne::gui {
 class AnimationSequence;
 class Document;
 class StyleContainer;
+struct ElementType;
 
 namespace detail {
 struct TransformState;
@@ -62,6 +63,9 @@ public:
   // A new, detached element of a registered tag, set up by the tag's set-up function; invalid
   // when the tag is not registered or cannot be instantiated.
   static Element create(detail::GuiRegistry* registry, TagId tag, detail::GuiEntity parentHint = detail::kNullEntity);
+  // The same for a type that is not in the GUI database (the parts of a composite element).
+  static Element create(detail::GuiRegistry* registry, const ElementType& type,
+                        detail::GuiEntity parentHint = detail::kNullEntity);
 
   // The registry is set and reports the entity alive.
   bool isValid() const noexcept;

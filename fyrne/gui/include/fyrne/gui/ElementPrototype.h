@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace fyrne::gui {
 
@@ -57,6 +58,9 @@ public:
     void (*childLayoutChanged)(Element parent, Element child, std::uint32_t changes) = nullptr;
     // The child under a point of the element, for hit testing.
     Element (*childAt)(Element element, gfx::Vector2<float> point) = nullptr;
+    // The children to draw, in drawing order, for an element that displays few of many
+    // children (the others have "display" none); without it the drawing pass walks them all.
+    void (*drawnChildren)(Element element, std::vector<detail::GuiEntity>& children) = nullptr;
 
     friend bool operator==(const Layouter&, const Layouter&) = default;
   };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/KeyModifierState.h"
+#include "fyrne/gui/KeyRepeat.h"
 #include "fyrne/gui/WindowState.h"
 
 namespace fyrne::gfx {
@@ -96,6 +98,8 @@ public:
   virtual void updateDisplayScale() = 0;
   // The window's title, position and client size now; once closed, what they were last.
   virtual WindowState windowState() const = 0;
+  // The platform's held-key timing for this window; nothing when the platform does not say.
+  virtual std::optional<KeyRepeat> keyRepeat() const { return std::nullopt; }
 };
 
 }  // namespace fyrne::gui

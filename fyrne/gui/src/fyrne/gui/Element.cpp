@@ -51,14 +51,18 @@ void notify(GuiRegistry& registry, GuiEntity at, Args... args) {
 
 Element Element::create(GuiRegistry* registry, TagId tag, GuiEntity parentHint) {
   FYRNE_ASSERT(registry != nullptr);
-  const ElementType& type = GuiDb::instance().getElementType(tag);
+  return create(registry, GuiDb::instance().getElementType(tag), parentHint);
+}
+
+Element Element::create(GuiRegistry* registry, const ElementType& type, GuiEntity parentHint) {
+  FYRNE_ASSERT(registry != nullptr);
   if (type.id == TagId{} || type.setUp == nullptr) {
     return {};
   }
   const GuiEntity entity = registry->create();
   registry->emplace<Tags::Removed>(entity);
   registry->emplace<DomNodeState>(entity);
-  registry->emplace<ElementState>(entity, tag, kNullEntity, entity);
+  registry->emplace<ElementState>(entity, type.id, kNullEntity, entity);
   const Element element{registry, entity};
   type.setUp(ElementPrototype{element, type}, parentHint);
   return element;

@@ -36,6 +36,7 @@
 #include "fyrne/gui/actions/SaveGuiConfig.h"
 #include "fyrne/gui/detail/DomWindow.h"
 #include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "fyrne/gui/elements/ScrollBoxElement.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/actions/ScriptActions.h"
@@ -295,6 +296,7 @@ GuiModule::~GuiModule() = default;
 void GuiModule::bindTypes(TypeDb& db) {
   registerGuiValueTypes(db);
   registerGuiEnums(db);
+  ScrollBoxElement::registerTypes(db);
   registerGuiHandleTypes(db);
   registerGuiStateTypes(db);
   registerGuiEvents(db);

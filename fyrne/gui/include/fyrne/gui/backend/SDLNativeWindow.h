@@ -68,6 +68,8 @@ public:
   bool hasMouseFocus() const override;
   void updateDisplayScale() override;
   WindowState windowState() const override;
+  // The X server's auto-repeat timing when the window is on X11.
+  std::optional<KeyRepeat> keyRepeat() const override;
 
   // Null once destroyed.
   SDL_Window* sdlWindow() const noexcept { return m_window; }

@@ -12,6 +12,7 @@
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/RenderContext.h"
 #include "fyrne/gui/backend/SDLEventTranslation.h"
+#include "fyrne/gui/backend/SDLKeyRepeat.h"
 
 namespace fyrne::gui::backend {
 namespace {
@@ -280,6 +281,8 @@ void SDLNativeWindow::updateDisplayScale() {
     m_context->setContentScale(scale * m_zoom);
   }
 }
+
+std::optional<KeyRepeat> SDLNativeWindow::keyRepeat() const { return readKeyRepeat(m_window); }
 
 WindowState SDLNativeWindow::windowState() const {
   if (m_window != nullptr) {

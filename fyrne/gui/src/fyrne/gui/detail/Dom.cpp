@@ -355,12 +355,17 @@ void Dom::updateLayers() {
   });
 }
 
+// Hidden elements lose the marks of these two passes (showing one marks it again, see
+// updateDisplayTags), so the passes do not walk the hidden rows of a long view every frame.
 void Dom::updateRendererSizes() {
   GuiRegistry& registry = *m_registry;
   registry
-      .view<ElementPrototype::Renderer, TransformState, Tags::RendererSizeInvalidated>(
-          sparseExclude<Tags::Removed, Tags::Undisplayed>)
+      .view<ElementPrototype::Renderer, TransformState, Tags::RendererSizeInvalidated>(sparseExclude<Tags::Removed>)
       .each([&](GuiEntity entity) {
+        if (registry.any_of<Tags::Undisplayed>(entity)) {
+          registry.remove<Tags::RendererSizeInvalidated>(entity);
+          return;
+        }
         const auto resize = registry.get<ElementPrototype::Renderer>(entity).words[kRendererResizeWord];
         if (resize != nullptr) {
           rendererCallback<RendererResize>(resize)(Element{&registry, entity}, registry.get<TransformState>(entity).size,
@@ -373,10 +378,11 @@ void Dom::updateRendererSizes() {
 void Dom::updateLocalTransforms() {
   GuiRegistry& registry = *m_registry;
   registry
-      .view<Tags::LocalTransformInvalidated, TransformState>(
-          sparseExclude<Tags::Removed, Tags::Undisplayed, Tags::Invisible>)
+      .view<Tags::LocalTransformInvalidated, TransformState>(sparseExclude<Tags::Removed, Tags::Invisible>)
       .each([&](GuiEntity entity) {
-        Element{&registry, entity}.updateLocalTransform(registry.get<TransformState>(entity));
+        if (!registry.any_of<Tags::Undisplayed>(entity)) {
+          Element{&registry, entity}.updateLocalTransform(registry.get<TransformState>(entity));
+        }
         registry.remove<Tags::LocalTransformInvalidated>(entity);
       });
 }

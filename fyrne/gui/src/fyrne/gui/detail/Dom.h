@@ -122,6 +122,8 @@ public:
 private:
   Dom(const SystemContext& context, gfx::RenderContext* gfx, std::unique_ptr<gfx::RenderContext> own);
   void connectReactions();
+  // Draws one element with its subtree (DomRender.cpp), as `render` does each sibling.
+  void renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const std::array<float, 4>& clip);
   void onYogaNodeMade(GuiRegistry& registry, GuiEntity entity);
 
   // The passes of `update`.

@@ -61,88 +61,102 @@ void drawLayer(gfx::RenderContext& context, gfx::LayerRef layer, std::uint32_t b
 }  // namespace
 
 void Dom::render(GuiEntity first, gfx::Vector2<float> parentScroll, const Corners& clip) {
+  for (GuiEntity entity = first; entity != kNullEntity; entity = m_registry->get<DomNodeState>(entity).next) {
+    renderOne(entity, parentScroll, clip);
+  }
+}
+
+void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Corners& clip) {
   GuiRegistry& registry = *m_registry;
   gfx::RenderContext& context = *m_renderContext;
-  for (GuiEntity entity = first; entity != kNullEntity; entity = registry.get<DomNodeState>(entity).next) {
-    if (registry.any_of<Tags::Undisplayed, Tags::Invisible>(entity)) {
-      continue;
-    }
-    const auto& node = registry.get<DomNodeState>(entity);
-    if (registry.any_of<Tags::PassThrough>(entity)) {
-      render(node.firstChild, parentScroll, clip);
-      continue;
-    }
-    const auto* state = registry.try_get<TransformState>(entity);
-    if (state == nullptr) {
-      continue;
-    }
-    const gfx::Vector2<float> offset{state->position.x - parentScroll.x, state->position.y - parentScroll.y};
-    const bool identity = state->localTransform == gfx::Matrix3::identity();
-    Corners mapped{clip[0] - offset.x, clip[1] - offset.y, clip[2] - offset.x, clip[3] - offset.y};
-    if (!identity) {
-      mapped = gfx::Matrix3::mapRect(mapped, gfx::Matrix3::inverted(state->localTransform));
-    }
-    Corners visible{std::max(mapped[0], 0.0f), std::max(mapped[1], 0.0f), std::min(mapped[2], state->size.x),
-                    std::min(mapped[3], state->size.y)};
-    if (visible[0] > visible[2] || visible[1] > visible[3]) {
-      visible = {};
-    }
-    if (visible[0] == visible[2] && visible[1] == visible[3]) {
-      continue;
-    }
+  if (registry.any_of<Tags::Undisplayed, Tags::Invisible>(entity)) {
+    return;
+  }
+  const auto& node = registry.get<DomNodeState>(entity);
+  if (registry.any_of<Tags::PassThrough>(entity)) {
+    render(node.firstChild, parentScroll, clip);
+    return;
+  }
+  const auto* state = registry.try_get<TransformState>(entity);
+  if (state == nullptr) {
+    return;
+  }
+  const gfx::Vector2<float> offset{state->position.x - parentScroll.x, state->position.y - parentScroll.y};
+  const bool identity = state->localTransform == gfx::Matrix3::identity();
+  Corners mapped{clip[0] - offset.x, clip[1] - offset.y, clip[2] - offset.x, clip[3] - offset.y};
+  if (!identity) {
+    mapped = gfx::Matrix3::mapRect(mapped, gfx::Matrix3::inverted(state->localTransform));
+  }
+  Corners visible{std::max(mapped[0], 0.0f), std::max(mapped[1], 0.0f), std::min(mapped[2], state->size.x),
+                  std::min(mapped[3], state->size.y)};
+  if (visible[0] > visible[2] || visible[1] > visible[3]) {
+    visible = {};
+  }
+  if (visible[0] == visible[2] && visible[1] == visible[3]) {
+    return;
+  }
 
-    ensureTag<Tags::Rendered>(registry, entity);
-    const gfx::Vector2<float> size = state->size;
-    const gfx::Vector2<float> scroll = state->scrollOffset;
-    const bool clips = state->clipsChildren;
-    const GuiEntity firstChild = node.firstChild;
-    const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
-    const auto words = renderer != nullptr ? renderer->words : ElementPrototype::Renderer{}.words;
-    const Element element{&registry, entity};
+  ensureTag<Tags::Rendered>(registry, entity);
+  const gfx::Vector2<float> size = state->size;
+  const gfx::Vector2<float> scroll = state->scrollOffset;
+  const bool clips = state->clipsChildren;
+  const GuiEntity firstChild = node.firstChild;
+  const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
+  const auto* layouter = registry.try_get<ElementPrototype::Layouter>(entity);
+  const auto drawnChildren = layouter != nullptr ? layouter->drawnChildren : nullptr;
+  const auto words = renderer != nullptr ? renderer->words : ElementPrototype::Renderer{}.words;
+  const Element element{&registry, entity};
 
-    const PushedRenderState placed(context);
-    context.translateSnapped(offset);
-    if (!identity) {
-      context.transform(embed(state->localTransform));
+  const PushedRenderState placed(context);
+  context.translateSnapped(offset);
+  if (!identity) {
+    context.transform(embed(state->localTransform));
+  }
+
+  // Partial opacity: the element draws into a layer that starts as a copy of the target and
+  // is composed back at the opacity. Past the last layer it draws straight into the target.
+  std::optional<gfx::LayerRef> layer;
+  float opacity = 1.0f;
+  if (const auto* layerState = registry.try_get<LayerState>(entity)) {
+    opacity = layerState->opacity;
+    const gfx::LayerRef below = context.currentLayer();
+    if (auto pushed = context.pushLayer()) {
+      layer = *pushed;
+      drawLayer(context, below, 0, {1, 1, 1, 1});
     }
+  }
 
-    // Partial opacity: the element draws into a layer that starts as a copy of the target and
-    // is composed back at the opacity. Past the last layer it draws straight into the target.
-    std::optional<gfx::LayerRef> layer;
-    float opacity = 1.0f;
-    if (const auto* layerState = registry.try_get<LayerState>(entity)) {
-      opacity = layerState->opacity;
-      const gfx::LayerRef below = context.currentLayer();
-      if (auto pushed = context.pushLayer()) {
-        layer = *pushed;
-        drawLayer(context, below, 0, {1, 1, 1, 1});
-      }
-    }
+  if (words[kRendererDrawWord] != nullptr) {
+    const PushedRenderState drawing(context);
+    rendererCallback<RendererDraw>(words[kRendererDrawWord])(
+        element, size, {{visible[0], visible[1]}, {visible[2] - visible[0], visible[3] - visible[1]}}, &context);
+  }
 
-    if (words[kRendererDrawWord] != nullptr) {
-      const PushedRenderState drawing(context);
-      rendererCallback<RendererDraw>(words[kRendererDrawWord])(
-          element, size, {{visible[0], visible[1]}, {visible[2] - visible[0], visible[3] - visible[1]}}, &context);
-    }
-
-    if (firstChild != kNullEntity) {
-      if (clips) {
-        if (words[kRendererClipChildrenWord] != nullptr) {
-          rendererCallback<RendererClipChildren>(words[kRendererClipChildrenWord])(element, &context);
-        } else {
-          // A full clip stack leaves the outer clip in force: the children are still drawn.
-          static_cast<void>(context.pushStencilClip(quad(size.x, size.y), false));
-        }
-        render(firstChild, scroll, visible);
+  if (firstChild != kNullEntity) {
+    if (clips) {
+      if (words[kRendererClipChildrenWord] != nullptr) {
+        rendererCallback<RendererClipChildren>(words[kRendererClipChildrenWord])(element, &context);
       } else {
-        render(firstChild, scroll, mapped);
+        // A full clip stack leaves the outer clip in force: the children are still drawn.
+        static_cast<void>(context.pushStencilClip(quad(size.x, size.y), false));
       }
     }
-
-    if (layer.has_value()) {
-      static_cast<void>(context.popLayer());
-      drawLayer(context, *layer, 1, {1, 1, 1, opacity});
+    const Corners& childClip = clips ? visible : mapped;
+    if (drawnChildren != nullptr) {
+      // A view of many children names the few it displays instead of a walk over all.
+      std::vector<GuiEntity> drawn;
+      drawnChildren(element, drawn);
+      for (const GuiEntity child : drawn) {
+        renderOne(child, scroll, childClip);
+      }
+    } else {
+      render(firstChild, scroll, childClip);
     }
+  }
+
+  if (layer.has_value()) {
+    static_cast<void>(context.popLayer());
+    drawLayer(context, *layer, 1, {1, 1, 1, opacity});
   }
 }
 

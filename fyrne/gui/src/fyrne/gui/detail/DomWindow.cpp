@@ -75,6 +75,8 @@ DomWindow::DomWindow(const SystemContext& context, GuiBackend* backend, std::sha
   gfx::RenderContext* renderContext = m_nativeWindow->renderContext();
   m_dom = renderContext != nullptr ? std::make_unique<Dom>(context, renderContext) : std::make_unique<Dom>(context);
   Document(*m_dom).createDefaultStyles();
+  // Element kinds that repeat while a button is held (the scroll bars) read the timing here.
+  m_dom->registry().ctx().emplace<KeyRepeat>(m_nativeWindow->keyRepeat().value_or(KeyRepeat{}));
 
   m_eventManager.connect<events::WindowResizeEvent>(&m_resizeHandler);
   m_eventManager.connect<events::KeyDownEvent>(&m_keyDownHandler);

@@ -47,6 +47,18 @@ struct EventSignals {
     signals.handlers.push_back(std::move(listener));
   }
 
+  // Takes out the connection of `handler` for events of type E; nothing when there is none.
+  template <typename E>
+  static void disconnectHandler(const Element& element, Handler<E> handler) {
+    auto* signals = element.isValid() ? element.registry()->try_get<EventSignals>(element.entity()) : nullptr;
+    if (signals == nullptr) {
+      return;
+    }
+    const auto key = reinterpret_cast<void (*)()>(handler);
+    std::erase_if(signals->handlers,
+                  [&](const auto& listener) { return listener->type == typeid(E) && listener->function == key; });
+  }
+
   std::shared_ptr<EventDispatcher> capture = std::make_shared<EventDispatcher>();
   std::shared_ptr<EventDispatcher> targetAndBubble = std::make_shared<EventDispatcher>();
 

@@ -345,20 +345,30 @@ const EnumProp kEnumProps[] = {
 };
 
 // The tags that follow "display" and "overflow" (by enumerator index).
+// A hidden element gives up its pending renderer resize and local transform, so the DOM's
+// passes never walk the many hidden rows of a long view; showing it again asks for both.
 void updateDisplayTags(const Element& element, std::uint32_t display) {
   GuiRegistry& registry = *element.registry();
+  const GuiEntity entity = element.entity();
+  const bool wasHidden = registry.any_of<Tags::Undisplayed>(entity);
   switch (static_cast<Display>(display)) {
     case Display::kFlex:
       YogaNodeState::clearDisplayTags(element);
       break;
     case Display::kContents:
-      registry.remove<Tags::Undisplayed>(element.entity());
-      registry.emplace<Tags::PassThrough>(element.entity());
+      registry.remove<Tags::Undisplayed>(entity);
+      registry.emplace<Tags::PassThrough>(entity);
       break;
     case Display::kNone:
-      registry.emplace<Tags::Undisplayed>(element.entity());
-      registry.remove<Tags::PassThrough>(element.entity());
-      break;
+      registry.emplace<Tags::Undisplayed>(entity);
+      registry.remove<Tags::PassThrough, Tags::RendererSizeInvalidated, Tags::LocalTransformInvalidated>(entity);
+      return;
+  }
+  if (wasHidden) {
+    ensureTag<Tags::LocalTransformInvalidated>(registry, entity);
+    if (registry.any_of<ElementPrototype::Renderer>(entity)) {
+      ensureTag<Tags::RendererSizeInvalidated>(registry, entity);
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "fyrne/gui/detail/PropChangedConnection.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
+#include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/detail/TransformState.h"
 
 namespace fyrne::gui {
@@ -33,6 +34,11 @@ constexpr std::uint32_t kXChanged = TransformState::kXChanged;
 constexpr std::uint32_t kYChanged = TransformState::kYChanged;
 
 std::uint32_t keyOf(const Element& child) { return static_cast<std::uint32_t>(child.entity()); }
+
+// The list hides every child outside its window with "display" none.
+bool hidden(const Element& child) {
+  return child.isValid() && child.registry()->any_of<detail::Tags::Undisplayed>(child.entity());
+}
 
 }  // namespace
 
@@ -332,6 +338,7 @@ void ListElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   layouter.placeChild = &ListElement::childLayout;
   layouter.childLayoutChanged = &ListElement::childLayoutChanged;
   layouter.childAt = &ListElement::childAt;
+  layouter.drawnChildren = &ListElement::drawnChildren;
   prototype.setLayouter(layouter);
 
   detail::connectPropChanged<&onDirectionChanged>(prototype, kProp<"flexDirection">);
@@ -389,6 +396,11 @@ void ListElement::layoutChanged(Element element, std::uint32_t) {
 }
 
 ElementPrototype::Layouter::ChildPlacement ListElement::childLayout(Element list, Element child) {
+  // A hidden child is laid out once more as it goes; it needs no place (and finding its index
+  // would search all the children).
+  if (hidden(child)) {
+    return {};
+  }
   auto& state = stateOf(list);
   const float offset = state.itemOffset(state.indexOf(child));
   const gfx::Vector2<float> own = state.ownSize();
@@ -410,6 +422,10 @@ ElementPrototype::Layouter::ChildPlacement ListElement::childLayout(Element list
 }
 
 void ListElement::childLayoutChanged(Element list, Element child, std::uint32_t changes) {
+  // A child the list has just hidden reports its collapse: its last shown size stays.
+  if (hidden(child)) {
+    return;
+  }
   auto& state = stateOf(list);
   const bool row = state.m_direction == FlexDirection::kRow;
   const bool column = state.m_direction == FlexDirection::kColumn;
@@ -441,6 +457,24 @@ void ListElement::childLayoutChanged(Element list, Element child, std::uint32_t 
         list.invalidateLayout();
       }
     }
+  }
+}
+
+void ListElement::drawnChildren(Element list, std::vector<detail::GuiEntity>& children) {
+  const auto* state = ElementImpl::getState<ListElementState>(list);
+  if (state == nullptr) {
+    return;
+  }
+  std::vector<std::pair<int, detail::GuiEntity>> shown;
+  shown.reserve(state->m_shownChildren.size());
+  for (const Element& child : state->m_shownChildren) {
+    if (const int index = state->indexOf(child); index >= 0) {
+      shown.emplace_back(index, child.entity());
+    }
+  }
+  std::ranges::sort(shown);
+  for (const auto& [index, entity] : shown) {
+    children.push_back(entity);
   }
 }
 

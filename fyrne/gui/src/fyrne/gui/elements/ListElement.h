@@ -32,6 +32,8 @@ struct ListElement {
   static void layoutChanged(Element element, std::uint32_t changes);
   static ElementPrototype::Layouter::ChildPlacement childLayout(Element list, Element child);
   static void childLayoutChanged(Element list, Element child, std::uint32_t changes);
+  // The displayed children in child order, for the drawing pass: it never walks the others.
+  static void drawnChildren(Element list, std::vector<detail::GuiEntity>& children);
   // The child at a point of the list's content (the DOM has added the scroll offset already).
   static Element childAt(Element list, gfx::Vector2<float> point);
 
