@@ -176,11 +176,10 @@ TEST_F(DomLayoutTest, DeepTreeIsFinishedOverTwoUpdates) {
   setSize(levels.front(), 100, 100);
   dom->setViewport({800, 600}, 1.0f);
   dom->update();
-  // The chain's first element, a new child of the body, is a layout root of its own and is laid
-  // out in the first pass, each further element one pass later: two loops of 128 passes reach
-  // chain element 255.
-  EXPECT_TRUE(registry().any_of<TransformState>(levels[255].entity()));
-  EXPECT_FALSE(registry().any_of<TransformState>(levels[256].entity()));
+  // The root is laid out in the first pass, the body in the second and each element of the
+  // chain one pass later: two loops of 128 passes reach chain element 253.
+  EXPECT_TRUE(registry().any_of<TransformState>(levels[253].entity()));
+  EXPECT_FALSE(registry().any_of<TransformState>(levels[254].entity()));
   dom->update();
   EXPECT_EQ(transform(levels.back()).size.x, 100);
 }

@@ -127,11 +127,12 @@ TEST_F(SlotSortTest, FlexContainerReordersLinksAndLayoutNodes) {
   Element row = rankedContainer(kRowTag);
   row.setProp(kProp<"sortBy">, Any(kRank));
   YGNodeRef node = registry().get<YogaNodeState>(row.entity()).node();
-  YGNodeCalculateLayout(node, YGUndefined, YGUndefined, YGDirectionLTR);
+  YGNodeCalculateLayout(registry().get<YogaNodeState>(root().entity()).node(), YGUndefined, YGUndefined,
+                        YGDirectionLTR);
   clearTags();
   row.children().sort();
   EXPECT_TRUE(YGNodeIsDirty(node)) << "the new order needs a new layout";
-  EXPECT_TRUE(registry().any_of<Tags::LayoutInvalidated>(row.entity()));
+  EXPECT_TRUE(registry().any_of<Tags::LayoutInvalidated>(root().entity())) << "which the layout root hears of";
   EXPECT_EQ(linkedIds(row), (Ids{"c1", "c2", "c3"}));
   EXPECT_EQ(slotIds(row), (Ids{"c1", "c2", "c3"}));
   EXPECT_EQ(yogaIds(row), (Ids{"c1", "c2", "c3"}));

@@ -1,5 +1,7 @@
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/ElementPrototype.h>
+#include <fyrne/gui/GuiDb.h>
 
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementSequence.h"
@@ -387,8 +389,30 @@ TEST_F(ElementTreeTest, LayoutNodesFollowTheTree) {
   EXPECT_EQ(YGNodeGetChildCount(node(row)), 0u);
 }
 
+// An element without a layouter lays its children out as flex items, also when they were
+// appended before it was attached itself.
+TEST_F(ElementTreeTest, AnElementWithoutALayouterIsAFlexContainer) {
+  Element box = make(kBoxTag, "box");
+  Element child = make(kBoxTag, "child");
+  box.children().append(child);
+  addChild(root(), kBoxTag, "parent").children().append(box);
+
+  const auto node = [&](const Element& element) { return registry().get<YogaNodeState>(element.entity()).node(); };
+  EXPECT_TRUE(registry().get<YogaNodeState>(child.entity()).isFlexChild);
+  EXPECT_TRUE(registry().get<YogaNodeState>(box.entity()).isFlexChild);
+  EXPECT_EQ(YGNodeGetOwner(node(child)), node(box));
+}
+
 TEST_F(ElementTreeTest, AChildOfANonFlexParentIsALayoutRootOfItsOwn) {
-  Element box = addChild(root(), kBoxTag, "box");
+  // Layouters that are no flex containers and place no children: the box is a layout root
+  // itself, and so is its child.
+  const auto nonFlex = [](const Element& element) {
+    ElementPrototype{element, GuiDb::instance().getElementType(kBoxTag)}.setLayouter(ElementPrototype::Layouter{});
+  };
+  Element outer = addChild(root(), kBoxTag, "outer");
+  nonFlex(outer);
+  Element box = addChild(outer, kBoxTag, "box");
+  nonFlex(box);
   registry().remove<Tags::LayoutInvalidated>(box.entity());
   Element child = make(kBoxTag, "child");
   box.children().append(child);

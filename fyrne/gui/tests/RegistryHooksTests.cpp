@@ -190,6 +190,7 @@ TEST_F(RegistryHooksTest, RendererStateWaitsForARenderer) {
 
 TEST_F(RegistryHooksTest, UndisplayedElementKeepsSizeAndTransformWork) {
   Element element = addRoot(body(), kDrawnTag, "hidden");
+  dom->setViewport({800, 600}, 1.0f);
   dom->update();
   ASSERT_TRUE(registry().any_of<detail::TransformState>(element.entity()));
   // Hidden, the element's size and transform work waits (its marks go, so the passes do not

@@ -337,7 +337,7 @@ TEST_F(YogaNodeStateTest, ConvertLengthReadsStyleOrLayout) {
   EXPECT_EQ(state.convertLength(kProp<"top">, Unit::kPoints), points(20)) << "10 % of the parent's 200";
   EXPECT_EQ(state.convertLength(kProp<"height">, Unit::kPercentage), percent(20));
 
-  // The row is a layout root: no parent node.
+  // The row's parent, the body, has not been laid out: no size to refer to.
   const YogaNodeState& rowState = registry().get<YogaNodeState>(row.entity());
   EXPECT_EQ(rowState.convertLength(kProp<"width">, Unit::kPoints), points(300));
   EXPECT_EQ(rowState.convertLength(kProp<"height">, Unit::kPercentage), percent(0));

@@ -34,6 +34,7 @@
 #include "fyrne/vfs/VirtualFileSystem.h"
 #include "fyrne/vfs/ZipFileSystem.h"
 #include "host/HostProgramSteps.h"
+#include "support/GpuFixture.h"
 #include "support/HeadlessGuiBackend.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -85,6 +86,7 @@ class GuiControllerTest : public fyrne::testing::TypeDbTest {
 protected:
   void SetUp() override {
     TypeDbTest::SetUp();
+    fyrne::gfx::testing::keepVulkanDriverLoaded();
     fs::create_directories(m_folder.native("res/fonts"));
     fs::copy_file(QETH_TEST_INTER_FONT, m_folder.native("res/fonts/inter.ttf"));
     write("style.fgui", kStyle);

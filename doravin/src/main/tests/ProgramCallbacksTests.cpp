@@ -25,6 +25,7 @@
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "main/Program.h"
 #include "support/EnvironmentGuard.h"
+#include "support/GpuFixture.h"
 #include "support/ProgramRun.h"
 
 namespace qeth::program::testing {
@@ -58,6 +59,7 @@ void writeWav(const fs::path& path) {
 }
 
 TEST(ProgramCallbacksTest, TheFirstInstanceStartsTicksAndStopsThroughTheCallbacks) {
+  fyrne::gfx::testing::keepVulkanDriverLoaded();
   ProgramFolders folders;
   fyrne::vfs::test::EnvironmentGuard environment;
   environment.set("LOCALAPPDATA", std::nullopt);

@@ -177,8 +177,7 @@ protected:
   // The "#body" layer, where the tests build.
   Element body() { return root().children().target(); }
 
-  // A new child that is a layout root of its own, marked for layout: the layers have no
-  // layouter yet, so nothing else asks for the layout of their new children.
+  // A new child marked for layout, so that the next update lays it out whatever else changed.
   Element addRoot(const Element& parent, TagId tag, const std::string& name) {
     Element element = addChild(parent, tag, name);
     gui::detail::ensureTag<gui::detail::Tags::LayoutInvalidated>(registry(), element.entity());

@@ -246,7 +246,7 @@ void Element::attach(GuiEntity logicalParent, bool parentIsFlexContainer, int in
     layout.installDirtiedCallback();
     Element{m_registry, parentEntity}.invalidateLayout();
     // A flex child takes no mark from the line above, so when it does not lay its children out
-    // either (the document's layers), the new child is marked as the layout root it is;
+    // either (a measured element), the new child is marked as the layout root it is;
     // otherwise it would wait until the parent's container is laid out again.
     const auto* parentLayout = registry.try_get<YogaNodeState>(parentEntity);
     const auto* parentLayouter = registry.try_get<ElementPrototype::Layouter>(parentEntity);
@@ -315,7 +315,11 @@ void Element::invalidateLayout() {
       YGNodeMarkDirty(layout->node());
     }
   }
-  if (layout == nullptr || !layout->isFlexChild) {
+  // A layout root is recomputed by the layout pass. So is a flex child that places its own
+  // children (a list, a positioner): its flex container only recomputes it when its size may
+  // change, and a fixed-size one would otherwise never place its children again.
+  const auto* layouter = m_registry->try_get<ElementPrototype::Layouter>(m_entity);
+  if (layout == nullptr || !layout->isFlexChild || (layouter != nullptr && layouter->layoutChildren != nullptr)) {
     ensureTag<Tags::LayoutInvalidated>(*m_registry, m_entity);
   }
 }

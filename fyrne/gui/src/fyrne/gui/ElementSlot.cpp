@@ -19,9 +19,11 @@ namespace {
 
 constexpr auto kIdProp = static_cast<PropId>(StringId{"id"}.value);
 
+// An element lays its children out as flex items unless its layouter says otherwise. Its
+// layout node is made here when the element has none yet (a parent built before being attached),
+// so that the child's node can go into it.
 bool isFlexContainer(GuiRegistry& registry, GuiEntity entity) {
-  const auto* layout = registry.try_get<detail::YogaNodeState>(entity);
-  return layout != nullptr && layout->isFlexContainer;
+  return registry.get_or_emplace<detail::YogaNodeState>(entity).isFlexContainer;
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ void Dom::layoutElement(GuiEntity entity) {
   if (isFlexContainer) {
     updateFlexChildren(entity);
   } else {
-    // An element without a layouter (the layers) lays its children out as roots of their own.
+    // An element whose layouter is no flex container and places no children (a measured
+    // element) has its children laid out as roots of their own.
     if (layouter != nullptr && layouter->layoutChildren != nullptr) {
       layouter->layoutChildren(element, state->layoutChanges);
     } else {

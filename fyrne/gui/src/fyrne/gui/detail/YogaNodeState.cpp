@@ -499,7 +499,8 @@ std::optional<Length> YogaNodeState::convertLength(PropId id, Length::Unit unit)
   const YGNodeConstRef parent = YGNodeGetParent(m_node);
   const float reference =
       parent == nullptr ? 0.0f : (found->horizontal ? YGNodeLayoutGetWidth(parent) : YGNodeLayoutGetHeight(parent));
-  return Length{reference != 0 ? found->laidOut / reference * 100.0f : 0.0f, Unit::kPercentage};
+  // A parent not laid out yet has no size (NaN): like a size of 0, it gives 0 %.
+  return Length{reference > 0 ? found->laidOut / reference * 100.0f : 0.0f, Unit::kPercentage};
 }
 
 void YogaNodeState::installDirtiedCallback() { YGNodeSetDirtiedFunc(m_node, &onNodeDirtied); }

@@ -76,7 +76,9 @@ public:
   void clearDirtiedCallback();
 
   bool isFlexChild = false;      // the node is in its DOM parent's node
-  bool isFlexContainer = false;  // the element lays its children out as flex items
+  // The element lays its children out as flex items; only a layouter that says otherwise (the
+  // measured elements, the list, the positioner) clears it.
+  bool isFlexContainer = true;
 
 private:
   YGNodeRef m_node = nullptr;
