@@ -24,6 +24,7 @@
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,7 +127,12 @@ protected:
     }
   }
   void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
-  void pushButton(bool down, float x, float y) { ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y)) << SDL_GetError(); }
+  void pushButton(bool down, float x, float y, std::uint8_t button = SDL_BUTTON_LEFT) {
+    ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y, button)) << SDL_GetError();
+  }
+  void pushMotion(float x, float y, float dx, float dy) {
+    ASSERT_TRUE(testing::pushMouseMotion(sdl, x, y, dx, dy)) << SDL_GetError();
+  }
   void pushWheel(float x, float y, float delta) {
     SDL_Event event{};
     event.type = SDL_EVENT_MOUSE_WHEEL;
