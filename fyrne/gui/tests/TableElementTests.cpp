@@ -24,6 +24,7 @@
 #include "fyrne/gui/detail/DragState.h"
 #include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/elements/ListElement.h"
 #include "fyrne/gui/elements/TableColumns.h"
@@ -75,6 +76,8 @@ protected:
     table = Element::create(&window->dom().registry(), kTag<"table">);
     table.setWidth(Length{600, Unit::kPoints});
     table.setHeight(Length{200, Unit::kPoints});
+    // Rows of one height, as the asset table's: the list knows from the start which are in view.
+    table.setProp(prop("list.itemSize"), Any(kRowHeight));
     body().children().append(table);
   }
 
@@ -197,6 +200,7 @@ TEST_F(TableTest, TheHeaderTakesThePlaceholdersPlaceAndTheRowsLandInTheList) {
   EXPECT_EQ(rows().children().size(), 1) << "the header left the rows list";
   EXPECT_TRUE(removed(placeholder));
   EXPECT_EQ(context().header, first);
+  EXPECT_EQ(context().revision, 1) << "the columns the header brought count once";
   EXPECT_EQ(display(first), Display::kFlex);
   EXPECT_GT(g_contextCalls, before) << "the dependent saw the new header";
 
@@ -232,10 +236,11 @@ TEST_F(TableTest, TablePropsReachTheScrollBoxAndTheRowsList) {
   table.setProp(prop("sortBy"), Any(prop("id")));
   table.setProp(prop("paddingRight"), Any(Length{7, Unit::kPoints}));
   table.setProp(prop("gap"), Any(Length{5, Unit::kPoints}));
-  EXPECT_TRUE(rows().hasOwnProp(prop("sortBy")));
-  EXPECT_FALSE(table.hasOwnProp(prop("paddingRight")));
+  EXPECT_EQ(rows().sortByProp(), prop("id"));
   EXPECT_EQ(length(box, "paddingRight"), 7);
   frame(3);
+  EXPECT_FLOAT_EQ(table.getTransform().contentRect.wh.x, 600) << "the table itself is not padded";
+  EXPECT_FLOAT_EQ(box.getTransform().contentRect.wh.x, 593);
   EXPECT_FLOAT_EQ(ListElement::itemOffset(rows(), 1), kRowHeight + 5) << "the gap spaces the rows";
   EXPECT_NEAR(row(2).getLayoutRect().xy.y, 2 * (kRowHeight + 5), 0.5f);
 }
@@ -366,6 +371,7 @@ TEST_F(TableTest, ShownRowsTakeTheHeaderWidthsAndOthersWhenShown) {
   const Element far = row(80);
   EXPECT_FALSE(cell(far, "B").isValid()) << "never shown, never built";
   scrollRows({0, 80 * kRowHeight});
+  EXPECT_EQ(display(row(0)), Display::kNone) << "the rows list hides the table's rows out of view";
   EXPECT_EQ(g_headerChanges[far.entity()], 1);
   EXPECT_EQ(length(cell(far, "B"), "width"), 150);
   EXPECT_EQ(length(cell(far, "A"), "width"), 100);

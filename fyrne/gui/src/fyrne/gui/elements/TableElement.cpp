@@ -30,6 +30,7 @@
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
+#include "fyrne/gui/detail/ScrollTags.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/elements/ContainerElement.h"
 #include "fyrne/gui/elements/ListElement.h"
@@ -278,6 +279,11 @@ void TableElement::installHeader(Element table, Element child, int) {
   }
   TableContext* context = detail::contextValue<TableContext>(provider);
   FYRNE_ASSERT(context != nullptr, "contextWrapper != nullptr");
+  // A new header brings its own columns: rows must hear of them even when its cells were
+  // inserted before it reached the table (their insertions counted nowhere).
+  if (context->header != child) {
+    ++context->revision;
+  }
   context->header = child;
   // Dependents see the new header even though the provider stays the same.
   Element(provider).publishContextSource(provider.entity(), typeInfo<TableContext>().id);
