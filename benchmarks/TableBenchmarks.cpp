@@ -18,7 +18,9 @@
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/elements/ListElement.h"
+#include "fyrne/gui/elements/TableContext.h"
 #include "fyrne/gui/elements/TableElement.h"
 #include "fyrne/gui/events/MouseDownEvent.h"
 #include "fyrne/gui/events/MouseUpEvent.h"
@@ -128,6 +130,11 @@ void BM_TableHeaderChange(benchmark::State& state) {
     timer.run([&] { addColumn(large); }, [&] { addColumn(small); });
     removeColumn(large);
     removeColumn(small);
+  }
+  // The shown rows' cells of the added column took its width (width = minWidth = maxWidth).
+  const Element row = fyrne::gui::ListElement::shownChildren(large.table.findContext<fyrne::gui::TableContext>()->rows).front();
+  if (!row.children().findById(fmt::format("c{}", kColumns), false).hasOwnProp(fyrne::gui::detail::kProp<"minWidth">)) {
+    state.SkipWithError("the added column's width did not reach the shown rows");
   }
 }
 BENCHMARK(BM_TableHeaderChange)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
