@@ -156,13 +156,7 @@ protected:
     }
   }
   void pressEscape() {
-    SDL_Event event{};
-    event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(sdl);
-    event.key.key = SDLK_ESCAPE;
-    event.key.scancode = SDL_SCANCODE_ESCAPE;
-    event.key.down = true;
-    push(event);
+    pushKey(SDLK_ESCAPE);
     frame(2);
   }
   std::vector<float> widths(const Element& header) {
