@@ -83,15 +83,6 @@ protected:
     frame();
   }
 
-  void pushKey(SDL_Keycode key, SDL_Keymod mod = SDL_KMOD_NONE) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(sdl);
-    event.key.key = key;
-    event.key.mod = mod;
-    event.key.down = true;
-    push(event);
-  }
   // The text must outlive the next pump.
   void pushText(const char* text) {
     SDL_Event event{};

@@ -704,15 +704,6 @@ protected:
     std::ranges::sort(shown);
     return shown;
   }
-  void pushKey(SDL_Keycode key, SDL_Keymod mods) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(sdl);
-    event.key.key = key;
-    event.key.mod = mods;
-    event.key.down = true;
-    push(event);
-  }
 
   static constexpr int kRows = 5000;
   Storage* storage = nullptr;

@@ -409,7 +409,7 @@ ProductListFilterState 0x5005b89d app.model.ProductListFilterState model 0x2 par
 AssetListViewState 0x8980c1c9 app.model.AssetListViewState model 0x2 parent=- fields=5
 AssetListColumn 0x25dcca13 app.model.AssetListColumn model 0x2 parent=AssetListViewState fields=3
 AssetListColumnArray 0x5376f1e3 AssetListColumnArray container 0x800 parent=AssetListViewState fields=0
-Float32Dictionary 0xdf3185b3 Float32Dictionary container 0x1000 parent=AssetListViewState fields=0
+Float32Dictionary 0xdf3185b3 Float32Dictionary container 0x1000 parent=- fields=0
 AssetListFilterState 0x82b514dc app.model.AssetListFilterState model 0x2 parent=- fields=3
 TaskListViewState 0x4cf49c48 app.model.TaskListViewState model 0x2 parent=- fields=1
 TaskListLayout 0x7be452b0 app.primitives.TaskListLayout primitive 0x8 parent=TaskListViewState fields=0

@@ -358,7 +358,7 @@ AssetListColumn 0x25dcca13 app.model.AssetListColumn model 0x2 parent=AssetListV
 AssetListColumnArray 0x5376f1e3 AssetListColumnArray container 0x800 parent=AssetListViewState
 )"},
       {"fyrne::Dictionary<float>", &typeInfo<fyrne::Dictionary<float>>, R"(
-Float32Dictionary 0xdf3185b3 Float32Dictionary container 0x1000 parent=AssetListViewState
+Float32Dictionary 0xdf3185b3 Float32Dictionary container 0x1000 parent=-
 )"},
       {"AssetListFilterState", &typeInfo<AssetListFilterState>, R"(
 AssetListFilterState 0x82b514dc app.model.AssetListFilterState model 0x2 parent=-

@@ -21,9 +21,11 @@
 
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_init.h>
+#include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,7 +128,21 @@ protected:
     }
   }
   void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
-  void pushButton(bool down, float x, float y) { ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y)) << SDL_GetError(); }
+  void pushButton(bool down, float x, float y, std::uint8_t button = SDL_BUTTON_LEFT) {
+    ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y, button)) << SDL_GetError();
+  }
+  void pushKey(SDL_Keycode key, SDL_Keymod mods = SDL_KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.windowID = SDL_GetWindowID(sdl);
+    event.key.key = key;
+    event.key.mod = mods;
+    event.key.down = true;
+    push(event);
+  }
+  void pushMotion(float x, float y, float dx, float dy) {
+    ASSERT_TRUE(testing::pushMouseMotion(sdl, x, y, dx, dy)) << SDL_GetError();
+  }
   void pushWheel(float x, float y, float delta) {
     SDL_Event event{};
     event.type = SDL_EVENT_MOUSE_WHEEL;

@@ -37,10 +37,6 @@ void registerListProps() {
 
 void setUpNothing(const ElementPrototype&, detail::GuiEntity) {}
 
-void setUpCell(const ElementPrototype& prototype, detail::GuiEntity) {
-  TableColumnElement::create(prototype.element().registry(), prototype.element().entity());
-}
-
 // A script root without a state fails later; say why here.
 void setUpScript(const ElementPrototype& prototype, detail::GuiEntity) {
   auto context = Element::createScriptContext(prototype.element());
@@ -74,7 +70,7 @@ void registerFrameworkTags() {
       {"table", {.setUp = &TableElement::create}},
       {"th", {.setUp = &TableHeaderElement::create}},
       {"tr", {.setUp = &TableRowElement::create}},
-      {"td", {.setUp = &setUpCell}},
+      {"td", {.setUp = &TableColumnElement::create}},
       {"tdsizer", {.setUp = &TableColumnSizerElement::create}},
       {"script", {.setUp = &setUpScript}},
       {"#root", {.setUp = &detail::setUpRoot}},

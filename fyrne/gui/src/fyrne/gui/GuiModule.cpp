@@ -37,6 +37,7 @@
 #include "fyrne/gui/detail/DomWindow.h"
 #include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/elements/ScrollBoxElement.h"
+#include "fyrne/gui/elements/TableElement.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/actions/ScriptActions.h"
@@ -297,6 +298,7 @@ void GuiModule::bindTypes(TypeDb& db) {
   registerGuiValueTypes(db);
   registerGuiEnums(db);
   ScrollBoxElement::registerTypes(db);
+  TableElement::registerTypes(db);
   registerGuiHandleTypes(db);
   registerGuiStateTypes(db);
   registerGuiEvents(db);

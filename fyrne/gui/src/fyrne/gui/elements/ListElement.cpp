@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/detail/PropChangedConnection.h"
 #include "fyrne/gui/detail/PropNames.h"
@@ -154,7 +155,7 @@ struct ListElementState {
   }
 
   void updateCrossSize() {
-    if (m_crossFromContent && m_maxCrossChild.isValid() && m_maxCrossChild.parent() == m_element) {
+    if (m_crossFromContent && isChild(m_maxCrossChild)) {
       return;
     }
     (void)recomputeCrossSize();
@@ -198,12 +199,18 @@ struct ListElementState {
     return {first, end};
   }
 
+  // Whether the element is one of the list's children. The DOM parent counts: children appended
+  // through an owner's slot (a table's rows) have the owner as their logical parent.
+  bool isChild(const Element& child) const {
+    return child.isValid() && detail::domParentOf(*child.registry(), child.entity()) == m_element.entity();
+  }
+
   // The child's index among the list's children; -1 when it is not a child.
   int indexOf(const Element& child) const {
     if (auto it = m_shownIndices.find(keyOf(child)); it != m_shownIndices.end() && slot().at(it->second) == child) {
       return it->second;
     }
-    return child.isValid() && child.parent() == m_element ? child.indexInParent() : -1;
+    return isChild(child) ? child.indexInParent() : -1;
   }
 
   void setDisplay(Element child, Display display) {
@@ -238,7 +245,7 @@ struct ListElementState {
       }
     }
     for (const Element& gone : leaving) {
-      if (gone.isValid() && gone.parent() == m_element) {
+      if (isChild(gone)) {
         setDisplay(gone, Display::kNone);
       }
       std::erase(m_shownChildren, gone);
