@@ -449,7 +449,7 @@ TEST_F(RadioGroupTest, TheSelectedStyleShowsInTheWindow) {
     <style id="tab" position="absolute" top="0" width="40" height="40" fillColor="#0000ffff"/>
     <style id="tab:selected" fillColor="#ff0000ff"/>
   </StyleSet>
-  <ElementTree>
+  <ElementTree width="100%" height="100%">
     <qeth.radioGroup id="group" position="absolute" left="0" top="0" width="200" height="40">
       <container id="a" style="tab" left="0"/>
       <container id="b" style="tab" left="40"/>
