@@ -153,4 +153,33 @@ Result<bool> callPredicate(const ScriptRef& function, Any argument) {
   return truth;
 }
 
+Result<Nothing> callWithTraceback(const ScriptRef& function, const ScriptRef& argument) {
+  lua_State* L = function.lua_state();
+  if (L == nullptr || function.registry_index() == LUA_NOREF || !makeRoom(L, 3)) {
+    return Error("Ref is not callable");
+  }
+  const int top = lua_gettop(L);
+  function.push(L);
+  if (!isCallable(L, -1)) {
+    lua_settop(L, top);
+    return Error("Ref is not callable");
+  }
+  if (argument.valid()) {
+    argument.push(L);
+  } else {
+    lua_pushnil(L);
+  }
+  if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
+    const bool hasText = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
+    const std::string text = hasText ? std::string(lua_tostring(L, -1)) : std::string();
+    lua_settop(L, top);
+    if (!hasText) {
+      return Error("Unknown error");
+    }
+    return Error("{}\n{}", text, stackTrace(L, L, 0));
+  }
+  lua_settop(L, top);
+  return Nothing{};
+}
+
 }  // namespace fyrne::script
