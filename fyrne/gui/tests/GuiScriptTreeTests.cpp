@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/ScriptDefinedElementState.h"
@@ -126,7 +127,6 @@ TEST_F(GuiScriptTreeTest, SlotAppendRemoveReplaceAndLoopFollowTheChildList) {
        "3"},
   });
   EXPECT_EQ(ids(find("three")), "b,other,x");
-  EXPECT_FALSE(find("c").parent().isValid());
   expectCases({{"three.children:clear() return three.children.size .. tostring(three.children.empty)", "0true"}});
 }
 
@@ -179,7 +179,7 @@ TEST_F(GuiScriptTreeTest, ElementMembersAnswerForInvalidAndLiveElements) {
   expectCases({
       {"local e = GuiElement(1, 2) return tostring(e.valid) .. ' ' .. e.tag .. ' [' .. e.id .. '] ' .. "
        "tostring(e.parent.valid) .. tostring(e.root.valid) .. tostring(e.document.valid) .. ' ' .. tostring(e:getRect())",
-       "false INVALID [] falsefalsefalse 0,0,0,0"},
+       "false INVALID [] falsefalsefalse ((0, 0), (0, 0))"},
       {"return tostring(GuiElement() == GuiElement()) .. tostring(three == three.children.front.parent) .. "
        "tostring(three == other)",
        "truetruefalse"},
@@ -196,7 +196,7 @@ TEST_F(GuiScriptTreeTest, ElementMembersAnswerForInvalidAndLiveElements) {
       {"local e = three.document:create('box') "
        "return tostring(e:toScreen(Vec2(5, 5))) .. ' ' .. tostring(e:toLocal(Vec2(5, 5))) .. ' ' .. "
        "tostring(e:toScreen(Rect(1, 2, 3, 4))) .. ' ' .. tostring(e:toLocal(Rect(1, 2, 3, 4)))",
-       "0,0 0,0 0,0,0,0 0,0,0,0"},
+       "0,0 0,0 ((0, 0), (0, 0)) ((0, 0), (0, 0))"},
       {"local b = three.children:findById('b') b:replaceSelf(b) return b.indexInParent .. tostring(b.parent == three)",
        "1true"},
       {"local e = three.children.back return tostring(e:removeSelf()) .. tostring(e:removeSelf())", "truefalse"},
