@@ -1202,9 +1202,9 @@ void BM_ScriptDefinedListBuild(benchmark::State& state) {
 P = Gui.Props
 local Card = gui.bindElement("BenchCard", function(p)
   p.props = {[P.Width] = 120, [P.Height] = 40, [P.FillColor] = Color(0.2, 0.4, 0.6, 1), [P.Opacity] = 0.5}
-  p.children:create("box")
-  p.children:create("box")
-  p.children:create("box")
+  p.children:create("container")
+  p.children:create("container")
+  p.children:create("container")
 end)
 function buildList(owner, count)
   local list = owner.children:create("container")
@@ -1222,7 +1222,7 @@ end
   const std::string build = "return buildList(benchOwner, " + std::to_string(count) + ")";
 
   const gui::TagId container = tag("container");
-  const gui::TagId box = tag("box");
+  const gui::TagId box = tag("container");
   const auto buildNative = [&] {
     const Element list = owner.children().create(container);
     const auto items = list.children();
@@ -1239,15 +1239,20 @@ end
     }
   };
   bool complete = true;
+  std::string failure;
   fyrne::bench::RatioTimer timer(state);
   for (auto _ : state) {
     timer.run(
         [&] {
           fyrne::Result<fyrne::script::ScriptRef> list = fyrne::script::runScript(L, build, "bench");
+          if (!list) {
+            failure = list.error().message();
+          }
           complete = complete && list.hasValue();
         },
         buildNative);
     const auto lists = owner.children();
+    complete = complete && lists.back().children().front().children().size() == 3;
     complete = complete && lists.size() == 2 && lists.front().children().size() == count &&
                lists.front().children().front().children().size() == 3;
     lists.clear();
@@ -1256,7 +1261,8 @@ end
     dom.update();
   }
   if (!complete) {
-    state.SkipWithError("the lists were not built whole");
+    failure += " lists " + std::to_string(owner.children().size());
+    state.SkipWithError(("the lists were not built whole: " + failure).c_str());
   }
   state.SetItemsProcessed(state.iterations() * count * 4);
 }
