@@ -80,8 +80,14 @@
 #include "fyrne/gui/elements/TextEditorState.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
 #include "fyrne/gui/events/TextInputEvent.h"
+#include "fyrne/gui/ScriptElementContext.h"
+#include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "fyrne/gui/detail/RunScriptChunk.h"
+#include "fyrne/script/Script.h"
+#include "fyrne/script/ScriptState.h"
 
 #include <hb.h>
+#include <lua.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -1163,3 +1169,101 @@ BENCHMARK(BM_TextEditKeystrokeAgainstShaping)->UseManualTime()->Unit(benchmark::
 
 void BM_TextEditCaretDownAgainstShaping(benchmark::State& state) { editingFrameAgainstShaping(state, false); }
 BENCHMARK(BM_TextEditCaretDownAgainstShaping)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A list of `count` elements of a script-defined type built by a document script (each create
+// function makes three children and sets four props from a table), against the same tree of
+// 4 x `count` elements built with the GUI's C++ calls (Element::create, append, setProp). Both
+// lists are removed and collected outside the timing.
+void BM_ScriptDefinedListBuild(benchmark::State& state) {
+  namespace gui = fyrne::gui;
+  const int count = static_cast<int>(state.range(0));
+  fyrne::TypeDb::resetForTesting();
+  gui::testing::RecordingGuiBackend backend;
+  fyrne::System system("fyrne", true);
+  fyrne::debug::ProfilerUtil::setMainThread();
+  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<fyrne::vfs::VfsModule>() ||
+      !system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
+    state.SkipWithError("the GUI module did not start");
+    return;
+  }
+  fyrne::gfx::testing::RecordingRenderContext context{*backend.render};
+  gui::detail::Dom dom(system.context(), &context);
+  const auto tag = [](std::string_view name) { return static_cast<gui::TagId>(gui::detail::textId(name)); };
+  const Element body = dom.root().children().target();
+  const Element owner = body.children().create(tag("container"));
+  auto made = Element::createScriptContext(owner);
+  if (!made) {
+    state.SkipWithError("no script context");
+    return;
+  }
+  const gui::ScriptElementContext& script = (*made)->value;
+  lua_State* L = script.state->L();
+  const std::string setUp = R"(
+P = Gui.Props
+local Card = gui.bindElement("BenchCard", function(p)
+  p.props = {[P.Width] = 120, [P.Height] = 40, [P.FillColor] = Color(0.2, 0.4, 0.6, 1), [P.Opacity] = 0.5}
+  p.children:create("container")
+  p.children:create("container")
+  p.children:create("container")
+end)
+function buildList(owner, count)
+  local list = owner.children:create("container")
+  local items = list.children
+  for i = 1, count do items:create(Card) end
+  return list
+end
+)";
+  if (!gui::detail::runScriptChunk(script, setUp, "bench")) {
+    state.SkipWithError("the set-up script failed");
+    return;
+  }
+  gui::detail::makeElementRef(L, owner).push(L);
+  lua_setglobal(L, "benchOwner");
+  const std::string build = "return buildList(benchOwner, " + std::to_string(count) + ")";
+
+  const gui::TagId container = tag("container");
+  const gui::TagId box = tag("container");
+  const auto buildNative = [&] {
+    const Element list = owner.children().create(container);
+    const auto items = list.children();
+    for (int i = 0; i < count; ++i) {
+      Element card = items.create(container);
+      card.setProp(gui::detail::kProp<"width">, fyrne::Any(gui::Length{120, gui::Length::Unit::kPoints}));
+      card.setProp(gui::detail::kProp<"height">, fyrne::Any(gui::Length{40, gui::Length::Unit::kPoints}));
+      card.setProp(gui::detail::kProp<"fillColor">, fyrne::Any(fyrne::gfx::Color4<float>{0.2f, 0.4f, 0.6f, 1}));
+      card.setProp(gui::detail::kProp<"opacity">, fyrne::Any(0.5f));
+      const auto parts = card.children();
+      parts.create(box);
+      parts.create(box);
+      parts.create(box);
+    }
+  };
+  bool complete = true;
+  std::string failure;
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    timer.run(
+        [&] {
+          fyrne::Result<fyrne::script::ScriptRef> list = fyrne::script::runScript(L, build, "bench");
+          if (!list) {
+            failure = list.error().message();
+          }
+          complete = complete && list.hasValue();
+        },
+        buildNative);
+    const auto lists = owner.children();
+    complete = complete && lists.back().children().front().children().size() == 3;
+    complete = complete && lists.size() == 2 && lists.front().children().size() == count &&
+               lists.front().children().front().children().size() == 3;
+    lists.clear();
+    dom.update();
+    dom.update();
+    dom.update();
+  }
+  if (!complete) {
+    failure += " lists " + std::to_string(owner.children().size());
+    state.SkipWithError(("the lists were not built whole: " + failure).c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * count * 4);
+}
+BENCHMARK(BM_ScriptDefinedListBuild)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -409,5 +409,40 @@ TEST_F(ScriptStateTest, CallPredicateTakesTheTruthOfTheFirstResultAndNeverRaises
   EXPECT_EQ(std::string(callPredicate(ScriptRef(), Any(4)).error().message()), "Ref is not callable");
 }
 
+// A protected call that drops the results: the argument arrives, an error keeps its text and
+// the trace, the stack is left as it was.
+TEST_F(ScriptStateTest, CallWithTracebackPassesTheArgumentAndReportsFailures) {
+  start();
+  std::unique_ptr<ScriptState> state = bindState();
+  lua_State* L = state->L();
+  Result<ScriptRef> argument = runScript(L, compileScript("return {n = 4}"), "argument");
+  ASSERT_TRUE(argument.hasValue());
+  struct Case {
+    std::string function;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"function(t) seen = t.n return 1, 2, 3 end", "ok 4"},
+      {"setmetatable({}, { __call = function(self, t) seen = t.n + 1 end })", "ok 5"},
+      {"function() error('refused') end", "error: [string \"creator\"]:1: refused\n"},
+      {"function() error({}) end", "error: Unknown error"},
+      {"{}", "error: Ref is not callable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    Result<ScriptRef> function = runScript(L, compileScript("seen = nil return " + c.function), "creator");
+    ASSERT_TRUE(function.hasValue()) << function.error().message();
+    const int top = lua_gettop(L);
+    Result<Nothing> result = callWithTraceback(*function, *argument);
+    EXPECT_EQ(lua_gettop(L), top);
+    lua_getglobal(L, "seen");
+    const std::string seen = lua_isnil(L, -1) ? "" : " " + std::to_string(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    const std::string text = result ? "ok" + seen : "error: " + std::string(result.error().message());
+    EXPECT_TRUE(text.starts_with(c.expected)) << text;
+  }
+  EXPECT_EQ(std::string(callWithTraceback(ScriptRef(), *argument).error().message()), "Ref is not callable");
+}
+
 }  // namespace
 }  // namespace fyrne::script::test

@@ -2,7 +2,7 @@
 
 #include <fyrne/StringId.h>
 
-#include "fyrne/gui/detail/ScriptElementSetUp.h"
+#include "fyrne/gui/detail/LuaElementPrototype.h"
 
 namespace fyrne::gui {
 
@@ -48,7 +48,7 @@ Result<const ElementType*> GuiDb::addScriptElementType(std::string_view name) {
   }
   const auto& stored = *m_scriptTagNames.insert_or_assign(id, std::make_unique<const std::string>(name)).first->second;
   auto record = std::make_unique<ElementType>(ElementType{
-      .id = id, .name = stored, .textProp = {}, .scriptDefined = true, .internal = false, .setUp = &detail::scriptElementSetUp});
+      .id = id, .name = stored, .textProp = {}, .scriptDefined = true, .internal = false, .setUp = &detail::LuaElementPrototype::create});
   const ElementType* address = record.get();
   m_scriptTags.insert_or_assign(id, std::move(record));
   addElementType(*address);

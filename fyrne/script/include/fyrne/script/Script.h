@@ -62,6 +62,12 @@ ScriptRef protectedCall(lua_State* L, int argumentCount, std::optional<std::stri
 // was expected to return something". Leaves the stack as it found it.
 Result<bool> callPredicate(const ScriptRef& function, Any argument);
 
+// Calls the function (or value with a "__call" function in its metatable) with the argument in
+// protected mode and drops its results. Never raises: "Ref is not callable", the call's error
+// text with a line break and the state's stack trace ("Unknown error" without a text). Leaves
+// the stack as it found it.
+Result<Nothing> callWithTraceback(const ScriptRef& function, const ScriptRef& argument);
+
 // Sets the metatable of a table; both references must be tables.
 bool setMetatable(const ScriptRef& table, const ScriptRef& metatable);
 

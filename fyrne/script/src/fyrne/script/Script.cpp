@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "fyrne/Assert.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaStack.h"
@@ -121,20 +125,28 @@ std::string stackTrace(lua_State* L, lua_State* thread, int level) {
 
 namespace fyrne::script {
 
-Result<bool> callPredicate(const ScriptRef& function, Any argument) {
+namespace {
+
+// Pushes the function (or callable value) and the argument that `pushArgument` pushes (an error
+// text when it cannot) and calls it in protected mode with any number of results, which stay
+// on the stack above `top`. On failure the stack is back at `top` and the error is "Ref is not
+// callable", the push error, or the call's error text with a line break and the state's stack
+// trace ("Unknown error" without a text).
+template <typename PushArgument>
+Result<Nothing> callOnRef(const ScriptRef& function, int& top, PushArgument pushArgument) {
   lua_State* L = function.lua_state();
   if (L == nullptr || function.registry_index() == LUA_NOREF || !makeRoom(L, 3)) {
     return Error("Ref is not callable");
   }
-  const int top = lua_gettop(L);
+  top = lua_gettop(L);
   function.push(L);
   if (!isCallable(L, -1)) {
     lua_settop(L, top);
     return Error("Ref is not callable");
   }
-  if (const LuaErrorCode pushed = anyToRef(L, argument); pushed != LuaErrorCode::kOk) {
+  if (std::optional<std::string> refused = pushArgument(L)) {
     lua_settop(L, top);
-    return Error(std::string(errorText(pushed)));
+    return Error(std::move(*refused));
   }
   if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
     const bool hasText = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
@@ -145,12 +157,45 @@ Result<bool> callPredicate(const ScriptRef& function, Any argument) {
     }
     return Error("{}\n{}", text, stackTrace(L, L, 0));
   }
+  return Nothing{};
+}
+
+}  // namespace
+
+Result<bool> callPredicate(const ScriptRef& function, Any argument) {
+  int top = 0;
+  Result<Nothing> called = callOnRef(function, top, [&](lua_State* L) -> std::optional<std::string> {
+    if (const LuaErrorCode pushed = anyToRef(L, argument); pushed != LuaErrorCode::kOk) {
+      return std::string(errorText(pushed));
+    }
+    return std::nullopt;
+  });
+  if (!called) {
+    return called.error();
+  }
+  lua_State* L = function.lua_state();
   if (lua_gettop(L) == top) {
     return Error("Function returned no values but was expected to return something");
   }
   const bool truth = lua_toboolean(L, top + 1) != 0;
   lua_settop(L, top);
   return truth;
+}
+
+Result<Nothing> callWithTraceback(const ScriptRef& function, const ScriptRef& argument) {
+  int top = 0;
+  Result<Nothing> called = callOnRef(function, top, [&](lua_State* L) -> std::optional<std::string> {
+    if (argument.valid()) {
+      argument.push(L);
+    } else {
+      lua_pushnil(L);
+    }
+    return std::nullopt;
+  });
+  if (called) {
+    lua_settop(function.lua_state(), top);
+  }
+  return called;
 }
 
 }  // namespace fyrne::script

@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "fyrne/gui/detail/GuiScriptAnimation.h"
+#include "fyrne/gui/detail/GuiScriptElement.h"
 #include "fyrne/gui/detail/GuiScriptGeometry.h"
 #include "fyrne/gui/detail/GuiScriptMeasures.h"
 #include "fyrne/gui/detail/GuiScriptStyles.h"
+#include "fyrne/gui/detail/GuiScriptTree.h"
 #include "fyrne/gui/detail/LuaAnimationSequence.h"
 #include "fyrne/gui/detail/LuaAttachment.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
@@ -31,6 +33,7 @@
 #include "fyrne/gui/detail/LuaPropType.h"
 #include "fyrne/gui/detail/LuaStyle.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/ScriptElementTypes.h"
 
 namespace fyrne::gui::detail {
 
@@ -84,8 +87,8 @@ void pushNamespace(lua_State* L, const char* name) {
 
 void bindGuiNamespace(lua_State* L) {
   pushNamespace(L, "gui");
-  script::pushFunction(L, "bindElement", []() -> script::Pushed {
-    throw script::ScriptError("Script-defined element types are not available");
+  script::pushFunction(L, "bindElement", [](std::string name, script::ScriptRef create, lua_State* S) {
+    return bindElementFunction(S, name, create);
   });
   lua_setfield(L, -2, "bindElement");
   script::pushFunction(L, "globalRef", [](std::string_view name) { return GlobalRef{textId(name)}; });
@@ -176,6 +179,8 @@ void registerGuiScriptBindings(script::ScriptState& state, const Element& elemen
   bindTypeClasses(L);
   bindHandleClasses(L);
   bindStyleClasses(L);
+  bindElementMembers(L);
+  bindTreeClasses(L, element);
   bindAnimationClasses(state);
   bindElementListeners(state);
   bindGuiNamespace(L);

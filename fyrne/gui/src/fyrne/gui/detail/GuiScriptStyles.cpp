@@ -153,7 +153,6 @@ void bindStyleContainer(lua_State* L) {
 void bindElementStyles(lua_State* L) {
   LuaClassBinder<Element>(L, "GuiElement")
       .addConstructors([] { return Element{}; })
-      .addProperty("props", [](const Element& self) { return LuaStyle{self}; })
       .addFunction(
           "getStyle", [](const Element& self) { return self.getStyle(); },
           [](const Element& self, std::string_view variant) { return self.getStyle(variant); })

@@ -15,7 +15,7 @@ namespace fyrne::gui::detail {
 void setPropFromScript(Element element, const PropType& prop, lua_State* L, int index);
 
 // Adds the members of GuiStyle and GuiStyleContainer, and GuiElement's constructor (an invalid
-// element, arguments ignored), `props` (the element's own values as a GuiStyle) and `getStyle`.
+// element, arguments ignored) and `getStyle`.
 void bindStyleClasses(lua_State* L);
 
 }  // namespace fyrne::gui::detail
