@@ -25,6 +25,7 @@
 #include "fyrne/gui/detail/GuiScriptStyles.h"
 #include "fyrne/gui/detail/LuaAnimationSequence.h"
 #include "fyrne/gui/detail/LuaAttachment.h"
+#include "fyrne/gui/detail/ElementScriptState.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/LuaElementType.h"
 #include "fyrne/gui/detail/LuaGuiListener.h"
@@ -178,6 +179,8 @@ void registerGuiScriptBindings(script::ScriptState& state, const Element& elemen
   bindStyleClasses(L);
   bindAnimationClasses(state);
   bindElementListeners(state);
+  bindElementScriptState(state);
+  bindAttachmentClass(state);
   bindGuiNamespace(L);
   storeInGui(L, "Props", makePropsTable(L));
   storeInGui(L, "Elements", makeElementsTable(L));
