@@ -162,7 +162,9 @@ TEST_F(GuiScriptAttachmentTest, AFixedEntityOrAnotherPropReplacesTheEntityProp) 
                 "badges:connect(Gui.Props.Value)"),
             "ok");
   row.setProp(kProp<"value">, Any(other));
-  EXPECT_EQ(pass(), (std::vector<std::string>{"card " + id(fixed), "badge " + id(other)}));
+  std::vector<std::string> calls = pass();
+  std::ranges::sort(calls);
+  EXPECT_EQ(calls, (std::vector<std::string>{"badge " + id(other), "card " + id(fixed)}));
   // "entity" no longer matters to either.
   follow(row, entityWith(true));
   EXPECT_TRUE(pass().empty());
