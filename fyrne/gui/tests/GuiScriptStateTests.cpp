@@ -95,16 +95,6 @@ protected:
     dom->update();
   }
 
-  std::vector<std::string> scriptErrors() {
-    std::vector<std::string> lines;
-    for (const std::string& line : logLines("script")) {
-      if (line.starts_with("error|")) {
-        lines.push_back(line.substr(6));
-      }
-    }
-    script::test::capture().clear();
-    return lines;
-  }
 };
 
 TEST_F(GuiScriptStateTest, StateTablesLiveUntilTheirStateCloses) {
