@@ -94,7 +94,6 @@ protected:
     host().tick();
     dom->update();
   }
-
 };
 
 TEST_F(GuiScriptStateTest, StateTablesLiveUntilTheirStateCloses) {
