@@ -33,6 +33,7 @@ struct Badge {
 struct AttachmentTestTag {};
 
 constexpr const char* kDocument = R"(<GuiDocument>
+  <Script><![CDATA[ shown = true ]]></Script>
   <ElementTree id="root">
     <box id="row"/>
   </ElementTree>
@@ -219,7 +220,8 @@ TEST_F(GuiScriptAttachmentTest, FailingHandlersAreLoggedAndTheNextOneRuns) {
   const std::string boom = "LuaAttachment callback has failed: cases:2: boom\n";
   const auto raised = std::ranges::find_if(errors, [&](const std::string& line) { return line.starts_with(boom); });
   ASSERT_NE(raised, errors.end());
-  EXPECT_GT(raised->size(), boom.size()) << "the error text with the trace";
+  // The trace names the handler's place in the chunk.
+  EXPECT_NE(raised->find("cases:2", boom.size()), std::string::npos) << *raised;
   EXPECT_EQ(std::ranges::count(errors, std::string("LuaAttachment callback has failed: Ref is not callable")), 1);
 
   // nil keeps nothing: the handler only logs when due.

@@ -37,6 +37,7 @@ struct Card {
 struct StateTestTag {};
 
 constexpr const char* kDocument = R"(<GuiDocument>
+  <Script><![CDATA[ shown = true ]]></Script>
   <ElementTree id="root">
     <box id="row"><box id="a"/><box id="b"/><box id="c"/></box>
     <box id="other"/>
@@ -189,13 +190,13 @@ TEST_F(GuiScriptStateTest, ForwardAndUnforwardReachDescendantsOnly) {
       {"row:forward(row, Gui.Props.Text)", "Props may only be forwarded to a descendant element!"},
       {"a:unforward(Gui.Props.Text, row)", "Props may only be forwarded to a descendant element!"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    const std::string result = eval(c.body + " return 'ok'");
-    if (c.error.empty()) {
+  for (const Case& call : cases) {
+    SCOPED_TRACE(call.body);
+    const std::string result = eval(call.body + " return 'ok'");
+    if (call.error.empty()) {
       EXPECT_EQ(result, "ok");
     } else {
-      EXPECT_EQ(result, "error: cases:2: " + c.error);
+      EXPECT_EQ(result, "error: cases:2: " + call.error);
     }
   }
   // The refused calls changed nothing: the parent reads nothing through its child.

@@ -52,12 +52,24 @@ void flagOwner(MultiAttachment& state, const Element& owner) {
   state.listenForStateChanges();
 }
 
+// The message handler of a handler's call: a text error gets the trace of the stack where it was
+// raised, as "{message}\n{trace}"; other values stay as they are.
+int addTrace(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING) {
+    return 1;
+  }
+  const std::string text = std::string(lua_tostring(L, 1)) + "\n" + script::stackTrace(L, L, 1);
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
 Result<std::string> callHandler(const script::ScriptRef& function, const EntityHandle& handle) {
   lua_State* L = function.lua_state();
-  if (L == nullptr || !script::makeRoom(L, 3)) {
+  if (L == nullptr || !script::makeRoom(L, 4)) {
     return Error("Ref is not callable");
   }
   const int top = lua_gettop(L);
+  lua_pushcfunction(L, &addTrace);
   function.push(L);
   if (!script::isCallable(L, -1)) {
     lua_settop(L, top);
@@ -68,14 +80,14 @@ Result<std::string> callHandler(const script::ScriptRef& function, const EntityH
     lua_settop(L, top);
     return Error(std::string(script::errorText(pushed)));
   }
-  if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+  if (lua_pcall(L, 1, 0, top + 1) != LUA_OK) {
     const bool hasText = lua_type(L, -1) == LUA_TSTRING;
     const std::string text = hasText ? std::string(lua_tostring(L, -1)) : std::string();
     lua_settop(L, top);
     if (!hasText) {
       return Error("Unknown error");
     }
-    return Error("{}\n{}", text, script::stackTrace(L, L, 0));
+    return Error(text);
   }
   lua_settop(L, top);
   return std::string();
