@@ -100,6 +100,18 @@ protected:
 
   void step(float seconds) { stepFrame(*dom, seconds); }
 
+  // The texts of the error lines logged on "script" since the last call.
+  std::vector<std::string> scriptErrors() {
+    std::vector<std::string> lines;
+    for (const std::string& line : logLines("script")) {
+      if (line.starts_with("error|")) {
+        lines.push_back(line.substr(6));
+      }
+    }
+    script::test::capture().clear();
+    return lines;
+  }
+
   TestRenderContext gfx;
   std::unique_ptr<gui::detail::Dom> dom;
   std::vector<std::string> records;

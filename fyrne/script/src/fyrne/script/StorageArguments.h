@@ -1,21 +1,14 @@
 #pragma once
 
-#include "fyrne/Identifiers.h"
 #include "fyrne/TypeSet.h"
+#include "fyrne/script/EntityArgument.h"
 #include "fyrne/script/LuaClassBinder.h"
 #include "fyrne/script/LuaResult.h"
 
-// The argument forms that the storage classes share: entity ids given as numbers or entity
-// handles, type sets given as nil, one type or a table of types, and script values read in
-// place.
+// The argument forms that the storage classes share: entity ids (EntityArgument.h), type sets
+// given as nil, one type or a table of types, and script values read in place.
 
 namespace fyrne::script {
-
-// An entity id: an integral number from 0 to 4294967295, or an EntityHandle (only its id is
-// taken).
-struct EntityArgument {
-  EntityId id{0};
-};
 
 // A type set: nil (empty), a MetaType or TypeInfo object, or a table whose values are such
 // objects (keys are ignored).
@@ -29,19 +22,10 @@ struct StackValue {
   int index = 0;
 };
 
-// The number's value when it is one, else the handle's id; else the failure of the number read.
-LuaResult<EntityId> readEntity(lua_State* L, int index);
 // kInvalidTypeCast for a value (or table value) of another kind.
 LuaResult<TypeSet> readTypes(lua_State* L, int index);
 
 namespace detail {
-
-template <>
-struct Arg<EntityArgument> {
-  static constexpr int kSlots = 1;
-  static bool check(lua_State* L, int index);
-  static EntityArgument get(lua_State* L, int index) { return EntityArgument{takeRead(readEntity(L, index), index)}; }
-};
 
 template <>
 struct Arg<TypesArgument> {

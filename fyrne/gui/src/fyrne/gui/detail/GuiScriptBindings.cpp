@@ -27,6 +27,7 @@
 #include "fyrne/gui/detail/GuiScriptTree.h"
 #include "fyrne/gui/detail/LuaAnimationSequence.h"
 #include "fyrne/gui/detail/LuaAttachment.h"
+#include "fyrne/gui/detail/ElementScriptState.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/LuaElementType.h"
 #include "fyrne/gui/detail/LuaGuiListener.h"
@@ -183,6 +184,8 @@ void registerGuiScriptBindings(script::ScriptState& state, const Element& elemen
   bindTreeClasses(L, element);
   bindAnimationClasses(state);
   bindElementListeners(state);
+  bindElementScriptState(state);
+  bindAttachmentClass(state);
   bindGuiNamespace(L);
   storeInGui(L, "Props", makePropsTable(L));
   storeInGui(L, "Elements", makeElementsTable(L));

@@ -312,6 +312,12 @@ void MultiAttachment::unfollowProp(PropId prop) {
   }
 }
 
+bool MultiAttachment::isPropFollowed(PropId prop, TypeId besides) const {
+  const ConnectionSource source{static_cast<std::uint32_t>(prop), ConnectionSource::kProp};
+  return std::ranges::any_of(m_connections,
+                             [&](const auto& pair) { return pair.first != besides && pair.second.source == source; });
+}
+
 void MultiAttachment::onComponentAssigned(TypeId type) {
   Connection* conn = findConnection(type);
   FYRNE_ASSERT(conn != nullptr, "m_connections.find(typeId) != m_connections.end()");

@@ -131,6 +131,8 @@ public:
   void listenForStateChanges();
   // Stops following the prop for every connection whose source it is.
   void unfollowProp(PropId prop);
+  // Whether a connection of another type than `besides` follows the prop.
+  bool isPropFollowed(PropId prop, TypeId besides) const;
 
   // The notices, as the storage signals give them on the main thread.
   void onComponentAssigned(TypeId type);
