@@ -105,9 +105,11 @@ TEST_F(GuiScriptWindowTest, OnLoadBuildsTheScriptDefinedViewAndTheWindowShowsIt)
   const gfx::Image image = readLayer1();
   ASSERT_FALSE(image.pixels.empty());
   EXPECT_TRUE(gfx::testing::saveImageScreenshot(image, "gui-script-view"));
-  // The box covers (30, 10) to (130, 90), the swatch its first 60 x 40 points.
+  // The box covers (30, 10) to (130, 90); the swatch's 60 x 40 block starts at its content
+  // box, inside the border of 4 and the padding of 10 and 20: (44, 34) to (104, 74).
   EXPECT_EQ(pixel(image, 120, 80), (gfx::Color4<int>{0, 0, 255, 255})) << "the panel's blue box";
-  EXPECT_EQ(pixel(image, 60, 30), (gfx::Color4<int>{255, 0, 0, 255})) << "the red swatch";
+  EXPECT_EQ(pixel(image, 60, 50), (gfx::Color4<int>{255, 0, 0, 255})) << "the red swatch";
+  EXPECT_EQ(pixel(image, 40, 30), (gfx::Color4<int>{0, 0, 255, 255})) << "the box's padding";
   EXPECT_NE(pixel(image, 180, 110), (gfx::Color4<int>{0, 0, 255, 255})) << "outside the view";
 }
 
@@ -122,7 +124,7 @@ TEST_F(GuiScriptWindowTest, RectanglesAndCoordinatesComeFromTheLayout) {
   EXPECT_EQ(value(box + ":toScreen(Vec2(1, 2))"), "31,12");
   EXPECT_EQ(value(box + ":toLocal(Vec2(31, 12))"), "1,2");
   EXPECT_EQ(value(box + ":toScreen(Rect(0, 0, 10, 10))"), "((30, 10), (10, 10))");
-  EXPECT_EQ(value("view.document:findById('swatch'):toScreen(Vec2(5, 6))"), "35,16");
+  EXPECT_EQ(value("view.document:findById('swatch'):toScreen(Vec2(5, 6))"), "49,40") << "in the box's content";
   EXPECT_EQ(value("view.displayed"), "true");
 }
 
@@ -131,7 +133,7 @@ TEST_F(GuiScriptWindowTest, AMouseMoveOverTheSwatchMakesItHovered) {
   pushMotion(190, 110);
   frame(2);
   const std::string before = value(hovered);
-  pushMotion(60, 30);
+  pushMotion(60, 50);
   frame(2);
   const std::string over = value(hovered);
   pushMotion(190, 110);
