@@ -136,28 +136,30 @@ protected:
   }
 
   // A left-button drag of the sizer by `dx` through SDL's queue, in steps of at most 10 points;
-  // `finish` releases the button, else the drag stays open.
+  // `finish` releases the button, else the drag stays open. Only the pushed events reach the
+  // window from the first move on.
   void dragSizer(const Element& sizer, float dx, std::uint8_t button = SDL_BUTTON_LEFT, bool finish = true) {
     const Vec start = sizer.toScreen(Vec{1.5f, 5});
+    frame();  // what the X server has sent so far
     pushMotion(start.x, start.y, 0, 0);
-    frame();
+    framePushed();
     pushButton(true, start.x, start.y, button);
-    frame();
+    framePushed();
     float moved = 0;
     while (moved != dx) {
       const float step = std::clamp(dx - moved, -10.0f, 10.0f);
       moved += step;
       pushMotion(start.x + moved, start.y, step, 0);
-      frame();
+      framePushed();
     }
     if (finish) {
       pushButton(false, start.x + dx, start.y, button);
-      frame(2);
+      framePushed(2);
     }
   }
   void pressEscape() {
     pushKey(SDLK_ESCAPE);
-    frame(2);
+    framePushed(2);
   }
   std::vector<float> widths(const Element& header) {
     std::vector<float> result;

@@ -127,6 +127,18 @@ protected:
       host->system().tick();
     }
   }
+  // frame() for the test's own pushed events only: the queue is not refilled from the X server,
+  // whose real pointer (entering or leaving as other tests' windows come and go) would otherwise
+  // end a drag the test is driving.
+  void framePushed(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      SDL_Event event;
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 1) {
+        host->handleEvent(event);
+      }
+      host->system().tick();
+    }
+  }
   void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
   void pushButton(bool down, float x, float y, std::uint8_t button = SDL_BUTTON_LEFT) {
     ASSERT_TRUE(testing::pushMouseButton(sdl, down, x, y, button)) << SDL_GetError();
