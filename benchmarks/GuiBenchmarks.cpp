@@ -1077,6 +1077,23 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SvgIconsAgainstImagesFrame)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+namespace {
+
+// Loads the core, file-system and GUI modules over the recording back end and starts the
+// System; false, with the benchmark skipped, when that fails.
+bool startGuiSystem(fyrne::System& system, fyrne::gui::testing::RecordingGuiBackend& backend,
+                    benchmark::State& state) {
+  fyrne::debug::ProfilerUtil::setMainThread();
+  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<fyrne::vfs::VfsModule>() ||
+      !system.loadModule<fyrne::gui::GuiModule>(&backend) || !system.start()) {
+    state.SkipWithError("the GUI module did not start");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // A keystroke in the middle of 100 KB of text in a focused multiline "textedit" (history
 // recording on), with the frame that lays the text out again and draws the visible lines, and a
 // Down key with its frame, each against bare hb_shape of the same text in the same font. The
@@ -1094,10 +1111,7 @@ void editingFrameAgainstShaping(benchmark::State& state, bool typing) {
     return;
   }
   fyrne::System system("fyrne", true);
-  fyrne::debug::ProfilerUtil::setMainThread();
-  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<fyrne::vfs::VfsModule>() ||
-      !system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
-    state.SkipWithError("the GUI module did not start");
+  if (!startGuiSystem(system, backend, state)) {
     return;
   }
   fyrne::gfx::testing::RecordingRenderContext context{*backend.render};
@@ -1180,10 +1194,7 @@ void BM_ScriptDefinedListBuild(benchmark::State& state) {
   fyrne::TypeDb::resetForTesting();
   gui::testing::RecordingGuiBackend backend;
   fyrne::System system("fyrne", true);
-  fyrne::debug::ProfilerUtil::setMainThread();
-  if (!system.loadModule<fyrne::core::CoreModule>() || !system.loadModule<fyrne::vfs::VfsModule>() ||
-      !system.loadModule<gui::GuiModule>(&backend) || !system.start()) {
-    state.SkipWithError("the GUI module did not start");
+  if (!startGuiSystem(system, backend, state)) {
     return;
   }
   fyrne::gfx::testing::RecordingRenderContext context{*backend.render};
