@@ -6,6 +6,7 @@
 #include <fyrne/TypeBuilder.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/events/ValueChangeEvent.h>
 #include <fyrne/script/LuaClassBinder.h>
 #include <fyrne/script/ScriptState.h>
 
@@ -245,6 +246,7 @@ TEST_F(GuiScriptPrototypeTest, LinkAndAttachmentFollowTheElementsEntity) {
   ASSERT_EQ(eval("return probe(function(p, o) "
                  "  local label = p.children:create('box') "
                  "  p:link(Card.title, label, P.Text) "
+                 "  p:link(Card.count, p.children:create('box'), P.Value) "
                  "  p:link(Card.count, function(h) note('count ' .. h.entity) end) "
                  "  p:attachment(Card):onAssign(function(h) note('assign ' .. h.entity) end) "
                  "  o[1] = try(p.link, p, Card.title, GuiElement(), P.Text) "
@@ -266,6 +268,13 @@ TEST_F(GuiScriptPrototypeTest, LinkAndAttachmentFollowTheElementsEntity) {
   settle();
   EXPECT_EQ(notes(), "");
   EXPECT_EQ(text(element.children().at(0), kProp<"text">), "two");
+
+  // The child's value change goes back to the storage.
+  Element input = element.children().at(1);
+  EXPECT_EQ(input.getProp(kProp<"value">), Any(5));
+  input.setProp(kProp<"value">, Any(9));
+  input.dispatchEvent(events::ValueChangeEvent{});
+  EXPECT_EQ(storage().getField<&Card::count>(first).value(), 9);
   EXPECT_TRUE(scriptErrors().empty());
 }
 

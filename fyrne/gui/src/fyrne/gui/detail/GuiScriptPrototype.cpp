@@ -29,6 +29,7 @@
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/LuaGuiListener.h"
 #include "fyrne/gui/detail/LuaPropType.h"
+#include "fyrne/gui/detail/PropArgumentList.h"
 #include "fyrne/gui/detail/LuaStateConnection.h"
 #include "fyrne/gui/detail/MultiAttachment.h"
 #include "fyrne/gui/detail/ObserverScriptCallbacks.h"
@@ -42,9 +43,6 @@ namespace fyrne::gui::detail {
 namespace {
 
 using script::Pushed;
-
-// The most props one redirect call takes.
-constexpr std::size_t kMaxProps = 16;
 constexpr PropId kEntityProp = kProp<"entity">;
 
 [[noreturn]] void raise(const std::string& message) { throw script::ScriptError(message); }
@@ -285,19 +283,8 @@ Pushed redirect(const LuaElementPrototype& self, lua_State* L) {
     raise("Invalid argument, expected Element or Prop");
   }
   requireInside(self, *target);
-  std::array<PropId, kMaxProps> props{};
-  std::size_t size = 0;
-  for (int i = 3; i <= count; ++i) {
-    const LuaPropType* prop = propAt(L, i);
-    if (prop == nullptr) {
-      raise("Invalid argument, expected Prop");
-    }
-    if (size == kMaxProps) {
-      raise("Too many arguments");
-    }
-    props[size++] = prop->type->id;
-  }
-  const std::span<const PropId> ids(props.data(), size);
+  const PropArgumentList props(L, 3);
+  const std::span<const PropId> ids = props.view();
   requireNotRedirected(self, ids);
   element.redirect(ids, *target);
   return {};
