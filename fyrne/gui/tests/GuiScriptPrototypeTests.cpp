@@ -139,7 +139,8 @@ TEST_F(GuiScriptPrototypeTest, DefaultSlotTakesOwnElementsOnlyAndChildHandlersSe
   ASSERT_EQ(eval("return probe(function(p, o) "
                  "  p.props = {[P.Id] = 'outer'} o[1] = p.defaultSlot.id "
                  "  o[2] = try(function() p.defaultSlot = host end) "
-                 "  local inner = p.children:create('box') inner.props = {[P.Id] = 'inner'} "
+                 "  local inner = p.children:create(function(q) "
+                 "    q:onChildAppended(function(c, i) note('inner ' .. c.tag .. ' ' .. i) end) end) "
                  "  o[3] = try(function() p.defaultSlot = inner end) "
                  "  p:onChildAppended(function(c, i) kept = c note('outer ' .. c.tag .. ' ' .. i) end) "
                  "  inner_ = inner "
@@ -147,7 +148,7 @@ TEST_F(GuiScriptPrototypeTest, DefaultSlotTakesOwnElementsOnlyAndChildHandlersSe
             "outer|Invalid default slot|ok");
   EXPECT_EQ(notes(), "");
   ASSERT_EQ(eval("last.children:create('svg') return last.children.size .. ' ' .. inner_.children.size"), "1 1");
-  EXPECT_EQ(notes(), "outer svg 0");
+  EXPECT_EQ(notes(), "inner svg 0 outer svg 0") << "the slot target, then the slot owner";
   // The child handed to the handler is the script's own copy.
   EXPECT_EQ(eval("return kept.tag .. ' ' .. tostring(kept.valid) .. ' ' .. inner_.children.front.tag"), "svg true svg");
 }
