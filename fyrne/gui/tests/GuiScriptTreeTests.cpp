@@ -88,6 +88,24 @@ TEST_F(GuiScriptTreeTest, SlotsCountIterateAndSearchTheirChildren) {
   });
 }
 
+TEST_F(GuiScriptTreeTest, SlotsAnswerPositionsReadFromTheKeysText) {
+  expectCases({
+      {"return three.children[2].id", "c"},
+      {"return three.children['2'].id", "c"},
+      {"return three.children['2x'].id", "c"},
+      {"return three.children[' +1'].id", "b"},
+      {"return three.children[0].id .. three.children[1.5].id", "ab"},
+      {"return tostring(three.children['x'])", "nil"},
+      {"return tostring(three.children[{}])", "nil"},
+      {"return tostring(three.children[true])", "nil"},
+      {"return tostring(three.children['99999999999'])", "nil"},
+      {"return tostring(three.children[99].valid) .. tostring(three.children[-1].valid)", "falsefalse"},
+      {"return tostring(GuiElement().children[0])", "nil"},
+      // Members still answer before positions.
+      {"return three.children.size", "3"},
+  });
+}
+
 TEST_F(GuiScriptTreeTest, SlotCreateTakesTagsTypesAndFactoriesAndRefusesTheRest) {
   expectCases({
       {"local s = other.children local a = s:create('svg') local b = s:create(E.Svg) "

@@ -11,14 +11,12 @@
 
 #include "fyrne/gui/detail/LuaElementStateTable.h"
 #include "fyrne/gui/detail/LuaPropType.h"
+#include "fyrne/gui/detail/PropArgumentList.h"
 #include "fyrne/gui/detail/LuaStateConnection.h"
 
 namespace fyrne::gui::detail {
 
 namespace {
-
-// The most props one call forwards to one element.
-constexpr std::size_t kMaxProps = 16;
 
 [[noreturn]] void raise(const char* message) { throw script::ScriptError(message); }
 
@@ -61,23 +59,12 @@ script::Pushed changeForwarding(const Element& self, lua_State* L) {
   if (target == nullptr) {
     raise("Invalid argument, expected Element or Prop");
   }
-  std::array<PropId, kMaxProps> props{};
-  std::size_t size = 0;
-  for (int i = 3; i <= count; ++i) {
-    const LuaPropType* prop = propAt(L, i);
-    if (prop == nullptr) {
-      raise("Invalid argument, expected Prop");
-    }
-    if (size == kMaxProps) {
-      raise("Too many arguments");
-    }
-    props[size++] = prop->type->id;
-  }
+  const PropArgumentList props(L, 3);
   if (!self.isValid()) {
     return {};
   }
   requireDescendant(self, *target);
-  const std::span<const PropId> ids(props.data(), size);
+  const std::span<const PropId> ids = props.view();
   if constexpr (Forward) {
     element.forward(ids, *target);
   } else {

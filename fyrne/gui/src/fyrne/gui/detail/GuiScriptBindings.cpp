@@ -28,6 +28,7 @@
 #include "fyrne/gui/detail/LuaAnimationSequence.h"
 #include "fyrne/gui/detail/LuaAttachment.h"
 #include "fyrne/gui/detail/ElementScriptState.h"
+#include "fyrne/gui/detail/GuiScriptPrototype.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/LuaElementType.h"
 #include "fyrne/gui/detail/LuaGuiListener.h"
@@ -186,6 +187,7 @@ void registerGuiScriptBindings(script::ScriptState& state, const Element& elemen
   bindElementListeners(state);
   bindElementScriptState(state);
   bindAttachmentClass(state);
+  bindPrototypeMembers(state);
   bindGuiNamespace(L);
   storeInGui(L, "Props", makePropsTable(L));
   storeInGui(L, "Elements", makeElementsTable(L));

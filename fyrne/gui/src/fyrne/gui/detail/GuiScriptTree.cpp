@@ -7,9 +7,13 @@
 
 #include <lua.hpp>
 
+#include <cctype>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/detail/LuaStyle.h"
@@ -57,6 +61,28 @@ bool sameWindow(const Slot& slot, const Element& element) {
   return element.registry() == slot.target().registry();
 }
 
+// The 32-bit integer at the start of the text: blanks skipped, an optional sign, decimal
+// digits; what follows is ignored.
+std::optional<std::int32_t> leadingInteger(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+    ++at;
+  }
+  if (at < text.size() && text[at] == '+') {
+    ++at;
+    if (at < text.size() && text[at] == '-') {
+      return std::nullopt;
+    }
+  }
+  std::int32_t value = 0;
+  const char* first = text.data() + at;
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  if (error != std::errc{} || end == first) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 void bindSlot(lua_State* L, const Element& contextOwner) {
   LuaClassBinder<Slot>(L, "GuiElementSlot")
       .addFunction("__len", [](const Slot& self) { return self.size(); })
@@ -68,6 +94,7 @@ void bindSlot(lua_State* L, const Element& contextOwner) {
                      });
                      return Pushed{1};
                    })
+      .addIndexFallback([](const Slot& self, script::ScriptRef, lua_State* S) { return indexSlot(self, S, 2); })
       .addProperty("valid", [](const Slot& self) { return self.valid(); })
       .addProperty("size", [](const Slot& self) { return self.size(); })
       .addProperty("empty", [](const Slot& self) { return self.empty(); })
@@ -137,6 +164,26 @@ void bindDocument(lua_State* L, const Element& contextOwner) {
 }
 
 }  // namespace
+
+std::optional<Element> indexSlot(const Slot& slot, lua_State* L, int key) {
+  if (!slot.valid()) {
+    return std::nullopt;
+  }
+  const int type = lua_type(L, key);
+  if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+    return std::nullopt;
+  }
+  // A copy turns a number into its text without changing the key itself.
+  lua_pushvalue(L, key);
+  std::size_t length = 0;
+  const char* text = lua_tolstring(L, -1, &length);
+  const std::optional<std::int32_t> position = leadingInteger(std::string_view(text, length));
+  lua_pop(L, 1);
+  if (!position) {
+    return std::nullopt;
+  }
+  return slot.at(*position);
+}
 
 void bindTreeClasses(lua_State* L, const Element& contextOwner) {
   bindSlot(L, contextOwner);

@@ -3,6 +3,7 @@
 #include <fyrne/Assert.h>
 #include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/detail/ElementImpl.h>
+#include <fyrne/script/LuaAny.h>
 #include <fyrne/script/LuaClassBinder.h>
 #include <fyrne/script/LuaEventValue.h>
 #include <fyrne/script/LuaMetaType.h>
@@ -13,6 +14,9 @@
 
 #include <algorithm>
 #include <utility>
+
+#include "fyrne/gui/detail/HierarchySignals.h"
+#include "fyrne/gui/detail/PropSignals.h"
 
 namespace fyrne::gui::detail {
 
@@ -77,6 +81,58 @@ void LuaGuiListener::handle(const Any& event) {
   }
 }
 
+// Calls the handler with the arguments that `pushArguments` pushes (it answers their number)
+// under a protected call; the outcome is not used. The listener stays alive for the call even
+// when the handler removes it.
+template <typename PushArguments>
+void callDelegate(LuaGuiListener& listener, PushArguments&& pushArguments) {
+  script::ScriptState* owner = listener.liveOwner();
+  if (owner == nullptr || owner->L() == nullptr || !isCallableRef(listener.handler())) {
+    return;
+  }
+  const std::shared_ptr<LuaGuiListener> keep = listener.shared_from_this();
+  lua_State* L = owner->L();
+  if (!script::makeRoom(L, 4)) {
+    return;
+  }
+  const int top = lua_gettop(L);
+  listener.handler().push(L);
+  const int count = pushArguments(L);
+  if (count < 0) {
+    lua_settop(L, top);
+    return;
+  }
+  lua_pcall(L, count, 0, 0);
+  lua_settop(L, top);
+}
+
+void LuaGuiListener::callWithoutArguments(Element) {
+  callDelegate(*this, [](lua_State*) { return 0; });
+}
+
+void LuaGuiListener::callWithoutArguments(Element, PropId) {
+  callDelegate(*this, [](lua_State*) { return 0; });
+}
+
+void LuaGuiListener::callWithElement(Element, Element child, int index) {
+  callDelegate(*this, [&](lua_State* L) {
+    // A copy of the handle: scripts may keep the child past the call.
+    if (child.isValid()) {
+      if (script::pushObject(L, Element(child)) != script::LuaErrorCode::kOk) {
+        return -1;
+      }
+    } else {
+      lua_pushnil(L);
+    }
+    lua_pushinteger(L, index);
+    return 2;
+  });
+}
+
+void LuaGuiListener::callWithValue(Element, PropId, const Any& value) {
+  callDelegate(*this, [&](lua_State* L) { return script::anyToRef(L, value) == script::LuaErrorCode::kOk ? 1 : -1; });
+}
+
 LuaGuiListenerContainer::~LuaGuiListenerContainer() {
   for (const auto& [state, alive] : m_hookedStates) {
     if (!alive.expired()) {
@@ -89,6 +145,16 @@ void LuaGuiListenerContainer::add(script::ScriptState& owner, const GuiEventInfo
   auto listener = std::make_shared<LuaGuiListener>(owner, std::move(handler));
   info.connect(m_element, listener.get());
   m_listeners.push_back(std::move(listener));
+  hookState(owner);
+}
+
+LuaGuiListener& LuaGuiListenerContainer::addDelegateListener(script::ScriptState& owner, script::ScriptRef handler) {
+  hookState(owner);
+  m_listeners.push_back(std::make_shared<LuaGuiListener>(owner, std::move(handler)));
+  return *m_listeners.back();
+}
+
+void LuaGuiListenerContainer::hookState(script::ScriptState& owner) {
   owner.removeCloseCallback(this, &LuaGuiListenerContainer::purge);
   owner.addCloseCallback(this, &LuaGuiListenerContainer::purge);
   if (std::none_of(m_hookedStates.begin(), m_hookedStates.end(), [&](const auto& hooked) { return hooked.first == &owner; })) {
@@ -96,13 +162,53 @@ void LuaGuiListenerContainer::add(script::ScriptState& owner, const GuiEventInfo
   }
 }
 
+void LuaGuiListenerContainer::dropDelegates(const LuaGuiListener& listener) const {
+  if (!m_element.isValid()) {
+    return;  // the lists went with the element
+  }
+  GuiRegistry& registry = *m_element.registry();
+  const void* instance = &listener;
+  if (auto* signals = registry.try_get<HierarchySignals>(m_element.entity())) {
+    Sink{signals->onAppended()}.disconnect(instance);
+    Sink{signals->onRemoved()}.disconnect(instance);
+    Sink{signals->onChildAppended()}.disconnect(instance);
+    Sink{signals->onChildRemoved()}.disconnect(instance);
+  }
+  if (auto* props = registry.try_get<PropSignals>(m_element.entity())) {
+    for (auto& [id, lists] : props->props) {
+      if (lists != nullptr) {
+        Sink{lists->onSet}.disconnect(instance);
+        Sink{lists->onChanged}.disconnect(instance);
+        Sink{lists->onRemoved}.disconnect(instance);
+      }
+    }
+  }
+}
+
+template <typename Predicate>
+void LuaGuiListenerContainer::dropListeners(Predicate&& matches) {
+  // Taken out of the list first: a listener's delegates go before the listener, and a handler
+  // running now keeps its own listener alive until it returns.
+  std::vector<std::shared_ptr<LuaGuiListener>> dropped;
+  std::erase_if(m_listeners, [&](const auto& listener) {
+    if (!matches(*listener)) {
+      return false;
+    }
+    dropped.push_back(listener);
+    return true;
+  });
+  for (const auto& listener : dropped) {
+    dropDelegates(*listener);
+  }
+}
+
 void LuaGuiListenerContainer::remove(const script::ScriptRef& handler) {
-  std::erase_if(m_listeners, [&](const auto& listener) { return rawEqual(listener->handler(), handler); });
+  dropListeners([&](const LuaGuiListener& listener) { return rawEqual(listener.handler(), handler); });
 }
 
 void LuaGuiListenerContainer::purge(void* data, script::ScriptState& state) {
   auto* container = static_cast<LuaGuiListenerContainer*>(data);
-  std::erase_if(container->m_listeners, [&](const auto& listener) { return listener->liveOwner() == &state; });
+  container->dropListeners([&](const LuaGuiListener& listener) { return listener.liveOwner() == &state; });
   std::erase_if(container->m_hookedStates, [&](const auto& hooked) { return hooked.first == &state; });
 }
 

@@ -3,6 +3,7 @@
 #include <fyrne/Any.h>
 #include <fyrne/EventListener.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/PropId.h>
 #include <fyrne/script/Script.h>
 
 #include <memory>
@@ -19,15 +20,23 @@ struct GuiEventInfo;
 
 namespace fyrne::gui::detail {
 
-// A script function listening for GUI events on an element. The handler answers true (any
-// value but nil and false) when it handled the event; its errors are dropped. It never runs
-// once the state that added it is gone.
-class LuaGuiListener final : public EventListener<Any> {
+// A script function listening on an element: for GUI events (the handler answers true, any
+// value but nil and false, when it handled the event), or as a delegate in the element's
+// hierarchy or prop handler lists through the call functions. Its errors are dropped. It never
+// runs once the state that added it is gone.
+class LuaGuiListener final : public EventListener<Any>, public std::enable_shared_from_this<LuaGuiListener> {
 public:
   LuaGuiListener(script::ScriptState& owner, script::ScriptRef handler);
   ~LuaGuiListener() override;
 
   void handle(const Any& event) override;
+
+  // Delegate call functions: the handler gets nothing, the child (a copy of its handle) and its
+  // index, or the prop's new value.
+  void callWithoutArguments(Element element);
+  void callWithoutArguments(Element element, PropId id);
+  void callWithElement(Element parent, Element child, int index);
+  void callWithValue(Element element, PropId id, const Any& value);
 
   const script::ScriptRef& handler() const noexcept { return m_handlerRef; }
   // The state that added the listener, while it lives; null afterwards.
@@ -52,11 +61,19 @@ public:
   // Connects the handler for the event type through its GUI event info; the caller checked the
   // info and the handler.
   void add(script::ScriptState& owner, const GuiEventInfo& info, script::ScriptRef handler);
+  // A listener for the handler that the caller enters as a delegate in the element's handler
+  // lists; it stays the container's, which takes its delegates out when it drops it.
+  LuaGuiListener& addDelegateListener(script::ScriptState& owner, script::ScriptRef handler);
   // Drops every listener whose handler is raw-equal to `handler`.
   void remove(const script::ScriptRef& handler);
 
 private:
   static void purge(void* container, script::ScriptState& state);
+  void hookState(script::ScriptState& owner);
+  // Takes the listener's delegates out of the element's hierarchy and prop handler lists.
+  void dropDelegates(const LuaGuiListener& listener) const;
+  template <typename Predicate>
+  void dropListeners(Predicate&& matches);
 
   Element m_element;
   std::vector<std::shared_ptr<LuaGuiListener>> m_listeners;
