@@ -16,20 +16,16 @@
 
 #include "fyrne/gui/detail/LuaAttachment.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
 namespace {
 
 using detail::kProp;
+using testing::Card;
+using testing::Badge;
 
-struct Card {
-  int count = 0;
-  std::string title;
-};
-struct Badge {
-  int level = 0;
-};
 struct AttachmentTestTag {};
 
 constexpr const char* kDocument = R"(<GuiDocument>
@@ -42,13 +38,7 @@ constexpr const char* kDocument = R"(<GuiDocument>
 class GuiScriptAttachmentTest : public testing::ScriptedDocumentTest {
 protected:
   void beforeStart() override {
-    db().bindModule<AttachmentTestTag>("attachtest", [](TypeDb& typeDb) {
-      typeDb.registerModel<Card>("Card", [](TypeBuilder<Card>& t) {
-        t.bindField<&Card::count>("count");
-        t.bindField<&Card::title>("title");
-      });
-      typeDb.registerModel<Badge>("Badge", [](TypeBuilder<Badge>& t) { t.bindField<&Badge::level>("level"); });
-    });
+    db().bindModule<AttachmentTestTag>("attachtest", &testing::registerCardModels);
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();

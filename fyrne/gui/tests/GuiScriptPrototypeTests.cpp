@@ -18,20 +18,16 @@
 #include <vector>
 
 #include "fyrne/gui/detail/PropNames.h"
+#include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
 namespace {
 
 using detail::kProp;
+using testing::Card;
+using testing::Badge;
 
-struct Card {
-  int count = 0;
-  std::string title;
-};
-struct Badge {
-  int level = 0;
-};
 struct PrototypeTestTag {};
 
 // probe(fn) builds a factory element under "host" whose function runs fn(p, out) and answers
@@ -62,13 +58,7 @@ constexpr const char* kDocument = R"(<GuiDocument>
 class GuiScriptPrototypeTest : public testing::ScriptedDocumentTest {
 protected:
   void beforeStart() override {
-    db().bindModule<PrototypeTestTag>("prototest", [](TypeDb& typeDb) {
-      typeDb.registerModel<Card>("Card", [](TypeBuilder<Card>& t) {
-        t.bindField<&Card::count>("count");
-        t.bindField<&Card::title>("title");
-      });
-      typeDb.registerModel<Badge>("Badge", [](TypeBuilder<Badge>& t) { t.bindField<&Badge::level>("level"); });
-    });
+    db().bindModule<PrototypeTestTag>("prototest", &testing::registerCardModels);
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();

@@ -22,6 +22,7 @@
 #include "fyrne/gui/detail/LuaStateConnection.h"
 #include "fyrne/gui/detail/ObserverScriptCallbacks.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
@@ -29,11 +30,8 @@ namespace {
 
 using detail::ElementImpl;
 using detail::kProp;
+using testing::Card;
 
-struct Card {
-  int count = 0;
-  std::string title;
-};
 struct StateTestTag {};
 
 constexpr const char* kDocument = R"(<GuiDocument>
@@ -49,12 +47,7 @@ constexpr PropId kTextProp = kProp<"text">;
 class GuiScriptStateTest : public testing::ScriptedDocumentTest {
 protected:
   void beforeStart() override {
-    db().bindModule<StateTestTag>("statetest", [](TypeDb& typeDb) {
-      typeDb.registerModel<Card>("Card", [](TypeBuilder<Card>& t) {
-        t.bindField<&Card::count>("count");
-        t.bindField<&Card::title>("title");
-      });
-    });
+    db().bindModule<StateTestTag>("statetest", &testing::registerCardModels);
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
