@@ -35,13 +35,12 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "signInView"}
   p:appendStyle("view")
-  p:appendStyle("signInView")
   local panel = ui.box(p.children, "viewPanel")
-  ui.text(panel.children, "Sign in", "viewTitle")
-  local chooser = ui.box(panel.children, "viewPanel")
-  ui.text(chooser.children, "Sign in with your store account in your web browser.", "viewBody")
-  local waiting = ui.box(panel.children, "viewPanel")
-  ui.text(waiting.children, "Continue in your browser", "viewBody")
+  ui.text(panel.children, "Sign in", "title")
+  local chooser = ui.box(panel.children, "viewGroup")
+  ui.text(chooser.children, "Sign in with your store account in your web browser.", {"body", "viewText"})
+  local waiting = ui.box(panel.children, "viewGroup")
+  ui.text(waiting.children, "Continue in your browser", {"body", "viewText"})
   local waitingButtons = ui.box(waiting.children, "viewButtonRow")
   ui.setShown(waiting, false)
 
@@ -83,7 +82,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
     o:appendStyle("viewButtonColumn")
     o:observe(Cloud.Model.Partner, function(handle)
       local partnerEntity = handle.entity
-      local button = ui.button(o.children, "", "primary", function()
+      local button = ui.button(o.children, "", nil, function()
         signIn(partnerEntity)
       end)
       local caption = button.children.front
@@ -106,14 +105,14 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   end)
   list.props = {[P.Entity] = dataRoot.entity()}
 
-  empty = ui.box(chooser.children, "viewPanel")
-  ui.text(empty.children, "No store is available for sign-in right now.", "viewBody")
+  empty = ui.box(chooser.children, "viewGroup")
+  ui.text(empty.children, "No store is available for sign-in right now.", {"body", "viewText"})
   ui.button(empty.children, "Try again", "secondary", function()
     actions.run(App.Actions.LoginAndSync)
   end)
   refresh()
 
-  ui.button(waitingButtons.children, "Open the sign-in page again", "primary", function()
+  ui.button(waitingButtons.children, "Open the sign-in page again", nil, function()
     if chosen ~= nil then
       signIn(chosen)
     end

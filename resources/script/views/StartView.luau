@@ -16,10 +16,10 @@ StartView.type = gui.bindElement("StartView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "startView"}
   p:appendStyle("view")
-  p:appendStyle("startView")
-  ui.text(p.children, "Doravin", "startProductName", "productName")
+  p:appendStyle("viewGroup")
+  ui.text(p.children, "Doravin", "productName", "productName")
   ui.spinner(p.children)
-  ui.text(p.children, "", "startStatus", "startStatus")
+  ui.text(p.children, "", "muted", "startStatus")
 end)
 
 function StartView.setStatus(view, status)
