@@ -1,0 +1,97 @@
+-- The main view (statuses kOffline and kOnline): the top bar with the product name, the
+-- settings button and the task toggle, the content, and the status bar with the version, the
+-- last save of the user data and, while offline, the way back online.
+local actions = require("util/actions")
+local dataRoot = require("util/dataRoot")
+local ui = require("util/ui")
+local version = require("util/version")
+
+local P = Gui.Props
+local E = Gui.Elements
+local S = App.AppStatus
+
+local MainView = {}
+
+-- Flips the boolean field of the data root's MainViewState.
+local function flip(field)
+  local root = dataRoot.entity()
+  local value = fyrne.storage:get(root, field)
+  fyrne.storage:set(root, field, not value)
+end
+
+local function iconButton(slot, id, icon, onClick)
+  local button = slot:create(function(b)
+    b:extend("container")
+    b:extend("button")
+  end)
+  button:appendStyle("viewIconButton")
+  button.props = {[P.Id] = id, [P.TabIndex] = 0}
+  local image = button.children:create(E.Svg)
+  image:appendStyle("viewIcon")
+  image.props = {[P.Path] = Path(icon)}
+  button:addListener(Gui.Events.MouseClickEvent, function()
+    onClick()
+    return true
+  end)
+  return button
+end
+
+local function buildTopBar(slot)
+  local bar = ui.box(slot, "topBar", "topBar")
+  ui.text(bar.children, "Doravin", "topBarTitle")
+  ui.box(bar.children, "topBarSpacer")
+  iconButton(bar.children, "settingsButton", "res:/images/cogwheel.svg", function()
+    flip(App.Model.MainViewState.showSettings)
+  end)
+  iconButton(bar.children, "taskToggle", "res:/images/tasks.svg", function()
+    flip(App.Model.MainViewState.showTasks)
+  end)
+end
+
+local function buildStatusBar(p, slot)
+  local bar = ui.box(slot, "statusBar", "statusBar")
+  local versionText = ui.text(bar.children, "", "statusBarText", "versionText")
+  local savedText = ui.text(bar.children, "", "statusBarText", "savedText")
+  ui.box(bar.children, "statusBarSpacer")
+  local offline = ui.box(bar.children, "statusBarOffline")
+  ui.text(offline.children, "Offline", "statusBarText", "offlineText")
+  ui.button(offline.children, "Go online", "secondary", function()
+    actions.run(App.Actions.SwitchToOnlineMode)
+  end)
+
+  local appData = p:attachment(App.Model.AppData)
+  appData:onChange(function(handle)
+    local data = handle:get(App.Model.AppData)
+    if data == nil then
+      return
+    end
+    versionText.props = {[P.Text] = version.text(data)}
+    if version.isMarked(data) then
+      versionText:appendStyle("statusBarMarked")
+    else
+      versionText:removeStyle("statusBarMarked")
+    end
+    local saved = version.savedText(data.userSavedAt)
+    savedText.props = {[P.Text] = saved}
+    ui.setShown(savedText, saved ~= "")
+  end)
+  appData:connect(dataRoot.entity())
+
+  local appState = p:attachment(App.Model.AppState)
+  appState:onChange(function(handle)
+    ui.setShown(offline, handle:get(App.Model.AppState.status) == S.kOffline)
+  end)
+  appState:connect(dataRoot.entity())
+end
+
+MainView.type = gui.bindElement("MainView", function(p)
+  p:extend("container")
+  p.props = {[P.Id] = "mainView"}
+  p:appendStyle("view")
+  p:appendStyle("mainView")
+  buildTopBar(p.children)
+  ui.box(p.children, "mainContent", "mainContent")
+  buildStatusBar(p, p.children)
+end)
+
+return MainView

@@ -1,0 +1,133 @@
+-- The sign-in view (status kAuthError): one button per partner store below the data root, in
+-- the cloud's order, the first one focused. A click opens the store's sign-in page in the
+-- browser and the view waits for the browser to hand the sign-in back; "Open the sign-in page
+-- again" opens it anew and "Back" returns to the list. "Work offline" leaves the sign-in.
+local actions = require("util/actions")
+local dataRoot = require("util/dataRoot")
+local flows = require("flows")
+local ui = require("util/ui")
+
+local P = Gui.Props
+local E = Gui.Elements
+
+local SignInView = {}
+
+-- The partner's icon address when it is an https address; nil otherwise.
+local function iconAddress(partner)
+  local address = partner.iconThumbnailUrl
+  if type(address) == "string" and string.sub(address, 1, 8) == "https://" then
+    return address
+  end
+  return nil
+end
+
+local function setCaption(button, partner)
+  button.state.caption.props = {[P.Text] = "Sign in with " .. partner.displayName}
+  local icon = button.state.icon
+  local address = iconAddress(partner)
+  if address ~= nil then
+    icon.props = {[P.Path] = Path(address)}
+  end
+  ui.setShown(icon, address ~= nil)
+end
+
+SignInView.type = gui.bindElement("SignInView", function(p)
+  p:extend("container")
+  p.props = {[P.Id] = "signInView"}
+  p:appendStyle("view")
+  p:appendStyle("signInView")
+  local panel = ui.box(p.children, "viewPanel")
+  ui.text(panel.children, "Sign in", "viewTitle")
+  local chooser = ui.box(panel.children, "viewPanel")
+  ui.text(chooser.children, "Sign in with your store account in your web browser.", "viewBody")
+  local waiting = ui.box(panel.children, "viewPanel")
+  ui.text(waiting.children, "Continue in your browser", "viewBody")
+  local waitingButtons = ui.box(waiting.children, "viewButtonRow")
+  ui.setShown(waiting, false)
+
+  local chosen = nil
+  local list
+
+  local function focusFirst()
+    local first = list.children.front
+    if first.valid then
+      first:focus()
+    end
+  end
+
+  local function signIn(partner)
+    chosen = partner
+    local runner = flows.of(p)
+    local function run(done)
+      actions.run(App.Actions.LoginWithPartner, partner)
+      done()
+    end
+    if runner ~= nil then
+      runner:start("Sign-in", run)
+    else
+      run(function() end)
+    end
+    ui.setShown(chooser, false)
+    ui.setShown(waiting, true)
+  end
+
+  local empty
+
+  local function refresh()
+    if empty ~= nil then
+      ui.setShown(empty, list.children.size == 0)
+    end
+  end
+
+  list = chooser.children:create(function(o)
+    o:appendStyle("viewButtonColumn")
+    o:observe(Cloud.Model.Partner, function(handle)
+      local partnerEntity = handle.entity
+      local button = ui.button(o.children, "", "primary", function()
+        signIn(partnerEntity)
+      end)
+      local caption = button.children.front
+      button.state.caption = caption
+      button.state.icon = button.children:create(E.Img)
+      button.state.icon:appendStyle("viewButtonIcon")
+      button.children:append(caption)
+      setCaption(button, handle:get(Cloud.Model.Partner))
+      return button
+    end, function(handle, button)
+      setCaption(button, handle:get(Cloud.Model.Partner))
+    end)
+    o:onChildAppended(function(child, index)
+      refresh()
+      if chosen == nil and index == 0 then
+        child:focus()
+      end
+    end)
+    o:onChildRemoved(refresh)
+  end)
+  list.props = {[P.Entity] = dataRoot.entity()}
+
+  empty = ui.box(chooser.children, "viewPanel")
+  ui.text(empty.children, "No store is available for sign-in right now.", "viewBody")
+  ui.button(empty.children, "Try again", "secondary", function()
+    actions.run(App.Actions.LoginAndSync)
+  end)
+  refresh()
+
+  ui.button(waitingButtons.children, "Open the sign-in page again", "primary", function()
+    if chosen ~= nil then
+      signIn(chosen)
+    end
+  end)
+  ui.button(waitingButtons.children, "Back", "secondary", function()
+    chosen = nil
+    ui.setShown(waiting, false)
+    ui.setShown(chooser, true)
+    focusFirst()
+  end)
+
+  ui.button(panel.children, "Work offline", "secondary", function()
+    actions.run(App.Actions.SwitchToOfflineMode)
+  end)
+end)
+
+return SignInView

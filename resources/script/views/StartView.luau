@@ -1,0 +1,32 @@
+-- The start view: the product name, a spinner and a line that says what the start is doing.
+local ui = require("util/ui")
+
+local P = Gui.Props
+local S = App.AppStatus
+
+local StartView = {}
+
+local kLines = {
+  [S.kStartup] = "Starting...",
+  [S.kStartupDataImport] = "Importing data...",
+  [S.kStartupConnect] = "Signing in...",
+}
+
+StartView.type = gui.bindElement("StartView", function(p)
+  p:extend("container")
+  p.props = {[P.Id] = "startView"}
+  p:appendStyle("view")
+  p:appendStyle("startView")
+  ui.text(p.children, "Doravin", "startProductName", "productName")
+  ui.spinner(p.children)
+  ui.text(p.children, "", "startStatus", "startStatus")
+end)
+
+function StartView.setStatus(view, status)
+  local line = view.children:findById("startStatus", true)
+  if line ~= nil then
+    line.props = {[P.Text] = kLines[status] or ""}
+  end
+end
+
+return StartView
