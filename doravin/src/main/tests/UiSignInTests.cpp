@@ -1,0 +1,250 @@
+// Sign-in through the browser as a user meets it: the sign-in view's partner buttons, the
+// sign-in page handed to the desktop's opener, the browser's redirect handed back by a later
+// instance of the real program, and the refusals on that road.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/model/AppStatus.h"
+#include "cloud/model/AuthData.h"
+#include "fyrne/gui/Element.h"
+#include "support/EndToEndTest.h"
+#include "support/ProgramRun.h"
+
+namespace qeth::program::testing {
+namespace {
+
+using app::AppStatus;
+using fyrne::gui::Element;
+
+// The value of a query parameter of an address, as written; empty when it has none.
+std::string queryValue(const std::string& address, const std::string& key) {
+  const std::size_t query = address.find('?');
+  if (query == std::string::npos) {
+    return {};
+  }
+  std::size_t at = query + 1;
+  while (at < address.size()) {
+    const std::size_t end = std::min(address.find('&', at), address.size());
+    const std::string pair = address.substr(at, end - at);
+    if (pair.rfind(key + "=", 0) == 0) {
+      return pair.substr(key.size() + 1);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The test process's environment as it is now (the driver's variables included).
+std::map<std::string, std::string> currentEnvironment() {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (const std::size_t equals = text.find('='); equals != std::string::npos) {
+      variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+  }
+  return variables;
+}
+
+class UiSignInTest : public EndToEndTest {
+protected:
+  // Where the sign-in pages of the sign-in server begin.
+  std::string signInPage() const {
+    return m_servers->signInOrigin() + "/realms/Brenthaval/protocol/openid-connect/auth?";
+  }
+
+  // The successful code grants in the sign-in server's log.
+  int codeGrants() {
+    int grants = 0;
+    for (const std::string& line : servers().signIn().log()) {
+      const nlohmann::json entry = nlohmann::json::parse(line);
+      if (entry.value("grant_type", "") == "authorization_code" && entry.value("outcome", "") == "success") {
+        ++grants;
+      }
+    }
+    return grants;
+  }
+
+  // The element with the focus shows `text` (it is the button of that caption).
+  bool focusShows(const std::string& text) {
+    const Element focus = driver().focused();
+    const Element caption = driver().byText(text);
+    return focus.isValid() && caption.isValid() && (caption == focus || caption.hasAncestor(focus));
+  }
+
+  // The log lines that contain `part`.
+  std::vector<std::string> logLinesWith(const std::string& part) {
+    std::vector<std::string> found;
+    for (const std::string& line : driver().logLines()) {
+      if (line.find(part) != std::string::npos) {
+        found.push_back(line);
+      }
+    }
+    return found;
+  }
+
+  // None of `secrets` is in a text of the element tree now, nor (after the program stopped) in a
+  // line of its log, a file it keeps, the later instances' output or the test's screenshots.
+  void expectSecretsHidden(const std::vector<std::string>& secrets) {
+    const std::vector<std::string> texts = driver().texts();
+    driver().stop();
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path opener = m_folders.root() / "opener";
+    for (const std::filesystem::path& top : {m_folders.root(), driver().screenshotFolder()}) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+        // The opener's own records are the test's; the later instances' output is the program's.
+        const bool testRecord = entry.path().parent_path() == opener && entry.path().filename() != "output.txt";
+        if (entry.is_regular_file() && !testRecord && entry.path().parent_path() != opener / "bin") {
+          files.push_back(entry.path());
+        }
+      }
+    }
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const auto& file) { return file.filename() == "error.jsonl"; }));
+    for (const std::string& secret : secrets) {
+      for (const std::string& text : texts) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << "shown: " << text;
+      }
+      for (const std::string& line : driver().logLines()) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << "logged: " << line;
+      }
+      for (const std::filesystem::path& file : files) {
+        EXPECT_EQ(readText(file).find(secret), std::string::npos) << "kept in " << file;
+      }
+    }
+  }
+};
+
+TEST_F(UiSignInTest, SignsInThroughTheBrowserAndReachesTheMainView) {
+  startAt("signInView");
+  opener().setHold(true);
+  driver().screenshot("sign-in");
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(waitForText("Continue in your browser"));
+  ASSERT_TRUE(driver().waitUntil("the sign-in page handed over", [&] { return !opener().opened().empty(); }));
+  EXPECT_TRUE(driver().byText("Open the sign-in page again").isValid());
+  EXPECT_TRUE(driver().byText("Back").isValid());
+  driver().screenshot("continue-in-your-browser");
+  const std::vector<std::string> opened = opener().opened();
+  ASSERT_EQ(opened.size(), 1U);
+  EXPECT_EQ(opened[0].rfind(signInPage(), 0), 0U) << opened[0];
+  EXPECT_EQ(queryValue(opened[0], "kc_idp_hint"), "quarry") << opened[0];
+
+  opener().release();
+  ASSERT_TRUE(driver().waitUntil("the main view, online", [&] {
+    return driver().status() == AppStatus::kOnline && driver().byId("mainView").isValid();
+  }, std::chrono::seconds(60))) << opener().output();
+  ASSERT_TRUE(driver().waitUntil("the later instance's end", [&] { return opener().laterExitCodes().size() == 1; }));
+  EXPECT_EQ(opener().laterExitCodes(), std::vector<int>{0}) << opener().output();
+  driver().screenshot("main-view");
+  EXPECT_EQ(codeGrants(), 1);
+
+  const std::vector<std::string> redirects = opener().redirects();
+  ASSERT_EQ(redirects.size(), 1U);
+  const std::string code = queryValue(redirects[0], "code");
+  const std::string state = queryValue(redirects[0], "state");
+  ASSERT_FALSE(code.empty()) << redirects[0];
+  ASSERT_FALSE(state.empty()) << redirects[0];
+  expectSecretsHidden({code, state});
+}
+
+TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoes) {
+  startAt("signInView");
+  opener().setHold(true);
+  ASSERT_TRUE(driver().waitUntil("the focus on the first partner's button",
+                                 [&] { return focusShows("Sign in with Harbor Sounds"); }));
+  driver().screenshot("first-button-focused");
+  driver().pressKey(SDLK_TAB);
+  ASSERT_TRUE(driver().waitUntil("the focus on the next button",
+                                 [&] { return focusShows("Sign in with Quarry Instruments"); }));
+  driver().screenshot("tab");
+  driver().pressKey(SDLK_RETURN);
+  ASSERT_TRUE(waitForText("Continue in your browser"));
+  ASSERT_TRUE(driver().waitUntil("the sign-in page handed over", [&] { return !opener().opened().empty(); }));
+  driver().frames(10);
+  driver().screenshot("return");
+  const std::vector<std::string> opened = opener().opened();
+  ASSERT_EQ(opened.size(), 1U);
+  EXPECT_EQ(opened[0].rfind(signInPage(), 0), 0U) << opened[0];
+  EXPECT_EQ(queryValue(opened[0], "kc_idp_hint"), "quarry") << opened[0];
+  opener().setCancel(true);
+}
+
+TEST_F(UiSignInTest, ACancelledSignInChangesNothingAndTheButtonWorksAgain) {
+  startAt("signInView");
+  opener().setCancel(true);
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(driver().waitUntil("the cancelled redirect handed back", [&] {
+    return opener().laterExitCodes().size() == 1 && !logLinesWith("Malformed login redirect query").empty();
+  }, std::chrono::seconds(60))) << opener().output();
+  EXPECT_EQ(opener().laterExitCodes(), std::vector<int>{0}) << opener().output();
+  const std::vector<std::string> redirects = opener().redirects();
+  ASSERT_EQ(redirects.size(), 1U);
+  const std::string state = queryValue(redirects[0], "state");
+  ASSERT_FALSE(state.empty()) << redirects[0];
+  EXPECT_TRUE(queryValue(redirects[0], "code").empty()) << redirects[0];
+  driver().frames(10);
+  EXPECT_EQ(driver().status(), AppStatus::kAuthError);
+  EXPECT_FALSE(driver().component<cloud::model::AuthData>(driver().dataRoot()).has_value());
+  EXPECT_TRUE(driver().byId("signInView").isValid());
+  EXPECT_TRUE(servers().signIn().log().empty()) << "no token was asked for";
+  driver().screenshot("cancelled");
+
+  ASSERT_TRUE(driver().clickText("Back"));
+  ASSERT_TRUE(waitForText("Sign in with Quarry Instruments"));
+  opener().setCancel(false);
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(driver().waitUntil("the main view, online", [&] {
+    return driver().status() == AppStatus::kOnline && driver().byId("mainView").isValid();
+  }, std::chrono::seconds(60))) << opener().output();
+  EXPECT_EQ(opener().opened().size(), 2U);
+  ASSERT_TRUE(driver().waitUntil("the later instance's end", [&] { return opener().laterExitCodes().size() == 2; }));
+  EXPECT_EQ(opener().laterExitCodes(), (std::vector<int>{0, 0})) << opener().output();
+  EXPECT_EQ(codeGrants(), 1);
+  driver().screenshot("signed-in-after-all");
+  expectSecretsHidden({state});
+}
+
+TEST_F(UiSignInTest, ARedirectWithAMadeUpStateIsRefused) {
+  startAt("signInView");
+  // A sign-in is pending (the browser waits), so the refusal is the state's, not the lack of one.
+  opener().setHold(true);
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(driver().waitUntil("the sign-in page handed over", [&] { return !opener().opened().empty(); }));
+
+  ProgramRun later({QETH_DORAVIN_EXECUTABLE, "brenthaval-doravin://authentication?code=madeupcode&state=madeupstate"},
+                   currentEnvironment());
+  EXPECT_EQ(later.waitForExit(), 0) << later.output();
+  ASSERT_TRUE(driver().waitUntil("the refusal in the log",
+                                 [&] { return !logLinesWith("Malformed login redirect query").empty(); }));
+  const std::vector<std::string> refusals = logLinesWith("Malformed login redirect query");
+  ASSERT_EQ(refusals.size(), 1U);
+  EXPECT_NE(refusals[0].find("code=***"), std::string::npos) << refusals[0];
+  EXPECT_NE(refusals[0].find("state=***"), std::string::npos) << refusals[0];
+  driver().frames(10);
+  EXPECT_EQ(driver().status(), AppStatus::kAuthError);
+  EXPECT_TRUE(driver().byText("Continue in your browser").isValid());
+  EXPECT_TRUE(servers().signIn().log().empty()) << "no token was asked for";
+  driver().screenshot("refused");
+  opener().setCancel(true);
+  opener().release();
+  ASSERT_TRUE(driver().waitUntil("the cancelled sign-in's end", [&] { return opener().finishedRuns() == 1; },
+                                 std::chrono::seconds(60)));
+  expectSecretsHidden({"madeupcode", "madeupstate"});
+}
+
+}  // namespace
+}  // namespace qeth::program::testing

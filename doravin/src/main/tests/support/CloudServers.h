@@ -1,0 +1,84 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/FakeCloudApi.h"
+#include "support/LoopbackRelay.h"
+#include "support/SignInServer.h"
+
+namespace qeth::program::testing {
+
+// What the fake cloud answers: its client details and the partners of the record fixtures (without
+// their picture addresses, which name hosts outside the loopback), a user with an account at each,
+// and an empty catalog.
+struct CloudScenario {
+  std::string latestVersion = "2.0.2";
+  bool mandatoryUpdate = false;
+
+  nlohmann::json toJson() const {
+    const auto fixture = [](const char* name) {
+      std::ifstream in(std::string(FYRNE_SOURCE_DIR) + "/doravin/src/cloud/model/tests/data/" + name);
+      return nlohmann::json::parse(in);
+    };
+    const auto answer = [](const nlohmann::json& body) {
+      return nlohmann::json::array(
+          {{{"status", 200}, {"contentType", "application/json"}, {"json", body}}});
+    };
+    const auto route = [](const char* method, const char* path) {
+      return std::string(method) + " /client/api/v4" + path;
+    };
+    nlohmann::json client = fixture("client.json");
+    client["latestVersion"] = latestVersion;
+    client["mandatoryUpdate"] = mandatoryUpdate;
+    nlohmann::json partners = fixture("partners.json");
+    for (nlohmann::json& partner : partners) {
+      partner.erase("iconThumbnailUrl");
+      partner.erase("horizontalThumbnailUrl");
+    }
+    const nlohmann::json emptyPage = {{"items", nlohmann::json::array()}, {"pageIndex", 0}, {"totalPages", 1},
+                                      {"totalCount", 0}, {"hasPreviousPage", false}, {"hasNextPage", false}};
+    return {{"routes",
+             {{route("GET", "/clientdetails"), answer(client)},
+              {route("GET", "/partners"), answer(partners)},
+              {route("POST", "/users"), answer(fixture("user.json"))},
+              {route("GET", "/productGroups"), answer(nlohmann::json::array())},
+              {route("POST", "/productvariants/details"), answer(emptyPage)}}}};
+  }
+};
+
+// The services the program meets on loopback: the fake cloud API behind a relay (so that the
+// test can take the cloud away and bring it back at the same address), the sign-in server, and
+// one file that holds both servers' test CAs, which the program trusts through SSL_CERT_FILE.
+class CloudServers {
+public:
+  CloudServers(const std::filesystem::path& folder, const CloudScenario& scenario)
+      : m_api(scenario.toJson()), m_relay(m_api.port()), m_caBundle(folder / "trusted.pem") {
+    std::ofstream(m_caBundle) << readText(m_api.caFile()) << readText(m_signIn.caFile());
+  }
+
+  cloud::test::FakeCloudApi& api() noexcept { return m_api; }
+  cloud::test::SignInServer& signIn() noexcept { return m_signIn; }
+  // The cloud as the program reaches it: stop() it to make the cloud unreachable.
+  LoopbackRelay& cloudAddress() noexcept { return m_relay; }
+  std::string cloudApiOrigin() const { return m_relay.origin(); }
+  std::string signInOrigin() const { return m_signIn.origin(); }
+  const std::filesystem::path& caBundle() const noexcept { return m_caBundle; }
+
+private:
+  static std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  cloud::test::FakeCloudApi m_api;
+  cloud::test::SignInServer m_signIn;
+  LoopbackRelay m_relay;
+  std::filesystem::path m_caBundle;
+};
+
+}  // namespace qeth::program::testing

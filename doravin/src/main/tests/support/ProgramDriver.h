@@ -1,0 +1,183 @@
+#pragma once
+
+#include <SDL3/SDL_dialog.h>
+#include <SDL3/SDL_init.h>
+#include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_video.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model/AppStatus.h"
+#include "fyrne/Identifiers.h"
+#include "fyrne/Storage.h"
+#include "fyrne/gfx/Rect.h"
+#include "fyrne/gui/Element.h"
+#include "fyrne/gui/detail/NativeDialogStarter.h"
+#include "support/EnvironmentGuard.h"
+#include "support/LogCapture.h"
+#include "support/ScreenshotSeries.h"
+
+namespace fyrne {
+class System;
+}
+
+namespace qeth::program::testing {
+
+class ProgramFolders;
+
+// Drives the program in the test's own process, as a user meets it: SDL's four callbacks of the
+// real program (appInit, then SDL's events into appEvent and appIterate frame after frame, appQuit
+// at the end), the main window's element tree read to find what it shows, and SDL events pushed at
+// the elements as a user's mouse and keyboard would send them. Waits run frames until a condition
+// holds; nothing sleeps. One driver per test; main thread only.
+//
+// A test's steps, in short:
+//
+//   ProgramDriver driver(folders);             // the program's environment: the folders' variables
+//   driver.prependPath(standIn.binFolder());   // more environment before start()
+//   ASSERT_TRUE(driver.start());
+//   ASSERT_TRUE(driver.waitUntil("the sign-in view", [&] { return driver.byId("signInView").isValid(); }));
+//   driver.screenshot("sign-in");
+//   driver.click(driver.byText("Work offline"));
+//   ASSERT_TRUE(driver.waitUntil("offline", [&] { return driver.status() == app::AppStatus::kOffline; }));
+//
+// The environment is set in the test process while the driver lives and restored after it.
+class ProgramDriver {
+public:
+  // Sets the program's environment: the variables of `folders` that point it at its private
+  // folders and services (HOME, the XDG folders, the DORAVIN_ variables; LOCALAPPDATA unset).
+  explicit ProgramDriver(const ProgramFolders& folders);
+  ProgramDriver(const ProgramDriver&) = delete;
+  ProgramDriver& operator=(const ProgramDriver&) = delete;
+  // Stops a program that still runs.
+  ~ProgramDriver();
+
+  // Sets (or with no value unsets) a variable of the program's environment.
+  void setEnvironment(const std::string& name, const std::optional<std::string>& value);
+  // Puts `folder` first on PATH (where the program looks for the desktop's programs).
+  void prependPath(const std::filesystem::path& folder);
+
+  // Runs appInit as the first instance and waits for the main window's first frames; false (with a
+  // failure) when the program did not start.
+  bool start(const std::vector<std::string>& arguments = {});
+  // Runs appQuit (stopping the System) and ends SDL; nothing when the program is not running.
+  void stop();
+  bool running() const noexcept { return m_state != nullptr; }
+  // What appIterate answered when the program ended by itself (a closed main window); none while
+  // it runs.
+  std::optional<SDL_AppResult> endResult() const noexcept { return m_endResult; }
+
+  // ---- Frames and waits -------------------------------------------------------------------
+  // One turn of SDL's loop: the queued SDL events to appEvent, then appIterate. False when the
+  // program is not running or has just ended.
+  bool frame();
+  void frames(int count);
+  // Runs frames until `condition` holds. False after `limit` (stretched like the other tests'
+  // limits) or when the program ended first; the failure names `what` and carries the last log
+  // lines and the file of a "failure" screenshot.
+  bool waitUntil(std::string_view what, const std::function<bool()>& condition,
+                 std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+  // ---- The element tree of the main window ------------------------------------------------
+  // The document's root; invalid while there is no main window.
+  fyrne::gui::Element root() const;
+  // The displayed element with this id; invalid when none shows.
+  fyrne::gui::Element byId(std::string_view id) const;
+  // The displayed element whose "text" is exactly `text`, below `within` when that is valid.
+  fyrne::gui::Element byText(std::string_view text, const fyrne::gui::Element& within = {}) const;
+  // The texts of the displayed elements in document order, below `within` when that is valid.
+  std::vector<std::string> texts(const fyrne::gui::Element& within = {}) const;
+  // The element that has the focus; invalid when none.
+  fyrne::gui::Element focused() const;
+  // The element's border box in window coordinates.
+  static fyrne::gfx::Rect<float> rect(const fyrne::gui::Element& element);
+  // The element's "fillColor" as it applies (a document global resolved) as 0xRRGGBB; none when
+  // it has no colour.
+  static std::optional<std::uint32_t> fillColor(const fyrne::gui::Element& element);
+  static std::string text(const fyrne::gui::Element& element);
+
+  // ---- Input, queued on SDL's queue for the next frame ---------------------------------------
+  void moveMouse(float x, float y);
+  // Moves to the centre of the element's window rectangle, presses and releases the left button.
+  void click(const fyrne::gui::Element& element);
+  // The same for the displayed text element `text`; false (with a failure) when none shows.
+  bool clickText(std::string_view text);
+  // A turn of the wheel by `delta` notches over the element's centre (positive: away from the user).
+  void scroll(const fyrne::gui::Element& element, float delta);
+  // Presses and releases a key.
+  void pressKey(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE);
+  // Types text as a keyboard's text input does.
+  void typeText(std::string text);
+
+  // ---- What the X server shows ---------------------------------------------------------------
+  // The window's pixel at window coordinates as 0xRRGGBB; none when it cannot be read.
+  std::optional<std::uint32_t> pixel(int x, int y) const;
+  // Saves the next numbered screenshot of the test (`<NN>-<step>.png`); the file, or empty.
+  std::filesystem::path screenshot(std::string_view step);
+  const std::filesystem::path& screenshotFolder() const noexcept { return m_screenshots.folder(); }
+
+  // ---- The running program's data --------------------------------------------------------------
+  fyrne::System& system();
+  fyrne::Storage& storage();
+  // The data root entity, which holds AppState, AppData and the application's records.
+  fyrne::EntityId dataRoot();
+  // The data root's AppState.status; kUnknown when there is none.
+  app::AppStatus status();
+  void setStatus(app::AppStatus status);
+  // A copy of the entity's T, or none.
+  template <typename T>
+  std::optional<T> component(fyrne::EntityId entity) {
+    auto stored = storage().get<T>(entity);
+    return stored && stored->value() != nullptr ? std::optional<T>(*stored->value()) : std::nullopt;
+  }
+  template <typename T>
+  bool assign(fyrne::EntityId entity, T value) {
+    return storage().assignOrUpdate(entity, std::move(value)).hasValue();
+  }
+
+  // ---- Logs -------------------------------------------------------------------------------------
+  // Every line the program's loggers wrote since the driver was made, as "[logger] text".
+  std::vector<std::string> logLines() const;
+  // The last `count` of them, one a line.
+  std::string lastLogLines(std::size_t count = 40) const;
+
+  // ---- Native dialogs -----------------------------------------------------------------------
+  // The answer of the next file or folder dialog the program shows: the chosen paths, or none
+  // for a cancelled dialog. A dialog without a prepared answer is cancelled.
+  void answerNextDialog(std::optional<std::vector<std::string>> paths);
+  // How many dialogs the program showed.
+  int dialogsShown() const;
+
+  // The main window of SDL; null while there is none.
+  SDL_Window* sdlWindow() const;
+
+private:
+  template <typename Visit>
+  void visitDisplayed(const fyrne::gui::Element& from, const Visit& visit) const;
+  void push(SDL_Event& event);
+  void answerDialog(SDL_DialogFileCallback callback, void* userdata);
+
+  fyrne::vfs::test::EnvironmentGuard m_environment;
+  app::testing::LogCapture m_log;
+  ScreenshotSeries m_screenshots;
+  void* m_state = nullptr;
+  std::optional<SDL_AppResult> m_endResult;
+  std::deque<std::string> m_typedTexts;
+
+  mutable std::mutex m_dialogMutex;
+  std::deque<std::optional<std::vector<std::string>>> m_dialogAnswers;
+  int m_dialogsShown = 0;
+  fyrne::gui::detail::ScopedNativeDialogStarter m_dialogStarter;
+};
+
+}  // namespace qeth::program::testing
