@@ -65,6 +65,12 @@ function ui.spinner(slot)
   return slot:create(Spinner)
 end
 
+-- Fills the element with the colour of the style global `name`; the element keeps the reference,
+-- so it follows the global.
+function ui.fill(element, name)
+  element.props = {[P.FillColor] = GlobalRef(name)}
+end
+
 function ui.setShown(element, shown)
   element.props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
 end

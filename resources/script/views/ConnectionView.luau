@@ -16,6 +16,7 @@ ConnectionView.type = gui.bindElement("ConnectionView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "connectionView"}
   p:appendStyle("view")
+  ui.fill(p, "background")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Cannot reach the Doravin service", "title")
   local reason = ui.text(panel.children, "", {"muted", "viewText"}, "connectionErrorText")

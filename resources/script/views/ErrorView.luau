@@ -33,6 +33,7 @@ ErrorView.type = gui.bindElement("ErrorView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "errorView"}
   p:appendStyle("view")
+  ui.fill(p, "background")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Something went wrong", "title")
   local details = ui.text(panel.children, "", {"muted", "viewText"}, "errorText")

@@ -70,6 +70,7 @@ MainView.type = gui.bindElement("MainView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "mainView"}
   p:appendStyle("view")
+  ui.fill(p, "background")
   p:appendStyle("mainView")
   buildTopBar(p.children)
   ui.box(p.children, "mainContent", "mainContent")

@@ -16,6 +16,7 @@ StartView.type = gui.bindElement("StartView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "startView"}
   p:appendStyle("view")
+  ui.fill(p, "background")
   p:appendStyle("viewGroup")
   ui.text(p.children, "Doravin", "productName", "productName")
   ui.spinner(p.children)

@@ -21,6 +21,7 @@ UpdateView.type = gui.bindElement("UpdateView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "updateView"}
   p:appendStyle("view")
+  ui.fill(p, "background")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Update required", "title")
   local body = ui.text(panel.children, "", {"body", "viewText"}, "updateText")
