@@ -72,10 +72,41 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   end
 
   local empty
+  local arranging = false
 
   local function refresh()
     if empty ~= nil then
       ui.setShown(empty, list.children.size == 0)
+    end
+  end
+
+  -- Puts the partner buttons in the cloud's order and focuses the first while the list shows.
+  -- The partner sync stores the cloud's list from its end, so the storage lists the partners
+  -- in the reverse order.
+  local function arrange()
+    if arranging then
+      return
+    end
+    arranging = true
+    local buttons = {}
+    for button in pairs(list.children) do
+      if button.state.partner ~= nil then
+        buttons[button.state.partner] = button
+      end
+    end
+    local stored = {}
+    for partner in pairs(fyrne.storage:view(dataRoot.entity(), Cloud.Model.Partner)) do
+      stored[#stored + 1] = partner
+    end
+    for index = #stored, 1, -1 do
+      local button = buttons[stored[index]]
+      if button ~= nil then
+        list.children:append(button)
+      end
+    end
+    arranging = false
+    if chosen == nil then
+      focusFirst()
     end
   end
 
@@ -86,6 +117,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
       local button = ui.button(o.children, "", nil, function()
         signIn(partnerEntity)
       end)
+      button.state.partner = partnerEntity
       local caption = button.children.front
       button.state.caption = caption
       button.state.icon = button.children:create(E.Img)
@@ -95,13 +127,9 @@ SignInView.type = gui.bindElement("SignInView", function(p)
       return button
     end, function(handle, button)
       setCaption(button, handle:get(Cloud.Model.Partner))
+      arrange()
     end)
-    o:onChildAppended(function(child, index)
-      refresh()
-      if chosen == nil and index == 0 then
-        child:focus()
-      end
-    end)
+    o:onChildAppended(refresh)
     o:onChildRemoved(refresh)
   end)
   list.props = {[P.Entity] = dataRoot.entity()}
