@@ -13,28 +13,14 @@
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
-#include "support/AppTestHost.h"
+#include "support/AppScriptStateTest.h"
 #include "support/ChunkCases.h"
 #include "support/ElementTreeFixture.h"
 
 namespace qeth::app {
 namespace {
 
-class AppScriptTypesTest : public testing::AppRuntimeTest {
-protected:
-  void SetUp() override {
-    AppRuntimeTest::SetUp();
-    ASSERT_TRUE(system().loadModule<fyrne::script::ScriptModule>().hasValue());
-    ASSERT_TRUE(system().start().hasValue());
-    m_state = fyrne::script::bindScriptStateWithSystemContext(system().context(), fyrne::getLogger("script.test"));
-  }
-  void TearDown() override {
-    m_state.reset();
-    AppRuntimeTest::TearDown();
-  }
-
-  std::unique_ptr<fyrne::script::ScriptState> m_state;
-};
+using AppScriptTypesTest = testing::AppScriptStateTest;
 
 TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
   fyrne::script::test::expectChunks(m_state->L(), {

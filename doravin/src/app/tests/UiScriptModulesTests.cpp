@@ -5,15 +5,11 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
 
-#include "fyrne/Logger.h"
 #include "fyrne/Path.h"
-#include "fyrne/script/ScriptBindings.h"
-#include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
-#include "support/AppTestHost.h"
+#include "support/AppScriptStateTest.h"
 #include "support/ChunkCases.h"
 #include "support/LogCapture.h"
 
@@ -24,24 +20,15 @@ using fyrne::script::test::evalChunk;
 using testing::LogCapture;
 using testing::LogLine;
 
-class UiScriptModulesTest : public testing::AppRuntimeTest {
+class UiScriptModulesTest : public testing::AppScriptStateTest {
 protected:
   void SetUp() override {
-    AppRuntimeTest::SetUp();
-    ASSERT_TRUE(system().loadModule<fyrne::script::ScriptModule>().hasValue());
-    ASSERT_TRUE(system().start().hasValue());
-    m_state = fyrne::script::bindScriptStateWithSystemContext(system().context(), fyrne::getLogger("script.test"));
+    AppScriptStateTest::SetUp();
     // As the main document's script finds its modules.
     m_state->setBasePath(fyrne::Path("res:/script"));
   }
-  void TearDown() override {
-    m_state.reset();
-    AppRuntimeTest::TearDown();
-  }
 
   std::string eval(const std::string& code) { return evalChunk(m_state->L(), code); }
-
-  std::unique_ptr<fyrne::script::ScriptState> m_state;
 };
 
 TEST_F(UiScriptModulesTest, TheVersionTextFollowsTheBuildsMarks) {
