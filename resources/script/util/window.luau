@@ -1,9 +1,10 @@
 -- The window of the views.
 local window = {}
 
--- Asks to close the window that shows `element`; closing the main window ends the program.
-function window.close(element)
-  element:dispatchEvent(Gui.Events.WindowCloseEvent)
+-- Ends the program as closing its main window does: the quit reaches the window at the root of
+-- the element's document, which closes and confirms it (nothing handles it on the way).
+function window.quit(element)
+  element:dispatchEvent(Gui.Events.AppQuitEvent)
 end
 
 return window

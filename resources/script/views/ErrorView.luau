@@ -40,7 +40,7 @@ ErrorView.type = gui.bindElement("ErrorView", function(p)
   local buttons = ui.box(panel.children, "viewButtonRow")
   ui.button(buttons.children, "Open log folder", "secondary", openLogFolder)
   ui.button(buttons.children, "Quit", nil, function()
-    window.close(p)
+    window.quit(p)
   end)
 
   local function update(handle)

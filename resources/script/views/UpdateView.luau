@@ -27,7 +27,7 @@ UpdateView.type = gui.bindElement("UpdateView", function(p)
   local body = ui.text(panel.children, "", {"body", "viewText"}, "updateText")
   local buttons = ui.box(panel.children, "viewButtonRow")
   ui.button(buttons.children, "Quit", nil, function()
-    window.close(p)
+    window.quit(p)
   end)
 
   local details = p:attachment(Cloud.Model.ClientDetails)
