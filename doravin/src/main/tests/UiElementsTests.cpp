@@ -436,14 +436,14 @@ TEST_F(UiElementsTest, ASwitchSelectsTheOptionClickedOrPressed) {
                 "area.children:create(Spinner)"),
             "nil");
   const Rgb accent = parseHex(eval("GlobalRef('accent').value"));
-  const auto selectedFill = [&](const char* option) {
-    const fyrne::gfx::Image image = shot(std::string("switch-") + option);
+  const auto selectedFill = [&](const char* option, const std::string& step) {
+    const fyrne::gfx::Image image = shot("switch-" + step);
     const auto centre = centreOf("layout.children:findById('" + std::string(option) + "')");
     // Just inside the option's left edge, clear of its caption.
     return centre && rgbAt(image, {centre->first - 24, centre->second}) == accent;
   };
-  EXPECT_TRUE(selectedFill("grid"));
-  EXPECT_FALSE(selectedFill("list"));
+  EXPECT_TRUE(selectedFill("grid", "start"));
+  EXPECT_FALSE(selectedFill("list", "start"));
 
   struct Case {
     const char* name;
@@ -469,7 +469,7 @@ TEST_F(UiElementsTest, ASwitchSelectsTheOptionClickedOrPressed) {
     EXPECT_EQ(eval("layout.props:get(P.Value)"), c.option);
     EXPECT_EQ(eval("changes"), std::to_string(++changes));
     EXPECT_EQ(eval(option + ".props:get(P.Selected)"), "true");
-    EXPECT_TRUE(selectedFill(c.option));
+    EXPECT_TRUE(selectedFill(c.option, c.name));
   }
 }
 
