@@ -5,6 +5,7 @@
 -- background.
 local dataRoot = require("util/dataRoot")
 local flows = require("flows")
+local ui = require("util/ui")
 local StartView = require("views/StartView")
 local SignInView = require("views/SignInView")
 local ConnectionView = require("views/ConnectionView")
@@ -58,6 +59,7 @@ end
 RootView.type = gui.bindElement("RootView", function(p)
   p:extend("container")
   p:appendStyle("rootView")
+  ui.fill(p, "background")
   p.state.flows = flows.newRunner()
   flows.listen(p, p.state.flows)
   local appState = p:attachment(App.Model.AppState)

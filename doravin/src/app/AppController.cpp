@@ -82,6 +82,7 @@
 #include "fyrne/ModuleMap.h"
 #include "fyrne/Path.h"
 #include "fyrne/Storage.h"
+#include "fyrne/TimePoint.h"
 #include "fyrne/UpdateObserver.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/gui/events/AppStartEvent.h"
@@ -134,6 +135,8 @@ struct AppController::Pimpl {
   TelemetryService* telemetry = nullptr;
   Clock clock;
   std::chrono::steady_clock::time_point lastUserDataSave;
+  // The user data save that SaveUserData queued last; its end stamps the live AppData.
+  std::optional<fyrne::AsyncHandle<Any>> userSave;
 
   fyrne::UpdateObserver privacyObserver;
   fyrne::UpdateObserver productSortObserver;
@@ -401,7 +404,20 @@ struct AppController::Pimpl {
     auto userSaveAct = replace(kAppQueue, Any(actions::DoSaveUserData{}), EntityId{0});
     FYRNE_ASSERT(userSaveAct.has_value(), "userSaveAct");
     userSaveAct->prioritize(false);
+    // The save stamps only the written copy; the live record learns the time here, so the
+    // status bar shows the last save of this run. The handle is kept: only a live handle hears.
+    userSave.emplace(std::move(*userSaveAct));
+    userSave->setResultCallback([life = lifeline](const fyrne::Result<Any>& outcome) {
+      if (outcome && life->owner != nullptr) {
+        life->owner->noteUserDataSaved();
+      }
+    });
     lastUserDataSave = clock();
+  }
+
+  void noteUserDataSaved() {
+    const fyrne::TimePoint now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    (void)storage().setField(dataRoot(), typeInfo<model::AppData>().getField("userSavedAt"), Any(now));
   }
 
   // ---- start hooks and end callbacks of the Do actions ------------------------------------------

@@ -94,6 +94,15 @@ TEST_F(PropReadTest, GlobalReferenceResolvesThroughGetPropOnly) {
   EXPECT_EQ(textOf(e.getProp(kColor)), "teal");
 }
 
+TEST_F(PropReadTest, ASwitchToAnotherGlobalIsAChangeAndTheSameOneIsNot) {
+  registry().ctx().get<detail::GlobalTable>().set("accent", Any(std::string("teal")));
+  registry().ctx().get<detail::GlobalTable>().set("warning", Any(std::string("amber")));
+  EXPECT_TRUE(e.setProp(kColor, Any(GlobalRef{detail::textId("accent")})));
+  EXPECT_FALSE(e.setProp(kColor, Any(GlobalRef{detail::textId("accent")}))) << "the same global";
+  EXPECT_TRUE(e.setProp(kColor, Any(GlobalRef{detail::textId("warning")})));
+  EXPECT_EQ(textOf(e.getProp(kColor)), "amber");
+}
+
 TEST_F(PropReadTest, RedirectedWriteLandsOnTheRedirectingAncestor) {
   Element inner = addChild(e, kBoxTag, "inner");
   redirect(e, inner, kColor, false);

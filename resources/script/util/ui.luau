@@ -1,12 +1,21 @@
 -- Small builders the views share: styled boxes and texts, buttons with a click handler, showing
 -- and hiding. Looks come from the styles named here, never from the scripts.
+local Button = require("elements/Button")
+local IconButton = require("elements/IconButton")
+local Spinner = require("elements/Spinner")
+
 local P = Gui.Props
 local E = Gui.Elements
 
 local ui = {}
 
+-- Gives the element the style (a name or a list of names) and the id, when given.
 local function styled(element, style, id)
-  if style ~= nil then
+  if type(style) == "table" then
+    for _, name in ipairs(style) do
+      element:appendStyle(name)
+    end
+  elseif style ~= nil then
     element:appendStyle(style)
   end
   if id ~= nil then
@@ -27,29 +36,39 @@ function ui.text(slot, text, style, id)
   return element
 end
 
--- A button in `slot` whose caption is `caption`; `onClick()` runs on a click and on Return or
--- Space while it has the focus. `variant` is "primary" (the default), "secondary" or "danger".
-function ui.button(slot, caption, variant, onClick)
-  local button = slot:create(function(b)
-    b:extend("container")
-    b:extend("button")
-  end)
-  button:appendStyle("viewButton")
-  if variant == "secondary" then
-    button:appendStyle("viewButtonSecondary")
-  end
-  button.props = {[P.TabIndex] = 0}
-  ui.text(button.children, caption, "viewButtonCaption")
+local function onClick(button, handler)
   button:addListener(Gui.Events.MouseClickEvent, function()
-    onClick()
+    handler()
     return true
   end)
   return button
 end
 
+-- A button in `slot` with the caption; `handler()` runs on a click and on Return or Space while
+-- it has the focus. `variant` is nil (primary), "secondary" or "danger"; `style` adds a style.
+function ui.button(slot, caption, variant, handler, style)
+  local button = styled(slot:create(Button), variant)
+  styled(button, style)
+  button.props = {[P.Text] = caption}
+  return onClick(button, handler)
+end
+
+-- A square button in `slot` showing the svg icon at `icon`.
+function ui.iconButton(slot, id, icon, handler)
+  local button = slot:create(IconButton)
+  button.props = {[P.Id] = id, [P.Path] = Path(icon)}
+  return onClick(button, handler)
+end
+
 -- A turning spinner in `slot`.
 function ui.spinner(slot)
-  return ui.box(slot, "viewSpinner")
+  return slot:create(Spinner)
+end
+
+-- Fills the element with the colour of the style global `name`; the element keeps the reference,
+-- so it follows the global.
+function ui.fill(element, name)
+  element.props = {[P.FillColor] = GlobalRef(name)}
 end
 
 function ui.setShown(element, shown)

@@ -7,7 +7,6 @@ local ui = require("util/ui")
 local version = require("util/version")
 
 local P = Gui.Props
-local E = Gui.Elements
 local S = App.AppStatus
 
 local MainView = {}
@@ -19,45 +18,28 @@ local function flip(field)
   fyrne.storage:set(root, field, not value)
 end
 
-local function iconButton(slot, id, icon, onClick)
-  local button = slot:create(function(b)
-    b:extend("container")
-    b:extend("button")
-  end)
-  button:appendStyle("viewIconButton")
-  button.props = {[P.Id] = id, [P.TabIndex] = 0}
-  local image = button.children:create(E.Svg)
-  image:appendStyle("viewIcon")
-  image.props = {[P.Path] = Path(icon)}
-  button:addListener(Gui.Events.MouseClickEvent, function()
-    onClick()
-    return true
-  end)
-  return button
-end
-
 local function buildTopBar(slot)
   local bar = ui.box(slot, "topBar", "topBar")
   ui.text(bar.children, "Doravin", "topBarTitle")
-  ui.box(bar.children, "topBarSpacer")
-  iconButton(bar.children, "settingsButton", "res:/images/cogwheel.svg", function()
+  ui.box(bar.children, "viewSpacer")
+  ui.iconButton(bar.children, "settingsButton", "res:/images/cogwheel.svg", function()
     flip(App.Model.MainViewState.showSettings)
   end)
-  iconButton(bar.children, "taskToggle", "res:/images/tasks.svg", function()
+  ui.iconButton(bar.children, "taskToggle", "res:/images/tasks.svg", function()
     flip(App.Model.MainViewState.showTasks)
   end)
 end
 
 local function buildStatusBar(p, slot)
   local bar = ui.box(slot, "statusBar", "statusBar")
-  local versionText = ui.text(bar.children, "", "statusBarText", "versionText")
-  local savedText = ui.text(bar.children, "", "statusBarText", "savedText")
-  ui.box(bar.children, "statusBarSpacer")
+  local versionText = ui.text(bar.children, "", "small", "versionText")
+  local savedText = ui.text(bar.children, "", "small", "savedText")
+  ui.box(bar.children, "viewSpacer")
   local offline = ui.box(bar.children, "statusBarOffline")
-  ui.text(offline.children, "Offline", "statusBarText", "offlineText")
+  ui.text(offline.children, "Offline", "small", "offlineText")
   ui.button(offline.children, "Go online", "secondary", function()
     actions.run(App.Actions.SwitchToOnlineMode)
-  end)
+  end, "statusBarButton")
 
   local appData = p:attachment(App.Model.AppData)
   appData:onChange(function(handle)
@@ -88,6 +70,7 @@ MainView.type = gui.bindElement("MainView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "mainView"}
   p:appendStyle("view")
+  ui.fill(p, "background")
   p:appendStyle("mainView")
   buildTopBar(p.children)
   ui.box(p.children, "mainContent", "mainContent")

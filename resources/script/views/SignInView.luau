@@ -35,13 +35,13 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   p:extend("container")
   p.props = {[P.Id] = "signInView"}
   p:appendStyle("view")
-  p:appendStyle("signInView")
+  ui.fill(p, "background")
   local panel = ui.box(p.children, "viewPanel")
-  ui.text(panel.children, "Sign in", "viewTitle")
-  local chooser = ui.box(panel.children, "viewPanel")
-  ui.text(chooser.children, "Sign in with your store account in your web browser.", "viewBody")
-  local waiting = ui.box(panel.children, "viewPanel")
-  ui.text(waiting.children, "Continue in your browser", "viewBody")
+  ui.text(panel.children, "Sign in", "title")
+  local chooser = ui.box(panel.children, "viewGroup")
+  ui.text(chooser.children, "Sign in with your store account in your web browser.", {"body", "viewText"})
+  local waiting = ui.box(panel.children, "viewGroup")
+  ui.text(waiting.children, "Continue in your browser", {"body", "viewText"})
   local waitingButtons = ui.box(waiting.children, "viewButtonRow")
   ui.setShown(waiting, false)
 
@@ -72,6 +72,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   end
 
   local empty
+  local arranging = false
 
   local function refresh()
     if empty ~= nil then
@@ -79,13 +80,44 @@ SignInView.type = gui.bindElement("SignInView", function(p)
     end
   end
 
+  -- Puts the partner buttons in the cloud's order and focuses the first while the list shows.
+  -- The partner sync stores the cloud's list from its end, so the storage lists the partners
+  -- in the reverse order.
+  local function arrange()
+    if arranging then
+      return
+    end
+    arranging = true
+    local buttons = {}
+    for button in pairs(list.children) do
+      if button.state.partner ~= nil then
+        buttons[button.state.partner] = button
+      end
+    end
+    local stored = {}
+    for partner in pairs(fyrne.storage:view(dataRoot.entity(), Cloud.Model.Partner)) do
+      stored[#stored + 1] = partner
+    end
+    for index = #stored, 1, -1 do
+      local button = buttons[stored[index]]
+      if button ~= nil then
+        list.children:append(button)
+      end
+    end
+    arranging = false
+    if chosen == nil then
+      focusFirst()
+    end
+  end
+
   list = chooser.children:create(function(o)
     o:appendStyle("viewButtonColumn")
     o:observe(Cloud.Model.Partner, function(handle)
       local partnerEntity = handle.entity
-      local button = ui.button(o.children, "", "primary", function()
+      local button = ui.button(o.children, "", nil, function()
         signIn(partnerEntity)
       end)
+      button.state.partner = partnerEntity
       local caption = button.children.front
       button.state.caption = caption
       button.state.icon = button.children:create(E.Img)
@@ -95,25 +127,21 @@ SignInView.type = gui.bindElement("SignInView", function(p)
       return button
     end, function(handle, button)
       setCaption(button, handle:get(Cloud.Model.Partner))
+      arrange()
     end)
-    o:onChildAppended(function(child, index)
-      refresh()
-      if chosen == nil and index == 0 then
-        child:focus()
-      end
-    end)
+    o:onChildAppended(refresh)
     o:onChildRemoved(refresh)
   end)
   list.props = {[P.Entity] = dataRoot.entity()}
 
-  empty = ui.box(chooser.children, "viewPanel")
-  ui.text(empty.children, "No store is available for sign-in right now.", "viewBody")
+  empty = ui.box(chooser.children, "viewGroup")
+  ui.text(empty.children, "No store is available for sign-in right now.", {"body", "viewText"})
   ui.button(empty.children, "Try again", "secondary", function()
     actions.run(App.Actions.LoginAndSync)
   end)
   refresh()
 
-  ui.button(waitingButtons.children, "Open the sign-in page again", "primary", function()
+  ui.button(waitingButtons.children, "Open the sign-in page again", nil, function()
     if chosen ~= nil then
       signIn(chosen)
     end

@@ -1015,6 +1015,26 @@ TEST_F(AppControllerActionsTest, SaveUserDataGoesBehindTheRunningActionAndRestar
   runner().cancelQueue("app", true);
 }
 
+// The save stamps only the file's copy; a save that the facade started and that succeeded
+// gives the live record its time, a failed one leaves it as it was.
+TEST_F(AppControllerActionsTest, AFinishedUserDataSaveStampsTheLiveRecord) {
+  const auto savedAt = [&] { return get<model::AppData>(m_root).value_or(model::AppData{}).userSavedAt; };
+  setStatus(AppStatus::kOffline);
+  testing::GuiTestHooks::setAppSettingsPath(fyrne::Path());
+  EXPECT_TRUE(runner().run(Any(actions::SaveUserData{})));
+  EXPECT_TRUE(host().tickUntil([&] { return pending("app").empty(); }));
+  host().tick();
+  EXPECT_FALSE(savedAt().has_value()) << "a failed save is no save";
+
+  useSettings("settings");
+  const auto before = std::chrono::system_clock::now();
+  EXPECT_TRUE(runner().run(Any(actions::SaveUserData{})));
+  ASSERT_TRUE(host().tickUntil([&] { return savedAt().has_value(); }));
+  EXPECT_GE(*savedAt(), before);
+  EXPECT_LE(*savedAt(), std::chrono::system_clock::now());
+  EXPECT_TRUE(std::filesystem::exists(settingsFile("settings", "doravin.conf")));
+}
+
 TEST_F(AppControllerActionsTest, SyncCatalogQueuesTheUserCatalogFirstThenThePartners) {
   const EntityId plain = addPartner(1, false);
   const EntityId associated = addPartner(2, true);

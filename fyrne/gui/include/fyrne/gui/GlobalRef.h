@@ -8,6 +8,10 @@ namespace fyrne::gui {
 // (the StringId function). Reads through getProp resolve it in the registry's globals table.
 struct GlobalRef {
   std::uint32_t id = 0;
+
+  // Two references are the same value when they name the same global, so that a prop switched
+  // from one global to another counts as changed.
+  bool operator==(const GlobalRef&) const = default;
 };
 
 }  // namespace fyrne::gui

@@ -1,0 +1,502 @@
+// The interface's basic script elements in a real window, with the style document, icons and
+// element scripts of the archive linked into the program. The archive is unpacked into a folder
+// mounted as "res", where a document of the test's own takes the place of "app.fgui"; the GUI
+// controller reads the style and that document as it does at start. The test then builds
+// elements through the document's script state and drives them with SDL's events.
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_keycode.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/AppModule.h"
+#include "app/GuiController.h"
+#include "fyrne/Logger.h"
+#include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/gui/events/MouseClickEvent.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/NativeFileSystem.h"
+#include "fyrne/vfs/VfsModule.h"
+#include "fyrne/vfs/VirtualFileSystem.h"
+#include "fyrne/vfs/ZipFileSystem.h"
+#include "support/TimeScale.h"
+#include "support/WindowHostFixture.h"
+#include "support/WindowScreenshot.h"
+
+namespace qeth::app::resources {
+// The archive of resources/ that the build links into the application (generated header).
+std::span<const std::uint8_t> resourcesZip();
+}  // namespace qeth::app::resources
+
+namespace qeth::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test's main document: its script loads the element modules as the views' scripts do, and
+// "area" is a column on the background that the tests fill. The test runs script through the
+// element "probe": a click on it runs the chunk in its "title" and leaves the result in "text".
+constexpr const char* kDocument = R"(<GuiDocument>
+  <Script path="script/elementsTest.luau"/>
+  <ElementTree id="tree" width="100%" height="100%" onLoad="_onLoad">
+    <container id="area" width="100%" height="100%" fillColor="@background" flexDirection="column"
+               alignItems="flexStart" padding="16" gap="12"/>
+    <element id="probe" onClick="probe" position="absolute" width="0" height="0"/>
+  </ElementTree>
+</GuiDocument>)";
+
+constexpr const char* kScript = R"(
+AlertBox = require("elements/AlertBox")
+Button = require("elements/Button")
+Checkbox = require("elements/Checkbox")
+IconButton = require("elements/IconButton")
+Popup = require("elements/Popup")
+Spinner = require("elements/Spinner")
+Switch = require("elements/Switch")
+TextInput = require("elements/TextInput")
+P = Gui.Props
+-- Runs a chunk of the test; the text of its first result, or "error: " and the message.
+local function runChunk(chunk)
+  local code, failure = load(chunk, "=test")
+  if code == nil then
+    return "error: " .. failure
+  end
+  local ok, result = pcall(code)
+  if not ok then
+    return "error: " .. tostring(result)
+  end
+  return tostring(result)
+end
+function probe(ev)
+  ev.current.props:set(P.Text, runChunk(ev.current.props:get(P.Title)))
+  return true
+end
+function hex(c)
+  local function byte(x) return math.floor(x * 255 + 0.5) end
+  return string.format("#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b))
+end
+function _onLoad(ev)
+  tree = ev.current
+  area = tree.children:findById("area")
+  return true
+end
+)";
+
+struct Rgb {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// "#rrggbb" (a global's text) as a colour; black for anything else.
+Rgb parseHex(const std::string& text) {
+  unsigned int value = 0;
+  if (text.size() != 7 || std::sscanf(text.c_str(), "#%06x", &value) != 1) {
+    ADD_FAILURE() << "not a colour: " << text;
+    return {};
+  }
+  return {static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xff), static_cast<int>(value & 0xff)};
+}
+
+class UiElementsTest : public fyrne::gui::testing::WindowHostTest {
+protected:
+  UiElementsTest() : WindowHostTest({640, 400}) {}
+
+  void bindTypes() override { fyrne::detail::bindModuleTypes<AppModule>(); }
+
+  void SetUp() override {
+    WindowHostTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    ASSERT_NO_FATAL_FAILURE(unpackResources());
+    auto* vfs = *host->system().getModule<fyrne::vfs::VfsModule>();
+    const fyrne::Path archive((m_res.native() / "res.zip").string());
+    vfs->getVirtualFileSystem()->mount(
+        fyrne::vfs::ZipFileSystem::create("res", fyrne::vfs::NativeFileSystem::instance()->getFile(archive)));
+    m_controller = std::make_unique<GuiController>(host->system().context(), fyrne::getLogger("app.gui"));
+    fyrne::Result<fyrne::Nothing> initialized = m_controller->initialize();
+    ASSERT_TRUE(initialized) << initialized.error().message();
+    fyrne::Result<fyrne::Nothing> started = m_controller->start();
+    ASSERT_TRUE(started) << started.error().message();
+    frame(2);
+    m_probe = window->document().findById("probe");
+    ASSERT_TRUE(m_probe.isValid());
+    ASSERT_EQ(eval("tree.tag"), "script");
+  }
+  void TearDown() override {
+    m_controller.reset();
+    WindowHostTest::TearDown();
+  }
+
+  // The linked archive unpacked, the test's document and script added, and packed again as
+  // "res.zip" (files of "res" are read by their archive paths, as in the program).
+  void unpackResources() {
+    const fs::path folder = m_res.native();
+    const fs::path archive = folder / "resources.zip";
+    const std::span<const std::uint8_t> bytes = resources::resourcesZip();
+    std::ofstream(archive, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string command = "unzip -q -o '" + archive.string() + "' -d '" + (folder / "res").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(fs::exists(folder / "res/style.fgui"));
+    std::ofstream(folder / "res/app.fgui") << kDocument;
+    std::ofstream(folder / "res/script/elementsTest.luau") << kScript;
+    const std::string pack = "cd '" + (folder / "res").string() + "' && zip -qr '" + (folder / "res.zip").string() + "' .";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+  }
+
+  // Runs the chunk in the document's script state; the text of its first result, or the error.
+  std::string run(const std::string& chunk) {
+    m_probe.setProp(fyrne::gui::testing::prop("title"), fyrne::Any(chunk));
+    m_probe.setProp(fyrne::gui::testing::prop("text"), fyrne::Any(std::string("no answer")));
+    m_probe.dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+    return m_probe.getProp(fyrne::gui::testing::prop("text")).tryConvert<std::string>().value_or("?");
+  }
+  std::string eval(const std::string& expression) { return run("return " + expression); }
+
+  // The centre of the element (a script expression) in window pixels.
+  std::optional<std::pair<int, int>> centreOf(const std::string& element) {
+    const std::string rect = eval(element + ":toScreen(" + element + ":getRect())");
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    if (std::sscanf(rect.c_str(), "((%f, %f), (%f, %f))", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0) {
+      ADD_FAILURE() << element << " has no rectangle: " << rect;
+      return std::nullopt;
+    }
+    return std::pair{static_cast<int>(x + w / 2), static_cast<int>(y + h / 2)};
+  }
+
+  // The window as drawn by the last frame, kept as "ui-elements-<name>.png".
+  fyrne::gfx::Image shot(const std::string& name) {
+    frame(3);
+    fyrne::gfx::Image image = readLayer1();
+    EXPECT_TRUE(fyrne::gfx::testing::saveImageScreenshot(image, "ui-elements-" + name));
+    return image;
+  }
+  static Rgb rgbAt(const fyrne::gfx::Image& image, std::pair<int, int> at) {
+    const fyrne::gfx::Color4<int> c = pixel(image, at.first, at.second);
+    return {c.r, c.g, c.b};
+  }
+
+  fyrne::vfs::test::TempFolder m_res;
+  std::unique_ptr<GuiController> m_controller;
+  fyrne::gui::Element m_probe;
+};
+
+TEST_F(UiElementsTest, AnAlertBoxShowsTheIconOfItsKindInItsColour) {
+  struct Kind {
+    const char* kind;
+    const char* icon;
+    const char* colour;
+  };
+  const Kind kinds[] = {
+      {"kAlert", "res:/images/alert.svg", "errorColor"},
+      {"kSuccess", "res:/images/check.svg", "successColor"},
+      {"kNeutral", "res:/images/help.svg", "neutralColor"},
+  };
+  // One box per kind; the icons are drawn large so that the middle of their strokes covers
+  // whole pixels at the icon's centre.
+  for (int i = 0; i < 3; ++i) {
+    const std::string box = "box" + std::to_string(i);
+    ASSERT_EQ(run(box + " = area.children:create(AlertBox)\n" + box + ".props = {[P.Width] = 360, " +
+                  "[P.QethAlertBoxKind] = App.AlertBoxKind." + kinds[i].kind +
+                  ", [P.QethDescription] = 'The " + kinds[i].kind + " text.'}\n" + box +
+                  ".children:findById('alertIcon').props:set(P.Width, 48):set(P.Height, 48)"),
+              "nil");
+  }
+  const fyrne::gfx::Image image = shot("alert-boxes");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kinds[i].kind);
+    const std::string icon = "box" + std::to_string(i) + ".children:findById('alertIcon')";
+    EXPECT_EQ(eval(icon + ".props:get(P.Path)"), kinds[i].icon);
+    EXPECT_EQ(eval("box" + std::to_string(i) + ".children[1].props:get(P.Text)"),
+              std::string("The ") + kinds[i].kind + " text.");
+    const auto centre = centreOf(icon);
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(rgbAt(image, *centre), parseHex(eval("GlobalRef('" + std::string(kinds[i].colour) + "').value")));
+  }
+
+  // One box that changes its kind and text follows each change.
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(std::string("changed to ") + kind.kind);
+    ASSERT_EQ(run(std::string("box0.props = {[P.QethAlertBoxKind] = App.AlertBoxKind.") + kind.kind +
+                  ", [P.QethDescription] = 'Now " + kind.kind + ".'}"),
+              "nil");
+    const fyrne::gfx::Image now = shot(std::string("alert-box-now-") + kind.kind);
+    const auto centre = centreOf("box0.children:findById('alertIcon')");
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(rgbAt(now, *centre), parseHex(eval("GlobalRef('" + std::string(kind.colour) + "').value")));
+    EXPECT_EQ(eval("box0.children[1].props:get(P.Text)"), std::string("Now ") + kind.kind + ".");
+  }
+}
+
+TEST_F(UiElementsTest, APopupConfirmsWithReturnAndCancelsWithEscape) {
+  struct Case {
+    const char* name;
+    SDL_Keycode key;
+    const char* answer;
+  };
+  for (const Case c : {Case{"return", SDLK_RETURN, "confirm"}, Case{"escape", SDLK_ESCAPE, "cancel"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run("answers = {}\n"
+                  "shown = Popup.show({parent = area, title = 'Remove the folder?',\n"
+                  "  description = 'The files stay on the disk.', label = 'Remove',\n"
+                  "  onConfirm = function() table.insert(answers, 'confirm') end,\n"
+                  "  onCancel = function() table.insert(answers, 'cancel') end})"),
+              "nil");
+    shot(std::string("popup-open-") + c.name);
+    EXPECT_EQ(eval("shown.displayed and tree.document:findById('popup') == shown"), "true");
+    EXPECT_EQ(eval("shown.children:findById('popupConfirm', true).focused"), "true");
+    EXPECT_EQ(eval("shown.children:findById('popupConfirm', true).children[0].props:get(P.Text)"), "Remove");
+    EXPECT_EQ(eval("#answers"), "0");
+
+    pushKey(c.key);
+    shot(std::string("popup-closed-") + c.name);
+    EXPECT_EQ(eval("table.concat(answers, ' ')"), c.answer);
+    EXPECT_EQ(eval("shown.displayed"), "false") << "the popup closed itself";
+    EXPECT_EQ(eval("tree.document:findById('popup').displayed"), "false");
+  }
+}
+
+TEST_F(UiElementsTest, AFocusedButtonActivatesOnReturnAndSpaceUnlessDisabled) {
+  ASSERT_EQ(run("clicks = 0\n"
+                "button = area.children:create(Button)\n"
+                "button.props = {[P.Text] = 'Try again'}\n"
+                "button:addListener(Gui.Events.MouseClickEvent, function() clicks = clicks + 1 end)\n"
+                "local row = area.children:create(Gui.Elements.Container)\n"
+                "row.props = {[P.FlexDirection] = 'row', [P.Gap] = 8}\n"
+                "for _, look in ipairs({'secondary', 'danger'}) do\n"
+                "  local b = row.children:create(Button)\n"
+                "  b.props:set(P.Text, look)\n"
+                "  b:appendStyle(look)\n"
+                "end\n"
+                "local off = row.children:create(Button)\n"
+                "off.props = {[P.Text] = 'Disabled', [P.Disabled] = true}"),
+            "nil");
+  ASSERT_EQ(eval("button:focus(true)"), "true");
+  shot("buttons");
+
+  struct Case {
+    const char* name;
+    SDL_Keycode key;  // 0: a mouse click on the caption
+    bool disabled;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"Return", SDLK_RETURN, false, 1}, {"Space", SDLK_SPACE, false, 1}, {"click", 0, false, 1},
+      {"Return while disabled", SDLK_RETURN, true, 0}, {"Space while disabled", SDLK_SPACE, true, 0},
+      {"click while disabled", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Focused first, then (maybe) disabled: the disabled button loses the focus.
+    ASSERT_EQ(run("button.props:set(P.Disabled, false)\nclicks = 0\nreturn button:focus(true)"), "true");
+    ASSERT_EQ(run(std::string("button.props:set(P.Disabled, ") + (c.disabled ? "true" : "false") + ")"), "nil");
+    frame(2);
+    EXPECT_EQ(eval("button.focused"), c.disabled ? "false" : "true");
+    if (c.key != 0) {
+      pushKey(c.key);
+      frame(3);
+    } else {
+      const auto centre = centreOf("button.children[0]");
+      ASSERT_TRUE(centre);
+      pushButton(true, static_cast<float>(centre->first), static_cast<float>(centre->second));
+      pushButton(false, static_cast<float>(centre->first), static_cast<float>(centre->second));
+      framePushed(3);
+    }
+    EXPECT_EQ(eval("clicks"), std::to_string(c.clicks));
+  }
+  shot("button-disabled");
+}
+
+TEST_F(UiElementsTest, ATextInputShowsItsPlaceholderOnlyWhileEmpty) {
+  ASSERT_EQ(run("input = area.children:create(TextInput)\n"
+                "input.props = {[P.Width] = 240, [P.QethPlaceholderText] = 'Filter'}\n"
+                "field = input.children:findById('field')\n"
+                "placeholder = input.children:findById('placeholder')"),
+            "nil");
+  frame(2);
+  EXPECT_EQ(eval("placeholder.props:get(P.Text)"), "Filter");
+  EXPECT_EQ(eval("hex(placeholder.props:get(P.TextColor))"), eval("GlobalRef('filterTextPlaceholderColor').value"));
+
+  static const char* const kTyped = "abc";
+  struct Step {
+    const char* name;
+    const char* script;  // run first when set
+    const char* typed;   // then typed into the focused field when set
+    int backspaces;
+    const char* value;
+    bool placeholder;
+  };
+  const Step steps[] = {
+      {"empty", nullptr, nullptr, 0, "", true},
+      {"typed", "field:focus(false)", kTyped, 0, "abc", false},
+      {"erased", nullptr, nullptr, 3, "", true},
+      {"set", "input.props:set(P.Value, 'preset')", nullptr, 0, "preset", false},
+      {"cleared", "input.props:set(P.Value, '')", nullptr, 0, "", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.script != nullptr) {
+      ASSERT_EQ(run(step.script), "nil");
+      frame(2);
+    }
+    if (step.typed != nullptr) {
+      SDL_Event event{};
+      event.type = SDL_EVENT_TEXT_INPUT;
+      event.text.windowID = SDL_GetWindowID(sdl);
+      event.text.text = step.typed;
+      push(event);
+    }
+    for (int i = 0; i < step.backspaces; ++i) {
+      pushKey(SDLK_BACKSPACE);
+    }
+    shot(std::string("text-input-") + step.name);
+    EXPECT_EQ(eval("tostring(input.props:get(P.Value) or '')"), step.value);
+    EXPECT_EQ(eval("field.props:get(P.Text)"), step.value);
+    EXPECT_EQ(eval("placeholder.displayed"), step.placeholder ? "true" : "false");
+  }
+}
+
+TEST_F(UiElementsTest, ACheckboxTogglesOnClickSpaceAndReturn) {
+  ASSERT_EQ(run("check = area.children:create(Checkbox)\n"
+                "check.props = {[P.Text] = 'Start with the system',\n"
+                "  [P.QethDescription] = 'Opens the window when you sign in.'}\n"
+                "changes = 0\n"
+                "check:addListener(Gui.Events.ValueChangeEvent, function() changes = changes + 1 end)"),
+            "nil");
+  frame(2);
+  EXPECT_EQ(eval("check.props:get(P.Value) == true"), "false");
+  EXPECT_EQ(eval("check.children[1].children[1].props:get(P.Text)"), "Opens the window when you sign in.");
+  const Rgb accent = parseHex(eval("GlobalRef('accent').value"));
+  const Rgb surface = parseHex(eval("GlobalRef('surface').value"));
+
+  struct Case {
+    const char* name;
+    SDL_Keycode key;  // 0: a mouse click on the label
+    bool checked;
+  };
+  const Case cases[] = {{"click", 0, true}, {"Space", SDLK_SPACE, false}, {"Return", SDLK_RETURN, true}};
+  int changes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.key != 0) {
+      ASSERT_EQ(eval("check:focus(true)"), "true");
+      pushKey(c.key);
+      frame(3);
+    } else {
+      const auto label = centreOf("check.children[1].children[0]");
+      ASSERT_TRUE(label);
+      pushButton(true, static_cast<float>(label->first), static_cast<float>(label->second));
+      pushButton(false, static_cast<float>(label->first), static_cast<float>(label->second));
+      framePushed(3);
+    }
+    EXPECT_EQ(eval("check.props:get(P.Value) == true"), c.checked ? "true" : "false");
+    EXPECT_EQ(eval("changes"), std::to_string(++changes));
+    // The box's fill, above the left end of the check mark.
+    const fyrne::gfx::Image image = shot(std::string("checkbox-") + c.name);
+    const auto box = centreOf("check.children[0]");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(rgbAt(image, {box->first - 4, box->second - 6}), c.checked ? accent : surface);
+  }
+}
+
+TEST_F(UiElementsTest, ASwitchSelectsTheOptionClickedOrPressed) {
+  ASSERT_EQ(run("layout = area.children:create(Switch)\n"
+                "for _, option in ipairs({{'grid', 'Grid'}, {'list', 'List'}}) do\n"
+                "  local b = layout.children:create(Button)\n"
+                "  b.props = {[P.Id] = option[1], [P.Text] = option[2]}\n"
+                "end\n"
+                "layout.props:set(P.Value, 'grid')\n"
+                "changes = 0\n"
+                "layout:addListener(Gui.Events.ValueChangeEvent, function() changes = changes + 1 end)\n"
+                "local icons = area.children:create(Gui.Elements.Container)\n"
+                "icons.props = {[P.FlexDirection] = 'row', [P.Gap] = 8}\n"
+                "for _, name in ipairs({'cogwheel', 'tasks', 'grid', 'list', 'hdd', 'account', 'connect', 'folder', 'close'}) do\n"
+                "  icons.children:create(IconButton).props:set(P.Path, 'res:/images/' .. name .. '.svg')\n"
+                "end\n"
+                "area.children:create(Spinner)"),
+            "nil");
+  const Rgb accent = parseHex(eval("GlobalRef('accent').value"));
+  const auto selectedFill = [&](const char* option) {
+    const fyrne::gfx::Image image = shot(std::string("switch-") + option);
+    const auto centre = centreOf("layout.children:findById('" + std::string(option) + "')");
+    // Just inside the option's left edge, clear of its caption.
+    return centre && rgbAt(image, {centre->first - 24, centre->second}) == accent;
+  };
+  EXPECT_TRUE(selectedFill("grid"));
+  EXPECT_FALSE(selectedFill("list"));
+
+  struct Case {
+    const char* name;
+    const char* option;
+    SDL_Keycode key;  // 0: a mouse click on the option's caption
+  };
+  const Case cases[] = {{"click", "list", 0}, {"Return", "grid", SDLK_RETURN}, {"Space", "list", SDLK_SPACE}};
+  int changes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string option = "layout.children:findById('" + std::string(c.option) + "')";
+    if (c.key != 0) {
+      ASSERT_EQ(eval(option + ":focus(true)"), "true");
+      pushKey(c.key);
+      frame(3);
+    } else {
+      const auto caption = centreOf(option + ".children[0]");
+      ASSERT_TRUE(caption);
+      pushButton(true, static_cast<float>(caption->first), static_cast<float>(caption->second));
+      pushButton(false, static_cast<float>(caption->first), static_cast<float>(caption->second));
+      framePushed(3);
+    }
+    EXPECT_EQ(eval("layout.props:get(P.Value)"), c.option);
+    EXPECT_EQ(eval("changes"), std::to_string(++changes));
+    EXPECT_EQ(eval(option + ".props:get(P.Selected)"), "true");
+    EXPECT_TRUE(selectedFill(c.option));
+  }
+}
+
+TEST_F(UiElementsTest, ASpinnerKeepsTurning) {
+  ASSERT_EQ(run("spinner = area.children:create(Spinner)\n"
+                "function degrees()\n"
+                "  local d = spinner.props:get(P.RotateZ):toDeg()\n"
+                "  if type(d) ~= 'number' then d = d.value end\n"
+                "  return math.floor(d)\n"
+                "end"),
+            "nil");
+  // Each turn starts again from 0 degrees: the angle grows, falls back, and grows again.
+  int restarts = 0;
+  int moves = 0;
+  int last = std::stoi(eval("degrees()"));
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(20));
+  while (restarts < 2 && std::chrono::steady_clock::now() < deadline) {
+    frame();
+    const int now = std::stoi(eval("degrees()"));
+    restarts += now < last ? 1 : 0;
+    moves += now > last ? 1 : 0;
+    last = now;
+  }
+  shot("spinner");
+  EXPECT_EQ(restarts, 2) << "the spinner stopped at " << last << " degrees";
+  EXPECT_GT(moves, 4);
+}
+
+}  // namespace
+}  // namespace qeth::app

@@ -1,0 +1,114 @@
+-- Popup: a modal question with a title, a description, a confirm button and "Cancel".
+--
+--   local Popup = require("elements/Popup")
+--   Popup.show({
+--     parent = someShownElement,        -- the element that owns the modal layer
+--     title = "Remove the folder?",
+--     description = "The files stay on the disk.",
+--     label = "Remove",                 -- the confirm button's caption
+--     onConfirm = function() ... end,
+--     onCancel = function() ... end,    -- optional
+--     id = "removePopup",               -- optional; "popup" otherwise
+--   })
+--
+-- The module is a table: `show` opens a popup and returns its element, `type` is the element
+-- type "Popup" (props: `text` the title, "qeth.description", "qeth.label"). The confirm button has
+-- the focus when the popup opens. Return confirms and Escape cancels (Return and Space on a
+-- focused button press that button); a click on a button does the same. The popup then closes
+-- itself and calls onConfirm or onCancel, once.
+local Button = require("Button")
+local P = Gui.Props
+
+local Popup = {}
+
+-- Closes the popup's modal layer, then tells the caller; a second answer is ignored.
+local function answer(popup, confirmed)
+  local state = popup.state
+  if state.answered then
+    return
+  end
+  state.answered = true
+  popup.root:removeSelf()
+  local callback = confirmed and state.onConfirm or state.onCancel
+  if callback ~= nil then
+    callback()
+  end
+end
+
+Popup.type = gui.bindElement("Popup", function(p)
+  p:extend("container")
+  p:useDefaultStyle()
+  p.props:set(P.Id, "popup")
+  local dialog = p.children:create(Gui.Elements.Container)
+  dialog:appendStyle("PopupDialog")
+  local title = dialog.children:create(Gui.Elements.Text)
+  title:appendStyle("title")
+  title.props:set(P.Id, "popupTitle")
+  p:forward(P.Text, title)
+  local description = dialog.children:create(Gui.Elements.Text)
+  description:appendStyle("body")
+  description.props:set(P.Id, "popupDescription")
+  local buttons = dialog.children:create(Gui.Elements.Container)
+  buttons:appendStyle("PopupButtons")
+  local cancel = buttons.children:create(Button)
+  cancel:appendStyle("secondary")
+  cancel.props:set(P.Text, "Cancel")
+  local confirm = buttons.children:create(Button)
+  confirm.props:set(P.Id, "popupConfirm")
+  p.state.confirm = confirm
+
+  local function showDescription()
+    local text = p.props:optGet(P.QethDescription) or ""
+    description.props:set(P.Text, text):set(P.Display, text ~= "" and "flex" or "none")
+  end
+  local function showLabel()
+    confirm.props:set(P.Text, p.props:optGet(P.QethLabel) or "OK")
+  end
+  p:onPropChanged(P.QethDescription, showDescription)
+  p:onPropRemoved(P.QethDescription, showDescription)
+  p:onPropChanged(P.QethLabel, showLabel)
+  p:onPropRemoved(P.QethLabel, showLabel)
+  showDescription()
+  showLabel()
+
+  confirm:addListener(Gui.Events.MouseClickEvent, function()
+    answer(p, true)
+    return true
+  end)
+  cancel:addListener(Gui.Events.MouseClickEvent, function()
+    answer(p, false)
+    return true
+  end)
+  p:addListener(Gui.Events.KeyDownEvent, function(ev)
+    if ev.keyCode == Gui.KeyCode.kEscape then
+      answer(p, false)
+      return true
+    elseif ev.keyCode == Gui.KeyCode.kReturn then
+      answer(p, true)
+      return true
+    end
+    return false
+  end)
+end)
+
+function Popup.show(options)
+  local parent = options.parent
+  local popup = parent.document:create(Popup.type)
+  popup.props:set(P.Text, options.title or "")
+  if options.id ~= nil then
+    popup.props:set(P.Id, options.id)
+  end
+  if options.description ~= nil then
+    popup.props:set(P.QethDescription, options.description)
+  end
+  if options.label ~= nil then
+    popup.props:set(P.QethLabel, options.label)
+  end
+  popup.state.onConfirm = options.onConfirm
+  popup.state.onCancel = options.onCancel
+  parent:appendModal(popup, Gui.PositioningRule.kFullscreen, false)
+  popup.state.confirm:focus(parent.focusedVisible)
+  return popup
+end
+
+return Popup
