@@ -11,7 +11,7 @@
 --     id = "removePopup",               -- optional; "popup" otherwise
 --   })
 --
--- The module is a table: `show` opens a popup and returns its element, `type` is the element
+-- The module is a table: `show` opens a popup and returns its element (the parent must be shown), `type` is the element
 -- type "Popup" (props: `text` the title, "qeth.description", "qeth.label"). The confirm button has
 -- the focus when the popup opens. Return confirms and Escape cancels (Return and Space on a
 -- focused button press that button); a click on a button does the same. The popup then closes
@@ -93,6 +93,7 @@ end)
 
 function Popup.show(options)
   local parent = options.parent
+  assert(parent ~= nil and parent.displayed, "Popup.show needs a shown parent element")
   local popup = parent.document:create(Popup.type)
   popup.props:set(P.Text, options.title or "")
   if options.id ~= nil then

@@ -184,6 +184,22 @@ protected:
     return std::pair{static_cast<int>(x + w / 2), static_cast<int>(y + h / 2)};
   }
 
+  // The key pressed (to the focus), or with key 0 a left click at the element's centre.
+  void press(SDL_Keycode key, const std::string& element) {
+    if (key != 0) {
+      pushKey(key);
+      frame(3);
+      return;
+    }
+    const auto centre = centreOf(element);
+    if (!centre) {
+      return;
+    }
+    pushButton(true, static_cast<float>(centre->first), static_cast<float>(centre->second));
+    pushButton(false, static_cast<float>(centre->first), static_cast<float>(centre->second));
+    framePushed(3);
+  }
+
   // The window as drawn by the last frame, kept as "ui-elements-<name>.png".
   fyrne::gfx::Image shot(const std::string& name) {
     frame(3);
@@ -312,16 +328,7 @@ TEST_F(UiElementsTest, AFocusedButtonActivatesOnReturnAndSpaceUnlessDisabled) {
     ASSERT_EQ(run(std::string("button.props:set(P.Disabled, ") + (c.disabled ? "true" : "false") + ")"), "nil");
     frame(2);
     EXPECT_EQ(eval("button.focused"), c.disabled ? "false" : "true");
-    if (c.key != 0) {
-      pushKey(c.key);
-      frame(3);
-    } else {
-      const auto centre = centreOf("button.children[0]");
-      ASSERT_TRUE(centre);
-      pushButton(true, static_cast<float>(centre->first), static_cast<float>(centre->second));
-      pushButton(false, static_cast<float>(centre->first), static_cast<float>(centre->second));
-      framePushed(3);
-    }
+    press(c.key, "button.children[0]");
     EXPECT_EQ(eval("clicks"), std::to_string(c.clicks));
   }
   shot("button-disabled");
@@ -400,15 +407,8 @@ TEST_F(UiElementsTest, ACheckboxTogglesOnClickSpaceAndReturn) {
     SCOPED_TRACE(c.name);
     if (c.key != 0) {
       ASSERT_EQ(eval("check:focus(true)"), "true");
-      pushKey(c.key);
-      frame(3);
-    } else {
-      const auto label = centreOf("check.children[1].children[0]");
-      ASSERT_TRUE(label);
-      pushButton(true, static_cast<float>(label->first), static_cast<float>(label->second));
-      pushButton(false, static_cast<float>(label->first), static_cast<float>(label->second));
-      framePushed(3);
     }
+    press(c.key, "check.children[1].children[0]");
     EXPECT_EQ(eval("check.props:get(P.Value) == true"), c.checked ? "true" : "false");
     EXPECT_EQ(eval("changes"), std::to_string(++changes));
     // The box's fill, above the left end of the check mark.
@@ -436,14 +436,14 @@ TEST_F(UiElementsTest, ASwitchSelectsTheOptionClickedOrPressed) {
                 "area.children:create(Spinner)"),
             "nil");
   const Rgb accent = parseHex(eval("GlobalRef('accent').value"));
-  const auto selectedFill = [&](const char* option) {
-    const fyrne::gfx::Image image = shot(std::string("switch-") + option);
+  const auto selectedFill = [&](const char* option, const std::string& step) {
+    const fyrne::gfx::Image image = shot("switch-" + step);
     const auto centre = centreOf("layout.children:findById('" + std::string(option) + "')");
     // Just inside the option's left edge, clear of its caption.
     return centre && rgbAt(image, {centre->first - 24, centre->second}) == accent;
   };
-  EXPECT_TRUE(selectedFill("grid"));
-  EXPECT_FALSE(selectedFill("list"));
+  EXPECT_TRUE(selectedFill("grid", "start"));
+  EXPECT_FALSE(selectedFill("list", "start"));
 
   struct Case {
     const char* name;
@@ -457,19 +457,12 @@ TEST_F(UiElementsTest, ASwitchSelectsTheOptionClickedOrPressed) {
     const std::string option = "layout.children:findById('" + std::string(c.option) + "')";
     if (c.key != 0) {
       ASSERT_EQ(eval(option + ":focus(true)"), "true");
-      pushKey(c.key);
-      frame(3);
-    } else {
-      const auto caption = centreOf(option + ".children[0]");
-      ASSERT_TRUE(caption);
-      pushButton(true, static_cast<float>(caption->first), static_cast<float>(caption->second));
-      pushButton(false, static_cast<float>(caption->first), static_cast<float>(caption->second));
-      framePushed(3);
     }
+    press(c.key, option + ".children[0]");
     EXPECT_EQ(eval("layout.props:get(P.Value)"), c.option);
     EXPECT_EQ(eval("changes"), std::to_string(++changes));
     EXPECT_EQ(eval(option + ".props:get(P.Selected)"), "true");
-    EXPECT_TRUE(selectedFill(c.option));
+    EXPECT_TRUE(selectedFill(c.option, c.name));
   }
 }
 
