@@ -80,11 +80,14 @@ protected:
     return grants;
   }
 
-  // The element with the focus shows `text` and nothing else (it is the button of that caption).
-  bool focusShows(const std::string& text) {
-    const Element focus = driver().focused();
-    return focus.isValid() && driver().texts(focus) == std::vector<std::string>{text};
+  // The one text the focused element shows (a button's caption, which the button may carry
+  // too); the texts it shows, listed, when they are several.
+  std::string focusCaption() {
+    std::vector<std::string> shown = driver().texts(driver().focused());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    return shown.size() == 1 ? shown[0] : ::testing::PrintToString(shown);
   }
+  bool focusShows(const std::string& text) { return focusCaption() == text; }
 
   // The caption of the upper and of the lower of two buttons' captions.
   static std::string captionAbove(const Element& a, const Element& b) {
@@ -179,7 +182,7 @@ TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoe
   EXPECT_LT(ProgramDriver::rect(harbor).xy.y, ProgramDriver::rect(quarry).xy.y);
   EXPECT_TRUE(driver().waitUntil("the focus on the first partner's button",
                                  [&] { return focusShows("Sign in with Harbor Sounds"); }, std::chrono::seconds(5)))
-      << "the focus shows " << ::testing::PrintToString(driver().texts(driver().focused()));
+      << "the focus shows " << focusCaption();
   driver().screenshot("first-button-focused");
 
   // Tab goes from button to button in the order they stand, down to "Work offline".
@@ -188,8 +191,7 @@ TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoe
   for (int step = 0; step < 4 && (visited.empty() || visited.back() != "Work offline"); ++step) {
     driver().pressKey(SDLK_TAB);
     driver().frames(3);
-    const std::vector<std::string> shown = driver().texts(driver().focused());
-    visited.push_back(shown.size() == 1 ? shown[0] : ::testing::PrintToString(shown));
+    visited.push_back(focusCaption());
   }
   ASSERT_GE(visited.size(), 2U);
   const auto from = std::find(order.begin(), order.end(), visited.front());
