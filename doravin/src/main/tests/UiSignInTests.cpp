@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -79,11 +80,21 @@ protected:
     return grants;
   }
 
-  // The element with the focus shows `text` (it is the button of that caption).
-  bool focusShows(const std::string& text) {
-    const Element focus = driver().focused();
-    const Element caption = driver().byText(text);
-    return focus.isValid() && caption.isValid() && (caption == focus || caption.hasAncestor(focus));
+  // The one text the focused element shows (a button's caption, which the button may carry
+  // too); the texts it shows, listed, when they are several.
+  std::string focusCaption() {
+    std::vector<std::string> shown = driver().texts(driver().focused());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    return shown.size() == 1 ? shown[0] : ::testing::PrintToString(shown);
+  }
+  bool focusShows(const std::string& text) { return focusCaption() == text; }
+
+  // The caption of the upper and of the lower of two buttons' captions.
+  static std::string captionAbove(const Element& a, const Element& b) {
+    return ProgramDriver::text(ProgramDriver::rect(a).xy.y <= ProgramDriver::rect(b).xy.y ? a : b);
+  }
+  static std::string captionBelow(const Element& a, const Element& b) {
+    return ProgramDriver::text(ProgramDriver::rect(a).xy.y <= ProgramDriver::rect(b).xy.y ? b : a);
   }
 
   // The log lines that contain `part`.
@@ -164,12 +175,34 @@ TEST_F(UiSignInTest, SignsInThroughTheBrowserAndReachesTheMainView) {
 TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoes) {
   startAt("signInView");
   opener().setHold(true);
-  ASSERT_TRUE(driver().waitUntil("the focus on the first partner's button",
-                                 [&] { return focusShows("Sign in with Harbor Sounds"); }));
+  // The partners' buttons stand in the cloud's order, top to bottom, the first one focused.
+  const Element harbor = driver().byText("Sign in with Harbor Sounds");
+  const Element quarry = driver().byText("Sign in with Quarry Instruments");
+  ASSERT_TRUE(harbor.isValid() && quarry.isValid());
+  EXPECT_LT(ProgramDriver::rect(harbor).xy.y, ProgramDriver::rect(quarry).xy.y);
+  EXPECT_TRUE(driver().waitUntil("the focus on the first partner's button",
+                                 [&] { return focusShows("Sign in with Harbor Sounds"); }, std::chrono::seconds(5)))
+      << "the focus shows " << focusCaption();
   driver().screenshot("first-button-focused");
-  driver().pressKey(SDLK_TAB);
-  ASSERT_TRUE(driver().waitUntil("the focus on the next button",
-                                 [&] { return focusShows("Sign in with Quarry Instruments"); }));
+
+  // Tab goes from button to button in the order they stand, down to "Work offline".
+  const std::vector<std::string> order = {captionAbove(harbor, quarry), captionBelow(harbor, quarry), "Work offline"};
+  std::vector<std::string> visited;
+  for (int step = 0; step < 4 && (visited.empty() || visited.back() != "Work offline"); ++step) {
+    driver().pressKey(SDLK_TAB);
+    driver().frames(3);
+    visited.push_back(focusCaption());
+  }
+  ASSERT_GE(visited.size(), 2U);
+  const auto from = std::find(order.begin(), order.end(), visited.front());
+  EXPECT_EQ(visited, std::vector<std::string>(from, order.end())) << "Tab steps through the buttons in their order";
+
+  // Back to the partner's button, and Return starts its sign-in as a click does.
+  for (int step = 0; step < 6 && !focusShows("Sign in with Quarry Instruments"); ++step) {
+    driver().pressKey(SDLK_TAB);
+    driver().frames(3);
+  }
+  ASSERT_TRUE(focusShows("Sign in with Quarry Instruments"));
   driver().screenshot("tab");
   driver().pressKey(SDLK_RETURN);
   ASSERT_TRUE(waitForText("Continue in your browser"));

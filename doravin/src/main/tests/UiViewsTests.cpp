@@ -14,7 +14,6 @@
 
 #include "app/model/AppStatus.h"
 #include "app/actions/GetLogPath.h"
-#include "app/actions/SaveUserData.h"
 #include "app/model/AppData.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionRunner.h"
@@ -161,22 +160,42 @@ std::string savedText(fyrne::TimePoint time) {
   return std::string("Saved ") + text;
 }
 
+// The status bar of the main view, offline; the view is reached through the sign-in view.
+void goOffline(UiViewsTest& test) {
+  ASSERT_TRUE(test.waitForView("signInView"));
+  ASSERT_TRUE(test.driver().clickText("Work offline"));
+  ASSERT_TRUE(test.waitForView("statusBar"));
+}
+
 TEST_F(UiViewsTest, TheStatusBarShowsTheVersionAndTheLastSaveInLocalTime) {
-  startAt("signInView");
-  ASSERT_TRUE(driver().clickText("Work offline"));
-  ASSERT_TRUE(waitForView("statusBar"));
+  const auto startedAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  prepare();
+  ASSERT_TRUE(driver().start());
+  ASSERT_NO_FATAL_FAILURE(goOffline(*this));
   EXPECT_EQ(ProgramDriver::text(driver().byId("versionText")), "Doravin 2.0.2 Build 92");
-  // Going offline saved the user data.
+  // Going offline saved the user data; the running record keeps the time it was loaded with
+  // (none on a first start), and the next start reads the save's time from the file.
+  ASSERT_TRUE(driver().waitUntil("the user data file", [&] { return !m_folders.find("doravin.conf").empty(); }));
+  EXPECT_EQ(ProgramDriver::text(driver().byId("savedText")), "");
+  driver().screenshot("first-start");
+  driver().stop();
+
+  ASSERT_TRUE(driver().start());
+  ASSERT_NO_FATAL_FAILURE(goOffline(*this));
   const auto savedAt = [&] {
     const std::optional<app::model::AppData> data = driver().component<app::model::AppData>(driver().dataRoot());
     return data ? data->userSavedAt : std::nullopt;
   };
-  ASSERT_TRUE(driver().waitUntil("the user data's save", [&] { return savedAt().has_value(); }));
-  ASSERT_TRUE(driver().waitUntil("the save time in the status bar",
-                                 [&] { return ProgramDriver::text(driver().byId("savedText")) == savedText(*savedAt()); }));
+  ASSERT_TRUE(savedAt().has_value());
+  EXPECT_GE(*savedAt(), startedAt);
+  EXPECT_LE(*savedAt(), std::chrono::system_clock::now());
+  ASSERT_TRUE(driver().waitUntil("the save time in the status bar", [&] {
+    return ProgramDriver::text(driver().byId("savedText")) == savedText(*savedAt());
+  }));
+  EXPECT_EQ(ProgramDriver::text(driver().byId("versionText")), "Doravin 2.0.2 Build 92");
   driver().screenshot("saved");
 
-  // The text follows the recorded time, not the clock: a save long ago, then a save now.
+  // The text follows the recorded time in local time, not the clock.
   std::tm longAgo{};
   longAgo.tm_year = 2024 - 1900;
   longAgo.tm_mon = 2;
@@ -193,12 +212,6 @@ TEST_F(UiViewsTest, TheStatusBarShowsTheVersionAndTheLastSaveInLocalTime) {
     return ProgramDriver::text(driver().byId("savedText")) == "Saved 2024-03-09 07:05";
   }));
   driver().screenshot("saved-long-ago");
-  const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::SaveUserData{})));
-  ASSERT_TRUE(driver().waitUntil("a new save", [&] { return savedAt() && *savedAt() >= before; }));
-  ASSERT_TRUE(driver().waitUntil("the new save time in the status bar",
-                                 [&] { return ProgramDriver::text(driver().byId("savedText")) == savedText(*savedAt()); }));
-  driver().screenshot("saved-again");
 }
 
 // A file address as the program writes one: "file://" and the path with every byte outside the

@@ -237,11 +237,20 @@ Element ProgramDriver::focused() const {
 fyrne::gfx::Rect<float> ProgramDriver::rect(const Element& element) { return element.toScreen(element.getRect()); }
 
 std::optional<std::uint32_t> ProgramDriver::fillColor(const Element& element) {
-  const auto* color = element.getProp(kFillColorProp).tryGet<fyrne::gfx::Color4<float>>();
-  if (color == nullptr) {
+  const fyrne::Any& value = element.getProp(kFillColorProp);
+  if (const auto* color = value.tryGet<fyrne::gfx::Color4<float>>()) {
+    return (std::uint32_t{toByte(color->r)} << 16) | (std::uint32_t{toByte(color->g)} << 8) | toByte(color->b);
+  }
+  // A global of the style document holds its colour as written: "#rrggbb" or "#rrggbbaa".
+  const auto* text = value.tryGet<std::string>();
+  if (text == nullptr || (text->size() != 7 && text->size() != 9) || text->front() != '#') {
     return std::nullopt;
   }
-  return (std::uint32_t{toByte(color->r)} << 16) | (std::uint32_t{toByte(color->g)} << 8) | toByte(color->b);
+  const std::string digits = text->substr(1, 6);
+  if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
 }
 
 std::string ProgramDriver::text(const Element& element) {
