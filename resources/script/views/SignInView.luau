@@ -47,6 +47,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
 
   local chosen = nil
   local list
+  local again
 
   local function focusFirst()
     local first = list.children.front
@@ -69,6 +70,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
     end
     ui.setShown(chooser, false)
     ui.setShown(waiting, true)
+    again:focus()
   end
 
   local empty
@@ -141,7 +143,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   end)
   refresh()
 
-  ui.button(waitingButtons.children, "Open the sign-in page again", nil, function()
+  again = ui.button(waitingButtons.children, "Open the sign-in page again", nil, function()
     if chosen ~= nil then
       signIn(chosen)
     end

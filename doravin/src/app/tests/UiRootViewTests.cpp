@@ -18,6 +18,7 @@
 #include "fyrne/gui/DocumentLoading.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "support/AppTestHost.h"
 #include "support/LogCapture.h"
@@ -144,6 +145,23 @@ TEST_F(UiRootViewTest, TheViewFollowsTheStatusAndStaysWhileTheStatusMovesWithinI
   EXPECT_EQ(byId("mainView"), main);
   EXPECT_TRUE(offlineShown());
   EXPECT_TRUE(log.linesOf("script").empty()) << "no script failed";
+}
+
+// The top bar's settings button and task toggle flip their fields of the MainViewState.
+TEST_F(UiRootViewTest, TheTopBarButtonsFlipTheMainViewState) {
+  setStatus(AppStatus::kOnline);
+  const auto state = [&] {
+    const auto read = storage().get<model::MainViewState>(m_root);
+    return read && read->value() != nullptr ? *read->value() : model::MainViewState{};
+  };
+  ASSERT_FALSE(state().showSettings);
+  byId("settingsButton").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  EXPECT_TRUE(state().showSettings);
+  EXPECT_FALSE(state().showTasks);
+  byId("taskToggle").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  byId("settingsButton").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  EXPECT_FALSE(state().showSettings);
+  EXPECT_TRUE(state().showTasks);
 }
 
 }  // namespace
