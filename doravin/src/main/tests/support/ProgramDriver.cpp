@@ -30,8 +30,7 @@
 #include "support/TimeScale.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/XWindows.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -365,13 +364,7 @@ std::optional<std::uint32_t> ProgramDriver::pixel(int x, int y) const {
       x < 0 || y < 0 || x >= attributes.width || y >= attributes.height) {
     return std::nullopt;
   }
-  XImage* image = XGetImage(display, xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) {
-    return std::nullopt;
-  }
-  const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFFU);
-  XDestroyImage(image);
-  return value;
+  return readPixel(display, xWindow, x, y);
 }
 
 std::filesystem::path ProgramDriver::screenshot(std::string_view step) {

@@ -10,6 +10,17 @@
 
 namespace qeth::program::testing {
 
+// A pixel of a window as 0xRRGGBB; none when the window cannot be read.
+inline std::optional<std::uint32_t> readPixel(Display* display, Window window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return std::nullopt;
+  }
+  const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFFU);
+  XDestroyImage(image);
+  return value;
+}
+
 // Reads the X server's top-level windows the way a desktop sees them: by their WM_NAME, in
 // stacking order (bottom first, as XQueryTree lists the root's children).
 class XWindows {
@@ -76,15 +87,7 @@ public:
   }
 
   // The pixel as 0xRRGGBB; none when the window cannot be read.
-  std::optional<std::uint32_t> pixel(Window window, int x, int y) const {
-    XImage* image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-      return std::nullopt;
-    }
-    const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFFU);
-    XDestroyImage(image);
-    return value;
-  }
+  std::optional<std::uint32_t> pixel(Window window, int x, int y) const { return readPixel(m_display, window, x, y); }
 
 private:
   Display* m_display;
