@@ -28,8 +28,14 @@ public:
   template <typename Ours, typename Baseline>
   void run(Ours&& ours, Baseline&& baseline) {
     const double oursTime = time(ours);
-    m_baseline += time(baseline);
+    record(oursTime, time(baseline));
+  }
+
+  // Adds one iteration's times measured by the caller (when untimed steps lie between the two
+  // sides) and sets the iteration's time to ours.
+  void record(double oursTime, double baselineTime) {
     m_ours += oursTime;
+    m_baseline += baselineTime;
     m_state.SetIterationTime(oursTime);
   }
 

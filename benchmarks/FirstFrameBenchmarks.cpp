@@ -1,0 +1,102 @@
+// Start to first frame: from starting the doravin executable until its window shows the views'
+// background colour at a point the views keep free of children (8, 8), read back from the X
+// server, against doravin_first_frame_baseline (a bare SDL GPU program that opens a window of
+// the program's size and presents one frame cleared to that colour), timed the same way in the
+// same iteration. Each start gets fresh private folders (home, XDG data, configuration, cache
+// and runtime folders; the null audio driver; both service endpoints at a closed loopback port),
+// so each is the first instance on a first start. Stopping a program (SIGTERM, then waiting for
+// its end) is not timed. Run under Xvfb with lavapipe, as the tests:
+//   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_first_frame_benchmarks --benchmark_repetitions=5
+// The program's single-instance message queue is named per user, not per runtime folder: run it
+// while no other first instance of the program runs (the program's tests start them), or in a
+// mount namespace with a /dev/shm of its own (as root:
+// unshare -m sh -c 'mount -t tmpfs tmpfs /dev/shm && exec xvfb-run ...').
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Ratio.h"
+#include "support/ProgramRun.h"
+#include "support/XWindows.h"
+
+namespace {
+
+using qeth::program::testing::ProgramFolders;
+using qeth::program::testing::ProgramRun;
+using qeth::program::testing::XWindows;
+
+constexpr std::uint32_t kBackground = DORAVIN_BENCH_BACKGROUND;
+constexpr int kProbe = 8;
+constexpr auto kLimit = std::chrono::seconds(60);
+// Between two reads of the window; small against a start of several hundred milliseconds.
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+struct Start {
+  const char* program;
+  const char* title;
+};
+
+// Starts `start.program` with fresh folders and waits until its window shows the background at
+// the probe point; the seconds from the start until then. The program is stopped afterwards,
+// untimed. None, with the reason in `failure`, when it ended or the limit passed first.
+std::optional<double> startToFirstFrame(const Start& start, const XWindows& x, std::string& failure) {
+  const ProgramFolders folders;
+  std::optional<double> seconds;
+  const auto begin = std::chrono::steady_clock::now();
+  ProgramRun run({start.program}, folders.environment());
+  Window window = 0;
+  while (!seconds) {
+    if (window == 0) {
+      const std::vector<Window> windows = x.named(start.title);
+      window = windows.empty() ? 0 : windows.front();
+    }
+    if (window != 0 && x.pixel(window, kProbe, kProbe) == kBackground) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      break;
+    }
+    // Reading the output keeps the pipe from filling up while the program logs.
+    const std::string& output = run.output();
+    const bool ended = run.waitForExit(std::chrono::milliseconds(0)).has_value() || run.pid() <= 0;
+    if (ended || std::chrono::steady_clock::now() - begin > kLimit) {
+      failure = std::string(start.program) + (ended ? " ended" : " showed no frame in time") +
+                "; its output:\n" + output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+      break;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return seconds;
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+  // One connection for the whole run: an X server resets when its last client leaves, and a
+  // connection opened during the reset fails.
+  static const XWindows x;
+  if (x.display() == nullptr) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  const Start ours{DORAVIN_BENCH_PROGRAM, "Doravin"};
+  const Start baseline{DORAVIN_BENCH_BASELINE, DORAVIN_BENCH_BASELINE_TITLE};
+  fyrne::bench::RatioTimer timer(state);
+  for (auto _ : state) {
+    std::string failure;
+    const std::optional<double> oursTime = startToFirstFrame(ours, x, failure);
+    const std::optional<double> baselineTime = oursTime ? startToFirstFrame(baseline, x, failure) : std::nullopt;
+    if (!oursTime || !baselineTime) {
+      state.SkipWithError(failure.c_str());
+      break;
+    }
+    timer.record(*oursTime, *baselineTime);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
