@@ -147,7 +147,7 @@ TEST_P(UiViewPerStateTest, ShowsTheViewOfTheState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UiViewPerStateTest, ::testing::ValuesIn(kViewRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // "Saved {time}" in local time, as the status bar writes a save time.
 std::string savedText(fyrne::TimePoint time) {
