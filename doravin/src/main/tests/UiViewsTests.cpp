@@ -171,27 +171,31 @@ TEST_F(UiViewsTest, TheStatusBarShowsTheVersionAndTheLastSaveInLocalTime) {
   const auto startedAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   prepare();
   ASSERT_TRUE(driver().start());
-  ASSERT_NO_FATAL_FAILURE(goOffline(*this));
-  EXPECT_EQ(ProgramDriver::text(driver().byId("versionText")), "Doravin 2.0.2 Build 92");
-  // Going offline saved the user data; the running record keeps the time it was loaded with
-  // (none on a first start), and the next start reads the save's time from the file.
-  ASSERT_TRUE(driver().waitUntil("the user data file", [&] { return !m_folders.find("doravin.conf").empty(); }));
-  EXPECT_EQ(ProgramDriver::text(driver().byId("savedText")), "");
-  driver().screenshot("first-start");
-  driver().stop();
-
-  ASSERT_TRUE(driver().start());
-  ASSERT_NO_FATAL_FAILURE(goOffline(*this));
   const auto savedAt = [&] {
     const std::optional<app::model::AppData> data = driver().component<app::model::AppData>(driver().dataRoot());
     return data ? data->userSavedAt : std::nullopt;
   };
+  const auto showsSaveTime = [&] {
+    const std::optional<fyrne::TimePoint> at = savedAt();
+    return at.has_value() && ProgramDriver::text(driver().byId("savedText")) == savedText(*at);
+  };
+  ASSERT_NO_FATAL_FAILURE(goOffline(*this));
+  EXPECT_EQ(ProgramDriver::text(driver().byId("versionText")), "Doravin 2.0.2 Build 92");
+  // Going offline runs SaveUserData; once that save has finished, the status bar shows its time.
+  ASSERT_TRUE(driver().waitUntil("the first save's time in the status bar", showsSaveTime));
+  EXPECT_GE(*savedAt(), startedAt);
+  EXPECT_LE(*savedAt(), std::chrono::system_clock::now());
+  EXPECT_FALSE(m_folders.find("doravin.conf").empty());
+  driver().screenshot("first-start");
+  driver().stop();
+
+  // The next start reads the save time back from the file and shows it until its own save.
+  ASSERT_TRUE(driver().start());
+  ASSERT_NO_FATAL_FAILURE(goOffline(*this));
   ASSERT_TRUE(savedAt().has_value());
   EXPECT_GE(*savedAt(), startedAt);
   EXPECT_LE(*savedAt(), std::chrono::system_clock::now());
-  ASSERT_TRUE(driver().waitUntil("the save time in the status bar", [&] {
-    return ProgramDriver::text(driver().byId("savedText")) == savedText(*savedAt());
-  }));
+  ASSERT_TRUE(driver().waitUntil("the save time in the status bar", showsSaveTime));
   EXPECT_EQ(ProgramDriver::text(driver().byId("versionText")), "Doravin 2.0.2 Build 92");
   driver().screenshot("saved");
 
