@@ -10,6 +10,10 @@ until it is terminated. Every request is appended to the log as one JSON line wh
 The scenario (a JSON file):
   "routes":     {"<METHOD> <path>": [answer, ...]}   the answers of a route in order, the last
                                                      one repeated; a route not listed gets 404
+                A route's list may also hold cases, {"when": {"query": {...}, "body": {...}},
+                "answers": [answer, ...]}: the first case whose query parameters and body fields
+                (form or JSON) all equal the given values answers, with its own answers in order,
+                the last repeated; the route's plain answers are the fallback
   "refused":    ["token", ...]     a request whose "authorization" is "Bearer <token>" of the
                                    list gets 401 with an empty body, and no answer of its route
   "holdUntil":  N                  the first N requests wait until N requests have arrived, so
@@ -35,6 +39,34 @@ STATE = {"arrived": 0, "next": {}}
 # How long a held answer waits at most for its release: 30 s, stretched as the tests' own limits
 # are (FYRNE_TEST_TIME_SCALE, raised for instrumented builds).
 HOLD_LIMIT = 30 * max(1, int(os.environ.get("FYRNE_TEST_TIME_SCALE") or "1"))
+
+
+def fields_of(record):
+    """The request's body fields: a JSON object's members, else the form's first values."""
+    if "json" in record["headers"].get("content-type", ""):
+        try:
+            body = json.loads(record["body"] or "null")
+        except ValueError:
+            return {}
+        return body if isinstance(body, dict) else {}
+    return {name: values[0] for name, values in urllib.parse.parse_qs(record["body"], keep_blank_values=True).items()}
+
+
+def same(actual, expected):
+    """Equal values, or a text and a number or flag that read the same (forms carry only texts)."""
+    if actual == expected:
+        return True
+    if isinstance(actual, str) and not isinstance(expected, (dict, list)):
+        return actual == (json.dumps(expected) if isinstance(expected, bool) else str(expected))
+    return False
+
+
+def matches(when, record):
+    query = {name: values[0] for name, values in urllib.parse.parse_qs(record["query"], keep_blank_values=True).items()}
+    body = fields_of(record)
+    return all(name in query and same(query[name], value) for name, value in when.get("query", {}).items()) and all(
+        name in body and same(body[name], value) for name, value in when.get("body", {}).items()
+    )
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -80,7 +112,12 @@ class Handler(BaseHTTPRequestHandler):
 
     def next_answer(self, record):
         key = record["method"] + " " + record["path"]
-        answers = self.server.scenario.get("routes", {}).get(key)
+        entries = self.server.scenario.get("routes", {}).get(key) or []
+        answers = [entry for entry in entries if "when" not in entry]
+        for number, case in enumerate(entry for entry in entries if "when" in entry):
+            if matches(case["when"], record):
+                key, answers = "{} #{}".format(key, number), case.get("answers", [])
+                break
         if not answers:
             return None
         index = STATE["next"].get(key, 0)
