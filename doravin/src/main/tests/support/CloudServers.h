@@ -15,23 +15,32 @@ namespace qeth::program::testing {
 
 // What the fake cloud answers: its client details and the partners of the record fixtures (without
 // their picture addresses, which name hosts outside the loopback), a user with an account at each,
-// and an empty catalog.
+// and an empty catalog. `routes` replace or add to those routes.
 struct CloudScenario {
   std::string latestVersion = "2.0.2";
   bool mandatoryUpdate = false;
+  nlohmann::json routes = nlohmann::json::object();
+
+  // A record fixture of the cloud model's tests.
+  static nlohmann::json fixture(const char* name) {
+    std::ifstream in(std::string(FYRNE_SOURCE_DIR) + "/doravin/src/cloud/model/tests/data/" + name);
+    return nlohmann::json::parse(in);
+  }
+  // The one answer of a route: `body` as JSON with status 200.
+  static nlohmann::json answer(const nlohmann::json& body) {
+    return nlohmann::json::array({{{"status", 200}, {"contentType", "application/json"}, {"json", body}}});
+  }
+  // The fake cloud's key of a route of the API.
+  static std::string route(const char* method, const std::string& path) {
+    return std::string(method) + " /client/api/v4" + path;
+  }
+  // A page of the catalog as the cloud sends it.
+  static nlohmann::json page(const nlohmann::json& items) {
+    return {{"items", items},         {"pageIndex", 0},           {"totalPages", 1},
+            {"totalCount", items.size()}, {"hasPreviousPage", false}, {"hasNextPage", false}};
+  }
 
   nlohmann::json toJson() const {
-    const auto fixture = [](const char* name) {
-      std::ifstream in(std::string(FYRNE_SOURCE_DIR) + "/doravin/src/cloud/model/tests/data/" + name);
-      return nlohmann::json::parse(in);
-    };
-    const auto answer = [](const nlohmann::json& body) {
-      return nlohmann::json::array(
-          {{{"status", 200}, {"contentType", "application/json"}, {"json", body}}});
-    };
-    const auto route = [](const char* method, const char* path) {
-      return std::string(method) + " /client/api/v4" + path;
-    };
     nlohmann::json client = fixture("client.json");
     client["latestVersion"] = latestVersion;
     client["mandatoryUpdate"] = mandatoryUpdate;
@@ -40,14 +49,13 @@ struct CloudScenario {
       partner.erase("iconThumbnailUrl");
       partner.erase("horizontalThumbnailUrl");
     }
-    const nlohmann::json emptyPage = {{"items", nlohmann::json::array()}, {"pageIndex", 0}, {"totalPages", 1},
-                                      {"totalCount", 0}, {"hasPreviousPage", false}, {"hasNextPage", false}};
-    return {{"routes",
-             {{route("GET", "/clientdetails"), answer(client)},
-              {route("GET", "/partners"), answer(partners)},
-              {route("POST", "/users"), answer(fixture("user.json"))},
-              {route("GET", "/productGroups"), answer(nlohmann::json::array())},
-              {route("POST", "/productvariants/details"), answer(emptyPage)}}}};
+    nlohmann::json all = {{route("GET", "/clientdetails"), answer(client)},
+                          {route("GET", "/partners"), answer(partners)},
+                          {route("POST", "/users"), answer(fixture("user.json"))},
+                          {route("GET", "/productGroups"), answer(nlohmann::json::array())},
+                          {route("POST", "/productvariants/details"), answer(page(nlohmann::json::array()))}};
+    all.update(routes);
+    return {{"routes", all}};
   }
 };
 

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "support/CloudServers.h"
+
+namespace qeth::program::testing {
+
+// A catalog to browse, added to the fake cloud of CloudScenario: of the fixture's two partners the
+// user's account is connected to Quarry Instruments (the partner the sign-in goes through) only;
+// that partner sells twelve products in three groups, three of them basses. The other partner's
+// catalog stays empty (the program does not ask for it).
+struct CatalogScenario {
+  static constexpr long long kConnectedPartnerId = 9;
+  static constexpr long long kOtherPartnerId = 7;
+
+  // One product of the connected partner's catalog, with its one version.
+  struct Product {
+    long long variantId;
+    std::string name;
+    std::string brand;
+    long long groupId;
+    std::string version;
+    long long extractedSize;  // bytes
+  };
+
+  // Where the products' pictures are: by default an address on loopback where nothing listens,
+  // so that no picture request leaves the machine or reaches a server.
+  std::string pictureOrigin = "https://127.0.0.1:1";
+
+  // The connected partner's product groups: a tree of one root with two children.
+  static nlohmann::json groups() {
+    return nlohmann::json::array({{{"id", 41}, {"name", "Instruments"}, {"sortWeight", 0}},
+                                  {{"id", 42}, {"name", "Keys"}, {"sortWeight", 1}, {"parentId", 41}},
+                                  {{"id", 43}, {"name", "Low End"}, {"sortWeight", 2}, {"parentId", 41}}});
+  }
+
+  static std::vector<Product> products() {
+    constexpr long long kMegabyte = 1000LL * 1000LL;
+    return {
+        {501, "Grand Piano", "Northwind Audio", 42, "1.4.0", 2400 * kMegabyte},
+        {502, "Electric Piano", "Northwind Audio", 42, "2.0.1", 850 * kMegabyte},
+        {503, "Tape Organ", "Ferrule Labs", 42, "1.0.0", 310 * kMegabyte},
+        {504, "Celesta Box", "Ferrule Labs", 42, "1.2.3", 95 * kMegabyte},
+        {505, "Upright Bass", "Northwind Audio", 43, "3.1.0", 1200 * kMegabyte},
+        {506, "Synth Bass", "Ferrule Labs", 43, "1.1.0", 40 * kMegabyte},
+        {507, "Fretless Bass", "Northwind Audio", 43, "2.2.0", 780 * kMegabyte},
+        {508, "Tuba Sessions", "Ferrule Labs", 43, "1.0.2", 530 * kMegabyte},
+        {509, "Brush Kit", "Northwind Audio", 41, "4.0.0", 1900 * kMegabyte},
+        {510, "Hand Drums", "Ferrule Labs", 41, "1.3.0", 620 * kMegabyte},
+        {511, "Shaker Loops", "Ferrule Labs", 41, "1.0.0", 12 * kMegabyte},
+        {512, "Steel Pans", "Northwind Audio", 41, "2.5.0", 270 * kMegabyte},
+    };
+  }
+
+  // The cloud record of a product, in the shape the catalog sync reads.
+  nlohmann::json variantRecord(const Product& product) const {
+    const std::string picture = pictureOrigin + "/pictures/" + std::to_string(product.variantId);
+    const long long index = product.variantId - 500;
+    return {{"id", product.variantId},
+            {"name", "Standard"},
+            {"thumbnails", {{"small", picture + "-s.png"}, {"medium", picture + "-m.png"}}},
+            {"productDetails",
+             {{"id", product.variantId + 1000}, {"name", product.name}, {"flat", false}, {"brandName", product.brand}}},
+            {"productGroupIds", nlohmann::json::array({product.groupId})},
+            {"productVariantVersions",
+             nlohmann::json::array({{{"id", product.variantId * 10},
+                                     {"version", product.version},
+                                     {"releaseDateUnix", 1700000000 + index * 86400},
+                                     {"totalSize", product.extractedSize / 2},
+                                     {"totalFiles", 10},
+                                     {"totalExtractedSize", product.extractedSize},
+                                     {"hasAccess", true}}})}};
+  }
+
+  CloudScenario cloud() const {
+    CloudScenario scenario;
+    nlohmann::json user = CloudScenario::fixture("user.json");
+    nlohmann::json accounts = nlohmann::json::array();
+    for (const nlohmann::json& account : user.at("partners")) {
+      if (account.at("partnerId") == kConnectedPartnerId) {
+        accounts.push_back(account);
+      }
+    }
+    user["partners"] = accounts;
+    nlohmann::json items = nlohmann::json::array();
+    for (const Product& product : products()) {
+      items.push_back(variantRecord(product));
+    }
+    // A case answers the connected partner's requests; the plain answer (nothing) any other's. The
+    // sync's count request and its page request both get the whole page.
+    const auto forPartner = [](const char* where, const nlohmann::json& body) {
+      return nlohmann::json{{"when", {{where, {{"partnerId", kConnectedPartnerId}}}}},
+                            {"answers", CloudScenario::answer(body)}};
+    };
+    nlohmann::json groupRoute = CloudScenario::answer(nlohmann::json::array());
+    groupRoute.push_back(forPartner("query", groups()));
+    nlohmann::json catalogRoute = CloudScenario::answer(CloudScenario::page(nlohmann::json::array()));
+    catalogRoute.push_back(forPartner("body", CloudScenario::page(items)));
+    scenario.routes = {{CloudScenario::route("POST", "/users"), CloudScenario::answer(user)},
+                       {CloudScenario::route("GET", "/productGroups"), groupRoute},
+                       {CloudScenario::route("POST", "/productvariants/details"), catalogRoute}};
+    return scenario;
+  }
+};
+
+}  // namespace qeth::program::testing
