@@ -1,104 +1,35 @@
 // The catalog a signed-in user browses, as it arrives in the running program: the connected
-// partner's products and groups from the fake cloud, merged into the user's own catalog, and
-// nothing for the partner the account is not connected to.
+// partner's products and groups from the fake cloud, merged into the user's own catalog, one of
+// them installed, and nothing for the partner the account is not connected to.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/model/AppStatus.h"
 #include "app/model/AvailableProductVariantVersion.h"
-#include "app/model/CatalogSyncState.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductVariant.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
 #include "cloud/model/ProductGroup.h"
-#include "fyrne/EntityHandle.h"
-#include "fyrne/Storage.h"
+#include "support/CatalogEndToEndTest.h"
 #include "support/CatalogScenario.h"
-#include "support/EndToEndTest.h"
 
 namespace qeth::program::testing {
 namespace {
 
-using app::AppStatus;
-using app::CatalogSyncPhase;
+using UiCatalogTest = CatalogEndToEndTest;
 
-// The partner a request of the fake cloud's log names: its JSON body's "partnerId", else its
-// query's; empty when it names none.
-std::string askedPartner(const nlohmann::json& request) {
-  const std::string body = request.at("body");
-  if (!body.empty()) {
-    const nlohmann::json fields = nlohmann::json::parse(body, nullptr, false);
-    return fields.is_object() && fields.contains("partnerId") ? fields.at("partnerId").dump() : std::string();
-  }
-  const std::string query = "&" + request.at("query").get<std::string>();
-  const std::size_t at = query.find("&partnerId=");
-  return at == std::string::npos ? std::string() : query.substr(at + 11, query.find('&', at + 1) - at - 11);
-}
-
-class UiCatalogTest : public EndToEndTest {
-protected:
-  // Signs in through the browser road at the connected partner and waits until the main view
-  // shows online and the partner's catalog and the user's are synced.
-  void signInWithCatalog(const CatalogScenario& catalog = {}) {
-    startAt("signInView", catalog.cloud());
-    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
-    ASSERT_TRUE(driver().waitUntil("the main view, online, with the catalogs synced", [&] {
-      const std::optional<fyrne::EntityId> partner = partnerEntity(CatalogScenario::kConnectedPartnerId);
-      return driver().status() == AppStatus::kOnline && driver().byId("mainView").isValid() && partner &&
-             synced(*partner) && synced(driver().dataRoot());
-    }, std::chrono::seconds(60))) << opener().output();
-  }
-
-  bool synced(fyrne::EntityId catalog) {
-    const std::optional<app::model::CatalogSyncState> state = driver().component<app::model::CatalogSyncState>(catalog);
-    return state && state->phase == CatalogSyncPhase::kComplete;
-  }
-
-  std::optional<fyrne::EntityId> partnerEntity(long long id) {
-    for (const fyrne::EntityHandle& entry : driver().storage().view<cloud::model::Partner>(driver().dataRoot())) {
-      const std::optional<cloud::model::Partner> partner = driver().component<cloud::model::Partner>(entry.entity());
-      if (partner && partner->id == id) {
-        return entry.entity();
-      }
-    }
-    return std::nullopt;
-  }
-
-  // The entities below `parent` that hold a T.
-  template <typename T>
-  std::vector<fyrne::EntityId> childrenWith(fyrne::EntityId parent) {
-    std::vector<fyrne::EntityId> found;
-    for (const fyrne::EntityHandle& entry : driver().storage().view<T>(parent)) {
-      found.push_back(entry.entity());
-    }
-    return found;
-  }
-
-  // The catalog's products by variant id.
-  std::map<long long, app::model::ProductVariant> productsOf(fyrne::EntityId catalog) {
-    std::map<long long, app::model::ProductVariant> products;
-    for (const fyrne::EntityId entity : childrenWith<app::model::ProductVariant>(catalog)) {
-      const auto product = driver().component<app::model::ProductVariant>(entity);
-      if (product) {
-        products[product->variantId] = *product;
-      }
-    }
-    return products;
-  }
-};
-
-TEST_F(UiCatalogTest, TheConnectedPartnersProductsAndGroupsArriveAndTheOtherPartnerStaysUnconnected) {
+TEST_F(UiCatalogTest, TheConnectedPartnersCatalogArrivesWithOneProductInstalledAndTheOtherPartnerStaysUnconnected) {
   const CatalogScenario catalog;
-  signInWithCatalog(catalog);
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog(catalog));
   driver().screenshot("signed-in-with-catalog");
   const std::optional<fyrne::EntityId> connected = partnerEntity(CatalogScenario::kConnectedPartnerId);
   const std::optional<fyrne::EntityId> other = partnerEntity(CatalogScenario::kOtherPartnerId);
@@ -157,18 +88,31 @@ TEST_F(UiCatalogTest, TheConnectedPartnersProductsAndGroupsArriveAndTheOtherPart
         << product->productName;
   }
 
-  // The account is connected to one partner only; the other has no catalog and was never asked for one.
+  // The one installed product: its files in the content folder, its record complete at the
+  // offered version, and no task left.
+  const std::optional<fyrne::EntityId> installed = ownProduct(CatalogScenario::kInstalledVariantId);
+  ASSERT_TRUE(installed);
+  const auto local = driver().component<app::model::LocalProductVariant>(*installed);
+  ASSERT_TRUE(local);
+  EXPECT_TRUE(local->isComplete);
+  EXPECT_EQ(local->versionStr, "1.1.0");
+  const std::filesystem::path folder(std::string(local->installPath.text()));
+  EXPECT_EQ(folder.parent_path(), contentFolder()) << folder;
+  for (const auto& [path, content] : CatalogScenario::installedFiles()) {
+    EXPECT_EQ(readText(folder / path), content) << path;
+  }
+  EXPECT_FALSE(has<app::model::ProductInstallData>(*installed));
+  EXPECT_EQ(childrenWith<app::model::LocalProductVariant>(driver().dataRoot()).size(), 1U);
+  EXPECT_EQ(servers().api().requestsTo("/client/api/v4/packages/" + std::to_string(CatalogScenario::kInstalledPackageId) +
+                                       "/download").size(),
+            1U);
+
+  // The account is connected to one partner only; the other has no catalog (the sign-in's forced
+  // sync asks the cloud for it too, and the fake cloud lists nothing for it).
   EXPECT_TRUE(driver().component<cloud::model::PartnerUserAssociation>(*connected).has_value());
   EXPECT_FALSE(driver().component<cloud::model::PartnerUserAssociation>(*other).has_value());
   EXPECT_TRUE(productsOf(*other).empty());
   EXPECT_TRUE(childrenWith<cloud::model::ProductGroup>(*other).empty());
-  for (const char* path : {"/client/api/v4/productGroups", "/client/api/v4/productvariants/details"}) {
-    std::set<std::string> asked;
-    for (const nlohmann::json& request : servers().api().requestsTo(path)) {
-      asked.insert(askedPartner(request));
-    }
-    EXPECT_EQ(asked, std::set<std::string>{std::to_string(CatalogScenario::kConnectedPartnerId)}) << path;
-  }
 }
 
 }  // namespace

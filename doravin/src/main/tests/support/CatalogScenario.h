@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,13 @@ namespace qeth::program::testing {
 // A catalog to browse, added to the fake cloud of CloudScenario: of the fixture's two partners the
 // user's account is connected to Quarry Instruments (the partner the sign-in goes through) only;
 // that partner sells twelve products in three groups, three of them basses. The other partner's
-// catalog stays empty (the program does not ask for it).
+// catalog stays empty (the program does not ask for it). With an archive address set, one
+// product has a package to download: the archive of installedFiles().
 struct CatalogScenario {
   static constexpr long long kConnectedPartnerId = 9;
   static constexpr long long kOtherPartnerId = 7;
+  static constexpr long long kInstalledVariantId = 506;
+  static constexpr long long kInstalledPackageId = 7506;
 
   // One product of the connected partner's catalog, with its one version.
   struct Product {
@@ -30,6 +34,15 @@ struct CatalogScenario {
   // Where the products' pictures are: by default an address on loopback where nothing listens,
   // so that no picture request leaves the machine or reaches a server.
   std::string pictureOrigin = "https://127.0.0.1:1";
+  // Where the package of the installed product is served, and the archive's size; no package
+  // routes while empty.
+  std::string archiveUrl;
+  long long archiveSize = 0;
+
+  // The files of the installed product's package (relative path → content).
+  static std::map<std::string, std::string> installedFiles() {
+    return {{"Synth Bass.nki", "instrument"}, {"Samples/low.wav", "low notes"}, {"Samples/high.wav", "high notes"}};
+  }
 
   // The connected partner's product groups: a tree of one root with two children.
   static nlohmann::json groups() {
@@ -76,6 +89,23 @@ struct CatalogScenario {
                                      {"hasAccess", true}}})}};
   }
 
+  // The installed product's version has one package: its listing and its download at archiveUrl.
+  void addPackageRoutes(nlohmann::json& routes) const {
+    nlohmann::json packages = CloudScenario::answer(CloudScenario::page(nlohmann::json::array()));
+    packages.push_back({{"when", {{"query", {{"productvariantversionid", kInstalledVariantId * 10}}}}},
+                        {"answers", CloudScenario::answer(CloudScenario::page(nlohmann::json::array(
+                                        {{{"id", kInstalledPackageId}, {"size", archiveSize}}})))}});
+    nlohmann::json listing = nlohmann::json::array();
+    for (const auto& [path, content] : installedFiles()) {
+      listing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
+    }
+    const std::string package = "/packages/" + std::to_string(kInstalledPackageId);
+    routes[CloudScenario::route("GET", "/packages")] = packages;
+    routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
+    routes[CloudScenario::route("GET", package + "/download")] =
+        CloudScenario::answer({{"url", archiveUrl}, {"size", archiveSize}, {"checksum", "not checked"}});
+  }
+
   CloudScenario cloud() const {
     CloudScenario scenario;
     nlohmann::json user = CloudScenario::fixture("user.json");
@@ -103,6 +133,9 @@ struct CatalogScenario {
     scenario.routes = {{CloudScenario::route("POST", "/users"), CloudScenario::answer(user)},
                        {CloudScenario::route("GET", "/productGroups"), groupRoute},
                        {CloudScenario::route("POST", "/productvariants/details"), catalogRoute}};
+    if (!archiveUrl.empty()) {
+      addPackageRoutes(scenario.routes);
+    }
     return scenario;
   }
 };

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/actions/CancelProductTask.h"
+#include "app/actions/CreateProductTask.h"
+#include "app/model/AppStatus.h"
+#include "app/model/CatalogSyncState.h"
+#include "app/model/DownloadSettings.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductTaskCompletedTag.h"
+#include "app/model/ProductVariant.h"
+#include "cloud/model/Partner.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/EntityHandle.h"
+#include "fyrne/Storage.h"
+#include "fyrne/System.h"
+#include "support/CatalogScenario.h"
+#include "support/EndToEndTest.h"
+#include "support/NginxServer.h"
+#include "support/ZippedFiles.h"
+
+namespace qeth::program::testing {
+
+// The end-to-end test over the catalog of CatalogScenario: the installed product's archive served
+// by nginx, the user signed in at the connected partner with the catalogs synced (the sign-in's
+// syncs of every partner ended), and that
+// product installed through the task actions as a download installs it. Products go to
+// "content" in the test's folder, downloads to "temp".
+class CatalogEndToEndTest : public EndToEndTest {
+protected:
+  void signInWithCatalog(CatalogScenario catalog = {}) {
+    const std::filesystem::path archive = m_nginx.servedFile("installed.zip");
+    catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
+    catalog.archiveUrl = m_nginx.url("/files/installed.zip");
+    prepare(catalog.cloud());
+    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
+    ASSERT_TRUE(driver().start());
+    ASSERT_TRUE(waitForView("signInView"));
+    std::filesystem::create_directories(contentFolder());
+    std::filesystem::create_directories(m_folders.root() / "temp");
+    app::model::DownloadSettings settings;
+    settings.defaultContentPath = contentFolder().string();
+    settings.defaultTempPath = (m_folders.root() / "temp").string();
+    settings.alwaysAskForLocation = false;
+    ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
+
+    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+    ASSERT_TRUE(driver().waitUntil("the main view, online, with the catalogs synced", [&] {
+      const std::optional<fyrne::EntityId> partner = partnerEntity(CatalogScenario::kConnectedPartnerId);
+      return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() && partner &&
+             synced(*partner) && synced(driver().dataRoot()) &&
+             driver().system().actionRunner().queueSize("app") == 0;
+    }, std::chrono::seconds(60))) << opener().output();
+    installProduct();
+  }
+
+  std::filesystem::path contentFolder() const { return m_folders.root() / "content"; }
+
+  // The user's catalog's entity of a product.
+  std::optional<fyrne::EntityId> ownProduct(long long variantId) {
+    for (const fyrne::EntityId entity : childrenWith<app::model::ProductVariant>(driver().dataRoot())) {
+      const auto product = driver().component<app::model::ProductVariant>(entity);
+      if (product && product->variantId == variantId) {
+        return entity;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The catalog's products by variant id.
+  std::map<long long, app::model::ProductVariant> productsOf(fyrne::EntityId catalog) {
+    std::map<long long, app::model::ProductVariant> products;
+    for (const fyrne::EntityId entity : childrenWith<app::model::ProductVariant>(catalog)) {
+      if (const auto product = driver().component<app::model::ProductVariant>(entity)) {
+        products[product->variantId] = *product;
+      }
+    }
+    return products;
+  }
+
+  bool synced(fyrne::EntityId catalog) {
+    const auto state = driver().component<app::model::CatalogSyncState>(catalog);
+    return state && state->phase == app::CatalogSyncPhase::kComplete;
+  }
+
+  std::optional<fyrne::EntityId> partnerEntity(long long id) {
+    for (const fyrne::EntityId entity : childrenWith<cloud::model::Partner>(driver().dataRoot())) {
+      const auto partner = driver().component<cloud::model::Partner>(entity);
+      if (partner && partner->id == id) {
+        return entity;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The entities below `parent` that hold a T.
+  template <typename T>
+  std::vector<fyrne::EntityId> childrenWith(fyrne::EntityId parent) {
+    std::vector<fyrne::EntityId> found;
+    for (const fyrne::EntityHandle& entry : driver().storage().view<T>(parent)) {
+      found.push_back(entry.entity());
+    }
+    return found;
+  }
+
+  template <typename T>
+  bool has(fyrne::EntityId entity) {
+    return driver().storage().has(entity, fyrne::typeInfo<T>().id);
+  }
+
+  static std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fyrne::net::test::NginxServer m_nginx{std::vector<fyrne::net::test::NginxServer::GeneratedFile>{}};
+
+private:
+  // The download task of the product, run to its end and then cleared as the user clears a
+  // finished task.
+  void installProduct() {
+    const std::optional<fyrne::EntityId> entity = ownProduct(CatalogScenario::kInstalledVariantId);
+    ASSERT_TRUE(entity);
+    fyrne::ActionRunner& runner = driver().system().actionRunner();
+    app::actions::CreateProductTask download;
+    download.taskKind = app::ProductTaskKind::kDownload;
+    download.doCreateTask = true;
+    ASSERT_TRUE(runner.run(fyrne::Any(download), *entity));
+    ASSERT_TRUE(driver().waitUntil("the installed product's download",
+                                   [&] { return has<app::model::ProductTaskCompletedTag>(*entity); },
+                                   std::chrono::seconds(60)));
+    ASSERT_TRUE(runner.run(fyrne::Any(app::actions::CancelProductTask{}), *entity));
+    ASSERT_TRUE(driver().waitUntil("the finished task cleared",
+                                   [&] { return !has<app::model::ProductInstallData>(*entity); }));
+  }
+};
+
+}  // namespace qeth::program::testing
