@@ -28,8 +28,7 @@ namespace {
 using UiCatalogTest = CatalogEndToEndTest;
 
 TEST_F(UiCatalogTest, TheConnectedPartnersCatalogArrivesWithOneProductInstalledAndTheOtherPartnerStaysUnconnected) {
-  const CatalogScenario catalog;
-  ASSERT_NO_FATAL_FAILURE(signInWithCatalog(catalog));
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
   driver().screenshot("signed-in-with-catalog");
   const std::optional<fyrne::EntityId> connected = partnerEntity(CatalogScenario::kConnectedPartnerId);
   const std::optional<fyrne::EntityId> other = partnerEntity(CatalogScenario::kOtherPartnerId);
@@ -66,8 +65,7 @@ TEST_F(UiCatalogTest, TheConnectedPartnersCatalogArrivesWithOneProductInstalledA
       EXPECT_EQ(stored.brandName, product.brand);
       EXPECT_EQ(stored.latestVersion, product.version);
       EXPECT_EQ(stored.totalExtractedSize.value, static_cast<unsigned long long>(product.extractedSize));
-      EXPECT_EQ(stored.thumbnailUrl,
-                catalog.pictureOrigin + "/pictures/" + std::to_string(product.variantId) + "-m.png");
+      EXPECT_EQ(stored.thumbnailUrl, catalog().pictureUrl(product.variantId, "m"));
     }
     for (const fyrne::EntityId entity : childrenWith<app::model::ProductVariant>(catalogEntity)) {
       const auto offered = driver().component<app::model::AvailableProductVariantVersion>(entity);

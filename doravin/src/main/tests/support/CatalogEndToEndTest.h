@@ -31,17 +31,19 @@
 
 namespace qeth::program::testing {
 
-// The end-to-end test over the catalog of CatalogScenario: the installed product's archive served
-// by nginx, the user signed in at the connected partner with the catalogs synced (the sign-in's
+// The end-to-end test over the catalog of CatalogScenario: the products' pictures (one colour
+// each) and the installed product's archive served by nginx, the user signed in at the connected partner with the catalogs synced (the sign-in's
 // syncs of every partner ended), and that
 // product installed through the task actions as a download installs it. Products go to
 // "content" in the test's folder, downloads to "temp".
 class CatalogEndToEndTest : public EndToEndTest {
 protected:
-  void signInWithCatalog(CatalogScenario catalog = {}) {
+  void signInWithCatalog() {
+    CatalogScenario& catalog = m_catalog;
     const std::filesystem::path archive = m_nginx.servedFile("installed.zip");
     catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
     catalog.archiveUrl = m_nginx.url("/files/installed.zip");
+    servePictures();
     prepare(catalog.cloud());
     std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
     ASSERT_TRUE(driver().start());
@@ -64,17 +66,14 @@ protected:
     installProduct();
   }
 
+  // The scenario the fake cloud answers from.
+  const CatalogScenario& catalog() const noexcept { return m_catalog; }
   std::filesystem::path contentFolder() const { return m_folders.root() / "content"; }
 
   // The user's catalog's entity of a product.
   std::optional<fyrne::EntityId> ownProduct(long long variantId) {
-    for (const fyrne::EntityId entity : childrenWith<app::model::ProductVariant>(driver().dataRoot())) {
-      const auto product = driver().component<app::model::ProductVariant>(entity);
-      if (product && product->variantId == variantId) {
-        return entity;
-      }
-    }
-    return std::nullopt;
+    return childWhere<app::model::ProductVariant>(driver().dataRoot(),
+                                                  [&](const auto& product) { return product.variantId == variantId; });
   }
 
   // The catalog's products by variant id.
@@ -94,9 +93,15 @@ protected:
   }
 
   std::optional<fyrne::EntityId> partnerEntity(long long id) {
-    for (const fyrne::EntityId entity : childrenWith<cloud::model::Partner>(driver().dataRoot())) {
-      const auto partner = driver().component<cloud::model::Partner>(entity);
-      if (partner && partner->id == id) {
+    return childWhere<cloud::model::Partner>(driver().dataRoot(), [&](const auto& partner) { return partner.id == id; });
+  }
+
+  // The first entity below `parent` whose T matches.
+  template <typename T, typename Matches>
+  std::optional<fyrne::EntityId> childWhere(fyrne::EntityId parent, const Matches& matches) {
+    for (const fyrne::EntityId entity : childrenWith<T>(parent)) {
+      const std::optional<T> record = driver().component<T>(entity);
+      if (record && matches(*record)) {
         return entity;
       }
     }
@@ -126,6 +131,24 @@ protected:
   fyrne::net::test::NginxServer m_nginx{std::vector<fyrne::net::test::NginxServer::GeneratedFile>{}};
 
 private:
+  // Both pictures of every product, written by solid_png.py where nginx serves them.
+  void servePictures() {
+    const std::filesystem::path folder = m_nginx.servedFile("pictures");
+    std::filesystem::create_directories(folder);
+    std::string command =
+        "/usr/bin/python3 " + app::testing::quoted(std::string(FYRNE_SOURCE_DIR) + "/doravin/src/main/tests/support/solid_png.py");
+    for (const CatalogScenario::Product& product : CatalogScenario::products()) {
+      for (const char* size : {"s", "m"}) {
+        const std::string name = std::to_string(product.variantId) + "-" + size + ".png";
+        command += " " + app::testing::quoted(folder / name) + " " + CatalogScenario::pictureColor(product.variantId);
+      }
+    }
+    app::testing::runCommand(command);
+    m_catalog.pictureFolder = m_nginx.url("/files/pictures");
+  }
+
+  CatalogScenario m_catalog;
+
   // The download task of the product, run to its end and then cleared as the user clears a
   // finished task.
   void installProduct() {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ struct CatalogScenario {
 
   // Where the products' pictures are: by default an address on loopback where nothing listens,
   // so that no picture request leaves the machine or reaches a server.
-  std::string pictureOrigin = "https://127.0.0.1:1";
+  std::string pictureFolder = "https://127.0.0.1:1/pictures";
   // Where the package of the installed product is served, and the archive's size; no package
   // routes while empty.
   std::string archiveUrl;
@@ -69,13 +71,23 @@ struct CatalogScenario {
     };
   }
 
+  // The address of a product's picture of the size "s" or "m" (the one the program shows).
+  std::string pictureUrl(long long variantId, const char* size) const {
+    return pictureFolder + "/" + std::to_string(variantId) + "-" + size + ".png";
+  }
+  // The colour of a product's picture as "rrggbb": one of its own for each product.
+  static std::string pictureColor(long long variantId) {
+    static const char* const kColors[] = {"d04a3c", "e0913a", "d8c640", "7fbf3f", "3fae6a", "3fb5b0",
+                                          "3f86c8", "4f55c8", "8a4fc8", "c24fb4", "c84f74", "7a6a58"};
+    return kColors[static_cast<std::size_t>(variantId) % std::size(kColors)];
+  }
+
   // The cloud record of a product, in the shape the catalog sync reads.
   nlohmann::json variantRecord(const Product& product) const {
-    const std::string picture = pictureOrigin + "/pictures/" + std::to_string(product.variantId);
     const long long index = product.variantId - 500;
     return {{"id", product.variantId},
             {"name", "Standard"},
-            {"thumbnails", {{"small", picture + "-s.png"}, {"medium", picture + "-m.png"}}},
+            {"thumbnails", {{"small", pictureUrl(product.variantId, "s")}, {"medium", pictureUrl(product.variantId, "m")}}},
             {"productDetails",
              {{"id", product.variantId + 1000}, {"name", product.name}, {"flat", false}, {"brandName", product.brand}}},
             {"productGroupIds", nlohmann::json::array({product.groupId})},
