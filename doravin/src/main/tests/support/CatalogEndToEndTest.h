@@ -32,10 +32,10 @@
 namespace qeth::program::testing {
 
 // The end-to-end test over the catalog of CatalogScenario: the products' pictures (one colour
-// each) and the installed product's archive served by nginx, the user signed in at the connected partner with the catalogs synced (the sign-in's
-// syncs of every partner ended), and that
-// product installed through the task actions as a download installs it. Products go to
-// "content" in the test's folder, downloads to "temp".
+// each) and the installed product's archive served by nginx, the user signed in at the connected
+// partner with the catalogs synced (the sign-in's syncs of every partner ended), and that product
+// installed through the task actions as a download installs it. Products go to "content" in the
+// test's folder, downloads to "temp".
 class CatalogEndToEndTest : public EndToEndTest {
 protected:
   void signInWithCatalog() {
