@@ -62,11 +62,9 @@ RootView.type = gui.bindElement("RootView", function(p)
   ui.fill(p, "background")
   p.state.flows = flows.newRunner()
   flows.listen(p, p.state.flows)
-  local appState = p:attachment(App.Model.AppState)
-  appState:onChange(function(handle)
+  dataRoot.follow(p, App.Model.AppState, function(handle)
     show(p, statusOf(handle))
   end)
-  appState:connect(dataRoot.entity())
 end)
 
 return RootView

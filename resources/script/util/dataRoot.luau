@@ -7,4 +7,13 @@ function dataRoot.entity()
   return fyrne.storage:assure(Core.Model.SingletonTag)
 end
 
+-- Calls `handler(handle)` whenever the data root's record of `recordType` changes, through an
+-- attachment of `element`; returns the attachment.
+function dataRoot.follow(element, recordType, handler)
+  local attachment = element:attachment(recordType)
+  attachment:onChange(handler)
+  attachment:connect(dataRoot.entity())
+  return attachment
+end
+
 return dataRoot

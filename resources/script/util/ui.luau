@@ -71,6 +71,15 @@ function ui.fill(element, name)
   element.props = {[P.FillColor] = GlobalRef(name)}
 end
 
+-- Makes the element being created a full view: a container with the id, the style "view" and
+-- the background colour.
+function ui.view(p, id)
+  p:extend("container")
+  p.props = {[P.Id] = id}
+  p:appendStyle("view")
+  ui.fill(p, "background")
+end
+
 function ui.setShown(element, shown)
   element.props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
 end

@@ -13,10 +13,7 @@ local ConnectionView = {}
 local kRecords = {Common.Model.NetworkError, Common.Model.BackendError}
 
 ConnectionView.type = gui.bindElement("ConnectionView", function(p)
-  p:extend("container")
-  p.props = {[P.Id] = "connectionView"}
-  p:appendStyle("view")
-  ui.fill(p, "background")
+  ui.view(p, "connectionView")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Cannot reach the Doravin service", "title")
   local reason = ui.text(panel.children, "", {"muted", "viewText"}, "connectionErrorText")
@@ -34,9 +31,7 @@ ConnectionView.type = gui.bindElement("ConnectionView", function(p)
     ui.setShown(reason, details ~= "")
   end
   for _, record in ipairs(kRecords) do
-    local attachment = p:attachment(record)
-    attachment:onChange(update)
-    attachment:connect(dataRoot.entity())
+    dataRoot.follow(p, record, update)
   end
 end)
 

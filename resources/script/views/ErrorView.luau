@@ -30,10 +30,7 @@ local function openLogFolder()
 end
 
 ErrorView.type = gui.bindElement("ErrorView", function(p)
-  p:extend("container")
-  p.props = {[P.Id] = "errorView"}
-  p:appendStyle("view")
-  ui.fill(p, "background")
+  ui.view(p, "errorView")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Something went wrong", "title")
   local details = ui.text(panel.children, "", {"muted", "viewText"}, "errorText")
@@ -47,9 +44,7 @@ ErrorView.type = gui.bindElement("ErrorView", function(p)
     details.props = {[P.Text] = errors.latestDetails(handle, kRecords) or ""}
   end
   for _, record in ipairs(kRecords) do
-    local attachment = p:attachment(record)
-    attachment:onChange(update)
-    attachment:connect(dataRoot.entity())
+    dataRoot.follow(p, record, update)
   end
 end)
 

@@ -41,8 +41,7 @@ local function buildStatusBar(p, slot)
     actions.run(App.Actions.SwitchToOnlineMode)
   end, "statusBarButton")
 
-  local appData = p:attachment(App.Model.AppData)
-  appData:onChange(function(handle)
+  dataRoot.follow(p, App.Model.AppData, function(handle)
     local data = handle:get(App.Model.AppData)
     if data == nil then
       return
@@ -57,20 +56,13 @@ local function buildStatusBar(p, slot)
     savedText.props = {[P.Text] = saved}
     ui.setShown(savedText, saved ~= "")
   end)
-  appData:connect(dataRoot.entity())
-
-  local appState = p:attachment(App.Model.AppState)
-  appState:onChange(function(handle)
+  dataRoot.follow(p, App.Model.AppState, function(handle)
     ui.setShown(offline, handle:get(App.Model.AppState.status) == S.kOffline)
   end)
-  appState:connect(dataRoot.entity())
 end
 
 MainView.type = gui.bindElement("MainView", function(p)
-  p:extend("container")
-  p.props = {[P.Id] = "mainView"}
-  p:appendStyle("view")
-  ui.fill(p, "background")
+  ui.view(p, "mainView")
   p:appendStyle("mainView")
   buildTopBar(p.children)
   ui.box(p.children, "mainContent", "mainContent")

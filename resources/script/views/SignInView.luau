@@ -32,10 +32,7 @@ local function setCaption(button, partner)
 end
 
 SignInView.type = gui.bindElement("SignInView", function(p)
-  p:extend("container")
-  p.props = {[P.Id] = "signInView"}
-  p:appendStyle("view")
-  ui.fill(p, "background")
+  ui.view(p, "signInView")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Sign in", "title")
   local chooser = ui.box(panel.children, "viewGroup")

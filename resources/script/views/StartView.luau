@@ -13,10 +13,7 @@ local kLines = {
 }
 
 StartView.type = gui.bindElement("StartView", function(p)
-  p:extend("container")
-  p.props = {[P.Id] = "startView"}
-  p:appendStyle("view")
-  ui.fill(p, "background")
+  ui.view(p, "startView")
   p:appendStyle("viewGroup")
   ui.text(p.children, "Doravin", "productName", "productName")
   ui.spinner(p.children)

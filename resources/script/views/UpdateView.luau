@@ -18,10 +18,7 @@ local function requirement(handle)
 end
 
 UpdateView.type = gui.bindElement("UpdateView", function(p)
-  p:extend("container")
-  p.props = {[P.Id] = "updateView"}
-  p:appendStyle("view")
-  ui.fill(p, "background")
+  ui.view(p, "updateView")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Update required", "title")
   local body = ui.text(panel.children, "", {"body", "viewText"}, "updateText")
@@ -30,11 +27,9 @@ UpdateView.type = gui.bindElement("UpdateView", function(p)
     window.quit(p)
   end)
 
-  local details = p:attachment(Cloud.Model.ClientDetails)
-  details:onChange(function(handle)
+  dataRoot.follow(p, Cloud.Model.ClientDetails, function(handle)
     body.props = {[P.Text] = requirement(handle)}
   end)
-  details:connect(dataRoot.entity())
 end)
 
 return UpdateView

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "app/GuiController.h"
 #include "fyrne/Logger.h"
 #include "fyrne/detail/ModuleBinding.h"
+#include "fyrne/gfx/ValueText.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
@@ -103,14 +105,15 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-// "#rrggbb" (a global's text) as a colour; black for anything else.
+// A global's colour text ("#rrggbb") as a colour; black for anything else.
 Rgb parseHex(const std::string& text) {
-  unsigned int value = 0;
-  if (text.size() != 7 || std::sscanf(text.c_str(), "#%06x", &value) != 1) {
+  const std::optional<fyrne::gfx::Color4<float>> color = fyrne::gfx::parseColor(text);
+  if (!color) {
     ADD_FAILURE() << "not a colour: " << text;
     return {};
   }
-  return {static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xff), static_cast<int>(value & 0xff)};
+  const auto byte = [](float channel) { return static_cast<int>(std::lround(channel * 255.0f)); };
+  return {byte(color->r), byte(color->g), byte(color->b)};
 }
 
 class UiElementsTest : public fyrne::gui::testing::WindowHostTest {

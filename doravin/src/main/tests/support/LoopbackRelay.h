@@ -8,7 +8,7 @@
 
 namespace qeth::program::testing {
 
-// A TCP relay on 127.0.0.1 in front of another loopback port (tcp_relay.py), so that a service
+// A TCP relay on 127.0.0.1 in front of another loopback port (cutting_proxy.py without a cut), so that a service
 // can vanish and come back at one address: stop() ends the relay (connections are refused),
 // start() opens it again on the port it had. Stopped by its process id when the object goes.
 class LoopbackRelay {
@@ -23,7 +23,7 @@ public:
   // Starts the relay (again), on its former port when it had one; false when it did not listen.
   bool start() {
     m_process = std::make_unique<fyrne::net::test::ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", std::string(FYRNE_SOURCE_DIR) + "/doravin/src/main/tests/support/tcp_relay.py",
+        "/usr/bin/python3", std::string(FYRNE_SOURCE_DIR) + "/doravin/src/app/tests/support/cutting_proxy.py",
         "--target", std::to_string(m_target), "--port", std::to_string(m_port)});
     const int port = fyrne::net::test::readAnnouncedPort(*m_process);
     if (port == 0 || (m_port != 0 && port != m_port)) {

@@ -20,10 +20,12 @@
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/gfx/Color4.h"
+#include "fyrne/gfx/ValueText.h"
 #include "fyrne/gui/Document.h"
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "main/Program.h"
 #include "support/GpuFixture.h"
 #include "support/ProgramRun.h"
@@ -37,13 +39,7 @@ namespace {
 
 using fyrne::gui::Element;
 
-template <std::size_t N>
-constexpr fyrne::gui::PropId prop(const char (&name)[N]) {
-  return static_cast<fyrne::gui::PropId>(fyrne::StringId{name}.value);
-}
-
-constexpr fyrne::gui::PropId kTextProp = prop("text");
-constexpr fyrne::gui::PropId kFillColorProp = prop("fillColor");
+using fyrne::gui::detail::kProp;
 
 Program* programOf(void* state) { return static_cast<Program*>(state); }
 
@@ -236,24 +232,22 @@ Element ProgramDriver::focused() const {
 fyrne::gfx::Rect<float> ProgramDriver::rect(const Element& element) { return element.toScreen(element.getRect()); }
 
 std::optional<std::uint32_t> ProgramDriver::fillColor(const Element& element) {
-  const fyrne::Any& value = element.getProp(kFillColorProp);
-  if (const auto* color = value.tryGet<fyrne::gfx::Color4<float>>()) {
-    return (std::uint32_t{toByte(color->r)} << 16) | (std::uint32_t{toByte(color->g)} << 8) | toByte(color->b);
+  const fyrne::Any& value = element.getProp(kProp<"fillColor">);
+  std::optional<fyrne::gfx::Color4<float>> color;
+  if (const auto* stored = value.tryGet<fyrne::gfx::Color4<float>>()) {
+    color = *stored;
+  } else if (const auto* text = value.tryGet<std::string>()) {
+    // A global of the style document holds its colour as written.
+    color = fyrne::gfx::parseColor(*text);
   }
-  // A global of the style document holds its colour as written: "#rrggbb" or "#rrggbbaa".
-  const auto* text = value.tryGet<std::string>();
-  if (text == nullptr || (text->size() != 7 && text->size() != 9) || text->front() != '#') {
+  if (!color) {
     return std::nullopt;
   }
-  const std::string digits = text->substr(1, 6);
-  if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
+  return (std::uint32_t{toByte(color->r)} << 16) | (std::uint32_t{toByte(color->g)} << 8) | toByte(color->b);
 }
 
 std::string ProgramDriver::text(const Element& element) {
-  const auto* value = element.getProp(kTextProp).tryGet<std::string>();
+  const auto* value = element.getProp(kProp<"text">).tryGet<std::string>();
   return value != nullptr ? *value : std::string();
 }
 
