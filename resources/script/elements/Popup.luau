@@ -91,6 +91,16 @@ Popup.type = gui.bindElement("Popup", function(p)
   end)
 end)
 
+-- Closes the popup without an answer (its owner is done with it); nothing after an answer.
+function Popup.close(popup)
+  local state = popup.state
+  if state.answered then
+    return
+  end
+  state.answered = true
+  popup.root:removeSelf()
+end
+
 function Popup.show(options)
   local parent = options.parent
   assert(parent ~= nil and parent.displayed, "Popup.show needs a shown parent element")

@@ -1,0 +1,108 @@
+-- DirectoryChooser: a folder path, typed into its field or picked with the folder dialog.
+--
+--   local DirectoryChooser = require("elements/DirectoryChooser")
+--   local location = slot:create(DirectoryChooser)
+--   location.props = { [Gui.Props.QethLabel] = "Choose the download folder",
+--                      [Gui.Props.QethPlaceholderText] = "/home/me/Content",
+--                      [Gui.Props.QethButtonStyle] = "secondary" }
+--   location:addListener(Gui.Events.ValueChangeEvent, function() print(location.props:get(Gui.Props.Value)) end)
+--
+-- `value` is the path as text (none while the field is empty). The field (a TextInput, id
+-- "directoryField") shows "qeth.placeholderText" in "qeth.placeholderColor" (the style
+-- "DirectoryChooser" sets the colour) while there is no value. The browse button (id
+-- "browseButton") gets the style named by "qeth.buttonStyle" and opens the folder dialog titled
+-- by "qeth.label", at the shown folder; a picked folder becomes the value, a cancelled dialog
+-- changes nothing. Typing and picking both raise a ValueChangeEvent that passes the chooser.
+local Button = require("Button")
+local TextInput = require("TextInput")
+local P = Gui.Props
+
+local logger = Logger("app")
+
+local function textOf(value)
+  if value == nil then
+    return ""
+  end
+  return tostring(value)
+end
+
+-- Asks the user for a folder; its path as text, or nil when the dialog was cancelled or failed.
+local function pickFolder(title, start)
+  local dialog = Gui.Actions.ShowNativeFolderDialog()
+  if title ~= nil and title ~= "" then
+    dialog.title = title
+  end
+  if start ~= "" then
+    dialog.initialPath = Path(start)
+  end
+  local result = fyrne.actionRunner:run(dialog, 0)
+  if result.error ~= nil then
+    logger:warn("The folder dialog failed: " .. tostring(result.error))
+    return nil
+  end
+  local folder = result.value
+  if folder == nil or not folder.valid or tostring(folder) == "" then
+    return nil
+  end
+  return tostring(folder)
+end
+
+return gui.bindElement("DirectoryChooser", function(p)
+  p:extend("container")
+  p:useDefaultStyle()
+  local input = p.children:create(TextInput)
+  input:appendStyle("DirectoryChooserField")
+  input.props:set(P.Id, "directoryField")
+  local browse = p.children:create(Button)
+  browse.props = { [P.Id] = "browseButton", [P.Text] = "Browse…" }
+
+  local function showPlaceholder()
+    input.props
+      :set(P.QethPlaceholderText, p.props:optGet(P.QethPlaceholderText) or "")
+      :set(P.QethPlaceholderColor, p.props:optGet(P.QethPlaceholderColor))
+  end
+  local function showValue()
+    input.props:set(P.Value, textOf(p.props:optGet(P.Value)))
+  end
+  local function showButtonStyle()
+    if p.state.buttonStyle ~= nil then
+      browse:removeStyle(p.state.buttonStyle)
+    end
+    local style = p.props:optGet(P.QethButtonStyle)
+    if style == "" then
+      style = nil
+    end
+    p.state.buttonStyle = style
+    if style ~= nil then
+      browse:appendStyle(style)
+    end
+  end
+  -- What the user typed: the field's change passes the TextInput on its way up to the chooser.
+  input:addListener(Gui.Events.ValueChangeEvent, function()
+    local text = textOf(input.props:optGet(P.Value))
+    p.props:set(P.Value, text ~= "" and text or nil)
+    return false
+  end)
+  browse:addListener(Gui.Events.MouseClickEvent, function()
+    local shown = textOf(p.props:optGet(P.Value))
+    if shown == "" then
+      shown = textOf(p.props:optGet(P.QethPlaceholderText))
+    end
+    local folder = pickFolder(p.props:optGet(P.QethLabel), shown)
+    if folder ~= nil then
+      p.props:set(P.Value, folder)
+      p:dispatchEvent(Gui.Events.ValueChangeEvent)
+    end
+    return true
+  end)
+  p:onPropChanged(P.Value, showValue)
+  p:onPropRemoved(P.Value, showValue)
+  p:onPropChanged(P.QethPlaceholderText, showPlaceholder)
+  p:onPropRemoved(P.QethPlaceholderText, showPlaceholder)
+  p:onPropChanged(P.QethPlaceholderColor, showPlaceholder)
+  p:onPropRemoved(P.QethPlaceholderColor, showPlaceholder)
+  p:onPropChanged(P.QethButtonStyle, showButtonStyle)
+  p:onPropRemoved(P.QethButtonStyle, showButtonStyle)
+  showPlaceholder()
+  showButtonStyle()
+end)
