@@ -172,6 +172,15 @@ TEST_F(UiDialogElementsTest, AComboBoxListsTheEnumsTextsAndChoosesByClickAndByKe
   EXPECT_EQ(eval("table.concat(changes, ' ')"), "2");
   EXPECT_EQ(eval("box.children:findById('comboBoxText').props:get(P.Text)"), "Skip existing files");
 
+  // A press outside the open list closes it and chooses nothing.
+  press(0, "box");
+  ASSERT_EQ(eval("marked()"), "kSkip");
+  pushButton(true, 600, 360);
+  pushButton(false, 600, 360);
+  framePushed(3);
+  EXPECT_EQ(eval("marked()"), "closed");
+  EXPECT_EQ(eval("table.concat(changes, ' ')"), "2");
+
   // With the focus on the box: each step's keys, then where the mark is, the value and the
   // changes reported so far.
   ASSERT_EQ(eval("box:focus(true)"), "true");
