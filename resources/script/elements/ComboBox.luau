@@ -122,7 +122,7 @@ local function openList(p)
     if ev.keyCode == Gui.KeyCode.kDown then
       mark(p, (p.state.marked or 0) + 1)
     elseif ev.keyCode == Gui.KeyCode.kUp then
-      mark(p, (p.state.marked or 2) - 1)
+      mark(p, (p.state.marked or 1) - 1)
     elseif ev.keyCode == Gui.KeyCode.kReturn then
       choose(p, p.state.marked)
     elseif ev.keyCode == Gui.KeyCode.kEscape then
