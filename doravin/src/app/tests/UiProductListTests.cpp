@@ -378,5 +378,51 @@ TEST_F(UiProductListTest, TheRefreshButtonFollowsTheCatalogSync) {
   expectNoScriptErrors();
 }
 
+// Only https pictures are requested; another catalog brings its own products, view state and
+// cards.
+TEST_F(UiProductListTest, PicturesLoadOnlyFromHttpsAndAnotherCatalogReplacesTheCards) {
+  const fyrne::EntityId secure = addProduct(701, "Organ", std::nullopt, 1000, 0);
+  const fyrne::EntityId plain = addProduct(702, "Harp", std::nullopt, 1000, 1);
+  for (const auto& [entity, address] : {std::pair{secure, "https://pictures.test/701.png"},
+                                        std::pair{plain, "http://pictures.test/702.png"}}) {
+    auto variant = storage().get<model::ProductVariant>(entity);
+    ASSERT_TRUE(variant && variant->value() != nullptr);
+    model::ProductVariant changed = *variant->value();
+    changed.thumbnailUrl = address;
+    ASSERT_TRUE(storage().assignOrUpdate(entity, changed));
+  }
+  settle();
+  const auto image = [&](const char* id) { return within(byId(id), "productPicture").children().at(0); };
+  EXPECT_EQ(image("product-701").getProp(kProp<"path">).tryConvert<fyrne::Path>(),
+            fyrne::Path("https://pictures.test/701.png"));
+  EXPECT_TRUE(shown(image("product-701")));
+  EXPECT_TRUE(image("product-702").getProp(kProp<"path">).empty()) << "never requested";
+  EXPECT_FALSE(shown(image("product-702")));
+  EXPECT_FALSE(within(byId("product-702"), "productPicture").getProp(kProp<"fillColor">).empty())
+      << "the placeholder fill";
+
+  // A partner's catalog below the data root.
+  const fyrne::EntityId partner = storage().create();
+  ASSERT_TRUE(storage().setParent(partner, m_root));
+  const fyrne::EntityId product = storage().create();
+  ASSERT_TRUE(storage().setParent(product, partner));
+  model::ProductVariant variant;
+  variant.variantId = 801;
+  variant.productName = "Flute";
+  ASSERT_TRUE(storage().assignOrUpdate(product, variant));
+  ASSERT_TRUE(storage().assignOrUpdate(product, model::ProductIncludedByFiltersTag{}));
+  ASSERT_EQ(eval("ProductListView = require('views/browser/ProductListView') "
+                 "ProductListView.setCatalog(view, " + std::to_string(static_cast<std::uint32_t>(partner)) + ") "
+                 "return 'ok'"),
+            "ok");
+  settle();
+  EXPECT_TRUE(storage().has(partner, fyrne::typeInfo<model::ProductListViewState>().id));
+  const Element grid = byId("productList");
+  ASSERT_EQ(grid.children().size(), 1);
+  EXPECT_EQ(grid.children().at(0).id(), "product-801");
+  EXPECT_EQ(text(byId("itemCount")), "1 product");
+  expectNoScriptErrors();
+}
+
 }  // namespace
 }  // namespace qeth::app
