@@ -19,24 +19,17 @@
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "app/model/ProductVariant.h"
 #include "common/model/SortPosition.h"
-#include "fyrne/ResourceManager.h"
-#include "fyrne/core/ResourceText.h"
-#include "fyrne/core/TextData.h"
 #include "fyrne/gui/Document.h"
-#include "fyrne/gui/DocumentLoading.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/gui/events/ValueChangeEvent.h"
-#include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
-#include "support/AppScriptStateTest.h"
-#include "support/AppTestHost.h"
 #include "support/ChunkCases.h"
 #include "support/LogCapture.h"
-#include "support/TestRenderContext.h"
+#include "support/UiDocumentTest.h"
 
 namespace qeth::app {
 namespace {
@@ -62,31 +55,15 @@ constexpr const char* kBuildView =
     "ProductListView.setCatalog(view, fyrne.storage:assure(Core.Model.SingletonTag)) "
     "return 'ok'";
 
-class UiProductListTest : public testing::AppRuntimeTest {
+class UiProductListTest : public testing::UiDocumentTest {
 protected:
   void SetUp() override {
-    AppRuntimeTest::SetUp();
-    ASSERT_TRUE(system().loadModule<fyrne::script::ScriptModule>().hasValue());
-    ASSERT_TRUE(system().start().hasValue());
-    m_root = storage().assure<fyrne::core::SingletonTag>().first;
-    // Settle the application's own start, then take the catalog sync out of the way.
-    ASSERT_TRUE(host().tickUntil([&] {
-      const auto status = storage().getField<&model::AppState::status>(m_root);
-      return status && *status != AppStatus::kStartup && *status != AppStatus::kStartupDataImport &&
-             *status != AppStatus::kStartupConnect;
-    }));
-    system().actionRunner().cancelQueue("app", true);
+    UiDocumentTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(settleStart());
     ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{AppStatus::kOffline}));
-    m_dom = std::make_unique<fyrne::gui::detail::Dom>(system().context(), &m_gfx);
     // A window's size, so that layout passes run and the grid publishes its count.
     m_dom->setViewport({1280.0F, 800.0F}, 1.0F);
-    const fyrne::gui::Document document(*m_dom);
-    const std::string style = read("res:/style.fgui");
-    ASSERT_TRUE(fyrne::gui::loadGlobals(document, style));
-    ASSERT_TRUE(fyrne::gui::loadStyles(document, style));
-    const fyrne::Result<fyrne::Nothing> loaded =
-        fyrne::gui::loadDocument(document, kDocument, fyrne::Path("res:/"), system().context().resources);
-    ASSERT_TRUE(loaded) << loaded.error().message();
+    ASSERT_NO_FATAL_FAILURE(load(kDocument));
     settle();
     const Element treeRoot = m_dom->root().children().front();
     const auto* context = fyrne::gui::detail::contextValue<fyrne::gui::ScriptElementContext>(treeRoot);
@@ -99,28 +76,10 @@ protected:
   }
   void TearDown() override {
     m_script.reset();
-    m_dom.reset();
     m_log.reset();
-    AppRuntimeTest::TearDown();
+    UiDocumentTest::TearDown();
   }
 
-  std::string read(const char* path) {
-    auto loaded = system().context().resources->load(
-        fyrne::Path(path), fyrne::TypeSet{fyrne::typeInfo<fyrne::core::TextData>().id}, "txt");
-    EXPECT_TRUE(loaded) << path;
-    if (!loaded) {
-      return {};
-    }
-    auto text = fyrne::core::resourceText(*loaded);
-    return text ? (*text)->content : std::string();
-  }
-  void settle() {
-    for (int i = 0; i < 4; ++i) {
-      m_dom->update();
-      host().tick();
-    }
-  }
-  Element byId(const std::string& id) { return fyrne::gui::Document(*m_dom).findById(id); }
   static Element within(const Element& parent, const char* id) { return parent.children().findById(id, true); }
   static std::string text(const Element& element) {
     return element.getProp(kProp<"text">).tryConvert<std::string>().value_or("<none>");
@@ -156,11 +115,8 @@ protected:
   }
   std::string eval(const std::string& code) { return fyrne::script::test::evalChunk(m_script->L(), code); }
 
-  fyrne::EntityId m_root{0};
   std::shared_ptr<fyrne::script::ScriptState> m_script;
   std::unique_ptr<testing::LogCapture> m_log;
-  fyrne::gui::testing::TestRenderContext m_gfx;
-  std::unique_ptr<fyrne::gui::detail::Dom> m_dom;
 };
 
 TEST_F(UiProductListTest, TheViewShowsItsBarAndAnEmptyCatalog) {
