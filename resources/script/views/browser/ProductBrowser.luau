@@ -4,25 +4,11 @@
 -- that id. A saved id that names no partner entity is logged and the list keeps its catalog.
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
+local ProductListView = require("views/browser/ProductListView")
 local SideBar = require("views/browser/SideBar")
 local TabBar = require("views/browser/TabBar")
 
 local P = Gui.Props
-
-local hasListView, ProductListView = pcall(require, "views/browser/ProductListView")
-if not hasListView then
-  -- Stands in for the product list until its module exists.
-  ProductListView = {
-    type = gui.bindElement("ProductListViewStandIn", function(p)
-      p:extend("container")
-      p.props = {[P.Id] = "productListView"}
-      p:appendStyle("productBrowserList")
-    end),
-    setCatalog = function(element, entity)
-      element.props = {[P.Entity] = entity}
-    end,
-  }
-end
 
 local logger = Logger("app")
 local kSelected = App.Model.ProductBrowserViewState.selectedPartnerId
