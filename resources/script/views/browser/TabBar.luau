@@ -9,6 +9,7 @@
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
+local StateLook = require("elements/StateLook")
 local ConnectPopup = require("views/browser/ConnectPopup")
 
 local P = Gui.Props
@@ -64,6 +65,7 @@ TabBar.type = gui.bindElement("TabBar", function(p)
 
   local own = ui.box(p.children, "browserTab", "0")
   ui.text(own.children, "My Products", "browserTabLabel")
+  StateLook.follow(own)
 
   -- The partner sync stores the cloud's list from its end, so the storage lists the partners
   -- in the reverse order; the tabs follow the cloud's order after the own tab.
@@ -98,6 +100,7 @@ TabBar.type = gui.bindElement("TabBar", function(p)
     tab.state.picture = tab.children:create(E.Img)
     tab.state.picture:appendStyle("browserTabPicture")
     tab.state.label = ui.text(tab.children, "", "browserTabLabel")
+    StateLook.follow(tab)
     showPartner(tab, handle:get(Cloud.Model.Partner))
     return tab
   end, function(handle, tab)
