@@ -6,6 +6,8 @@
 -- Clicks: while the application is not online a click only starts going online; the own tab
 -- selects 0; a connected partner's tab selects its id; an unconnected partner's tab opens the
 -- connect dialog and leaves the selection as it is.
+--
+-- `bar.state.onPartnersChanged`, when set, is called after a partner tab came or went.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
@@ -27,7 +29,7 @@ local function pictureAddress(partner)
 end
 
 local function showPartner(tab, partner)
-  tab.props = {[P.Id] = tostring(partner.id)}
+  tab.props = {[P.Id] = string.format("%d", partner.id)}
   tab.state.label.props = {[P.Text] = partner.displayName}
   local address = pictureAddress(partner)
   if address ~= nil then
