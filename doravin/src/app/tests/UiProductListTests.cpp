@@ -2,6 +2,7 @@
 // catalog built in the storage: the cards' texts for each set of tags, the empty-list text, the
 // count, the refresh button's labels, and the texts' helper module on its own.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -23,13 +24,14 @@
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementContexts.h"
+#include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/gui/events/ValueChangeEvent.h"
 #include "fyrne/script/ScriptState.h"
+#include "support/AppDocumentTest.h"
 #include "support/ChunkCases.h"
 #include "support/LogCapture.h"
-#include "support/UiDocumentTest.h"
 
 namespace qeth::app {
 namespace {
@@ -37,33 +39,16 @@ namespace {
 using fyrne::gui::Element;
 using fyrne::gui::detail::kProp;
 
-// A host element kept by the document's script; the test builds the view into it.
-constexpr const char* kDocument = R"(<GuiDocument>
-  <Script><![CDATA[
-    function _onLoad(event)
-      host = event.current
-      return true
-    end
-  ]]></Script>
-  <ElementTree id="host" width="1200" height="800" onLoad="_onLoad"/>
-</GuiDocument>)";
-
-// The view shown for the data root's catalog, its modules found as the main document finds them.
-constexpr const char* kBuildView =
-    "local ProductListView = require('views/browser/ProductListView') "
-    "view = host.children:create(ProductListView.type) "
-    "ProductListView.setCatalog(view, fyrne.storage:assure(Core.Model.SingletonTag)) "
-    "return 'ok'";
-
-class UiProductListTest : public testing::UiDocumentTest {
+// The main view's product list, shown for the own catalog once the status is kOffline. The test
+// reaches it through the document's script state as `view`, its modules found as the main
+// document finds them.
+class UiProductListTest : public testing::AppDocumentTest {
 protected:
   void SetUp() override {
-    UiDocumentTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(settleStart());
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{AppStatus::kOffline}));
+    AppDocumentTest::SetUp();
     // A window's size, so that layout passes run and the grid publishes its count.
     m_dom->setViewport({1280.0F, 800.0F}, 1.0F);
-    ASSERT_NO_FATAL_FAILURE(load(kDocument));
+    ASSERT_NO_FATAL_FAILURE(setStatus(AppStatus::kOffline));
     settle();
     const Element treeRoot = m_dom->root().children().front();
     const auto* context = fyrne::gui::detail::contextValue<fyrne::gui::ScriptElementContext>(treeRoot);
@@ -71,19 +56,18 @@ protected:
     m_log = std::make_unique<testing::LogCapture>();
     m_script = context->state;
     m_script->setBasePath(fyrne::Path("res:/script"));
-    ASSERT_EQ(eval(kBuildView), "ok");
-    settle();
+    const Element view = byId("productListView");
+    ASSERT_TRUE(view.isValid());
+    fyrne::gui::detail::makeElementRef(m_script->L(), view).push(m_script->L());
+    lua_setglobal(m_script->L(), "view");
   }
   void TearDown() override {
     m_script.reset();
     m_log.reset();
-    UiDocumentTest::TearDown();
+    AppDocumentTest::TearDown();
   }
 
   static Element within(const Element& parent, const char* id) { return parent.children().findById(id, true); }
-  static std::string text(const Element& element) {
-    return element.getProp(kProp<"text">).tryConvert<std::string>().value_or("<none>");
-  }
   static bool shown(const Element& element) {
     return element.getProp(kProp<"display">).tryConvert<fyrne::gui::Display>() != fyrne::gui::Display::kNone;
   }

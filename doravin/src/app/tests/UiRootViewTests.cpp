@@ -3,7 +3,6 @@
 // on the data root, whoever writes it.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,10 @@
 #include "app/model/AppStatus.h"
 #include "app/model/MainViewState.h"
 #include "app/model/TaskListViewState.h"
-#include "fyrne/gui/Document.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
+#include "support/AppDocumentTest.h"
 #include "support/LogCapture.h"
-#include "support/UiDocumentTest.h"
 
 namespace qeth::app {
 namespace {
@@ -23,20 +21,8 @@ namespace {
 using fyrne::gui::Element;
 using fyrne::gui::detail::kProp;
 
-class UiRootViewTest : public testing::UiDocumentTest {
+class UiRootViewTest : public testing::AppDocumentTest {
 protected:
-  void SetUp() override {
-    UiDocumentTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(load(read("res:/app.fgui")));
-    ASSERT_NO_FATAL_FAILURE(settleStart());
-    settle();
-  }
-
-  void setStatus(AppStatus status) {
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{status}));
-    settle();
-  }
-  Element byId(const char* id) { return fyrne::gui::Document(*m_dom).findById(id); }
   // The ids of the root view's children.
   std::vector<std::string> shown() {
     std::vector<std::string> ids;
@@ -45,10 +31,6 @@ protected:
     }
     return ids;
   }
-  static std::string text(const Element& element) {
-    return element.getProp(kProp<"text">).tryConvert<std::string>().value_or("");
-  }
-
 };
 
 TEST_F(UiRootViewTest, TheLoadHandlerReadiesTheViewStatesAndMakesTheRootView) {

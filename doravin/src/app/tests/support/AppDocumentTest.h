@@ -4,24 +4,28 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/model/AppState.h"
 #include "app/model/AppStatus.h"
 #include "fyrne/ResourceManager.h"
 #include "fyrne/core/ResourceText.h"
+#include "fyrne/core/SingletonTag.h"
 #include "fyrne/core/TextData.h"
 #include "fyrne/gui/Document.h"
 #include "fyrne/gui/DocumentLoading.h"
 #include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/script/ScriptModule.h"
 #include "support/AppTestHost.h"
 #include "support/TestRenderContext.h"
 
 namespace qeth::app::testing {
 
-// The application's runtime with the script module and a DOM that has the program's styles:
-// documents of the resource archive are loaded into it and driven by ticks and DOM updates.
-class UiDocumentTest : public AppRuntimeTest {
+// The main document of the program's resource archive, with its styles, in a DOM of the
+// application's runtime, after the application's own start has settled; the status then moves
+// only when the test moves it.
+class AppDocumentTest : public AppRuntimeTest {
 protected:
   void SetUp() override {
     AppRuntimeTest::SetUp();
@@ -33,28 +37,22 @@ protected:
     const std::string style = read("res:/style.fgui");
     ASSERT_TRUE(fyrne::gui::loadGlobals(document, style));
     ASSERT_TRUE(fyrne::gui::loadStyles(document, style));
-  }
-  void TearDown() override {
-    m_dom.reset();
-    AppRuntimeTest::TearDown();
-  }
-
-  // Loads the document text with the archive's root as its base.
-  void load(const std::string& text) {
-    const fyrne::Result<fyrne::Nothing> loaded = fyrne::gui::loadDocument(
-        fyrne::gui::Document(*m_dom), text, fyrne::Path("res:/"), system().context().resources);
+    const fyrne::Result<fyrne::Nothing> loaded =
+        fyrne::gui::loadDocument(document, read("res:/app.fgui"), fyrne::Path("res:/"), system().context().resources);
     ASSERT_TRUE(loaded) << loaded.error().message();
-  }
-  // Lets the application's own start settle and takes the queued actions away, so that only
-  // the test moves the status.
-  void settleStart() {
     ASSERT_TRUE(host().tickUntil([&] {
       const auto status = storage().getField<&model::AppState::status>(m_root);
       return status && *status != AppStatus::kStartup && *status != AppStatus::kStartupDataImport &&
              *status != AppStatus::kStartupConnect;
     }));
     system().actionRunner().cancelQueue("app", true);
+    settle();
   }
+  void TearDown() override {
+    m_dom.reset();
+    AppRuntimeTest::TearDown();
+  }
+
   std::string read(const char* path) {
     auto loaded = system().context().resources->load(
         fyrne::Path(path), fyrne::TypeSet{fyrne::typeInfo<fyrne::core::TextData>().id}, "txt");
@@ -67,12 +65,19 @@ protected:
   }
   // The storage's signals reach the elements at their next state pass.
   void settle() {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
       m_dom->update();
       host().tick();
     }
   }
-  fyrne::gui::Element byId(const std::string& id) { return fyrne::gui::Document(*m_dom).findById(id); }
+  void setStatus(AppStatus status) {
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{status}));
+    settle();
+  }
+  fyrne::gui::Element byId(std::string_view id) { return fyrne::gui::Document(*m_dom).findById(id); }
+  static std::string text(const fyrne::gui::Element& element) {
+    return element.getProp(fyrne::gui::detail::kProp<"text">).tryConvert<std::string>().value_or("");
+  }
 
   fyrne::EntityId m_root{0};
   fyrne::gui::testing::TestRenderContext m_gfx;
