@@ -50,7 +50,10 @@ struct LargeCatalogScenario {
     nlohmann::json items = nlohmann::json::array();
     const int begin = pageIndex * pageSize;
     for (int index = begin; index < productCount && index < begin + pageSize; ++index) {
-      items.push_back(records.variantRecord(product(index)));
+      nlohmann::json record = records.variantRecord(product(index));
+      // One release an hour, within the range of dates the cloud sends.
+      record["productVariantVersions"][0]["releaseDateUnix"] = 1700000000LL + index * 3600LL;
+      items.push_back(record);
     }
     const int totalPages = pageSize > 0 ? (productCount + pageSize - 1) / pageSize : 0;
     return {{"items", items},
