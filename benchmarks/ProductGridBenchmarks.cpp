@@ -10,7 +10,8 @@
 // - FilterTypingLatency: with 5,000 products, from a typed character in the search field to the
 //   end of the first frame that shows the filtered cards (the grid publishes their count), against
 //   the time until the character shows in the field (the echo) in the same iteration. The
-//   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other.
+//   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other;
+//   "echo_frames" and "filtered_frames" the frames each took on average.
 // Run under Xvfb with lavapipe, while no other first instance of the program runs (see
 // FirstFrameBenchmarks.cpp for a /dev/shm of its own):
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
@@ -184,8 +185,12 @@ void FilterTypingLatency(benchmark::State& state) {
     return;
   }
   fyrne::bench::RatioTimer timer(state);
+  // The frames run until the echo and until the filtered cards, over all iterations.
+  int echoFrames = 0;
+  int shownFrames = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
+    int frames = 0;
     driver.typeText(kTyped);
     std::optional<double> echo;
     std::optional<double> shown;
@@ -197,11 +202,14 @@ void FilterTypingLatency(benchmark::State& state) {
         return;
       }
       const double now = secondsSince(start);
+      ++frames;
       if (!echo && echoed(*session)) {
         echo = now;
+        echoFrames += frames;
       }
       if (!shown && session->gridItemCount() == filtered) {
         shown = now;
+        shownFrames += frames;
       }
     }
     timer.record(*shown, *echo);
@@ -214,6 +222,9 @@ void FilterTypingLatency(benchmark::State& state) {
       return;
     }
   }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["echo_frames"] = echoFrames / iterations;
+  state.counters["filtered_frames"] = shownFrames / iterations;
   keepScreenshot(*session, "filter-restored");
   driver.typeText(kTyped);
   if (driver.waitUntil("the filtered cards", [&] { return session->gridItemCount() == filtered; })) {

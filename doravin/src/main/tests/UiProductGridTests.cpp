@@ -119,15 +119,16 @@ TEST_F(UiProductGridTest, WheelScrollingKeepsOnlyTheRowsInViewDisplayed) {
   checkDisplayed(geometry, fault);
   EXPECT_EQ(fault, "") << "before scrolling";
 
-  // Down until the offset stops growing (the end of the grid), then back up to the top.
+  // Down until the offset stops growing (the end of the grid), then back up to the top, by turns
+  // of several notches that move the view by less than a row each.
   float offset = 0;
   int step = 0;
-  for (const float notches : {-3.0f, 3.0f}) {
-    for (int turns = 0; turns < 200; ++turns) {
+  for (const float notches : {-8.0f, 8.0f}) {
+    for (int turns = 0; turns < 1000; ++turns) {
       const float before = offset;
       offset = scrollAndCheck(geometry, notches, fault);
       ASSERT_EQ(fault, "") << "after step " << step;
-      if (++step % 8 == 0) {
+      if (++step % 12 == 0) {
         driver().screenshot("scrolled-" + std::to_string(static_cast<int>(offset)));
       }
       if (offset == before) {
