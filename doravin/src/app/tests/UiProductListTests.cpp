@@ -11,6 +11,7 @@
 #include "app/model/AppStatus.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
+#include "app/model/ListSortOrder.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductIncludedByFiltersTag.h"
 #include "app/model/ProductInstalledTag.h"
@@ -27,6 +28,8 @@
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/events/MouseClickEvent.h"
+#include "fyrne/gui/events/ValueChangeEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AppScriptStateTest.h"
@@ -248,6 +251,130 @@ TEST_F(UiProductListTest, CardsShowTheProductsFactsAndTheirStateFromTheTags) {
   EXPECT_EQ(text(within(first, "productState")), "Update available");
   EXPECT_EQ(text(within(byId("product-502"), "productState")), "");
   EXPECT_EQ(text(within(byId("product-502"), "productVersion")), "2.0.0");
+  expectNoScriptErrors();
+}
+
+// The layout field switches the grid between wrapping cards and rows, and restyles the cards.
+TEST_F(UiProductListTest, TheLayoutSwitchesBetweenCardsAndRows) {
+  const fyrne::EntityId entity = addProduct(601, "Piano", std::nullopt, 1000, 0);
+  settle();
+  const Element grid = byId("productList");
+  const Element card = byId("product-601");
+  ASSERT_TRUE(card.isValid());
+  EXPECT_EQ(text(within(card, "productName")), "Piano");
+  const auto itemSize = [&] {
+    return grid.getProp(kProp<"qeth.cardGrid.itemSize">).tryConvert<fyrne::gfx::Vector2<int>>();
+  };
+  const auto wrap = [&] { return grid.getProp(kProp<"flexWrap">).tryConvert<fyrne::gui::FlexWrap>(); };
+  const auto styled = [&](const char* style) { return card.styleNames().contains(style); };
+  EXPECT_EQ(itemSize(), (fyrne::gfx::Vector2<int>{264, 312}));
+  EXPECT_EQ(wrap(), fyrne::gui::FlexWrap::kWrap);
+  EXPECT_TRUE(styled("productCard.grid"));
+
+  // The switch writes the field; the grid and the card follow.
+  Element layoutSwitch = byId("layoutSwitch");
+  within(layoutSwitch, "1").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  settle();
+  EXPECT_EQ(storage().getField<&model::ProductListViewState::layout>(m_root).value(), ProductListLayout::kList);
+  EXPECT_EQ(itemSize()->y, 54);
+  EXPECT_EQ(wrap(), fyrne::gui::FlexWrap::kNoWrap);
+  EXPECT_TRUE(styled("productCard.list"));
+  EXPECT_FALSE(styled("productCard.grid"));
+  EXPECT_EQ(card.getLayoutRect().wh.y, 54.0F);
+
+  ASSERT_TRUE(storage().setField(m_root, fyrne::typeInfo<model::ProductListViewState>().getField("layout"),
+                                 fyrne::Any(ProductListLayout::kGrid)));
+  settle();
+  EXPECT_EQ(itemSize(), (fyrne::gfx::Vector2<int>{264, 312}));
+  EXPECT_TRUE(styled("productCard.grid"));
+  EXPECT_EQ(card.getLayoutRect().wh, (fyrne::gfx::Vector2<float>{264.0F, 312.0F}));
+  (void)entity;
+  expectNoScriptErrors();
+}
+
+// The sort drop-down lists the keys and writes the chosen one; the order toggle flips the
+// direction; the search field writes the text filter and the empty list names the search.
+TEST_F(UiProductListTest, TheTopBarWritesSortSearchAndShowsTheEmptyText) {
+  const auto view = [&] {
+    const auto read = storage().get<model::ProductListViewState>(m_root);
+    return read && read->value() != nullptr ? *read->value() : model::ProductListViewState{};
+  };
+  Element sortButton = byId("sortButton");
+  sortButton.dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  settle();
+  const Element menu = byId("sortMenu");
+  ASSERT_TRUE(menu.isValid());
+  std::vector<std::string> items;
+  for (const Element item : menu.children()) {
+    items.push_back(item.id() + "=" + text(item));
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"sortItem-0=Name", "sortItem-1=Release Date", "sortItem-2=Size",
+                                             "sortItem-3=Brand"}));
+  within(menu, "sortItem-2").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  settle();
+  EXPECT_EQ(view().sortBy, ProductListSortBy::kFileSize);
+  EXPECT_FALSE(byId("sortMenu").isValid()) << "the pop-up closed";
+  EXPECT_EQ(text(byId("sortButton")), "sort by: Size");
+
+  ASSERT_EQ(view().sortOrder, ListSortOrder::kAsc);
+  byId("sortOrderButton").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  settle();
+  EXPECT_EQ(view().sortOrder, ListSortOrder::kDesc);
+  byId("sortOrderButton").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  settle();
+  EXPECT_EQ(view().sortOrder, ListSortOrder::kAsc);
+
+  // Typing into the field writes the filter; with no product left the empty text names it.
+  Element field = within(byId("searchField"), "field");
+  field.setProp(kProp<"value">, fyrne::Any(std::string("bass")));
+  field.dispatchEvent(fyrne::gui::events::ValueChangeEvent{});
+  settle();
+  EXPECT_EQ(view().textFilter, "bass");
+  EXPECT_TRUE(shown(byId("emptyListText")));
+  EXPECT_EQ(text(byId("emptyListText")), "No products match your search.");
+  // A filter written elsewhere shows in the field.
+  ASSERT_TRUE(storage().setField(m_root, fyrne::typeInfo<model::ProductListViewState>().getField("textFilter"),
+                                 fyrne::Any(std::string())));
+  settle();
+  EXPECT_EQ(byId("searchField").getProp(kProp<"value">).tryConvert<std::string>(), "");
+  EXPECT_EQ(text(byId("emptyListText")), "No products yet.");
+  expectNoScriptErrors();
+}
+
+// While the catalog syncs the button is disabled, turns its spinner and labels the progress;
+// the count is hidden until the sync is over.
+TEST_F(UiProductListTest, TheRefreshButtonFollowsTheCatalogSync) {
+  struct Step {
+    CatalogSyncPhase phase;
+    int processed;
+    int total;
+    const char* label;  // nullptr: label and spinner hidden, button enabled, count shown
+  };
+  const Step steps[] = {
+      {CatalogSyncPhase::kPending, 0, 0, "Updating..."},
+      {CatalogSyncPhase::kActive, 0, 40, "Updating..."},
+      {CatalogSyncPhase::kActive, 12, 40, "Updating 12 of 40..."},
+      {CatalogSyncPhase::kComplete, 40, 40, nullptr},
+      {CatalogSyncPhase::kNetworkError, 3, 40, nullptr},
+  };
+  const Element button = byId("refreshButton");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label != nullptr ? step.label : "idle");
+    model::CatalogSyncState sync;
+    sync.phase = step.phase;
+    sync.processedItemCount = step.processed;
+    sync.totalItemCount = step.total;
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, sync));
+    settle();
+    const bool running = step.label != nullptr;
+    EXPECT_EQ(button.getProp(kProp<"disabled">).tryConvert<bool>(), running);
+    EXPECT_EQ(shown(within(button, "refreshLabel")), running);
+    EXPECT_EQ(shown(within(button, "refreshSpinner")), running);
+    EXPECT_EQ(shown(byId("itemCount")), !running);
+    if (running) {
+      EXPECT_EQ(text(within(button, "refreshLabel")), step.label);
+    }
+  }
   expectNoScriptErrors();
 }
 
