@@ -1,0 +1,239 @@
+// The product list of the running program over a generated catalog that the fake cloud serves
+// page by page, signed in and driven in this process as the program's end-to-end tests drive it
+// (support/LargeCatalogSession.h of the program's tests):
+// - GridScrollFrameTime: the wheel scrolls the grid by one row per frame over 300 frames, with
+//   5,000 products and with 50 in the same run; each frame (SDL's events into the program, one
+//   iterate callback, rendering and presenting included) is timed. The benchmark's time is the
+//   mean frame with 5,000 products; the counters give the mean and the 95th percentile of both
+//   runs and their ratios (5,000 / 50). A grid at its end turns the wheel the other way, so every
+//   frame of either run scrolls by a row.
+// - FilterTypingLatency: with 5,000 products, from a typed character in the search field to the
+//   end of the first frame that shows the filtered cards (the grid publishes their count), against
+//   the time until the character shows in the field (the echo) in the same iteration. The
+//   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other;
+//   "echo_frames" and "filtered_frames" the frames each took on average.
+// Run under Xvfb with lavapipe, while no other first instance of the program runs (see
+// FirstFrameBenchmarks.cpp for a /dev/shm of its own):
+//   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Ratio.h"
+#include "fyrne/gfx/Vector2.h"
+#include "fyrne/gui/Length.h"
+#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
+#include "support/LargeCatalogSession.h"
+
+namespace {
+
+using fyrne::gui::Element;
+using fyrne::gui::detail::kProp;
+using fyrne::gui::detail::propOrDefault;
+using qeth::program::testing::LargeCatalogSession;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScrollFrames = 300;
+constexpr auto kLimit = std::chrono::seconds(30);
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Saves a screenshot of the session's window where a later session does not empty it.
+void keepScreenshot(LargeCatalogSession& session, const std::string& name) {
+  const std::filesystem::path shot = session.driver().screenshot(name);
+  const std::filesystem::path folder = std::filesystem::path(QETH_TEST_ARTIFACTS) / "ProductGridBenchmarks";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  if (!shot.empty()) {
+    std::filesystem::copy_file(shot, folder / (name + ".png"), std::filesystem::copy_options::overwrite_existing,
+                               ignored);
+  }
+}
+
+// A signed-in program over `productCount` products; none, with the reason in `failure`.
+std::unique_ptr<LargeCatalogSession> signedIn(int productCount, std::string& failure) {
+  auto session = std::make_unique<LargeCatalogSession>();
+  if (!session->signIn(productCount)) {
+    failure = "no grid of " + std::to_string(productCount) + " products; last log lines:\n" +
+              session->driver().lastLogLines();
+    session->TearDown();
+    return nullptr;
+  }
+  return session;
+}
+
+// Runs frames until the grid's scroll offset stays the same for three frames; the offset.
+float offsetAtRest(LargeCatalogSession& session) {
+  float last = -1;
+  int still = 0;
+  (void)session.driver().waitUntil("the grid's scroll offset at rest", [&] {
+    const float offset = session.grid().getScrollOffset().y;
+    still = offset == last ? still + 1 : 0;
+    last = offset;
+    return still >= 3;
+  });
+  return last;
+}
+
+struct FrameTimes {
+  double mean = 0;
+  double p95 = 0;
+};
+
+// The frame times of kScrollFrames frames that each get a wheel turn of one row of the grid.
+std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string& failure) {
+  const Element grid = session.grid();
+  const auto size = propOrDefault(grid, kProp<"qeth.cardGrid.itemSize">).tryConvert<fyrne::gfx::Vector2<int>>();
+  const auto gap = propOrDefault(grid, kProp<"gap">).tryConvert<fyrne::gui::Length>();
+  const float pitch = static_cast<float>(size ? size->y : 0) + (gap ? gap->value : 0.0f);
+  // The wheel's step in points: one notch down, measured, and back.
+  session.driver().scroll(grid, -1.0f);
+  const float notch = offsetAtRest(session);
+  session.driver().scroll(grid, 1.0f);
+  if (notch <= 0 || pitch <= 0 || offsetAtRest(session) != 0.0f) {
+    failure = "the wheel does not scroll the grid (one notch: " + std::to_string(notch) + " points)";
+    return std::nullopt;
+  }
+  const float notchesPerRow = pitch / notch;
+  std::vector<double> times;
+  float direction = -1.0f;
+  float before = 0;
+  for (int frame = 0; frame < kScrollFrames; ++frame) {
+    session.driver().scroll(session.grid(), direction * notchesPerRow);
+    const auto start = Clock::now();
+    if (!session.driver().frame()) {
+      failure = "the program ended while scrolling";
+      return std::nullopt;
+    }
+    times.push_back(secondsSince(start));
+    const float offset = session.grid().getScrollOffset().y;
+    if (frame > 0 && offset == before) {
+      direction = -direction;
+    }
+    before = offset;
+  }
+  FrameTimes result;
+  result.mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+  std::sort(times.begin(), times.end());
+  result.p95 = times[static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(times.size()))) - 1];
+  return result;
+}
+
+void GridScrollFrameTime(benchmark::State& state) {
+  fyrne::bench::RatioTimer timer(state);
+  FrameTimes large;
+  FrameTimes small;
+  for (auto _ : state) {
+    std::string failure;
+    std::optional<FrameTimes> measured[2];
+    const int counts[2] = {5000, 50};
+    for (int run = 0; run < 2 && failure.empty(); ++run) {
+      if (const std::unique_ptr<LargeCatalogSession> session = signedIn(counts[run], failure)) {
+        measured[run] = scrollFrames(*session, failure);
+        keepScreenshot(*session, "scrolled-" + std::to_string(counts[run]));
+        session->TearDown();
+      }
+    }
+    if (!measured[0] || !measured[1]) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    large = *measured[0];
+    small = *measured[1];
+    timer.record(large.mean, small.mean);
+  }
+  state.counters["mean_5000_ms"] = large.mean * 1e3;
+  state.counters["p95_5000_ms"] = large.p95 * 1e3;
+  state.counters["mean_50_ms"] = small.mean * 1e3;
+  state.counters["p95_50_ms"] = small.p95 * 1e3;
+  state.counters["p95_ratio"] = large.p95 / small.p95;
+}
+
+constexpr const char* kTyped = qeth::program::testing::LargeCatalogScenario::kRareLetter;
+
+// The search field shows the typed letter.
+bool echoed(LargeCatalogSession& session) {
+  return session.driver().byText(kTyped, session.driver().byId("searchField")).isValid();
+}
+
+void FilterTypingLatency(benchmark::State& state) {
+  std::string failure;
+  const std::unique_ptr<LargeCatalogSession> session = signedIn(5000, failure);
+  if (!session) {
+    state.SkipWithError(failure.c_str());
+    return;
+  }
+  qeth::program::testing::ProgramDriver& driver = session->driver();
+  const int all = session->scenario().productCount;
+  const int filtered = session->scenario().rareLetterCount();
+  driver.click(driver.byId("searchField"));
+  if (!driver.waitUntil("the search field focused", [&] { return driver.focused().isValid(); })) {
+    state.SkipWithError("the search field takes no focus");
+    return;
+  }
+  fyrne::bench::RatioTimer timer(state);
+  // The frames run until the echo and until the filtered cards, over all iterations.
+  int echoFrames = 0;
+  int shownFrames = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    int frames = 0;
+    driver.typeText(kTyped);
+    std::optional<double> echo;
+    std::optional<double> shown;
+    while (!echo || !shown) {
+      if (!driver.frame() || Clock::now() - start > kLimit) {
+        state.SkipWithError(("no filtered frame in time; echo " + std::string(echo ? "seen" : "not seen") + ", " +
+                             std::to_string(session->gridItemCount().value_or(-1)) + " cards")
+                                .c_str());
+        return;
+      }
+      const double now = secondsSince(start);
+      ++frames;
+      if (!echo && echoed(*session)) {
+        echo = now;
+        echoFrames += frames;
+      }
+      if (!shown && session->gridItemCount() == filtered) {
+        shown = now;
+        shownFrames += frames;
+      }
+    }
+    timer.record(*shown, *echo);
+    state.PauseTiming();
+    driver.pressKey(SDLK_BACKSPACE);
+    const bool restored = driver.waitUntil("every card back", [&] { return session->gridItemCount() == all; });
+    state.ResumeTiming();
+    if (!restored) {
+      state.SkipWithError("the cleared search did not bring every card back");
+      return;
+    }
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["echo_frames"] = echoFrames / iterations;
+  state.counters["filtered_frames"] = shownFrames / iterations;
+  keepScreenshot(*session, "filter-restored");
+  driver.typeText(kTyped);
+  if (driver.waitUntil("the filtered cards", [&] { return session->gridItemCount() == filtered; })) {
+    keepScreenshot(*session, "filtered");
+  }
+  session->TearDown();
+}
+
+}  // namespace
+
+BENCHMARK(GridScrollFrameTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FilterTypingLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
