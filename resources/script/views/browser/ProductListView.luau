@@ -59,9 +59,13 @@ local function layoutOf(grid)
 end
 
 -- `onCount()` runs whenever the grid publishes its number of children.
+-- The grid sits in a scroll box, which turns the wheel into the grid's scroll offset; the grid
+-- then displays only the rows in view.
 local function buildGrid(slot, onCount)
+  local scroller = slot:create(E.Scrollbox)
+  scroller:appendStyle("productListScroller")
   local grid
-  grid = slot:create(function(o)
+  grid = scroller.children:create(function(o)
     o:extend("qeth.cardGrid")
     o:appendStyle("productList")
     o.props = {[P.Id] = "productList", [P.SortBy] = P.QethSortPosition}
