@@ -66,8 +66,9 @@ protected:
     installProduct();
   }
 
-  // The scenario the fake cloud answers from.
+  // The scenario the fake cloud answers from; its options are set before signInWithCatalog().
   const CatalogScenario& catalog() const noexcept { return m_catalog; }
+  CatalogScenario& catalogToServe() noexcept { return m_catalog; }
   std::filesystem::path contentFolder() const { return m_folders.root() / "content"; }
 
   // The user's catalog's entity of a product.
