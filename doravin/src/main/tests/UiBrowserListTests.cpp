@@ -2,6 +2,7 @@
 // their facts and pictures, the search, the availability filter, the sort and the layout, and
 // the refresh that shows the catalog sync while it runs.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <SDL3/SDL_keycode.h>
 
@@ -235,17 +236,43 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
   }
 }
 
+// The refresh of the connected partner's catalog, whose sync state the button follows: the
+// cloud holds the sync's first answer until the test releases it.
 TEST_F(UiBrowserListTest, TheRefreshShowsTheSyncWhileTheCloudHoldsItsAnswerAndThenTheNewProduct) {
   catalogToServe().holdRefresh = true;
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
-  ASSERT_TRUE(waitForCards("every product as a card", cardIds(CatalogScenario::products())));
-  ASSERT_NO_FATAL_FAILURE(expectCount(CatalogScenario::products().size()));
+  const std::vector<CatalogScenario::Product> all = CatalogScenario::products();
+  ASSERT_TRUE(waitForCards("every product as a card", cardIds(all)));
+  ASSERT_NO_FATAL_FAILURE(expectCount(all.size()));
+  // The state lines of the own catalog: the installed product, and none for the others.
+  for (const CatalogScenario::Product& product : all) {
+    const Element state = ProgramDriver::byId("productState", ProgramDriver::byId(cardId(product.variantId), grid()));
+    if (isInstalled(product)) {
+      EXPECT_EQ(ProgramDriver::text(state), "Installed");
+    } else {
+      EXPECT_TRUE(ProgramDriver::text(state).empty() && !displayedFlex(state)) << product.name;
+    }
+  }
+
+  ASSERT_TRUE(clickEntry("tabBar", std::to_string(CatalogScenario::kConnectedPartnerId)));
+  ASSERT_TRUE(driver().waitUntil("the partner's tab", [&] {
+    return selectedPartnerId() == CatalogScenario::kConnectedPartnerId && driver().byId("groupTree").isValid();
+  }));
+  ASSERT_TRUE(waitForCards("the partner's catalog", cardIds(all)));
   const Element button = driver().byId("refreshButton");
   ASSERT_TRUE(button.isValid());
   EXPECT_FALSE(disabled(button));
   EXPECT_FALSE(driver().byId("refreshLabel").isValid());
   EXPECT_FALSE(driver().byId("refreshSpinner").isValid());
   driver().screenshot("before-refresh");
+  // The held answer is the next count the partner's catalog asks for: the sign-in asked once.
+  std::size_t counts = 0;
+  for (const nlohmann::json& request : servers().api().requestsTo("/client/api/v4/productvariants/details")) {
+    const nlohmann::json body = nlohmann::json::parse(request.at("body").get<std::string>(), nullptr, false);
+    counts += body.is_object() && body.value("pageSize", -1) == 0 &&
+              body.value("partnerId", 0LL) == CatalogScenario::kConnectedPartnerId;
+  }
+  ASSERT_EQ(counts, 1U);
 
   driver().click(button);
   ASSERT_TRUE(driver().waitUntil("the refresh running", [&] {
@@ -264,9 +291,10 @@ TEST_F(UiBrowserListTest, TheRefreshShowsTheSyncWhileTheCloudHoldsItsAnswerAndTh
   driver().click(driver().byId("refreshButton"));
   driver().frames(3);
   EXPECT_TRUE(disabled(driver().byId("refreshButton")));
+  EXPECT_EQ(ProgramDriver::text(driver().byId("refreshLabel")), "Updating...");
 
   servers().api().release(CatalogScenario::kRefreshHold);
-  std::vector<CatalogScenario::Product> after = CatalogScenario::products();
+  std::vector<CatalogScenario::Product> after = all;
   after.push_back(CatalogScenario::addedProduct());
   ASSERT_TRUE(waitForCards("the added product among the cards", cardIds(after)));
   ASSERT_TRUE(driver().waitUntil("the refresh ended", [&] {
@@ -276,6 +304,11 @@ TEST_F(UiBrowserListTest, TheRefreshShowsTheSyncWhileTheCloudHoldsItsAnswerAndTh
   ASSERT_NO_FATAL_FAILURE(expectCount(after.size()));
   ASSERT_NO_FATAL_FAILURE(expectCardTexts(CatalogScenario::addedProduct(), CatalogScenario::addedProduct().version));
   driver().screenshot("refreshed");
+
+  // The own catalog merges the added product too.
+  ASSERT_TRUE(clickEntry("tabBar", "0"));
+  ASSERT_TRUE(waitForCards("the added product in the own catalog", cardIds(after)));
+  driver().screenshot("own-catalog-after-refresh");
 }
 
 }  // namespace

@@ -126,6 +126,13 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabIsIgnoredA
   const std::vector<CatalogScenario::Product> installed =
       productsWhere([](const auto& p) { return p.variantId == CatalogScenario::kInstalledVariantId; });
 
+  // A filter that keeps nothing without a search text: the empty list's own text.
+  ASSERT_TRUE(clickEntry("availabilityFilter", "3"));
+  ASSERT_TRUE(waitForCards("no product with an update", {}));
+  EXPECT_TRUE(waitForIdText("emptyListText", "No products yet."));
+  EXPECT_FALSE(driver().byId("updateBadge").isValid()) << "the badge shows only above 0";
+  driver().screenshot("no-updates");
+
   // The user's choices: rows, by size, the downloaded products.
   ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
   driver().click(driver().byId("sortButton"));
