@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,15 @@ protected:
   // The count text of the top bar for `count` products.
   static std::string countText(std::size_t count) {
     return count == 1 ? "1 product" : std::to_string(count) + " products";
+  }
+  // A release date as the cards show it: the day in UTC.
+  static std::string dateText(long long seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm day{};
+    gmtime_r(&time, &day);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+    return text;
   }
   // A size as the cards show it: the core's text in the automatic decimal unit.
   static std::string sizeText(long long bytes) {
@@ -132,6 +142,7 @@ protected:
     EXPECT_EQ(partText(card, "productBrand"), product.brand);
     EXPECT_EQ(partText(card, "productVersion"), version);
     EXPECT_EQ(partText(card, "productSize"), sizeText(product.extractedSize));
+    EXPECT_EQ(partText(card, "productDate"), dateText(CatalogScenario::releaseDate(product.variantId)));
   }
 
   // The colour of the picture placeholder: the style document's global.

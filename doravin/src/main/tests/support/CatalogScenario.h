@@ -100,12 +100,14 @@ struct CatalogScenario {
     return kColors[static_cast<std::size_t>(variantId) % std::size(kColors)];
   }
 
+  // A product's release date in seconds since the epoch: one day apart from product to product.
+  static long long releaseDate(long long variantId) { return 1700000000 + (variantId - 500) * 86400; }
+
   // The cloud record of a product, in the shape the catalog sync reads.
   nlohmann::json variantRecord(const Product& product) const {
     return variantRecord(product, product.version);
   }
   nlohmann::json variantRecord(const Product& product, const std::string& version) const {
-    const long long index = product.variantId - 500;
     return {{"id", product.variantId},
             {"name", "Standard"},
             {"thumbnails", {{"small", pictureUrl(product.variantId, "s")}, {"medium", pictureUrl(product.variantId, "m")}}},
@@ -115,7 +117,7 @@ struct CatalogScenario {
             {"productVariantVersions",
              nlohmann::json::array({{{"id", product.variantId * 10 + (version == product.version ? 0 : 1)},
                                      {"version", version},
-                                     {"releaseDateUnix", 1700000000 + index * 86400},
+                                     {"releaseDateUnix", releaseDate(product.variantId)},
                                      {"totalSize", product.extractedSize / 2},
                                      {"totalFiles", 10},
                                      {"totalExtractedSize", product.extractedSize},
