@@ -120,7 +120,7 @@ TEST_F(UiBrowserTabsTest, PartnerTabsShowTheirCatalogAndGroupsOrOpenTheConnectDi
   driver().screenshot("own-tab-again");
 }
 
-TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabIsIgnoredAndOfflineLimitsTheChoices) {
+TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabKeepsTheOwnCatalogAndOfflineLimitsTheChoices) {
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
   ASSERT_TRUE(waitForCards("the own catalog", cardIds(CatalogScenario::products())));
   const std::vector<CatalogScenario::Product> installed =
@@ -146,17 +146,21 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabIsIgnoredA
   }));
   ASSERT_TRUE(waitForCards("the downloaded product", cardIds(installed)));
   driver().screenshot("choices");
-  // A tab saved for a partner the data no longer holds.
-  constexpr long long kGonePartnerId = 77;
-  ASSERT_TRUE(driver().assign(driver().dataRoot(), app::model::ProductBrowserViewState{kGonePartnerId}));
-  driver().frames(3);
   driver().stop();
   const std::size_t linesBefore = driver().logLines().size();
 
-  // The next start without the cloud, working offline.
+  // The next start without the cloud. Once its user data is loaded, and before the browser shows,
+  // the browser's tab names a partner the data does not hold, as a saved tab of a partner gone
+  // since then does.
   servers().cloudAddress().stop();
   ASSERT_TRUE(driver().start());
   ASSERT_TRUE(waitForView("connectionView"));
+  ASSERT_TRUE(driver().waitUntil("the saved choices loaded", [&] {
+    const auto state = ownListState();
+    return state && state->layout == app::ProductListLayout::kList;
+  }));
+  constexpr long long kGonePartnerId = 77;
+  ASSERT_TRUE(driver().assign(driver().dataRoot(), app::model::ProductBrowserViewState{kGonePartnerId}));
   ASSERT_TRUE(driver().clickText("Work offline"));
   ASSERT_TRUE(driver().waitUntil("offline", [&] { return driver().status() == app::AppStatus::kOffline; }));
   ASSERT_TRUE(waitForView("productBrowser"));
