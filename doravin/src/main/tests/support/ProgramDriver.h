@@ -23,6 +23,7 @@
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/PropId.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/NativeDialogStarter.h"
 #include "support/EnvironmentGuard.h"
 #include "support/LogCapture.h"
@@ -104,7 +105,7 @@ public:
   // the prop holds another type.
   template <typename T>
   static std::optional<T> prop(const fyrne::gui::Element& element, fyrne::gui::PropId id) {
-    const T* value = element.getProp(id).tryGet<T>();
+    const T* value = fyrne::gui::detail::propOrDefault(element, id).tryGet<T>();
     return value != nullptr ? std::optional<T>(*value) : std::nullopt;
   }
   // The displayed element whose "text" is exactly `text`, below `within` when that is valid.
