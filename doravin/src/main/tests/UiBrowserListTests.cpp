@@ -209,7 +209,8 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
     ASSERT_TRUE(driver().waitUntil("the item size of the layout", [&] {
       itemSize = ProgramDriver::prop<fyrne::gfx::Vector2<int>>(grid(), kProp<"qeth.cardGrid.itemSize">);
       return itemSize && (step.rows ? itemSize->y == 54 : itemSize->x == 264 && itemSize->y == 312);
-    })) << (itemSize ? std::to_string(itemSize->x) + " x " + std::to_string(itemSize->y) : "no item size");
+    })) << (itemSize ? std::to_string(itemSize->x) + " x " + std::to_string(itemSize->y) : "no item size")
+        << ", the view state's layout " << static_cast<int>(ownListState()->layout);
     if (step.rows) {
       EXPECT_NEAR(itemSize->x, gridWidth, 1.0F);
     }

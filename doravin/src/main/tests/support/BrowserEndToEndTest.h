@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,7 +176,12 @@ protected:
         const fyrne::gfx::Rect<float> box = ProgramDriver::rect(picture);
         const float x = box.xy.x + box.wh.x / 2;
         const float y = box.xy.y + box.wh.y / 2;
-        if (y < view.xy.y + 4 || y > view.xy.y + view.wh.y - 4) {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(driver().sdlWindow(), &windowWidth, &windowHeight);
+        // Only centres that show: inside the list and inside the window.
+        if (y < view.xy.y + 4 || y > view.xy.y + view.wh.y - 4 || y > static_cast<float>(windowHeight) - 4 ||
+            x > static_cast<float>(windowWidth) - 4) {
           continue;
         }
         const std::uint32_t wanted = placeholders.count(product.variantId)

@@ -62,7 +62,10 @@ protected:
       return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() && partner &&
              synced(*partner) && synced(driver().dataRoot()) &&
              driver().system().actionRunner().queueSize("app") == 0;
-    }, std::chrono::seconds(60))) << opener().output();
+    }, std::chrono::seconds(60))) << "opened " << ::testing::PrintToString(opener().opened()) << ", redirects "
+                                   << ::testing::PrintToString(opener().redirects()) << ", later instances' exits "
+                                   << ::testing::PrintToString(opener().laterExitCodes()) << "\n"
+                                   << opener().output();
     installProduct();
   }
 
