@@ -105,7 +105,9 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
   EXPECT_EQ(partText(ProgramDriver::byId(cardId(CatalogScenario::kInstalledVariantId), grid()), "productState"),
             "Update available");
   driver().screenshot("signed-in");
-  ASSERT_NO_FATAL_FAILURE(expectPictures(all, {CatalogScenario::kPlainPictureVariantId}));
+  ASSERT_NO_FATAL_FAILURE(expectPictures(all, {CatalogScenario::kPlainPictureVariantId},
+                                         [&](const std::string& text) { search(text); }));
+  ASSERT_TRUE(waitForCards("every product again", cardIds(all)));
   EXPECT_TRUE(plainServer.records().empty()) << "the plain picture address was requested";
 
   // Search: the bass products, all again, none.
@@ -211,9 +213,6 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
       return itemSize && (step.rows ? itemSize->y == 54 : itemSize->x == 264 && itemSize->y == 312);
     })) << (itemSize ? std::to_string(itemSize->x) + " x " + std::to_string(itemSize->y) : "no item size")
         << ", the view state's layout " << static_cast<int>(ownListState()->layout);
-    if (step.rows) {
-      EXPECT_NEAR(itemSize->x, gridWidth, 1.0F);
-    }
     EXPECT_EQ(ProgramDriver::prop<fyrne::gui::FlexWrap>(grid(), kProp<"flexWrap">),
               step.rows ? fyrne::gui::FlexWrap::kNoWrap : fyrne::gui::FlexWrap::kWrap);
     driver().frames(3);
@@ -225,7 +224,8 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
       }
       const fyrne::gfx::Rect<float> box = ProgramDriver::rect(child);
       EXPECT_NEAR(box.wh.y, step.rows ? 54.0F : 312.0F, 0.5F) << child.id();
-      EXPECT_NEAR(box.wh.x, step.rows ? static_cast<float>(itemSize->x) : 264.0F, 0.5F) << child.id();
+      // A row is as wide as the list.
+      EXPECT_NEAR(box.wh.x, step.rows ? gridWidth : 264.0F, 1.0F) << child.id();
       if (step.rows) {
         EXPECT_GT(box.xy.y, lastTop) << "rows stack in one column";
         lastTop = box.xy.y;

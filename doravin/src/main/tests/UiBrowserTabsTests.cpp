@@ -84,7 +84,9 @@ TEST_F(UiBrowserTabsTest, PartnerTabsShowTheirCatalogAndGroupsOrOpenTheConnectDi
   }
   for (const bool collapsed : {true, false}) {
     SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
-    driver().click(part("groupTree", "groupToggle-41"));
+    const Element toggle = part("groupTree", "groupToggle-41");
+    ASSERT_TRUE(toggle.isValid());
+    driver().click(toggle);
     ASSERT_TRUE(driver().waitUntil("the root's children", [&] {
       return driver().byId("group-42").isValid() != collapsed && driver().byId("group-43").isValid() != collapsed;
     }));
@@ -164,7 +166,7 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabKeepsTheOw
   ASSERT_TRUE(driver().clickText("Work offline"));
   ASSERT_TRUE(driver().waitUntil("offline", [&] { return driver().status() == app::AppStatus::kOffline; }));
   ASSERT_TRUE(waitForView("productBrowser"));
-  ASSERT_TRUE(driver().waitUntil("the log line of the gone partner", [&] {
+  EXPECT_TRUE(driver().waitUntil("the log line of the gone partner", [&] {
     const std::vector<std::string> lines = driver().logLines();
     for (std::size_t i = linesBefore; i < lines.size(); ++i) {
       if (lines[i].find("ERROR: no partnerEntity found") != std::string::npos) {
@@ -172,7 +174,7 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabKeepsTheOw
       }
     }
     return false;
-  })) << driver().lastLogLines();
+  }, std::chrono::seconds(10))) << driver().lastLogLines();
   ASSERT_TRUE(waitForCards("the own catalog's downloaded product", cardIds(installed)));
   EXPECT_TRUE(driver().byId("availabilityFilter").isValid()) << "the own catalog's side bar";
   EXPECT_FALSE(driver().byId("groupTree").isValid());

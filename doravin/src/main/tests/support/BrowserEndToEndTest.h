@@ -158,15 +158,25 @@ protected:
   }
 
   // Every card's picture area shows at its centre the colour of the product's picture, or the
-  // placeholder for those of `placeholders`: the cards out of view are scrolled to with the wheel.
-  void expectPictures(const std::vector<Product>& products, const std::set<long long>& placeholders) {
+  // placeholder for those of `placeholders`. The cards in view are checked as they are; each of
+  // the others is brought to the top by searching its name (`search` types into the search field,
+  // or with an empty text empties it).
+  template <typename Search>
+  void expectPictures(const std::vector<Product>& products, const std::set<long long>& placeholders,
+                      const Search& search) {
     const std::optional<std::uint32_t> placeholder = placeholderColor();
     ASSERT_TRUE(placeholder) << "no global \"productPicturePlaceholder\" in the style";
+    for (const long long id : placeholders) {
+      EXPECT_NE(*placeholder, std::stoul(CatalogScenario::pictureColor(id), nullptr, 16)) << "indistinct placeholder";
+    }
     std::set<long long> unchecked;
     for (const Product& product : products) {
       unchecked.insert(product.variantId);
     }
-    for (int turn = 0; turn < 12 && !unchecked.empty(); ++turn) {
+    const auto checkShown = [&] {
+      int windowWidth = 0;
+      int windowHeight = 0;
+      SDL_GetWindowSize(driver().sdlWindow(), &windowWidth, &windowHeight);
       const fyrne::gfx::Rect<float> view = ProgramDriver::rect(grid());
       for (const Product& product : products) {
         const Element picture = ProgramDriver::byId("productPicture", ProgramDriver::byId(cardId(product.variantId), grid()));
@@ -176,9 +186,6 @@ protected:
         const fyrne::gfx::Rect<float> box = ProgramDriver::rect(picture);
         const float x = box.xy.x + box.wh.x / 2;
         const float y = box.xy.y + box.wh.y / 2;
-        int windowWidth = 0;
-        int windowHeight = 0;
-        SDL_GetWindowSize(driver().sdlWindow(), &windowWidth, &windowHeight);
         // Only centres that show: inside the list and inside the window.
         if (y < view.xy.y + 4 || y > view.xy.y + view.wh.y - 4 || y > static_cast<float>(windowHeight) - 4 ||
             x > static_cast<float>(windowWidth) - 4) {
@@ -195,18 +202,19 @@ protected:
             << product.name << std::hex << ": expected " << wanted << ", shown " << shown.value_or(0);
         unchecked.erase(product.variantId);
       }
-      if (!unchecked.empty()) {
-        driver().screenshot("pictures-" + std::to_string(turn));
-        driver().scroll(grid(), -3);
+    };
+    checkShown();
+    for (const Product& product : products) {
+      if (unchecked.count(product.variantId)) {
+        search(product.name);
+        ASSERT_TRUE(waitForCards("the card of " + product.name, {cardId(product.variantId)}));
         driver().frames(3);
+        checkShown();
+        driver().screenshot("picture-" + std::to_string(product.variantId));
       }
     }
+    search("");
     EXPECT_TRUE(unchecked.empty()) << unchecked.size() << " pictures never came into view";
-    // Back to the top.
-    for (int turn = 0; turn < 12; ++turn) {
-      driver().scroll(grid(), 3);
-    }
-    driver().frames(3);
   }
 
   // Clicks the entry `entryId` of the displayed radio group `groupId`.
