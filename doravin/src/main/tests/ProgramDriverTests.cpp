@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Path.h"
 #include "fyrne/System.h"
+#include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/GuiEventHandler.h"
 #include "fyrne/gui/actions/ShowNativeFolderDialog.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/gui/events/MouseScrollEvent.h"
 #include "fyrne/gui/events/TextInputEvent.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "support/ProgramDriver.h"
 #include "support/ProgramRun.h"
 
@@ -86,6 +89,33 @@ TEST_F(ProgramDriverTest, FindsElementsAndPushesInputAtThem) {
   const std::filesystem::path shot = m_driver.screenshot("product-name");
   EXPECT_EQ(shot.filename(), "01-product-name.png");
   EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+}
+
+// Ids that repeat across a document are looked up below a parent, where a list's children out
+// of view are undisplayed but still there; props read as they apply.
+TEST_F(ProgramDriverTest, FindsIdsBelowAParentDisplayedOrNotAndReadsProps) {
+  using fyrne::gui::detail::kProp;
+  Element name = m_driver.byId("productName");
+  ASSERT_TRUE(name.isValid());
+  const Element parent = name.parent();
+  EXPECT_EQ(ProgramDriver::byId("productName", m_driver.root()), name);
+  EXPECT_EQ(ProgramDriver::byId("productName", parent), name);
+  EXPECT_FALSE(ProgramDriver::byId("productName", name).isValid()) << "the parent itself is not below it";
+  EXPECT_FALSE(ProgramDriver::byId("productName", Element()).isValid());
+  const std::vector<Element> children = ProgramDriver::children(parent);
+  EXPECT_NE(std::find(children.begin(), children.end(), name), children.end());
+  EXPECT_TRUE(ProgramDriver::children(Element()).empty());
+
+  EXPECT_EQ(ProgramDriver::prop<fyrne::gui::Display>(name, kProp<"display">), fyrne::gui::Display::kFlex);
+  EXPECT_EQ(ProgramDriver::prop<bool>(name, kProp<"disabled">), false);
+  EXPECT_FALSE(ProgramDriver::prop<std::string>(name, kProp<"display">).has_value()) << "another type";
+  ASSERT_TRUE(name.setProp(kProp<"display">, fyrne::Any(fyrne::gui::Display::kNone)));
+  m_driver.frames(2);
+  EXPECT_FALSE(m_driver.byId("productName").isValid());
+  EXPECT_EQ(ProgramDriver::byId("productName", parent), name);
+  EXPECT_EQ(ProgramDriver::prop<fyrne::gui::Display>(name, kProp<"display">), fyrne::gui::Display::kNone);
+  EXPECT_EQ(ProgramDriver::colorOf("#3fae6a"), 0x3fae6aU);
+  EXPECT_FALSE(ProgramDriver::colorOf("no colour").has_value());
 }
 
 TEST_F(ProgramDriverTest, AFailedWaitNamesItsConditionShowsTheLogAndKeepsAScreenshot) {

@@ -62,12 +62,16 @@ protected:
       return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() && partner &&
              synced(*partner) && synced(driver().dataRoot()) &&
              driver().system().actionRunner().queueSize("app") == 0;
-    }, std::chrono::seconds(60))) << opener().output();
+    }, std::chrono::seconds(60))) << "opened " << ::testing::PrintToString(opener().opened()) << ", redirects "
+                                   << ::testing::PrintToString(opener().redirects()) << ", later instances' exits "
+                                   << ::testing::PrintToString(opener().laterExitCodes()) << "\n"
+                                   << opener().output();
     installProduct();
   }
 
-  // The scenario the fake cloud answers from.
+  // The scenario the fake cloud answers from; its options are set before signInWithCatalog().
   const CatalogScenario& catalog() const noexcept { return m_catalog; }
+  CatalogScenario& catalogToServe() noexcept { return m_catalog; }
   std::filesystem::path contentFolder() const { return m_folders.root() / "content"; }
 
   // The user's catalog's entity of a product.

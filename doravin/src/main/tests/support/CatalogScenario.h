@@ -22,6 +22,12 @@ struct CatalogScenario {
   static constexpr long long kOtherPartnerId = 7;
   static constexpr long long kInstalledVariantId = 506;
   static constexpr long long kInstalledPackageId = 7506;
+  // The product whose picture address is a plain "http://" one when plainPictureFolder is set.
+  static constexpr long long kPlainPictureVariantId = 512;
+  // The installed product's newer version, offered by the catalog's second answer with offerUpdate.
+  static constexpr const char* kUpdateVersion = "1.2.0";
+  // The control name of the held answer of a refresh (holdRefresh).
+  static constexpr const char* kRefreshHold = "catalog-refresh";
 
   // One product of the connected partner's catalog, with its one version.
   struct Product {
@@ -40,6 +46,13 @@ struct CatalogScenario {
   // routes while empty.
   std::string archiveUrl;
   long long archiveSize = 0;
+  // A plain "http://" folder for the picture of kPlainPictureVariantId; none while empty.
+  std::string plainPictureFolder;
+  // With offerUpdate, the partner's catalog answers its next sync after the sign-in's with the
+  // installed product at kUpdateVersion. With holdRefresh, the sync after those holds its answer
+  // until the fake cloud releases kRefreshHold, and that answer adds addedProduct().
+  bool offerUpdate = false;
+  bool holdRefresh = false;
 
   // The files of the installed product's package (relative path → content).
   static std::map<std::string, std::string> installedFiles() {
@@ -71,9 +84,14 @@ struct CatalogScenario {
     };
   }
 
+  // The product a held refresh adds: no bass, in the root group.
+  static Product addedProduct() { return {513, "Marimba Hall", "Ferrule Labs", 41, "1.0.0", 1500LL * 1000LL * 1000LL}; }
+
   // The address of a product's picture of the size "s" or "m" (the one the program shows).
   std::string pictureUrl(long long variantId, const char* size) const {
-    return pictureFolder + "/" + std::to_string(variantId) + "-" + size + ".png";
+    const std::string& folder =
+        variantId == kPlainPictureVariantId && !plainPictureFolder.empty() ? plainPictureFolder : pictureFolder;
+    return folder + "/" + std::to_string(variantId) + "-" + size + ".png";
   }
   // The colour of a product's picture as "rrggbb": one of its own for each product.
   static std::string pictureColor(long long variantId) {
@@ -82,9 +100,14 @@ struct CatalogScenario {
     return kColors[static_cast<std::size_t>(variantId) % std::size(kColors)];
   }
 
+  // A product's release date in seconds since the epoch: one day apart from product to product.
+  static long long releaseDate(long long variantId) { return 1700000000 + (variantId - 500) * 86400; }
+
   // The cloud record of a product, in the shape the catalog sync reads.
   nlohmann::json variantRecord(const Product& product) const {
-    const long long index = product.variantId - 500;
+    return variantRecord(product, product.version);
+  }
+  nlohmann::json variantRecord(const Product& product, const std::string& version) const {
     return {{"id", product.variantId},
             {"name", "Standard"},
             {"thumbnails", {{"small", pictureUrl(product.variantId, "s")}, {"medium", pictureUrl(product.variantId, "m")}}},
@@ -92,9 +115,9 @@ struct CatalogScenario {
              {{"id", product.variantId + 1000}, {"name", product.name}, {"flat", false}, {"brandName", product.brand}}},
             {"productGroupIds", nlohmann::json::array({product.groupId})},
             {"productVariantVersions",
-             nlohmann::json::array({{{"id", product.variantId * 10},
-                                     {"version", product.version},
-                                     {"releaseDateUnix", 1700000000 + index * 86400},
+             nlohmann::json::array({{{"id", product.variantId * 10 + (version == product.version ? 0 : 1)},
+                                     {"version", version},
+                                     {"releaseDateUnix", releaseDate(product.variantId)},
                                      {"totalSize", product.extractedSize / 2},
                                      {"totalFiles", 10},
                                      {"totalExtractedSize", product.extractedSize},
@@ -118,6 +141,20 @@ struct CatalogScenario {
         CloudScenario::answer({{"url", archiveUrl}, {"size", archiveSize}, {"checksum", "not checked"}});
   }
 
+  // The connected partner's catalog: with `updated` the installed product at kUpdateVersion,
+  // with `added` one more product.
+  nlohmann::json catalogItems(bool updated, bool added) const {
+    nlohmann::json items = nlohmann::json::array();
+    for (const Product& product : products()) {
+      const bool newer = updated && product.variantId == kInstalledVariantId;
+      items.push_back(variantRecord(product, newer ? kUpdateVersion : product.version));
+    }
+    if (added) {
+      items.push_back(variantRecord(addedProduct()));
+    }
+    return items;
+  }
+
   CloudScenario cloud() const {
     CloudScenario scenario;
     nlohmann::json user = CloudScenario::fixture("user.json");
@@ -128,20 +165,32 @@ struct CatalogScenario {
       }
     }
     user["partners"] = accounts;
-    nlohmann::json items = nlohmann::json::array();
-    for (const Product& product : products()) {
-      items.push_back(variantRecord(product));
+    // The partner's catalog answers in order: the sign-in's sync, then the update's and the held
+    // refresh's when asked for (the last answer repeats). A sync asks for the count (a page of size
+    // 0) first, then for the page; a case answers the connected partner's requests, the plain
+    // answer (nothing) any other partner's.
+    std::vector<nlohmann::json> answers = {catalogItems(false, false)};
+    if (offerUpdate) {
+      answers.push_back(catalogItems(true, false));
     }
-    // A case answers the connected partner's requests; the plain answer (nothing) any other's. The
-    // sync's count request and its page request both get the whole page.
-    const auto forPartner = [](const char* where, const nlohmann::json& body) {
-      return nlohmann::json{{"when", {{where, {{"partnerId", kConnectedPartnerId}}}}},
-                            {"answers", CloudScenario::answer(body)}};
-    };
+    if (holdRefresh) {
+      answers.push_back(catalogItems(offerUpdate, true));
+    }
+    nlohmann::json counts = nlohmann::json::array();
+    nlohmann::json pages = nlohmann::json::array();
+    for (const nlohmann::json& items : answers) {
+      counts.push_back(CloudScenario::answer(CloudScenario::page(items)).at(0));
+      pages.push_back(CloudScenario::answer(CloudScenario::page(items)).at(0));
+    }
+    if (holdRefresh) {
+      counts.back()["waitFor"] = kRefreshHold;
+    }
     nlohmann::json groupRoute = CloudScenario::answer(nlohmann::json::array());
-    groupRoute.push_back(forPartner("query", groups()));
+    groupRoute.push_back({{"when", {{"query", {{"partnerId", kConnectedPartnerId}}}}},
+                          {"answers", CloudScenario::answer(groups())}});
     nlohmann::json catalogRoute = CloudScenario::answer(CloudScenario::page(nlohmann::json::array()));
-    catalogRoute.push_back(forPartner("body", CloudScenario::page(items)));
+    catalogRoute.push_back({{"when", {{"body", {{"partnerId", kConnectedPartnerId}, {"pageSize", 0}}}}}, {"answers", counts}});
+    catalogRoute.push_back({{"when", {{"body", {{"partnerId", kConnectedPartnerId}}}}}, {"answers", pages}});
     scenario.routes = {{CloudScenario::route("POST", "/users"), CloudScenario::answer(user)},
                        {CloudScenario::route("GET", "/productGroups"), groupRoute},
                        {CloudScenario::route("POST", "/productvariants/details"), catalogRoute}};

@@ -58,6 +58,10 @@ std::uint8_t toByte(float channel) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
+std::uint32_t rgb(const fyrne::gfx::Color4<float>& color) {
+  return (std::uint32_t{toByte(color.r)} << 16) | (std::uint32_t{toByte(color.g)} << 8) | toByte(color.b);
+}
+
 }  // namespace
 
 ProgramDriver::ProgramDriver(const ProgramFolders& folders)
@@ -198,6 +202,31 @@ Element ProgramDriver::byId(std::string_view id) const {
   return found;
 }
 
+Element ProgramDriver::byId(std::string_view id, const Element& within) {
+  if (!within.isValid()) {
+    return {};
+  }
+  for (const Element child : within.domChildren()) {
+    if (child.hasId() && child.id() == id) {
+      return child;
+    }
+    if (Element found = byId(id, child); found.isValid()) {
+      return found;
+    }
+  }
+  return {};
+}
+
+std::vector<Element> ProgramDriver::children(const Element& element) {
+  std::vector<Element> found;
+  if (element.isValid()) {
+    for (const Element child : element.domChildren()) {
+      found.push_back(child);
+    }
+  }
+  return found;
+}
+
 Element ProgramDriver::byText(std::string_view wanted, const Element& within) const {
   Element found;
   visitDisplayed(within.isValid() ? within : root(), [&](const Element& element) {
@@ -240,10 +269,12 @@ std::optional<std::uint32_t> ProgramDriver::fillColor(const Element& element) {
     // A global of the style document holds its colour as written.
     color = fyrne::gfx::parseColor(*text);
   }
-  if (!color) {
-    return std::nullopt;
-  }
-  return (std::uint32_t{toByte(color->r)} << 16) | (std::uint32_t{toByte(color->g)} << 8) | toByte(color->b);
+  return color ? std::optional<std::uint32_t>(rgb(*color)) : std::nullopt;
+}
+
+std::optional<std::uint32_t> ProgramDriver::colorOf(std::string_view text) {
+  const std::optional<fyrne::gfx::Color4<float>> color = fyrne::gfx::parseColor(text);
+  return color ? std::optional<std::uint32_t>(rgb(*color)) : std::nullopt;
 }
 
 std::string ProgramDriver::text(const Element& element) {

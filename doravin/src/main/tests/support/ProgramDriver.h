@@ -22,6 +22,8 @@
 #include "fyrne/Storage.h"
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gui/Element.h"
+#include "fyrne/gui/PropId.h"
+#include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/NativeDialogStarter.h"
 #include "support/EnvironmentGuard.h"
 #include "support/LogCapture.h"
@@ -93,6 +95,19 @@ public:
   fyrne::gui::Element root() const;
   // The displayed element with this id; invalid when none shows.
   fyrne::gui::Element byId(std::string_view id) const;
+  // The first element with this id below `within` (a card's or an entry's own parts, whose ids
+  // repeat across the document), displayed or not: a list keeps its children that lie out of
+  // view undisplayed. Invalid when there is none.
+  static fyrne::gui::Element byId(std::string_view id, const fyrne::gui::Element& within);
+  // The element's children in document order, displayed or not.
+  static std::vector<fyrne::gui::Element> children(const fyrne::gui::Element& element);
+  // The value of one of the element's props as it applies (its default when unset); none when
+  // the prop holds another type.
+  template <typename T>
+  static std::optional<T> prop(const fyrne::gui::Element& element, fyrne::gui::PropId id) {
+    const T* value = fyrne::gui::detail::propOrDefault(element, id).tryGet<T>();
+    return value != nullptr ? std::optional<T>(*value) : std::nullopt;
+  }
   // The displayed element whose "text" is exactly `text`, below `within` when that is valid.
   fyrne::gui::Element byText(std::string_view text, const fyrne::gui::Element& within = {}) const;
   // The texts of the displayed elements in document order, below `within` when that is valid.
@@ -104,6 +119,8 @@ public:
   // The element's "fillColor" as it applies (a document global resolved) as 0xRRGGBB; none when
   // it has no colour.
   static std::optional<std::uint32_t> fillColor(const fyrne::gui::Element& element);
+  // A colour as the style document writes it ("#rrggbb", ...) as 0xRRGGBB; none when it is none.
+  static std::optional<std::uint32_t> colorOf(std::string_view text);
   static std::string text(const fyrne::gui::Element& element);
 
   // ---- Input, queued on SDL's queue for the next frame ---------------------------------------
