@@ -1,10 +1,11 @@
 -- The main view (statuses kOffline and kOnline): the top bar with the product name, the
--- settings button and the task toggle, the content, and the status bar with the version, the
+-- settings button and the task toggle, the content with the product browser, and the status bar with the version, the
 -- last save of the user data and, while offline, the way back online.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
 local version = require("util/version")
+local ProductBrowser = require("views/browser/ProductBrowser")
 
 local P = Gui.Props
 local S = App.AppStatus
@@ -65,7 +66,8 @@ MainView.type = gui.bindElement("MainView", function(p)
   ui.view(p, "mainView")
   p:appendStyle("mainView")
   buildTopBar(p.children)
-  ui.box(p.children, "mainContent", "mainContent")
+  local content = ui.box(p.children, "mainContent", "mainContent")
+  content.children:create(ProductBrowser.type)
   buildStatusBar(p, p.children)
 end)
 

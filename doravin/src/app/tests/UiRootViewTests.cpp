@@ -3,7 +3,6 @@
 // on the data root, whoever writes it.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,18 +10,10 @@
 #include "app/model/AppStatus.h"
 #include "app/model/MainViewState.h"
 #include "app/model/TaskListViewState.h"
-#include "fyrne/ResourceManager.h"
-#include "fyrne/core/ResourceText.h"
-#include "fyrne/core/TextData.h"
-#include "fyrne/gui/Document.h"
-#include "fyrne/gui/DocumentLoading.h"
-#include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
-#include "fyrne/script/ScriptModule.h"
-#include "support/AppTestHost.h"
+#include "support/AppDocumentTest.h"
 #include "support/LogCapture.h"
-#include "support/TestRenderContext.h"
 
 namespace qeth::app {
 namespace {
@@ -30,57 +21,8 @@ namespace {
 using fyrne::gui::Element;
 using fyrne::gui::detail::kProp;
 
-class UiRootViewTest : public testing::AppRuntimeTest {
+class UiRootViewTest : public testing::AppDocumentTest {
 protected:
-  void SetUp() override {
-    AppRuntimeTest::SetUp();
-    ASSERT_TRUE(system().loadModule<fyrne::script::ScriptModule>().hasValue());
-    ASSERT_TRUE(system().start().hasValue());
-    m_root = storage().assure<fyrne::core::SingletonTag>().first;
-    m_dom = std::make_unique<fyrne::gui::detail::Dom>(system().context(), &m_gfx);
-    const fyrne::gui::Document document(*m_dom);
-    const std::string style = read("res:/style.fgui");
-    ASSERT_TRUE(fyrne::gui::loadGlobals(document, style));
-    ASSERT_TRUE(fyrne::gui::loadStyles(document, style));
-    const fyrne::Result<fyrne::Nothing> loaded =
-        fyrne::gui::loadDocument(document, read("res:/app.fgui"), fyrne::Path("res:/"), system().context().resources);
-    ASSERT_TRUE(loaded) << loaded.error().message();
-    // The application's own start settles first, so that only the test moves the status.
-    ASSERT_TRUE(host().tickUntil([&] {
-      const auto status = storage().getField<&model::AppState::status>(m_root);
-      return status && *status != AppStatus::kStartup && *status != AppStatus::kStartupDataImport &&
-             *status != AppStatus::kStartupConnect;
-    }));
-    system().actionRunner().cancelQueue("app", true);
-    settle();
-  }
-  void TearDown() override {
-    m_dom.reset();
-    AppRuntimeTest::TearDown();
-  }
-
-  std::string read(const char* path) {
-    auto loaded = system().context().resources->load(
-        fyrne::Path(path), fyrne::TypeSet{fyrne::typeInfo<fyrne::core::TextData>().id}, "txt");
-    EXPECT_TRUE(loaded) << path;
-    if (!loaded) {
-      return {};
-    }
-    auto text = fyrne::core::resourceText(*loaded);
-    return text ? (*text)->content : std::string();
-  }
-  // The storage's signals reach the elements at their next state pass.
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      m_dom->update();
-      host().tick();
-    }
-  }
-  void setStatus(AppStatus status) {
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AppState{status}));
-    settle();
-  }
-  Element byId(const char* id) { return fyrne::gui::Document(*m_dom).findById(id); }
   // The ids of the root view's children.
   std::vector<std::string> shown() {
     std::vector<std::string> ids;
@@ -89,13 +31,6 @@ protected:
     }
     return ids;
   }
-  static std::string text(const Element& element) {
-    return element.getProp(kProp<"text">).tryConvert<std::string>().value_or("");
-  }
-
-  fyrne::EntityId m_root{0};
-  fyrne::gui::testing::TestRenderContext m_gfx;
-  std::unique_ptr<fyrne::gui::detail::Dom> m_dom;
 };
 
 TEST_F(UiRootViewTest, TheLoadHandlerReadiesTheViewStatesAndMakesTheRootView) {

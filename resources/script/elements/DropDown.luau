@@ -1,0 +1,65 @@
+-- DropDown: a pop-up list of choices under an anchor element.
+--
+--   local DropDown = require("elements/DropDown")
+--   DropDown.show({
+--     anchor = sortButton,               -- a shown element; the list opens below it
+--     id = "sortMenu",                   -- optional; "dropDown" otherwise
+--     items = { { id = "sortItem-0", text = "Name" }, ... },
+--     onChoose = function(index) ... end, -- the chosen item's position in `items`
+--   })
+--
+-- A click on an item closes the list and calls onChoose once; a click elsewhere or Escape
+-- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item.
+local Button = require("Button")
+local P = Gui.Props
+
+local DropDown = {}
+
+DropDown.type = gui.bindElement("DropDown", function(p)
+  p:extend("container")
+  p:useDefaultStyle()
+  p.props:set(P.Id, "dropDown")
+  -- A press inside the list is the list's own: it must not reach the layer, which closes on
+  -- presses outside.
+  p:addListener(Gui.Events.MouseDownEvent, function()
+    return true
+  end)
+end)
+
+function DropDown.show(options)
+  local anchor = options.anchor
+  assert(anchor ~= nil and anchor.displayed, "DropDown.show needs a shown anchor element")
+  local list = anchor.document:create(DropDown.type)
+  if options.id ~= nil then
+    list.props:set(P.Id, options.id)
+  end
+  local chosen = false
+  for index, item in ipairs(options.items) do
+    local button = list.children:create(Button)
+    button:appendStyle("secondary")
+    button:appendStyle("DropDownItem")
+    button.props = {[P.Text] = item.text}
+    if item.id ~= nil then
+      button.props:set(P.Id, item.id)
+    end
+    button:addListener(Gui.Events.MouseClickEvent, function()
+      if chosen then
+        return true
+      end
+      chosen = true
+      list.root:removeSelf()
+      if options.onChoose ~= nil then
+        options.onChoose(index)
+      end
+      return true
+    end)
+  end
+  anchor:appendModal(list, Gui.PositioningRule.kBelowOrAbove, true)
+  local first = list.children.front
+  if first.valid then
+    first:focus(anchor.focusedVisible)
+  end
+  return list
+end
+
+return DropDown

@@ -1,0 +1,72 @@
+-- ProductListRefreshButton: runs `SyncCatalog` on its entity (a catalog entity) when clicked.
+-- While the catalog's sync is pending or active it is disabled and shows a turning spinner and
+-- the sync label ("Updating..." or "Updating {processed} of {total}..."); otherwise only its
+-- caption. `ProductListRefreshButton.hides(button, element)` names an element (the product
+-- count) that is hidden while the sync runs.
+local Spinner = require("elements/Spinner")
+local StateLook = require("elements/StateLook")
+local actions = require("util/actions")
+local text = require("views/browser/ProductCardText")
+local ui = require("util/ui")
+
+local P = Gui.Props
+local E = Gui.Elements
+local Phase = App.CatalogSyncPhase
+
+local ProductListRefreshButton = {}
+
+local function isRunning(sync)
+  return sync ~= nil and (sync.phase == Phase.kPending or sync.phase == Phase.kActive)
+end
+
+local function show(button, sync)
+  local state = button.state
+  local running = isRunning(sync)
+  state.running = running
+  button.props = {[P.Disabled] = running}
+  ui.setShown(state.caption, not running)
+  ui.setShown(state.label, running)
+  ui.setShown(state.spinner, running)
+  if running then
+    state.label.props = {[P.Text] = text.refreshLabel(sync)}
+  end
+  if state.hidden ~= nil then
+    ui.setShown(state.hidden, not running)
+  end
+end
+
+ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", function(p)
+  p:extend("container")
+  p:extend("button")
+  p:useDefaultStyle()
+  p:appendStyle("secondary")
+  p.props = {[P.TabIndex] = 0, [P.Id] = "refreshButton"}
+  local spinner = p.children:create(Spinner)
+  spinner:appendStyle("ProductListRefreshSpinner")
+  spinner.props = {[P.Id] = "refreshSpinner"}
+  local label = ui.text(p.children, "", "ButtonCaption", "refreshLabel")
+  local caption = ui.text(p.children, "Refresh", "ButtonCaption")
+  p.state.spinner = spinner
+  p.state.label = label
+  p.state.caption = caption
+  StateLook.follow(p)
+
+  p:attachment(App.Model.CatalogSyncState):onChange(function(handle)
+    show(p, handle:get(App.Model.CatalogSyncState))
+  end)
+  p:addListener(Gui.Events.MouseClickEvent, function()
+    local entity = p.props:optGet(P.Entity)
+    if entity ~= nil and not p.state.running then
+      actions.run(App.Actions.SyncCatalog, entity)
+    end
+    return true
+  end)
+  show(p, nil)
+end)
+
+function ProductListRefreshButton.hides(button, element)
+  button.state.hidden = element
+  ui.setShown(element, not button.state.running)
+end
+
+return ProductListRefreshButton

@@ -1,0 +1,176 @@
+-- The product list view (id "productListView"): the top bar with the search field, the layout
+-- switch, the sort drop-down, the sort order toggle, the product count and the refresh button,
+-- and below it the grid of the catalog's products that pass the list's filters, in the order
+-- the sort writes. Everything follows the view state (`ProductListViewState`) of the catalog
+-- entity that `ProductListView.setCatalog` names; the controller filters and sorts the catalog
+-- when that record changes.
+local DropDown = require("elements/DropDown")
+local ProductCard = require("views/browser/ProductCard")
+local ProductListRefreshButton = require("views/browser/ProductListRefreshButton")
+local Switch = require("elements/Switch")
+local TextInput = require("elements/TextInput")
+local text = require("views/browser/ProductCardText")
+local ui = require("util/ui")
+
+local P = Gui.Props
+local E = Gui.Elements
+local M = App.Model
+local View = M.ProductListViewState
+local Layout = App.ProductListLayout
+
+local ProductListView = {}
+
+-- The sort keys in the order of their values, with their display texts.
+local SORT_KEYS = {App.ProductListSortBy.kName, App.ProductListSortBy.kReleaseDate, App.ProductListSortBy.kFileSize,
+  App.ProductListSortBy.kBrand}
+local SORT_TEXTS = {"Name", "Release Date", "Size", "Brand"}
+
+local function global(name)
+  return tonumber(GlobalRef(name).value)
+end
+
+-- The display text of a sort key ("Name", "Release Date", ...).
+local function sortText(sortBy)
+  for index, key in ipairs(SORT_KEYS) do
+    if key == sortBy then
+      return SORT_TEXTS[index]
+    end
+  end
+  return SORT_TEXTS[1]
+end
+
+-- The grid's cells follow the layout: fixed cards that wrap, or rows as wide as the grid.
+local function applyLayout(grid, layout)
+  if layout == Layout.kList then
+    grid.props = {[P.QethCardGridItemSize] = Vec2(global("productCardWidth"), global("productRowHeight")),
+      [P.FlexWrap] = Gui.FlexWrap.kNoWrap}
+  else
+    grid.props = {[P.QethCardGridItemSize] = Vec2(global("productCardWidth"), global("productCardHeight")),
+      [P.FlexWrap] = Gui.FlexWrap.kWrap}
+  end
+  for card in pairs(grid.children) do
+    ProductCard.setLayout(card, layout)
+  end
+end
+
+local function layoutOf(grid)
+  return grid.props:optGet(P.QethProductListLayout) or Layout.kGrid
+end
+
+-- `onCount()` runs whenever the grid publishes its number of children.
+local function buildGrid(slot, onCount)
+  return slot:create(function(o)
+    o:extend("qeth.cardGrid")
+    o:appendStyle("productList")
+    o.props = {[P.Id] = "productList", [P.SortBy] = P.QethSortPosition}
+    -- One card per product of the catalog entity that passes the filters; a card that leaves
+    -- is kept and given the next product that enters.
+    o:observe(M.ProductIncludedByFiltersTag, ProductCard.type, true)
+    o:onChildAppended(function(card)
+      ProductCard.setLayout(card, layoutOf(card.parent))
+    end)
+    o:onPropChanged(P.QethProductListLayout, function(element)
+      applyLayout(element, layoutOf(element))
+    end)
+    o:onPropChanged(P.QethItemCount, onCount)
+  end)
+end
+
+local function buildTopBar(p, slot, state)
+  local bar = ui.box(slot, "listTopBar", "listTopBar")
+
+  local search = bar.children:create(TextInput)
+  search:appendStyle("productSearchField")
+  search.props = {[P.Id] = "searchField", [P.QethPlaceholderText] = "Search"}
+  p:link(View.textFilter, search, P.Value)
+
+  local layout = bar.children:create(Switch)
+  layout.props = {[P.Id] = "layoutSwitch"}
+  for index, icon in ipairs({"res:images/grid.svg", "res:images/list.svg"}) do
+    local option = ui.iconButton(layout.children, tostring(index - 1), icon, function() end)
+    option:appendStyle("productLayoutOption")
+  end
+  p:link(View.layout, layout, P.Value)
+
+  ui.box(bar.children, "viewSpacer")
+
+  local sortButton
+  sortButton = ui.button(bar.children, "sort by: Name", "secondary", function()
+    local items = {}
+    for index, key in ipairs(SORT_KEYS) do
+      items[index] = {id = "sortItem-" .. (index - 1), text = sortText(key)}
+    end
+    DropDown.show({anchor = sortButton, id = "sortMenu", items = items, onChoose = function(index)
+      fyrne.storage:set(state.catalog, View.sortBy, SORT_KEYS[index])
+    end})
+  end, "productSortButton")
+  sortButton.props = {[P.Id] = "sortButton"}
+  local order = ui.button(bar.children, "", "secondary", function()
+    local current = fyrne.storage:get(state.catalog, View.sortOrder)
+    local flipped = current == App.ListSortOrder.kAsc and App.ListSortOrder.kDesc or App.ListSortOrder.kAsc
+    fyrne.storage:set(state.catalog, View.sortOrder, flipped)
+  end, "productSortOrderButton")
+  order.props = {[P.Id] = "sortOrderButton"}
+
+  local attachment = p:attachment(View)
+  attachment:onChange(View.sortBy, function(handle)
+    sortButton.props = {[P.Text] = "sort by: " .. sortText(handle:get(View.sortBy))}
+  end)
+  attachment:onChange(View.sortOrder, function(handle)
+    local ascending = handle:get(View.sortOrder) == App.ListSortOrder.kAsc
+    order.props = {[P.Text] = ascending and "↑" or "↓"}
+  end)
+
+  state.count = ui.text(bar.children, "", "productCount", "itemCount")
+  state.refresh = bar.children:create(ProductListRefreshButton.type)
+  ProductListRefreshButton.hides(state.refresh, state.count)
+end
+
+ProductListView.type = gui.bindElement("ProductListView", function(p)
+  p:extend("container")
+  p:appendStyle("productListView")
+  p.props = {[P.Id] = "productListView"}
+  local state = p.state
+  buildTopBar(p, p.children, state)
+
+  local body = ui.box(p.children, "productListBody")
+  local grid
+  local empty
+
+  local function showCount()
+    if grid == nil or empty == nil then
+      return
+    end
+    local n = grid.props:get(P.QethItemCount) or 0
+    state.count.props = {[P.Text] = text.count(n)}
+    ui.setShown(empty, n == 0)
+    if n == 0 and state.catalog ~= nil then
+      local filter = fyrne.storage:get(state.catalog, View.textFilter)
+      empty.props = {[P.Text] = (filter ~= nil and filter ~= "") and "No products match your search."
+        or "No products yet."}
+    end
+  end
+  grid = buildGrid(body.children, showCount)
+  empty = ui.text(body.children, "", "productListEmpty", "emptyListText")
+  state.grid = grid
+  p:link(View.layout, grid, P.QethProductListLayout)
+  p:link(View.availability, grid, P.QethAvailabilityFilter)
+  p:attachment(View):onChange(View.textFilter, showCount)
+  showCount()
+end)
+
+-- Shows the catalog of `entity` (the data root or a partner entity): makes sure it has its view
+-- state, then points the controls, the grid and the refresh button at it.
+function ProductListView.setCatalog(element, entity)
+  local state = element.state
+  if state.catalog == entity then
+    return
+  end
+  fyrne.storage:getOrAssign(entity, View)
+  state.catalog = entity
+  element.props = {[P.Entity] = entity}
+  state.grid.props = {[P.Entity] = entity}
+  state.refresh.props = {[P.Entity] = entity}
+end
+
+return ProductListView

@@ -1,0 +1,135 @@
+-- The product browser's tab bar: "My Products" (id "0") and one tab per partner store below the
+-- data root, in the cloud's order, each with the partner's id as its id. A partner tab shows the
+-- partner's wide picture when its address is https, else the partner's name. The bar is a radio
+-- group: its "value" names the selected tab and the browser links it to the selected partner id.
+--
+-- Clicks: while the application is not online a click only starts going online; the own tab
+-- selects 0; a connected partner's tab selects its id; an unconnected partner's tab opens the
+-- connect dialog and leaves the selection as it is.
+local actions = require("util/actions")
+local dataRoot = require("util/dataRoot")
+local ui = require("util/ui")
+local ConnectPopup = require("views/browser/ConnectPopup")
+
+local P = Gui.Props
+local E = Gui.Elements
+
+local TabBar = {}
+
+-- The partner's wide picture address when it is an https address; nil otherwise.
+local function pictureAddress(partner)
+  local address = partner.horizontalThumbnailUrl
+  if type(address) == "string" and string.sub(address, 1, 8) == "https://" then
+    return address
+  end
+  return nil
+end
+
+local function showPartner(tab, partner)
+  tab.props = {[P.Id] = tostring(partner.id)}
+  tab.state.label.props = {[P.Text] = partner.displayName}
+  local address = pictureAddress(partner)
+  if address ~= nil then
+    tab.state.picture.props = {[P.Path] = Path(address)}
+  end
+  ui.setShown(tab.state.picture, address ~= nil)
+  ui.setShown(tab.state.label, address == nil)
+end
+
+local function selectPartner(id)
+  fyrne.storage:set(dataRoot.entity(), App.Model.ProductBrowserViewState.selectedPartnerId, id)
+end
+
+local function onTabClicked(bar, tab)
+  local root = dataRoot.entity()
+  if fyrne.storage:get(root, App.Model.AppState.status) ~= App.AppStatus.kOnline then
+    actions.run(App.Actions.SwitchToOnlineMode)
+    return
+  end
+  local partner = tab.state.partner
+  if partner == nil then
+    selectPartner(0)
+  elseif fyrne.storage:has(partner, Cloud.Model.PartnerUserAssociation) then
+    selectPartner(fyrne.storage:get(partner, Cloud.Model.Partner.id))
+  else
+    ConnectPopup.show(bar, partner)
+  end
+end
+
+TabBar.type = gui.bindElement("TabBar", function(p)
+  p:extend("container")
+  p:extend("qeth.radioGroup")
+  p:useDefaultStyle()
+  p.props = {[P.Id] = "tabBar", [P.Entity] = dataRoot.entity()}
+
+  local own = ui.box(p.children, "browserTab", "0")
+  ui.text(own.children, "My Products", "browserTabLabel")
+
+  -- The partner sync stores the cloud's list from its end, so the storage lists the partners
+  -- in the reverse order; the tabs follow the cloud's order after the own tab.
+  local arranging = false
+  local function arrange()
+    if arranging then
+      return
+    end
+    arranging = true
+    local tabs = {}
+    for tab in pairs(p.children) do
+      if tab.state.partner ~= nil then
+        tabs[tab.state.partner] = tab
+      end
+    end
+    local stored = {}
+    for partner in pairs(fyrne.storage:view(dataRoot.entity(), Cloud.Model.Partner)) do
+      stored[#stored + 1] = partner
+    end
+    for index = #stored, 1, -1 do
+      local tab = tabs[stored[index]]
+      if tab ~= nil then
+        p.children:append(tab)
+      end
+    end
+    arranging = false
+  end
+
+  p:observe(Cloud.Model.Partner, function(handle)
+    local tab = ui.box(p.children, "browserTab")
+    tab.state.partner = handle.entity
+    tab.state.picture = tab.children:create(E.Img)
+    tab.state.picture:appendStyle("browserTabPicture")
+    tab.state.label = ui.text(tab.children, "", "browserTabLabel")
+    showPartner(tab, handle:get(Cloud.Model.Partner))
+    return tab
+  end, function(handle, tab)
+    showPartner(tab, handle:get(Cloud.Model.Partner))
+  end)
+  -- Moving a tab in `arrange` removes and appends it again; only real changes are told.
+  local function changed()
+    if not arranging then
+      arrange()
+      local handler = p.state.onPartnersChanged
+      if handler ~= nil then
+        handler()
+      end
+    end
+  end
+  p:onChildAppended(changed)
+  p:onChildRemoved(changed)
+
+  p:addListener(Gui.Events.MouseClickEvent, function(ev)
+    -- The tab is the bar's child on the way up from the clicked element. The bar is compared
+    -- as `ev.current`: an element never equals the prototype object.
+    local bar = ev.current
+    local tab = ev.target
+    while tab.valid and tab.parent ~= bar do
+      tab = tab.parent
+    end
+    if not tab.valid or tab.id == "" then
+      return false
+    end
+    onTabClicked(bar, tab)
+    return true
+  end)
+end)
+
+return TabBar
