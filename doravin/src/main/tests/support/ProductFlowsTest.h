@@ -1,0 +1,143 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gui/DoravinEvents.h"
+#include "app/model/DownloadSettings.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/ProductVariant.h"
+#include "fyrne/gui/Element.h"
+#include "fyrne/gui/GuiEventInfo.h"
+#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/platform/VolumeSpace.h"
+#include "support/CatalogEndToEndTest.h"
+
+namespace qeth::program::testing {
+
+// The catalog end-to-end test with what the product flows' tests share: requests raised on a
+// product's card as its buttons raise them, the dialogs' parts looked up inside the dialog, and the
+// disk's free space under the test's folder held at plenty unless a test lowers it.
+class ProductFlowsTest : public CatalogEndToEndTest {
+protected:
+  void SetUp() override { fyrne::platform::setVolumeFreeSpaceForTesting(m_folders.root().string(), 1ULL << 50); }
+  void TearDown() override {
+    CatalogEndToEndTest::TearDown();
+    fyrne::platform::clearVolumeSpaceForTesting();
+  }
+
+  // Raises the request on the product's card, where the card's button raises it.
+  template <typename Event>
+  void request(long long variantId, Event event = {}) {
+    ASSERT_NO_FATAL_FAILURE(showCard(variantId));
+    (void)driver().byId(cardId(variantId)).dispatchEvent(std::move(event));
+  }
+  // Narrows the own catalog's list to the product by its name, so that its card shows.
+  void showCard(long long variantId) {
+    const std::optional<app::model::ProductVariant> variant =
+        driver().component<app::model::ProductVariant>(product(variantId));
+    ASSERT_TRUE(variant);
+    ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+        driver().dataRoot(), [&](app::model::ProductListViewState& view) { view.textFilter = variant->productName; }));
+    ASSERT_TRUE(driver().waitUntil("the card of " + variant->productName,
+                                   [&] { return driver().byId(cardId(variantId)).isValid(); }));
+  }
+  // Raises the request on the product list, where its action button raises it.
+  template <typename Event>
+  void requestOnList(Event event = {}) {
+    const fyrne::gui::Element list = driver().byId("productListView");
+    ASSERT_TRUE(list.isValid());
+    (void)list.dispatchEvent(std::move(event));
+  }
+
+  static std::string cardId(long long variantId) { return "product-" + std::to_string(variantId); }
+
+  // The displayed element with the id inside `within`.
+  fyrne::gui::Element inside(const fyrne::gui::Element& within, std::string_view id) const {
+    fyrne::gui::Element found;
+    visit(within, [&](const fyrne::gui::Element& element) {
+      if (!found.isValid() && element.hasId() && element.id() == id) {
+        found = element;
+      }
+    });
+    return found;
+  }
+
+  // The texts shown inside the element, joined by "|".
+  std::string textsOf(const fyrne::gui::Element& element) {
+    if (!element.isValid()) {
+      return "";
+    }
+    std::string joined;
+    for (const std::string& text : driver().texts(element)) {
+      joined += (joined.empty() ? "" : "|") + text;
+    }
+    return joined;
+  }
+
+  bool waitForElement(const std::string& id) {
+    return driver().waitUntil("the element \"" + id + "\"", [&] { return driver().byId(id).isValid(); });
+  }
+  bool waitForGone(const std::string& id) {
+    return driver().waitUntil("no element \"" + id + "\"", [&] { return !driver().byId(id).isValid(); });
+  }
+
+  // Whether the element's framework prop "disabled" is true.
+  static bool disabled(const fyrne::gui::Element& element) {
+    const fyrne::Any& value = element.getProp(fyrne::gui::detail::kProp<"disabled">);
+    const bool* flag = value.tryGet<bool>();
+    return flag != nullptr && *flag;
+  }
+
+  void changeSettings(const std::function<void(app::model::DownloadSettings&)>& change) {
+    std::optional<app::model::DownloadSettings> settings = driver().component<app::model::DownloadSettings>(driver().dataRoot());
+    ASSERT_TRUE(settings);
+    change(*settings);
+    ASSERT_TRUE(driver().assign(driver().dataRoot(), *settings));
+  }
+
+  std::string installPathOf(fyrne::EntityId entity) {
+    const auto local = driver().component<app::model::LocalProductVariant>(entity);
+    return local ? std::string(local->installPath.text()) : std::string();
+  }
+
+  fyrne::EntityId product(long long variantId) {
+    const std::optional<fyrne::EntityId> entity = ownProduct(variantId);
+    EXPECT_TRUE(entity) << variantId;
+    return entity.value_or(fyrne::EntityId{0});
+  }
+
+  // The files below the folder (relative path → content).
+  static std::map<std::string, std::string> treeOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) {
+        files[std::filesystem::relative(entry.path(), folder).generic_string()] = readText(entry.path());
+      }
+    }
+    return files;
+  }
+
+private:
+  template <typename Visit>
+  void visit(const fyrne::gui::Element& from, const Visit& each) const {
+    if (!from.isValid() || !from.displayed()) {
+      return;
+    }
+    each(from);
+    for (const fyrne::gui::Element child : from.domChildren()) {
+      visit(child, each);
+    }
+  }
+};
+
+}  // namespace qeth::program::testing
