@@ -197,6 +197,7 @@ function DownloadDialog.show(o)
     destination.props = {[P.Text] = installPath}
     issueList.children:clear()
     state.issues = {}
+    local ticks = {}
     if problem ~= nil and not products.isTaskError(problem) then
       local row = dialogs.row(issueList.children, "", "issue-error")
       row.props = {[P.QethErrorHint] = products.errorText(problem)}
@@ -214,8 +215,15 @@ function DownloadDialog.show(o)
           if flag ~= nil then
             local tick = row.state.control.children:create(Checkbox)
             tick.props = {[P.Id] = "accept-" .. flag, [P.Text] = text, [P.Value] = choices.flags[flag] == true}
+            ticks[#ticks + 1] = {flag = flag, element = tick}
             tick:addListener(Gui.Events.ValueChangeEvent, function()
               choices.flags[flag] = tick.props:get(P.Value) == true
+              -- Issues that one flag accepts are ticked together.
+              for _, other in ipairs(ticks) do
+                if other.flag == flag and other.element ~= tick then
+                  other.element.props = {[P.Value] = choices.flags[flag]}
+                end
+              end
               updateConfirm()
               return true
             end)

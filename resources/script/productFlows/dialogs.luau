@@ -50,17 +50,28 @@ function dialogs.open(options)
   dialog:appendStyle("productDialog")
   local buttons = dialog.children.back
   local content = ui.box(dialog.children, "productDialogContent", "dialogContent")
+  -- Moving the buttons below the content takes the focus from the confirm button: it gets it back.
   dialog.children:append(buttons)
   popup.state.content = content
   popup.state.buttons = buttons
+  popup.state.cancel = buttons.children[0]
+  popup.state.focusVisible = options.parent.focusedVisible
+  popup.state.confirm:focus(popup.state.focusVisible)
   dialog:addListener(Gui.Events.KeyDownEvent, function(ev)
     return ev.keyCode == Gui.KeyCode.kReturn and popup.state.confirm.props:optGet(P.Disabled) == true
   end)
   return popup
 end
 
+-- Enables or disables the confirm button; the focus it loses goes to "Cancel", so that the
+-- dialog's keys keep working.
 function dialogs.setConfirmEnabled(popup, enabled)
-  popup.state.confirm.props = {[P.Disabled] = not enabled}
+  local confirm = popup.state.confirm
+  local focused, visible = confirm.focused, confirm.focusedVisible
+  confirm.props = {[P.Disabled] = not enabled}
+  if focused and not enabled then
+    popup.state.cancel:focus(visible)
+  end
 end
 
 -- A further button left of the confirm button; `handler()` runs on a click.
@@ -68,6 +79,7 @@ function dialogs.addButton(popup, caption, id, handler)
   local button = ui.button(popup.state.buttons.children, caption, "secondary", handler)
   button.props = {[P.Id] = id}
   popup.state.buttons.children:append(popup.state.confirm)
+  popup.state.confirm:focus(popup.state.focusVisible)
   return button
 end
 
@@ -88,6 +100,7 @@ function dialogs.notice(parent, kind, text, closed)
   local buttons = dialog.children[2]
   dialog.children:append(buttons)
   buttons.children[0].props = {[P.Display] = Gui.Display.kNone}
+  popup.state.confirm:focus(parent.focusedVisible)
   return popup
 end
 

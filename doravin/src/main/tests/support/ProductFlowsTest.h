@@ -59,6 +59,56 @@ protected:
     (void)list.dispatchEvent(std::move(event));
   }
 
+  // Signs in as the catalog test does, with every product of the catalog downloadable: each
+  // version has one package, the archive of packageFiles() served by nginx; none is installed.
+  void signInWithEveryProductDownloadable() {
+    CatalogScenario catalog;
+    const std::filesystem::path archive = m_nginx.servedFile("product.zip");
+    catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, packageFiles());
+    catalog.archiveUrl = m_nginx.url("/files/product.zip");
+    CloudScenario scenario = catalog.cloud();
+    nlohmann::json& packages = scenario.routes[CloudScenario::route("GET", "/packages")];
+    for (const CatalogScenario::Product& product : CatalogScenario::products()) {
+      const long long packageId = product.variantId + 7000;
+      packages.push_back({{"when", {{"query", {{"productvariantversionid", product.variantId * 10}}}}},
+                          {"answers", CloudScenario::answer(CloudScenario::page(nlohmann::json::array(
+                                          {{{"id", packageId}, {"size", catalog.archiveSize}}})))}});
+      nlohmann::json listing = nlohmann::json::array();
+      for (const auto& [path, content] : packageFiles()) {
+        listing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
+      }
+      const std::string package = "/packages/" + std::to_string(packageId);
+      scenario.routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
+      scenario.routes[CloudScenario::route("GET", package + "/download")] = CloudScenario::answer(
+          {{"url", catalog.archiveUrl}, {"size", catalog.archiveSize}, {"checksum", "not checked"}});
+    }
+    prepare(scenario);
+    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
+    ASSERT_TRUE(driver().start());
+    ASSERT_TRUE(waitForView("signInView"));
+    std::filesystem::create_directories(contentFolder());
+    std::filesystem::create_directories(m_folders.root() / "temp");
+    app::model::DownloadSettings settings;
+    settings.defaultContentPath = contentFolder().string();
+    settings.defaultTempPath = (m_folders.root() / "temp").string();
+    settings.alwaysAskForLocation = false;
+    ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
+    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+    ASSERT_TRUE(driver().waitUntil("the main view, online, with the own catalog synced", [&] {
+      return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() &&
+             synced(driver().dataRoot()) && childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() ==
+                                                CatalogScenario::products().size() &&
+             driver().system().actionRunner().queueSize("app") == 0;
+    }, std::chrono::seconds(60))) << "status " << static_cast<int>(driver().status()) << " main "
+                                  << driver().byId("mainView").isValid() << " synced " << synced(driver().dataRoot())
+                                  << " products " << childrenWith<app::model::ProductVariant>(driver().dataRoot()).size()
+                                  << " queue " << driver().system().actionRunner().queueSize("app") << "\n"
+                                  << opener().output() << " opened " << opener().opened().size() << " redirects "
+                                  << opener().redirects().size() << " exits " << opener().laterExitCodes().size();
+  }
+  // The files of every product's package in signInWithEveryProductDownloadable().
+  static std::map<std::string, std::string> packageFiles() { return {{"Read Me.txt", "hello"}, {"Sounds/one.wav", "one"}}; }
+
   static std::string cardId(long long variantId) { return "product-" + std::to_string(variantId); }
 
   // The displayed element with the id inside `within`.
@@ -84,8 +134,14 @@ protected:
     return joined;
   }
 
+  // Waits for the element, then for two more frames, so that what a dialog added after it opened
+  // has its place before a click aims at it.
   bool waitForElement(const std::string& id) {
-    return driver().waitUntil("the element \"" + id + "\"", [&] { return driver().byId(id).isValid(); });
+    if (!driver().waitUntil("the element \"" + id + "\"", [&] { return driver().byId(id).isValid(); })) {
+      return false;
+    }
+    driver().frames(2);
+    return true;
   }
   bool waitForGone(const std::string& id) {
     return driver().waitUntil("no element \"" + id + "\"", [&] { return !driver().byId(id).isValid(); });
