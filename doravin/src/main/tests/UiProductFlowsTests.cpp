@@ -177,7 +177,7 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
 }
 
 TEST_F(UiProductFlowsTest, TheSelectionDialogListsEachProductAndConfirmStartsThoseThatCan) {
-  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(510));
   const std::vector<long long> selected = {509, 510, 511};
   for (const long long id : selected) {
     ASSERT_TRUE(driver().assign(product(id), app::model::ProductSelectedTag{}));
@@ -186,7 +186,14 @@ TEST_F(UiProductFlowsTest, TheSelectionDialogListsEachProductAndConfirmStartsTho
   std::ofstream(contentFolder() / "Shaker Loops - Standard") << "a file";
 
   requestOnList(Events::DownloadSelectedProductsEvent{});
+  // The check waits for the cloud meanwhile: its progress shows.
+  ASSERT_TRUE(waitForElement("progressPopup"));
+  EXPECT_TRUE(driver().byId("progressBar").isValid());
+  EXPECT_EQ(ProgramDriver::text(inside(driver().byId("progressPopup"), "popupTitle")), "Checking the selected products");
+  driver().screenshot("checking");
+  servers().api().release("packages");
   ASSERT_TRUE(waitForElement("selectionDialog"));
+  EXPECT_FALSE(driver().byId("progressPopup").isValid());
   const fyrne::gui::Element dialog = driver().byId("selectionDialog");
   const std::map<long long, std::string> names = {{509, "Brush Kit"}, {510, "Hand Drums"}, {511, "Shaker Loops"}};
   for (const auto& [id, name] : names) {

@@ -61,7 +61,9 @@ protected:
 
   // Signs in as the catalog test does, with every product of the catalog downloadable: each
   // version has one package, the archive of packageFiles() served by nginx; none is installed.
-  void signInWithEveryProductDownloadable() {
+  // With `heldVariantId`, the package list of that product is answered only once the test
+  // releases "packages" (servers().api().release).
+  void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
     CatalogScenario catalog;
     const std::filesystem::path archive = m_nginx.servedFile("product.zip");
     catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, packageFiles());
@@ -70,9 +72,13 @@ protected:
     nlohmann::json& packages = scenario.routes[CloudScenario::route("GET", "/packages")];
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
       const long long packageId = product.variantId + 7000;
+      nlohmann::json answers = CloudScenario::answer(
+          CloudScenario::page(nlohmann::json::array({{{"id", packageId}, {"size", catalog.archiveSize}}})));
+      if (heldVariantId == product.variantId) {
+        answers[0]["waitFor"] = "packages";
+      }
       packages.push_back({{"when", {{"query", {{"productvariantversionid", product.variantId * 10}}}}},
-                          {"answers", CloudScenario::answer(CloudScenario::page(nlohmann::json::array(
-                                          {{{"id", packageId}, {"size", catalog.archiveSize}}})))}});
+                          {"answers", answers}});
       nlohmann::json listing = nlohmann::json::array();
       for (const auto& [path, content] : packageFiles()) {
         listing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
@@ -99,12 +105,7 @@ protected:
              synced(driver().dataRoot()) && childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() ==
                                                 CatalogScenario::products().size() &&
              driver().system().actionRunner().queueSize("app") == 0;
-    }, std::chrono::seconds(60))) << "status " << static_cast<int>(driver().status()) << " main "
-                                  << driver().byId("mainView").isValid() << " synced " << synced(driver().dataRoot())
-                                  << " products " << childrenWith<app::model::ProductVariant>(driver().dataRoot()).size()
-                                  << " queue " << driver().system().actionRunner().queueSize("app") << "\n"
-                                  << opener().output() << " opened " << opener().opened().size() << " redirects "
-                                  << opener().redirects().size() << " exits " << opener().laterExitCodes().size();
+    }, std::chrono::seconds(60))) << opener().output();
   }
   // The files of every product's package in signInWithEveryProductDownloadable().
   static std::map<std::string, std::string> packageFiles() { return {{"Read Me.txt", "hello"}, {"Sounds/one.wav", "one"}}; }
