@@ -23,9 +23,10 @@ local DownloadDialog = {}
 
 local issueType = typeInfo(App.ProductTaskIssue)
 
--- Issues the dialog does not list: the request to confirm the location is why it is open.
-local function listed(issue)
-  return issue ~= I.kMustProvideLocation
+-- Issues the dialog does not list: the request to confirm the location is why it is open, and
+-- an update always goes into the installed folder, which holds the installed version's files.
+local function listed(issue, isUpdate)
+  return issue ~= I.kMustProvideLocation and not (isUpdate and issue == I.kDestinationPathExistsAndNotEmpty)
 end
 
 -- Whether the action record takes the flag (some flags are no fields the scripts can set).
@@ -36,13 +37,13 @@ local function settable(flag)
 end
 
 -- The text of an error that is no ProductTaskError, or the texts of its issues.
-function DownloadDialog.describe(problem, destination)
+function DownloadDialog.describe(problem, destination, isUpdate)
   if not products.isTaskError(problem) then
     return products.errorText(problem)
   end
   local texts = {}
   for _, issue in ipairs(issueTexts.list(problem.issues)) do
-    if listed(issue) then
+    if listed(issue, isUpdate) then
       texts[#texts + 1] = issueTexts.ofDownloadIssue(issue, problem, destination)
     end
   end
@@ -59,8 +60,9 @@ function DownloadDialog.show(o)
   local choices = {
     location = nil,
     folderStructure = settings ~= nil and settings.defaultFolderStructure or App.ProductFolderStructure.kProduct,
-    policy = App.ExistingFilesPolicy.kStop,
-    flags = {},
+    -- An update replaces the installed version's files.
+    policy = o.isUpdate and App.ExistingFilesPolicy.kOverwrite or App.ExistingFilesPolicy.kStop,
+    flags = {ignoreDestinationNotEmpty = o.isUpdate},
   }
   local state = {checking = nil, closed = false, issues = {}}
 
@@ -105,7 +107,7 @@ function DownloadDialog.show(o)
         return
       end
       dialogs.failure(o.parent, DownloadDialog.describe(result.error, products.pathText(
-        fyrne.storage:get(entity, M.ProductInstallData.installPath))), o.done)
+        fyrne.storage:get(entity, M.ProductInstallData.installPath)), o.isUpdate), o.done)
     end)
   end
 
@@ -204,7 +206,7 @@ function DownloadDialog.show(o)
       state.issues[1] = {}
     elseif problem ~= nil then
       for _, issue in ipairs(issueTexts.list(problem.issues)) do
-        if listed(issue) then
+        if listed(issue, o.isUpdate) then
           local text = issueTexts.ofDownloadIssue(issue, problem, installPath)
           local flag = issueTexts.acceptFlag(issue)
           if flag ~= nil and not settable(flag) then

@@ -22,6 +22,7 @@
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductSelectedTag.h"
 #include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
 #include "support/ProductFlowsTest.h"
@@ -173,6 +174,38 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
       EXPECT_FALSE(has<app::model::LocalProductVariant>(entity));
     }
     fyrne::platform::setVolumeFreeSpaceForTesting(contentFolder().string(), 1ULL << 50);
+  }
+}
+
+TEST_F(UiProductFlowsTest, AnUpdateShowsBothVersionsAndReplacesTheFilesOfTheInstalledOne) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const long long id = 503;  // "Tape Organ", version 1.0.0
+  const fyrne::EntityId entity = product(id);
+  request(id, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                                 std::chrono::seconds(60)));
+  const fs::path folder = installPathOf(entity);
+  ASSERT_EQ(treeOf(folder), packageFiles());
+  ASSERT_NO_FATAL_FAILURE(offerSecondVersion(id));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+  request(id, Events::UpdateProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
+  driver().screenshot("update-dialog");
+  driver().click(inside(dialog, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("downloadDialog"));
+  ASSERT_TRUE(driver().waitUntil("version 2 installed", [&] {
+    const auto local = driver().component<app::model::LocalProductVariant>(entity);
+    return local && local->versionStr == "2.0.0" && local->isComplete && has<app::model::ProductTaskCompletedTag>(entity);
+  }, std::chrono::seconds(60)));
+  // The new version's files are in place.
+  const std::map<std::string, std::string> tree = treeOf(folder);
+  for (const auto& [path, content] : secondVersionFiles()) {
+    EXPECT_EQ(tree.count(path) == 1 ? tree.at(path) : std::string("(missing)"), content) << path;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/gui/DoravinEvents.h"
+#include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductListViewState.h"
@@ -88,6 +89,21 @@ protected:
       scenario.routes[CloudScenario::route("GET", package + "/download")] = CloudScenario::answer(
           {{"url", catalog.archiveUrl}, {"size", catalog.archiveSize}, {"checksum", "not checked"}});
     }
+    // A second version of one product, which offerSecondVersion() offers: its own package of
+    // secondVersionFiles().
+    const std::filesystem::path second = m_nginx.servedFile("second.zip");
+    const long long secondSize = app::testing::zipFiles(m_folders.root() / "second", second, secondVersionFiles());
+    packages.push_back({{"when", {{"query", {{"productvariantversionid", kSecondVersionId}}}}},
+                        {"answers", CloudScenario::answer(CloudScenario::page(nlohmann::json::array(
+                                        {{{"id", kSecondPackageId}, {"size", secondSize}}})))}});
+    nlohmann::json secondListing = nlohmann::json::array();
+    for (const auto& [path, content] : secondVersionFiles()) {
+      secondListing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
+    }
+    const std::string secondPackage = "/packages/" + std::to_string(kSecondPackageId);
+    scenario.routes[CloudScenario::route("GET", secondPackage + "/files")] = CloudScenario::answer(secondListing);
+    scenario.routes[CloudScenario::route("GET", secondPackage + "/download")] = CloudScenario::answer(
+        {{"url", m_nginx.url("/files/second.zip")}, {"size", secondSize}, {"checksum", "not checked"}});
     prepare(scenario);
     std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
     ASSERT_TRUE(driver().start());
@@ -107,6 +123,22 @@ protected:
              driver().system().actionRunner().queueSize("app") == 0;
     }, std::chrono::seconds(60))) << opener().output();
   }
+  // Offers the product the second version "2.0.0" (whose package the scenario of
+  // signInWithEveryProductDownloadable() serves), as a catalog sync that finds it does.
+  void offerSecondVersion(long long variantId) {
+    std::optional<app::model::AvailableProductVariantVersion> offered =
+        driver().component<app::model::AvailableProductVariantVersion>(product(variantId));
+    ASSERT_TRUE(offered);
+    offered->version.versionId = kSecondVersionId;
+    offered->version.versionStr = "2.0.0";
+    ASSERT_TRUE(driver().assign(product(variantId), *offered));
+  }
+  static constexpr long long kSecondVersionId = 99001;
+  static constexpr long long kSecondPackageId = 99002;
+  static std::map<std::string, std::string> secondVersionFiles() {
+    return {{"Read Me.txt", "hello again"}, {"Sounds/two.wav", "two"}};
+  }
+
   // The files of every product's package in signInWithEveryProductDownloadable().
   static std::map<std::string, std::string> packageFiles() { return {{"Read Me.txt", "hello"}, {"Sounds/one.wav", "one"}}; }
 
