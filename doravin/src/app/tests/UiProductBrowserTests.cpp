@@ -265,6 +265,8 @@ TEST_F(UiProductBrowserTest, TheGroupTreeNestsOrdersCollapsesAndSelects) {
   const EntityId electric = addGroup(alpha, 22, "Electric Bass", 3, 2);
   addGroup(alpha, 221, "Fretless", 0, 22);
   addGroup(alpha, 3, "Orphan", 0, 999);
+  addGroup(alpha, 5, "Loop A", 9, 6);  // a parent cycle still shows, once each
+  addGroup(alpha, 6, "Loop B", 9, 5);
   selectPartner(9);
 
   const Element tree = byId("groupTree");
@@ -273,10 +275,13 @@ TEST_F(UiProductBrowserTest, TheGroupTreeNestsOrdersCollapsesAndSelects) {
     std::string id;
     double indent;
   };
-  const std::vector<Node> expected{{"group-3", 0},   {"group-2", 0},   {"group-22", 1},
-                                   {"group-221", 2}, {"group-21", 1},  {"group-1", 0}};
-  ASSERT_EQ(childIds(tree), (std::vector<std::string>{"group-3", "group-2", "group-22", "group-221", "group-21",
-                                                      "group-1"}));
+  const std::vector<Node> expected{{"group-3", 0},  {"group-2", 0}, {"group-22", 1}, {"group-221", 2},
+                                   {"group-21", 1}, {"group-1", 0}, {"group-5", 0},  {"group-6", 1}};
+  std::vector<std::string> order;
+  for (const Node& node : expected) {
+    order.push_back(node.id);
+  }
+  ASSERT_EQ(childIds(tree), order);
   for (const Node& node : expected) {
     SCOPED_TRACE(node.id);
     const Element element = find(tree, node.id, false);

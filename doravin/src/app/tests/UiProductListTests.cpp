@@ -27,6 +27,7 @@
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AppScriptStateTest.h"
@@ -248,6 +249,44 @@ TEST_F(UiProductListTest, CardsShowTheProductsFactsAndTheirStateFromTheTags) {
   EXPECT_EQ(text(within(first, "productState")), "Update available");
   EXPECT_EQ(text(within(byId("product-502"), "productState")), "");
   EXPECT_EQ(text(within(byId("product-502"), "productVersion")), "2.0.0");
+  expectNoScriptErrors();
+}
+
+// The layout field switches the grid between wrapping cards and rows, and restyles the cards.
+TEST_F(UiProductListTest, TheLayoutSwitchesBetweenCardsAndRows) {
+  const fyrne::EntityId entity = addProduct(601, "Piano", std::nullopt, 1000, 0);
+  settle();
+  const Element grid = byId("productList");
+  const Element card = byId("product-601");
+  ASSERT_TRUE(card.isValid());
+  EXPECT_EQ(text(within(card, "productName")), "Piano");
+  const auto itemSize = [&] {
+    return grid.getProp(kProp<"qeth.cardGrid.itemSize">).tryConvert<fyrne::gfx::Vector2<int>>();
+  };
+  const auto wrap = [&] { return grid.getProp(kProp<"flexWrap">).tryConvert<fyrne::gui::FlexWrap>(); };
+  const auto styled = [&](const char* style) { return card.styleNames().contains(style); };
+  EXPECT_EQ(itemSize(), (fyrne::gfx::Vector2<int>{264, 312}));
+  EXPECT_EQ(wrap(), fyrne::gui::FlexWrap::kWrap);
+  EXPECT_TRUE(styled("productCard.grid"));
+
+  // The switch writes the field; the grid and the card follow.
+  Element layoutSwitch = byId("layoutSwitch");
+  within(layoutSwitch, "1").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  settle();
+  EXPECT_EQ(storage().getField<&model::ProductListViewState::layout>(m_root).value(), ProductListLayout::kList);
+  EXPECT_EQ(itemSize()->y, 54);
+  EXPECT_EQ(wrap(), fyrne::gui::FlexWrap::kNoWrap);
+  EXPECT_TRUE(styled("productCard.list"));
+  EXPECT_FALSE(styled("productCard.grid"));
+  EXPECT_EQ(card.getLayoutRect().wh.y, 54.0F);
+
+  ASSERT_TRUE(storage().setField(m_root, fyrne::typeInfo<model::ProductListViewState>().getField("layout"),
+                                 fyrne::Any(ProductListLayout::kGrid)));
+  settle();
+  EXPECT_EQ(itemSize(), (fyrne::gfx::Vector2<int>{264, 312}));
+  EXPECT_TRUE(styled("productCard.grid"));
+  EXPECT_EQ(card.getLayoutRect().wh, (fyrne::gfx::Vector2<float>{264.0F, 312.0F}));
+  (void)entity;
   expectNoScriptErrors();
 }
 

@@ -75,7 +75,7 @@ local function arrange(tree)
     local collapsed = fyrne.storage:has(node.state.entity, Collapsed)
     local toggle = node.state.toggle
     if #item.children > 0 then
-      toggle.props = {[P.Id] = "groupToggle-" .. tostring(item.group.id), [P.Text] = collapsed and "+" or "-"}
+      toggle.props = {[P.Id] = string.format("groupToggle-%d", item.group.id), [P.Text] = collapsed and "+" or "-"}
       node.props = {[P.QethCollapsed] = collapsed}
     else
       toggle.props = {[P.Id] = "", [P.Text] = ""}
@@ -120,7 +120,7 @@ local function buildNode(tree, handle)
 end
 
 local function showGroup(node, group)
-  node.props = {[P.Id] = "group-" .. tostring(group.id)}
+  node.props = {[P.Id] = string.format("group-%d", group.id)}
   node.state.name.props = {[P.Text] = group.name}
 end
 

@@ -5,6 +5,7 @@
 -- entity that `ProductListView.setCatalog` names; the controller filters and sorts the catalog
 -- when that record changes.
 local DropDown = require("elements/DropDown")
+local IconButton = require("elements/IconButton")
 local ProductCard = require("views/browser/ProductCard")
 local ProductListRefreshButton = require("views/browser/ProductListRefreshButton")
 local Switch = require("elements/Switch")
@@ -59,7 +60,8 @@ end
 
 -- `onCount()` runs whenever the grid publishes its number of children.
 local function buildGrid(slot, onCount)
-  return slot:create(function(o)
+  local grid
+  grid = slot:create(function(o)
     o:extend("qeth.cardGrid")
     o:appendStyle("productList")
     o.props = {[P.Id] = "productList", [P.SortBy] = P.QethSortPosition}
@@ -67,13 +69,15 @@ local function buildGrid(slot, onCount)
     -- is kept and given the next product that enters.
     o:observe(M.ProductIncludedByFiltersTag, ProductCard.type, true)
     o:onChildAppended(function(card)
-      ProductCard.setLayout(card, layoutOf(card.parent))
+      ProductCard.setLayout(card, layoutOf(grid))
     end)
-    o:onPropChanged(P.QethProductListLayout, function(element)
-      applyLayout(element, layoutOf(element))
+    o:onPropChanged(P.QethProductListLayout, function()
+      applyLayout(grid, layoutOf(grid))
     end)
     o:onPropChanged(P.QethItemCount, onCount)
   end)
+  applyLayout(grid, layoutOf(grid))
+  return grid
 end
 
 local function buildTopBar(p, slot, state)
@@ -86,9 +90,10 @@ local function buildTopBar(p, slot, state)
 
   local layout = bar.children:create(Switch)
   layout.props = {[P.Id] = "layoutSwitch"}
+  -- The options take no clicks of their own: the switch handles them.
   for index, icon in ipairs({"res:images/grid.svg", "res:images/list.svg"}) do
-    local option = ui.iconButton(layout.children, tostring(index - 1), icon, function() end)
-    option:appendStyle("productLayoutOption")
+    local option = layout.children:create(IconButton)
+    option.props = {[P.Id] = tostring(index - 1), [P.Path] = Path(icon)}
   end
   p:link(View.layout, layout, P.Value)
 

@@ -68,7 +68,7 @@ local function buildAvailability(slot)
   local badge = ui.text(entries[4].children, "", "sideBarBadge", "updateBadge")
   local function count()
     local n = fyrne.storage:count(root, App.Model.ProductUpdateAvailableTag)
-    badge.props = {[P.Text] = tostring(n)}
+    badge.props = {[P.Text] = string.format("%d", n)}
     ui.setShown(badge, n > 0)
   end
   local counter = slot:create(function(o)

@@ -6,9 +6,12 @@
 -- Clicks: while the application is not online a click only starts going online; the own tab
 -- selects 0; a connected partner's tab selects its id; an unconnected partner's tab opens the
 -- connect dialog and leaves the selection as it is.
+--
+-- `bar.state.onPartnersChanged`, when set, is called after a partner tab came or went.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
+local StateLook = require("elements/StateLook")
 local ConnectPopup = require("views/browser/ConnectPopup")
 
 local P = Gui.Props
@@ -26,7 +29,7 @@ local function pictureAddress(partner)
 end
 
 local function showPartner(tab, partner)
-  tab.props = {[P.Id] = tostring(partner.id)}
+  tab.props = {[P.Id] = string.format("%d", partner.id)}
   tab.state.label.props = {[P.Text] = partner.displayName}
   local address = pictureAddress(partner)
   if address ~= nil then
@@ -64,6 +67,7 @@ TabBar.type = gui.bindElement("TabBar", function(p)
 
   local own = ui.box(p.children, "browserTab", "0")
   ui.text(own.children, "My Products", "browserTabLabel")
+  StateLook.follow(own)
 
   -- The partner sync stores the cloud's list from its end, so the storage lists the partners
   -- in the reverse order; the tabs follow the cloud's order after the own tab.
@@ -98,6 +102,7 @@ TabBar.type = gui.bindElement("TabBar", function(p)
     tab.state.picture = tab.children:create(E.Img)
     tab.state.picture:appendStyle("browserTabPicture")
     tab.state.label = ui.text(tab.children, "", "browserTabLabel")
+    StateLook.follow(tab)
     showPartner(tab, handle:get(Cloud.Model.Partner))
     return tab
   end, function(handle, tab)
