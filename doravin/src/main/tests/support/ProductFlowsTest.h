@@ -65,45 +65,13 @@ protected:
   // With `heldVariantId`, the package list of that product is answered only once the test
   // releases "packages" (servers().api().release).
   void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
-    CatalogScenario catalog;
-    const std::filesystem::path archive = m_nginx.servedFile("product.zip");
-    catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, packageFiles());
-    catalog.archiveUrl = m_nginx.url("/files/product.zip");
-    CloudScenario scenario = catalog.cloud();
-    nlohmann::json& packages = scenario.routes[CloudScenario::route("GET", "/packages")];
+    CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
-      const long long packageId = product.variantId + 7000;
-      nlohmann::json answers = CloudScenario::answer(
-          CloudScenario::page(nlohmann::json::array({{{"id", packageId}, {"size", catalog.archiveSize}}})));
-      if (heldVariantId == product.variantId) {
-        answers[0]["waitFor"] = "packages";
-      }
-      packages.push_back({{"when", {{"query", {{"productvariantversionid", product.variantId * 10}}}}},
-                          {"answers", answers}});
-      nlohmann::json listing = nlohmann::json::array();
-      for (const auto& [path, content] : packageFiles()) {
-        listing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
-      }
-      const std::string package = "/packages/" + std::to_string(packageId);
-      scenario.routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
-      scenario.routes[CloudScenario::route("GET", package + "/download")] = CloudScenario::answer(
-          {{"url", catalog.archiveUrl}, {"size", catalog.archiveSize}, {"checksum", "not checked"}});
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", packageFiles(),
+                 heldVariantId == product.variantId);
     }
-    // A second version of one product, which offerSecondVersion() offers: its own package of
-    // secondVersionFiles().
-    const std::filesystem::path second = m_nginx.servedFile("second.zip");
-    const long long secondSize = app::testing::zipFiles(m_folders.root() / "second", second, secondVersionFiles());
-    packages.push_back({{"when", {{"query", {{"productvariantversionid", kSecondVersionId}}}}},
-                        {"answers", CloudScenario::answer(CloudScenario::page(nlohmann::json::array(
-                                        {{{"id", kSecondPackageId}, {"size", secondSize}}})))}});
-    nlohmann::json secondListing = nlohmann::json::array();
-    for (const auto& [path, content] : secondVersionFiles()) {
-      secondListing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
-    }
-    const std::string secondPackage = "/packages/" + std::to_string(kSecondPackageId);
-    scenario.routes[CloudScenario::route("GET", secondPackage + "/files")] = CloudScenario::answer(secondListing);
-    scenario.routes[CloudScenario::route("GET", secondPackage + "/download")] = CloudScenario::answer(
-        {{"url", m_nginx.url("/files/second.zip")}, {"size", secondSize}, {"checksum", "not checked"}});
+    // A second version of one product, which offerSecondVersion() offers.
+    addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", secondVersionFiles(), false);
     prepare(scenario);
     std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
     ASSERT_TRUE(driver().start());
@@ -123,6 +91,34 @@ protected:
              driver().system().actionRunner().queueSize("app") == 0;
     }, std::chrono::seconds(60))) << opener().output();
   }
+  // Gives the version one package: the archive of `files`, served by nginx as `archiveName`. With
+  // `held`, the version's package list is answered once the test releases "packages".
+  void addPackage(CloudScenario& scenario, long long versionId, long long packageId, const std::string& archiveName,
+                  const std::map<std::string, std::string>& files, bool held) {
+    const std::filesystem::path archive = m_nginx.servedFile(archiveName);
+    long long size = 0;
+    if (!std::filesystem::exists(archive)) {
+      size = app::testing::zipFiles(m_folders.root() / ("archive-" + archiveName), archive, files);
+    } else {
+      size = static_cast<long long>(std::filesystem::file_size(archive));
+    }
+    nlohmann::json answers =
+        CloudScenario::answer(CloudScenario::page(nlohmann::json::array({{{"id", packageId}, {"size", size}}})));
+    if (held) {
+      answers[0]["waitFor"] = "packages";
+    }
+    scenario.routes[CloudScenario::route("GET", "/packages")].push_back(
+        {{"when", {{"query", {{"productvariantversionid", versionId}}}}}, {"answers", answers}});
+    nlohmann::json listing = nlohmann::json::array();
+    for (const auto& [path, content] : files) {
+      listing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
+    }
+    const std::string package = "/packages/" + std::to_string(packageId);
+    scenario.routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
+    scenario.routes[CloudScenario::route("GET", package + "/download")] = CloudScenario::answer(
+        {{"url", m_nginx.url("/files/" + archiveName)}, {"size", size}, {"checksum", "not checked"}});
+  }
+
   // Offers the product the second version "2.0.0" (whose package the scenario of
   // signInWithEveryProductDownloadable() serves), as a catalog sync that finds it does.
   void offerSecondVersion(long long variantId) {
