@@ -76,7 +76,7 @@ function SelectionDialog.run(o)
   end
 
   local state = {closed = false, round = 0}
-  local popup, entries, confirmLabel
+  local popup, entries
 
   -- Fills the entries from the products' results; the confirm button needs one that can start.
   local function showEntries()
@@ -143,12 +143,11 @@ function SelectionDialog.run(o)
   end
 
   local function showDialog()
-    confirmLabel = o.isUpdate and "Update" or "Download"
     popup = dialogs.open({
       parent = o.parent,
       id = "selectionDialog",
       title = o.isUpdate and "Update selected products" or "Download selected products",
-      label = confirmLabel,
+      label = o.isUpdate and "Update" or "Download",
       onConfirm = confirm,
       onCancel = function()
         finish()

@@ -349,6 +349,20 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   driver().screenshot("forgotten");
 }
 
+TEST_F(UiProductFlowsTest, AnErrorOfAnotherKindShowsItsTextInAnAlert) {
+  // In this catalog only the installed product has a package.
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  request(511, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  const fyrne::gui::Element notice = driver().byId("noticePopup");
+  EXPECT_TRUE(driver().byText("Product version has no packages", notice).isValid()) << textsOf(notice);
+  EXPECT_FALSE(driver().byId("downloadDialog").isValid());
+  driver().screenshot("alert");
+  driver().click(inside(notice, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("noticePopup"));
+  EXPECT_FALSE(has<app::model::LocalProductVariant>(product(511)));
+}
+
 TEST_F(UiProductFlowsTest, OneFlowAtATimeAndEscapeLeavesWithoutATask) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
   changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
