@@ -1,4 +1,4 @@
--- The pieces of the product flows' dialogs: a Popup widened for rows of controls, the labelled
+-- What the product flows' dialogs are made of: a Popup widened for rows of controls, the labelled
 -- row with its error hint, the confirm button that Return respects, and the short notice.
 local Popup = require("elements/Popup")
 local AlertBox = require("elements/AlertBox")
