@@ -12,6 +12,8 @@ local ConnectionView = require("views/ConnectionView")
 local UpdateView = require("views/UpdateView")
 local ErrorView = require("views/ErrorView")
 local MainView = require("views/MainView")
+-- Registers the product flows before the root view is made.
+require("productFlows/ProductFlows")
 
 local S = App.AppStatus
 

@@ -1,0 +1,395 @@
+// What a user does with a product from its card and from the list: download and update it with
+// the download dialog, download a selection, open its folder, locate it after it moved, forget
+// it; one flow at a time. The requests are raised where the card's and the list's buttons raise
+// them (ProductFlowsTest::request).
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_keycode.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/actions/ForgetLocalProductVariant.h"
+#include "app/gui/DoravinEvents.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductSelectedTag.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCompletedTag.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/System.h"
+#include "support/ProductFlowsTest.h"
+
+namespace qeth::program::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Events = app::gui::DoravinEvents;
+
+class UiProductFlowsTest : public ProductFlowsTest {
+protected:
+  // Signs in with the catalog, then forgets the installed product and removes its files, so that
+  // it can be downloaded again from the served archive. The folder it had.
+  fs::path signInWithDownloadableProduct() {
+    signInWithCatalog();
+    const fyrne::EntityId entity = product(CatalogScenario::kInstalledVariantId);
+    const fs::path folder = installPathOf(entity);
+    EXPECT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::ForgetLocalProductVariant{}), entity));
+    EXPECT_TRUE(driver().waitUntil("the product forgotten", [&] { return !has<app::model::LocalProductVariant>(entity); }));
+    fs::remove_all(folder);
+    return folder;
+  }
+};
+
+TEST_F(UiProductFlowsTest, DownloadThroughTheDialogInstallsTheArchiveWhereTheUserPicked) {
+  const fs::path defaultFolder = signInWithDownloadableProduct();
+  ASSERT_FALSE(HasFatalFailure());
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+  const fyrne::EntityId entity = product(CatalogScenario::kInstalledVariantId);
+
+  request(CatalogScenario::kInstalledVariantId, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Download Synth Bass Standard");
+  // No location chosen yet: the default content folder is the placeholder and the base of the
+  // destination.
+  const fyrne::gui::Element field = inside(inside(dialog, "locationChooser"), "directoryField");
+  EXPECT_EQ(textsOf(field), contentFolder().string());
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), defaultFolder.string());
+  EXPECT_FALSE(disabled(inside(dialog, "popupConfirm")));
+  driver().screenshot("download-dialog");
+
+  // A location picked with the folder dialog becomes the base of the destination.
+  const fs::path picked = m_folders.root() / "picked";
+  fs::create_directories(picked);
+  const fs::path destination = picked / defaultFolder.filename();
+  driver().answerNextDialog(std::vector<std::string>{picked.string()});
+  driver().click(inside(dialog, "browseButton"));
+  ASSERT_TRUE(driver().waitUntil("the destination below the picked folder", [&] {
+    return ProgramDriver::text(inside(dialog, "destinationPath")) == destination.string() &&
+           !disabled(inside(dialog, "popupConfirm"));
+  })) << textsOf(dialog);
+  driver().screenshot("location-picked");
+
+  driver().click(inside(dialog, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("downloadDialog"));
+  const fyrne::gui::Element card = driver().byId(cardId(CatalogScenario::kInstalledVariantId));
+  ASSERT_TRUE(driver().waitUntil("the card turned to installed", [&] {
+    return has<app::model::ProductInstalledTag>(entity) && ProgramDriver::text(inside(card, "productState")) == "Installed";
+  }, std::chrono::seconds(60)));
+  driver().screenshot("installed");
+  EXPECT_EQ(installPathOf(entity), destination.string());
+  EXPECT_EQ(treeOf(destination), CatalogScenario::installedFiles());
+}
+
+TEST_F(UiProductFlowsTest, WithoutTheLocationQuestionTheRequestCreatesTheTaskAtOnce) {
+  const fs::path defaultFolder = signInWithDownloadableProduct();
+  ASSERT_FALSE(HasFatalFailure());
+  const fyrne::EntityId entity = product(CatalogScenario::kInstalledVariantId);
+
+  request(CatalogScenario::kInstalledVariantId, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("the product installed", [&] {
+    EXPECT_FALSE(driver().byId("downloadDialog").isValid());
+    return has<app::model::ProductInstalledTag>(entity);
+  }, std::chrono::seconds(60)));
+  EXPECT_EQ(installPathOf(entity), defaultFolder.string());
+  EXPECT_EQ(treeOf(defaultFolder), CatalogScenario::installedFiles());
+}
+
+// Each problem the download dialog can meet, as the user meets it: its text, the confirm button
+// held back, and what lets the download go on (a tick that sets the action's flag, which the
+// created task proves, or another location).
+TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIsSettled) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  // One product installed, without a dialog, for a destination inside it.
+  request(501, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("the first product installed",
+                                 [&] { return has<app::model::ProductInstalledTag>(product(501)); }, std::chrono::seconds(60)));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+  const std::string installed = installPathOf(product(501));
+  const fs::path missing = m_folders.root() / "no such folder";
+  const fs::path elsewhere = m_folders.root() / "elsewhere";
+  fs::create_directories(elsewhere);
+
+  struct Case {
+    const char* name;
+    long long variantId;
+    std::function<void()> setUp;
+    std::optional<fs::path> pick;     // a location chosen in the dialog before the check
+    std::string text;                 // the problem's text
+    std::string tick;                 // the tick that accepts it; none: it blocks
+    std::optional<fs::path> settle;   // for a blocking problem: a location without it
+  };
+  const std::vector<Case> cases = {
+      {"non-empty destination", 511,
+       [&] {
+         fs::create_directories(contentFolder() / "Shaker Loops - Standard");
+         std::ofstream(contentFolder() / "Shaker Loops - Standard" / "notes.txt") << "mine";
+       },
+       std::nullopt, "The destination folder " + (contentFolder() / "Shaker Loops - Standard").string() + " is not empty",
+       "accept-ignoreDestinationNotEmpty", std::nullopt},
+      {"too little content space", 510,
+       [&] { fyrne::platform::setVolumeFreeSpaceForTesting(contentFolder().string(), 1000); },
+       std::nullopt, "Insufficient space for content files", "accept-ignoreInsufficientSpace", std::nullopt},
+      {"inside another product", 509, [] {}, fs::path(installed),
+       "Another product is already using the destination folder: Northwind Audio - Grand Piano Standard", "", elsewhere},
+      {"invalid base folder", 508, [] {}, missing, "The destination folder is invalid or unavailable", "", elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    const fyrne::EntityId entity = product(c.variantId);
+    request(c.variantId, Events::DownloadProductEvent{});
+    ASSERT_TRUE(waitForElement("downloadDialog"));
+    const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+    if (c.pick) {
+      driver().answerNextDialog(std::vector<std::string>{c.pick->string()});
+      driver().click(inside(dialog, "browseButton"));
+    }
+    ASSERT_TRUE(driver().waitUntil("the problem's text", [&] { return driver().byText(c.text, dialog).isValid(); }))
+        << textsOf(dialog);
+    EXPECT_TRUE(disabled(inside(dialog, "popupConfirm")));
+    driver().screenshot(c.name);
+    if (!c.tick.empty()) {
+      driver().click(inside(dialog, c.tick));
+      ASSERT_TRUE(driver().waitUntil("confirm enabled by the tick", [&] { return !disabled(inside(dialog, "popupConfirm")); }));
+      driver().click(inside(dialog, "popupConfirm"));
+      ASSERT_TRUE(waitForGone("downloadDialog"));
+      EXPECT_TRUE(driver().waitUntil("the task created", [&] { return has<app::model::LocalProductVariant>(entity); }));
+    } else {
+      driver().answerNextDialog(std::vector<std::string>{c.settle->string()});
+      driver().click(inside(dialog, "browseButton"));
+      ASSERT_TRUE(driver().waitUntil("confirm enabled by the other location", [&] {
+        return !driver().byText(c.text, dialog).isValid() && !disabled(inside(dialog, "popupConfirm"));
+      })) << textsOf(dialog);
+      driver().pressKey(SDLK_ESCAPE);
+      ASSERT_TRUE(waitForGone("downloadDialog"));
+      EXPECT_FALSE(has<app::model::LocalProductVariant>(entity));
+    }
+    fyrne::platform::setVolumeFreeSpaceForTesting(contentFolder().string(), 1ULL << 50);
+  }
+}
+
+TEST_F(UiProductFlowsTest, AnUpdateShowsBothVersionsAndReplacesTheFilesOfTheInstalledOne) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const long long id = 503;  // "Tape Organ", version 1.0.0
+  const fyrne::EntityId entity = product(id);
+  request(id, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                                 std::chrono::seconds(60)));
+  const fs::path folder = installPathOf(entity);
+  ASSERT_EQ(treeOf(folder), packageFiles());
+  ASSERT_NO_FATAL_FAILURE(offerSecondVersion(id));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+  request(id, Events::UpdateProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
+  driver().screenshot("update-dialog");
+  driver().click(inside(dialog, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("downloadDialog"));
+  ASSERT_TRUE(driver().waitUntil("version 2 installed", [&] {
+    const auto local = driver().component<app::model::LocalProductVariant>(entity);
+    return local && local->versionStr == "2.0.0" && local->isComplete && has<app::model::ProductTaskCompletedTag>(entity);
+  }, std::chrono::seconds(60)));
+  // The new version's files are in place.
+  const std::map<std::string, std::string> tree = treeOf(folder);
+  for (const auto& [path, content] : secondVersionFiles()) {
+    EXPECT_EQ(tree.count(path) == 1 ? tree.at(path) : std::string("(missing)"), content) << path;
+  }
+}
+
+TEST_F(UiProductFlowsTest, TheSelectionDialogListsEachProductAndConfirmStartsThoseThatCan) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(510));
+  const std::vector<long long> selected = {509, 510, 511};
+  for (const long long id : selected) {
+    ASSERT_TRUE(driver().assign(product(id), app::model::ProductSelectedTag{}));
+  }
+  // The destination of one of them is a file.
+  std::ofstream(contentFolder() / "Shaker Loops - Standard") << "a file";
+
+  requestOnList(Events::DownloadSelectedProductsEvent{});
+  // The check waits for the cloud meanwhile: its progress shows.
+  ASSERT_TRUE(waitForElement("progressPopup"));
+  EXPECT_TRUE(driver().byId("progressBar").isValid());
+  EXPECT_EQ(ProgramDriver::text(inside(driver().byId("progressPopup"), "popupTitle")), "Checking the selected products");
+  driver().screenshot("checking");
+  servers().api().release("packages");
+  ASSERT_TRUE(waitForElement("selectionDialog"));
+  EXPECT_FALSE(driver().byId("progressPopup").isValid());
+  const fyrne::gui::Element dialog = driver().byId("selectionDialog");
+  const std::map<long long, std::string> names = {{509, "Brush Kit"}, {510, "Hand Drums"}, {511, "Shaker Loops"}};
+  for (const auto& [id, name] : names) {
+    const fyrne::gui::Element entry = inside(dialog, "entry-" + std::to_string(id));
+    ASSERT_TRUE(entry.isValid()) << id << ": " << textsOf(dialog);
+    EXPECT_EQ(ProgramDriver::text(inside(entry, "entryName")), name + " Standard");
+    EXPECT_EQ(ProgramDriver::text(inside(entry, "entryPath")), (contentFolder() / (name + " - Standard")).string());
+    EXPECT_EQ(ProgramDriver::text(inside(entry, "entryIssue")),
+              id == 511 ? "The destination folder is not a directory" : "") << id;
+  }
+  driver().screenshot("selection-dialog");
+  driver().click(inside(dialog, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("selectionDialog"));
+  ASSERT_TRUE(driver().waitUntil("the tasks of the two others", [&] {
+    return has<app::model::LocalProductVariant>(product(509)) && has<app::model::LocalProductVariant>(product(510));
+  }));
+  EXPECT_FALSE(has<app::model::LocalProductVariant>(product(511)));
+
+  // With too little temporary space for all, every entry says so and nothing is created.
+  const std::vector<long long> others = {501, 502, 503};
+  for (const long long id : selected) {
+    driver().storage().remove(product(id), fyrne::typeInfo<app::model::ProductSelectedTag>().id);
+  }
+  for (const long long id : others) {
+    ASSERT_TRUE(driver().assign(product(id), app::model::ProductSelectedTag{}));
+  }
+  fyrne::platform::setVolumeFreeSpaceForTesting((m_folders.root() / "temp").string(), 1000);
+  requestOnList(Events::DownloadSelectedProductsEvent{});
+  ASSERT_TRUE(waitForElement("selectionDialog"));
+  const fyrne::gui::Element shortDialog = driver().byId("selectionDialog");
+  for (const long long id : others) {
+    EXPECT_EQ(ProgramDriver::text(inside(inside(shortDialog, "entry-" + std::to_string(id)), "entryIssue")),
+              "Insufficient space for temporary files") << id;
+  }
+  driver().screenshot("temporary-space-short");
+  driver().click(inside(shortDialog, "popupConfirm"));
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  EXPECT_TRUE(driver().byText("Insufficient space for temporary files", driver().byId("noticePopup")).isValid());
+  driver().screenshot("nothing-created");
+  for (const long long id : others) {
+    EXPECT_FALSE(has<app::model::LocalProductVariant>(product(id))) << id;
+  }
+}
+
+TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  const long long id = CatalogScenario::kInstalledVariantId;
+  const fyrne::EntityId entity = product(id);
+  const fs::path original = installPathOf(entity);
+  const auto opened = [&](const fs::path& folder) {
+    std::string encoded;
+    for (const char c : folder.string()) {
+      encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+    }
+    const std::string address = "file://" + encoded;
+    return driver().waitUntil("the opener given " + address, [&] {
+      const std::vector<std::string> all = opener().opened();
+      return std::find(all.begin(), all.end(), address) != all.end();
+    });
+  };
+  const auto dismissNotice = [&] {
+    driver().click(inside(driver().byId("noticePopup"), "popupConfirm"));
+    return waitForGone("noticePopup");
+  };
+
+  request(id, Events::OpenProductFolderEvent{});
+  EXPECT_TRUE(opened(original));
+
+  // Moved away: the same request asks where it is now.
+  const fs::path moved = m_folders.root() / "moved" / original.filename();
+  fs::create_directories(moved.parent_path());
+  fs::rename(original, moved);
+  driver().answerNextDialog(std::vector<std::string>{moved.string()});
+  request(id, Events::OpenProductFolderEvent{});
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  EXPECT_TRUE(driver()
+                  .byText("Found Synth Bass Standard in " + moved.string(), driver().byId("noticePopup"))
+                  .isValid())
+      << textsOf(driver().byId("noticePopup"));
+  driver().screenshot("found");
+  EXPECT_EQ(installPathOf(entity), moved.string());
+  ASSERT_TRUE(dismissNotice());
+  request(id, Events::OpenProductFolderEvent{});
+  EXPECT_TRUE(opened(moved));
+
+  // A folder that lacks a file: the locate dialog names it; "Accept anyway" adopts it.
+  const fs::path partial = m_folders.root() / "partial" / original.filename();
+  fs::create_directories(partial.parent_path());
+  fs::rename(moved, partial);
+  fs::remove(partial / "Samples" / "high.wav");
+  driver().answerNextDialog(std::vector<std::string>{partial.string()});
+  request(id, Events::LocateProductEvent{});
+  ASSERT_TRUE(waitForElement("locateDialog"));
+  fyrne::gui::Element dialog = driver().byId("locateDialog");
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Locate Synth Bass Standard");
+  EXPECT_EQ(ProgramDriver::text(inside(inside(dialog, "locateIssues"), "errorHint")),
+            "The file " + (partial / "Samples" / "high.wav").string() + " is missing");
+  driver().screenshot("locate-dialog");
+  driver().click(driver().byText("Accept anyway", dialog));
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  EXPECT_EQ(installPathOf(entity), partial.string());
+  ASSERT_TRUE(dismissNotice());
+
+  // Forgotten: the product is offered for download again and its files stay.
+  const fs::path last = m_folders.root() / "last" / original.filename();
+  fs::create_directories(last.parent_path());
+  fs::rename(partial, last);
+  fs::remove(last / "Synth Bass.nki");
+  driver().answerNextDialog(std::vector<std::string>{last.string()});
+  request(id, Events::LocateProductEvent{});
+  ASSERT_TRUE(waitForElement("locateDialog"));
+  dialog = driver().byId("locateDialog");
+  driver().click(inside(dialog, "forgetButton"));
+  ASSERT_TRUE(waitForGone("locateDialog"));
+  const fyrne::gui::Element card = driver().byId(cardId(id));
+  ASSERT_TRUE(driver().waitUntil("the product forgotten", [&] {
+    return !has<app::model::LocalProductVariant>(entity) && ProgramDriver::text(inside(card, "productState")).empty();
+  }));
+  EXPECT_TRUE(fs::exists(last / "Samples" / "low.wav"));
+  driver().screenshot("forgotten");
+}
+
+TEST_F(UiProductFlowsTest, AnErrorOfAnotherKindShowsItsTextInAnAlert) {
+  // In this catalog only the installed product has a package.
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  request(511, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  const fyrne::gui::Element notice = driver().byId("noticePopup");
+  EXPECT_TRUE(driver().byText("Product version has no packages", notice).isValid()) << textsOf(notice);
+  EXPECT_FALSE(driver().byId("downloadDialog").isValid());
+  driver().screenshot("alert");
+  driver().click(inside(notice, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("noticePopup"));
+  EXPECT_FALSE(has<app::model::LocalProductVariant>(product(511)));
+}
+
+TEST_F(UiProductFlowsTest, OneFlowAtATimeAndEscapeLeavesWithoutATask) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+  request(509, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  request(510, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("the refusal logged", [&] {
+    for (const std::string& line : driver().logLines()) {
+      if (line.find("Download not started: another operation is in progress") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  driver().frames(5);
+  EXPECT_EQ(ProgramDriver::text(inside(driver().byId("downloadDialog"), "popupTitle")), "Download Brush Kit Standard");
+
+  driver().pressKey(SDLK_ESCAPE);
+  ASSERT_TRUE(waitForGone("downloadDialog"));
+  EXPECT_FALSE(has<app::model::LocalProductVariant>(product(509)));
+  EXPECT_FALSE(has<app::model::ProductTask>(product(509)));
+  // The flow has ended: the next request runs.
+  request(510, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  EXPECT_EQ(ProgramDriver::text(inside(driver().byId("downloadDialog"), "popupTitle")), "Download Hand Drums Standard");
+}
+
+}  // namespace
+}  // namespace qeth::program::testing

@@ -1,0 +1,228 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gui/DoravinEvents.h"
+#include "app/model/AvailableProductVariantVersion.h"
+#include "app/model/DownloadSettings.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/ProductVariant.h"
+#include "fyrne/gui/Element.h"
+#include "fyrne/gui/GuiEventInfo.h"
+#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/platform/VolumeSpace.h"
+#include "support/CatalogEndToEndTest.h"
+
+namespace qeth::program::testing {
+
+// The catalog end-to-end test with what the product flows' tests share: requests raised on a
+// product's card as its buttons raise them, the dialogs' parts looked up inside the dialog, and the
+// disk's free space under the test's folder held at plenty unless a test lowers it.
+class ProductFlowsTest : public CatalogEndToEndTest {
+protected:
+  void SetUp() override { fyrne::platform::setVolumeFreeSpaceForTesting(m_folders.root().string(), 1ULL << 50); }
+  void TearDown() override {
+    CatalogEndToEndTest::TearDown();
+    fyrne::platform::clearVolumeSpaceForTesting();
+  }
+
+  // Raises the request on the product's card, where the card's button raises it.
+  template <typename Event>
+  void request(long long variantId, Event event = {}) {
+    ASSERT_NO_FATAL_FAILURE(showCard(variantId));
+    (void)driver().byId(cardId(variantId)).dispatchEvent(std::move(event));
+  }
+  // Narrows the own catalog's list to the product by its name, so that its card shows.
+  void showCard(long long variantId) {
+    const std::optional<app::model::ProductVariant> variant =
+        driver().component<app::model::ProductVariant>(product(variantId));
+    ASSERT_TRUE(variant);
+    ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+        driver().dataRoot(), [&](app::model::ProductListViewState& view) { view.textFilter = variant->productName; }));
+    ASSERT_TRUE(driver().waitUntil("the card of " + variant->productName,
+                                   [&] { return driver().byId(cardId(variantId)).isValid(); }));
+  }
+  // Raises the request on the product list, where its action button raises it.
+  template <typename Event>
+  void requestOnList(Event event = {}) {
+    const fyrne::gui::Element list = driver().byId("productListView");
+    ASSERT_TRUE(list.isValid());
+    (void)list.dispatchEvent(std::move(event));
+  }
+
+  // Signs in as the catalog test does, with every product of the catalog downloadable: each
+  // version has one package, the archive of packageFiles() served by nginx; none is installed.
+  // With `heldVariantId`, the package list of that product is answered only once the test
+  // releases "packages" (servers().api().release).
+  void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
+    CloudScenario scenario = CatalogScenario().cloud();
+    for (const CatalogScenario::Product& product : CatalogScenario::products()) {
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", packageFiles(),
+                 heldVariantId == product.variantId);
+    }
+    // A second version of one product, which offerSecondVersion() offers.
+    addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", secondVersionFiles(), false);
+    prepare(scenario);
+    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
+    ASSERT_TRUE(driver().start());
+    ASSERT_TRUE(waitForView("signInView"));
+    std::filesystem::create_directories(contentFolder());
+    std::filesystem::create_directories(m_folders.root() / "temp");
+    app::model::DownloadSettings settings;
+    settings.defaultContentPath = contentFolder().string();
+    settings.defaultTempPath = (m_folders.root() / "temp").string();
+    settings.alwaysAskForLocation = false;
+    ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
+    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+    ASSERT_TRUE(driver().waitUntil("the main view, online, with the own catalog synced", [&] {
+      return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() &&
+             synced(driver().dataRoot()) && childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() ==
+                                                CatalogScenario::products().size() &&
+             driver().system().actionRunner().queueSize("app") == 0;
+    }, std::chrono::seconds(60))) << opener().output();
+  }
+  // Gives the version one package: the archive of `files`, served by nginx as `archiveName`. With
+  // `held`, the version's package list is answered once the test releases "packages".
+  void addPackage(CloudScenario& scenario, long long versionId, long long packageId, const std::string& archiveName,
+                  const std::map<std::string, std::string>& files, bool held) {
+    const std::filesystem::path archive = m_nginx.servedFile(archiveName);
+    long long size = 0;
+    if (!std::filesystem::exists(archive)) {
+      size = app::testing::zipFiles(m_folders.root() / ("archive-" + archiveName), archive, files);
+    } else {
+      size = static_cast<long long>(std::filesystem::file_size(archive));
+    }
+    nlohmann::json answers =
+        CloudScenario::answer(CloudScenario::page(nlohmann::json::array({{{"id", packageId}, {"size", size}}})));
+    if (held) {
+      answers[0]["waitFor"] = "packages";
+    }
+    scenario.routes[CloudScenario::route("GET", "/packages")].push_back(
+        {{"when", {{"query", {{"productvariantversionid", versionId}}}}}, {"answers", answers}});
+    nlohmann::json listing = nlohmann::json::array();
+    for (const auto& [path, content] : files) {
+      listing.push_back({{"path", path}, {"type", "F"}, {"size", content.size()}});
+    }
+    const std::string package = "/packages/" + std::to_string(packageId);
+    scenario.routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
+    scenario.routes[CloudScenario::route("GET", package + "/download")] = CloudScenario::answer(
+        {{"url", m_nginx.url("/files/" + archiveName)}, {"size", size}, {"checksum", "not checked"}});
+  }
+
+  // Offers the product the second version "2.0.0" (whose package the scenario of
+  // signInWithEveryProductDownloadable() serves), as a catalog sync that finds it does.
+  void offerSecondVersion(long long variantId) {
+    std::optional<app::model::AvailableProductVariantVersion> offered =
+        driver().component<app::model::AvailableProductVariantVersion>(product(variantId));
+    ASSERT_TRUE(offered);
+    offered->version.versionId = kSecondVersionId;
+    offered->version.versionStr = "2.0.0";
+    ASSERT_TRUE(driver().assign(product(variantId), *offered));
+  }
+  static constexpr long long kSecondVersionId = 99001;
+  static constexpr long long kSecondPackageId = 99002;
+  static std::map<std::string, std::string> secondVersionFiles() {
+    return {{"Read Me.txt", "hello again"}, {"Sounds/two.wav", "two"}};
+  }
+
+  // The files of every product's package in signInWithEveryProductDownloadable().
+  static std::map<std::string, std::string> packageFiles() { return {{"Read Me.txt", "hello"}, {"Sounds/one.wav", "one"}}; }
+
+  static std::string cardId(long long variantId) { return "product-" + std::to_string(variantId); }
+
+  // The displayed element with the id inside `within`.
+  fyrne::gui::Element inside(const fyrne::gui::Element& within, std::string_view id) const {
+    fyrne::gui::Element found;
+    visit(within, [&](const fyrne::gui::Element& element) {
+      if (!found.isValid() && element.hasId() && element.id() == id) {
+        found = element;
+      }
+    });
+    return found;
+  }
+
+  // The texts shown inside the element, joined by "|".
+  std::string textsOf(const fyrne::gui::Element& element) {
+    if (!element.isValid()) {
+      return "";
+    }
+    std::string joined;
+    for (const std::string& text : driver().texts(element)) {
+      joined += (joined.empty() ? "" : "|") + text;
+    }
+    return joined;
+  }
+
+  // Waits for the element, then for two more frames, so that what a dialog added after it opened
+  // has its place before a click aims at it.
+  bool waitForElement(const std::string& id) {
+    if (!driver().waitUntil("the element \"" + id + "\"", [&] { return driver().byId(id).isValid(); })) {
+      return false;
+    }
+    driver().frames(2);
+    return true;
+  }
+  bool waitForGone(const std::string& id) {
+    return driver().waitUntil("no element \"" + id + "\"", [&] { return !driver().byId(id).isValid(); });
+  }
+
+  // Whether the element's framework prop "disabled" is true.
+  static bool disabled(const fyrne::gui::Element& element) {
+    const fyrne::Any& value = element.getProp(fyrne::gui::detail::kProp<"disabled">);
+    const bool* flag = value.tryGet<bool>();
+    return flag != nullptr && *flag;
+  }
+
+  void changeSettings(const std::function<void(app::model::DownloadSettings&)>& change) {
+    std::optional<app::model::DownloadSettings> settings = driver().component<app::model::DownloadSettings>(driver().dataRoot());
+    ASSERT_TRUE(settings);
+    change(*settings);
+    ASSERT_TRUE(driver().assign(driver().dataRoot(), *settings));
+  }
+
+  std::string installPathOf(fyrne::EntityId entity) {
+    const auto local = driver().component<app::model::LocalProductVariant>(entity);
+    return local ? std::string(local->installPath.text()) : std::string();
+  }
+
+  fyrne::EntityId product(long long variantId) {
+    const std::optional<fyrne::EntityId> entity = ownProduct(variantId);
+    EXPECT_TRUE(entity) << variantId;
+    return entity.value_or(fyrne::EntityId{0});
+  }
+
+  // The files below the folder (relative path → content).
+  static std::map<std::string, std::string> treeOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) {
+        files[std::filesystem::relative(entry.path(), folder).generic_string()] = readText(entry.path());
+      }
+    }
+    return files;
+  }
+
+private:
+  template <typename Visit>
+  void visit(const fyrne::gui::Element& from, const Visit& each) const {
+    if (!from.isValid() || !from.displayed()) {
+      return;
+    }
+    each(from);
+    for (const fyrne::gui::Element child : from.domChildren()) {
+      visit(child, each);
+    }
+  }
+};
+
+}  // namespace qeth::program::testing

@@ -1,0 +1,161 @@
+-- What the product flows share: the product behind an element, its name, the element that
+-- owns the dialogs, and waiting for an action that runs on a worker.
+local dataRoot = require("util/dataRoot")
+local ProductCardText = require("views/browser/ProductCardText")
+
+local M = App.Model
+local P = Gui.Props
+
+local products = {}
+
+-- The nearest element at or above `element` that carries an entity, and that entity; nil
+-- when none does.
+local function entityAbove(element)
+  local at = element
+  while at ~= nil and at.valid do
+    local entity = at.props:optGet(P.Entity)
+    if entity ~= nil and entity ~= 0 then
+      return entity
+    end
+    at = at.parent
+  end
+  return nil
+end
+
+-- The product entity of the user's own catalog behind `element`: the entity of the element
+-- itself, or, for a product of a partner's catalog, the user's entity of the same variant.
+-- nil when the element stands for no product the user's catalog holds.
+function products.entityOf(element)
+  local entity = entityAbove(element)
+  if entity == nil or not fyrne.storage:has(entity, M.ProductVariant) then
+    return nil
+  end
+  local root = dataRoot.entity()
+  if fyrne.storage:getParent(entity) == root then
+    return entity
+  end
+  local variantId = fyrne.storage:get(entity, M.ProductVariant.variantId)
+  for own in pairs(fyrne.storage:view(root, M.ProductVariant)) do
+    if fyrne.storage:get(own, M.ProductVariant.variantId) == variantId then
+      return own
+    end
+  end
+  return nil
+end
+
+-- The root view at or above `element`, which shows the flows' dialogs; nil outside one.
+function products.rootViewOf(element)
+  local at = element
+  while at ~= nil and at.valid do
+    if at.tag == "RootView" then
+      return at
+    end
+    at = at.parent
+  end
+  return nil
+end
+
+-- The product's name as the cards show it: "{productName} {variantName}".
+function products.nameOf(entity)
+  local variant = fyrne.storage:get(entity, M.ProductVariant)
+  if variant == nil then
+    local legacy = fyrne.storage:get(entity, M.LocalProductVariant)
+    return legacy ~= nil and legacy.combinedName or ""
+  end
+  return ProductCardText.name(variant)
+end
+
+-- "{brand} - {name}" of a product, for texts that name another product.
+function products.brandAndNameOf(entity)
+  local variant = fyrne.storage:get(entity, M.ProductVariant)
+  if variant == nil then
+    local installed = fyrne.storage:get(entity, M.LocalProductVariant)
+    if installed == nil then
+      return ""
+    end
+    return installed.brandName .. " - " .. installed.combinedName
+  end
+  return ProductCardText.brand(variant) .. " - " .. ProductCardText.name(variant)
+end
+
+-- The text of a path value; "" for none.
+function products.pathText(path)
+  if path == nil then
+    return ""
+  end
+  return tostring(path)
+end
+
+-- The installed folder of a product; "" when it has no local product.
+function products.installPathOf(entity)
+  return products.pathText(fyrne.storage:get(entity, M.LocalProductVariant.installPath))
+end
+
+-- The content folder the settings name, or the system's default one.
+function products.contentPath()
+  local result = fyrne.actionRunner:run(App.Actions.GetContentPath(), 0)
+  return products.pathText(result.value)
+end
+
+-- Handles of the actions that run now: a handle dropped by the scripts would take its listener
+-- with it.
+local running = {}
+
+-- Starts the action on the worker queue and calls `finished(result)` once it has ended (the
+-- result table: `value` or `error`); a cancelled run calls nothing. The handle, or nil when the
+-- action could not be queued (then `finished` gets the queue's error at once).
+function products.runAsync(action, entity, finished)
+  local queued = fyrne.actionRunner:runAsync(action, entity or 0)
+  if queued.error ~= nil then
+    finished({error = queued.error})
+    return nil
+  end
+  local handle = queued.value
+  running[handle] = true
+  handle:addChangeListener(function()
+    if not handle.isFinished then
+      return
+    end
+    running[handle] = nil
+    if not handle.isCanceled then
+      finished(handle.result or {})
+    end
+  end)
+  return handle
+end
+
+-- Cancels a run that products.runAsync started; nothing for nil.
+function products.cancel(handle)
+  if handle ~= nil and handle ~= true then
+    running[handle] = nil
+    handle:cancel()
+  end
+end
+
+local taskErrorType = typeInfo(M.ProductTaskError)
+
+-- Whether an action's error is a ProductTaskError record.
+function products.isTaskError(problem)
+  if problem == nil or type(problem) == "string" then
+    return false
+  end
+  local ok, info = pcall(dataTypeInfo, problem)
+  return ok and info ~= nil and info.id == taskErrorType.id
+end
+
+-- A readable text of an action's error: the text itself, or the details of an error record.
+function products.errorText(problem)
+  if problem == nil then
+    return "Unknown error"
+  end
+  if type(problem) == "string" then
+    return problem
+  end
+  local ok, details = pcall(function() return problem.details end)
+  if ok and type(details) == "string" and details ~= "" then
+    return details
+  end
+  return tostring(problem)
+end
+
+return products
