@@ -154,7 +154,14 @@ protected:
 
   std::uint32_t hash() const { return SingleInstanceChannel::nameHash(m_id); }
   fs::path lockFile() const { return m_root / "run" / ("flck" + std::to_string(hash())); }
-  std::string queueName() const { return "fmq" + std::to_string(hash()) + "-" + std::to_string(getuid()); }
+  // With a runtime folder the queue's name carries that folder's hash as well.
+  std::string queueName() const {
+    std::string name = "fmq" + std::to_string(hash()) + "-" + std::to_string(getuid());
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+      name += "-" + std::to_string(SingleInstanceChannel::nameHash(runtime));
+    }
+    return name;
+  }
   fs::path queueFile() const { return fs::path("/dev/shm") / queueName(); }
   // The user's applications folder follows the local application data folder.
   fs::path schemeEntry() const { return m_root / "settings" / "applications" / (m_id + ".desktop"); }
@@ -265,6 +272,32 @@ TEST_F(SingleInstanceTest, LockFileLeftByAKilledFirstInstanceIsTakenOverByTheNex
   ASSERT_TRUE(fs::exists(lockFile()));
   std::unique_ptr<ChildProcess> next = startFirst();
   quit(*next);
+}
+
+TEST_F(SingleInstanceTest, FirstInstancesOfTwoRuntimeFoldersEachGetOnlyTheirOwnHandOvers) {
+  std::unique_ptr<ChildProcess> first = startFirst();
+  const fs::path own = m_root / "run";
+  const fs::path other = m_root / "run-other";
+  fs::create_directories(other);
+  fs::permissions(other, fs::perms::owner_all, fs::perm_options::replace);
+  setVariable("XDG_RUNTIME_DIR", other.string());
+  // The second polls only once the hand-over waits, while the first polls all along: a queue
+  // shared by both would give the hand-over to the first.
+  const fs::path hold = m_root / "hold-other";
+  std::ofstream(hold).put('x');
+  setVariable("FYRNE_TEST_SINGLETON_HOLD", hold.string());
+  std::unique_ptr<ChildProcess> second = startFirst();  // a lock of its own: first there too
+
+  ASSERT_EQ(runLater({"for-the-second"}), 0);
+  fs::remove(hold);
+  std::optional<StartReport> handed = parseStart(nextReport(*second));
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->args, std::vector<std::string>({kHost, "for-the-second"}));
+  quit(*second);
+  boost::interprocess::message_queue::remove(queueName().c_str());
+
+  setVariable("XDG_RUNTIME_DIR", own.string());
+  quit(*first);  // its next report is its own quit, not the other folder's hand-over
 }
 
 TEST_F(SingleInstanceTest, LockFileOutsideARuntimeFolderCarriesTheUserId) {

@@ -49,6 +49,16 @@ Path lockFileLocation(std::uint32_t hash) {
   return Path(platform::tempDirectory()).getRelative(fmt::format("flck{}-{}", hash, getuid()));
 }
 
+// The queue has the lock's scope. The lock of a session with a runtime folder lies in that
+// folder, so the folder is part of the queue's name too: first instances of two sessions (each
+// holding its own lock) never read each other's hand-overs from one shared queue.
+std::string queueNameFor(std::uint32_t hash) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+    return fmt::format("fmq{}-{}-{}", hash, getuid(), SingleInstanceChannel::nameHash(runtime));
+  }
+  return fmt::format("fmq{}-{}", hash, getuid());
+}
+
 // Where the queue's shared memory shows up; checked so that a queue another user planted under
 // the name is not used.
 bool queueOwnedByUser(const std::string& name) {
@@ -84,7 +94,7 @@ SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlS
       static_cast<void>(registerUrlScheme(urlScheme, executable));
     }
   }
-  m_queueName = fmt::format("fmq{}-{}", hash, getuid());
+  m_queueName = queueNameFor(hash);
   openQueue();
 }
 
