@@ -54,10 +54,7 @@ ProductBrowser.type = gui.bindElement("ProductBrowser", function(p)
     show(catalog)
   end
 
-  -- The id saved before the browser was built is checked as a later change is.
   show(root)
-  choose(false)
-  tabBar.props = {[P.Value] = fyrne.storage:get(root, kSelected)}
   p:link(kSelected, tabBar, P.Value)
   p:link(kSelected, p, P.QethSelectedPartnerId)
   p:link(kSelected, function()

@@ -30,8 +30,6 @@ local function buildAvailability(slot)
     o:extend("qeth.radioGroup")
     o:appendStyle("sideBarEntries")
     o.props = {[P.Id] = "availabilityFilter", [P.Entity] = root}
-    -- The link follows changes; the value saved before the entries were built is set here.
-    o.props = {[P.Value] = fyrne.storage:get(root, App.Model.ProductListViewState.availability)}
     o:link(App.Model.ProductListViewState.availability, o, P.Value)
     for _, entry in ipairs(kEntries) do
       local element = ui.box(o.children, "sideBarEntry", entry.id)
