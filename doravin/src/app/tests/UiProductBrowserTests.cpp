@@ -202,6 +202,28 @@ TEST_F(UiProductBrowserTest, TheSelectedIdChoosesTheCatalogAndAMissingPartnerIsL
   EXPECT_EQ(listEntity(), late);
 }
 
+// Values saved before the browser is built count as later changes do: a missing partner is
+// logged and the own catalog shows with its entry of the saved availability selected.
+TEST_F(UiProductBrowserTest, ValuesSavedBeforeTheBrowserIsBuiltApply) {
+  setStatus(AppStatus::kAuthError);
+  ASSERT_FALSE(byId("productBrowser").isValid());
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::ProductBrowserViewState{77}));
+  model::ProductListViewState list;
+  list.availability = AvailabilityFilter::kInstalled;
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, list));
+  testing::LogCapture log;
+  setStatus(AppStatus::kOnline);
+
+  ASSERT_TRUE(byId("productBrowser").isValid());
+  EXPECT_EQ(listEntity(), m_root);
+  const std::vector<testing::LogLine> lines = log.linesOf("script.app");
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_NE(lines[0].text.find("ERROR: no partnerEntity found"), std::string::npos) << lines[0].text;
+  const Element entries = byId("availabilityFilter");
+  EXPECT_TRUE(flag(find(entries, "1", false), kProp<"selected">));
+  EXPECT_FALSE(flag(find(entries, "0", false), kProp<"selected">));
+}
+
 // The availability entries follow and write the own catalog's filter, the two that need the
 // service are disabled offline, and the badge counts the products with an update.
 TEST_F(UiProductBrowserTest, AvailabilityEntriesFollowTheFilterAndTheBadgeCountsUpdates) {

@@ -104,8 +104,11 @@ TEST_F(UiBrowserTabsTest, PartnerTabsShowTheirCatalogAndGroupsOrOpenTheConnectDi
                   .isValid());
   EXPECT_EQ(selectedPartnerId(), CatalogScenario::kConnectedPartnerId);
   driver().screenshot("connect-dialog");
+  // The sign-in's address was opened before: the connect address is the one opened after it.
+  const std::size_t openedBefore = opener().opened().size();
   ASSERT_TRUE(driver().clickText("Connect"));
-  ASSERT_TRUE(driver().waitUntil("the connect address opened", [&] { return !opener().opened().empty(); }))
+  ASSERT_TRUE(driver().waitUntil("the connect address opened",
+                                 [&] { return opener().opened().size() > openedBefore; }))
       << opener().output();
   const std::vector<nlohmann::json> connects = servers().api().requestsTo("/client/api/v4/users/connect");
   ASSERT_EQ(connects.size(), 1U);

@@ -193,7 +193,9 @@ struct CatalogScenario {
     catalogRoute.push_back({{"when", {{"body", {{"partnerId", kConnectedPartnerId}}}}}, {"answers", pages}});
     scenario.routes = {{CloudScenario::route("POST", "/users"), CloudScenario::answer(user)},
                        {CloudScenario::route("GET", "/productGroups"), groupRoute},
-                       {CloudScenario::route("POST", "/productvariants/details"), catalogRoute}};
+                       {CloudScenario::route("POST", "/productvariants/details"), catalogRoute},
+                       // The state of a partner connection that the user starts in the browser.
+                       {CloudScenario::route("GET", "/users/connect"), CloudScenario::answer({{"state", "c0nn3ct"}})}};
     if (!archiveUrl.empty()) {
       addPackageRoutes(scenario.routes);
     }
