@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/SwitchToOfflineMode.h"
 #include "app/model/AppStatus.h"
 #include "app/model/ProductBrowserViewState.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Any.h"
 #include "fyrne/gfx/Vector2.h"
 #include "support/BrowserEndToEndTest.h"
 
@@ -151,59 +154,90 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabKeepsTheOw
   }));
   ASSERT_TRUE(waitForCards("the downloaded product", cardIds(installed)));
   driver().screenshot("choices");
+
+  // The saved tab names a partner the data does not hold, as the tab of a partner gone since the
+  // last run does; the program stops with it.
+  constexpr long long kGonePartnerId = 77;
+  ASSERT_TRUE(driver().assign(driver().dataRoot(), app::model::ProductBrowserViewState{kGonePartnerId}));
+  driver().frames(2);
   driver().stop();
   const std::size_t linesBefore = driver().logLines().size();
 
-  // The next start without the cloud. Once its user data is loaded, and before the browser shows,
-  // the browser's tab names a partner the data does not hold, as a saved tab of a partner gone
-  // since then does.
-  servers().cloudAddress().stop();
+  // The next start signs in by itself with the saved tokens and syncs the catalogs.
   ASSERT_TRUE(driver().start());
-  ASSERT_TRUE(waitForView("connectionView"));
-  ASSERT_TRUE(driver().waitUntil("the saved choices loaded", [&] {
-    const auto state = ownListState();
-    return state && state->layout == app::ProductListLayout::kList;
-  }));
-  constexpr long long kGonePartnerId = 77;
-  ASSERT_TRUE(driver().assign(driver().dataRoot(), app::model::ProductBrowserViewState{kGonePartnerId}));
-  ASSERT_TRUE(driver().clickText("Work offline"));
-  ASSERT_TRUE(driver().waitUntil("offline", [&] { return driver().status() == app::AppStatus::kOffline; }));
-  ASSERT_TRUE(waitForView("productBrowser"));
-  EXPECT_TRUE(driver().waitUntil("the log line of the gone partner", [&] {
+  ASSERT_TRUE(waitForSyncedMainView());
+  const auto goneTabLogged = [&] {
     const std::vector<std::string> lines = driver().logLines();
     for (std::size_t i = linesBefore; i < lines.size(); ++i) {
-      if (lines[i].find("ERROR: no partnerEntity found") != std::string::npos) {
+      if (lines[i].rfind("[script.app] ", 0) == 0 && lines[i].find("ERROR: no partnerEntity found") != std::string::npos) {
         return true;
       }
     }
     return false;
-  }, std::chrono::seconds(10))) << driver().lastLogLines();
-  ASSERT_TRUE(waitForCards("the own catalog's downloaded product", cardIds(installed)));
+  };
+  EXPECT_TRUE(driver().waitUntil("the log line of the gone partner", goneTabLogged, std::chrono::seconds(10)))
+      << driver().lastLogLines();
+  EXPECT_EQ(selectedPartnerId(), kGonePartnerId);
   EXPECT_TRUE(driver().byId("availabilityFilter").isValid()) << "the own catalog's side bar";
   EXPECT_FALSE(driver().byId("groupTree").isValid());
+  ASSERT_TRUE(waitForCards("the own catalog's downloaded product", cardIds(installed)));
+  EXPECT_EQ(selectedEntries("availabilityFilter"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(selectedEntries("layoutSwitch"), (std::vector<std::string>{"1"}));
   ASSERT_TRUE(waitForIdText("sortButton", "sort by: Size"));
-  std::optional<fyrne::gfx::Vector2<int>> itemSize =
+  const std::optional<fyrne::gfx::Vector2<int>> itemSize =
       ProgramDriver::prop<fyrne::gfx::Vector2<int>>(grid(), kProp<"qeth.cardGrid.itemSize">);
   ASSERT_TRUE(itemSize);
   EXPECT_EQ(itemSize->y, 54) << "rows, as left";
   EXPECT_EQ(ProgramDriver::prop<fyrne::gui::FlexWrap>(grid(), kProp<"flexWrap">), fyrne::gui::FlexWrap::kNoWrap);
-  driver().screenshot("restarted-offline");
+  const std::vector<Element> rows = ProgramDriver::children(grid());
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(static_cast<int>(ProgramDriver::rect(rows.front()).wh.y), 54);
+  driver().screenshot("restarted-as-left");
+
+  // The cloud goes away and the user works offline: the switch shows every availability of the
+  // own catalog.
+  servers().cloudAddress().stop();
+  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::SwitchToOfflineMode{}), driver().dataRoot()));
+  ASSERT_TRUE(driver().waitUntil("offline", [&] { return driver().status() == app::AppStatus::kOffline; }));
+  ASSERT_TRUE(driver().waitUntil("every availability", [&] {
+    const auto state = ownListState();
+    return state && state->availability == app::AvailabilityFilter::kAll && selectedPartnerId() == 0;
+  }));
+  ASSERT_TRUE(waitForView("productBrowser"));
+  ASSERT_TRUE(driver().waitUntil("\"All\" selected", [&] {
+    return selectedEntries("availabilityFilter") == std::vector<std::string>{"0"};
+  }));
+  const std::vector<std::string> allCards = cardIds(CatalogScenario::products());
+  ASSERT_TRUE(waitForCards("every product of the running program", allCards));
+  EXPECT_TRUE(waitForIdText("offlineText", "Offline"));
+  driver().screenshot("offline");
 
   // Offline the entries that need the cloud are disabled and a click on them changes nothing.
   for (const char* entry : {"0", "1", "2", "3"}) {
     const bool needsCloud = std::string(entry) == "2" || std::string(entry) == "3";
     EXPECT_EQ(disabled(part("availabilityFilter", entry)), needsCloud) << "entry " << entry;
   }
-  ASSERT_TRUE(clickEntry("availabilityFilter", "2"));
-  driver().frames(5);
-  EXPECT_EQ(ownListState()->availability, app::AvailabilityFilter::kInstalled);
-  EXPECT_TRUE(waitForCards("the downloaded product still", cardIds(installed)));
+  for (const char* entry : {"2", "3"}) {
+    SCOPED_TRACE(entry);
+    ASSERT_TRUE(clickEntry("availabilityFilter", entry));
+    driver().frames(5);
+    EXPECT_EQ(ownListState()->availability, app::AvailabilityFilter::kAll);
+    EXPECT_EQ(selectedEntries("availabilityFilter"), (std::vector<std::string>{"0"}));
+    EXPECT_TRUE(waitForCards("every product still", allCards));
+  }
+  driver().screenshot("offline-disabled-entries");
 
-  // Offline a tab click only starts going online.
-  const long long savedTab = selectedPartnerId();
+  // Offline a tab click only starts going online: the status leaves kOffline for the connect
+  // step, and neither the tab nor the list changes.
   ASSERT_TRUE(clickEntry("tabBar", std::to_string(CatalogScenario::kConnectedPartnerId)));
   ASSERT_TRUE(driver().waitUntil("going online", [&] { return driver().status() != app::AppStatus::kOffline; }));
-  EXPECT_EQ(selectedPartnerId(), savedTab);
+  // The cloud is away: the connect step, or already its failure.
+  const app::AppStatus status = driver().status();
+  EXPECT_TRUE(status == app::AppStatus::kStartupConnect || status == app::AppStatus::kConnectionError)
+      << "status " << static_cast<int>(status);
+  EXPECT_EQ(selectedPartnerId(), 0);
+  EXPECT_FALSE(driver().byId("connectPopup").isValid());
+  EXPECT_EQ(ownListState()->availability, app::AvailabilityFilter::kAll);
   driver().screenshot("tab-click-offline");
 }
 

@@ -126,6 +126,18 @@ protected:
     return ProgramDriver::prop<bool>(element, kProp<"disabled">).value_or(false);
   }
 
+  // The ids of the entries of the displayed radio group `groupId` that show as selected.
+  std::vector<std::string> selectedEntries(const std::string& groupId) {
+    using fyrne::gui::detail::kProp;
+    std::vector<std::string> ids;
+    for (const Element& entry : ProgramDriver::children(driver().byId(groupId))) {
+      if (entry.hasId() && ProgramDriver::prop<bool>(entry, kProp<"selected">).value_or(false)) {
+        ids.emplace_back(entry.id());
+      }
+    }
+    return ids;
+  }
+
   std::optional<app::model::ProductListViewState> ownListState() {
     return driver().component<app::model::ProductListViewState>(driver().dataRoot());
   }

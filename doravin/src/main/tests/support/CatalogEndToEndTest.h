@@ -57,16 +57,23 @@ protected:
     ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
 
     ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
-    ASSERT_TRUE(driver().waitUntil("the main view, online, with the catalogs synced", [&] {
+    ASSERT_TRUE(waitForSyncedMainView());
+    installProduct();
+  }
+
+  // Waits until the main view shows, online, with the sign-in's catalog syncs ended.
+  bool waitForSyncedMainView() {
+    const bool reached = driver().waitUntil("the main view, online, with the catalogs synced", [&] {
       const std::optional<fyrne::EntityId> partner = partnerEntity(CatalogScenario::kConnectedPartnerId);
       return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() && partner &&
              synced(*partner) && synced(driver().dataRoot()) &&
              driver().system().actionRunner().queueSize("app") == 0;
-    }, std::chrono::seconds(60))) << "opened " << ::testing::PrintToString(opener().opened()) << ", redirects "
-                                   << ::testing::PrintToString(opener().redirects()) << ", later instances' exits "
-                                   << ::testing::PrintToString(opener().laterExitCodes()) << "\n"
-                                   << opener().output();
-    installProduct();
+    }, std::chrono::seconds(60));
+    EXPECT_TRUE(reached) << "opened " << ::testing::PrintToString(opener().opened()) << ", redirects "
+                         << ::testing::PrintToString(opener().redirects()) << ", later instances' exits "
+                         << ::testing::PrintToString(opener().laterExitCodes()) << "\n"
+                         << opener().output();
+    return reached;
   }
 
   // The scenario the fake cloud answers from; its options are set before signInWithCatalog().
