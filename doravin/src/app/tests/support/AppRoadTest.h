@@ -58,8 +58,8 @@ protected:
 
   // Zips every release's files into its served archive, starts the fake cloud API and the
   // application, and waits until its start has found no sign-in (status kAuthError). The fake
-  // API answers the requests of a route in order: the n-th catalog sync offers the releases up
-  // to the n-th (the last one from then on), and the n-th package list is that of the n-th release.
+  // API answers the catalog syncs in order: the n-th offers the releases up to the n-th (the last
+  // one from then on); a version's package list is that of its release.
   void startSignedOut(const std::vector<Release>& releases) {
     nlohmann::json client = cloud::test::recordFixture("client.json");
     client["latestVersion"] = "2.0.2";
@@ -95,7 +95,9 @@ protected:
       const nlohmann::json catalog = page({variant(kVariantId, offered)}, 1);
       routes[kVariantsRoute].push_back(catalog);
       routes[kVariantsRoute].push_back(catalog);
-      routes[getRoute("/packages")].push_back(packagesAnswer({package(release.packageId, size)}));
+      routes[getRoute("/packages")].push_back(
+          {{"when", {{"query", {{"productvariantversionid", release.versionId}}}}},
+           {"answers", nlohmann::json::array({packagesAnswer({package(release.packageId, size)})})}});
       std::vector<nlohmann::json> listing;
       for (const auto& [path, content] : release.files) {
         listing.push_back(listedFile(path));
