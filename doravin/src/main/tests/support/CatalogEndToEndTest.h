@@ -44,7 +44,15 @@ protected:
     catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
     catalog.archiveUrl = m_nginx.url("/files/installed.zip");
     servePictures();
-    prepare(catalog.cloud());
+    ASSERT_NO_FATAL_FAILURE(signInWith(catalog.cloud()));
+    installProduct();
+  }
+
+  // Starts the program with the fake cloud answering from `scenario` (whose files nginx serves),
+  // sets the download folders and signs in at the connected partner; waits until the main view
+  // shows, online, with the connected partner's catalog and the user's own synced.
+  void signInWith(const CloudScenario& scenario) {
+    prepare(scenario);
     std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
     ASSERT_TRUE(driver().start());
     ASSERT_TRUE(waitForView("signInView"));
@@ -63,7 +71,6 @@ protected:
              synced(*partner) && synced(driver().dataRoot()) &&
              driver().system().actionRunner().queueSize("app") == 0;
     }, std::chrono::seconds(60))) << opener().output();
-    installProduct();
   }
 
   // The scenario the fake cloud answers from.
