@@ -676,13 +676,9 @@ TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
   EXPECT_EQ(listed->second, "1.0.0");
   const EntityId entity = listed->first;
 
-  actions::CreateProductTask download;
-  download.taskKind = ProductTaskKind::kDownload;
-  download.doCreateTask = true;
-  fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(download), entity);
-  ASSERT_TRUE(created) << outcome(created);
-  const fs::path product(std::string(component<model::LocalProductVariant>(entity)->installPath.text()));
-  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  const std::optional<fs::path> installed = download(entity);
+  ASSERT_TRUE(installed);
+  const fs::path product = *installed;
   EXPECT_EQ(contentOf(treeOf(product)), unzipped("v1"));
   EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
   ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
@@ -703,7 +699,7 @@ TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
   // The user confirms the update into the product's folder, which is not empty.
   update.ignoreDestinationNotEmpty = true;
   update.doCreateTask = true;
-  created = runner().run(fyrne::Any(update), entity);
+  fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(update), entity);
   ASSERT_TRUE(created) << outcome(created);
   ASSERT_TRUE(runner().run(
       fyrne::Any(actions::SetConflictResolutionPolicyForFile{(product / "edited.txt").string(), ExistingFilesPolicy::kSkip}),
@@ -766,13 +762,9 @@ TEST_P(TaskControllerUpdateTest, TheUpdatedFolderHoldsTheNewVersionAndTheUsersFi
                    {{"keep.txt", "same"}, {"changed.txt", "second"}, {"added.txt", "new"}, {"sub/added.txt", "new"}}}});
   signIn();
   const EntityId entity = offeredProduct()->first;
-  actions::CreateProductTask download;
-  download.taskKind = ProductTaskKind::kDownload;
-  download.doCreateTask = true;
-  fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(download), entity);
-  ASSERT_TRUE(created) << outcome(created);
-  const fs::path product(std::string(component<model::LocalProductVariant>(entity)->installPath.text()));
-  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  const std::optional<fs::path> installed = download(entity);
+  ASSERT_TRUE(installed);
+  const fs::path product = *installed;
   ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
   host().tick();
   const fs::path oldProtocol = m_folder.native("settings/protocol") / (std::to_string(kVariantId) + "_51.protocol");
@@ -787,15 +779,15 @@ TEST_P(TaskControllerUpdateTest, TheUpdatedFolderHoldsTheNewVersionAndTheUsersFi
   update.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
   update.ignoreDestinationNotEmpty = true;
   if (GetParam().before == BeforeUpdate::kCheck) {
-    created = runner().run(fyrne::Any(update), entity);
-    ASSERT_TRUE(created) << outcome(created);
+    const fyrne::Result<fyrne::Any> checked = runner().run(fyrne::Any(update), entity);
+    ASSERT_TRUE(checked) << outcome(checked);
   } else {
     model::LocalProductVariant local = *component<model::LocalProductVariant>(entity);
     local.extractionProtocolFileNames = {};
     ASSERT_TRUE(storage().assignOrUpdate(entity, local));
   }
   update.doCreateTask = true;
-  created = runner().run(fyrne::Any(update), entity);
+  const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(update), entity);
   ASSERT_TRUE(created) << outcome(created);
   ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
 

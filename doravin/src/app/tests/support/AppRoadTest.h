@@ -15,11 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions/CreateProductTask.h"
 #include "app/actions/LoginWithPartner.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskError.h"
 #include "app/model/ProductVariant.h"
 #include "cloud/model/AuthData.h"
@@ -154,6 +157,24 @@ protected:
       return status() == AppStatus::kOnline && partner && complete(*partner) && complete(m_root) &&
              runner().queueSize("app") == 0;
     }));
+  }
+
+  // Runs the download task of the product to its end; the folder it installed into, or none
+  // (with the failure added).
+  std::optional<fs::path> download(fyrne::EntityId entity) {
+    actions::CreateProductTask download;
+    download.taskKind = ProductTaskKind::kDownload;
+    download.doCreateTask = true;
+    const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(download), entity);
+    if (!created) {
+      ADD_FAILURE() << outcome(created);
+      return std::nullopt;
+    }
+    if (!host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); })) {
+      ADD_FAILURE() << "the download did not complete";
+      return std::nullopt;
+    }
+    return fs::path(std::string(component<model::LocalProductVariant>(entity)->installPath.text()));
   }
 
   AppStatus status() {
