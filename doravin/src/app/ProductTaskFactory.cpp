@@ -293,12 +293,19 @@ fyrne::Result<fyrne::Nothing> ProductTaskFactory::validate() {
       spaceFolder = installed;
       hasSpaceFolder = true;
       checkEmpty(installed);
+      // The cleanup removes what the installed version's protocols list and the new version's do
+      // not, so those protocols are checked against the installed version's packages (which the
+      // check fetches). The new version's packages would rename the installed record's protocols
+      // to listings of the new files, and the previous version's files would stay.
       if (local->versionId != versionId &&
-          !m_context.run(actions::VerifyOrRestoreExtractionProtocols{m_installData.packages}, entity)) {
+          !m_context.run(actions::VerifyOrRestoreExtractionProtocols{}, entity)) {
         raise(ProductTaskIssue::kMissingExtractionProtocols, m_settings.ignoreMissingExtractionProtocols);
       }
     }
-    m_installData.previousLocalProductVariant = *local;
+    // Read again: a restore above renamed the installed version's protocols.
+    const auto installedNow = read<model::LocalProductVariant>(storage, entity);
+    FYRNE_ASSERT(installedNow.has_value(), "existingLocalVariant");
+    m_installData.previousLocalProductVariant = *installedNow;
     m_newTask.removePreviousVersionFiles = m_settings.removePreviousVersionFiles;
   } else if (auto planned =
                  validateDownload(*variant, spaceFolder, hasSpaceFolder, downloadSettings->defaultFolderStructure);

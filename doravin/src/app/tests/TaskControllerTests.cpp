@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -675,13 +676,9 @@ TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
   EXPECT_EQ(listed->second, "1.0.0");
   const EntityId entity = listed->first;
 
-  actions::CreateProductTask download;
-  download.taskKind = ProductTaskKind::kDownload;
-  download.doCreateTask = true;
-  fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(download), entity);
-  ASSERT_TRUE(created) << outcome(created);
-  const fs::path product(std::string(component<model::LocalProductVariant>(entity)->installPath.text()));
-  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  const std::optional<fs::path> installed = download(entity);
+  ASSERT_TRUE(installed);
+  const fs::path product = *installed;
   EXPECT_EQ(contentOf(treeOf(product)), unzipped("v1"));
   EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
   ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
@@ -702,7 +699,7 @@ TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
   // The user confirms the update into the product's folder, which is not empty.
   update.ignoreDestinationNotEmpty = true;
   update.doCreateTask = true;
-  created = runner().run(fyrne::Any(update), entity);
+  fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(update), entity);
   ASSERT_TRUE(created) << outcome(created);
   ASSERT_TRUE(runner().run(
       fyrne::Any(actions::SetConflictResolutionPolicyForFile{(product / "edited.txt").string(), ExistingFilesPolicy::kSkip}),
@@ -719,11 +716,13 @@ TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
   ASSERT_TRUE(protocol) << protocol.error().message();
   const Items items = itemsOf(protocol->filePaths);
   EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& item) { return item.first.ends_with("edited.txt"); }));
-  // Each task asked for the packages of the version it installs.
+  // Each task asked for the packages of the version it installs; the update also for those of
+  // the installed version, whose protocols it checked.
   const std::vector<nlohmann::json> lists = m_api->requestsTo(apiPath("/packages"));
-  ASSERT_EQ(lists.size(), 2U);
+  ASSERT_EQ(lists.size(), 3U);
   EXPECT_NE(lists[0].at("query").get<std::string>().find("productvariantversionid=1"), std::string::npos);
   EXPECT_NE(lists[1].at("query").get<std::string>().find("productvariantversionid=2"), std::string::npos);
+  EXPECT_NE(lists[2].at("query").get<std::string>().find("productvariantversionid=1"), std::string::npos);
 
   // Forgetting keeps the files and drops every protocol of the variant.
   ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
@@ -736,6 +735,72 @@ TEST_F(TaskControllerRoadTest, AProductIsInstalledUpdatedAndForgotten) {
     EXPECT_FALSE(item.path().filename().string().starts_with(prefix)) << item.path();
   }
 }
+
+// What comes between the installation and the update's creation.
+enum class BeforeUpdate {
+  kCheck,             // the download dialog checks the update (without creating it) first
+  kLoseProtocolNames  // the installed record no longer names its protocols: the update restores them
+};
+
+struct UpdateCase {
+  const char* name;
+  BeforeUpdate before;
+
+  friend void PrintTo(const UpdateCase& item, std::ostream* out) { *out << item.name; }
+};
+
+class TaskControllerUpdateTest : public AppRoadTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+// An update that completes leaves the new version's files and the files the user added: the
+// previous version's files and folders that the new version lacks are gone, and so is the
+// previous version's protocol.
+TEST_P(TaskControllerUpdateTest, TheUpdatedFolderHoldsTheNewVersionAndTheUsersFiles) {
+  startSignedOut({{1, "1.0.0", 51, "v1",
+                   {{"keep.txt", "same"}, {"changed.txt", "first"}, {"dropped.txt", "bye"}, {"sub/dropped.txt", "bye"}},
+                   30},
+                  {2, "2.0.0", 52, "v2",
+                   {{"keep.txt", "same"}, {"changed.txt", "second"}, {"added.txt", "new"}, {"sub/added.txt", "new"}}}});
+  signIn();
+  const EntityId entity = offeredProduct()->first;
+  const std::optional<fs::path> installed = download(entity);
+  ASSERT_TRUE(installed);
+  const fs::path product = *installed;
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::CancelProductTask{}), entity));
+  host().tick();
+  const fs::path oldProtocol = m_folder.native("settings/protocol") / (std::to_string(kVariantId) + "_51.protocol");
+  ASSERT_TRUE(fs::is_regular_file(oldProtocol));
+  std::ofstream(product / "mine.txt") << "the user's file";
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::SyncCatalog{}), m_root));
+  waitForCatalog();
+  ASSERT_EQ(offeredProduct()->second, "2.0.0");
+
+  actions::CreateProductTask update;
+  update.taskKind = ProductTaskKind::kUpdate;
+  update.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
+  update.ignoreDestinationNotEmpty = true;
+  if (GetParam().before == BeforeUpdate::kCheck) {
+    const fyrne::Result<fyrne::Any> checked = runner().run(fyrne::Any(update), entity);
+    ASSERT_TRUE(checked) << outcome(checked);
+  } else {
+    model::LocalProductVariant local = *component<model::LocalProductVariant>(entity);
+    local.extractionProtocolFileNames = {};
+    ASSERT_TRUE(storage().assignOrUpdate(entity, local));
+  }
+  update.doCreateTask = true;
+  const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(update), entity);
+  ASSERT_TRUE(created) << outcome(created);
+  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+
+  TreeContent expected = unzippedContent(m_nginx.servedFile("v2.zip"), m_folder.native("unzipped"));
+  expected["mine.txt"] = {false, "the user's file"};
+  EXPECT_EQ(contentOf(treeOf(product)), expected);
+  EXPECT_FALSE(fs::exists(oldProtocol));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TaskControllerUpdateTest,
+                         ::testing::Values(UpdateCase{"CheckedFirst", BeforeUpdate::kCheck},
+                                           UpdateCase{"ProtocolNamesLost", BeforeUpdate::kLoseProtocolNames}),
+                         [](const ::testing::TestParamInfo<UpdateCase>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace qeth::app::testing

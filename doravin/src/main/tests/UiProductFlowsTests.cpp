@@ -26,6 +26,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
 #include "support/ProductFlowsTest.h"
+#include "support/ZippedFiles.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -202,11 +203,10 @@ TEST_F(UiProductFlowsTest, AnUpdateShowsBothVersionsAndReplacesTheFilesOfTheInst
     const auto local = driver().component<app::model::LocalProductVariant>(entity);
     return local && local->versionStr == "2.0.0" && local->isComplete && has<app::model::ProductTaskCompletedTag>(entity);
   }, std::chrono::seconds(60)));
-  // The new version's files are in place.
-  const std::map<std::string, std::string> tree = treeOf(folder);
-  for (const auto& [path, content] : secondVersionFiles()) {
-    EXPECT_EQ(tree.count(path) == 1 ? tree.at(path) : std::string("(missing)"), content) << path;
-  }
+  // The folder holds what unzip makes of the new version's archive: its files replaced the old
+  // ones, and the old version's files that the new one lacks are gone.
+  EXPECT_EQ(app::testing::contentOf(app::testing::treeOf(folder)),
+            app::testing::unzippedContent(m_nginx.servedFile("second.zip"), m_folders.root() / "unzipped"));
 }
 
 TEST_F(UiProductFlowsTest, TheSelectionDialogListsEachProductAndConfirmStartsThoseThatCan) {

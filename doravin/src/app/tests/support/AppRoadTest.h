@@ -15,11 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions/CreateProductTask.h"
 #include "app/actions/LoginWithPartner.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskError.h"
 #include "app/model/ProductVariant.h"
 #include "cloud/model/AuthData.h"
@@ -58,8 +61,8 @@ protected:
 
   // Zips every release's files into its served archive, starts the fake cloud API and the
   // application, and waits until its start has found no sign-in (status kAuthError). The fake
-  // API answers the requests of a route in order: the n-th catalog sync offers the releases up
-  // to the n-th (the last one from then on), and the n-th package list is that of the n-th release.
+  // API answers the catalog syncs in order: the n-th offers the releases up to the n-th (the last
+  // one from then on); a version's package list is that of its release.
   void startSignedOut(const std::vector<Release>& releases) {
     nlohmann::json client = cloud::test::recordFixture("client.json");
     client["latestVersion"] = "2.0.2";
@@ -95,7 +98,9 @@ protected:
       const nlohmann::json catalog = page({variant(kVariantId, offered)}, 1);
       routes[kVariantsRoute].push_back(catalog);
       routes[kVariantsRoute].push_back(catalog);
-      routes[getRoute("/packages")].push_back(packagesAnswer({package(release.packageId, size)}));
+      routes[getRoute("/packages")].push_back(
+          {{"when", {{"query", {{"productvariantversionid", release.versionId}}}}},
+           {"answers", nlohmann::json::array({packagesAnswer({package(release.packageId, size)})})}});
       std::vector<nlohmann::json> listing;
       for (const auto& [path, content] : release.files) {
         listing.push_back(listedFile(path));
@@ -152,6 +157,24 @@ protected:
       return status() == AppStatus::kOnline && partner && complete(*partner) && complete(m_root) &&
              runner().queueSize("app") == 0;
     }));
+  }
+
+  // Runs the download task of the product to its end; the folder it installed into, or none
+  // (with the failure added).
+  std::optional<fs::path> download(fyrne::EntityId entity) {
+    actions::CreateProductTask download;
+    download.taskKind = ProductTaskKind::kDownload;
+    download.doCreateTask = true;
+    const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(download), entity);
+    if (!created) {
+      ADD_FAILURE() << outcome(created);
+      return std::nullopt;
+    }
+    if (!host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); })) {
+      ADD_FAILURE() << "the download did not complete";
+      return std::nullopt;
+    }
+    return fs::path(std::string(component<model::LocalProductVariant>(entity)->installPath.text()));
   }
 
   AppStatus status() {

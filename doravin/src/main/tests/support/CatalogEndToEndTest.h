@@ -44,7 +44,15 @@ protected:
     catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
     catalog.archiveUrl = m_nginx.url("/files/installed.zip");
     servePictures();
-    prepare(catalog.cloud());
+    ASSERT_NO_FATAL_FAILURE(signInWith(catalog.cloud()));
+    installProduct();
+  }
+
+  // Starts the program with the fake cloud answering from `scenario` (whose files nginx serves),
+  // sets the download folders and signs in at the connected partner; waits until the main view
+  // shows, online, with the connected partner's catalog and the user's own synced.
+  void signInWith(const CloudScenario& scenario) {
+    prepare(scenario);
     std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
     ASSERT_TRUE(driver().start());
     ASSERT_TRUE(waitForView("signInView"));
@@ -58,7 +66,6 @@ protected:
 
     ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
     ASSERT_TRUE(waitForSyncedMainView());
-    installProduct();
   }
 
   // Waits until the main view shows, online, with the sign-in's catalog syncs ended.

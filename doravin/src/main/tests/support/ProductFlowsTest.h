@@ -72,24 +72,10 @@ protected:
     }
     // A second version of one product, which offerSecondVersion() offers.
     addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", secondVersionFiles(), false);
-    prepare(scenario);
-    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
-    ASSERT_TRUE(driver().start());
-    ASSERT_TRUE(waitForView("signInView"));
-    std::filesystem::create_directories(contentFolder());
-    std::filesystem::create_directories(m_folders.root() / "temp");
-    app::model::DownloadSettings settings;
-    settings.defaultContentPath = contentFolder().string();
-    settings.defaultTempPath = (m_folders.root() / "temp").string();
-    settings.alwaysAskForLocation = false;
-    ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
-    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
-    ASSERT_TRUE(driver().waitUntil("the main view, online, with the own catalog synced", [&] {
-      return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() &&
-             synced(driver().dataRoot()) && childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() ==
-                                                CatalogScenario::products().size() &&
-             driver().system().actionRunner().queueSize("app") == 0;
-    }, std::chrono::seconds(60))) << opener().output();
+    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
+    ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
+      return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
+    }));
   }
   // Gives the version one package: the archive of `files`, served by nginx as `archiveName`. With
   // `held`, the version's package list is answered once the test releases "packages".
