@@ -273,8 +273,8 @@ TEST_F(UiProductActionsTest, StoreButtonOpensOnlyHttpsAddresses) {
   Element store = ProgramDriver::byId("productStoreButton", card);
   ASSERT_TRUE(displayedFlex(store));
   EXPECT_TRUE(driver().byText("View in store", card).isValid());
-  driver().screenshot("store-button");
   clickInView(store);
+  driver().screenshot("store-button");
   EXPECT_TRUE(driver().waitUntil("the store page opened", [&] {
     const std::vector<std::string> opened = opener().opened();
     return std::find(opened.begin(), opened.end(), secure) != opened.end();
@@ -370,9 +370,9 @@ TEST_F(UiProductActionsTest, ATaskHoldsTheCard) {
   for (const char* id : {"productDownloadButton", "productContextButton"}) {
     EXPECT_TRUE(disabled(ProgramDriver::byId(id, card))) << id;
   }
-  driver().screenshot("paused-task");
   requests().clear();
   clickInView(ProgramDriver::byId("productDownloadButton", card));
+  driver().screenshot("paused-task");
   clickInView(ProgramDriver::byId("productContextButton", card));
   driver().frames(5);
   EXPECT_TRUE(requests().empty());

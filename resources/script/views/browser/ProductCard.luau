@@ -161,6 +161,13 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     local was = p.state.selected or false
     p.state.selected = isSelected
     showActions(handle)
+    if isSelected ~= was then
+      if isSelected then
+        p:appendStyle("productCardSelected")
+      else
+        p:removeStyle("productCardSelected")
+      end
+    end
     if isSelected ~= was and ProductCard.onSelectionChanged ~= nil then
       ProductCard.onSelectionChanged()
     end
