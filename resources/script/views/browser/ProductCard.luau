@@ -2,7 +2,9 @@
 -- layout (the same children, restyled by `ProductCard.setLayout`). Its "entity" is the product
 -- variant's entity; attachments keep the texts in step with the entity's records, so a tag that
 -- the catalog adds or removes shows at once. Building one makes its elements and attachments
--- only: the texts are filled when the attachments first report, at the card's state pass.
+-- only: the texts are filled when the attachments first report, at the card's state pass. The
+-- action area (views/browser/ProductCardActions) follows the same records, and Ctrl+click
+-- selects or deselects the card's product.
 local actions = require("views/browser/ProductCardActions")
 local text = require("views/browser/ProductCardText")
 
