@@ -123,13 +123,16 @@ TEST_F(UiProductListTest, CardsShowTheProductsFactsAndTheirStateFromTheTags) {
     bool offered;
     const char* version;
     const char* state;
+    std::vector<std::string> buttons;  // the displayed buttons of the action area, in order
   };
   const Case cases[] = {
-      {"offered, not installed", false, false, true, "2.0.0", ""},
-      {"installed", true, false, true, "1.0.0", "Installed"},
-      {"installed with an update", true, true, true, "1.0.0 \u2192 2.1.0", "Update available"},
-      {"no longer offered", false, false, false, "2.0.0", "Not available"},
-      {"installed, no longer offered", true, false, false, "1.0.0", "Installed"},
+      {"offered, not installed", false, false, true, "2.0.0", "", {"productDownloadButton", "productContextButton"}},
+      {"installed", true, false, true, "1.0.0", "Installed", {"productDownloadedButton", "productContextButton"}},
+      {"installed with an update", true, true, true, "1.0.0 \u2192 2.1.0", "Update available",
+       {"productUpdateButton", "productDownloadedButton", "productContextButton"}},
+      {"no longer offered", false, false, false, "2.0.0", "Not available", {"productContextButton"}},
+      {"installed, no longer offered", true, false, false, "1.0.0", "Installed",
+       {"productDownloadedButton", "productContextButton"}},
   };
   long long variantId = 500;
   std::vector<fyrne::EntityId> entities;
@@ -176,8 +179,13 @@ TEST_F(UiProductListTest, CardsShowTheProductsFactsAndTheirStateFromTheTags) {
     EXPECT_EQ(text(within(card, "productDate")), "2024-03-05");
     EXPECT_EQ(text(within(card, "productState")), c.state);
     EXPECT_EQ(shown(within(card, "productState")), std::string(c.state) != "");
-    EXPECT_TRUE(within(card, "productActions").isValid());
-    EXPECT_EQ(within(card, "productActions").children().size(), 0);
+    std::vector<std::string> buttons;
+    for (const Element& child : within(card, "productActions").children()) {
+      if (shown(child)) {
+        buttons.emplace_back(child.id());
+      }
+    }
+    EXPECT_EQ(buttons, c.buttons);
   }
 
   // The first product gets an update, the second loses its installation: the same cards follow.

@@ -2,7 +2,10 @@
 -- layout (the same children, restyled by `ProductCard.setLayout`). Its "entity" is the product
 -- variant's entity; attachments keep the texts in step with the entity's records, so a tag that
 -- the catalog adds or removes shows at once. Building one makes its elements and attachments
--- only: the texts are filled when the attachments first report, at the card's state pass.
+-- only: the texts are filled when the attachments first report, at the card's state pass. The
+-- action area (views/browser/ProductCardActions) follows the same records, and Ctrl+click
+-- selects or deselects the card's product.
+local actions = require("views/browser/ProductCardActions")
 local text = require("views/browser/ProductCardText")
 
 local P = Gui.Props
@@ -37,6 +40,10 @@ local function restyle(card, suffix)
   end
   state.suffix = suffix
 end
+
+-- Called with no arguments whenever a card's product is selected or deselected; the list view
+-- sets it to recount its selection.
+ProductCard.onSelectionChanged = nil
 
 -- Gives the card the styles of the layout (an `App.ProductListLayout` value).
 function ProductCard.setLayout(card, layout)
@@ -95,7 +102,8 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
   local size = part(info.children, E.Text, "productSize", "Size")
   local date = part(info.children, E.Text, "productDate", "Date")
   local stateLine = part(info.children, E.Text, "productState", "State")
-  part(p.children, E.Container, "productActions", "Actions")
+  local actionArea = part(p.children, E.Container, "productActions", "Actions")
+  local buttons = actions.build(actionArea.children, picture.children)
 
   p.state.parts = parts
   p.state.image = image
@@ -106,6 +114,9 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
   local installedTag = p:attachment(M.ProductInstalledTag)
   local updateTag = p:attachment(M.ProductUpdateAvailableTag)
   local position = p:attachment(Common.Model.SortPosition)
+  local task = p:attachment(M.ProductTask)
+  local partnerUrl = p:attachment(M.ProductPartnerUrl)
+  local selected = p:attachment(M.ProductSelectedTag)
 
   -- Version and state depend on several records: both are worked out from the entity as it is.
   local function showState(handle)
@@ -118,6 +129,13 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     setText(version, text.version(record, handle:get(M.LocalProductVariant), offered, hasUpdate))
     local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
     stateLine.props = {[P.Text] = line, [P.Display] = line ~= "" and Gui.Display.kFlex or Gui.Display.kNone}
+    actions.show(buttons, handle)
+  end
+
+  local function showActions(handle)
+    if handle:has(M.ProductVariant) then
+      actions.show(buttons, handle)
+    end
   end
 
   variant:onChange(function(handle)
@@ -137,6 +155,36 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
   available:onChange(showState)
   installedTag:onChange(showState)
   updateTag:onChange(showState)
+  task:onChange(showActions)
+  partnerUrl:onChange(showActions)
+  -- The list counts the selection only when a card's selection actually changed.
+  selected:onChange(function(handle)
+    local isSelected = handle:has(M.ProductSelectedTag)
+    local was = p.state.selected or false
+    p.state.selected = isSelected
+    showActions(handle)
+    if isSelected ~= was then
+      if isSelected then
+        p:appendStyle("productCardSelected")
+      else
+        p:removeStyle("productCardSelected")
+      end
+    end
+    if isSelected ~= was and ProductCard.onSelectionChanged ~= nil then
+      ProductCard.onSelectionChanged()
+    end
+  end)
+  -- Ctrl+click selects or deselects the card's product; clicks on the card's buttons stay there.
+  p:addListener(Gui.Events.MouseClickEvent, function(ev)
+    if not ev.mods.ctrl then
+      return false
+    end
+    local entity = p.props:optGet(P.Entity)
+    if entity ~= nil and entity ~= 0 then
+      actions.toggleSelected(entity)
+    end
+    return true
+  end)
   -- The grid orders its children by "qeth.sortPosition".
   position:onChange(function(handle)
     local record = handle:get(Common.Model.SortPosition)

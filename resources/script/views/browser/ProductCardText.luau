@@ -56,6 +56,19 @@ function ProductCardText.state(isInstalled, hasUpdate, isAvailable)
   return ""
 end
 
+-- The display names of the task phases, by their numbers.
+local PHASE_NAMES = {[0] = "Pending", [1] = "Paused", [2] = "Active", [3] = "Error", [4] = "Complete"}
+
+-- The display name of a product task's phase ("Paused" for a suspended task).
+function ProductCardText.taskPhase(phase)
+  return PHASE_NAMES[tonumber(phase)] or ""
+end
+
+-- The caption of the list's action button for `n` selected products.
+function ProductCardText.selectedCount(n)
+  return tostring(n) .. " selected"
+end
+
 -- Whether a picture address may be loaded: only https addresses are requested.
 function ProductCardText.isLoadable(address)
   return type(address) == "string" and string.sub(address, 1, 8) == "https://"

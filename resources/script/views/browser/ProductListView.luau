@@ -1,5 +1,6 @@
 -- The product list view (id "productListView"): the top bar with the search field, the layout
--- switch, the sort drop-down, the sort order toggle, the product count and the refresh button,
+-- switch, the action button of the selected products, the sort drop-down, the sort order toggle,
+-- the product count and the refresh button,
 -- and below it the grid of the catalog's products that pass the list's filters, in the order
 -- the sort writes. Everything follows the view state (`ProductListViewState`) of the catalog
 -- entity that `ProductListView.setCatalog` names; the controller filters and sorts the catalog
@@ -7,6 +8,7 @@
 local DropDown = require("elements/DropDown")
 local IconButton = require("elements/IconButton")
 local ProductCard = require("views/browser/ProductCard")
+local ProductListActionButton = require("views/browser/ProductListActionButton")
 local ProductListRefreshButton = require("views/browser/ProductListRefreshButton")
 local Switch = require("elements/Switch")
 local TextInput = require("elements/TextInput")
@@ -103,6 +105,11 @@ local function buildTopBar(p, slot, state)
 
   ui.box(bar.children, "viewSpacer")
 
+  state.action = bar.children:create(ProductListActionButton.type)
+  ProductCard.onSelectionChanged = function()
+    ProductListActionButton.recount(state.action, state.catalog)
+  end
+
   local sortButton
   sortButton = ui.button(bar.children, "sort by: Name", "secondary", function()
     local items = {}
@@ -165,6 +172,10 @@ ProductListView.type = gui.bindElement("ProductListView", function(p)
   p:link(View.layout, grid, P.QethProductListLayout)
   p:link(View.availability, grid, P.QethAvailabilityFilter)
   p:attachment(View):onChange(View.textFilter, showCount)
+  -- Each filter pass ends with this record, after it has cleared the selection.
+  p:attachment(M.ProductListFilterState):onChange(function()
+    ProductListActionButton.recount(state.action, state.catalog)
+  end)
   showCount()
 end)
 
@@ -180,6 +191,7 @@ function ProductListView.setCatalog(element, entity)
   element.props = {[P.Entity] = entity}
   state.grid.props = {[P.Entity] = entity}
   state.refresh.props = {[P.Entity] = entity}
+  ProductListActionButton.recount(state.action, entity)
 end
 
 return ProductListView

@@ -1,0 +1,392 @@
+// What a user does with a product from its card and the list's top bar: the card's buttons for
+// the product's state, its context menu and store link, the selection by Ctrl+click and the
+// list's action button, and the card held while the product has a task. The requests travel up
+// as the application's GUI events; a listener on the root view records them.
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_keyboard.h>
+#include <SDL3/SDL_keycode.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gui/DoravinEvents.h"
+#include "app/model/BrowsableProductVariantVersions.h"
+#include "app/model/ProductPartnerUrl.h"
+#include "app/model/ProductSelectedTag.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "app/model/ProductUpdateAvailableTag.h"
+#include "fyrne/Any.h"
+#include "fyrne/EventListener.h"
+#include "fyrne/TypeDb.h"
+#include "support/BrowserEndToEndTest.h"
+
+namespace qeth::program::testing {
+namespace {
+
+using fyrne::gui::Element;
+using fyrne::gui::detail::kProp;
+namespace events = app::gui::DoravinEvents;
+
+// One request that reached the root view: the event's type name and, for the asset browser,
+// the version id it carries.
+struct Request {
+  std::string type;
+  long long versionId = 0;
+  bool operator==(const Request&) const = default;
+};
+
+void PrintTo(const Request& request, std::ostream* out) { *out << request.type << "(" << request.versionId << ")"; }
+
+// Records the product requests of one event type that reach the root view into a shared list. A
+// listener stays connected for one type only, so each type has its own. Every listener of the
+// element runs, so the record does not depend on which flows the root view runs for them.
+class RequestRecorder final : public fyrne::EventListener<fyrne::Any> {
+public:
+  explicit RequestRecorder(std::vector<Request>& requests) : m_requests(requests) {}
+  void handle(const fyrne::Any& event) override {
+    Request request;
+    if (const auto* browse = event.tryGet<events::OpenAssetBrowserEvent>()) {
+      request = {"OpenAssetBrowserEvent", browse->versionId};
+    } else if (event.tryGet<events::DownloadProductEvent>() != nullptr) {
+      request.type = "DownloadProductEvent";
+    } else if (event.tryGet<events::UpdateProductEvent>() != nullptr) {
+      request.type = "UpdateProductEvent";
+    } else if (event.tryGet<events::OpenProductFolderEvent>() != nullptr) {
+      request.type = "OpenProductFolderEvent";
+    } else if (event.tryGet<events::DownloadSelectedProductsEvent>() != nullptr) {
+      request.type = "DownloadSelectedProductsEvent";
+    } else if (event.tryGet<events::UpdateSelectedProductsEvent>() != nullptr) {
+      request.type = "UpdateSelectedProductsEvent";
+    }
+    m_requests.push_back(request);
+  }
+
+private:
+  std::vector<Request>& m_requests;
+};
+
+class UiProductActionsTest : public BrowserEndToEndTest {
+protected:
+  void SetUp() override {
+    BrowserEndToEndTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+    // The sign-in's last changes (the installed product) start one more filter pass, which would
+    // clear a selection made before it: wait until the queue has stayed empty for a while.
+    int idleFrames = 0;
+    ASSERT_TRUE(driver().waitUntil("the list settled", [&] {
+      idleFrames = driver().system().actionRunner().queueSize("app") == 0 ? idleFrames + 1 : 0;
+      return idleFrames >= 20;
+    }, std::chrono::seconds(20)));
+    m_rootView = driver().byId("rootView");
+    ASSERT_TRUE(m_rootView.isValid()) << "no root view";
+    for (const fyrne::TypeInfo* type :
+         {&fyrne::typeInfo<events::DownloadProductEvent>(), &fyrne::typeInfo<events::UpdateProductEvent>(),
+          &fyrne::typeInfo<events::OpenProductFolderEvent>(), &fyrne::typeInfo<events::OpenAssetBrowserEvent>(),
+          &fyrne::typeInfo<events::DownloadSelectedProductsEvent>(),
+          &fyrne::typeInfo<events::UpdateSelectedProductsEvent>()}) {
+      m_rootView.connectEventListener(*type, m_recorders.emplace_back(std::make_unique<RequestRecorder>(m_requests)).get());
+    }
+  }
+
+  std::vector<Request>& requests() { return m_requests; }
+
+  fyrne::EntityId product(long long variantId) {
+    const std::optional<fyrne::EntityId> entity = ownProduct(variantId);
+    EXPECT_TRUE(entity) << "no product " << variantId;
+    return entity.value_or(fyrne::EntityId{});
+  }
+
+  // Scrolls the list until the element lies wholly inside it, then clicks it: the window is
+  // lower than a card with its buttons.
+  void clickInView(const Element& element) {
+    const fyrne::gfx::Rect<float> list = ProgramDriver::rect(grid().parent());
+    EXPECT_TRUE(driver().waitUntil("the element in view", [&] {
+      const fyrne::gfx::Rect<float> box = ProgramDriver::rect(element);
+      if (box.xy.y + box.wh.y <= list.xy.y + list.wh.y) {
+        return true;
+      }
+      driver().scroll(grid(), -1);
+      driver().frames(3);
+      return false;
+    }, std::chrono::seconds(10)));
+    driver().click(element);
+  }
+
+  // The element's "userData" as a whole number: scripts store small numbers as 32-bit ones.
+  static std::optional<long long> userData(const Element& element) {
+    if (const auto value = ProgramDriver::prop<long long>(element, kProp<"userData">)) {
+      return value;
+    }
+    if (const auto value = ProgramDriver::prop<std::int32_t>(element, kProp<"userData">)) {
+      return *value;
+    }
+    return std::nullopt;
+  }
+
+  // Shows the one card of `variantId` by searching its name; its element.
+  Element showOnly(long long variantId) {
+    std::string name;
+    for (const Product& product : CatalogScenario::products()) {
+      if (product.variantId == variantId) {
+        name = product.name;
+      }
+    }
+    const std::string before = ownListState() ? ownListState()->textFilter : std::string();
+    driver().click(driver().byId("searchField"));
+    driver().frames(2);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      driver().pressKey(SDLK_BACKSPACE);
+    }
+    driver().typeText(name);
+    EXPECT_TRUE(waitForCards("the card of " + name, {cardId(variantId)}));
+    driver().frames(3);
+    return ProgramDriver::byId(cardId(variantId), grid());
+  }
+
+  // The ids of the card's buttons that are displayed, in the card's order.
+  static std::vector<std::string> shownButtons(const Element& card) {
+    std::vector<std::string> shown;
+    for (const char* id : {"productDownloadButton", "productUpdateButton", "productDownloadedButton",
+                           "productStoreButton", "productContextButton"}) {
+      if (displayedFlex(ProgramDriver::byId(id, card))) {
+        shown.push_back(id);
+      }
+    }
+    return shown;
+  }
+
+  // Opens the card's context menu; the ids of its entries (none when it did not open).
+  std::vector<std::string> openMenu(const Element& card) {
+    clickInView(ProgramDriver::byId("productContextButton", card));
+    std::vector<std::string> ids;
+    driver().waitUntil("the context menu", [&] { return driver().byId("productContextMenu").isValid(); },
+                       std::chrono::seconds(5));
+    for (const Element& item : ProgramDriver::children(driver().byId("productContextMenu"))) {
+      ids.push_back(item.hasId() ? std::string(item.id()) : "(no id)");
+    }
+    return ids;
+  }
+
+  void closeMenu() {
+    driver().pressKey(SDLK_ESCAPE);
+    EXPECT_TRUE(driver().waitUntil("the menu closed", [&] { return !driver().byId("productContextMenu").isValid(); },
+                                   std::chrono::seconds(5)));
+  }
+
+  // Lists the version as browsable under the connected partner.
+  void makeBrowsable(long long variantId, std::vector<long long> versionIds) {
+    const std::optional<fyrne::EntityId> partner = partnerEntity(CatalogScenario::kConnectedPartnerId);
+    ASSERT_TRUE(partner);
+    fyrne::Storage& storage = driver().storage();
+    const fyrne::EntityId entry = storage.create();
+    ASSERT_TRUE(storage.setParent(entry, *partner));
+    ASSERT_TRUE(driver().assign(entry, app::model::BrowsableProductVariantVersions{variantId, versionIds}));
+  }
+
+  Element m_rootView;
+  std::vector<Request> m_requests;
+  std::vector<std::unique_ptr<RequestRecorder>> m_recorders;
+};
+
+// For each state of a product: the card's buttons, the entries of its context menu and the
+// request a chosen entry raises. "Browse assets" exists only for a browsable version and carries
+// its id; a listed version that is not the one the product offers gives no entry.
+TEST_F(UiProductActionsTest, ButtonsAndMenuFollowTheProductsState) {
+  const long long kUpdatable = 510;
+  driver().assign(product(kUpdatable), app::model::ProductUpdateAvailableTag{});
+  // Only the updatable product's tag and the browsable versions set the scene; the installed
+  // product (506) comes from the sign-in.
+  ASSERT_NO_FATAL_FAILURE(makeBrowsable(503, {5030}));
+  ASSERT_NO_FATAL_FAILURE(makeBrowsable(504, {5041}));
+  struct Case {
+    const char* name;
+    long long variantId;
+    std::vector<std::string> buttons;
+    std::vector<std::string> items;
+    std::string choose;  // the entry to click, or none
+    Request raised;
+  };
+  const std::vector<Case> cases = {
+      {"not installed", 501, {"productDownloadButton", "productContextButton"}, {"download"}, "download",
+       {"DownloadProductEvent"}},
+      {"installed", CatalogScenario::kInstalledVariantId, {"productDownloadedButton", "productContextButton"},
+       {"reveal"}, "reveal", {"OpenProductFolderEvent"}},
+      {"update available", kUpdatable, {"productDownloadButton", "productUpdateButton", "productContextButton"},
+       {"update", "download"}, "update", {"UpdateProductEvent"}},
+      {"browsable", 503, {"productDownloadButton", "productContextButton"}, {"download", "explore"}, "explore",
+       {"OpenAssetBrowserEvent", 5030}},
+      {"another version browsable", 504, {"productDownloadButton", "productContextButton"}, {"download"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Element card = showOnly(c.variantId);
+    ASSERT_TRUE(card.isValid());
+    EXPECT_EQ(shownButtons(card), c.buttons);
+    EXPECT_EQ(openMenu(card), c.items);
+    driver().screenshot(std::string("menu-") + std::to_string(c.variantId));
+    if (c.choose.empty()) {
+      closeMenu();
+      continue;
+    }
+    const Element item = ProgramDriver::byId(c.choose, driver().byId("productContextMenu"));
+    if (c.choose == "explore") {
+      EXPECT_EQ(userData(item), std::optional<long long>(c.raised.versionId));
+    }
+    requests().clear();
+    driver().click(item);
+    EXPECT_TRUE(driver().waitUntil("the request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(requests(), std::vector<Request>{c.raised});
+    EXPECT_FALSE(driver().byId("productContextMenu").isValid()) << "the menu stays open";
+  }
+}
+
+// The card's own buttons raise their requests; the folder button says what it does.
+TEST_F(UiProductActionsTest, CardButtonsRaiseTheirRequests) {
+  Element card = showOnly(501);
+  clickInView(ProgramDriver::byId("productDownloadButton", card));
+  card = showOnly(CatalogScenario::kInstalledVariantId);
+  const Element folder = ProgramDriver::byId("productDownloadedButton", card);
+  EXPECT_EQ(ProgramDriver::prop<std::string>(folder, kProp<"title">), std::optional<std::string>("Open folder"));
+  clickInView(folder);
+  EXPECT_TRUE(driver().waitUntil("two requests", [&] { return requests().size() >= 2; }, std::chrono::seconds(5)));
+  EXPECT_EQ(requests(), (std::vector<Request>{{"DownloadProductEvent"}, {"OpenProductFolderEvent"}}));
+}
+
+// The store button shows only with a purchase address and opens only https ones: the stand-in
+// opener records the https address; a plain http one is refused with the warning.
+TEST_F(UiProductActionsTest, StoreButtonOpensOnlyHttpsAddresses) {
+  const std::string secure = "https://store.example.test/products/502?ref=card";
+  const std::string plain = "http://store.example.test/products/503";
+  driver().assign(product(502), app::model::ProductPartnerUrl{secure});
+  driver().assign(product(503), app::model::ProductPartnerUrl{plain});
+
+  EXPECT_FALSE(displayedFlex(ProgramDriver::byId("productStoreButton", showOnly(501))));
+
+  Element card = showOnly(502);
+  Element store = ProgramDriver::byId("productStoreButton", card);
+  ASSERT_TRUE(displayedFlex(store));
+  EXPECT_TRUE(driver().byText("View in store", card).isValid());
+  clickInView(store);
+  driver().screenshot("store-button");
+  EXPECT_TRUE(driver().waitUntil("the store page opened", [&] {
+    const std::vector<std::string> opened = opener().opened();
+    return std::find(opened.begin(), opened.end(), secure) != opened.end();
+  }, std::chrono::seconds(15))) << ::testing::PrintToString(opener().opened());
+
+  card = showOnly(503);
+  store = ProgramDriver::byId("productStoreButton", card);
+  ASSERT_TRUE(displayedFlex(store));
+  clickInView(store);
+  const std::string warning = "Not opening " + plain + ": only https addresses are opened";
+  EXPECT_TRUE(driver().waitUntil("the warning", [&] {
+    for (const std::string& line : driver().logLines()) {
+      if (line.find(warning) != std::string::npos && line.find("script.app") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }, std::chrono::seconds(10))) << driver().lastLogLines();
+  driver().frames(10);
+  for (const std::string& opened : opener().opened()) {
+    EXPECT_EQ(opened.find("http://"), std::string::npos) << opened;
+  }
+}
+
+// Ctrl+click selects and deselects cards (a check mark shows it); the list's action button counts
+// the selection and raises the selection requests; a new search clears the selection.
+TEST_F(UiProductActionsTest, CtrlClickSelectsAndTheListButtonRaisesSelectionRequests) {
+  const std::vector<long long> picked = {509, 504, 502};  // the first three cards by name
+  const Element button = driver().byId("listActionButton");
+  EXPECT_FALSE(displayedFlex(button));
+  const auto ctrlClick = [&](long long variantId) {
+    SDL_SetModState(SDL_KMOD_LCTRL);
+    driver().click(ProgramDriver::byId("productPicture", ProgramDriver::byId(cardId(variantId), grid())));
+    driver().frames(3);
+    SDL_SetModState(SDL_KMOD_NONE);
+  };
+  for (const long long id : picked) {
+    ctrlClick(id);
+  }
+  ctrlClick(504);
+  const auto selected = [&](long long id) { return has<app::model::ProductSelectedTag>(product(id)); };
+  EXPECT_TRUE(driver().waitUntil("two selected", [&] { return selected(509) && selected(502) && !selected(504); },
+                                 std::chrono::seconds(5)));
+  for (const long long id : picked) {
+    const Element mark = ProgramDriver::byId("productSelectedMark", ProgramDriver::byId(cardId(id), grid()));
+    EXPECT_EQ(displayedFlex(mark), id != 504) << id;
+  }
+  ASSERT_TRUE(waitForIdText("listActionLabel", "2 selected"));
+  EXPECT_EQ(ProgramDriver::prop<std::int32_t>(driver().byId("listActionButton"), kProp<"qeth.selectedItemCount">),
+            std::optional<std::int32_t>(2));
+  // A plain click selects nothing.
+  driver().click(ProgramDriver::byId("productPicture", ProgramDriver::byId(cardId(504), grid())));
+  driver().frames(3);
+  EXPECT_FALSE(selected(504));
+  driver().screenshot("selection");
+
+  for (const auto& [item, raised] : {std::pair<std::string, std::string>{"downloadselected", "DownloadSelectedProductsEvent"},
+                                     {"updateselected", "UpdateSelectedProductsEvent"}}) {
+    SCOPED_TRACE(item);
+    requests().clear();
+    driver().click(driver().byId("listActionButton"));
+    ASSERT_TRUE(driver().waitUntil("the action menu", [&] { return driver().byId("listActionMenu").isValid(); },
+                                   std::chrono::seconds(5)));
+    EXPECT_EQ(ProgramDriver::text(ProgramDriver::byId(item, driver().byId("listActionMenu"))),
+              item == "downloadselected" ? "Download selected" : "Update selected");
+    driver().click(ProgramDriver::byId(item, driver().byId("listActionMenu")));
+    EXPECT_TRUE(driver().waitUntil("the request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(requests(), std::vector<Request>{{raised}});
+    // Whatever flow the request started, it is not this test's: close what it opened.
+    driver().pressKey(SDLK_ESCAPE);
+    driver().frames(3);
+  }
+
+  showOnly(501);
+  EXPECT_TRUE(driver().waitUntil("the selection cleared by the search",
+                                 [&] { return !selected(509) && !selected(502); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(driver().waitUntil("the action button hidden",
+                                 [&] { return !displayedFlex(driver().byId("listActionButton")); },
+                                 std::chrono::seconds(5)));
+}
+
+// While the product has a task its buttons are disabled and the card shows the task's phase; a
+// click then raises nothing. Once the task is gone the card is usable again.
+TEST_F(UiProductActionsTest, ATaskHoldsTheCard) {
+  const fyrne::EntityId entity = product(501);
+  ASSERT_TRUE(driver().assign(entity, app::model::ProductTaskSuspendedTag{}));
+  app::model::ProductTask task;
+  task.kind = app::ProductTaskKind::kDownload;
+  task.phase = app::ProductTaskPhase::kSuspended;
+  ASSERT_TRUE(driver().assign(entity, task));
+  const Element card = showOnly(501);
+  ASSERT_TRUE(waitForIdText("productTaskPhase", "Paused"));
+  for (const char* id : {"productDownloadButton", "productContextButton"}) {
+    EXPECT_TRUE(disabled(ProgramDriver::byId(id, card))) << id;
+  }
+  requests().clear();
+  clickInView(ProgramDriver::byId("productDownloadButton", card));
+  driver().screenshot("paused-task");
+  clickInView(ProgramDriver::byId("productContextButton", card));
+  driver().frames(5);
+  EXPECT_TRUE(requests().empty());
+  EXPECT_FALSE(driver().byId("productContextMenu").isValid());
+
+  driver().storage().remove(entity, fyrne::typeInfo<app::model::ProductTask>().id);
+  driver().storage().remove(entity, fyrne::typeInfo<app::model::ProductTaskSuspendedTag>().id);
+  EXPECT_TRUE(driver().waitUntil("the card free again", [&] {
+    return !disabled(ProgramDriver::byId("productDownloadButton", card)) &&
+           !displayedFlex(ProgramDriver::byId("productTaskPhase", card));
+  }, std::chrono::seconds(5)));
+  clickInView(ProgramDriver::byId("productDownloadButton", card));
+  EXPECT_TRUE(driver().waitUntil("the request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
+}
+
+}  // namespace
+}  // namespace qeth::program::testing

@@ -1,0 +1,245 @@
+-- The action area of a product card: the buttons that download, update or open the product,
+-- its context menu, its store link, the phase of its running task and the mark of a selected
+-- card. The buttons are built once per card and shown or hidden as the product's records change;
+-- requests go up to the root view as the application's GUI events, raised from the card's
+-- elements, so the root view finds the product through the card's "entity".
+local DropDown = require("elements/DropDown")
+local StateLook = require("elements/StateLook")
+local dataRoot = require("util/dataRoot")
+local links = require("util/links")
+local text = require("views/browser/ProductCardText")
+local ui = require("util/ui")
+
+local P = Gui.Props
+local E = Gui.Elements
+local M = App.Model
+local Events = App.Events
+
+local ProductCardActions = {}
+
+-- A push button of the card: an element type of its own with a caption, raising `raise(button)`
+-- on a click (and on Return or Space while focused).
+local function captionButton(typeName, id, caption, variant, raise)
+  return gui.bindElement(typeName, function(p)
+    p:extend("container")
+    p:extend("button")
+    p:appendStyle("Button")
+    if variant ~= nil then
+      p:appendStyle(variant)
+    end
+    p:appendStyle("productCardButton")
+    p.props = {[P.Id] = id, [P.TabIndex] = 0}
+    ui.text(p.children, caption, "ButtonCaption")
+    StateLook.follow(p)
+    p:addListener(Gui.Events.MouseClickEvent, function()
+      raise(p)
+      return true
+    end)
+  end)
+end
+
+-- A square button of the card showing an icon.
+local function iconButton(typeName, id, icon, onClick)
+  return gui.bindElement(typeName, function(p)
+    p:extend("container")
+    p:extend("button")
+    p:appendStyle("IconButton")
+    p.props = {[P.Id] = id, [P.TabIndex] = 0}
+    local svg = p.children:create(E.Svg)
+    svg:appendStyle("IconButtonIcon")
+    svg.props = {[P.Path] = Path(icon)}
+    p:forward(P.Color, svg)
+    StateLook.follow(p)
+    p:addListener(Gui.Events.MouseClickEvent, function()
+      onClick(p)
+      return true
+    end)
+  end)
+end
+
+ProductCardActions.DownloadButton = captionButton("ProductDownloadButton", "productDownloadButton", "Download", nil,
+  function(button)
+    button:dispatchEvent(Events.DownloadProductEvent:new())
+  end)
+
+ProductCardActions.UpdateButton = captionButton("ProductUpdateButton", "productUpdateButton", "Update", nil,
+  function(button)
+    button:dispatchEvent(Events.UpdateProductEvent:new())
+  end)
+
+ProductCardActions.DownloadedButton = iconButton("ProductDownloadedButton", "productDownloadedButton",
+  "res:/images/folder.svg", function(button)
+    button:dispatchEvent(Events.OpenProductFolderEvent)
+  end)
+
+ProductCardActions.StoreButton = captionButton("ProductStoreButton", "productStoreButton", "View in store", "secondary",
+  function(button)
+    local address = button.props:optGet(P.QethUrl)
+    if address ~= nil and address ~= "" then
+      links.open(address)
+    end
+  end)
+
+-- The entity whose versions the browsable-version query looks at: the card's own entity, or for
+-- a product of a partner's catalog the user's entity of the same variant when the user owns it.
+local function ownEntityOf(entity)
+  local root = dataRoot.entity()
+  if fyrne.storage:getParent(entity) == root then
+    return entity
+  end
+  local variantId = fyrne.storage:get(entity, M.ProductVariant.variantId)
+  for own in pairs(fyrne.storage:view(root, M.ProductVariant)) do
+    if fyrne.storage:get(own, M.ProductVariant.variantId) == variantId then
+      return own
+    end
+  end
+  return entity
+end
+
+-- The id of the product's version whose assets can be browsed; 0 when there is none.
+local function browsableVersionId(entity)
+  local result = fyrne.actionRunner:run(App.Actions.FindBrowsableVersionId(), ownEntityOf(entity))
+  return tonumber(result.value) or 0
+end
+
+-- The context menu's entries for the product as it is now: {id, text[, versionId]}.
+function ProductCardActions.menuItems(entity)
+  local items = {}
+  if fyrne.storage:has(entity, M.ProductUpdateAvailableTag) then
+    table.insert(items, {id = "update", text = "Update"})
+  end
+  local installed = fyrne.storage:has(entity, M.ProductInstalledTag)
+  if not installed and fyrne.storage:has(entity, M.AvailableVariantVersion) then
+    table.insert(items, {id = "download", text = "Download"})
+  end
+  if installed then
+    table.insert(items, {id = "reveal", text = "Show in folder"})
+  end
+  local versionId = browsableVersionId(entity)
+  if versionId > 0 then
+    table.insert(items, {id = "explore", text = "Browse assets", versionId = versionId})
+  end
+  return items
+end
+
+-- Raises the request of a chosen menu entry from the button that opened the menu.
+local function raiseItem(button, item)
+  if item.id == "update" then
+    button:dispatchEvent(Events.UpdateProductEvent)
+  elseif item.id == "download" then
+    button:dispatchEvent(Events.DownloadProductEvent)
+  elseif item.id == "reveal" then
+    button:dispatchEvent(Events.OpenProductFolderEvent)
+  elseif item.id == "explore" then
+    local event = Events.OpenAssetBrowserEvent:new()
+    event.versionId = item.versionId
+    button:dispatchEvent(event)
+  end
+end
+
+-- The nearest element at or above `element` that carries an entity, and that entity.
+local function entityAbove(element)
+  local at = element
+  while at ~= nil and at.valid do
+    local entity = at.props:optGet(P.Entity)
+    if entity ~= nil and entity ~= 0 then
+      return entity
+    end
+    at = at.parent
+  end
+  return nil
+end
+
+ProductCardActions.ContextButton = iconButton("ProductContextButton", "productContextButton",
+  "res:/images/chevron-down.svg", function(button)
+    local entity = entityAbove(button)
+    if entity == nil then
+      return
+    end
+    -- The entries are worked out as the menu opens, so they follow the product's state and the
+    -- browsable version of this moment.
+    local items = ProductCardActions.menuItems(entity)
+    if #items == 0 then
+      return
+    end
+    local list = DropDown.show({anchor = button, id = "productContextMenu", items = items, onChoose = function(index)
+      raiseItem(button, items[index])
+    end})
+    -- The "explore" entry carries the version whose assets it opens.
+    local index = 1
+    for element in pairs(list.children) do
+      local item = items[index]
+      if item ~= nil and item.versionId ~= nil then
+        element.props = {[P.UserData] = item.versionId}
+      end
+      index = index + 1
+    end
+  end)
+
+-- Builds the action area's elements in `slot` and the check mark in `markSlot`; returns the
+-- parts that `show` updates.
+function ProductCardActions.build(slot, markSlot)
+  local parts = {}
+  parts.phase = ui.text(slot, "", "productCardTaskPhase", "productTaskPhase")
+  parts.download = slot:create(ProductCardActions.DownloadButton)
+  parts.update = slot:create(ProductCardActions.UpdateButton)
+  parts.downloaded = slot:create(ProductCardActions.DownloadedButton)
+  parts.downloaded.props = {[P.Title] = "Open folder"}
+  parts.store = slot:create(ProductCardActions.StoreButton)
+  parts.context = slot:create(ProductCardActions.ContextButton)
+  parts.mark = markSlot:create(E.Svg)
+  parts.mark:appendStyle("productCardSelectedMark")
+  parts.mark.props = {[P.Id] = "productSelectedMark", [P.Path] = Path("res:/images/check.svg")}
+  for _, element in pairs(parts) do
+    ui.setShown(element, false)
+  end
+  return parts
+end
+
+-- The text of the task phase (the phase's display name); nil while there is no running task.
+-- A completed task no longer holds the product.
+function ProductCardActions.phaseText(task)
+  if task == nil then
+    return nil
+  end
+  local phase = tonumber(task.phase)
+  if phase == tonumber(App.ProductTaskPhase.kComplete) then
+    return nil
+  end
+  return text.taskPhase(phase)
+end
+
+-- Shows the buttons that apply to the product behind `handle`.
+function ProductCardActions.show(parts, handle)
+  local installed = handle:has(M.ProductInstalledTag)
+  local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
+  local available = handle:has(M.AvailableVariantVersion)
+  local partnerUrl = handle:get(M.ProductPartnerUrl)
+  local address = partnerUrl ~= nil and partnerUrl.url or ""
+  local phase = ProductCardActions.phaseText(handle:get(M.ProductTask))
+  local busy = phase ~= nil
+
+  ui.setShown(parts.download, available and not installed)
+  ui.setShown(parts.update, hasUpdate)
+  ui.setShown(parts.downloaded, installed)
+  ui.setShown(parts.store, address ~= "")
+  ui.setShown(parts.context, true)
+  parts.store.props = {[P.QethUrl] = address}
+  for _, name in ipairs({"download", "update", "downloaded", "context"}) do
+    parts[name].props = {[P.Disabled] = busy}
+  end
+  ui.setShown(parts.phase, busy)
+  parts.phase.props = {[P.Text] = phase or ""}
+  ui.setShown(parts.mark, handle:has(M.ProductSelectedTag))
+end
+
+-- Toggles the selection of the card's product.
+function ProductCardActions.toggleSelected(entity)
+  if fyrne.storage:has(entity, M.ProductSelectedTag) then
+    fyrne.storage:remove(entity, M.ProductSelectedTag)
+  else
+    fyrne.storage:assign(entity, M.ProductSelectedTag)
+  end
+end
+
+return ProductCardActions
