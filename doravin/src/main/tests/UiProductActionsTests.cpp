@@ -174,6 +174,18 @@ protected:
     return ids;
   }
 
+  // The root view's flows handle the requests too: closes the dialog or notice a request's flow
+  // opened, so that the next step meets the list again.
+  void closeFlowDialogs() {
+    for (const char* id : {"noticePopup", "downloadDialog", "selectionDialog", "locateDialog", "progressPopup"}) {
+      if (driver().byId(id).isValid()) {
+        driver().pressKey(SDLK_ESCAPE);
+        EXPECT_TRUE(driver().waitUntil(std::string(id) + " closed", [&] { return !driver().byId(id).isValid(); },
+                                       std::chrono::seconds(5)));
+      }
+    }
+  }
+
   void closeMenu() {
     driver().pressKey(SDLK_ESCAPE);
     EXPECT_TRUE(driver().waitUntil("the menu closed", [&] { return !driver().byId("productContextMenu").isValid(); },
@@ -244,6 +256,8 @@ TEST_F(UiProductActionsTest, ButtonsAndMenuFollowTheProductsState) {
     EXPECT_TRUE(driver().waitUntil("the request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(requests(), std::vector<Request>{c.raised});
     EXPECT_FALSE(driver().byId("productContextMenu").isValid()) << "the menu stays open";
+    driver().frames(3);
+    closeFlowDialogs();
   }
 }
 
@@ -251,6 +265,9 @@ TEST_F(UiProductActionsTest, ButtonsAndMenuFollowTheProductsState) {
 TEST_F(UiProductActionsTest, CardButtonsRaiseTheirRequests) {
   Element card = showOnly(501);
   clickInView(ProgramDriver::byId("productDownloadButton", card));
+  EXPECT_TRUE(driver().waitUntil("the first request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
+  driver().frames(3);
+  closeFlowDialogs();
   card = showOnly(CatalogScenario::kInstalledVariantId);
   const Element folder = ProgramDriver::byId("productDownloadedButton", card);
   EXPECT_EQ(ProgramDriver::prop<std::string>(folder, kProp<"title">), std::optional<std::string>("Open folder"));
@@ -344,8 +361,8 @@ TEST_F(UiProductActionsTest, CtrlClickSelectsAndTheListButtonRaisesSelectionRequ
     EXPECT_TRUE(driver().waitUntil("the request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(requests(), std::vector<Request>{{raised}});
     // Whatever flow the request started, it is not this test's: close what it opened.
-    driver().pressKey(SDLK_ESCAPE);
     driver().frames(3);
+    closeFlowDialogs();
   }
 
   showOnly(501);
