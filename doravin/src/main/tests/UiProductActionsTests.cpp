@@ -103,22 +103,6 @@ protected:
     return entity.value_or(fyrne::EntityId{});
   }
 
-  // Scrolls the list until the element lies wholly inside it, then clicks it: the window is
-  // lower than a card with its buttons.
-  void clickInView(const Element& element) {
-    const fyrne::gfx::Rect<float> list = ProgramDriver::rect(grid().parent());
-    EXPECT_TRUE(driver().waitUntil("the element in view", [&] {
-      const fyrne::gfx::Rect<float> box = ProgramDriver::rect(element);
-      if (box.xy.y + box.wh.y <= list.xy.y + list.wh.y) {
-        return true;
-      }
-      driver().scroll(grid(), -1);
-      driver().frames(3);
-      return false;
-    }, std::chrono::seconds(10)));
-    driver().click(element);
-  }
-
   // The element's "userData" as a whole number: scripts store small numbers as 32-bit ones.
   static std::optional<long long> userData(const Element& element) {
     if (const auto value = ProgramDriver::prop<long long>(element, kProp<"userData">)) {

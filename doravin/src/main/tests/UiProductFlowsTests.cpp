@@ -369,7 +369,7 @@ TEST_F(UiProductFlowsTest, OneFlowAtATimeAndEscapeLeavesWithoutATask) {
 
   request(509, Events::DownloadProductEvent{});
   ASSERT_TRUE(waitForElement("downloadDialog"));
-  request(510, Events::DownloadProductEvent{});
+  raiseOnCard(510, Events::DownloadProductEvent{});
   ASSERT_TRUE(driver().waitUntil("the refusal logged", [&] {
     for (const std::string& line : driver().logLines()) {
       if (line.find("Download not started: another operation is in progress") != std::string::npos) {

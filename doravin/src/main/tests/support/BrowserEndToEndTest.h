@@ -72,6 +72,22 @@ protected:
   }
 
   Element grid() { return driver().byId("productList"); }
+
+  // Scrolls the list until the element lies wholly inside it, then clicks it: the window is
+  // lower than a card with its buttons.
+  void clickInView(const Element& element) {
+    const fyrne::gfx::Rect<float> list = ProgramDriver::rect(grid().parent());
+    EXPECT_TRUE(driver().waitUntil("the element in view", [&] {
+      const fyrne::gfx::Rect<float> box = ProgramDriver::rect(element);
+      if (box.xy.y + box.wh.y <= list.xy.y + list.wh.y) {
+        return true;
+      }
+      driver().scroll(grid(), -1);
+      driver().frames(3);
+      return false;
+    }, std::chrono::seconds(10)));
+    driver().click(element);
+  }
   // The ids of the list's children in their order.
   std::vector<std::string> shownCardIds() {
     std::vector<std::string> ids;

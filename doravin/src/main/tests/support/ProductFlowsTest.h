@@ -9,8 +9,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "app/actions/UpdateLocalProductTags.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DownloadSettings.h"
@@ -21,24 +23,50 @@
 #include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/platform/VolumeSpace.h"
-#include "support/CatalogEndToEndTest.h"
+#include "support/BrowserEndToEndTest.h"
 
 namespace qeth::program::testing {
 
 // The catalog end-to-end test with what the product flows' tests share: requests raised on a
 // product's card as its buttons raise them, the dialogs' parts looked up inside the dialog, and the
 // disk's free space under the test's folder held at plenty unless a test lowers it.
-class ProductFlowsTest : public CatalogEndToEndTest {
+class ProductFlowsTest : public BrowserEndToEndTest {
 protected:
   void SetUp() override { fyrne::platform::setVolumeFreeSpaceForTesting(m_folders.root().string(), 1ULL << 50); }
   void TearDown() override {
-    CatalogEndToEndTest::TearDown();
+    BrowserEndToEndTest::TearDown();
     fyrne::platform::clearVolumeSpaceForTesting();
   }
 
-  // Raises the request on the product's card, where the card's button raises it.
+  // Makes the request as the user does: a click on the card's button that raises it. A request
+  // without a button of its own (locating: the folder button's flow leads there only when the
+  // folder is gone) is raised on the card.
   template <typename Event>
   void request(long long variantId, Event event = {}) {
+    ASSERT_NO_FATAL_FAILURE(showCard(variantId));
+    const fyrne::gui::Element card = driver().byId(cardId(variantId));
+    const char* button = nullptr;
+    if constexpr (std::is_same_v<Event, app::gui::DoravinEvents::DownloadProductEvent>) {
+      button = "productDownloadButton";
+    } else if constexpr (std::is_same_v<Event, app::gui::DoravinEvents::UpdateProductEvent>) {
+      button = "productUpdateButton";
+    } else if constexpr (std::is_same_v<Event, app::gui::DoravinEvents::OpenProductFolderEvent>) {
+      button = "productDownloadedButton";
+    }
+    if (button == nullptr) {
+      ASSERT_NO_FATAL_FAILURE(raiseOnCard(variantId, std::move(event)));
+      return;
+    }
+    const fyrne::gui::Element target = ProgramDriver::byId(button, card);
+    ASSERT_TRUE(driver().waitUntil(std::string("the card's ") + button, [&] {
+      return target.isValid() && target.displayed() && !disabled(target);
+    })) << variantId;
+    clickInView(target);
+  }
+  // Raises the request on the product's card directly, as its button does; for a request made
+  // while a dialog holds the window, where no click reaches the card.
+  template <typename Event>
+  void raiseOnCard(long long variantId, Event event = {}) {
     ASSERT_NO_FATAL_FAILURE(showCard(variantId));
     (void)driver().byId(cardId(variantId)).dispatchEvent(std::move(event));
   }
@@ -52,12 +80,18 @@ protected:
     ASSERT_TRUE(driver().waitUntil("the card of " + variant->productName,
                                    [&] { return driver().byId(cardId(variantId)).isValid(); }));
   }
-  // Raises the request on the product list, where its action button raises it.
+  // Makes the request through the list's action button and its menu, as the user does.
   template <typename Event>
-  void requestOnList(Event event = {}) {
-    const fyrne::gui::Element list = driver().byId("productListView");
-    ASSERT_TRUE(list.isValid());
-    (void)list.dispatchEvent(std::move(event));
+  void requestOnList(Event) {
+    const char* item = std::is_same_v<Event, app::gui::DoravinEvents::DownloadSelectedProductsEvent> ? "downloadselected"
+                                                                                                    : "updateselected";
+    ASSERT_TRUE(driver().waitUntil("the list's action button", [&] {
+      const fyrne::gui::Element button = driver().byId("listActionButton");
+      return button.isValid() && button.displayed();
+    }));
+    driver().click(driver().byId("listActionButton"));
+    ASSERT_TRUE(driver().waitUntil("the list's action menu", [&] { return driver().byId("listActionMenu").isValid(); }));
+    driver().click(ProgramDriver::byId(item, driver().byId("listActionMenu")));
   }
 
   // Signs in as the catalog test does, with every product of the catalog downloadable: each
@@ -114,6 +148,7 @@ protected:
     offered->version.versionId = kSecondVersionId;
     offered->version.versionStr = "2.0.0";
     ASSERT_TRUE(driver().assign(product(variantId), *offered));
+    ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::UpdateLocalProductTags{}), product(variantId)));
   }
   static constexpr long long kSecondVersionId = 99001;
   static constexpr long long kSecondPackageId = 99002;
@@ -124,7 +159,6 @@ protected:
   // The files of every product's package in signInWithEveryProductDownloadable().
   static std::map<std::string, std::string> packageFiles() { return {{"Read Me.txt", "hello"}, {"Sounds/one.wav", "one"}}; }
 
-  static std::string cardId(long long variantId) { return "product-" + std::to_string(variantId); }
 
   // The displayed element with the id inside `within`.
   fyrne::gui::Element inside(const fyrne::gui::Element& within, std::string_view id) const {
@@ -162,12 +196,6 @@ protected:
     return driver().waitUntil("no element \"" + id + "\"", [&] { return !driver().byId(id).isValid(); });
   }
 
-  // Whether the element's framework prop "disabled" is true.
-  static bool disabled(const fyrne::gui::Element& element) {
-    const fyrne::Any& value = element.getProp(fyrne::gui::detail::kProp<"disabled">);
-    const bool* flag = value.tryGet<bool>();
-    return flag != nullptr && *flag;
-  }
 
   void changeSettings(const std::function<void(app::model::DownloadSettings&)>& change) {
     std::optional<app::model::DownloadSettings> settings = driver().component<app::model::DownloadSettings>(driver().dataRoot());
