@@ -60,16 +60,23 @@ function flows.listen(element, runner)
   end
 end
 
--- The flow runner of the root view at or above `element`; nil outside a root view.
-function flows.of(element)
+-- The root view at or above `element`, which owns the flow runner and shows the flows' dialogs;
+-- nil outside one.
+function flows.rootViewOf(element)
   local at = element
-  while at.valid do
+  while at ~= nil and at.valid do
     if at.tag == "RootView" then
-      return at.state.flows
+      return at
     end
     at = at.parent
   end
   return nil
+end
+
+-- The flow runner of the root view at or above `element`; nil outside a root view.
+function flows.of(element)
+  local rootView = flows.rootViewOf(element)
+  return rootView ~= nil and rootView.state.flows or nil
 end
 
 return flows

@@ -18,7 +18,7 @@ local logger = Logger("app")
 local function forProduct(name, run)
   return function(event, done)
     local target = event.target
-    local parent = products.rootViewOf(target)
+    local parent = flows.rootViewOf(target)
     local entity = products.entityOf(target)
     if parent == nil or entity == nil then
       logger:warn(name .. ": the request names no product of the user's catalog")
@@ -74,7 +74,7 @@ end
 
 local function selection(isUpdate)
   return function(event, done)
-    local parent = products.rootViewOf(event.target)
+    local parent = flows.rootViewOf(event.target)
     if parent == nil then
       done()
       return

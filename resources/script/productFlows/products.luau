@@ -1,5 +1,5 @@
--- What the product flows share: the product behind an element, its name, the element that
--- owns the dialogs, and waiting for an action that runs on a worker.
+-- What the product flows and the cards share: the product behind an element, its name and
+-- folders, and waiting for an action that runs on a worker.
 local dataRoot = require("util/dataRoot")
 local ProductCardText = require("views/browser/ProductCardText")
 
@@ -10,7 +10,7 @@ local products = {}
 
 -- The nearest element at or above `element` that carries an entity, and that entity; nil
 -- when none does.
-local function entityAbove(element)
+function products.entityAbove(element)
   local at = element
   while at ~= nil and at.valid do
     local entity = at.props:optGet(P.Entity)
@@ -26,10 +26,16 @@ end
 -- itself, or, for a product of a partner's catalog, the user's entity of the same variant.
 -- nil when the element stands for no product the user's catalog holds.
 function products.entityOf(element)
-  local entity = entityAbove(element)
+  local entity = products.entityAbove(element)
   if entity == nil or not fyrne.storage:has(entity, M.ProductVariant) then
     return nil
   end
+  return products.ownEntityOf(entity)
+end
+
+-- The user's own entity of the product variant `entity` stands for: `entity` itself in the
+-- user's catalog, else the user's entity of the same variant; nil when the user has none.
+function products.ownEntityOf(entity)
   local root = dataRoot.entity()
   if fyrne.storage:getParent(entity) == root then
     return entity
@@ -39,18 +45,6 @@ function products.entityOf(element)
     if fyrne.storage:get(own, M.ProductVariant.variantId) == variantId then
       return own
     end
-  end
-  return nil
-end
-
--- The root view at or above `element`, which shows the flows' dialogs; nil outside one.
-function products.rootViewOf(element)
-  local at = element
-  while at ~= nil and at.valid do
-    if at.tag == "RootView" then
-      return at
-    end
-    at = at.parent
   end
   return nil
 end

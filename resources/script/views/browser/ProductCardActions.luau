@@ -5,8 +5,8 @@
 -- elements, so the root view finds the product through the card's "entity".
 local DropDown = require("elements/DropDown")
 local StateLook = require("elements/StateLook")
-local dataRoot = require("util/dataRoot")
 local links = require("util/links")
+local products = require("productFlows/products")
 local text = require("views/browser/ProductCardText")
 local ui = require("util/ui")
 
@@ -80,25 +80,10 @@ ProductCardActions.StoreButton = captionButton("ProductStoreButton", "productSto
     end
   end)
 
--- The entity whose versions the browsable-version query looks at: the card's own entity, or for
--- a product of a partner's catalog the user's entity of the same variant when the user owns it.
-local function ownEntityOf(entity)
-  local root = dataRoot.entity()
-  if fyrne.storage:getParent(entity) == root then
-    return entity
-  end
-  local variantId = fyrne.storage:get(entity, M.ProductVariant.variantId)
-  for own in pairs(fyrne.storage:view(root, M.ProductVariant)) do
-    if fyrne.storage:get(own, M.ProductVariant.variantId) == variantId then
-      return own
-    end
-  end
-  return entity
-end
-
 -- The id of the product's version whose assets can be browsed; 0 when there is none.
 local function browsableVersionId(entity)
-  local result = fyrne.actionRunner:run(App.Actions.FindBrowsableVersionId(), ownEntityOf(entity))
+  -- A partner's card asks about the user's entity of the same variant, when the user owns it.
+  local result = fyrne.actionRunner:run(App.Actions.FindBrowsableVersionId(), products.ownEntityOf(entity) or entity)
   return tonumber(result.value) or 0
 end
 
@@ -137,22 +122,9 @@ local function raiseItem(button, item)
   end
 end
 
--- The nearest element at or above `element` that carries an entity, and that entity.
-local function entityAbove(element)
-  local at = element
-  while at ~= nil and at.valid do
-    local entity = at.props:optGet(P.Entity)
-    if entity ~= nil and entity ~= 0 then
-      return entity
-    end
-    at = at.parent
-  end
-  return nil
-end
-
 ProductCardActions.ContextButton = iconButton("ProductContextButton", "productContextButton",
   "res:/images/chevron-down.svg", function(button)
-    local entity = entityAbove(button)
+    local entity = products.entityAbove(button)
     if entity == nil then
       return
     end
