@@ -1,11 +1,16 @@
 -- The main view (statuses kOffline and kOnline): the top bar with the product name, the
--- settings button and the task toggle, the content with the product browser, and the status bar with the version, the
--- last save of the user data and, while offline, the way back online.
+-- settings button and the task toggle, the settings panel under it, the content (the product
+-- browser or the asset browser, as MainViewState.currentView says, beside the task side bar),
+-- and the status bar with the version, the last save of the user data and, while offline, the
+-- way back online.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
 local version = require("util/version")
+local AssetBrowser = require("views/assets/AssetBrowser")
 local ProductBrowser = require("views/browser/ProductBrowser")
+local SettingsPanel = require("views/settings/SettingsPanel")
+local TaskSideBar = require("views/tasks/TaskSideBar")
 
 local P = Gui.Props
 local S = App.AppStatus
@@ -66,9 +71,22 @@ MainView.type = gui.bindElement("MainView", function(p)
   ui.view(p, "mainView")
   p:appendStyle("mainView")
   buildTopBar(p.children)
+  local settings = p.children:create(SettingsPanel.type)
   local content = ui.box(p.children, "mainContent", "mainContent")
-  content.children:create(ProductBrowser.type)
+  local products = content.children:create(ProductBrowser.type)
+  local assets = content.children:create(AssetBrowser.type)
+  local tasks = content.children:create(TaskSideBar.type)
   buildStatusBar(p, p.children)
+  SettingsPanel.attach(p, settings)
+  TaskSideBar.attach(p, tasks)
+
+  -- Both sub-views stay made, so that each keeps its state while the other shows.
+  dataRoot.follow(p, App.Model.MainViewState, function(handle)
+    local view = handle:get(App.Model.MainViewState.currentView)
+    local showAssets = view == App.SubView.kAssets
+    ui.setShown(assets, showAssets)
+    ui.setShown(products, not showAssets)
+  end)
 end)
 
 return MainView
