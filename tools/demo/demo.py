@@ -43,7 +43,7 @@ SUPPORT = os.path.join(ROOT, "doravin", "src", "cloud", "tests", "support")
 CATALOG = os.path.join(HERE, "catalog.json")
 API = "/client/api/v4"
 # Changing how the content is made changes this, and so makes the next run build it again.
-CONTENT_FORMAT = "1"
+CONTENT_FORMAT = "2"
 SAMPLE_RATE = 44100
 PEAK_VALUES = 1024
 SCREEN = "1920x1080x24"
@@ -125,19 +125,13 @@ def peak_data(path):
     return {"chn": channels, "fpv": per_value, "a8": base64.b64encode(bytes(values)).decode("ascii")}
 
 
-def picture(title, color, path, wide=False):
-    """An SVG picture: the colour, a few rising bars and the title."""
-    width, height = (480, 120) if wide else (256, 256)
-    bars = "".join(
-        f'<rect x="{24 + i * 22}" y="{height - 40 - (i * 37 % 90) * height // 256}" width="14" '
-        f'height="{(i * 37 % 90) * height // 256 + 16}" rx="4" fill="#ffffff" fill-opacity="0.35"/>'
-        for i in range(10 if not wide else 19))
-    text = title.replace("&", "&amp;").replace("<", "&lt;")
+def picture(color, path):
+    """An SVG picture: the colour with a few rising bars."""
+    bars = "".join(f'<rect x="{24 + i * 22}" y="{216 - i * 37 % 90}" width="14" height="{i * 37 % 90 + 16}" rx="4" '
+                   'fill="#ffffff" fill-opacity="0.35"/>' for i in range(10))
     with open(path, "w", encoding="utf-8") as out:
-        out.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-                  f'viewBox="0 0 {width} {height}"><rect width="{width}" height="{height}" fill="{color}"/>'
-                  f'{bars}<text x="20" y="44" font-family="sans-serif" font-size="26" font-weight="bold" '
-                  f'fill="#ffffff">{text}</text></svg>\n')
+        out.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">'
+                  f'<rect width="256" height="256" fill="{color}"/>{bars}</svg>\n')
 
 
 def build_package(product, version, released, sounds, content):
@@ -210,11 +204,11 @@ def build_content(folder, catalog, stamp):
         os.makedirs(os.path.join(content, "www", "files", sub))
     groups = {group["id"]: group["name"] for group in catalog["groups"]}
     for store in catalog["stores"]:
-        picture(store["name"], store["color"], os.path.join(content, "www", "files", "pictures", f"store-{store['id']}.svg"))
+        picture(store["color"], os.path.join(content, "www", "files", "pictures", f"store-{store['id']}.svg"))
     jobs = []
     for product in catalog["products"]:
         product = dict(product, groupName=groups[product["group"]])
-        picture(product["name"], product["color"], os.path.join(content, "www", "files", "pictures", f"{product['id']}.svg"))
+        picture(product["color"], os.path.join(content, "www", "files", "pictures", f"{product['id']}.svg"))
         jobs.append((product, product["version"], product["released"], product["sounds"]))
         if product.get("update"):
             update = product["update"]

@@ -61,6 +61,23 @@ bool showsColour(const fyrne::gfx::Image& image, std::uint32_t colour, int left,
   return false;
 }
 
+// The buttons in the accent colour (or its hover colour) one above the other: runs of at least
+// 8 rows that hold 100 or more such pixels each.
+std::size_t accentButtons(const fyrne::gfx::Image& image) {
+  std::size_t buttons = 0;
+  int rows = 0;
+  for (int y = 0; y < image.size.y; ++y) {
+    int accent = 0;
+    for (int x = 0; x < image.size.x; ++x) {
+      const std::uint8_t* pixel = image.data + (static_cast<std::size_t>(y) * image.size.x + x) * 4;
+      accent += near(pixel, 0x4c7fe0) || near(pixel, 0x6291ea) ? 1 : 0;
+    }
+    rows = accent >= 100 ? rows + 1 : 0;
+    buttons += rows == 8 ? 1 : 0;
+  }
+  return buttons;
+}
+
 // One run of the launcher, its output read line by line.
 class DemoRun {
 public:
@@ -112,14 +129,14 @@ protected:
 
   fs::path demoFolder() const { return m_folders.root() / "demo"; }
 
-  // The program's one window, once it shows the views' background at a fixed point (with
-  // `background`); 0 when it did not appear.
-  Window waitForWindow(DemoRun& run, bool background) {
+  // The program's one window, once it shows the views' background at a fixed point; 0 when it
+  // did not appear.
+  Window waitForWindow(DemoRun& run) {
     Window window = 0;
     EXPECT_TRUE(eventually([&] {
       const std::vector<Window> windows = m_x.named("Doravin");
       window = windows.size() == 1 ? windows.front() : 0;
-      return window != 0 && (!background || m_x.pixel(window, 8, 8) == kViewBackground);
+      return window != 0 && m_x.pixel(window, 8, 8) == kViewBackground;
     }, std::chrono::seconds(120))) << run.output();
     return window;
   }
@@ -173,21 +190,26 @@ TEST_F(DemoLauncherTest, SignsInThroughTheOpenerShowsTheCatalogAndStopsEverythin
     ASSERT_TRUE(run.waitForOutput("building the demo content"));
     ASSERT_TRUE(run.waitForOutput("Ctrl+C stops everything"));
     EXPECT_NE(run.output().find("\"Sign in\" signs in automatically as \"demo\""), std::string::npos);
-    const Window window = waitForWindow(run, true);
+    const Window window = waitForWindow(run);
     ASSERT_NE(window, 0U);
 
-    // The sign-in view: its store buttons (the accent colour) in the middle column.
+    // The sign-in view: a button in the accent colour for each store.
     const int width = m_x.attributes(window).width;
     const int height = m_x.attributes(window).height;
     ASSERT_TRUE(eventually([&] {
       const std::optional<fyrne::gfx::Image> image = readWindowImage(m_x.display(), window);
-      return image && (showsColour(*image, 0x4c7fe0, width / 2 - 4, 0, width / 2 + 4, height) ||
-                       showsColour(*image, 0x6291ea, width / 2 - 4, 0, width / 2 + 4, height));
+      return image && accentButtons(*image) == stores.size();
     })) << run.output();
     screenshot(window, "sign-in-view");
 
-    // Return on the focused first store button, as a user presses it.
-    XSetInputFocus(m_x.display(), window, RevertToParent, CurrentTime);
+    // Return on the focused first store button, as a user presses it, once the window has the
+    // keyboard focus (the program takes it when its window shows).
+    ASSERT_TRUE(eventually([&] {
+      Window focused = 0;
+      int revert = 0;
+      XGetInputFocus(m_x.display(), &focused, &revert);
+      return focused == window;
+    }));
     const KeyCode key = XKeysymToKeycode(m_x.display(), XK_Return);
     XTestFakeKeyEvent(m_x.display(), key, True, CurrentTime);
     XTestFakeKeyEvent(m_x.display(), key, False, CurrentTime);
@@ -231,8 +253,13 @@ TEST_F(DemoLauncherTest, SignsInThroughTheOpenerShowsTheCatalogAndStopsEverythin
   DemoRun again(demoFolder(), m_folders.environment());
   ASSERT_TRUE(again.waitForOutput("reusing the demo content"));
   ASSERT_TRUE(again.waitForOutput("doravin runs"));
-  const Window window = waitForWindow(again, false);
+  const Window window = waitForWindow(again);
   ASSERT_NE(window, 0U);
+  // The new sign-in server does not know the saved sign-in: the user signs in again.
+  EXPECT_TRUE(eventually([&] {
+    const std::optional<fyrne::gfx::Image> image = readWindowImage(m_x.display(), window);
+    return image && accentButtons(*image) == stores.size();
+  })) << again.output();
   screenshot(window, "second-run");
   const std::set<pid_t> restarted = again.printedPids();
   EXPECT_EQ(again.interrupt(), 0) << again.output();
