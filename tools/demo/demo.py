@@ -550,6 +550,8 @@ def demo_environment(folder, home, ca_file, cloud, signin):
     })
     for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
         os.makedirs(environment[name], exist_ok=True)
+    # The documents folder a desktop home has: the program's default download location.
+    os.makedirs(os.path.join(home, "Documents"), exist_ok=True)
     return environment
 
 
