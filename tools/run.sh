@@ -21,7 +21,10 @@ fi
 "${configure[@]}" >/dev/null
 echo "$prefix" >"$build/.deps-prefix"
 
-if ! cmake --build "$build" --target help | grep -q '^doravin:'; then
+# The whole list first: grep -q stops reading at its match, and under pipefail the build tool's
+# broken pipe would count as no match.
+targets=$(cmake --build "$build" --target help)
+if ! grep -q '^doravin:' <<<"$targets"; then
   echo "run: the program is not built yet (the tree has no target named doravin)."
   exit 0
 fi
