@@ -268,7 +268,7 @@ def variant_record(product, version, files_origin):
             "productGroupIds": [product["group"]],
             "productVariantVersions": [{"id": version["versionId"], "version": version["version"],
                                         "releaseDateUnix": version["released"], "totalSize": version["archiveSize"],
-                                        "totalFiles": len(version["files"]),
+                                        "totalFiles": len(version["files"]), "totalAssets": len(version["assets"]),
                                         "totalExtractedSize": version["extractedSize"], "hasAccess": True}]}
 
 
