@@ -61,8 +61,8 @@ bool showsColour(const fyrne::gfx::Image& image, std::uint32_t colour, int left,
   return false;
 }
 
-// The buttons in the accent colour (or its hover colour) one above the other: runs of at least
-// 8 rows that hold 100 or more such pixels each.
+// The buttons in the style's accent colour (or its hover colour, under the pointer) one above
+// the other: runs of at least 8 rows that hold 100 or more such pixels each.
 std::size_t accentButtons(const fyrne::gfx::Image& image) {
   std::size_t buttons = 0;
   int rows = 0;
