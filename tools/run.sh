@@ -3,6 +3,9 @@
 #
 #   bash tools/run.sh [arguments for doravin]
 #
+# With DORAVIN_CLOUD_API_ENDPOINT or DORAVIN_SIGNIN_ENDPOINT set, doravin runs against that service
+# in the user's own folders. With neither set it runs as the demo (tools/demo/demo.py): against
+# stand-in servers on this machine, with its own home and XDG folders under build/demo.
 # Without a desktop session (no DISPLAY and no WAYLAND_DISPLAY) the program runs under Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,13 +21,22 @@ fi
 "${configure[@]}" >/dev/null
 echo "$prefix" >"$build/.deps-prefix"
 
-if ! cmake --build "$build" --target help | grep -q '^doravin:'; then
+# The whole list first: grep -q stops reading at its match, and under pipefail the build tool's
+# broken pipe would count as no match.
+targets=$(cmake --build "$build" --target help)
+if ! grep -q '^doravin:' <<<"$targets"; then
   echo "run: the program is not built yet (the tree has no target named doravin)."
   exit 0
 fi
 cmake --build "$build" -j "$(nproc)" --target doravin
 program=$(find "$build" -type f -name doravin -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1)
 [[ -n "$program" ]] || { echo "run: built doravin but cannot find the executable under $build" >&2; exit 1; }
+
+if [[ -z "${DORAVIN_CLOUD_API_ENDPOINT:-}" && -z "${DORAVIN_SIGNIN_ENDPOINT:-}" ]]; then
+  # The demo starts Xvfb itself when there is no display.
+  exec python3 "$root/tools/demo/demo.py" --program "$program" --folder "$build/demo" \
+    --modules "$prefix/share/signin-server/node_modules" -- "$@"
+fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "run: no display; running doravin under Xvfb" >&2

@@ -8,6 +8,7 @@
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "common/Version.h"
 #include "fyrne/ActionContext.h"
@@ -45,10 +46,12 @@ fyrne::Result<fyrne::Nothing> UpdateLocalProductTags::operator()(fyrne::ActionCo
     (void)storage.remove(entity, updateTag);
     return fyrne::Nothing{};
   }
-  // While an update is prepared or runs, the version being replaced is the one installed.
+  // While an update is prepared or runs, the version being replaced is the one installed; once
+  // the task completed (its record stays until the user clears it), the new version is.
   std::string localVersion = local->versionStr;
   if (auto installData = detail::readComponent<model::ProductInstallData>(storage, entity);
-      installData && installData->previousLocalProductVariant) {
+      installData && installData->previousLocalProductVariant &&
+      !storage.has(entity, fyrne::typeInfo<model::ProductTaskCompletedTag>().id)) {
     localVersion = installData->previousLocalProductVariant->versionStr;
   }
   if (common::isLowerVersion(localVersion, available->version.versionStr)) {

@@ -12,6 +12,7 @@
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "fyrne/ActionContext.h"
@@ -53,6 +54,7 @@ TEST_F(LocalProductTagsTest, TagsFollowTheLocalAndAvailableVersions) {
     std::optional<std::string> previous;  // the version an update replaces
     std::optional<std::string> available;
     std::string expected;
+    bool finished = false;  // the update's task completed and waits to be cleared
   };
   const std::vector<Case> cases = {
       {"numbers compare as numbers", "1.2.10", true, {}, "1.10.0", "installed update"},
@@ -62,6 +64,7 @@ TEST_F(LocalProductTagsTest, TagsFollowTheLocalAndAvailableVersions) {
       {"both unreadable", "abc", true, {}, "xyz", "installed"},
       {"incomplete with a newer version", "1.0.0", false, {}, "2.0.0", "update"},
       {"an update in progress", "1.1.0", true, "1.0.0", "1.1.0", "installed update"},
+      {"a finished update not yet cleared", "1.1.0", true, "1.0.0", "1.1.0", "installed", true},
       {"no available version", "1.0.0", true, {}, {}, "installed"},
       {"no local product", {}, true, {}, "2.0.0", "none"},
   };
@@ -76,6 +79,9 @@ TEST_F(LocalProductTagsTest, TagsFollowTheLocalAndAvailableVersions) {
       model::ProductInstallData installData;
       installData.previousLocalProductVariant = localRecord(100, *c.previous);
       ASSERT_TRUE(storage().assignOrUpdate(entity, installData));
+    }
+    if (c.finished) {
+      ASSERT_TRUE(storage().assignOrUpdate(entity, model::ProductTaskCompletedTag{}));
     }
     if (c.available) {
       ASSERT_TRUE(storage().assignOrUpdate(entity, availableRecord(100, *c.available)));

@@ -30,19 +30,6 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
-// Polls `condition` until it holds or `limit` (scaled) passed.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(limit);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 class ProgramProcessTest : public ::testing::Test {
 protected:
   // Starts the program and waits for its one window; the window, or 0.
@@ -81,24 +68,9 @@ protected:
 
   // Saves what the X server shows of the window as "<name>.png" among the test artefacts.
   void screenshot(Window window, const char* name) {
-    const XWindowAttributes attributes = m_x.attributes(window);
-    XImage* image = XGetImage(m_x.display(), window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    fyrne::gfx::Image rgba;
-    rgba.format = fyrne::gfx::kPixelFormatRGBA8;
-    rgba.resize({attributes.width, attributes.height});
-    for (int y = 0; y < attributes.height; ++y) {
-      for (int x = 0; x < attributes.width; ++x) {
-        const unsigned long value = XGetPixel(image, x, y);
-        std::uint8_t* out = rgba.data + (static_cast<std::size_t>(y) * attributes.width + x) * 4;
-        out[0] = static_cast<std::uint8_t>(value >> 16);
-        out[1] = static_cast<std::uint8_t>(value >> 8);
-        out[2] = static_cast<std::uint8_t>(value);
-        out[3] = 255;
-      }
-    }
-    XDestroyImage(image);
-    EXPECT_TRUE(fyrne::gfx::testing::saveImageScreenshot(rgba, name));
+    const std::optional<fyrne::gfx::Image> rgba = readWindowImage(m_x.display(), window);
+    ASSERT_TRUE(rgba);
+    EXPECT_TRUE(fyrne::gfx::testing::saveImageScreenshot(*rgba, name));
   }
 
   ProgramFolders m_folders;

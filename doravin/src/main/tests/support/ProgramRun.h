@@ -26,6 +26,19 @@ namespace qeth::program::testing {
 
 namespace fs = std::filesystem;
 
+// Polls `condition` until it holds or `limit` (scaled) passed.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(limit);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 // A loopback port that nothing listens on: bound by the system, then closed again.
 inline int closedLoopbackPort() {
   const int socketFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

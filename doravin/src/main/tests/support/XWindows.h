@@ -3,10 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "fyrne/gfx/Image.h"
 
 namespace qeth::program::testing {
 
@@ -19,6 +22,33 @@ inline std::optional<std::uint32_t> readPixel(Display* display, Window window, i
   const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFFU);
   XDestroyImage(image);
   return value;
+}
+
+// What the X server shows of the window, as RGBA pixels; none when it cannot be read.
+inline std::optional<fyrne::gfx::Image> readWindowImage(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) {
+    return std::nullopt;
+  }
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return std::nullopt;
+  }
+  fyrne::gfx::Image rgba;
+  rgba.format = fyrne::gfx::kPixelFormatRGBA8;
+  rgba.resize({attributes.width, attributes.height});
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long value = XGetPixel(image, x, y);
+      std::uint8_t* out = rgba.data + (static_cast<std::size_t>(y) * attributes.width + x) * 4;
+      out[0] = static_cast<std::uint8_t>(value >> 16);
+      out[1] = static_cast<std::uint8_t>(value >> 8);
+      out[2] = static_cast<std::uint8_t>(value);
+      out[3] = 255;
+    }
+  }
+  XDestroyImage(image);
+  return rgba;
 }
 
 // Reads the X server's top-level windows the way a desktop sees them: by their WM_NAME, in
