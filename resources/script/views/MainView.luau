@@ -1,5 +1,5 @@
--- The main view (statuses kOffline and kOnline): the top bar with the product name, the
--- settings button and the task toggle, the settings panel under it, the content (the product
+-- The main view (statuses kOffline and kOnline): the top bar with the product name and the
+-- settings button, the settings panel under it, the content (the product
 -- browser or the asset browser, as MainViewState.currentView says, beside the task side bar),
 -- and the status bar with the version, the last save of the user data and, while offline, the
 -- way back online.
@@ -31,9 +31,6 @@ local function buildTopBar(slot)
   ui.box(bar.children, "viewSpacer")
   local settingsButton = ui.iconButton(bar.children, "settingsButton", "res:/images/cogwheel.svg", function()
     flip(App.Model.MainViewState.showSettings)
-  end)
-  ui.iconButton(bar.children, "taskToggle", "res:/images/tasks.svg", function()
-    flip(App.Model.MainViewState.showTasks)
   end)
   return settingsButton
 end

@@ -82,7 +82,8 @@ TEST_F(UiRootViewTest, TheViewFollowsTheStatusAndStaysWhileTheStatusMovesWithinI
   EXPECT_TRUE(log.linesOf("script").empty()) << "no script failed";
 }
 
-// The top bar's settings button and task toggle flip their fields of the MainViewState.
+// The top bar's settings button flips its field of the MainViewState; showTasks follows the
+// tasks alone, so the top bar has no button for it.
 TEST_F(UiRootViewTest, TheTopBarButtonsFlipTheMainViewState) {
   setStatus(AppStatus::kOnline);
   const auto state = [&] {
@@ -93,10 +94,10 @@ TEST_F(UiRootViewTest, TheTopBarButtonsFlipTheMainViewState) {
   byId("settingsButton").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
   EXPECT_TRUE(state().showSettings);
   EXPECT_FALSE(state().showTasks);
-  byId("taskToggle").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
+  EXPECT_FALSE(byId("taskToggle").isValid());
   byId("settingsButton").dispatchEvent(fyrne::gui::events::MouseClickEvent{});
   EXPECT_FALSE(state().showSettings);
-  EXPECT_TRUE(state().showTasks);
+  EXPECT_FALSE(state().showTasks);
 }
 
 }  // namespace

@@ -1,15 +1,119 @@
 -- The task side bar beside the main view's content: the queue of downloads, updates and
--- clean-ups.
+-- clean-ups, one row per task, under a head with "Pause all", "Resume all" and "Clear completed".
+-- The side bar opens while a task exists and closes when none is left: a group of the data
+-- root's products that have both a task and a local product writes MainViewState.showTasks, and
+-- the side bar follows that field.
+local TaskRow = require("views/tasks/TaskRow")
+local dataRoot = require("util/dataRoot")
+local ui = require("util/ui")
+
+local P = Gui.Props
+local E = Gui.Elements
+local M = App.Model
+
 local TaskSideBar = {}
+
+local function global(name)
+  return tonumber(GlobalRef(name).value) or 0
+end
+
+-- Runs one of the actions over every task; they take no entity.
+local function runForAll(actionType)
+  fyrne.actionRunner:run(actionType(), 0)
+end
+
+-- Opens (border, then the width grows) or closes (the width shrinks, then the border goes) the
+-- side bar; `animated` false takes the final state at once.
+local function showOpen(sideBar, open, animated)
+  local width = global(open and "taskSidebarExpandedWidth" or "taskSidebarCollapsedWidth")
+  local border = global("borderWidth")
+  if not animated then
+    sideBar.props:stop("toggle")
+    sideBar.props = {[P.Width] = width, [P.BorderWidthLeft] = open and border or 0}
+    return
+  end
+  local sequence = sideBar.props:sequence("toggle")
+  sequence:stop(P.Width)
+  if open then
+    sequence:set(P.BorderWidthLeft, border)
+  end
+  sequence:animate(P.Width, width, global("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
+  if not open then
+    sequence:next():set(P.BorderWidthLeft, 0)
+  end
+end
 
 TaskSideBar.type = gui.bindElement("TaskSideBar", function(p)
   p:extend("container")
   p:useDefaultStyle()
-  p.props = {[Gui.Props.Id] = "taskSideBar"}
+  p.props = {[P.Id] = "taskSideBar"}
+  local content = ui.box(p.children, "taskSideBarContent")
+  local head = ui.box(content.children, "taskSideBarHead")
+  local function headButton(caption, id, actionType)
+    local button = ui.button(head.children, caption, "secondary", function()
+      runForAll(actionType)
+    end, "taskHeadButton")
+    button.props = {[P.Id] = id}
+  end
+  headButton("Pause all", "pauseAllTasks", App.Actions.PauseAllProductTasks)
+  headButton("Resume all", "resumeAllTasks", App.Actions.ResumeAllProductTasks)
+  headButton("Clear completed", "clearCompletedTasks", App.Actions.ClearCompletedProductTasks)
+  local scroller = content.children:create(E.Scrollbox)
+  scroller:appendStyle("taskListScroller")
+  p.state.list = ui.box(scroller.children, "taskList", "taskList")
+  p.state.rows = {}
+
+  dataRoot.follow(p, M.MainViewState, function(handle)
+    local open = handle:get(M.MainViewState.showTasks) == true
+    local state = p.state
+    if state.open == open then
+      return
+    end
+    showOpen(p, open, state.open ~= nil)
+    state.open = open
+  end)
 end)
 
--- Called once by the main view after it made the side bar.
+-- Makes a row for every member of the group that has none and drops the rows of the tasks that
+-- left it.
+local function syncRows(sideBar, group)
+  local state = sideBar.state
+  local rows = state.rows
+  for entity, row in pairs(rows) do
+    if not group:contains(entity) then
+      TaskRow.release(row)
+      row:removeSelf()
+      rows[entity] = nil
+    end
+  end
+  for entity in pairs(group) do
+    if rows[entity] == nil then
+      rows[entity] = TaskRow.create(state.list.children, entity, sideBar)
+    end
+  end
+end
+
+-- Writes showTasks when it differs from whether the group has members.
+local function writeShowTasks(group)
+  local root = dataRoot.entity()
+  local show = not group.empty
+  if fyrne.storage:get(root, M.MainViewState.showTasks) ~= show then
+    fyrne.storage:set(root, M.MainViewState.showTasks, show)
+  end
+end
+
+-- Called once by the main view after it made the side bar: starts the group that keeps the rows
+-- and showTasks in step with the tasks.
 function TaskSideBar.attach(mainView, sideBar)
+  local root = dataRoot.entity()
+  local group = Group(root, {M.ProductTask, M.LocalProductVariant}, nil)
+  sideBar.state.group = group
+  group:addChangeListener(function()
+    syncRows(sideBar, group)
+    writeShowTasks(group)
+  end)
+  syncRows(sideBar, group)
+  writeShowTasks(group)
 end
 
 return TaskSideBar

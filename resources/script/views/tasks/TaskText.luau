@@ -1,0 +1,124 @@
+-- The texts and the bar of one task row, worked out from the task's records.
+local issueTexts = require("productFlows/issueTexts")
+local products = require("productFlows/products")
+local ProductCardText = require("views/browser/ProductCardText")
+
+local Phase = App.ProductTaskPhase
+local Stage = App.ProductTaskStage
+local I = App.ProductTaskIssue
+local Unit = Core.ByteSizeDisplayUnit
+
+local TaskText = {}
+
+local function isDownloading(task)
+  return task.downloadProgress < 1
+end
+
+-- "Downloading", "Extracting" or "Finishing" for an active task, else the phase's display name.
+function TaskText.label(task)
+  if task.phase == Phase.kActive then
+    if task.stage == Stage.kCleanup then
+      return "Finishing"
+    elseif isDownloading(task) then
+      return "Downloading"
+    end
+    return "Extracting"
+  end
+  return ProductCardText.taskPhase(task.phase)
+end
+
+-- The bar's fill, 0 to 1: the clean-up's progress in the clean-up, else the mean of the download's
+-- and the extraction's.
+function TaskText.fraction(task)
+  local value
+  if task.stage == Stage.kCleanup then
+    value = task.cleanupProgress
+  else
+    value = (task.downloadProgress + task.extractionProgress) / 2
+  end
+  if value ~= value then
+    return 0
+  end
+  return math.max(0, math.min(1, value))
+end
+
+local function size(value)
+  return value:toString(Unit.kAutoDecimal, 3)
+end
+
+-- "{downloaded} / {total}" while downloading, then "{extracted} / {total}"; "" without the install
+-- plan.
+function TaskText.sizes(task, plan)
+  if plan == nil then
+    return ""
+  end
+  if isDownloading(task) then
+    return size(task.downloadedSize) .. " / " .. size(plan.totalDownloadSize)
+  end
+  return size(task.extractedSize) .. " / " .. size(plan.totalExtractedSize)
+end
+
+-- "{rate}/s" while the task is active and the download reports a rate above 0, else "". A
+-- cancelled download leaves its last rate in the record, so a paused task shows none.
+function TaskText.rate(task)
+  if task.phase ~= Phase.kActive or task.downloadBps.value <= 0 then
+    return ""
+  end
+  return task.downloadBps:toString(Unit.kAutoDecimal, 2) .. "/s"
+end
+
+-- Whether the task error is a file in the way that the user settles in the conflict dialog.
+function TaskText.isConflict(problem)
+  for _, issue in ipairs(issueTexts.list(problem.issues)) do
+    if issue == I.kDestinationFileConflict then
+      return true
+    end
+  end
+  return false
+end
+
+-- The texts of the issues that only the steps of a running task meet.
+local STEP_TEXTS = {
+  [I.kDownloadFailed] = "The download failed",
+  [I.kDownloadSizeDoesNotMatchPackageSize] = "The download's size does not match the package",
+  [I.kDownloadedSizeDoesNotMatchPackageSize] = "The downloaded file's size does not match the package",
+  [I.kExtractFailed] = "The extraction failed",
+  [I.kInvalidArchivePath] = "The downloaded archive is missing",
+  [I.kArchiveFileNotFound] = "The downloaded archive is missing",
+  [I.kInvalidArchiveSize] = "The downloaded archive is damaged",
+  [I.kInvalidArchive] = "The downloaded archive is damaged",
+}
+
+-- The texts that name the file the issue concerns.
+local FILE_TEXTS = {
+  [I.kDestinationFileConflict] = "A different file exists already: ",
+  [I.kDestinationPathExistsAndNotAFile] = "Something other than a file is in the way: ",
+  [I.kFailedToWriteToFile] = "The file cannot be written: ",
+  [I.kFailedToExtractFile] = "The file cannot be extracted: ",
+  [I.kFailedToCreateDirectory] = "The folder cannot be created: ",
+  [I.kDestinationPathIsNotAChildOfBasePath] = "The archive names a file outside the product's folder: ",
+}
+
+-- One line per issue of the task's error; the issues that task creation also meets read as the
+-- product dialogs write them.
+function TaskText.error(problem, task)
+  local lines = {}
+  local related = products.pathText(problem.relatedPath)
+  for _, issue in ipairs(issueTexts.list(problem.issues)) do
+    local line
+    if FILE_TEXTS[issue] ~= nil then
+      line = FILE_TEXTS[issue] .. related
+    elseif STEP_TEXTS[issue] ~= nil then
+      line = STEP_TEXTS[issue]
+    else
+      line = issueTexts.ofDownloadIssue(issue, problem, products.pathText(task.installPath))
+    end
+    lines[#lines + 1] = line
+  end
+  if #lines == 0 then
+    lines[1] = "The task failed in " .. products.pathText(task.installPath)
+  end
+  return table.concat(lines, "\n")
+end
+
+return TaskText
