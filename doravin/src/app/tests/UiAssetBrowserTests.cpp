@@ -317,6 +317,13 @@ TEST_F(UiAssetBrowserTest, RowsShowTheIncludedAssetsInSortOrder) {
   ASSERT_TRUE(storage().assignOrUpdate(m_root, std::move(state)));
   settle();
   EXPECT_EQ(ownPoints(byId("assetHeader.File"), "width"), 333.0F);
+  // A drag's end writes the changed widths beside the stored ones.
+  ASSERT_EQ(eval("require('views/assets/AssetTable').storeWidths({['" + fieldOf("Dur") + "'] = 90}) return 'ok'"), "ok");
+  settle();
+  EXPECT_EQ(view().columnWidths.size(), 2U);
+  EXPECT_EQ(view().columnWidths[fieldOf("File")], 333.0F);
+  EXPECT_EQ(view().columnWidths[fieldOf("Dur")], 90.0F);
+  EXPECT_EQ(ownPoints(byId("assetHeader.Dur"), "width"), 90.0F);
   expectNoScriptErrors();
 }
 

@@ -18,8 +18,19 @@ local function seconds(name)
   return tonumber(GlobalRef(name).value) or 0
 end
 
-local function fade(player, opacity, duration)
-  player.props:sequence("fade"):animate(P.Opacity, opacity, duration, Gui.Tween.kLin)
+-- Fades the player to the opacity; `after(player)` runs at the end.
+local function fade(player, opacity, duration, after)
+  local sequence = player.props:sequence("fade"):animate(P.Opacity, opacity, duration, Gui.Tween.kLin)
+  if after ~= nil then
+    sequence:next():call(after)
+  end
+end
+
+-- A player that has just become visible takes the focus, for the space key.
+local function focus(player)
+  if player.valid then
+    player:focus(false)
+  end
 end
 
 -- Binds the player to the row's asset and fades it in; for an asset without a preview, fades
@@ -32,8 +43,8 @@ local function select(list, row)
     return false
   end
   player.props = {[P.Entity] = entity}
-  fade(player, 1, seconds("assetPlayerFadeInTime"))
-  player:focus(false)
+  fade(player, 1, seconds("assetPlayerFadeInTime"), focus)
+  focus(player)
   return true
 end
 

@@ -45,21 +45,32 @@ local function storedWidths()
   return fyrne.storage:get(dataRoot.entity(), View.columnWidths) or {}
 end
 
--- Writes the widths of the columns that the user's drag changed into `columnWidths`.
-local function storeWidths(header, before)
+-- Writes the widths (field name to points) into `columnWidths`, keeping the other entries.
+function AssetTable.storeWidths(changes)
   local widths = storedWidths()
   local changed = false
-  for cell in pairs(header.children) do
-    local known = cell.state.column
-    local width = cell.props:optGet(P.Width)
-    if known ~= nil and width ~= nil and before[known.fieldName] ~= width.value then
-      widths[known.fieldName] = width.value
+  for fieldName, width in pairs(changes) do
+    if widths[fieldName] ~= width then
+      widths[fieldName] = width
       changed = true
     end
   end
   if changed then
     fyrne.storage:set(dataRoot.entity(), View.columnWidths, widths)
   end
+end
+
+-- Stores the widths of the columns that the user's drag changed.
+local function storeDraggedWidths(header, before)
+  local changes = {}
+  for cell in pairs(header.children) do
+    local known = cell.state.column
+    local width = cell.props:optGet(P.Width)
+    if known ~= nil and known.fixedWidth == nil and width ~= nil and before[known.fieldName] ~= width.value then
+      changes[known.fieldName] = width.value
+    end
+  end
+  AssetTable.storeWidths(changes)
 end
 
 local function ownWidths(header)
@@ -89,7 +100,7 @@ local function addSizer(header, cell)
   end)
   sizer:addListener(Gui.Events.MouseDragEndEvent, function(ev)
     if before ~= nil and not ev.wasCanceled then
-      storeWidths(header, before)
+      storeDraggedWidths(header, before)
     end
     before = nil
     return false
