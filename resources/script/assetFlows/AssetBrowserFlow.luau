@@ -1,5 +1,6 @@
 -- The flow that opens the asset browser for a product version. Requiring the module registers
 -- it; the root view runs it when an OpenAssetBrowserEvent reaches it.
+local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
 local flows = require("flows")
 local products = require("productFlows/products")
@@ -12,21 +13,23 @@ local logger = Logger("app")
 -- The version text of `versionId` for the product behind the element: the installed version's
 -- when that is the one, else an offered version's, else the catalog's latest.
 local function versionTextOf(entity, versionId)
-  local installed = fyrne.storage:get(entity, M.LocalProductVariant)
-  if installed ~= nil and installed.versionId == versionId and installed.versionStr ~= "" then
-    return installed.versionStr
+  if assetColumns.read(entity, M.LocalProductVariant, "versionId") == versionId then
+    local installed = assetColumns.read(entity, M.LocalProductVariant, "versionStr") or ""
+    if installed ~= "" then
+      return installed
+    end
   end
-  local available = fyrne.storage:get(entity, M.AvailableVariantVersion)
-  if available ~= nil and available.version.versionId == versionId then
-    return available.version.versionStr
+  local available = assetColumns.read(entity, M.AvailableVariantVersion, "version")
+  if available ~= nil and available.versionId == versionId then
+    return available.versionStr
   end
-  return fyrne.storage:get(entity, M.ProductVariant.latestVersion) or ""
+  return assetColumns.read(entity, M.ProductVariant, "latestVersion") or ""
 end
 
 -- "{product name} {version}" of the product behind the event's target; "" for none.
 local function titleOf(target, versionId)
   local entity = products.entityAbove(target)
-  if entity == nil then
+  if entity == nil or not (fyrne.storage:has(entity, M.ProductVariant) or fyrne.storage:has(entity, M.LocalProductVariant)) then
     return ""
   end
   local name = products.nameOf(entity)

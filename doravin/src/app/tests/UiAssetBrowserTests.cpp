@@ -21,6 +21,8 @@
 #include "app/model/ListSortOrder.h"
 #include "app/model/MainViewState.h"
 #include "app/model/ProductAudioAsset.h"
+#include "app/model/ProductIncludedByFiltersTag.h"
+#include "app/model/ProductVariant.h"
 #include "common/model/SortPosition.h"
 #include "fyrne/ByteSize.h"
 #include "fyrne/audio/AudioFileDetails.h"
@@ -82,7 +84,7 @@ protected:
     model::MainViewState mainView;
     mainView.currentView = model::SubView::kAssets;
     ASSERT_TRUE(storage().assignOrUpdate(m_root, mainView));
-    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetSyncState{model::AssetSyncPhase::kComplete}));
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetSyncState{AssetSyncPhase::kComplete}));
     settle();
     const Element treeRoot = m_dom->root().children().front();
     const auto* context = fyrne::gui::detail::contextValue<fyrne::gui::ScriptElementContext>(treeRoot);
@@ -215,7 +217,8 @@ TEST_F(UiAssetBrowserTest, TheHeaderFollowsTheColumnList) {
     for (const Element cell : header().children()) {
       const std::string label = cell.id().substr(std::string("assetHeader.").size());
       SCOPED_TRACE(label);
-      EXPECT_NE(std::ranges::find(textsIn(cell), label), textsIn(cell).end());
+      const std::vector<std::string> texts = textsIn(cell);
+      EXPECT_NE(std::ranges::find(texts, label), texts.end());
       const bool fixed = label == "Size" || label == "SR" || label == "Bit" || label == "Ch";
       bool hasSizer = false;
       for (const Element part : cell.children()) {
@@ -291,7 +294,7 @@ TEST_F(UiAssetBrowserTest, RowsShowTheIncludedAssetsInSortOrder) {
   for (const std::string id : {"assetRow.11", "assetRow.12", "assetRow.13"}) {
     const Element row = byId(id);
     ASSERT_TRUE(row.isValid()) << id;
-    rows.emplace_back(row.getTransform().contentRect.xy.y, id);
+    rows.emplace_back(row.toScreen(fyrne::gfx::Vector2<float>{0, 0}).y, id);
   }
   EXPECT_FALSE(byId("assetRow.14").isValid()) << "an asset the filter left out has no row";
   std::ranges::sort(rows);
@@ -339,18 +342,18 @@ TEST_F(UiAssetBrowserTest, TheIndicatorAndTheOverlayFollowTheirRecords) {
   EXPECT_EQ(text(byId("assetResultCount")), "1000+ results");
 
   struct Case {
-    model::AssetSyncPhase phase;
+    AssetSyncPhase phase;
     const char* text;  // nullptr: no overlay
     bool spinner;
   };
   const Case cases[] = {
-      {model::AssetSyncPhase::kPending, "Loading product assets", true},
-      {model::AssetSyncPhase::kActive, "Loading product assets", true},
-      {model::AssetSyncPhase::kNetworkError,
+      {AssetSyncPhase::kPending, "Loading product assets", true},
+      {AssetSyncPhase::kActive, "Loading product assets", true},
+      {AssetSyncPhase::kNetworkError,
        "Failed to load product assets - please check your internet connection", false},
-      {model::AssetSyncPhase::kCancelled, "Failed to load product assets - request was canceled", false},
-      {model::AssetSyncPhase::kUnknownError, "Failed to load product assets", false},
-      {model::AssetSyncPhase::kComplete, nullptr, false},
+      {AssetSyncPhase::kCancelled, "Failed to load product assets - request was canceled", false},
+      {AssetSyncPhase::kUnknownError, "Failed to load product assets", false},
+      {AssetSyncPhase::kComplete, nullptr, false},
   };
   const auto shown = [](const Element& element) {
     return element.getProp(kProp<"display">).tryConvert<fyrne::gui::Display>() != fyrne::gui::Display::kNone;
@@ -382,13 +385,14 @@ TEST_F(UiAssetBrowserTest, TheFlowOpensTheBrowserForAVersion) {
   ASSERT_TRUE(storage().assignOrUpdate(m_root, std::move(state)));
   ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetListFilterState{3, 1, false}));
   settle();
-  const auto open = [&](long long versionId) {
-    return eval("local event = App.Events.OpenAssetBrowserEvent:new() event.versionId = " + std::to_string(versionId) +
-                " browser:dispatchEvent(event) return 'ok'");
+  const auto currentView = [&] {
+    const auto read = storage().getField<&model::MainViewState::currentView>(m_root);
+    return read ? std::optional<model::SubView>(*read) : std::nullopt;
   };
-  const auto currentView = [&] { return storage().getField<&model::MainViewState::currentView>(m_root); };
 
-  ASSERT_EQ(open(0), "ok");
+  ASSERT_EQ(eval("local event = App.Events.OpenAssetBrowserEvent:new() event.versionId = 0 "
+                 "browser:dispatchEvent(event) return 'ok'"),
+            "ok");
   settle();
   EXPECT_EQ(currentView(), model::SubView::kProducts);
   EXPECT_EQ(view().textFilter, "kick");
@@ -396,12 +400,34 @@ TEST_F(UiAssetBrowserTest, TheFlowOpensTheBrowserForAVersion) {
   EXPECT_TRUE(m_log->mentions("script.app", "Won't open Asset Browser for product, version id is 0"))
       << m_log->lines().size();
 
-  ASSERT_EQ(open(7), "ok");
+  // Raised from a product's card, as its menu does: the title names the product and version.
+  const fyrne::EntityId product = storage().create();
+  ASSERT_TRUE(storage().setParent(product, m_root));
+  model::ProductVariant variant;
+  variant.variantId = 801;
+  variant.productName = "Grand";
+  variant.variantName = "Piano";
+  variant.latestVersion = "2.1.0";
+  ASSERT_TRUE(storage().assignOrUpdate(product, variant));
+  ASSERT_TRUE(storage().assignOrUpdate(product, common::model::SortPosition{0}));
+  ASSERT_TRUE(storage().assignOrUpdate(product, model::ProductIncludedByFiltersTag{}));
+  settle();
+  const Element card = byId("product-801");
+  ASSERT_TRUE(card.isValid());
+  fyrne::gui::detail::makeElementRef(m_script->L(), card).push(m_script->L());
+  lua_setglobal(m_script->L(), "card");
+  ASSERT_EQ(eval("local event = App.Events.OpenAssetBrowserEvent:new() event.versionId = 7 "
+                 "card:dispatchEvent(event) return 'ok'"),
+            "ok");
   settle();
   EXPECT_EQ(currentView(), model::SubView::kAssets);
+  EXPECT_EQ(text(byId("assetBrowserTitle")), "Grand Piano 2.1.0");
   EXPECT_EQ(view().textFilter, "");
   EXPECT_FALSE(storage().has(m_root, fyrne::typeInfo<model::AssetListFilterState>().id));
-  EXPECT_EQ(storage().getField<&model::AssetSyncState::phase>(m_root), model::AssetSyncPhase::kPending);
+  const auto phase = storage().getField<&model::AssetSyncState::phase>(m_root);
+  ASSERT_TRUE(phase);
+  // The set-up left the phase complete; the asked-for sync moved it (offline it fails at once).
+  EXPECT_NE(*phase, AssetSyncPhase::kComplete);
 
   click(byId("backToProducts"));
   EXPECT_EQ(currentView(), model::SubView::kProducts);

@@ -1,6 +1,7 @@
 -- The asset list: the asset table, the overlay over it while the list loads or failed to load,
 -- and the asset player under it. A row's click binds the player to the row's asset and fades
 -- it in, or out for an asset without a preview; a double click also plays it.
+local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
 local AssetOverlay = require("views/assets/AssetOverlay")
@@ -38,7 +39,7 @@ end
 local function select(list, row)
   local player = list.state.player
   local entity = ClickableAssetListItem.entityOf(row)
-  if entity == nil or fyrne.storage:get(entity, M.ProductAudioAsset.previewFileId) == nil then
+  if entity == nil or assetColumns.read(entity, M.ProductAudioAsset, "previewFileId") == nil then
     fade(player, 0, seconds("assetPlayerFadeOutTime"))
     return false
   end

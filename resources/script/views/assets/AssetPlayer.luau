@@ -2,6 +2,7 @@
 -- and the asset's waveform with the played part over it. It streams the asset's preview from
 -- the cloud and plays it; the first play starts the audio device. The current sound is the
 -- player's prop "qeth.sound" (absent while there is none).
+local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
 local playerPosition = require("views/assets/playerPosition")
 local products = require("productFlows/products")
@@ -29,7 +30,7 @@ local function startDevice()
   device.started = true
   local root = dataRoot.entity()
   local action = Audio.Actions.SetBackendConfig()
-  local config = fyrne.storage:get(root, M.AudioSettings.config)
+  local config = assetColumns.read(root, M.AudioSettings, "config")
   if config ~= nil then
     action.config = config
   end
@@ -162,9 +163,9 @@ local function load(p, entity)
   local state = p.state
   release(p)
   state.entity = entity
-  state.name.props = {[P.Text] = fyrne.storage:get(entity, M.ProductAudioAsset.fileName) or ""}
+  state.name.props = {[P.Text] = assetColumns.read(entity, M.ProductAudioAsset, "fileName") or ""}
   state.waveform.props = {[P.Entity] = entity}
-  if fyrne.storage:get(entity, M.ProductAudioAsset.previewFileId) == nil then
+  if assetColumns.read(entity, M.ProductAudioAsset, "previewFileId") == nil then
     state.name.props = {[P.Text] = "No preview available"}
     return
   end

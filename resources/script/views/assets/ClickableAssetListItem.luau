@@ -34,7 +34,7 @@ local function fill(row)
   if entity == nil or state.cells == nil then
     return
   end
-  local assetId = fyrne.storage:get(entity, M.ProductAudioAsset.assetId) or 0
+  local assetId = assetColumns.read(entity, M.ProductAudioAsset, "assetId") or 0
   row.props = {[P.Id] = string.format("assetRow.%d", assetId)}
   for _, cell in ipairs(state.cells) do
     local known = cell.state.column

@@ -6,6 +6,14 @@ local A = Audio.Model
 
 local assetColumns = {}
 
+-- The field `field` of the entity's `owner` record; nil when the entity has no such record.
+function assetColumns.read(entity, owner, field)
+  if entity == nil or not fyrne.storage:has(entity, owner) then
+    return nil
+  end
+  return fyrne.storage:get(entity, owner[field])
+end
+
 local function fieldNameOf(owner, field)
   return typeInfo(owner).fullName .. "." .. field
 end
@@ -114,8 +122,7 @@ end
 
 -- The text a row's cell shows for the asset entity; "" when the entity lacks the value.
 function assetColumns.cellText(known, entity)
-  local value = fyrne.storage:get(entity, known.owner[known.field])
-  return known.format(value)
+  return known.format(assetColumns.read(entity, known.owner, known.field))
 end
 
 return assetColumns
