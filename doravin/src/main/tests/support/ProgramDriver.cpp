@@ -301,12 +301,14 @@ void ProgramDriver::push(SDL_Event& event) {
   }
 }
 
-void ProgramDriver::moveMouse(float x, float y) {
+void ProgramDriver::moveMouse(float x, float y, float dx, float dy) {
   SDL_Event event{};
   event.type = SDL_EVENT_MOUSE_MOTION;
   event.motion.windowID = SDL_GetWindowID(sdlWindow());
   event.motion.x = x;
   event.motion.y = y;
+  event.motion.xrel = dx;
+  event.motion.yrel = dy;
   push(event);
 }
 
@@ -501,15 +503,7 @@ void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
     const float part = static_cast<float>(step) / kSteps;
     const float x = fromX + (toX - fromX) * part;
     const float y = fromY + (toY - fromY) * part;
-    SDL_Event event{};
-    event.type = SDL_EVENT_MOUSE_MOTION;
-    event.motion.windowID = SDL_GetWindowID(sdlWindow());
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = x - atX;
-    event.motion.yrel = y - atY;
-    event.motion.state = SDL_BUTTON_LMASK;
-    push(event);
+    moveMouse(x, y, x - atX, y - atY);
     atX = x;
     atY = y;
     frames(2);

@@ -124,7 +124,8 @@ public:
   static std::string text(const fyrne::gui::Element& element);
 
   // ---- Input, queued on SDL's queue for the next frame ---------------------------------------
-  void moveMouse(float x, float y);
+  // A motion to (x, y); (dx, dy) is the step it reports, which a drag moves by.
+  void moveMouse(float x, float y, float dx = 0, float dy = 0);
   // Moves to the centre of the element's window rectangle, presses and releases the left button.
   void click(const fyrne::gui::Element& element);
   // The same for the displayed text element `text`; false (with a failure) when none shows.
