@@ -494,9 +494,17 @@ void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
   frames(2);
   mouseButton(fromX, fromY, true);
   frames(2);
+  // The moves carry their steps and the held button: the GUI drags only on a motion.
   for (int step = 1; step <= kSteps; ++step) {
-    const float part = static_cast<float>(step) / kSteps;
-    moveMouse(fromX + (toX - fromX) * part, fromY + (toY - fromY) * part);
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_MOTION;
+    event.motion.windowID = SDL_GetWindowID(sdlWindow());
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = fromX + (toX - fromX) * static_cast<float>(step) / kSteps;
+    event.motion.y = fromY + (toY - fromY) * static_cast<float>(step) / kSteps;
+    event.motion.xrel = (toX - fromX) / kSteps;
+    event.motion.yrel = (toY - fromY) / kSteps;
+    push(event);
     frames(2);
   }
   mouseButton(toX, toY, false);
