@@ -301,12 +301,17 @@ void ProgramDriver::push(SDL_Event& event) {
   }
 }
 
-void ProgramDriver::moveMouse(float x, float y) {
+void ProgramDriver::moveMouse(float x, float y) { pushMotion(x, y, 0.0f, 0.0f, 0); }
+
+void ProgramDriver::pushMotion(float x, float y, float xrel, float yrel, SDL_MouseButtonFlags buttons) {
   SDL_Event event{};
   event.type = SDL_EVENT_MOUSE_MOTION;
   event.motion.windowID = SDL_GetWindowID(sdlWindow());
+  event.motion.state = buttons;
   event.motion.x = x;
   event.motion.y = y;
+  event.motion.xrel = xrel;
+  event.motion.yrel = yrel;
   push(event);
 }
 
@@ -478,14 +483,10 @@ void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
 }
 
 void ProgramDriver::doubleClick(const Element& element) {
+  click(element);
   const fyrne::gfx::Rect<float> box = rect(element);
-  const float x = box.xy.x + box.wh.x / 2;
-  const float y = box.xy.y + box.wh.y / 2;
-  moveMouse(x, y);
-  for (const int clicks : {1, 2}) {
-    mouseButton(x, y, true, clicks);
-    mouseButton(x, y, false, clicks);
-  }
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, true, 2);
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, false, 2);
 }
 
 void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
@@ -496,15 +497,9 @@ void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
   frames(2);
   // The moves carry their steps and the held button: the GUI drags only on a motion.
   for (int step = 1; step <= kSteps; ++step) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_MOUSE_MOTION;
-    event.motion.windowID = SDL_GetWindowID(sdlWindow());
-    event.motion.state = SDL_BUTTON_LMASK;
-    event.motion.x = fromX + (toX - fromX) * static_cast<float>(step) / kSteps;
-    event.motion.y = fromY + (toY - fromY) * static_cast<float>(step) / kSteps;
-    event.motion.xrel = (toX - fromX) / kSteps;
-    event.motion.yrel = (toY - fromY) / kSteps;
-    push(event);
+    const float part = static_cast<float>(step) / kSteps;
+    pushMotion(fromX + (toX - fromX) * part, fromY + (toY - fromY) * part, (toX - fromX) / kSteps,
+               (toY - fromY) / kSteps, SDL_BUTTON_LMASK);
     frames(2);
   }
   mouseButton(toX, toY, false);
