@@ -25,8 +25,7 @@ class UiAssetTableTest : public AssetEndToEndTest {
 protected:
   void SetUp() override {
     AssetEndToEndTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(signInWithAssets());
-    ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+    ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   }
 
   // Opens the column button's pop-up; the ids of its toggles in order.

@@ -480,14 +480,10 @@ void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
 }
 
 void ProgramDriver::doubleClick(const Element& element) {
+  click(element);
   const fyrne::gfx::Rect<float> box = rect(element);
-  const float x = box.xy.x + box.wh.x / 2;
-  const float y = box.xy.y + box.wh.y / 2;
-  moveMouse(x, y);
-  for (const int clicks : {1, 2}) {
-    mouseButton(x, y, true, clicks);
-    mouseButton(x, y, false, clicks);
-  }
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, true, 2);
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, false, 2);
 }
 
 void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
