@@ -261,7 +261,11 @@ Element ProgramDriver::focused() const {
 fyrne::gfx::Rect<float> ProgramDriver::rect(const Element& element) { return element.toScreen(element.getRect()); }
 
 std::optional<std::uint32_t> ProgramDriver::fillColor(const Element& element) {
-  const fyrne::Any& value = element.getProp(kProp<"fillColor">);
+  return colorProp(element, kProp<"fillColor">);
+}
+
+std::optional<std::uint32_t> ProgramDriver::colorProp(const Element& element, fyrne::gui::PropId id) {
+  const fyrne::Any& value = element.getProp(id);
   std::optional<fyrne::gfx::Color4<float>> color;
   if (const auto* stored = value.tryGet<fyrne::gfx::Color4<float>>()) {
     color = *stored;
@@ -297,12 +301,14 @@ void ProgramDriver::push(SDL_Event& event) {
   }
 }
 
-void ProgramDriver::moveMouse(float x, float y) {
+void ProgramDriver::moveMouse(float x, float y, float dx, float dy) {
   SDL_Event event{};
   event.type = SDL_EVENT_MOUSE_MOTION;
   event.motion.windowID = SDL_GetWindowID(sdlWindow());
   event.motion.x = x;
   event.motion.y = y;
+  event.motion.xrel = dx;
+  event.motion.yrel = dy;
   push(event);
 }
 
@@ -311,17 +317,8 @@ void ProgramDriver::click(const Element& element) {
   const float x = box.xy.x + box.wh.x / 2;
   const float y = box.xy.y + box.wh.y / 2;
   moveMouse(x, y);
-  for (const bool down : {true, false}) {
-    SDL_Event event{};
-    event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-    event.button.windowID = SDL_GetWindowID(sdlWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.down = down;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    push(event);
-  }
+  mouseButton(x, y, true);
+  mouseButton(x, y, false);
 }
 
 bool ProgramDriver::clickText(std::string_view wanted) {
@@ -468,6 +465,47 @@ void ProgramDriver::answerDialog(SDL_DialogFileCallback callback, void* userdata
   }
   list.push_back(nullptr);
   callback(userdata, list.data(), -1);
+}
+
+void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
+  SDL_Event event{};
+  event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+  event.button.windowID = SDL_GetWindowID(sdlWindow());
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.down = down;
+  event.button.clicks = static_cast<Uint8>(clicks);
+  event.button.x = x;
+  event.button.y = y;
+  push(event);
+}
+
+void ProgramDriver::doubleClick(const Element& element) {
+  click(element);
+  const fyrne::gfx::Rect<float> box = rect(element);
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, true, 2);
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, false, 2);
+}
+
+void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
+  constexpr int kSteps = 5;
+  moveMouse(fromX, fromY);
+  frames(2);
+  mouseButton(fromX, fromY, true);
+  frames(2);
+  // Each motion carries its step as well: the GUI moves a drag by the motion's delta.
+  float atX = fromX;
+  float atY = fromY;
+  for (int step = 1; step <= kSteps; ++step) {
+    const float part = static_cast<float>(step) / kSteps;
+    const float x = fromX + (toX - fromX) * part;
+    const float y = fromY + (toY - fromY) * part;
+    moveMouse(x, y, x - atX, y - atY);
+    atX = x;
+    atY = y;
+    frames(2);
+  }
+  mouseButton(toX, toY, false);
+  frames(2);
 }
 
 }  // namespace qeth::program::testing
