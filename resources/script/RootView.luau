@@ -14,6 +14,7 @@ local ErrorView = require("views/ErrorView")
 local MainView = require("views/MainView")
 -- Registers the product flows before the root view is made.
 require("productFlows/ProductFlows")
+require("LogoutFlow")
 
 local S = App.AppStatus
 

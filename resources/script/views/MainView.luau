@@ -24,13 +24,15 @@ local function flip(field)
   fyrne.storage:set(root, field, not value)
 end
 
+-- The top bar; returns the settings button, a toggle that shows whether the panel is open.
 local function buildTopBar(slot)
   local bar = ui.box(slot, "topBar", "topBar")
   ui.text(bar.children, "Doravin", "topBarTitle")
   ui.box(bar.children, "viewSpacer")
-  ui.iconButton(bar.children, "settingsButton", "res:/images/cogwheel.svg", function()
+  local settingsButton = ui.iconButton(bar.children, "settingsButton", "res:/images/cogwheel.svg", function()
     flip(App.Model.MainViewState.showSettings)
   end)
+  return settingsButton
 end
 
 local function buildStatusBar(p, slot)
@@ -67,7 +69,7 @@ end
 MainView.type = gui.bindElement("MainView", function(p)
   ui.view(p, "mainView")
   p:appendStyle("mainView")
-  buildTopBar(p.children)
+  local settingsButton = buildTopBar(p.children)
   local settings = p.children:create(SettingsPanel.type)
   local content = ui.box(p.children, "mainContent", "mainContent")
   local products = content.children:create(ProductBrowser.type)
@@ -75,6 +77,7 @@ MainView.type = gui.bindElement("MainView", function(p)
   local tasks = content.children:create(TaskSideBar.type)
   buildStatusBar(p, p.children)
   SettingsPanel.attach(p, settings)
+  p:link(App.Model.MainViewState.showSettings, settingsButton, P.Selected)
   TaskSideBar.attach(p, tasks)
 
   -- Both sub-views stay made, so that each keeps its state while the other shows.

@@ -1,0 +1,43 @@
+-- Opening and closing a panel by a size prop: the size moves to its open or closed value over the
+-- style global "viewTransitionTime" on a quadratic curve eased in and out. What has to happen
+-- before the size grows (showing the panel, giving it a border) and after it has shrunk (hiding
+-- it, taking the border away) are the caller's `before` and `after`. A new move replaces the one
+-- under way, whose `after` then never runs.
+local tween = {}
+
+local function global(name)
+  return tonumber(GlobalRef(name).value)
+end
+
+-- Moves the element's `prop` to `target`. `options`: `before()` runs at once, `after()` once the
+-- size has arrived, `instant` = true skips the animation (the first placement of a panel);
+-- `name` names the element's sequence (one per prop that moves; default "tween").
+function tween.move(element, prop, target, options)
+  options = options or {}
+  local name = options.name or "tween"
+  -- Asking for the named sequence starts it anew: the move under way is dropped.
+  local sequence = element.props:sequence(name)
+  if options.before ~= nil then
+    options.before()
+  end
+  if options.instant then
+    element.props:stop(name)
+    element.props = {[prop] = target}
+    if options.after ~= nil then
+      options.after()
+    end
+    return
+  end
+  sequence:animate(prop, target, global("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
+  if options.after ~= nil then
+    local after = options.after
+    sequence:next():call(function()
+      after()
+    end)
+  end
+end
+
+-- The style global `name` as a number (a size or a time).
+tween.global = global
+
+return tween

@@ -1,0 +1,81 @@
+-- The account page of the settings panel: "Signed in" while the application is online, one row
+-- per partner store of the catalog ("Connected", or a "Connect" button that opens the connect
+-- dialog), and "Log Out", shown while online, which asks the root view for the logout flow.
+local dataRoot = require("util/dataRoot")
+local ui = require("util/ui")
+local ConnectPopup = require("views/browser/ConnectPopup")
+
+local P = Gui.Props
+
+local SettingsAccountPage = {}
+
+-- A store's row: its name and whether the user's account is connected to it; the row follows
+-- the partner's user association as it comes and goes.
+local StoreRow = gui.bindElement("SettingsStoreRow", function(p)
+  p:extend("container")
+  p:appendStyle("settingsStoreRow")
+  local name = ui.text(p.children, "", "settingsStoreName", "storeName")
+  local connected = ui.text(p.children, "Connected", "settingsStoreConnected", "storeConnected")
+  local connect
+  connect = ui.button(p.children, "Connect", "secondary", function()
+    local partner = p.state.partner
+    if partner ~= nil then
+      ConnectPopup.show(connect, partner)
+    end
+  end, "settingsStoreButton")
+  connect.props = {[P.Id] = "storeConnect"}
+  p.state.name = name
+  p.state.showConnected = function(isConnected)
+    ui.setShown(connected, isConnected)
+    ui.setShown(connect, not isConnected)
+  end
+  local association = p:attachment(Cloud.Model.PartnerUserAssociation)
+  association:onChange(function(handle)
+    p.state.showConnected(handle:get(Cloud.Model.PartnerUserAssociation) ~= nil)
+  end)
+  association:connect(P.Entity)
+end)
+
+local function showPartner(row, entity, partner)
+  row.props = {[P.Id] = string.format("settingsStore.%d", partner.id)}
+  row.state.name.props = {[P.Text] = partner.displayName}
+  row.state.showConnected(fyrne.storage:has(entity, Cloud.Model.PartnerUserAssociation))
+end
+
+SettingsAccountPage.type = gui.bindElement("SettingsAccountPage", function(p)
+  p:extend("container")
+  p:appendStyle("settingsPageBody")
+  local root = dataRoot.entity()
+  p.props = {[P.Id] = "settingsAccountPage", [P.Entity] = root}
+
+  local signedIn = ui.text(p.children, "Signed in", "body", "signedIn")
+  -- The stores in their own box, so that rows that come later stay above "Log Out".
+  p.children:create(function(o)
+    o:extend("container")
+    o:appendStyle("settingsStores")
+    o.props = {[P.Id] = "settingsStores", [P.Entity] = root}
+    o:observe(Cloud.Model.Partner, function(handle)
+      local row = o.children:create(StoreRow)
+      row.state.partner = handle.entity
+      row.props = {[P.Entity] = handle.entity}
+      showPartner(row, handle.entity, handle:get(Cloud.Model.Partner))
+      return row
+    end, function(handle, row)
+      showPartner(row, handle.entity, handle:get(Cloud.Model.Partner))
+    end)
+  end)
+
+  local logOut
+  logOut = ui.button(p.children, "Log Out", "danger", function()
+    logOut:dispatchEvent(App.Events.RequestLogoutEvent)
+  end, "settingsLogOut")
+  logOut.props = {[P.Id] = "logOut"}
+
+  dataRoot.follow(p, App.Model.AppState, function(handle)
+    local online = handle:get(App.Model.AppState.status) == App.AppStatus.kOnline
+    ui.setShown(signedIn, online)
+    ui.setShown(logOut, online)
+  end)
+end)
+
+return SettingsAccountPage
