@@ -15,6 +15,7 @@ local MainView = require("views/MainView")
 -- Registers the product flows before the root view is made.
 require("productFlows/ProductFlows")
 require("LogoutFlow")
+require("assetFlows/AssetBrowserFlow")
 
 local S = App.AppStatus
 

@@ -16,6 +16,7 @@
 #include "fyrne/Assert.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/audio/Sound.h"
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gui/RecordRegistration.h"
 
@@ -23,7 +24,7 @@ namespace qeth::app::gui {
 
 namespace {
 
-constexpr std::size_t kPropCount = 26;
+constexpr std::size_t kPropCount = 27;
 std::array<fyrne::gui::PropType, kPropCount> g_props;
 
 // Fills the records in order; `at` is the next record.
@@ -77,6 +78,8 @@ void registerProps() {
   prop.noDefault<float>("qeth.historySample");
   prop.noDefault<float>("qeth.historyMax");
   prop.noDefault<float>("qeth.historyMin");
+  // The sound an element plays (the asset player's current preview).
+  prop.noDefault<fyrne::audio::Sound>("qeth.sound");
   FYRNE_ASSERT(prop.at == kPropCount);
 }
 

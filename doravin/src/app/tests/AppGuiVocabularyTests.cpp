@@ -1,4 +1,4 @@
-// The application's GUI vocabulary as the registration leaves it: its two enums, its 26 props
+// The application's GUI vocabulary as the registration leaves it: its two enums, its 27 props
 // and its ten GUI events with their fields.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "fyrne/Any.h"
 #include "fyrne/Attributes.h"
 #include "fyrne/FieldFunctions.h"
+#include "fyrne/audio/Sound.h"
 #include "fyrne/FieldInfo.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/ModuleInfo.h"
@@ -114,7 +115,7 @@ TEST_F(AppGuiVocabularyTest, EnumsToTextAndFromNumbers) {
   EXPECT_EQ(typeInfo<AlertBoxKind>().size, 4U);
 }
 
-TEST_F(AppGuiVocabularyTest, TheTwentySixProps) {
+TEST_F(AppGuiVocabularyTest, TheTwentySevenProps) {
   struct Row {
     std::string_view name;
     const fyrne::TypeInfo& type;
@@ -147,6 +148,7 @@ TEST_F(AppGuiVocabularyTest, TheTwentySixProps) {
       {"qeth.historySample", typeInfo<float>(), Any()},
       {"qeth.historyMax", typeInfo<float>(), Any()},
       {"qeth.historyMin", typeInfo<float>(), Any()},
+      {"qeth.sound", typeInfo<fyrne::audio::Sound>(), Any()},
   };
   std::vector<const fyrne::gui::PropType*> records;
   for (const Row& row : rows) {
@@ -174,7 +176,7 @@ TEST_F(AppGuiVocabularyTest, TheTwentySixProps) {
 }
 
 // The four element types in their order, with the TagIds of their names, and the card grid's
-// own prop after the 26, owned by its tag; a second registration keeps every record.
+// own prop after the 27, owned by its tag; a second registration keeps every record.
 TEST_F(AppGuiVocabularyTest, TheFourElementTypesAndTheCardGridsProp) {
   const fyrne::gui::GuiDb& guiDb = fyrne::gui::GuiDb::instance();
   const auto listing = [&guiDb] {
@@ -198,7 +200,7 @@ TEST_F(AppGuiVocabularyTest, TheFourElementTypesAndTheCardGridsProp) {
   for (const auto& [name, record] : records) {
     names.push_back(name);
   }
-  ASSERT_EQ(names.size(), 4U + 27U);
+  ASSERT_EQ(names.size(), 4U + 28U);
   EXPECT_EQ(std::vector<std::string_view>(names.begin(), names.begin() + 4),
             (std::vector<std::string_view>{"qeth.radioGroup", "qeth.cardGrid", "qeth.historyGraph",
                                            "qeth.waveformPreview"}));

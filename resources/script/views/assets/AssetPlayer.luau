@@ -1,0 +1,321 @@
+-- The asset player (id "assetPlayer"): the name of the asset its "entity" names, a play button
+-- and the asset's waveform with the played part over it. It streams the asset's preview from
+-- the cloud and plays it; the first play starts the audio device. The current sound is the
+-- player's prop "qeth.sound" (absent while there is none).
+local assetColumns = require("views/assets/assetColumns")
+local dataRoot = require("util/dataRoot")
+local playerPosition = require("views/assets/playerPosition")
+local products = require("productFlows/products")
+local ui = require("util/ui")
+
+local P = Gui.Props
+local E = Gui.Elements
+local M = App.Model
+
+local logger = Logger("app")
+
+local AssetPlayer = {}
+
+local kPlayIcon = "res:/images/play.svg"
+local kPauseIcon = "res:/images/pause.svg"
+local kLoadingIcon = "res:/images/connect.svg"
+
+-- The audio device starts once, at the first play; a failure stays for the program's run.
+local device = {started = false, problem = nil}
+
+local function startDevice()
+  if device.started then
+    return device.problem == nil
+  end
+  device.started = true
+  local root = dataRoot.entity()
+  local action = Audio.Actions.SetBackendConfig()
+  local config = assetColumns.read(root, M.AudioSettings, "config")
+  if config ~= nil then
+    action.config = config
+  end
+  action.prepare = true
+  local result = fyrne.actionRunner:run(action, root)
+  if result.error ~= nil then
+    device.problem = products.errorText(result.error)
+    logger:warn("Audio output not available: " .. device.problem)
+  end
+  return device.problem == nil
+end
+
+local function setIcon(p, icon)
+  local state = p.state
+  if state.icon ~= icon then
+    state.icon = icon
+    state.button.props = {[P.Path] = Path(icon)}
+  end
+end
+
+-- Shows that the device could not start: the reason, and no way to play.
+local function showDeviceProblem(p)
+  local state = p.state
+  local failed = device.problem ~= nil
+  state.error.props = {[P.Text] = failed and ("Audio output not available: " .. device.problem) or ""}
+  ui.setShown(state.error, failed)
+  state.button.props = {[P.Disabled] = failed}
+end
+
+local function setCursor(p, fraction)
+  local state = p.state
+  if state.fraction ~= fraction then
+    state.fraction = fraction
+    state.cursor.props = {[P.Width] = Length.percent(fraction * 100)}
+  end
+end
+
+local function start(p, sound)
+  if sound.atEnd then
+    sound:seek(0)
+  end
+  sound:start()
+  p.state.wantsPlay = true
+end
+
+local function stop(p, sound)
+  sound:stop()
+  p.state.wantsPlay = false
+end
+
+local schedule
+
+-- Once per frame while the player holds a sound: the cursor, the icon, and a new start at the
+-- end of the preview. A player that has become inert stops and lets go of its sound.
+local function tick(p)
+  if not p.valid then
+    return
+  end
+  local state = p.state
+  state.ticking = false
+  local sound = state.sound
+  if sound == nil then
+    return
+  end
+  if p.inert then
+    stop(p, sound)
+    state.sound = nil
+    p.props:set(P.QethSound, nil)
+    return
+  end
+  if state.wantsPlay and sound.atEnd and not sound.playing then
+    start(p, sound)
+  end
+  setCursor(p, playerPosition.fraction(sound.position, sound.totalFrameCount))
+  setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
+  schedule(p)
+end
+
+schedule = function(p)
+  local state = p.state
+  if state.ticking then
+    return
+  end
+  state.ticking = true
+  p.props:sequence("playerFrame"):delay(0):call(tick)
+end
+
+-- Stops the current sound (kept as the previous one until the next change) and cancels a
+-- request that runs.
+local function release(p)
+  local state = p.state
+  products.cancel(state.request)
+  state.request = nil
+  if state.sound ~= nil then
+    state.sound:stop()
+  end
+  state.previous = state.sound
+  state.sound = nil
+  state.pendingPlay = false
+  state.wantsPlay = false
+  p.props:set(P.QethSound, nil)
+  setCursor(p, 0)
+  setIcon(p, kLoadingIcon)
+end
+
+local function soundArrived(p, entity, result)
+  local state = p.state
+  if state.entity ~= entity then
+    return
+  end
+  state.request = nil
+  if result.error ~= nil or result.value == nil then
+    logger:warn("The preview could not be loaded: " .. products.errorText(result.error))
+    setIcon(p, kPlayIcon)
+    return
+  end
+  local sound = result.value
+  state.sound = sound
+  p.props = {[P.QethSound] = sound}
+  if state.pendingPlay then
+    state.pendingPlay = false
+    start(p, sound)
+  end
+  setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
+  schedule(p)
+end
+
+-- Shows the asset and starts loading its preview.
+local function load(p, entity)
+  local state = p.state
+  release(p)
+  state.entity = entity
+  state.name.props = {[P.Text] = assetColumns.read(entity, M.ProductAudioAsset, "fileName") or ""}
+  state.waveform.props = {[P.Entity] = entity}
+  if assetColumns.read(entity, M.ProductAudioAsset, "previewFileId") == nil then
+    state.name.props = {[P.Text] = "No preview available"}
+    return
+  end
+  state.request = products.runAsync(App.Actions.GetAssetPreviewUrl(), entity, function(result)
+    if state.entity ~= entity then
+      return
+    end
+    if result.error ~= nil then
+      state.request = nil
+      logger:warn("No preview address: " .. products.errorText(result.error))
+      setIcon(p, kPlayIcon)
+      return
+    end
+    local create = Audio.Actions.CreateSound()
+    create.path = Path(result.value)
+    create.loadStrategy = Audio.SoundLoadStrategy.kStream
+    state.request = products.runAsync(create, 0, function(created)
+      soundArrived(p, entity, created)
+    end)
+  end)
+end
+
+-- Play and pause: the button, the space key.
+local function toggle(p)
+  local state = p.state
+  if state.entity == nil then
+    return
+  end
+  if not startDevice() then
+    showDeviceProblem(p)
+    return
+  end
+  local sound = state.sound
+  if sound == nil then
+    state.pendingPlay = not state.pendingPlay
+    setIcon(p, state.pendingPlay and kPauseIcon or kPlayIcon)
+    return
+  end
+  if sound.playing then
+    stop(p, sound)
+  else
+    start(p, sound)
+  end
+  setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
+  schedule(p)
+end
+
+-- Starts the preview (AssetSelectAndPlayEvent); one that plays keeps playing.
+local function play(p)
+  local state = p.state
+  if state.entity == nil then
+    return
+  end
+  if not startDevice() then
+    showDeviceProblem(p)
+    return
+  end
+  local sound = state.sound
+  if sound == nil then
+    state.pendingPlay = true
+    setIcon(p, kPauseIcon)
+    return
+  end
+  if not sound.playing then
+    start(p, sound)
+  end
+  setIcon(p, kPauseIcon)
+  schedule(p)
+end
+
+-- A press on the waveform seeks to its fraction of the length: the left button pauses there,
+-- the right button plays from there. Nothing while the length is unknown.
+local function seekAt(p, area, ev)
+  local sound = p.state.sound
+  if sound == nil then
+    return
+  end
+  local width = area:getRect().w
+  local at = area:toLocal(ev.pos)
+  local frame = playerPosition.seekFrame(width > 0 and at.x / width or 0, sound.totalFrameCount)
+  if frame == nil then
+    return
+  end
+  if ev.button == Gui.MouseButton.kLeft then
+    stop(p, sound)
+    sound:seek(frame)
+  elseif ev.button == Gui.MouseButton.kRight then
+    if not startDevice() then
+      showDeviceProblem(p)
+      return
+    end
+    sound:seek(frame)
+    sound:start()
+    p.state.wantsPlay = true
+  end
+  schedule(p)
+end
+
+AssetPlayer.type = gui.bindElement("AssetPlayer", function(p)
+  p:extend("container")
+  p:useDefaultStyle()
+  p.props = {[P.Id] = "assetPlayer", [P.TabIndex] = 0}
+  local state = p.state
+  state.button = ui.iconButton(p.children, "assetPlayButton", kLoadingIcon, function()
+    toggle(p)
+  end)
+  state.icon = kLoadingIcon
+  local body = ui.box(p.children, "assetPlayerBody")
+  state.name = ui.text(body.children, "", "assetPlayerName", "assetPlayerName")
+  local area = ui.box(body.children, "assetPlayerWaveform", "assetPlayerWaveform")
+  state.waveform = area.children:create(E.QethWaveformPreview)
+  state.waveform:appendStyle("assetPlayerWaveformPreview")
+  state.cursor = ui.box(area.children, "assetPlayerCursor", "assetPlayerCursor")
+  state.fraction = nil
+  setCursor(p, 0)
+  state.error = ui.text(body.children, "", "assetPlayerError", "assetPlayerError")
+  showDeviceProblem(p)
+
+  area:addListener(Gui.Events.MouseDownEvent, function(ev)
+    seekAt(p, area, ev)
+    return true
+  end)
+  area:addListener(Gui.Events.MouseDoubleClickEvent, function(ev)
+    if ev.button == Gui.MouseButton.kLeft then
+      play(p)
+    end
+    return true
+  end)
+  p:addListener(Gui.Events.KeyDownEvent, function(ev)
+    -- The focused play button takes Space as its own click.
+    if ev.keyCode ~= Gui.KeyCode.kSpace or ev.target == state.button then
+      return false
+    end
+    toggle(p)
+    return true
+  end)
+  p:addListener(App.Events.AssetSelectAndPlayEvent, function()
+    play(p)
+    return true
+  end)
+  p:attachment(M.ProductAudioAsset):onChange(function(handle)
+    local entity = p.props:optGet(P.Entity)
+    if entity == nil or entity == 0 or not handle:has(M.ProductAudioAsset) then
+      return
+    end
+    -- A change of the same asset's record (a new sync) keeps what plays.
+    if entity ~= state.entity then
+      load(p, entity)
+    end
+  end)
+end)
+
+return AssetPlayer
