@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "fyrne/net/actions/HttpPost.h"
 #include "support/EnvironmentGuard.h"
 #include "support/NetTestHost.h"
+#include "support/TempFolder.h"
 
 namespace qeth::cloud {
 namespace {
@@ -20,9 +23,12 @@ nlohmann::json answer(const std::string& body) { return {{"status", 200}, {"body
 // case that matches answers with its own sequence, anything else gets the plain answers.
 class FakeCloudApiTest : public fyrne::net::test::NetActionTest {
 protected:
-  FakeCloudApiTest() : m_api(scenario()) {}
+  FakeCloudApiTest() : m_api(scenario(servedFile())) {}
 
-  static nlohmann::json scenario() {
+  // The file the "file" answers send; written by the test.
+  std::filesystem::path servedFile() const { return m_files.native("served.bin"); }
+
+  static nlohmann::json scenario(const std::filesystem::path& file) {
     using nlohmann::json;
     const json groupsOfOne = {{"when", {{"query", {{"partnerId", 1}}}}}, {"answers", json::array({answer("one-a"), answer("one-b")})}};
     const json groupsOfTwo = {{"when", {{"query", {{"partnerId", "2"}, {"page", 0}}}}}, {"answers", json::array({answer("two")})}};
@@ -31,6 +37,9 @@ protected:
     json routes = json::object();
     routes["GET /productGroups"] = json::array({groupsOfOne, groupsOfTwo, answer("fallback")});
     routes["POST /packages"] = json::array({packagesOfSeven, answer("other")});
+    routes["GET /self"] = json::array({{{"status", 200}, {"json", {{"url", "https://127.0.0.1:{port}/whole"}}}}});
+    routes["GET /whole"] = json::array({{{"status", 200}, {"file", file.string()}}});
+    routes["GET /chunked"] = json::array({{{"status", 200}, {"file", file.string()}, {"chunked", true}}});
     return {{"routes", routes}};
   }
 
@@ -39,11 +48,12 @@ protected:
     m_environment.set("SSL_CERT_FILE", m_api.caFile().string());
   }
 
-  std::string get(const std::string& pathAndQuery) {
+  fyrne::Result<fyrne::net::HttpResponse> respond(const std::string& pathAndQuery) {
     fyrne::net::actions::HttpGet action;
     action.url = m_api.origin() + pathAndQuery;
-    return text(run(action));
+    return run(action);
   }
+  std::string get(const std::string& pathAndQuery) { return text(respond(pathAndQuery)); }
 
   std::string post(const std::string& contentType, const std::string& body) {
     fyrne::net::actions::HttpPost action;
@@ -60,6 +70,7 @@ protected:
     return std::string(response->body.begin(), response->body.end());
   }
 
+  fyrne::vfs::test::TempFolder m_files;
   test::FakeCloudApi m_api;
   fyrne::vfs::test::EnvironmentGuard m_environment;
 };
@@ -99,6 +110,32 @@ TEST_F(FakeCloudApiTest, BodyFieldsMatchInFormsAndInJson) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(post(c.contentType, c.body), c.expected);
   }
+}
+
+// A "file" answer sends the file's bytes as they are when it is sent: with its length, or with
+// "chunked" in pieces without a length, which the client puts together.
+TEST_F(FakeCloudApiTest, FilesAreSentWithTheirLengthOrChunkedWithout) {
+  // Several pieces long and not a multiple of their size; written after the server started.
+  std::string content;
+  for (int i = 0; i < 70000; ++i) {
+    content.push_back(static_cast<char>(i * 7 % 251));
+  }
+  std::ofstream(servedFile(), std::ios::binary) << content;
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "chunked" : "whole");
+    const fyrne::Result<fyrne::net::HttpResponse> response = respond(chunked ? "/chunked" : "/whole");
+    ASSERT_TRUE(response) << response.error().message();
+    EXPECT_EQ(std::string(response->body.begin(), response->body.end()), content);
+    EXPECT_EQ(response->headers.contains("content-length"), !chunked);
+    const auto encoding = response->headers.find("transfer-encoding");
+    EXPECT_EQ(encoding != response->headers.end() ? encoding->value : std::string(), chunked ? "chunked" : "");
+  }
+}
+
+// "{port}" in a JSON answer's texts names the server's own port, so an answer can send the client
+// to another of its routes.
+TEST_F(FakeCloudApiTest, JsonTextsNameTheServersOwnPort) {
+  EXPECT_EQ(get("/self"), R"({"url": "https://127.0.0.1:)" + std::to_string(m_api.port()) + R"(/whole"})");
 }
 
 }  // namespace

@@ -18,10 +18,13 @@ The scenario (a JSON file):
                                    list gets 401 with an empty body, and no answer of its route
   "holdUntil":  N                  the first N requests wait until N requests have arrived, so
                                    that they overlap
-An answer: {"status": 200, "contentType": "...", "body": "text" | "json": value,
-            "headers": {"name": "value"}, "waitFor": "name"}; with "waitFor" it is sent once the
-file of that name exists in the control folder. "{port}" in a header value stands for the
-server's own port (for redirects to itself).
+An answer: {"status": 200, "contentType": "...", "body": "text" | "json": value | "file": PATH,
+            "chunked": true, "headers": {"name": "value"}, "waitFor": "name"}; with "waitFor" it is
+sent once the file of that name exists in the control folder. "{port}" in a header value or in
+a text of a "json" body stands for the server's own port (for redirects and addresses to
+itself). With "file" the body is that file's content, read when the answer is sent (a Range
+header is ignored); with "chunked" as well it is sent with Transfer-Encoding: chunked in pieces
+of 16 KiB and without Content-Length, so that the client learns its length only at its end.
 """
 import argparse
 import json
@@ -39,6 +42,8 @@ STATE = {"arrived": 0, "next": {}}
 # How long a held answer waits at most for its release: 30 s, stretched as the tests' own limits
 # are (FYRNE_TEST_TIME_SCALE, raised for instrumented builds).
 HOLD_LIMIT = 30 * max(1, int(os.environ.get("FYRNE_TEST_TIME_SCALE") or "1"))
+# The size of the pieces of a chunked answer.
+CHUNK_SIZE = 16 * 1024
 
 
 def fields_of(record):
@@ -126,18 +131,33 @@ class Handler(BaseHTTPRequestHandler):
 
     def send(self, answer):
         if "json" in answer:
-            payload = json.dumps(answer["json"]).encode("utf-8")
+            own_port = str(self.server.server_address[1])
+            payload = json.dumps(answer["json"]).replace("{port}", own_port).encode("utf-8")
+        elif "file" in answer:
+            with open(answer["file"], "rb") as served:
+                payload = served.read()
         else:
             payload = answer.get("body", "").encode("utf-8")
+        chunked = bool(answer.get("chunked"))
         try:
             self.send_response(answer["status"])
             if "contentType" in answer:
                 self.send_header("Content-Type", answer["contentType"])
             for name, value in answer.get("headers", {}).items():
                 self.send_header(name, value.replace("{port}", str(self.server.server_address[1])))
-            self.send_header("Content-Length", str(len(payload)))
+            if chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+            else:
+                self.send_header("Content-Length", str(len(payload)))
             self.end_headers()
-            self.wfile.write(payload)
+            if not chunked:
+                self.wfile.write(payload)
+                return
+            for start in range(0, len(payload), CHUNK_SIZE):
+                piece = payload[start:start + CHUNK_SIZE]
+                self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass  # the client gave up (a canceled request)
 

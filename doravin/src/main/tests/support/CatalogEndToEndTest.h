@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -38,13 +39,18 @@ namespace qeth::program::testing {
 // test's folder, downloads to "temp".
 class CatalogEndToEndTest : public EndToEndTest {
 protected:
-  void signInWithCatalog() {
+  // `addRoutes` adds to (or changes) the fake cloud's routes of the catalog.
+  void signInWithCatalog(const std::function<void(CloudScenario&)>& addRoutes = {}) {
     CatalogScenario& catalog = m_catalog;
     const std::filesystem::path archive = m_nginx.servedFile("installed.zip");
     catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
     catalog.archiveUrl = m_nginx.url("/files/installed.zip");
     servePictures();
-    ASSERT_NO_FATAL_FAILURE(signInWith(catalog.cloud()));
+    CloudScenario scenario = catalog.cloud();
+    if (addRoutes) {
+      addRoutes(scenario);
+    }
+    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
     installProduct();
   }
 

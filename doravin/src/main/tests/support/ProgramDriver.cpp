@@ -261,7 +261,11 @@ Element ProgramDriver::focused() const {
 fyrne::gfx::Rect<float> ProgramDriver::rect(const Element& element) { return element.toScreen(element.getRect()); }
 
 std::optional<std::uint32_t> ProgramDriver::fillColor(const Element& element) {
-  const fyrne::Any& value = element.getProp(kProp<"fillColor">);
+  return colorProp(element, kProp<"fillColor">);
+}
+
+std::optional<std::uint32_t> ProgramDriver::colorProp(const Element& element, fyrne::gui::PropId id) {
+  const fyrne::Any& value = element.getProp(id);
   std::optional<fyrne::gfx::Color4<float>> color;
   if (const auto* stored = value.tryGet<fyrne::gfx::Color4<float>>()) {
     color = *stored;
@@ -311,17 +315,8 @@ void ProgramDriver::click(const Element& element) {
   const float x = box.xy.x + box.wh.x / 2;
   const float y = box.xy.y + box.wh.y / 2;
   moveMouse(x, y);
-  for (const bool down : {true, false}) {
-    SDL_Event event{};
-    event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-    event.button.windowID = SDL_GetWindowID(sdlWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.down = down;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    push(event);
-  }
+  mouseButton(x, y, true);
+  mouseButton(x, y, false);
 }
 
 bool ProgramDriver::clickText(std::string_view wanted) {
@@ -468,6 +463,44 @@ void ProgramDriver::answerDialog(SDL_DialogFileCallback callback, void* userdata
   }
   list.push_back(nullptr);
   callback(userdata, list.data(), -1);
+}
+
+void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
+  SDL_Event event{};
+  event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+  event.button.windowID = SDL_GetWindowID(sdlWindow());
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.down = down;
+  event.button.clicks = static_cast<Uint8>(clicks);
+  event.button.x = x;
+  event.button.y = y;
+  push(event);
+}
+
+void ProgramDriver::doubleClick(const Element& element) {
+  const fyrne::gfx::Rect<float> box = rect(element);
+  const float x = box.xy.x + box.wh.x / 2;
+  const float y = box.xy.y + box.wh.y / 2;
+  moveMouse(x, y);
+  for (const int clicks : {1, 2}) {
+    mouseButton(x, y, true, clicks);
+    mouseButton(x, y, false, clicks);
+  }
+}
+
+void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
+  constexpr int kSteps = 5;
+  moveMouse(fromX, fromY);
+  frames(2);
+  mouseButton(fromX, fromY, true);
+  frames(2);
+  for (int step = 1; step <= kSteps; ++step) {
+    const float part = static_cast<float>(step) / kSteps;
+    moveMouse(fromX + (toX - fromX) * part, fromY + (toY - fromY) * part);
+    frames(2);
+  }
+  mouseButton(toX, toY, false);
+  frames(2);
 }
 
 }  // namespace qeth::program::testing

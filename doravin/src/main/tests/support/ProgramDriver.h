@@ -178,6 +178,19 @@ public:
   // The main window of SDL; null while there is none.
   SDL_Window* sdlWindow() const;
 
+  // ---- More input, queued like the other -----------------------------------------------------
+  // Presses (`down`) or releases the left button at window coordinates; `clicks` counts the
+  // clicks of a multiple click (2 for the second press of a double click).
+  void mouseButton(float x, float y, bool down, int clicks = 1);
+  // Two clicks at the centre of the element's window rectangle, the second a double click.
+  void doubleClick(const fyrne::gui::Element& element);
+  // Presses the left button at `from`, moves to `to` in a few steps and releases it there, with
+  // frames between the steps as a hand's drag spreads over them.
+  void drag(float fromX, float fromY, float toX, float toY);
+
+  // A colour prop of the element as it applies (as fillColor() reads "fillColor").
+  static std::optional<std::uint32_t> colorProp(const fyrne::gui::Element& element, fyrne::gui::PropId id);
+
 private:
   template <typename Visit>
   void visitDisplayed(const fyrne::gui::Element& from, const Visit& visit) const;

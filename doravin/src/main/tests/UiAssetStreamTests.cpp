@@ -1,0 +1,56 @@
+// A preview whose length the player cannot know: the fake cloud sends it chunked, without a
+// length. It plays with the play cursor at the start, a press on the waveform does not seek, and
+// no script fails on the way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "support/AssetEndToEndTest.h"
+
+namespace qeth::program::testing {
+namespace {
+
+class UiAssetStreamTest : public AssetEndToEndTest {};
+
+TEST_F(UiAssetStreamTest, APreviewOfUnknownLengthPlaysWithTheCursorAtTheStart) {
+  assets().streamPreviews = true;
+  ASSERT_NO_FATAL_FAILURE(signInWithAssets());
+  ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+  const std::size_t logBefore = driver().logLines().size();
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  std::optional<fyrne::audio::Sound> played = waitForPlaying("the streamed preview playing");
+  ASSERT_TRUE(played);
+  EXPECT_FALSE(played->totalFrameCount()) << "the stream's length is known";
+  EXPECT_FALSE(servers().api().requestsTo("/previews/" + std::to_string(AssetScenario::kLongTone) + ".opus").empty())
+      << "the preview did not come from the chunked answer";
+
+  // Frame after frame the sound moves on and the cursor stays at the start.
+  const unsigned long long start = played->position();
+  ASSERT_TRUE(driver().waitUntil("the sound moving on", [&] {
+    EXPECT_FLOAT_EQ(cursorFraction(), 0.0f);
+    return played->position() > start + AssetPreviews::kSampleRate / 4;
+  }, std::chrono::seconds(10)));
+  driver().screenshot("streaming");
+
+  // A press on the waveform does not seek: the sound goes on from where it was.
+  const fyrne::gfx::Rect<float> area = ProgramDriver::rect(ProgramDriver::byId("assetPlayerWaveform", player()));
+  const float x = area.xy.x + area.wh.x * 0.9f;
+  const float y = area.xy.y + area.wh.y / 2;
+  const unsigned long long before = played->position();
+  driver().moveMouse(x, y);
+  driver().mouseButton(x, y, true);
+  driver().mouseButton(x, y, false);
+  driver().frames(5);
+  EXPECT_GE(played->position(), before);
+  EXPECT_LT(played->position(), before + AssetPreviews::kSampleRate) << "the press moved the sound";
+  EXPECT_FLOAT_EQ(cursorFraction(), 0.0f);
+  EXPECT_FALSE(scriptErrorLogged(logBefore)) << driver().lastLogLines();
+  driver().screenshot("pressed");
+}
+
+}  // namespace
+}  // namespace qeth::program::testing
