@@ -18,6 +18,7 @@
 #include "app/model/AssetListFilterState.h"
 #include "app/model/AssetListViewState.h"
 #include "app/model/AssetSyncState.h"
+#include "app/model/AudioSettings.h"
 #include "app/model/ListSortOrder.h"
 #include "app/model/MainViewState.h"
 #include "app/model/ProductAudioAsset.h"
@@ -450,6 +451,50 @@ TEST_F(UiAssetBrowserTest, ThePlayersPositionWaitsForAKnownLength) {
           {"local pp = require('views/assets/playerPosition') return pp.seekFrame(0/0, 48000)", "0"},
           {"local pp = require('views/assets/playerPosition') return pp.seekFrame(1.4, 48000)", "48000"},
       });
+}
+
+// A click on a row with a preview binds the player to its asset; when the audio output cannot
+// start at the first play, the player names the reason, disables its button and the program
+// goes on. A row without a preview leaves the player unbound.
+TEST_F(UiAssetBrowserTest, APickedRowBindsThePlayerAndAFailedDeviceIsShown) {
+  ASSERT_NO_FATAL_FAILURE(setColumns({"File", "Preview"}, {"File", "Preview"}));
+  const fyrne::EntityId kick = addAsset(21, "kick.wav", 0);
+  const fyrne::EntityId silent = addAsset(22, "no preview.wav", 1);
+  ASSERT_TRUE(storage().assignOrUpdate(silent, [] {
+    model::ProductAudioAsset asset;
+    asset.assetId = 22;
+    asset.fileName = "no preview.wav";
+    return asset;
+  }()));
+  model::AudioSettings settings;
+  settings.config.outputDevice->name = "No such output device";
+  settings.config.outputDevice->isDefault = false;
+  settings.config.outputDevice->id = 4242;
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, settings));
+  settle();
+  settle();
+  const Element player = byId("assetPlayer");
+  ASSERT_TRUE(player.isValid());
+  const auto boundTo = [&] { return player.getProp(kProp<"entity">).tryConvert<fyrne::EntityId>(); };
+
+  click(byId("assetRow.22"));
+  EXPECT_FALSE(boundTo().has_value()) << "an asset without a preview is not played";
+  click(byId("assetRow.21"));
+  EXPECT_EQ(boundTo(), kick);
+  EXPECT_EQ(text(byId("assetPlayerName")), "kick.wav");
+  const auto shown = [](const Element& element) {
+    return element.getProp(kProp<"display">).tryConvert<fyrne::gui::Display>() != fyrne::gui::Display::kNone;
+  };
+  EXPECT_FALSE(shown(byId("assetPlayerError")));
+
+  click(byId("assetPlayButton"));
+  const Element error = byId("assetPlayerError");
+  EXPECT_TRUE(shown(error));
+  EXPECT_TRUE(text(error).starts_with("Audio output not available: ")) << text(error);
+  EXPECT_GT(text(error).size(), std::string("Audio output not available: ").size());
+  EXPECT_EQ(byId("assetPlayButton").getProp(kProp<"disabled">).tryConvert<bool>(), true);
+  EXPECT_FALSE(player.getProp(kProp<"qeth.sound">).hasValue());
+  expectNoScriptErrors();
 }
 
 }  // namespace
