@@ -22,6 +22,27 @@ local function runForAll(actionType)
   fyrne.actionRunner:run(actionType(), 0)
 end
 
+-- Opens (border, then the width grows) or closes (the width shrinks, then the border goes) the
+-- side bar; `animated` false takes the final state at once.
+local function showOpen(sideBar, open, animated)
+  local width = global(open and "taskSidebarExpandedWidth" or "taskSidebarCollapsedWidth")
+  local border = global("borderWidth")
+  if not animated then
+    sideBar.props:stop("toggle")
+    sideBar.props = {[P.Width] = width, [P.BorderWidthLeft] = open and border or 0}
+    return
+  end
+  local sequence = sideBar.props:sequence("toggle")
+  sequence:stop(P.Width)
+  if open then
+    sequence:set(P.BorderWidthLeft, border)
+  end
+  sequence:animate(P.Width, width, global("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
+  if not open then
+    sequence:next():set(P.BorderWidthLeft, 0)
+  end
+end
+
 TaskSideBar.type = gui.bindElement("TaskSideBar", function(p)
   p:extend("container")
   p:useDefaultStyle()
@@ -41,6 +62,16 @@ TaskSideBar.type = gui.bindElement("TaskSideBar", function(p)
   scroller:appendStyle("taskListScroller")
   p.state.list = ui.box(scroller.children, "taskList", "taskList")
   p.state.rows = {}
+
+  dataRoot.follow(p, M.MainViewState, function(handle)
+    local open = handle:get(M.MainViewState.showTasks) == true
+    local state = p.state
+    if state.open == open then
+      return
+    end
+    showOpen(p, open, state.open ~= nil)
+    state.open = open
+  end)
 end)
 
 -- Makes a row for every member of the group that has none and drops the rows of the tasks that
@@ -71,28 +102,8 @@ local function writeShowTasks(group)
   end
 end
 
--- Opens (border, then the width grows) or closes (the width shrinks, then the border goes) the
--- side bar; `animated` false takes the final state at once.
-local function showOpen(sideBar, open, animated)
-  local width = global(open and "taskSidebarExpandedWidth" or "taskSidebarCollapsedWidth")
-  local border = global("borderWidth")
-  if not animated then
-    sideBar.props:stop("toggle")
-    sideBar.props = {[P.Width] = width, [P.BorderWidthLeft] = open and border or 0}
-    return
-  end
-  local sequence = sideBar.props:sequence("toggle")
-  sequence:stop(P.Width)
-  if open then
-    sequence:set(P.BorderWidthLeft, border)
-  end
-  sequence:animate(P.Width, width, global("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
-  if not open then
-    sequence:next():set(P.BorderWidthLeft, 0)
-  end
-end
-
--- Called once by the main view after it made the side bar.
+-- Called once by the main view after it made the side bar: starts the group that keeps the rows
+-- and showTasks in step with the tasks.
 function TaskSideBar.attach(mainView, sideBar)
   local root = dataRoot.entity()
   local group = Group(root, {M.ProductTask, M.LocalProductVariant}, nil)
@@ -103,16 +114,6 @@ function TaskSideBar.attach(mainView, sideBar)
   end)
   syncRows(sideBar, group)
   writeShowTasks(group)
-
-  dataRoot.follow(sideBar, M.MainViewState, function(handle)
-    local open = handle:get(M.MainViewState.showTasks) == true
-    local state = sideBar.state
-    if state.open == open then
-      return
-    end
-    showOpen(sideBar, open, state.open ~= nil)
-    state.open = open
-  end)
 end
 
 return TaskSideBar

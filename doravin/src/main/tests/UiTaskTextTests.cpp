@@ -1,0 +1,112 @@
+// What a task row writes for a task in each of its states: the label, the bar's fill, the sizes,
+// the rate, and the texts of a task error (see ScriptElementsTest.h).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ScriptElementsTest.h"
+
+namespace qeth::app {
+namespace {
+
+constexpr const char* kRequires = R"(
+TaskText = require("views/tasks/TaskText")
+Phase = App.ProductTaskPhase
+Stage = App.ProductTaskStage
+-- A task record with the fields given; sizes are byte counts.
+function task(fields)
+  local t = App.Model.ProductTask()
+  for name, value in pairs(fields) do
+    if type(value) == "number" and (name:find("Size$") or name == "downloadBps") then
+      t[name] = ByteSize(value)
+    else
+      t[name] = value
+    end
+  end
+  return t
+end
+plan = App.Model.ProductInstallData()
+plan.totalDownloadSize = ByteSize(6000000)
+plan.totalExtractedSize = ByteSize(8000000)
+-- "label|fill|sizes|rate" of a task.
+function row(t)
+  return table.concat({TaskText.label(t), string.format("%g", TaskText.fraction(t)), TaskText.sizes(t, plan),
+    TaskText.rate(t)}, "|")
+end
+function problem(issues, path)
+  local e = App.Model.ProductTaskError()
+  e.issues = issues
+  if path ~= nil then
+    e.relatedPath = Path(path)
+  end
+  return e
+end
+)";
+
+class UiTaskTextTest : public testing::ScriptElementsTest {
+protected:
+  UiTaskTextTest() : ScriptElementsTest(kRequires, "ui-task-text-") {}
+};
+
+TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
+  struct Case {
+    std::string task;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      // Downloading: downloaded of the download's total, the rate while above 0.
+      {"phase = Phase.kActive, downloadProgress = 0.25, downloadedSize = 1500000, downloadBps = 1536000",
+       "Downloading|0.125|1.5 MB / 6 MB|1.5 MB/s"},
+      {"phase = Phase.kActive, downloadProgress = 0.5, downloadedSize = 3000000, downloadBps = 12345678",
+       "Downloading|0.25|3 MB / 6 MB|12 MB/s"},
+      {"phase = Phase.kActive, downloadProgress = 0.1, downloadedSize = 600000", "Downloading|0.05|600 kB / 6 MB|"},
+      // Extracting: extracted of the extracted total, the bar the mean of both.
+      {"phase = Phase.kActive, downloadProgress = 1, extractionProgress = 0.5, extractedSize = 3000000",
+       "Extracting|0.75|3 MB / 8 MB|"},
+      // The clean-up: its own progress.
+      {"phase = Phase.kActive, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
+       "cleanupProgress = 0.4, extractedSize = 8000000",
+       "Finishing|0.4|8 MB / 8 MB|"},
+      // Other phases by their names; a paused task's last rate is not shown.
+      {"phase = Phase.kSuspended, downloadProgress = 0.5, downloadedSize = 3000000, downloadBps = 2000000",
+       "Paused|0.25|3 MB / 6 MB|"},
+      {"phase = Phase.kPending", "Pending|0|0 B / 6 MB|"},
+      {"phase = Phase.kError, downloadProgress = 1, extractionProgress = 0.5, extractedSize = 1000",
+       "Error|0.75|1 kB / 8 MB|"},
+      {"phase = Phase.kComplete, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
+       "cleanupProgress = 1, extractedSize = 8000000",
+       "Complete|1|8 MB / 8 MB|"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eval("row(task({" + c.task + "}))"), c.shown) << c.task;
+  }
+  EXPECT_EQ(eval("TaskText.sizes(task({}), nil)"), "") << "no sizes without the install plan";
+}
+
+TEST_F(UiTaskTextTest, AnErrorReadsAsItsIssues) {
+  ASSERT_EQ(run("t = task({installPath = Path('/content/Tape Organ')})"), "nil");
+  struct Case {
+    std::string error;
+    std::string text;
+    bool conflict;
+  };
+  const std::vector<Case> cases = {
+      {"{App.ProductTaskIssue.kDownloadFailed}", "The download failed", false},
+      {"{App.ProductTaskIssue.kDestinationFileConflict}, '/content/Tape Organ/Read Me.txt'",
+       "A different file exists already: /content/Tape Organ/Read Me.txt", true},
+      // Issues that task creation meets too read as the product dialogs write them.
+      {"{App.ProductTaskIssue.kInsufficientTempSpace, App.ProductTaskIssue.kDownloadFailed}",
+       "Insufficient space for temporary files\nThe download failed", false},
+      {"{App.ProductTaskIssue.kDestinationPathExistsAndNotWritable}",
+       "The destination folder /content/Tape Organ cannot be written to", false},
+      {"{}", "The task failed in /content/Tape Organ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eval("TaskText.error(problem(" + c.error + "), t)"), c.text) << c.error;
+    EXPECT_EQ(eval("TaskText.isConflict(problem(" + c.error + "))"), c.conflict ? "true" : "false") << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace qeth::app
