@@ -1,5 +1,6 @@
 #include "app/actions/DoLogout.h"
 
+#include "app/actions/DoSaveUserData.h"
 #include "app/actions/DoSyncUserCatalog.h"
 #include "app/actions/Util.h"
 #include "cloud/actions/ApiSignOut.h"
@@ -20,6 +21,10 @@ fyrne::Result<fyrne::Nothing> DoLogout::operator()(fyrne::ActionContext& context
   (void)context.storage()->removeFromChildren(root, fyrne::typeInfo<cloud::model::PartnerUserAssociation>().id);
   // Without the partner accounts this leaves the catalog in its signed-out form.
   (void)context.run(DoSyncUserCatalog{}, root);
+  // The user data is written without the tokens now, while the status still allows saving: the
+  // save that follows the sign-out finds kAuthError and is refused, which would leave the given-up
+  // refresh token in the file until the program ends. A failed save changes nothing here.
+  (void)context.run(DoSaveUserData{}, fyrne::EntityId{0});
   return fyrne::Nothing{};
 }
 

@@ -163,11 +163,9 @@ TEST_F(UiSettingsAccountTest, LogOutConfirmedSignsOutLeavesNoTokenAndTheNextSign
   const std::vector<nlohmann::json> signedOut = logouts();
   ASSERT_EQ(signedOut.size(), 1U);
   EXPECT_EQ(signedOut[0].value("outcome", ""), "success") << signedOut[0].dump();
-  std::vector<std::string> saved;
-  ASSERT_TRUE(driver().waitUntil("the user data saved without the tokens", [&] {
-    saved = msgpackTexts(conf, m_folders.root());
-    return !saved.empty() && !holds(saved, renewed->refresh_token);
-  }));
+  // The file was written before the sign-in view showed.
+  const std::vector<std::string> saved = msgpackTexts(conf, m_folders.root());
+  ASSERT_TRUE(holds(saved, "PrivacySettings")) << "the user data could not be read";
   for (const std::string& token : {renewed->access_token, renewed->refresh_token, tokens->access_token, tokens->refresh_token}) {
     EXPECT_FALSE(holds(saved, token));
   }

@@ -30,6 +30,20 @@ protected:
     }));
     EXPECT_EQ(checked(inPanel(id)), on) << id;
   }
+
+  // A refresh of the own catalog through the list's button, waited out: its requests are made
+  // and the button is back.
+  void refreshCatalog() {
+    const std::size_t requestsBefore = servers().api().requests().size();
+    driver().click(driver().byId("refreshButton"));
+    ASSERT_TRUE(driver().waitUntil("the refresh's requests", [&] {
+      return servers().api().requests().size() > requestsBefore;
+    }));
+    ASSERT_TRUE(driver().waitUntil("the refresh ended", [&] {
+      return driver().byText("Refresh", driver().byId("refreshButton")).isValid() &&
+             driver().system().actionRunner().queueSize("app") == 0;
+    }, std::chrono::seconds(60)));
+  }
 };
 
 TEST_F(UiSettingsPrivacyTest, TheSwitchesDecideWhatQuittingSendsAndOutlastARestart) {
@@ -52,12 +66,7 @@ TEST_F(UiSettingsPrivacyTest, TheSwitchesDecideWhatQuittingSendsAndOutlastAResta
   // come first).
   const std::size_t sentBefore = telemetryRequests().size();
   ASSERT_NO_FATAL_FAILURE(setSwitch("usageStatistics", true));
-  const std::size_t requestsBefore = servers().api().requests().size();
-  driver().click(driver().byId("refreshButton"));
-  ASSERT_TRUE(driver().waitUntil("the refresh's requests", [&] {
-    return servers().api().requests().size() > requestsBefore;
-  }));
-  ASSERT_TRUE(waitForIdleQueue());
+  ASSERT_NO_FATAL_FAILURE(refreshCatalog());
   driver().screenshot("usage-statistics-on");
   driver().stop();
   const std::vector<nlohmann::json> sent = telemetryRequests();
@@ -79,8 +88,7 @@ TEST_F(UiSettingsPrivacyTest, TheSwitchesDecideWhatQuittingSendsAndOutlastAResta
   driver().screenshot("privacy-restarted");
   ASSERT_NO_FATAL_FAILURE(setSwitch("diagnosticInformation", false));
   ASSERT_NO_FATAL_FAILURE(setSwitch("usageStatistics", false));
-  driver().click(driver().byId("refreshButton"));
-  ASSERT_TRUE(waitForIdleQueue());
+  ASSERT_NO_FATAL_FAILURE(refreshCatalog());
   driver().screenshot("privacy-both-off");
   const std::size_t sentWhileOn = telemetryRequests().size();
   driver().stop();

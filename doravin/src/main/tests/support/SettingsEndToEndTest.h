@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,13 +82,6 @@ protected:
   }
   std::optional<app::model::SettingsViewState> settingsViewState() {
     return driver().component<app::model::SettingsViewState>(driver().dataRoot());
-  }
-
-  // Waits until the application's action queue is idle, so that what a step started has ended.
-  bool waitForIdleQueue() {
-    return driver().waitUntil("the application's queue idle",
-                              [&] { return driver().system().actionRunner().queueSize("app") == 0; },
-                              std::chrono::seconds(60));
   }
 };
 
