@@ -100,6 +100,12 @@ AssetBrowser.type = gui.bindElement("AssetBrowser", function(p)
   local root = dataRoot.entity()
   p.props = {[P.Id] = "assetBrowser", [P.Entity] = root}
   current = p
+  -- The asset list is not kept between runs: a new main view starts with the products, not
+  -- with an empty browser that the saved view state would show.
+  if fyrne.storage:has(root, M.MainViewState)
+    and fyrne.storage:get(root, M.MainViewState.currentView) == App.SubView.kAssets then
+    fyrne.storage:set(root, M.MainViewState.currentView, App.SubView.kProducts)
+  end
   local state = p.state
   buildTopBar(p, p.children)
   state.list = p.children:create(AssetList.type)

@@ -73,18 +73,16 @@ local function start(p, sound)
     sound:seek(0)
   end
   sound:start()
-  p.state.wantsPlay = true
 end
 
 local function stop(p, sound)
   sound:stop()
-  p.state.wantsPlay = false
 end
 
 local schedule
 
--- Once per frame while the player holds a sound: the cursor, the icon, and a new start at the
--- end of the preview. A player that has become inert stops and lets go of its sound.
+-- Once per frame while the player holds a sound: the cursor and the icon. A player that has
+-- become inert stops and lets go of its sound.
 local function tick(p)
   if not p.valid then
     return
@@ -100,9 +98,6 @@ local function tick(p)
     state.sound = nil
     p.props:set(P.QethSound, nil)
     return
-  end
-  if state.wantsPlay and sound.atEnd and not sound.playing then
-    start(p, sound)
   end
   setCursor(p, playerPosition.fraction(sound.position, sound.totalFrameCount))
   setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
@@ -130,7 +125,6 @@ local function release(p)
   state.previous = state.sound
   state.sound = nil
   state.pendingPlay = false
-  state.wantsPlay = false
   p.props:set(P.QethSound, nil)
   setCursor(p, 0)
   setIcon(p, kLoadingIcon)
@@ -259,7 +253,6 @@ local function seekAt(p, area, ev)
     end
     sound:seek(frame)
     sound:start()
-    p.state.wantsPlay = true
   end
   schedule(p)
 end

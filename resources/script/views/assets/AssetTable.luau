@@ -84,6 +84,8 @@ local function ownWidths(header)
   return widths
 end
 
+-- A sizer dragged by the user resizes its column through the table; while the drag lasts, every
+-- resize of a header cell writes the widths that changed since the press.
 local function addSizer(header, cell)
   local sizer = cell.children:create(Gui.Elements.Tdsizer)
   sizer:appendStyle("assetColumnSizer")
@@ -93,18 +95,26 @@ local function addSizer(header, cell)
     [P.Width] = points("assetColumnSizerWidth"),
     [P.Right] = Length.points(-global("assetColumnSizerWidth") / 2),
   }
-  local before = nil
-  sizer:addListener(Gui.Events.MouseDragStartEvent, function()
-    before = ownWidths(header)
+  cell.state.sizer = sizer
+  sizer:addListener(Gui.Events.MouseDownEvent, function()
+    header.state.before = ownWidths(header)
     return false
   end)
-  sizer:addListener(Gui.Events.MouseDragEndEvent, function(ev)
-    if before ~= nil and not ev.wasCanceled then
+end
+
+-- Stores the widths while one of the header's sizers is dragged.
+local function onHeaderCellResized(header)
+  local before = header.state.before
+  if before == nil then
+    return
+  end
+  for cell in pairs(header.children) do
+    local sizer = cell.state.sizer
+    if sizer ~= nil and sizer.valid and sizer.dragged then
       storeDraggedWidths(header, before)
+      return
     end
-    before = nil
-    return false
-  end)
+  end
 end
 
 -- The field the rows are sorted by: `sortBy`, or the file name when it names no known column.
@@ -170,6 +180,10 @@ local function addHeaderCell(header, known, widths)
   if known.fixedWidth == nil then
     addSizer(header, cell)
   end
+  cell:addListener(Gui.Events.ElementResizeEvent, function()
+    onHeaderCellResized(header)
+    return false
+  end)
   cell:addListener(Gui.Events.MouseClickEvent, function(ev)
     if ev.button ~= Gui.MouseButton.kLeft or ev.target.tag == "tdsizer" then
       return false

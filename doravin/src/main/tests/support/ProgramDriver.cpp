@@ -494,9 +494,24 @@ void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
   frames(2);
   mouseButton(fromX, fromY, true);
   frames(2);
+  // Each motion carries its step as well: the GUI moves a drag by the motion's delta.
+  float atX = fromX;
+  float atY = fromY;
   for (int step = 1; step <= kSteps; ++step) {
     const float part = static_cast<float>(step) / kSteps;
-    moveMouse(fromX + (toX - fromX) * part, fromY + (toY - fromY) * part);
+    const float x = fromX + (toX - fromX) * part;
+    const float y = fromY + (toY - fromY) * part;
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_MOTION;
+    event.motion.windowID = SDL_GetWindowID(sdlWindow());
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = x - atX;
+    event.motion.yrel = y - atY;
+    event.motion.state = SDL_BUTTON_LMASK;
+    push(event);
+    atX = x;
+    atY = y;
     frames(2);
   }
   mouseButton(toX, toY, false);
