@@ -22,8 +22,7 @@ class UiAssetPlayerTest : public AssetEndToEndTest {
 protected:
   void SetUp() override {
     AssetEndToEndTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(signInWithAssets());
-    ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+    ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   }
 
   // The asset's entity in the storage.

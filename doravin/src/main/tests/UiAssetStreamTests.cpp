@@ -22,11 +22,12 @@ TEST_F(UiAssetStreamTest, APreviewOfUnknownLengthPlaysWithTheCursorAtTheStart) {
   driver().click(row(AssetScenario::kLongTone));
   ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
   driver().doubleClick(row(AssetScenario::kLongTone));
+  const std::string preview = "/previews/" + std::to_string(AssetScenario::kLongTone) + ".opus";
+  EXPECT_TRUE(driver().waitUntil("the preview asked for at the chunked answer",
+                                 [&] { return !servers().api().requestsTo(preview).empty(); }, std::chrono::seconds(10)));
   std::optional<fyrne::audio::Sound> played = waitForPlaying("the streamed preview playing");
-  ASSERT_TRUE(played);
+  ASSERT_TRUE(played) << servers().api().requestsTo(preview).size() << " requests for the preview";
   EXPECT_FALSE(played->totalFrameCount()) << "the stream's length is known";
-  EXPECT_FALSE(servers().api().requestsTo("/previews/" + std::to_string(AssetScenario::kLongTone) + ".opus").empty())
-      << "the preview did not come from the chunked answer";
 
   // Frame after frame the sound moves on and the cursor stays at the start.
   const unsigned long long start = played->position();

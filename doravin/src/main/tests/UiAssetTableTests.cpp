@@ -25,8 +25,7 @@ class UiAssetTableTest : public AssetEndToEndTest {
 protected:
   void SetUp() override {
     AssetEndToEndTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(signInWithAssets());
-    ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+    ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   }
 
   // Opens the column button's pop-up; the ids of its toggles in order.
@@ -173,6 +172,13 @@ TEST_F(UiAssetTableTest, DraggedWidthIsStoredAndRestored) {
   driver().stop();
   ASSERT_TRUE(driver().start());
   ASSERT_TRUE(waitForSyncedMainView());
+  // The main view comes back as it was left, in the asset browser, whose list is not kept.
+  driver().frames(3);
+  if (driver().byId("assetBrowser").isValid()) {
+    driver().screenshot("restarted-in-the-browser");
+    driver().click(driver().byId("backToProducts"));
+    ASSERT_TRUE(driver().waitUntil("the grid", [&] { return !driver().byId("assetBrowser").isValid(); }));
+  }
   ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
   float shown = 0;
   EXPECT_TRUE(driver().waitUntil("the restored width", [&] {

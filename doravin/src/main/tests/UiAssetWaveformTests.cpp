@@ -18,8 +18,7 @@ class UiAssetWaveformTest : public AssetEndToEndTest {
 protected:
   void SetUp() override {
     AssetEndToEndTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(signInWithAssets());
-    ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+    ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   }
 
   // The waveform of the asset's row, with its style and its drawing in place.

@@ -38,6 +38,11 @@ protected:
     ASSERT_NO_FATAL_FAILURE(signInWithCatalog([&](CloudScenario& scenario) { m_assets.addTo(scenario); }));
   }
   AssetScenario& assets() noexcept { return m_assets; }
+  // signInWithAssets(), then the installed product's browser with its five rows.
+  void browseInstalledProduct() {
+    ASSERT_NO_FATAL_FAILURE(signInWithAssets());
+    ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+  }
 
   // Chooses "Browse assets" in the product's context menu; waits for the browser.
   void openBrowser(long long variantId) {

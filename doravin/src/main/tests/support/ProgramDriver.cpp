@@ -301,12 +301,17 @@ void ProgramDriver::push(SDL_Event& event) {
   }
 }
 
-void ProgramDriver::moveMouse(float x, float y) {
+void ProgramDriver::moveMouse(float x, float y) { pushMotion(x, y, 0.0f, 0.0f, 0); }
+
+void ProgramDriver::pushMotion(float x, float y, float xrel, float yrel, SDL_MouseButtonFlags buttons) {
   SDL_Event event{};
   event.type = SDL_EVENT_MOUSE_MOTION;
   event.motion.windowID = SDL_GetWindowID(sdlWindow());
+  event.motion.state = buttons;
   event.motion.x = x;
   event.motion.y = y;
+  event.motion.xrel = xrel;
+  event.motion.yrel = yrel;
   push(event);
 }
 
@@ -478,14 +483,10 @@ void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
 }
 
 void ProgramDriver::doubleClick(const Element& element) {
+  click(element);
   const fyrne::gfx::Rect<float> box = rect(element);
-  const float x = box.xy.x + box.wh.x / 2;
-  const float y = box.xy.y + box.wh.y / 2;
-  moveMouse(x, y);
-  for (const int clicks : {1, 2}) {
-    mouseButton(x, y, true, clicks);
-    mouseButton(x, y, false, clicks);
-  }
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, true, 2);
+  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, false, 2);
 }
 
 void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
@@ -494,24 +495,11 @@ void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
   frames(2);
   mouseButton(fromX, fromY, true);
   frames(2);
-  // Each motion carries its step as well: the GUI moves a drag by the motion's delta.
-  float atX = fromX;
-  float atY = fromY;
+  // The moves carry their steps and the held button: the GUI drags only on a motion.
   for (int step = 1; step <= kSteps; ++step) {
     const float part = static_cast<float>(step) / kSteps;
-    const float x = fromX + (toX - fromX) * part;
-    const float y = fromY + (toY - fromY) * part;
-    SDL_Event event{};
-    event.type = SDL_EVENT_MOUSE_MOTION;
-    event.motion.windowID = SDL_GetWindowID(sdlWindow());
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = x - atX;
-    event.motion.yrel = y - atY;
-    event.motion.state = SDL_BUTTON_LMASK;
-    push(event);
-    atX = x;
-    atY = y;
+    pushMotion(fromX + (toX - fromX) * part, fromY + (toY - fromY) * part, (toX - fromX) / kSteps,
+               (toY - fromY) / kSteps, SDL_BUTTON_LMASK);
     frames(2);
   }
   mouseButton(toX, toY, false);

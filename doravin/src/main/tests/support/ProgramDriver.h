@@ -3,6 +3,7 @@
 #include <SDL3/SDL_dialog.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_mouse.h>
 #include <SDL3/SDL_video.h>
 
 #include <chrono>
@@ -195,6 +196,8 @@ private:
   template <typename Visit>
   void visitDisplayed(const fyrne::gui::Element& from, const Visit& visit) const;
   void push(SDL_Event& event);
+  // A mouse motion to window coordinates by the step (xrel, yrel) with the buttons held.
+  void pushMotion(float x, float y, float xrel, float yrel, SDL_MouseButtonFlags buttons);
   void answerDialog(SDL_DialogFileCallback callback, void* userdata);
 
   fyrne::vfs::test::EnvironmentGuard m_environment;
