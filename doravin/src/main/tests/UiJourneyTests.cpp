@@ -9,7 +9,6 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_properties.h>
-#include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_video.h>
 
 #include <algorithm>
@@ -137,16 +136,6 @@ protected:
                 static_cast<std::uint32_t>(std::stoul(CatalogScenario::pictureColor(variantId), nullptr, 16)));
   }
 
-  // Types into the product search as the user does, after deleting what it holds.
-  void search(const std::string& text) {
-    const std::string before = ownListState() ? ownListState()->textFilter : std::string();
-    driver().click(driver().byId("searchField"));
-    driver().frames(2);
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      driver().pressKey(SDLK_BACKSPACE);
-    }
-    driver().typeText(text);
-  }
   // Shows the product's card alone by searching its name.
   void searchCard(long long variantId, const std::string& name) {
     search(name);
