@@ -55,7 +55,14 @@ TEST_F(UiTaskSideBarTest, ASlowDownloadShowsItsProgressPausesResumesWithARangeAn
   const fyrne::EntityId entity = product(id);
 
   request(id, Events::DownloadProductEvent{});
-  ASSERT_TRUE(driver().waitUntil("the side bar open", [&] { return sideBarWidth() == 240.0f; }));
+  // The side bar slides open: widths between the two ends show on the way.
+  bool slid = false;
+  ASSERT_TRUE(driver().waitUntil("the side bar open", [&] {
+    const float width = sideBarWidth();
+    slid = slid || (width > 0.0f && width < 240.0f);
+    return width == 240.0f;
+  }));
+  EXPECT_TRUE(slid);
   EXPECT_EQ(sideBarBorder(), 1.0f);
   ASSERT_TRUE(waitForDownloading(id));
   EXPECT_EQ(rowText(id, "taskName"), "Tape Organ - Standard");
@@ -104,7 +111,14 @@ TEST_F(UiTaskSideBarTest, ASlowDownloadShowsItsProgressPausesResumesWithARangeAn
   EXPECT_TRUE(waitForOpened(installPathOf(entity)));
   driver().click(driver().byId("clearCompletedTasks"));
   ASSERT_TRUE(driver().waitUntil("the row gone", [&] { return !row(id).isValid(); }));
-  ASSERT_TRUE(driver().waitUntil("the side bar closed", [&] { return sideBarWidth() == 0.0f && sideBarBorder() == 0.0f; }));
+  slid = false;
+  ASSERT_TRUE(driver().waitUntil("the side bar closed", [&] {
+    const float width = sideBarWidth();
+    // The border stays while the side bar closes.
+    slid = slid || (width > 0.0f && width < 240.0f && sideBarBorder() == 1.0f);
+    return width == 0.0f && sideBarBorder() == 0.0f;
+  }));
+  EXPECT_TRUE(slid);
   EXPECT_TRUE(has<app::model::ProductInstalledTag>(entity));
   driver().screenshot("cleared");
 }

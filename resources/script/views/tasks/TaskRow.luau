@@ -41,7 +41,7 @@ local function entityOf(row)
   return row.props:optGet(P.Entity)
 end
 
-local function openConflict(row, task, problem, name)
+local function openConflict(row, problem, name)
   local state = row.state
   local path = tostring(problem.relatedPath)
   if state.dialog ~= nil or state.conflictShown == path or not state.host.displayed then
@@ -81,7 +81,7 @@ local function refresh(row, handle)
     ui.setShown(button, offered[id] == true)
   end
   if problem ~= nil and TaskText.isConflict(problem) then
-    openConflict(row, task, problem, name)
+    openConflict(row, problem, name)
   end
 end
 
