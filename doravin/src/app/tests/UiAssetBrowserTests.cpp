@@ -87,16 +87,12 @@ protected:
     ASSERT_TRUE(storage().assignOrUpdate(m_root, mainView));
     ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetSyncState{AssetSyncPhase::kComplete}));
     settle();
-    const Element treeRoot = m_dom->root().children().front();
-    const auto* context = fyrne::gui::detail::contextValue<fyrne::gui::ScriptElementContext>(treeRoot);
-    ASSERT_TRUE(context != nullptr && context->state != nullptr);
     m_log = std::make_unique<testing::LogCapture>();
-    m_script = context->state;
-    m_script->setBasePath(fyrne::Path("res:/script"));
+    m_script = documentScript();
+    ASSERT_TRUE(m_script != nullptr);
     const Element browser = byId("assetBrowser");
     ASSERT_TRUE(browser.isValid());
-    fyrne::gui::detail::makeElementRef(m_script->L(), browser).push(m_script->L());
-    lua_setglobal(m_script->L(), "browser");
+    setGlobal(*m_script, "browser", browser);
   }
   void TearDown() override {
     m_script.reset();
@@ -415,8 +411,7 @@ TEST_F(UiAssetBrowserTest, TheFlowOpensTheBrowserForAVersion) {
   settle();
   const Element card = byId("product-801");
   ASSERT_TRUE(card.isValid());
-  fyrne::gui::detail::makeElementRef(m_script->L(), card).push(m_script->L());
-  lua_setglobal(m_script->L(), "card");
+  setGlobal(*m_script, "card", card);
   ASSERT_EQ(eval("local event = App.Events.OpenAssetBrowserEvent:new() event.versionId = 7 "
                  "card:dispatchEvent(event) return 'ok'"),
             "ok");

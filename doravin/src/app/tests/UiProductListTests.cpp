@@ -50,16 +50,12 @@ protected:
     m_dom->setViewport({1280.0F, 800.0F}, 1.0F);
     ASSERT_NO_FATAL_FAILURE(setStatus(AppStatus::kOffline));
     settle();
-    const Element treeRoot = m_dom->root().children().front();
-    const auto* context = fyrne::gui::detail::contextValue<fyrne::gui::ScriptElementContext>(treeRoot);
-    ASSERT_TRUE(context != nullptr && context->state != nullptr);
     m_log = std::make_unique<testing::LogCapture>();
-    m_script = context->state;
-    m_script->setBasePath(fyrne::Path("res:/script"));
+    m_script = documentScript();
+    ASSERT_TRUE(m_script != nullptr);
     const Element view = byId("productListView");
     ASSERT_TRUE(view.isValid());
-    fyrne::gui::detail::makeElementRef(m_script->L(), view).push(m_script->L());
-    lua_setglobal(m_script->L(), "view");
+    setGlobal(*m_script, "view", view);
   }
   void TearDown() override {
     m_script.reset();

@@ -172,13 +172,6 @@ TEST_F(UiAssetTableTest, DraggedWidthIsStoredAndRestored) {
   driver().stop();
   ASSERT_TRUE(driver().start());
   ASSERT_TRUE(waitForSyncedMainView());
-  // The main view comes back as it was left, in the asset browser, whose list is not kept.
-  driver().frames(3);
-  if (driver().byId("assetBrowser").isValid()) {
-    driver().screenshot("restarted-in-the-browser");
-    driver().click(driver().byId("backToProducts"));
-    ASSERT_TRUE(driver().waitUntil("the grid", [&] { return !driver().byId("assetBrowser").isValid(); }));
-  }
   ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
   float shown = 0;
   EXPECT_TRUE(driver().waitUntil("the restored width", [&] {

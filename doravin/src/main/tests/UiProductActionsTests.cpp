@@ -236,6 +236,12 @@ TEST_F(UiProductActionsTest, ButtonsAndMenuFollowTheProductsState) {
     EXPECT_FALSE(driver().byId("productContextMenu").isValid()) << "the menu stays open";
     driver().frames(3);
     closeFlowDialogs();
+    if (c.choose == "explore") {
+      // The request opened the asset browser; the next cards are in the product grid.
+      driver().click(driver().byId("backToProducts"));
+      ASSERT_TRUE(driver().waitUntil("the product grid", [&] { return !driver().byId("assetBrowser").isValid(); },
+                                     std::chrono::seconds(5)));
+    }
   }
 }
 

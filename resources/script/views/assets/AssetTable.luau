@@ -22,11 +22,6 @@ local function points(name)
   return Length.points(global(name))
 end
 
--- The header cell's id, which the row cells of the column share.
-function AssetTable.cellId(known)
-  return "assetHeader." .. known.label
-end
-
 -- A header click with the left button sorts by the column, or turns the order when it sorts by
 -- it already.
 function AssetTable.sortBy(fieldName)
@@ -164,7 +159,7 @@ local function addHeaderCell(header, known, widths)
   local cell = header.children:create(Gui.Elements.Td)
   cell:appendStyle("assetHeaderCell")
   cell.state.column = known
-  local props = {[P.Id] = AssetTable.cellId(known)}
+  local props = {[P.Id] = assetColumns.cellId(known)}
   if known.fixedWidth ~= nil then
     local width = points(known.fixedWidth)
     props[P.Width] = width
@@ -253,10 +248,5 @@ AssetTable.type = gui.bindElement("AssetTable", function(p)
     applyStoredWidths(p)
   end)
 end)
-
--- The known columns the header shows now, in order.
-function AssetTable.columnsOf(table)
-  return table.state.columns or {}
-end
 
 return AssetTable

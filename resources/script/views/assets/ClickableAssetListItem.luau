@@ -53,7 +53,7 @@ local function rebuildCells(row)
   for _, known in ipairs(columnsOf(row)) do
     local cell = row.children:create(E.Td)
     cell:appendStyle("assetCell")
-    cell.props = {[P.Id] = "assetHeader." .. known.label}
+    cell.props = {[P.Id] = assetColumns.cellId(known)}
     cell.state.column = known
     if known.kind == "waveform" then
       local waveform = cell.children:create(E.QethWaveformPreview)

@@ -120,6 +120,11 @@ function assetColumns.shown(entries)
   return result
 end
 
+-- The id of the column's header cell, which the row cells of the column share.
+function assetColumns.cellId(known)
+  return "assetHeader." .. known.label
+end
+
 -- The text a row's cell shows for the asset entity; "" when the entity lacks the value.
 function assetColumns.cellText(known, entity)
   return known.format(assetColumns.read(entity, known.owner, known.field))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -14,9 +15,13 @@
 #include "fyrne/core/TextData.h"
 #include "fyrne/gui/Document.h"
 #include "fyrne/gui/DocumentLoading.h"
+#include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/ElementContexts.h"
+#include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/script/ScriptModule.h"
+#include "fyrne/script/ScriptState.h"
 #include "support/AppTestHost.h"
 #include "support/TestRenderContext.h"
 
@@ -75,6 +80,22 @@ protected:
     settle();
   }
   fyrne::gui::Element byId(std::string_view id) { return fyrne::gui::Document(*m_dom).findById(id); }
+  // The script state of the document's element tree, its modules found as the main document
+  // finds them; null when the tree has none.
+  std::shared_ptr<fyrne::script::ScriptState> documentScript() {
+    const fyrne::gui::Element treeRoot = m_dom->root().children().front();
+    const auto* context = fyrne::gui::detail::contextValue<fyrne::gui::ScriptElementContext>(treeRoot);
+    if (context == nullptr || context->state == nullptr) {
+      return nullptr;
+    }
+    context->state->setBasePath(fyrne::Path("res:/script"));
+    return context->state;
+  }
+  // Makes the element the state's global `name`.
+  static void setGlobal(fyrne::script::ScriptState& state, const char* name, const fyrne::gui::Element& element) {
+    fyrne::gui::detail::makeElementRef(state.L(), element).push(state.L());
+    lua_setglobal(state.L(), name);
+  }
   static std::string text(const fyrne::gui::Element& element) {
     return element.getProp(fyrne::gui::detail::kProp<"text">).tryConvert<std::string>().value_or("");
   }

@@ -301,17 +301,14 @@ void ProgramDriver::push(SDL_Event& event) {
   }
 }
 
-void ProgramDriver::moveMouse(float x, float y) { pushMotion(x, y, 0.0f, 0.0f, 0); }
-
-void ProgramDriver::pushMotion(float x, float y, float xrel, float yrel, SDL_MouseButtonFlags buttons) {
+void ProgramDriver::moveMouse(float x, float y, float dx, float dy) {
   SDL_Event event{};
   event.type = SDL_EVENT_MOUSE_MOTION;
   event.motion.windowID = SDL_GetWindowID(sdlWindow());
-  event.motion.state = buttons;
   event.motion.x = x;
   event.motion.y = y;
-  event.motion.xrel = xrel;
-  event.motion.yrel = yrel;
+  event.motion.xrel = dx;
+  event.motion.yrel = dy;
   push(event);
 }
 
@@ -495,11 +492,16 @@ void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {
   frames(2);
   mouseButton(fromX, fromY, true);
   frames(2);
-  // The moves carry their steps and the held button: the GUI drags only on a motion.
+  // Each motion carries its step as well: the GUI moves a drag by the motion's delta.
+  float atX = fromX;
+  float atY = fromY;
   for (int step = 1; step <= kSteps; ++step) {
     const float part = static_cast<float>(step) / kSteps;
-    pushMotion(fromX + (toX - fromX) * part, fromY + (toY - fromY) * part, (toX - fromX) / kSteps,
-               (toY - fromY) / kSteps, SDL_BUTTON_LMASK);
+    const float x = fromX + (toX - fromX) * part;
+    const float y = fromY + (toY - fromY) * part;
+    moveMouse(x, y, x - atX, y - atY);
+    atX = x;
+    atY = y;
     frames(2);
   }
   mouseButton(toX, toY, false);

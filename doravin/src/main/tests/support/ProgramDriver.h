@@ -3,7 +3,6 @@
 #include <SDL3/SDL_dialog.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_keycode.h>
-#include <SDL3/SDL_mouse.h>
 #include <SDL3/SDL_video.h>
 
 #include <chrono>
@@ -125,7 +124,8 @@ public:
   static std::string text(const fyrne::gui::Element& element);
 
   // ---- Input, queued on SDL's queue for the next frame ---------------------------------------
-  void moveMouse(float x, float y);
+  // A motion to (x, y); (dx, dy) is the step it reports, which a drag moves by.
+  void moveMouse(float x, float y, float dx = 0, float dy = 0);
   // Moves to the centre of the element's window rectangle, presses and releases the left button.
   void click(const fyrne::gui::Element& element);
   // The same for the displayed text element `text`; false (with a failure) when none shows.
@@ -196,8 +196,6 @@ private:
   template <typename Visit>
   void visitDisplayed(const fyrne::gui::Element& from, const Visit& visit) const;
   void push(SDL_Event& event);
-  // A mouse motion to window coordinates by the step (xrel, yrel) with the buttons held.
-  void pushMotion(float x, float y, float xrel, float yrel, SDL_MouseButtonFlags buttons);
   void answerDialog(SDL_DialogFileCallback callback, void* userdata);
 
   fyrne::vfs::test::EnvironmentGuard m_environment;
