@@ -196,11 +196,12 @@ protected:
     return value != nullptr ? *value : fyrne::audio::AudioBackendStatus::kUnavailable;
   }
 
-  // Whether a log line of the scripts reports an error (a script that failed).
+  // Whether the log holds, from line `from` on, a failed script callback (the script runtime
+  // reports those on the logger "script"; the scripts' own loggers are "script.<name>").
   bool scriptErrorLogged(std::size_t from = 0) {
     const std::vector<std::string> lines = driver().logLines();
     for (std::size_t i = from; i < lines.size(); ++i) {
-      if (lines[i].find("[script") != std::string::npos && lines[i].find("ERROR") != std::string::npos) {
+      if (lines[i].rfind("[script] ", 0) == 0) {
         ADD_FAILURE() << lines[i];
         return true;
       }
