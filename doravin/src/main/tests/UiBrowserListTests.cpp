@@ -44,19 +44,6 @@ protected:
     }, std::chrono::seconds(60)));
   }
 
-  // Types into the search field, or with an empty text deletes what it holds.
-  void search(const std::string& text) {
-    const std::string before = ownListState() ? ownListState()->textFilter : std::string();
-    driver().click(driver().byId("searchField"));
-    driver().frames(2);
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      driver().pressKey(SDLK_BACKSPACE);
-    }
-    if (!text.empty()) {
-      driver().typeText(text);
-    }
-  }
-
   // The top bar's count, once the list has settled.
   void expectCount(std::size_t count) {
     ASSERT_TRUE(waitForIdText("itemCount", countText(count)));

@@ -122,13 +122,7 @@ protected:
         name = product.name;
       }
     }
-    const std::string before = ownListState() ? ownListState()->textFilter : std::string();
-    driver().click(driver().byId("searchField"));
-    driver().frames(2);
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      driver().pressKey(SDLK_BACKSPACE);
-    }
-    driver().typeText(name);
+    search(name);
     EXPECT_TRUE(waitForCards("the card of " + name, {cardId(variantId)}));
     driver().frames(3);
     return ProgramDriver::byId(cardId(variantId), grid());

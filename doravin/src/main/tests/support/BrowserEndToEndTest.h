@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,20 @@ protected:
   }
 
   Element grid() { return driver().byId("productList"); }
+
+  // Types into the search field as the user does, after deleting what it holds; an empty text
+  // only empties it.
+  void search(const std::string& text) {
+    const std::string before = ownListState() ? ownListState()->textFilter : std::string();
+    driver().click(driver().byId("searchField"));
+    driver().frames(2);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      driver().pressKey(SDLK_BACKSPACE);
+    }
+    if (!text.empty()) {
+      driver().typeText(text);
+    }
+  }
 
   // Scrolls the list until the element lies wholly inside it, then clicks it: the window is
   // lower than a card with its buttons.

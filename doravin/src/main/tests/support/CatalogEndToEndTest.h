@@ -154,7 +154,6 @@ protected:
 
   fyrne::net::test::NginxServer m_nginx{std::vector<fyrne::net::test::NginxServer::GeneratedFile>{}};
 
-private:
   // Both pictures of every product, written by solid_png.py where nginx serves them.
   void servePictures() {
     const std::filesystem::path folder = m_nginx.servedFile("pictures");
@@ -171,6 +170,7 @@ private:
     m_catalog.pictureFolder = m_nginx.url("/files/pictures");
   }
 
+private:
   CatalogScenario m_catalog;
 
   // The download task of the product, run to its end and then cleared as the user clears a
