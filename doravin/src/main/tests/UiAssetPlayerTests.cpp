@@ -110,6 +110,16 @@ TEST_F(UiAssetPlayerTest, SelectPlayPauseSeekAndSwitch) {
   driver().screenshot("no-preview");
 }
 
+// A double click on a row that was not picked before plays it: the play request comes in the
+// frame that binds the player to the asset, before the asset's records reach the player.
+TEST_F(UiAssetPlayerTest, ADoubleClickPicksAndPlaysAtOnce) {
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  std::optional<fyrne::audio::Sound> played = waitForPlaying("the long tone playing");
+  ASSERT_TRUE(played);
+  EXPECT_TRUE(waitForIdText("assetPlayerName", AssetScenario::installedAsset(AssetScenario::kLongTone).fileName));
+  driver().screenshot("playing");
+}
+
 // At the end of a preview the sound stops there; play starts it again from the beginning.
 TEST_F(UiAssetPlayerTest, PlayAfterTheEndStartsAgain) {
   ASSERT_NO_FATAL_FAILURE(select(AssetScenario::kShortTone));

@@ -182,10 +182,21 @@ local function load(p, entity)
   end)
 end
 
+-- The asset the player shows. A play request can come in the frame that bound the player to a
+-- new asset, before the asset's attachment reported it: the binding is taken up then.
+local function boundEntity(p)
+  local entity = p.props:optGet(P.Entity)
+  if entity ~= nil and entity ~= 0 and entity ~= p.state.entity
+    and assetColumns.read(entity, M.ProductAudioAsset, "assetId") ~= nil then
+    load(p, entity)
+  end
+  return p.state.entity
+end
+
 -- Play and pause: the button, the space key.
 local function toggle(p)
   local state = p.state
-  if state.entity == nil then
+  if boundEntity(p) == nil then
     return
   end
   if not startDevice() then
@@ -210,7 +221,7 @@ end
 -- Starts the preview (AssetSelectAndPlayEvent); one that plays keeps playing.
 local function play(p)
   local state = p.state
-  if state.entity == nil then
+  if boundEntity(p) == nil then
     return
   end
   if not startDevice() then

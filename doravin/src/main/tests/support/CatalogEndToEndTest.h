@@ -189,6 +189,12 @@ private:
     ASSERT_TRUE(runner.run(fyrne::Any(app::actions::CancelProductTask{}), *entity));
     ASSERT_TRUE(driver().waitUntil("the finished task cleared",
                                    [&] { return !has<app::model::ProductInstallData>(*entity); }));
+    // The task side bar opened for the task; it closes again before the test goes on, so that no
+    // click lands on a list that is still moving.
+    ASSERT_TRUE(driver().waitUntil("the task side bar closed", [&] {
+      const fyrne::gui::Element sideBar = driver().byId("taskSideBar");
+      return sideBar.isValid() && ProgramDriver::rect(sideBar).wh.x == 0.0F;
+    }));
   }
 };
 
