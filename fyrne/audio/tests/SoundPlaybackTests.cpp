@@ -193,6 +193,7 @@ TEST_F(NullDevicePlaybackTest, AStreamedHttpsSoundPlaysOnceItsDataArrives) {
 // Sounds read over HTTP from an answer with a length and from a chunked answer without one. An
 // Ogg Opus stream without a length opens to be read forward and plays to its end with an unknown
 // length, whichever stream strategy asked for it; a WAV stream knows its length from its header.
+// Each plays again from its start after its end.
 TEST_F(NullDevicePlaybackTest, HttpStreamsWithAndWithoutALengthPlayForwardToTheirEnd) {
   net::test::LoopbackHttpServer server;
   files.sox("tone.wav", 48000, 2, "-b 16", 24000);
@@ -229,6 +230,13 @@ TEST_F(NullDevicePlaybackTest, HttpStreamsWithAndWithoutALengthPlayForwardToThei
     ASSERT_TRUE(waitUntil([&] { return !sound.playing(); }));
     EXPECT_TRUE(sound.atEnd());
     EXPECT_EQ(sound.position(), 24000u) << "every frame played";
+
+    // Played again from the start, as the asset player does after the end.
+    ASSERT_TRUE(sound.seek(0));
+    ASSERT_TRUE(sound.start());
+    ASSERT_TRUE(waitUntil([&] { return sound.position() > 4800 && sound.position() < 24000; })) << "the sound did not start again";
+    ASSERT_TRUE(waitUntil([&] { return !sound.playing(); }));
+    EXPECT_EQ(sound.position(), 24000u) << "every frame played again";
   }
 }
 

@@ -45,8 +45,17 @@ opus_int64 tellBytes(void* stream) {
   return source.onTell(source.streamUserData, &cursor) == MA_SUCCESS ? cursor : -1;
 }
 
+// The callbacks of a stream read only forward: opusfile neither seeks it nor asks its position.
+constexpr OpusFileCallbacks kForwardCallbacks{readBytes, nullptr, nullptr, nullptr};
+
 ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 frameCount, ma_uint64* framesRead) {
   auto& source = *static_cast<OpusSource*>(dataSource);
+  if (source.file == nullptr) {  // a failed new start of a stream read forward
+    if (framesRead != nullptr) {
+      *framesRead = 0;
+    }
+    return MA_AT_END;
+  }
   ma_uint64 total = 0;
   float discard[1024];
   while (total < frameCount) {
@@ -73,7 +82,17 @@ ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 fram
 ma_result seekFrames(ma_data_source* dataSource, ma_uint64 frameIndex) {
   auto& source = *static_cast<OpusSource*>(dataSource);
   if (!source.seekable) {
-    return frameIndex == source.cursor ? MA_SUCCESS : MA_BAD_SEEK;
+    // Read only forward: the start is reached by reading the stream anew, other frames not at all.
+    if (frameIndex == source.cursor && source.file != nullptr) {
+      return MA_SUCCESS;
+    }
+    if (frameIndex != 0 || source.onSeek(source.streamUserData, 0, ma_seek_origin_start) != MA_SUCCESS) {
+      return MA_BAD_SEEK;
+    }
+    op_free(source.file);
+    source.file = op_open_callbacks(&source, &kForwardCallbacks, nullptr, 0, nullptr);
+    source.cursor = 0;
+    return source.file != nullptr ? MA_SUCCESS : MA_BAD_SEEK;
   }
   if (op_pcm_seek(source.file, static_cast<ogg_int64_t>(frameIndex)) != 0) {
     return MA_BAD_SEEK;
@@ -149,8 +168,7 @@ ma_result initOpus(void*, ma_read_proc onRead, ma_seek_proc onSeek, ma_tell_proc
     ma_free(source, allocation);
     return rewound;
   }
-  const OpusFileCallbacks callbacks = source->seekable ? OpusFileCallbacks{readBytes, seekBytes, tellBytes, nullptr}
-                                                       : OpusFileCallbacks{readBytes, nullptr, nullptr, nullptr};
+  const OpusFileCallbacks callbacks = source->seekable ? OpusFileCallbacks{readBytes, seekBytes, tellBytes, nullptr} : kForwardCallbacks;
   int error = 0;
   source->file = op_open_callbacks(source, &callbacks, nullptr, 0, &error);
   if (source->file == nullptr) {
