@@ -14,6 +14,7 @@
 #include "fyrne/vfs/ZipFileSystem.h"
 #include "support/AudioFileMaker.h"
 #include "support/EnvironmentGuard.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/NginxServer.h"
 
 namespace fyrne::audio::test {
@@ -100,6 +101,37 @@ TEST_F(MiniAudioVfsTest, ReadsEveryKindOfFileToTheEndAndAgain) {
     EXPECT_EQ(std::string(buffer, sizeof buffer), content.substr(0, sizeof buffer));
     EXPECT_EQ(ma_vfs_close(vfs, file), MA_SUCCESS);
   }
+}
+
+// A remote file answered chunked, without a length: its end cannot be reached, which a seek to
+// it and the size report, and the stream still reads from its start after the failed seek.
+TEST(MiniAudioVfsUnknownLengthTest, ASeekToTheEndFailsAndTheDataStillReads) {
+  net::test::LoopbackHttpServer server;
+  auto mounts = std::make_shared<vfs::VirtualFileSystem>();
+  mounts->mount(net::HttpFileSystem::create());
+  MiniAudioVfs bridge(mounts);
+  ma_vfs* vfs = bridge.vfs();
+  const std::string path = server.url("/chunked/10000");
+  ma_vfs_file file = nullptr;
+  ASSERT_EQ(ma_vfs_open(vfs, path.c_str(), MA_OPEN_MODE_READ, &file), MA_SUCCESS);
+  EXPECT_EQ(ma_vfs_seek(vfs, file, 0, ma_seek_origin_end), MA_BAD_SEEK);
+  ma_file_info info{};
+  ASSERT_EQ(ma_vfs_info(vfs, file, &info), MA_SUCCESS);
+  EXPECT_EQ(info.sizeInBytes, 0u) << "no length was announced";
+  ma_int64 cursor = -1;
+  ASSERT_EQ(ma_vfs_tell(vfs, file, &cursor), MA_SUCCESS);
+  EXPECT_EQ(cursor, 0);
+
+  std::string buffer(6000, '\0');
+  std::size_t got = 0;
+  EXPECT_EQ(ma_vfs_read(vfs, file, buffer.data(), buffer.size(), &got), MA_SUCCESS);
+  EXPECT_EQ(got, buffer.size());
+  EXPECT_TRUE(buffer == net::test::LoopbackHttpServer::pattern(0, buffer.size())) << "the first bytes differ";
+  EXPECT_EQ(ma_vfs_read(vfs, file, buffer.data(), buffer.size(), &got), MA_AT_END);
+  EXPECT_EQ(got, 4000u);
+  EXPECT_TRUE(buffer.substr(0, got) == net::test::LoopbackHttpServer::pattern(6000, got)) << "the last bytes differ";
+  EXPECT_EQ(ma_vfs_close(vfs, file), MA_SUCCESS);
+  EXPECT_EQ(server.records().size(), 1u) << "the failed seeks cost no request";
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "fyrne/audio/MiniAudioBackend.h"
 #include "fyrne/net/HttpFileSystem.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
 #include "support/EnvironmentGuard.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/NginxServer.h"
 #include "support/SoundEngineFixture.h"
 #include "support/TimeScale.h"
@@ -186,6 +188,56 @@ TEST_F(NullDevicePlaybackTest, AStreamedHttpsSoundPlaysOnceItsDataArrives) {
   ASSERT_TRUE(sound.start());
   ASSERT_TRUE(waitUntil([&] { return sound.position() > 48000; }));
   EXPECT_TRUE(sound.playing());
+}
+
+// Sounds read over HTTP from an answer with a length and from a chunked answer without one. An
+// Ogg Opus stream without a length opens to be read forward and plays to its end with an unknown
+// length, whichever stream strategy asked for it; a WAV stream knows its length from its header.
+// Each plays again from its start after its end.
+TEST_F(NullDevicePlaybackTest, HttpStreamsWithAndWithoutALengthPlayForwardToTheirEnd) {
+  net::test::LoopbackHttpServer server;
+  files.sox("tone.wav", 48000, 2, "-b 16", 24000);
+  files.opus("tone.wav", "tone.opus");
+  const auto address = [&](const char* name, bool chunked) {
+    return Path(server.url(std::string(chunked ? "/file/chunked" : "/file/sized") + files.native(name)));
+  };
+  struct Case {
+    const char* name;
+    bool chunked;
+    SoundLoadStrategy strategy;
+    std::optional<unsigned long long> frames;  // the length the sound reports
+  };
+  const Case cases[] = {
+      {"tone.opus", false, SoundLoadStrategy::kStream, 24000},
+      {"tone.opus", true, SoundLoadStrategy::kStream, std::nullopt},
+      {"tone.opus", true, SoundLoadStrategy::kStreamUnknownSize, std::nullopt},
+      {"tone.opus", true, SoundLoadStrategy::kAuto, std::nullopt},
+      {"tone.wav", true, SoundLoadStrategy::kStream, 24000},
+      {"tone.wav", true, SoundLoadStrategy::kStreamUnknownSize, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.chunked ? " chunked" : " with a length") + ", strategy " +
+                 std::to_string(static_cast<int>(c.strategy)));
+    Result<Sound> loaded = engine->createSound(address(c.name, c.chunked), c.strategy);
+    ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
+    Sound sound = std::move(*loaded);
+    EXPECT_TRUE(sound.ok());
+    EXPECT_EQ(sound.totalFrameCount(), c.frames);
+    EXPECT_EQ(sound.sampleRate(), 48000u);
+    EXPECT_EQ(sound.channelCount(), 2u);
+    ASSERT_TRUE(sound.start());
+    ASSERT_TRUE(waitUntil([&] { return sound.position() > 4800; }));
+    ASSERT_TRUE(waitUntil([&] { return !sound.playing(); }));
+    EXPECT_TRUE(sound.atEnd());
+    EXPECT_EQ(sound.position(), 24000u) << "every frame played";
+
+    // Played again from the start, as the asset player does after the end.
+    ASSERT_TRUE(sound.seek(0));
+    ASSERT_TRUE(sound.start());
+    ASSERT_TRUE(waitUntil([&] { return sound.position() > 4800 && sound.position() < 24000; })) << "the sound did not start again";
+    ASSERT_TRUE(waitUntil([&] { return !sound.playing(); }));
+    EXPECT_EQ(sound.position(), 24000u) << "every frame played again";
+  }
 }
 
 }  // namespace

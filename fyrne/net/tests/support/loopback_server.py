@@ -27,6 +27,8 @@ Routes (query parameters in brackets):
   /ranged/N                 N bytes of the pattern; "Range: bytes=a-" answered with 206 from a,
                             or 416 when a lies at or past the end
   /upper-length/N           200 with N bytes, the length in a header "CONTENT-LENGTH"
+  /file/sized/PATH          the local file /PATH with Content-Length; Range is ignored
+  /file/chunked/PATH        the same chunked in pieces of 4096 bytes, without Content-Length
 The pattern: byte i of a body is (i * 7 + 3) mod 251.
 """
 import binascii
@@ -125,6 +127,18 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def send_chunked(self, data, trailer=None):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        try:
+            for offset in range(0, len(data), 4096):
+                piece = data[offset:offset + 4096]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n" + (trailer.encode() + b"\r\n" if trailer else b"") + b"\r\n")
+        except OSError:
+            self.close_connection = True  # the client went away half-way
+
     def cut(self, reset):
         self.wfile.flush()
         time.sleep(0.2)
@@ -175,16 +189,14 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(float(query.get("delay", "0")))
                 self.wfile.write(pattern(0, count))
         elif route == "chunked":
-            count = number(1)
-            self.send_response(200)
-            self.send_header("Transfer-Encoding", "chunked")
-            self.end_headers()
-            data = pattern(0, count)
-            for offset in range(0, count, 4096):
-                piece = data[offset:offset + 4096]
-                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-            trailer = query.get("trailer")
-            self.wfile.write(b"0\r\n" + (trailer.encode() + b"\r\n" if trailer else b"") + b"\r\n")
+            self.send_chunked(pattern(0, number(1)), query.get("trailer"))
+        elif route == "file":
+            with open("/" + urllib.parse.unquote("/".join(parts[2:])), "rb") as served:
+                data = served.read()
+            if parts[1] == "chunked":
+                self.send_chunked(data)
+            else:
+                self.send_bytes(200, data)
         elif route == "status":
             self.send_bytes(number(1), query.get("body", "error page").encode(), "text/plain")
         elif route == "json":

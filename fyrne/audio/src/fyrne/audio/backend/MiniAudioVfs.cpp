@@ -105,23 +105,36 @@ ma_result writeFile(ma_vfs*, ma_vfs_file, const void*, std::size_t, std::size_t*
   return MA_IO_ERROR;
 }
 
+// Moves the stream. A stream that cannot go there (an HTTP answer without a length asked for its
+// end) reports the failure and stays readable where it was.
+ma_result seekStream(std::istream& stream, ma_int64 offset, ma_seek_origin origin) {
+  stream.clear();
+  switch (origin) {
+    case ma_seek_origin_start:
+      stream.seekg(offset, std::ios::beg);
+      break;
+    case ma_seek_origin_current:
+      stream.seekg(offset, std::ios::cur);
+      break;
+    case ma_seek_origin_end:
+      stream.seekg(offset, std::ios::end);
+      break;
+  }
+  if (stream.fail()) {
+    if (!stream.bad()) {
+      stream.clear();
+    }
+    return MA_BAD_SEEK;
+  }
+  return MA_SUCCESS;
+}
+
 ma_result seekFile(ma_vfs*, ma_vfs_file handle, ma_int64 offset, ma_seek_origin origin) {
   std::istream* stream = usableStream(handle);
   if (stream == nullptr) {
     return MA_IO_ERROR;
   }
-  switch (origin) {
-    case ma_seek_origin_start:
-      stream->seekg(offset, std::ios::beg);
-      break;
-    case ma_seek_origin_current:
-      stream->seekg(offset, std::ios::cur);
-      break;
-    case ma_seek_origin_end:
-      stream->seekg(offset, std::ios::end);
-      break;
-  }
-  return stream->bad() ? MA_BAD_SEEK : MA_SUCCESS;
+  return seekStream(*stream, offset, origin);
 }
 
 ma_result tellFile(ma_vfs*, ma_vfs_file handle, ma_int64* cursor) {
@@ -140,10 +153,13 @@ ma_result fileInfo(ma_vfs*, ma_vfs_file handle, ma_file_info* info) {
   }
   const auto& file = static_cast<OpenFile*>(handle)->file;
   if ((file.attributes() & vfs::FileAttribute::kRemote) != 0) {
-    // A remote file reports no size of its own; its stream knows the length.
-    stream->seekg(0, std::ios::end);
-    const auto end = static_cast<long long>(stream->tellg());
-    stream->seekg(0, std::ios::beg);
+    // A remote file reports no size of its own; its stream knows the length, unless the answer
+    // came without one (size 0).
+    long long end = -1;
+    if (seekStream(*stream, 0, ma_seek_origin_end) == MA_SUCCESS) {
+      end = static_cast<long long>(stream->tellg());
+    }
+    seekStream(*stream, 0, ma_seek_origin_start);
     info->sizeInBytes = end < 0 ? 0 : static_cast<ma_uint64>(end);
   } else {
     info->sizeInBytes = file.size();

@@ -18,6 +18,7 @@ struct OpusSource {
   ma_tell_proc onTell = nullptr;
   void* streamUserData = nullptr;
   OggOpusFile* file = nullptr;
+  bool seekable = false;  // the stream can reach its end (a stream without a length cannot)
   ma_uint32 channels = 0;
   ma_uint64 cursor = 0;
 };
@@ -44,8 +45,17 @@ opus_int64 tellBytes(void* stream) {
   return source.onTell(source.streamUserData, &cursor) == MA_SUCCESS ? cursor : -1;
 }
 
+// The callbacks of a stream read only forward: opusfile neither seeks it nor asks its position.
+constexpr OpusFileCallbacks kForwardCallbacks{readBytes, nullptr, nullptr, nullptr};
+
 ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 frameCount, ma_uint64* framesRead) {
   auto& source = *static_cast<OpusSource*>(dataSource);
+  if (source.file == nullptr) {  // a failed new start of a stream read forward
+    if (framesRead != nullptr) {
+      *framesRead = 0;
+    }
+    return MA_AT_END;
+  }
   ma_uint64 total = 0;
   float discard[1024];
   while (total < frameCount) {
@@ -71,6 +81,19 @@ ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 fram
 
 ma_result seekFrames(ma_data_source* dataSource, ma_uint64 frameIndex) {
   auto& source = *static_cast<OpusSource*>(dataSource);
+  if (!source.seekable) {
+    // Read only forward: the start is reached by reading the stream anew, other frames not at all.
+    if (frameIndex == source.cursor && source.file != nullptr) {
+      return MA_SUCCESS;
+    }
+    if (frameIndex != 0 || source.onSeek(source.streamUserData, 0, ma_seek_origin_start) != MA_SUCCESS) {
+      return MA_BAD_SEEK;
+    }
+    op_free(source.file);
+    source.file = op_open_callbacks(&source, &kForwardCallbacks, nullptr, 0, nullptr);
+    source.cursor = 0;
+    return source.file != nullptr ? MA_SUCCESS : MA_BAD_SEEK;
+  }
   if (op_pcm_seek(source.file, static_cast<ogg_int64_t>(frameIndex)) != 0) {
     return MA_BAD_SEEK;
   }
@@ -102,7 +125,14 @@ ma_result cursorOf(ma_data_source* dataSource, ma_uint64* cursor) {
 }
 
 ma_result lengthOf(ma_data_source* dataSource, ma_uint64* length) {
-  const ogg_int64_t total = op_pcm_total(static_cast<OpusSource*>(dataSource)->file, -1);
+  const auto& source = *static_cast<OpusSource*>(dataSource);
+  if (!source.seekable) {
+    // The length of a stream read only forward is unknown: miniaudio's decoders report that
+    // as a length of 0.
+    *length = 0;
+    return MA_SUCCESS;
+  }
+  const ogg_int64_t total = op_pcm_total(source.file, -1);
   if (total < 0) {
     *length = 0;
     return MA_NOT_IMPLEMENTED;
@@ -130,7 +160,15 @@ ma_result initOpus(void*, ma_read_proc onRead, ma_seek_proc onSeek, ma_tell_proc
   source->onSeek = onSeek;
   source->onTell = onTell;
   source->streamUserData = streamUserData;
-  const OpusFileCallbacks callbacks{readBytes, seekBytes, tellBytes, nullptr};
+  // opusfile reads a seekable stream's end to learn its length. A stream that cannot get there
+  // (an HTTP answer without a length) is opened to be read forward only.
+  source->seekable = onSeek != nullptr && onSeek(streamUserData, 0, ma_seek_origin_end) == MA_SUCCESS;
+  if (const ma_result rewound = onSeek != nullptr ? onSeek(streamUserData, 0, ma_seek_origin_start) : MA_SUCCESS; rewound != MA_SUCCESS) {
+    ma_data_source_uninit(&source->base);
+    ma_free(source, allocation);
+    return rewound;
+  }
+  const OpusFileCallbacks callbacks = source->seekable ? OpusFileCallbacks{readBytes, seekBytes, tellBytes, nullptr} : kForwardCallbacks;
   int error = 0;
   source->file = op_open_callbacks(source, &callbacks, nullptr, 0, &error);
   if (source->file == nullptr) {
