@@ -80,6 +80,8 @@ protected:
     const std::string before = ownListState() ? ownListState()->textFilter : std::string();
     driver().click(driver().byId("searchField"));
     driver().frames(2);
+    // The click puts the caret where it lands: move it behind the text before erasing it.
+    driver().pressKey(SDLK_END);
     for (std::size_t i = 0; i < before.size(); ++i) {
       driver().pressKey(SDLK_BACKSPACE);
     }
