@@ -3,11 +3,9 @@
 -- before the size grows (showing the panel, giving it a border) and after it has shrunk (hiding
 -- it, taking the border away) are the caller's `before` and `after`. A new move replaces the one
 -- under way, whose `after` then never runs.
-local tween = {}
+local ui = require("util/ui")
 
-local function global(name)
-  return tonumber(GlobalRef(name).value)
-end
+local tween = {}
 
 -- Moves the element's `prop` to `target`. `options`: `before()` runs at once, `after()` once the
 -- size has arrived, `instant` = true skips the animation (the first placement of a panel);
@@ -28,7 +26,7 @@ function tween.move(element, prop, target, options)
     end
     return
   end
-  sequence:animate(prop, target, global("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
+  sequence:animate(prop, target, ui.number("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
   if options.after ~= nil then
     local after = options.after
     sequence:next():call(function()
@@ -36,8 +34,5 @@ function tween.move(element, prop, target, options)
     end)
   end
 end
-
--- The style global `name` as a number (a size or a time).
-tween.global = global
 
 return tween

@@ -80,6 +80,11 @@ function ui.view(p, id)
   ui.fill(p, "background")
 end
 
+-- The style global `name` as a number (a size or a time); 0 when it holds none.
+function ui.number(name)
+  return tonumber(GlobalRef(name).value) or 0
+end
+
 function ui.setShown(element, shown)
   element.props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
 end

@@ -15,10 +15,6 @@ local Events = App.Events
 
 local AssetList = {}
 
-local function seconds(name)
-  return tonumber(GlobalRef(name).value) or 0
-end
-
 -- Fades the player to the opacity; `after(player)` runs at the end.
 local function fade(player, opacity, duration, after)
   local sequence = player.props:sequence("fade"):animate(P.Opacity, opacity, duration, Gui.Tween.kLin)
@@ -40,11 +36,11 @@ local function select(list, row)
   local player = list.state.player
   local entity = ClickableAssetListItem.entityOf(row)
   if entity == nil or assetColumns.read(entity, M.ProductAudioAsset, "previewFileId") == nil then
-    fade(player, 0, seconds("assetPlayerFadeOutTime"))
+    fade(player, 0, ui.number("assetPlayerFadeOutTime"))
     return false
   end
   player.props = {[P.Entity] = entity}
-  fade(player, 1, seconds("assetPlayerFadeInTime"), focus)
+  fade(player, 1, ui.number("assetPlayerFadeInTime"), focus)
   focus(player)
   return true
 end

@@ -14,12 +14,8 @@ local Order = App.ListSortOrder
 
 local AssetTable = {}
 
-local function global(name)
-  return tonumber(GlobalRef(name).value) or 0
-end
-
 local function points(name)
-  return Length.points(global(name))
+  return Length.points(ui.number(name))
 end
 
 -- A header click with the left button sorts by the column, or turns the order when it sorts by
@@ -88,7 +84,7 @@ local function addSizer(header, cell)
   sizer.props = {
     [P.FillColor] = GlobalRef("transparent"),
     [P.Width] = points("assetColumnSizerWidth"),
-    [P.Right] = Length.points(-global("assetColumnSizerWidth") / 2),
+    [P.Right] = Length.points(-ui.number("assetColumnSizerWidth") / 2),
   }
   cell.state.sizer = sizer
   sizer:addListener(Gui.Events.MouseDownEvent, function()
@@ -224,7 +220,7 @@ AssetTable.type = gui.bindElement("AssetTable", function(p)
     [P.Id] = "assetTable",
     [P.Entity] = root,
     [P.SortBy] = P.QethSortPosition,
-    [P["list.itemSize"]] = global("assetRowHeight"),
+    [P["list.itemSize"]] = ui.number("assetRowHeight"),
   }
   p.state.columns = {}
   p.state.header = p.children:create(Gui.Elements.Th)

@@ -110,7 +110,7 @@ function SettingsPanel.attach(mainView, panel)
     placed = true
     shown = open
     if open then
-      tween.move(panel, P.Height, tween.global("settingsExpandedHeight"), {
+      tween.move(panel, P.Height, ui.number("settingsExpandedHeight"), {
         instant = instant,
         before = function()
           ui.setShown(panel, true)

@@ -5,6 +5,7 @@
 -- the side bar follows that field.
 local TaskRow = require("views/tasks/TaskRow")
 local dataRoot = require("util/dataRoot")
+local tween = require("util/tween")
 local ui = require("util/ui")
 
 local P = Gui.Props
@@ -12,10 +13,6 @@ local E = Gui.Elements
 local M = App.Model
 
 local TaskSideBar = {}
-
-local function global(name)
-  return tonumber(GlobalRef(name).value) or 0
-end
 
 -- Runs one of the actions over every task; they take no entity.
 local function runForAll(actionType)
@@ -25,22 +22,18 @@ end
 -- Opens (border, then the width grows) or closes (the width shrinks, then the border goes) the
 -- side bar; `animated` false takes the final state at once.
 local function showOpen(sideBar, open, animated)
-  local width = global(open and "taskSidebarExpandedWidth" or "taskSidebarCollapsedWidth")
-  local border = global("borderWidth")
-  if not animated then
-    sideBar.props:stop("toggle")
-    sideBar.props = {[P.Width] = width, [P.BorderWidthLeft] = open and border or 0}
-    return
+  local width = ui.number(open and "taskSidebarExpandedWidth" or "taskSidebarCollapsedWidth")
+  local function border(value)
+    return function()
+      sideBar.props = {[P.BorderWidthLeft] = value}
+    end
   end
-  local sequence = sideBar.props:sequence("toggle")
-  sequence:stop(P.Width)
-  if open then
-    sequence:set(P.BorderWidthLeft, border)
-  end
-  sequence:animate(P.Width, width, global("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
-  if not open then
-    sequence:next():set(P.BorderWidthLeft, 0)
-  end
+  tween.move(sideBar, P.Width, width, {
+    name = "toggle",
+    instant = not animated,
+    before = open and border(ui.number("borderWidth")) or nil,
+    after = (not open) and border(0) or nil,
+  })
 end
 
 TaskSideBar.type = gui.bindElement("TaskSideBar", function(p)
