@@ -1,3 +1,15 @@
+# Linked programs keep their debug information compressed: the tests and benchmarks link the same
+# libraries into many executables, and uncompressed their debug sections fill a disk. Objects stay
+# as they are, so the compiler cache still serves them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_link_options(-gz)
+endif()
+# The modules' static libraries are thin archives: they name their objects instead of copying them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Warnings and sanitizers applied to every target of the project.
 function(fyrne_configure_target target)
   target_compile_options(${target} PRIVATE
