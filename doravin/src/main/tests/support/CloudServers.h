@@ -76,6 +76,8 @@ public:
   std::string cloudApiOrigin() const { return m_relay.origin(); }
   std::string signInOrigin() const { return m_signIn.origin(); }
   const std::filesystem::path& caBundle() const noexcept { return m_caBundle; }
+  // Whether every server announced its port (a server that did not has failed the test).
+  bool started() const noexcept { return m_api.port() != 0 && m_signIn.port() != 0 && m_relay.port() != 0; }
 
 private:
   static std::string readText(const std::filesystem::path& file) {

@@ -44,6 +44,9 @@ public:
     m_driver = std::make_unique<ProgramDriver>(m_folders);
     m_driver->setEnvironment("SSL_CERT_FILE", m_servers->caBundle().string());
     m_driver->prependPath(m_opener->binFolder());
+    if (!m_servers->started()) {
+      m_driver->refuseStarts("the program is not started: a test server did not start");
+    }
   }
 
   // prepare(), the program's start, and the wait for the view that the start ends at.

@@ -96,6 +96,10 @@ bool ProgramDriver::start(const std::vector<std::string>& arguments) {
     ADD_FAILURE() << "the program runs already";
     return false;
   }
+  if (!m_refusal.empty()) {
+    ADD_FAILURE() << m_refusal;
+    return false;
+  }
   fyrne::gfx::testing::keepVulkanDriverLoaded();
   // Every start binds the program's types into an empty type database.
   fyrne::TypeDb::resetForTesting();

@@ -69,6 +69,8 @@ public:
   // Puts `folder` first on PATH (where the program looks for the desktop's programs).
   void prependPath(const std::filesystem::path& folder);
 
+  // Makes every later start() fail at once with `reason`, for a program whose services are missing.
+  void refuseStarts(std::string reason) { m_refusal = std::move(reason); }
   // Runs appInit as the first instance and waits for the main window's first frames; false (with a
   // failure) when the program did not start.
   bool start(const std::vector<std::string>& arguments = {});
@@ -203,6 +205,7 @@ private:
   ScreenshotSeries m_screenshots;
   void* m_state = nullptr;
   std::optional<SDL_AppResult> m_endResult;
+  std::string m_refusal;
   std::deque<std::string> m_typedTexts;
 
   mutable std::mutex m_dialogMutex;
