@@ -28,10 +28,7 @@ function tween.move(element, prop, target, options)
   end
   sequence:animate(prop, target, ui.number("viewTransitionTime"), Gui.Tween.kQuad, Gui.Ease.kInOut)
   if options.after ~= nil then
-    local after = options.after
-    sequence:next():call(function()
-      after()
-    end)
+    sequence:next():call(options.after)
   end
 end
 

@@ -25,23 +25,13 @@ protected:
   // displayed element there is turned.
   std::optional<float> spinnerAngle() {
     std::optional<float> angle;
-    visitDisplayed(driver().byId("assetOverlay"), [&](const Element& element) {
+    ProgramDriver::visitDisplayed(driver().byId("assetOverlay"), [&](const Element& element) {
       const auto* turned = element.getProp(kProp<"rotateZ">).tryGet<fyrne::gui::Angle>();
       if (!angle && turned != nullptr) {
         angle = turned->toRad().value;
       }
     });
     return angle;
-  }
-  template <typename Visit>
-  static void visitDisplayed(const Element& from, const Visit& visit) {
-    if (!from.isValid() || !from.displayed()) {
-      return;
-    }
-    visit(from);
-    for (const Element child : from.domChildren()) {
-      visitDisplayed(child, visit);
-    }
   }
 
   app::model::SubView currentView() {

@@ -56,18 +56,9 @@ protected:
   // The catalog with its pictures, the downloaded product's package and the assets with their
   // previews, all served by nginx; the first client details answer held until kStartHold.
   CloudScenario journeyScenario() {
-    servePictures();
-    CatalogScenario& catalog = catalogToServe();
-    const fs::path archive = m_nginx.servedFile("installed.zip");
-    catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
-    catalog.archiveUrl = m_nginx.url("/files/installed.zip");
     assets().makePreviews(m_nginx.servedFile("previews"), m_nginx.url("/files/previews"));
-    CloudScenario scenario = catalog.cloud();
-    assets().addTo(scenario);
-    nlohmann::json client = CloudScenario::fixture("client.json");
-    client["latestVersion"] = scenario.latestVersion;
-    client["mandatoryUpdate"] = scenario.mandatoryUpdate;
-    nlohmann::json answers = CloudScenario::answer(client);
+    CloudScenario scenario = servedCatalog([&](CloudScenario& routes) { assets().addTo(routes); });
+    nlohmann::json answers = CloudScenario::answer(scenario.clientDetails());
     answers.insert(answers.begin(), answers.at(0));
     answers[0]["waitFor"] = kStartHold;
     scenario.routes[CloudScenario::route("GET", "/clientdetails")] = answers;
@@ -77,8 +68,7 @@ protected:
   // The servers and the program's environment as a new user's desktop has it: a documents folder
   // in the home folder and a temporary folder of its own; nothing of the program's data yet.
   void prepareJourney() {
-    prepare(journeyScenario());
-    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
+    prepareServing(journeyScenario());
     fs::create_directories(m_folders.root() / "home" / "Documents");
     fs::create_directories(m_folders.root() / "tmp");
     driver().setEnvironment("TMPDIR", (m_folders.root() / "tmp").string());

@@ -6,7 +6,6 @@
 
 #include <SDL3/SDL_keycode.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <chrono>
@@ -276,24 +275,13 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   const long long id = CatalogScenario::kInstalledVariantId;
   const fyrne::EntityId entity = product(id);
   const fs::path original = installPathOf(entity);
-  const auto opened = [&](const fs::path& folder) {
-    std::string encoded;
-    for (const char c : folder.string()) {
-      encoded += c == ' ' ? std::string("%20") : std::string(1, c);
-    }
-    const std::string address = "file://" + encoded;
-    return driver().waitUntil("the opener given " + address, [&] {
-      const std::vector<std::string> all = opener().opened();
-      return std::find(all.begin(), all.end(), address) != all.end();
-    });
-  };
   const auto dismissNotice = [&] {
     driver().click(inside(driver().byId("noticePopup"), "popupConfirm"));
     return waitForGone("noticePopup");
   };
 
   request(id, Events::OpenProductFolderEvent{});
-  EXPECT_TRUE(opened(original));
+  EXPECT_TRUE(waitForOpened(original));
 
   // Moved away: the same request asks where it is now.
   const fs::path moved = m_folders.root() / "moved" / original.filename();
@@ -310,7 +298,7 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   EXPECT_EQ(installPathOf(entity), moved.string());
   ASSERT_TRUE(dismissNotice());
   request(id, Events::OpenProductFolderEvent{});
-  EXPECT_TRUE(opened(moved));
+  EXPECT_TRUE(waitForOpened(moved));
 
   // A folder that lacks a file: the locate dialog names it; "Accept anyway" adopts it.
   const fs::path partial = m_folders.root() / "partial" / original.filename();

@@ -3,7 +3,6 @@
 // process against the loopback cloud.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -216,23 +215,6 @@ TEST_F(UiViewsTest, TheStatusBarShowsTheVersionAndTheLastSaveInLocalTime) {
     return ProgramDriver::text(driver().byId("savedText")) == "Saved 2024-03-09 07:05";
   }));
   driver().screenshot("saved-long-ago");
-}
-
-// A file address as the program writes one: "file://" and the path with every byte outside the
-// unreserved characters and "/" percent-encoded.
-std::string fileAddress(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string address = "file://";
-  for (const unsigned char c : path) {
-    if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      address += static_cast<char>(c);
-    } else {
-      address += '%';
-      address += kHex[c >> 4];
-      address += kHex[c & 15];
-    }
-  }
-  return address;
 }
 
 TEST_F(UiViewsTest, OpenLogFolderOpensTheSettingsFolderLogs) {

@@ -9,9 +9,13 @@ local AssetOverlay = {}
 
 local kFailed = "Failed to load product assets"
 
+function AssetOverlay.isLoading(phase)
+  return phase == Phase.kPending or phase == Phase.kActive
+end
+
 -- The overlay's text for a phase; nil when the list is there (kComplete).
 function AssetOverlay.textOf(phase)
-  if phase == Phase.kPending or phase == Phase.kActive then
+  if AssetOverlay.isLoading(phase) then
     return "Loading product assets"
   elseif phase == Phase.kComplete then
     return nil
@@ -21,10 +25,6 @@ function AssetOverlay.textOf(phase)
     return kFailed .. " - please check your internet connection"
   end
   return kFailed
-end
-
-function AssetOverlay.isLoading(phase)
-  return phase == Phase.kPending or phase == Phase.kActive
 end
 
 AssetOverlay.type = gui.bindElement("AssetOverlay", function(p)

@@ -68,15 +68,21 @@ local function setCursor(p, fraction)
   end
 end
 
-local function start(p, sound)
+-- Plays the sound, from the start when it has played to its end.
+local function start(sound)
   if sound.atEnd then
     sound:seek(0)
   end
   sound:start()
 end
 
-local function stop(p, sound)
-  sound:stop()
+-- Whether the audio device runs (started now when it has not been); shows its problem when not.
+local function deviceReady(p)
+  if startDevice() then
+    return true
+  end
+  showDeviceProblem(p)
+  return false
 end
 
 local schedule
@@ -94,7 +100,7 @@ local function tick(p)
     return
   end
   if p.inert then
-    stop(p, sound)
+    sound:stop()
     state.sound = nil
     p.props:set(P.QethSound, nil)
     return
@@ -113,8 +119,7 @@ schedule = function(p)
   p.props:sequence("playerFrame"):delay(0):call(tick)
 end
 
--- Stops the current sound (kept as the previous one until the next change) and cancels a
--- request that runs.
+-- Stops the current sound and cancels a request that runs.
 local function release(p)
   local state = p.state
   products.cancel(state.request)
@@ -122,7 +127,6 @@ local function release(p)
   if state.sound ~= nil then
     state.sound:stop()
   end
-  state.previous = state.sound
   state.sound = nil
   state.pendingPlay = false
   p.props:set(P.QethSound, nil)
@@ -146,7 +150,7 @@ local function soundArrived(p, entity, result)
   p.props = {[P.QethSound] = sound}
   if state.pendingPlay then
     state.pendingPlay = false
-    start(p, sound)
+    start(sound)
   end
   setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
   schedule(p)
@@ -199,8 +203,7 @@ local function toggle(p)
   if boundEntity(p) == nil then
     return
   end
-  if not startDevice() then
-    showDeviceProblem(p)
+  if not deviceReady(p) then
     return
   end
   local sound = state.sound
@@ -210,9 +213,9 @@ local function toggle(p)
     return
   end
   if sound.playing then
-    stop(p, sound)
+    sound:stop()
   else
-    start(p, sound)
+    start(sound)
   end
   setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
   schedule(p)
@@ -224,8 +227,7 @@ local function play(p)
   if boundEntity(p) == nil then
     return
   end
-  if not startDevice() then
-    showDeviceProblem(p)
+  if not deviceReady(p) then
     return
   end
   local sound = state.sound
@@ -235,7 +237,7 @@ local function play(p)
     return
   end
   if not sound.playing then
-    start(p, sound)
+    start(sound)
   end
   setIcon(p, kPauseIcon)
   schedule(p)
@@ -255,11 +257,10 @@ local function seekAt(p, area, ev)
     return
   end
   if ev.button == Gui.MouseButton.kLeft then
-    stop(p, sound)
+    sound:stop()
     sound:seek(frame)
   elseif ev.button == Gui.MouseButton.kRight then
-    if not startDevice() then
-      showDeviceProblem(p)
+    if not deviceReady(p) then
       return
     end
     sound:seek(frame)

@@ -51,28 +51,28 @@ function AssetTable.storeWidths(changes)
   end
 end
 
--- Stores the widths of the columns that the user's drag changed.
-local function storeDraggedWidths(header, before)
-  local changes = {}
-  for cell in pairs(header.children) do
-    local known = cell.state.column
-    local width = cell.props:optGet(P.Width)
-    if known ~= nil and known.fixedWidth == nil and width ~= nil and before[known.fieldName] ~= width.value then
-      changes[known.fieldName] = width.value
-    end
-  end
-  AssetTable.storeWidths(changes)
-end
-
+-- The widths of the header's resizable columns, keyed by field name.
 local function ownWidths(header)
   local widths = {}
   for cell in pairs(header.children) do
+    local known = cell.state.column
     local width = cell.props:optGet(P.Width)
-    if cell.state.column ~= nil and width ~= nil then
-      widths[cell.state.column.fieldName] = width.value
+    if known ~= nil and known.fixedWidth == nil and width ~= nil then
+      widths[known.fieldName] = width.value
     end
   end
   return widths
+end
+
+-- Stores the widths of the columns that the user's drag changed.
+local function storeDraggedWidths(header, before)
+  local changes = {}
+  for fieldName, width in pairs(ownWidths(header)) do
+    if before[fieldName] ~= width then
+      changes[fieldName] = width
+    end
+  end
+  AssetTable.storeWidths(changes)
 end
 
 -- A sizer dragged by the user resizes its column through the table; while the drag lasts, every

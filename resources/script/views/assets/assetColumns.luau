@@ -1,6 +1,8 @@
 -- The columns the asset table knows: the field each shows (its full name, as the asset list's
 -- view state names it), the header label, the width globals and how a row's cell shows the
 -- value. Columns whose minimum and maximum width are the same global are fixed: no sizer.
+local ProductCardText = require("views/browser/ProductCardText")
+
 local M = App.Model
 local A = Audio.Model
 
@@ -29,7 +31,7 @@ local function size(value)
   if value == nil then
     return ""
   end
-  return value:toString(Core.ByteSizeDisplayUnit.kAutoDecimal, 3)
+  return ProductCardText.byteSize(value)
 end
 
 local function number(value)

@@ -30,9 +30,14 @@ function ProductCardText.version(variant, installed, available, hasUpdate)
   return variant.latestVersion or ""
 end
 
--- The extracted size in the automatic decimal unit ("1.5 GB").
+-- A byte size in the automatic decimal unit ("1.5 GB").
+function ProductCardText.byteSize(value)
+  return value:toString(Core.ByteSizeDisplayUnit.kAutoDecimal, 3)
+end
+
+-- The extracted size in the automatic decimal unit.
 function ProductCardText.size(variant)
-  return variant.totalExtractedSize:toString(Core.ByteSizeDisplayUnit.kAutoDecimal, 3)
+  return ProductCardText.byteSize(variant.totalExtractedSize)
 end
 
 -- A time point's day "%Y-%m-%d" in UTC; "" for none (the epoch).

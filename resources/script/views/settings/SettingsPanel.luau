@@ -99,15 +99,13 @@ end)
 function SettingsPanel.attach(mainView, panel)
   local attachment = mainView:attachment(App.Model.MainViewState)
   attachment:connect(dataRoot.entity())
-  local placed = false
-  local shown = nil
+  local shown = nil  -- nil until the first update placed the panel
   attachment:onChange(App.Model.MainViewState.showSettings, function(handle)
     local open = handle:get(App.Model.MainViewState.showSettings) == true
-    if placed and open == shown then
+    if open == shown then
       return
     end
-    local instant = not placed
-    placed = true
+    local instant = shown == nil
     shown = open
     if open then
       tween.move(panel, P.Height, ui.number("settingsExpandedHeight"), {

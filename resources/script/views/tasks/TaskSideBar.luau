@@ -4,6 +4,7 @@
 -- root's products that have both a task and a local product writes MainViewState.showTasks, and
 -- the side bar follows that field.
 local TaskRow = require("views/tasks/TaskRow")
+local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local tween = require("util/tween")
 local ui = require("util/ui")
@@ -13,11 +14,6 @@ local E = Gui.Elements
 local M = App.Model
 
 local TaskSideBar = {}
-
--- Runs one of the actions over every task; they take no entity.
-local function runForAll(actionType)
-  fyrne.actionRunner:run(actionType(), 0)
-end
 
 -- Opens (border, then the width grows) or closes (the width shrinks, then the border goes) the
 -- side bar; `animated` false takes the final state at once.
@@ -44,7 +40,8 @@ TaskSideBar.type = gui.bindElement("TaskSideBar", function(p)
   local head = ui.box(content.children, "taskSideBarHead")
   local function headButton(caption, id, actionType)
     local button = ui.button(head.children, caption, "secondary", function()
-      runForAll(actionType)
+      -- The actions over every task take no entity.
+      actions.run(actionType, 0)
     end, "taskHeadButton")
     button.props = {[P.Id] = id}
   end

@@ -7,6 +7,7 @@ local Phase = App.ProductTaskPhase
 local Stage = App.ProductTaskStage
 local I = App.ProductTaskIssue
 local Unit = Core.ByteSizeDisplayUnit
+local size = ProductCardText.byteSize
 
 local TaskText = {}
 
@@ -40,10 +41,6 @@ function TaskText.fraction(task)
     return 0
   end
   return math.max(0, math.min(1, value))
-end
-
-local function size(value)
-  return value:toString(Unit.kAutoDecimal, 3)
 end
 
 -- "{downloaded} / {total}" while downloading, then "{extracted} / {total}"; "" without the install

@@ -139,7 +139,11 @@ protected:
   // The displayed elements below `within` whose ids start with `prefix`, in document order.
   static std::vector<Element> displayedWithIdPrefix(const Element& within, std::string_view prefix) {
     std::vector<Element> found;
-    collect(within, prefix, found);
+    ProgramDriver::visitDisplayed(within, [&](const Element& element) {
+      if (element.hasId() && element.id().substr(0, prefix.size()) == prefix) {
+        found.push_back(element);
+      }
+    });
     return found;
   }
 
@@ -210,17 +214,6 @@ protected:
   }
 
 private:
-  static void collect(const Element& from, std::string_view prefix, std::vector<Element>& found) {
-    if (!from.isValid() || !from.displayed()) {
-      return;
-    }
-    if (from.hasId() && from.id().substr(0, prefix.size()) == prefix) {
-      found.push_back(from);
-    }
-    for (const Element child : from.domChildren()) {
-      collect(child, prefix, found);
-    }
-  }
   static bool insideRow(Element element) {
     for (; element.isValid(); element = element.parent()) {
       if (element.hasId() && element.id().substr(0, 9) == "assetRow.") {

@@ -41,25 +41,35 @@ class CatalogEndToEndTest : public EndToEndTest {
 protected:
   // `addRoutes` adds to (or changes) the fake cloud's routes of the catalog.
   void signInWithCatalog(const std::function<void(CloudScenario&)>& addRoutes = {}) {
-    CatalogScenario& catalog = m_catalog;
+    ASSERT_NO_FATAL_FAILURE(signInWith(servedCatalog(addRoutes)));
+    installProduct();
+  }
+
+  // Serves the catalog's files with nginx (the installed product's archive and the pictures) and
+  // gives the fake cloud's routes of the catalog, changed by `addRoutes`.
+  CloudScenario servedCatalog(const std::function<void(CloudScenario&)>& addRoutes = {}) {
     const std::filesystem::path archive = m_nginx.servedFile("installed.zip");
-    catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
-    catalog.archiveUrl = m_nginx.url("/files/installed.zip");
+    m_catalog.archiveSize = app::testing::zipFiles(m_folders.root() / "archive", archive, CatalogScenario::installedFiles());
+    m_catalog.archiveUrl = m_nginx.url("/files/installed.zip");
     servePictures();
-    CloudScenario scenario = catalog.cloud();
+    CloudScenario scenario = m_catalog.cloud();
     if (addRoutes) {
       addRoutes(scenario);
     }
-    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
-    installProduct();
+    return scenario;
+  }
+
+  // prepare(), with the CA of nginx, which serves the scenario's files, trusted as well.
+  void prepareServing(const CloudScenario& scenario) {
+    prepare(scenario);
+    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
   }
 
   // Starts the program with the fake cloud answering from `scenario` (whose files nginx serves),
   // sets the download folders and signs in at the connected partner; waits until the main view
   // shows, online, with the connected partner's catalog and the user's own synced.
   void signInWith(const CloudScenario& scenario) {
-    prepare(scenario);
-    std::ofstream(servers().caBundle(), std::ios::app) << readText(m_nginx.caFile());
+    prepareServing(scenario);
     ASSERT_TRUE(driver().start());
     ASSERT_TRUE(waitForView("signInView"));
     std::filesystem::create_directories(contentFolder());
@@ -154,6 +164,7 @@ protected:
 
   fyrne::net::test::NginxServer m_nginx{std::vector<fyrne::net::test::NginxServer::GeneratedFile>{}};
 
+private:
   // Both pictures of every product, written by solid_png.py where nginx serves them.
   void servePictures() {
     const std::filesystem::path folder = m_nginx.servedFile("pictures");
@@ -170,7 +181,6 @@ protected:
     m_catalog.pictureFolder = m_nginx.url("/files/pictures");
   }
 
-private:
   CatalogScenario m_catalog;
 
   // The download task of the product, run to its end and then cleared as the user clears a

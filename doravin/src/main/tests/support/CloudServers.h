@@ -40,16 +40,21 @@ struct CloudScenario {
             {"totalCount", items.size()}, {"hasPreviousPage", false}, {"hasNextPage", false}};
   }
 
-  nlohmann::json toJson() const {
+  // The client details the cloud answers: the fixture with this scenario's version fields.
+  nlohmann::json clientDetails() const {
     nlohmann::json client = fixture("client.json");
     client["latestVersion"] = latestVersion;
     client["mandatoryUpdate"] = mandatoryUpdate;
+    return client;
+  }
+
+  nlohmann::json toJson() const {
     nlohmann::json partners = fixture("partners.json");
     for (nlohmann::json& partner : partners) {
       partner.erase("iconThumbnailUrl");
       partner.erase("horizontalThumbnailUrl");
     }
-    nlohmann::json all = {{route("GET", "/clientdetails"), answer(client)},
+    nlohmann::json all = {{route("GET", "/clientdetails"), answer(clientDetails())},
                           {route("GET", "/partners"), answer(partners)},
                           {route("POST", "/users"), answer(fixture("user.json"))},
                           {route("GET", "/productGroups"), answer(nlohmann::json::array())},

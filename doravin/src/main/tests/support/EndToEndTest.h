@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +65,31 @@ public:
 
   bool waitForView(const std::string& id) {
     return driver().waitUntil("the view \"" + id + "\"", [&] { return driver().byId(id).isValid(); });
+  }
+
+  // A file address as the program writes one: "file://" and the path with every byte outside the
+  // unreserved characters and "/" percent-encoded.
+  static std::string fileAddress(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (const unsigned char c : path) {
+      if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+        address += static_cast<char>(c);
+      } else {
+        address += '%';
+        address += kHex[c >> 4];
+        address += kHex[c & 15];
+      }
+    }
+    return address;
+  }
+  // Waits until the stand-in opener was given the folder's file address.
+  bool waitForOpened(const std::filesystem::path& folder) {
+    const std::string address = fileAddress(folder.string());
+    return driver().waitUntil("the opener given " + address, [&] {
+      const std::vector<std::string> all = opener().opened();
+      return std::find(all.begin(), all.end(), address) != all.end();
+    });
   }
 
   // Waits until the element shows the text.

@@ -163,7 +163,7 @@ protected:
   // The displayed element with the id inside `within`.
   fyrne::gui::Element inside(const fyrne::gui::Element& within, std::string_view id) const {
     fyrne::gui::Element found;
-    visit(within, [&](const fyrne::gui::Element& element) {
+    ProgramDriver::visitDisplayed(within, [&](const fyrne::gui::Element& element) {
       if (!found.isValid() && element.hasId() && element.id() == id) {
         found = element;
       }
@@ -224,18 +224,6 @@ protected:
       }
     }
     return files;
-  }
-
-private:
-  template <typename Visit>
-  void visit(const fyrne::gui::Element& from, const Visit& each) const {
-    if (!from.isValid() || !from.displayed()) {
-      return;
-    }
-    each(from);
-    for (const fyrne::gui::Element child : from.domChildren()) {
-      visit(child, each);
-    }
   }
 };
 

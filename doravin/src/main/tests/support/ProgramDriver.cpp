@@ -185,17 +185,6 @@ Element ProgramDriver::root() const {
   return window != nullptr ? window->document().root() : Element();
 }
 
-template <typename Visit>
-void ProgramDriver::visitDisplayed(const Element& from, const Visit& visit) const {
-  if (!from.isValid() || !from.displayed()) {
-    return;
-  }
-  visit(from);
-  for (const Element child : from.domChildren()) {
-    visitDisplayed(child, visit);
-  }
-}
-
 Element ProgramDriver::byId(std::string_view id) const {
   Element found;
   visitDisplayed(root(), [&](const Element& element) {
@@ -486,8 +475,10 @@ void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
 void ProgramDriver::doubleClick(const Element& element) {
   click(element);
   const fyrne::gfx::Rect<float> box = rect(element);
-  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, true, 2);
-  mouseButton(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2, false, 2);
+  const float x = box.xy.x + box.wh.x / 2;
+  const float y = box.xy.y + box.wh.y / 2;
+  mouseButton(x, y, true, 2);
+  mouseButton(x, y, false, 2);
 }
 
 void ProgramDriver::drag(float fromX, float fromY, float toX, float toY) {

@@ -194,9 +194,20 @@ public:
   // A colour prop of the element as it applies (as fillColor() reads "fillColor").
   static std::optional<std::uint32_t> colorProp(const fyrne::gui::Element& element, fyrne::gui::PropId id);
 
-private:
+  // Calls `visit` with `from` and every displayed element below it, in document order; nothing
+  // when `from` is invalid or not displayed.
   template <typename Visit>
-  void visitDisplayed(const fyrne::gui::Element& from, const Visit& visit) const;
+  static void visitDisplayed(const fyrne::gui::Element& from, const Visit& visit) {
+    if (!from.isValid() || !from.displayed()) {
+      return;
+    }
+    visit(from);
+    for (const fyrne::gui::Element child : from.domChildren()) {
+      visitDisplayed(child, visit);
+    }
+  }
+
+private:
   void push(SDL_Event& event);
   void answerDialog(SDL_DialogFileCallback callback, void* userdata);
 

@@ -111,18 +111,6 @@ protected:
     return count;
   }
 
-  // Waits until the stand-in opener was given the folder's file address.
-  bool waitForOpened(const std::filesystem::path& folder) {
-    std::string address = "file://";
-    for (const char c : folder.string()) {
-      address += c == ' ' ? std::string("%20") : std::string(1, c);
-    }
-    return driver().waitUntil("the opener given " + address, [&] {
-      const std::vector<std::string> all = opener().opened();
-      return std::find(all.begin(), all.end(), address) != all.end();
-    });
-  }
-
   // ---- Downloads ----------------------------------------------------------------------------
   std::optional<app::model::ProductTask> task(long long variantId) {
     return driver().component<app::model::ProductTask>(product(variantId));
