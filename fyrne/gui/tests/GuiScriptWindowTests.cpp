@@ -130,14 +130,16 @@ TEST_F(GuiScriptWindowTest, RectanglesAndCoordinatesComeFromTheLayout) {
 
 TEST_F(GuiScriptWindowTest, AMouseMoveOverTheSwatchMakesItHovered) {
   const std::string hovered = "view.document:findById('swatch').children.front.hovered";
+  // framePushed: a frame that took the X server's events could move the hover with its real
+  // pointer, which may rest over the swatch.
   pushMotion(190, 110);
-  frame(2);
+  framePushed(2);
   const std::string before = value(hovered);
   pushMotion(60, 50);
-  frame(2);
+  framePushed(2);
   const std::string over = value(hovered);
   pushMotion(190, 110);
-  frame(2);
+  framePushed(2);
   EXPECT_EQ(before + " " + over + " " + value(hovered), "false true false");
 }
 
