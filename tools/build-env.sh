@@ -9,12 +9,16 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
+tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # Runs ctest in the current build folder the way every test run sees the machine: under one Xvfb
 # server (xvfb-run -a) with Vulkan forced onto Mesa's lavapipe, so windows and the GPU work
-# without a screen or graphics card. Arguments go to ctest.
+# without a screen or graphics card. Each window keeps its own contents there, however the
+# windows of tests running beside it cover it (tools/keep-window-contents.py). Arguments go to
+# ctest.
 run_tests() {
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$tools_dir/keep-window-contents.py" \
     ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 }
 

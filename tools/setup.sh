@@ -56,7 +56,7 @@ APT_PACKAGES=(
   libwebp-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
   # windows and the GPU in tests: Xvfb + lavapipe (Vulkan 1.3)
-  xvfb xauth mesa-vulkan-drivers libvulkan-dev glslc spirv-tools spirv-cross
+  xvfb xauth libxcomposite1 mesa-vulkan-drivers libvulkan-dev glslc spirv-tools spirv-cross
   # SDL3's build
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libegl-dev
