@@ -31,6 +31,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/GuiActionFixture.h"
 #include "support/PropFixture.h"
+#include "support/XClipboardLock.h"
 
 namespace fyrne::gui {
 namespace {
@@ -107,6 +108,7 @@ TEST_F(GuiMainWindowTest, GetMainWindowNeedsTheGuiModule) {
 }
 
 TEST_F(GuiActionTest, ClipboardTextForTextRequestsOnly) {
+  const testing::XClipboardLock clipboard;
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
   ASSERT_TRUE(SDL_SetClipboardText("copied words"));
   struct Case {

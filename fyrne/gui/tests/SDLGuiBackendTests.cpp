@@ -22,6 +22,7 @@
 #include "support/LoggerCapture.h"
 #include "support/RecordingRenderBackend.h"
 #include "support/TypeDbFixture.h"
+#include "support/XClipboardLock.h"
 
 namespace fyrne::gui {
 namespace {
@@ -101,6 +102,7 @@ TEST_F(SDLGuiBackendTest, SdlLogLinesKeepTheirTextAtTheLevelOfTheirPriority) {
 }
 
 TEST_F(SDLGuiBackendTest, ClipboardTextGoesThereAndBack) {
+  const testing::XClipboardLock clipboard;
   ASSERT_TRUE(SDL_ClearClipboardData());
   EXPECT_EQ(backend->clipboardText(), std::nullopt);
   ASSERT_TRUE(backend->setClipboardText("copied {} text"));

@@ -30,6 +30,7 @@
 #include "support/RecordingDomFixture.h"
 #include "support/WindowHostFixture.h"
 #include "support/WindowScreenshot.h"
+#include "support/XClipboardLock.h"
 
 namespace fyrne::gui {
 namespace {
@@ -124,6 +125,8 @@ protected:
   static Range selection(const Element& field) { return stateOf(field).editor.selection(); }
 
 private:
+  // Every test starts from an empty clipboard, and some copy to it.
+  testing::XClipboardLock m_clipboard;
   std::vector<std::uint8_t> m_font;
 };
 

@@ -68,6 +68,7 @@
 #include "support/TypeDbFixture.h"
 #include "support/WindowHostFixture.h"
 #include "support/WindowScreenshot.h"
+#include "support/XClipboardLock.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/XKBlib.h>
@@ -266,6 +267,7 @@ TEST_F(WindowHostTest, KeysTextAndPasteGoToTheFocusOrTheRoot) {
 }
 
 TEST_F(WindowHostTest, CtrlVPastesTheClipboardTextToTheFocus) {
+  const testing::XClipboardLock clipboard;
   testing::EventLog log;
   std::vector<std::string> pasted;
   GuiEventHandler<PasteClipboardDataEvent> paste;
@@ -312,6 +314,7 @@ TEST_F(WindowHostTest, CtrlVPastesTheClipboardTextToTheFocus) {
 }
 
 TEST_F(WindowHostTest, RootListenersReachTheClipboardTextInputAndPointer) {
+  const testing::XClipboardLock clipboard;
   ASSERT_TRUE(SDL_ClearClipboardData());
   StoreClipboardDataEvent store;
   store.data = Any(std::string("stored text"));
