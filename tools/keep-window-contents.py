@@ -37,18 +37,17 @@ def redirect_windows():
         sys.exit("keep-window-contents: the X server has no Composite extension")
     composite.XCompositeRedirectSubwindows(display, x11.XDefaultRootWindow(display), REDIRECT_AUTOMATIC)
     x11.XSync(display, 0)
-    return display  # the connection, kept open for the command's lifetime
+    # The connection is never closed: it ends with this process, after the command.
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: keep-window-contents.py COMMAND [ARGUMENT...]")
-    connection = redirect_windows()
+    redirect_windows()
     try:
         status = subprocess.call(sys.argv[1:])
     except KeyboardInterrupt:
         status = 130
-    del connection
     sys.exit(status)
 
 
