@@ -84,6 +84,18 @@ cloud::model::Package packageAt(const ProductInstallData& plan, int index) {
 
 float ratio(double part, double whole) { return whole > 0 ? static_cast<float>(part / whole) : 0.0F; }
 
+// The extracted size of the whole task as far as it is known: `known` (what the packages before
+// `from` took, and what the running extraction found in its archive) plus the declared extracted
+// sizes of the packages from `from` on. Once the last package is extracted it equals the task's
+// extracted size, so a finished task never shows two different figures.
+fyrne::ByteSize extractedTotal(const ProductInstallData& plan, std::size_t from, unsigned long long known) {
+  unsigned long long total = known;
+  for (std::size_t i = from; i < plan.packages.size(); ++i) {
+    total += fyrne::ByteSize(plan.packages[i].extractedSize.value_or(plan.packages[i].size)).value;
+  }
+  return fyrne::ByteSize(total);
+}
+
 }  // namespace
 
 struct TaskController::Pimpl {
@@ -566,12 +578,23 @@ struct TaskController::Pimpl {
       return;
     }
     const float fraction = context.progress();
+    fyrne::ByteSize total;
     (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
       task.extractionProgress = ratio(task.extractedPackageCount + static_cast<double>(fraction),
                                       static_cast<double>(plan->packages.size()));
       task.extractedSize = fyrne::ByteSize(task.finishedExtractedSize.value + progress->processedSize.value);
       task.extractedFileCount = task.finishedExtractedFileCount + progress->processedFileCount;
+      total = extractedTotal(*plan, static_cast<std::size_t>(task.extractedPackageCount) + 1,
+                             task.finishedExtractedSize.value + progress->totalSize.value);
     });
+    settleExtractedTotal(entity, *plan, total);
+  }
+
+  // The archives' own sizes replace the declared ones as the extraction meets them.
+  void settleExtractedTotal(EntityId entity, const ProductInstallData& plan, fyrne::ByteSize total) {
+    if (plan.totalExtractedSize != total) {
+      (void)storage().patch<ProductInstallData>(entity, [&](ProductInstallData& p) { p.totalExtractedSize = total; });
+    }
   }
 
   void onExtractionFinished(const Any& action, const fyrne::ActionContext& context,
@@ -600,13 +623,19 @@ struct TaskController::Pimpl {
     if (!plan) {
       return;
     }
+    fyrne::ByteSize total;
     (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
       task.extractedPackageCount += 1;
       task.finishedExtractedSize =
           fyrne::ByteSize(task.finishedExtractedSize.value + typedResult->processedSize.value);
+      task.extractedSize = task.finishedExtractedSize;
       task.finishedExtractedFileCount += typedResult->processedFileCount;
+      task.extractedFileCount = task.finishedExtractedFileCount;
       task.extractionProgress = ratio(task.extractedPackageCount, static_cast<double>(plan->packages.size()));
+      total = extractedTotal(*plan, static_cast<std::size_t>(task.extractedPackageCount),
+                             task.finishedExtractedSize.value);
     });
+    settleExtractedTotal(entity, *plan, total);
     const std::string key = std::to_string(typedAction->packageId);
     const std::string protocol(typedResult->protocolFilePath.fileName());
     (void)storage().patch<model::LocalProductVariant>(
@@ -630,6 +659,11 @@ struct TaskController::Pimpl {
       return false;
     }
     writeField<model::LocalProductVariant>(entity, "isComplete", true);
+    // The product's card and row show its catalog record, which an installed product keeps for
+    // itself: from now on it describes the version just installed.
+    if (const std::optional<model::LocalProductVariant> local = read<model::LocalProductVariant>(entity)) {
+      (void)storage().assignOrUpdate(entity, local->variant);
+    }
     writeField<ProductTask>(entity, "finishTime",
                             std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
     writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);

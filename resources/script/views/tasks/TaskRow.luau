@@ -74,7 +74,7 @@ local function refresh(row, handle)
   parts.label.props = {[P.Text] = TaskText.label(task)}
   setText(parts.sizes, TaskText.sizes(task, plan))
   setText(parts.rate, TaskText.rate(task))
-  parts.bar.props = {[P.Width] = string.format("%g%%", TaskText.fraction(task) * 100)}
+  parts.bar.props = {[P.Width] = string.format("%g%%", TaskText.fraction(task, plan) * 100)}
   setText(parts.error, problem ~= nil and TaskText.error(problem, task) or "")
   local offered = buttonsFor(task)
   for id, button in pairs(state.buttons) do

@@ -28,11 +28,29 @@ function TaskText.label(task)
   return ProductCardText.taskPhase(task.phase)
 end
 
--- The bar's fill, 0 to 1: the clean-up's progress in the clean-up, else the mean of the download's
--- and the extraction's.
-function TaskText.fraction(task)
+-- The sizes of the phase the row tells: downloaded and download size while downloading, then
+-- extracted and extracted size.
+local function phaseSizes(task, plan)
+  if isDownloading(task) then
+    return task.downloadedSize, plan.totalDownloadSize
+  end
+  return task.extractedSize, plan.totalExtractedSize
+end
+
+-- The bar's fill, 0 to 1: the ratio of the two sizes the row shows, so bar and text tell the same
+-- fraction. Without the install plan, or with nothing to move, the phase's own progress.
+function TaskText.fraction(task, plan)
   local value
-  if task.stage == Stage.kCleanup then
+  if plan ~= nil then
+    local done, total = phaseSizes(task, plan)
+    if total.value > 0 then
+      value = done.value / total.value
+    elseif isDownloading(task) then
+      value = task.downloadProgress
+    else
+      value = task.extractionProgress
+    end
+  elseif task.stage == Stage.kCleanup then
     value = task.cleanupProgress
   else
     value = (task.downloadProgress + task.extractionProgress) / 2
@@ -43,16 +61,13 @@ function TaskText.fraction(task)
   return math.max(0, math.min(1, value))
 end
 
--- "{downloaded} / {total}" while downloading, then "{extracted} / {total}"; "" without the install
--- plan.
+-- "{done} / {total}" of the phase (see phaseSizes); "" without the install plan.
 function TaskText.sizes(task, plan)
   if plan == nil then
     return ""
   end
-  if isDownloading(task) then
-    return size(task.downloadedSize) .. " / " .. size(plan.totalDownloadSize)
-  end
-  return size(task.extractedSize) .. " / " .. size(plan.totalExtractedSize)
+  local done, total = phaseSizes(task, plan)
+  return size(done) .. " / " .. size(total)
 end
 
 -- "{rate}/s" while the task is active and the download reports a rate above 0, else "". A
