@@ -103,6 +103,7 @@ TEST_F(UiProductFlowsTest, DownloadThroughTheDialogInstallsTheArchiveWhereTheUse
   const fyrne::gui::Element field = inside(inside(dialog, "locationChooser"), "directoryField");
   EXPECT_EQ(textsOf(field), contentFolder().string());
   EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), defaultFolder.string());
+  EXPECT_FALSE(inside(dialog, "shortenedNote").isValid()) << "no name had to change";
   EXPECT_FALSE(disabled(inside(dialog, "popupConfirm")));
   driver().screenshot("download-dialog");
 
@@ -127,6 +128,40 @@ TEST_F(UiProductFlowsTest, DownloadThroughTheDialogInstallsTheArchiveWhereTheUse
   driver().screenshot("installed");
   EXPECT_EQ(installPathOf(entity), destination.string());
   EXPECT_EQ(treeOf(destination), CatalogScenario::installedFiles());
+}
+
+// A product name of 400 bytes ("é" takes two) passes no file system as a folder name: the folder
+// gets a shortened name, the dialog says so, and the download lands there.
+TEST_F(UiProductFlowsTest, AProductNameTooLongForAFolderIsShortenedAndTheDialogSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const fyrne::EntityId entity = product(kTapeOrgan);
+  std::string name;
+  for (int i = 0; i < 200; ++i) {
+    name += "\xC3\xA9";
+  }
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(
+      entity, [&](app::model::ProductVariant& variant) { variant.productName = name; }));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+  request(kTapeOrgan, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+  ASSERT_TRUE(driver().waitUntil("the destination", [&] {
+    return !ProgramDriver::text(inside(dialog, "destinationPath")).empty();
+  }));
+  const fs::path destination(ProgramDriver::text(inside(dialog, "destinationPath")));
+  const std::string folderName = destination.filename().string();
+  EXPECT_LE(folderName.size(), 255u);
+  EXPECT_TRUE(folderName.starts_with(name.substr(0, 200))) << folderName;
+  EXPECT_TRUE(inside(dialog, "shortenedNote").isValid());
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "shortenedNote")), "Names too long for the file system were shortened.");
+  driver().screenshot("shortened-name");
+  driver().click(inside(dialog, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("downloadDialog"));
+  ASSERT_TRUE(driver().waitUntil("the product installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                                 std::chrono::seconds(60)));
+  EXPECT_EQ(installPathOf(entity), destination.string());
+  EXPECT_EQ(treeOf(destination), packageFiles());
 }
 
 TEST_F(UiProductFlowsTest, WithoutTheLocationQuestionTheRequestCreatesTheTaskAtOnce) {
