@@ -275,13 +275,13 @@ TEST_F(UiProductFlowsTest, AnUpdatePackedLikeTheInstalledVersionStillReplacesEve
                           {"Sounds/Organ G2.wav", "RIFF final take G"},
                           {"Sounds/Organ Sub.wav", "only in 2.0.0"}};
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
-  // The card of the installed 1.0.0: the catalog's size and date of that version.
   const auto cardText = [&](std::string_view id) {
-    showCard(kTapeOrgan);
     return ProgramDriver::text(inside(driver().byId(cardId(kTapeOrgan)), id));
   };
 
+  // The card of the installed 1.0.0: the catalog's size and date of that version.
   const fs::path folder = installAndUpdate(kTapeOrgan, [&] {
+    showCard(kTapeOrgan);
     EXPECT_EQ(cardText("productSize"), "310 MB");
     EXPECT_EQ(cardText("productDate"), "2023-11-17");
   });
@@ -291,6 +291,7 @@ TEST_F(UiProductFlowsTest, AnUpdatePackedLikeTheInstalledVersionStillReplacesEve
   EXPECT_EQ(app::testing::contentOf(app::testing::treeOf(folder)),
             app::testing::unzippedContent(archive, m_folders.root() / "unzipped"));
   // The card and the list's row show the installed version's size and release date.
+  ASSERT_NO_FATAL_FAILURE(showCard(kTapeOrgan));
   EXPECT_TRUE(driver().waitUntil("the card of 2.0.0", [&] { return cardText("productSize") == "2.5 MB"; }));
   EXPECT_EQ(cardText("productDate"), "2025-03-01");
   EXPECT_EQ(cardText("productVersion"), "2.0.0");
