@@ -30,6 +30,7 @@
 #include "app/model/AppStatus.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
+#include "app/model/ProductVariant.h"
 #include "app/model/ProductTask.h"
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskCompletedTag.h"
@@ -662,7 +663,7 @@ struct TaskController::Pimpl {
     // The product's card and row show its catalog record, which an installed product keeps for
     // itself: from now on it describes the version just installed.
     if (const std::optional<model::LocalProductVariant> local = read<model::LocalProductVariant>(entity)) {
-      (void)storage().assignOrUpdate(entity, local->variant);
+      (void)storage().patch<model::ProductVariant>(entity, [&](model::ProductVariant& shown) { shown = local->variant; });
     }
     writeField<ProductTask>(entity, "finishTime",
                             std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
