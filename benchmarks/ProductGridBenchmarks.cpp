@@ -12,8 +12,7 @@
 //   the time until the character shows in the field (the echo) in the same iteration. The
 //   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other;
 //   "echo_frames" and "filtered_frames" the frames each took on average.
-// Run under Xvfb with lavapipe, while no other first instance of the program runs (see
-// FirstFrameBenchmarks.cpp for a /dev/shm of its own):
+// Run under Xvfb with lavapipe:
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
 #include <benchmark/benchmark.h>
