@@ -161,6 +161,18 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
     }
     m_fileBytes += static_cast<long long>(count);
   } else {
+    if (m_body.capacity() == 0) {
+      // An announced length past the limit stops the answer before any of it is held; one within
+      // it is held in one allocation.
+      curl_off_t announced = -1;
+      curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (announced > 0 && !withinLimit(0, static_cast<std::size_t>(announced), m_memoryLimit, "answer")) {
+        return 0;
+      }
+      if (announced > 0) {
+        m_body.reserve(static_cast<std::size_t>(announced));
+      }
+    }
     if (!withinLimit(static_cast<long long>(m_body.size()), count, m_memoryLimit, "answer")) {
       return 0;
     }
