@@ -16,8 +16,7 @@
 //   scrolls the grid as GridScrollFrameTime does, against the same over 50 products. Each runs in
 //   a process of its own (this program started again with --grid-memory-child=<count>), which
 //   prints its peak; the counters give both peaks in MiB, "ratio" the one over the other.
-// Run under Xvfb with lavapipe, while no other first instance of the program runs (see
-// FirstFrameBenchmarks.cpp for a /dev/shm of its own):
+// Run under Xvfb with lavapipe:
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
 #include <benchmark/benchmark.h>

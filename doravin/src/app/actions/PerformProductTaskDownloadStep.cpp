@@ -175,6 +175,7 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   request.allowOverwrite = true;
   request.suppressLogging = false;
   request.appendToFile = resume;
+  request.maxFileBytes = static_cast<long long>(expected);
   if (resume) {
     request.headers["Range"] = fmt::format("bytes={}-", offset);
   }
