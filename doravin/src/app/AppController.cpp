@@ -153,6 +153,8 @@ struct AppController::Pimpl {
   // Set by the redirect handler when the redirect that handleLoginRedirect passed on started a
   // sign-in.
   bool redirectUsed = false;
+  // Set while the user catalog's merge waits for partner syncs that had not ended when it ran.
+  bool userCatalogWaits = false;
 
   std::shared_ptr<Lifeline> lifeline = std::make_shared<Lifeline>();
   // The start hooks and end callbacks of the Do actions on the runner's per-type signals, which
@@ -608,6 +610,11 @@ struct AppController::Pimpl {
     if (!outcome) {
       logger->warn("Sync partner catalog failed: {}", outcome.error().message());
       model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
+      // A merge that waited for the partners will not run again: the user catalog fails with them.
+      if (userCatalogWaits && !partnerSyncOutstanding(dataRoot())) {
+        userCatalogWaits = false;
+        model::setCatalogSyncPhase(&storage(), dataRoot(), failurePhase<CatalogSyncPhase>(outcome.error()));
+      }
       if (has<model::RequireSyncTag>(entity)) {
         handleActionError("syncPartnerCatalog", outcome.error());
       }
@@ -642,9 +649,11 @@ struct AppController::Pimpl {
       // ends, so it is no failure, and the catalog's sync stays pending.
       if (outcome.error().message() == "Partner not synchronized" && partnerSyncOutstanding(entity)) {
         logger->debug("Sync user catalog waits for the partner catalogs");
+        userCatalogWaits = true;
         model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kPending);
         return;
       }
+      userCatalogWaits = false;
       logger->warn("Sync user catalog failed: {}", outcome.error().message());
       model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
       // A merge that ran ahead of a partner's pending sync ("Partner not synchronized") runs again
@@ -654,6 +663,7 @@ struct AppController::Pimpl {
       }
       return;
     }
+    userCatalogWaits = false;
     logger->info("Sync user catalog finished");
     model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
     removeTag<model::RequireSyncTag>(entity);

@@ -7,6 +7,7 @@
 #include <fyrne/script/LuaAny.h>
 #include <fyrne/script/ScriptState.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -133,8 +134,8 @@ TEST_F(GuiScriptEventsTest, ClickHandlersFollowTheLastNameAndRunInTheBubblePhase
     const std::vector<std::string> lines = errors.lines();
     if (c.function == std::string("raises")) {
       ASSERT_EQ(lines.size(), 1u);
-      EXPECT_TRUE(lines[0].starts_with("Script error in the handler \"raises\": ")) << lines[0];
-      EXPECT_TRUE(std::regex_search(lines[0], std::regex(":8: broken\n"))) << lines[0];
+      EXPECT_TRUE(std::regex_search(lines[0], std::regex("^Script error in the handler \"raises\": [^\n]*:8: broken\n")))
+          << lines[0];
     } else {
       EXPECT_TRUE(lines.empty());
     }
@@ -220,6 +221,15 @@ TEST_F(GuiScriptEventsTest, ARaisingListenerIsLoggedOncePerErrorAndFrame) {
   dom->update();
   button.dispatchEvent(MouseClickEvent{});
   EXPECT_EQ(errors.lines().size(), 3u);
+}
+
+// A script error that no ExpectScriptErrors expects fails the test that was running.
+TEST_F(GuiScriptEventsTest, AnUnexpectedScriptErrorFailsTheRunningTest) {
+  load(kDocument);
+  setHandler(find("panel"), "onClick", "raises");
+  const Element button = find("button");
+  EXPECT_NONFATAL_FAILURE((void)button.dispatchEvent(MouseClickEvent{}),
+                          "A script error was logged: Script error in the handler \"raises\": ");
 }
 
 TEST_F(GuiScriptEventsTest, ListenerArgumentsThatAreNoGuiEventOrNoFunctionRaise) {

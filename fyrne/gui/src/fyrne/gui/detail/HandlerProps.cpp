@@ -17,6 +17,7 @@
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/ScriptErrorLog.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -42,10 +43,12 @@ bool callHandlerProp(const Element& element, PropId id, const E& event) {
   FYRNE_ASSERT(state.L() != nullptr, "m_L != nullptr");
   Result<Any> result = state.call(*name, Any(event));
   if (!result) {
-    // A function that raised is reported; one that is missing or answers nothing is not handling.
+    // A function that raised is reported with its own error (after the invocation's text and
+    // ": "); one that is missing or answers nothing is not handling.
     const std::string_view text = result.error().message();
-    if (text.find(script::errorText(script::LuaErrorCode::kInvokeFailed)) != std::string_view::npos) {
-      logScriptError(fmt::format("the handler \"{}\"", *name), text);
+    const std::string_view invoked = script::errorText(script::LuaErrorCode::kInvokeFailed);
+    if (const std::size_t at = text.find(invoked); at != std::string_view::npos) {
+      logScriptError(fmt::format("the handler \"{}\"", *name), text.substr(std::min(text.size(), at + invoked.size() + 2)));
     }
     return false;
   }
