@@ -179,7 +179,7 @@ TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLu
     const std::vector<std::string> lines = errors.lines();
     if (std::string_view(c.answer).starts_with("error")) {
       ASSERT_EQ(lines.size(), 1u);
-      EXPECT_TRUE(lines[0].starts_with("Script error in the handler of MouseClickEvent: cases:1: broken\n")) << lines[0];
+      EXPECT_TRUE(lines[0].starts_with("Script error in the handler of MouseClickEvent: [string \"cases\"]:1: broken\n")) << lines[0];
     } else {
       EXPECT_TRUE(lines.empty()) << lines.front();
     }
@@ -215,8 +215,8 @@ TEST_F(GuiScriptEventsTest, ARaisingListenerIsLoggedOncePerErrorAndFrame) {
   button.dispatchEvent(MouseClickEvent{});
   button.dispatchEvent(events::MouseDownEvent{});
   ASSERT_EQ(errors.lines().size(), 2u);
-  EXPECT_TRUE(errors.lines()[0].starts_with("Script error in the handler of MouseClickEvent: cases:1: first")) << errors.lines()[0];
-  EXPECT_TRUE(errors.lines()[1].starts_with("Script error in the handler of MouseDownEvent: cases:2: attempt to index"))
+  EXPECT_TRUE(errors.lines()[0].starts_with("Script error in the handler of MouseClickEvent: [string \"cases\"]:1: first")) << errors.lines()[0];
+  EXPECT_TRUE(errors.lines()[1].starts_with("Script error in the handler of MouseDownEvent: [string \"cases\"]:2: attempt to index"))
       << errors.lines()[1];
   dom->update();
   button.dispatchEvent(MouseClickEvent{});

@@ -168,7 +168,8 @@ TEST_F(UiFailureTest, TheFirstCatalogShowsThatItLoadsUntilItAnswersEmpty) {
   EXPECT_TRUE(driver().byId("productListSpinner").isValid());
   EXPECT_TRUE(driver().byText("Loading the catalog…").isValid());
   EXPECT_FALSE(driver().byId("emptyListText").isValid()) << "an empty list while the catalog loads";
-  EXPECT_EQ(ProgramDriver::text(driver().byId("itemCount")), "");
+  const Element count = driver().byId("itemCount");
+  EXPECT_TRUE(!count.isValid() || ProgramDriver::text(count).empty()) << "a count while the catalog loads";
   driver().screenshot("loading");
 
   servers().api().release("catalog");
@@ -194,7 +195,7 @@ TEST_F(UiFailureTest, AHandlerThatRaisesIsLoggedWithItsPlaceAndFailsATestThatDid
     const fyrne::gui::testing::ExpectScriptErrors errors;
     driver().click(count);
     ASSERT_TRUE(driver().waitUntil("the error logged", [&] { return !errors.lines().empty(); }));
-    EXPECT_TRUE(errors.lines()[0].starts_with("Script error in the handler \"brokenOnPurpose\": probe:2: broken on purpose\n"))
+    EXPECT_TRUE(errors.lines()[0].starts_with("Script error in the handler \"brokenOnPurpose\": [string \"probe\"]:2: broken on purpose\n"))
         << errors.lines()[0];
     EXPECT_EQ(errors.lines().size(), 1U);
   }

@@ -5,10 +5,10 @@
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/script/LuaAny.h>
 #include <fyrne/script/LuaClassBinder.h>
-#include <fyrne/script/ProtectedCall.h>
 #include <fyrne/script/LuaEventValue.h>
 #include <fyrne/script/LuaMetaType.h>
 #include <fyrne/script/LuaStack.h>
+#include <fyrne/script/ProtectedCall.h>
 #include <fyrne/script/ScriptState.h>
 
 #include <lua.hpp>
@@ -96,8 +96,8 @@ void LuaGuiListener::handle(const Any& event) {
 }
 
 // Calls the handler with the arguments that `pushArguments` pushes (it answers their number)
-// under a protected call; the outcome is not used, an error is logged as one of `what`. The listener stays alive for the call even
-// when the handler removes it.
+// under a protected call; the outcome is not used, an error is logged as one of `what`. The
+// listener stays alive for the call even when the handler removes it.
 template <typename PushArguments>
 void callDelegate(LuaGuiListener& listener, std::string_view what, PushArguments&& pushArguments) {
   script::ScriptState* owner = listener.liveOwner();
