@@ -548,6 +548,8 @@ struct TaskController::Pimpl {
     }
     model::ProductTaskError record;
     record.issues.push_back(issue);
+    // The cause stays with the record, for the task's row to say why.
+    record.requestErrorDetails = std::string(error.message());
     (void)storage().assignOrUpdate(entity, std::move(record));
     logger->error("{} on {} of {} failed with error: {}", what, id(entity), packageId, error.message());
   }

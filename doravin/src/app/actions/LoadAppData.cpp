@@ -106,7 +106,7 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
 
   const fyrne::vfs::File userFile = fileSystem->getFile(folderPath.append(detail::kUserDataFileName));
   if (!userFile.exists()) {
-    return internalError(LogLevel::kInfo, "User data file not found");
+    return internalError(LogLevel::kInfo, "No saved data yet (the user data file does not exist)");
   }
   auto userRead = detail::readDataFile(contentOf(userFile), userSchema);
   std::optional<std::string> unusable = problemOf(userRead);

@@ -466,7 +466,7 @@ TEST_F(AppDataFilesTest, UnusableUserDataIsRefusedAndKeptAside) {
   AppData foreign;
   foreign.projectName = "Elsewhere";
   const Row rows[] = {
-      {"missing", [](AppDataFilesTest&) {}, fyrne::LogLevel::kInfo, "User data file not found", false},
+      {"missing", [](AppDataFilesTest&) {}, fyrne::LogLevel::kInfo, "No saved data yet (the user data file does not exist)", false},
       {"garbage", [](AppDataFilesTest& test) { test.writeFile("doravin.conf", "\xc1 not a document"); },
        fyrne::LogLevel::kError, "Failed to unserialize user data: ", true},
       {"no root", [](AppDataFilesTest& test) { test.writeFile("doravin.conf", R"({"items": []})"); },

@@ -101,6 +101,38 @@ local STEP_TEXTS = {
   [I.kInvalidArchive] = "The downloaded archive is damaged",
 }
 
+-- Plain words for the network errors a download meets, found in the request's error text, and
+-- what to do next.
+local NETWORK_CAUSES = {
+  {"Couldn't connect", "cannot reach the download server. Check the connection and retry"},
+  {"resolve host", "cannot find the download server. Check the connection and retry"},
+  {"Timeout was reached", "the server stopped answering. Retry later"},
+  {"Operation too slow", "the server stopped answering. Retry later"},
+  {"Failure when receiving data", "the connection broke off. Retry"},
+  {"SSL", "the secure connection to the download server failed. Retry later"},
+  {"Failed to write", "the file cannot be written. Check the free space and retry"},
+  {"Failed to create output", "the file cannot be written. Check the free space and retry"},
+}
+
+-- The cause of a failed download in plain words, from the HTTP status or the network error the
+-- task's error keeps; nil when it keeps none.
+function TaskText.downloadCause(problem)
+  local details = problem.requestErrorDetails
+  if type(details) ~= "string" or details == "" then
+    return nil
+  end
+  local status = details:match("^HTTP (%d+)")
+  if status ~= nil then
+    return "the server answered HTTP " .. status .. ". Retry later"
+  end
+  for _, entry in ipairs(NETWORK_CAUSES) do
+    if details:find(entry[1], 1, true) ~= nil then
+      return entry[2]
+    end
+  end
+  return (details:match("^(.-) / ") or details) .. ". Retry later"
+end
+
 -- The texts that name the file the issue concerns.
 local FILE_TEXTS = {
   [I.kDestinationFileConflict] = "A different file exists already: ",
@@ -120,6 +152,9 @@ function TaskText.error(problem, task)
     local line
     if FILE_TEXTS[issue] ~= nil then
       line = FILE_TEXTS[issue] .. related
+    elseif issue == I.kDownloadFailed then
+      local cause = TaskText.downloadCause(problem)
+      line = STEP_TEXTS[issue] .. (cause ~= nil and (": " .. cause) or "")
     elseif STEP_TEXTS[issue] ~= nil then
       line = STEP_TEXTS[issue]
     else
