@@ -54,8 +54,10 @@ fi
 [[ -x "$program" ]] || { echo "run: built doravin but cannot find the executable $program" >&2; exit 1; }
 
 if [[ -z "${DORAVIN_CLOUD_API_ENDPOINT:-}" && -z "${DORAVIN_SIGNIN_ENDPOINT:-}" ]]; then
-  # The demo starts Xvfb itself when there is no display.
-  exec python3 "$root/tools/demo/demo.py" --program "$program" --folder "$build/demo" \
+  # The demo starts Xvfb itself when there is no display. Debian's own interpreter, as in the
+  # demo's test: tools/setup.sh installs for it, and it starts at once where a version manager's
+  # python3 on PATH takes seconds.
+  exec /usr/bin/python3 "$root/tools/demo/demo.py" --program "$program" --folder "$build/demo" \
     --modules "$prefix/share/signin-server/node_modules" -- "$@"
 fi
 
