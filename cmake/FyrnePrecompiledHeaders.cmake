@@ -1,14 +1,13 @@
 # Precompiled headers: the standard library, nlohmann/json, GoogleTest and the core's type
-# headers, which most sources include, are parsed once per target instead of once per source.
+# headers, which most sources include, parsed once per target instead of once per source.
 #
-# The compiler cache serves objects built with them only with the sloppiness tools/build-env.sh
-# sets (pch_defines, time_macros, include_file_mtime, include_file_ctime); clang's precompiled
-# headers must also leave out their time stamp.
-option(FYRNE_PRECOMPILED_HEADERS "Precompile the most included headers of the libraries and test programs" ON)
-
-# The precompiled header keeps the warnings of the project's own headers: without this CMake
-# makes it a system header, and warnings in the headers it includes would go unseen.
-set(CMAKE_PCH_PROLOGUE "")
+# Off by default: with gcc 12 at -O2 -g the precompiled header of a target is large (170 MB for a
+# test program) and costs minutes to write, and loading it made most sources slower to compile, not
+# faster (README, "Build times"). On, the compiler cache still serves every object: tools/build-env.sh
+# sets the sloppiness it needs (pch_defines, time_macros, include_file_mtime, include_file_ctime),
+# and clang's precompiled headers leave out their time stamp. CMake marks the precompiled header
+# a system header, which keeps gcc's false warnings inside the standard library quiet.
+option(FYRNE_PRECOMPILED_HEADERS "Precompile the most included headers of the libraries and test programs" OFF)
 
 set(fyrne_pch_std <algorithm> <array> <atomic> <chrono> <cstdint> <filesystem> <functional> <map>
   <memory> <mutex> <optional> <span> <string> <string_view> <thread> <unordered_map> <utility>
