@@ -46,7 +46,8 @@ build_with_progress() {
   "$@" 2>&1 | {
     while IFS= read -r line; do
       printf '%s\n' "$line" >&3
-      [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] && ((BASH_REMATCH[2] > 0)) || continue
+      # "[0/2]" is the build tool checking whether CMake must run again.
+      [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] && ((BASH_REMATCH[1] > 0)) || continue
       if $interactive; then
         printf '\r  %s of %s steps' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
         shown=0
