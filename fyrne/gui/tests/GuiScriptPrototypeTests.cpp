@@ -6,6 +6,7 @@
 #include <fyrne/TypeBuilder.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/events/ValueChangeEvent.h>
 #include <fyrne/script/LuaClassBinder.h>
 #include <fyrne/script/ScriptState.h>
