@@ -90,6 +90,7 @@ TEST(KernelTablesTest, FilledOnFirstUseOnly) {
 }
 
 TEST(KernelTablesTest, TellingRows) {
+  fillKernelTables();
   struct Case {
     const char* table;
     std::size_t row;

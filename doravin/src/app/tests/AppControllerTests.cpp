@@ -1186,7 +1186,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
     return [expected](T& t, EntityId entity) {
       EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kNetworkError);
       EXPECT_EQ(t.status(), expected);
-      EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kWarning, "Sync partner catalog failed"}));
+      EXPECT_TRUE(t.m_log->mentions("app", "Sync partner catalog failed: "));
     };
   };
   const auto restored = [](std::vector<std::string> metrics, std::optional<std::string> event) {

@@ -292,7 +292,9 @@ TEST_F(UiProductFlowsTest, AnUpdatePackedLikeTheInstalledVersionStillReplacesEve
             app::testing::unzippedContent(archive, m_folders.root() / "unzipped"));
   // The card and the list's row show the installed version's size and release date.
   ASSERT_NO_FATAL_FAILURE(showCard(kTapeOrgan));
-  EXPECT_TRUE(driver().waitUntil("the card of 2.0.0", [&] { return cardText("productSize") == "2.5 MB"; }));
+  EXPECT_TRUE(driver().waitUntil("the card of 2.0.0", [&] {
+    return cardText("productSize") == "2.5 MB" && cardText("productVersion") == "2.0.0";
+  }));
   EXPECT_EQ(cardText("productDate"), "2025-03-01");
   EXPECT_EQ(cardText("productVersion"), "2.0.0");
   driver().screenshot("updated-card");

@@ -162,8 +162,11 @@ ProductListView.type = gui.bindElement("ProductListView", function(p)
     if state.catalog == nil then
       return true
     end
-    local sync = fyrne.storage:get(state.catalog, M.CatalogSyncState)
-    local phase = sync ~= nil and sync.phase or nil
+    -- A catalog that no sync has taken up yet (nor will) is not loading.
+    if not fyrne.storage:has(state.catalog, M.CatalogSyncState) then
+      return false
+    end
+    local phase = fyrne.storage:get(state.catalog, M.CatalogSyncState).phase
     return phase == nil or phase == App.CatalogSyncPhase.kPending or phase == App.CatalogSyncPhase.kActive
   end
 
