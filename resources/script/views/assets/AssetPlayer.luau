@@ -158,6 +158,11 @@ local function previewFailed(p, error, ofSound)
   state.failed = true
   state.pendingPlay = false
   setIcon(p, kPlayIcon)
+  -- Without a device nothing can play: its problem stays the one shown.
+  if device.problem ~= nil then
+    showDeviceProblem(p)
+    return
+  end
   state.error.props = {[P.Text] = "The preview could not be loaded: " .. previewCause(text, ofSound)}
   ui.setShown(state.error, true)
 end

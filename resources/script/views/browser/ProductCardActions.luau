@@ -102,7 +102,8 @@ end
 -- task offers what its row in the task side bar offers.
 function ProductCardActions.menuItems(entity)
   local items = {}
-  if taskFailed(fyrne.storage:get(taskEntityOf(entity), M.ProductTask)) then
+  local owner = taskEntityOf(entity)
+  if fyrne.storage:has(owner, M.ProductTask) and taskFailed(fyrne.storage:get(owner, M.ProductTask)) then
     table.insert(items, {id = "retry", text = "Retry"})
     table.insert(items, {id = "cancel", text = "Cancel"})
     table.insert(items, {id = "reveal", text = "Show in folder"})
