@@ -208,9 +208,12 @@ TEST_F(AppPathsTest, InstallFoldersOfHostileNamesCanBeCreatedAndStayApart) {
     ASSERT_TRUE(folder.valid());
     EXPECT_TRUE(folder.isChildOf(Path(base.string()))) << folder.text();
     EXPECT_TRUE(folder.checkPortable().hasValue()) << folder.text();
-    for (std::string_view name : folder.relativeTo(Path(base.string())).segments()) {
+    // The names below the base, taken from the text (isChildOf checked the base).
+    const std::filesystem::path below = std::filesystem::path(std::string(folder.text())).lexically_relative(base);
+    for (const std::filesystem::path& part : below) {
+      const std::string name = part.string();
       EXPECT_LE(name.size(), 255u);
-      EXPECT_FALSE(name.starts_with("."));
+      EXPECT_FALSE(name.starts_with(".")) << folder.text();
     }
     if (!row.folder.empty()) {
       EXPECT_EQ(folder.fileName(), row.folder);
