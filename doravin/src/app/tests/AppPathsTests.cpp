@@ -208,10 +208,9 @@ TEST_F(AppPathsTest, InstallFoldersOfHostileNamesCanBeCreatedAndStayApart) {
     ASSERT_TRUE(folder.valid());
     EXPECT_TRUE(folder.isChildOf(Path(base.string()))) << folder.text();
     EXPECT_TRUE(folder.checkPortable().hasValue()) << folder.text();
-    // The names below the base, taken from the text (isChildOf checked the base).
-    const std::filesystem::path below = std::filesystem::path(std::string(folder.text())).lexically_relative(base);
-    for (const std::filesystem::path& part : below) {
-      const std::string name = part.string();
+    // Named: the segments are views into the path, which must outlive the loop.
+    const Path below = folder.relativeTo(Path(base.string()));
+    for (std::string_view name : below.segments()) {
       EXPECT_LE(name.size(), 255u);
       EXPECT_FALSE(name.starts_with(".")) << folder.text();
     }
