@@ -33,7 +33,6 @@ inline void bindGuiTypes() {
   fyrne::detail::bindModuleTypes<fyrne::gui::GuiModule>();
   db.mutableMetaData().set(fyrne::kAppCreatorString, fyrne::Any(std::string("Fuzzing")));
   db.mutableMetaData().set(fyrne::kAppNameString, fyrne::Any(std::string("Host")));
-  db.setFrozen(true);
 }
 
 class GuiHost {
