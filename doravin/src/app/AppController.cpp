@@ -234,6 +234,17 @@ struct AppController::Pimpl {
     });
   }
 
+  // The failure phase of a partner of the entity whose last sync failed; none when none did.
+  std::optional<CatalogSyncPhase> partnerFailure(EntityId entity) const {
+    for (const EntityId partner : partnersOf(entity)) {
+      const auto phase = storage().getField<&model::CatalogSyncState::phase>(partner);
+      if (phase && (*phase == CatalogSyncPhase::kNetworkError || *phase == CatalogSyncPhase::kUnknownError)) {
+        return *phase;
+      }
+    }
+    return std::nullopt;
+  }
+
   // Queues the action for the entity; the handle when the runner took it.
   std::optional<fyrne::AsyncHandle<Any>> start(std::string_view queue, Any action, EntityId entity) {
     std::erase_if(queued, [](const Queued& entry) { return entry.ended; });
@@ -548,11 +559,17 @@ struct AppController::Pimpl {
     if (forceUpdate) {
       addTag<model::RequireSyncTag>(dataRootEnt);
     }
-    for (const EntityId partner : partnersOf(dataRootEnt)) {
+    const std::vector<EntityId> partners = partnersOf(dataRootEnt);
+    for (const EntityId partner : partners) {
       model::setCatalogSyncPhase(&storage(), partner, CatalogSyncPhase::kPending);
       actions::DoSyncPartnerCatalog sync;
       sync.forceUpdate = forceUpdate;
       (void)replace(kAppQueue, Any(sync), partner);
+    }
+    // The user catalog merges the partners' once they arrive: until then it is loading, not
+    // empty (the first sign-in's list shows that it loads).
+    if (!partners.empty()) {
+      model::setCatalogSyncPhase(&storage(), dataRootEnt, CatalogSyncPhase::kPending);
     }
     if (telemetry != nullptr) {
       telemetry->addCounter("loginAndSync_total", 1.0);
@@ -610,8 +627,10 @@ struct AppController::Pimpl {
     if (!outcome) {
       logger->warn("Sync partner catalog failed: {}", outcome.error().message());
       model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
-      // A merge that waited for the partners will not run again: the user catalog fails with them.
-      if (userCatalogWaits && !partnerSyncOutstanding(dataRoot())) {
+      // The user catalog misses this partner's products: once no partner sync is left it fails
+      // with them (a merge still queued keeps the failure, see onSyncUserCatalogFinished), so a
+      // Refresh of the user's list says that it failed.
+      if (!partnerSyncOutstanding(dataRoot())) {
         userCatalogWaits = false;
         model::setCatalogSyncPhase(&storage(), dataRoot(), failurePhase<CatalogSyncPhase>(outcome.error()));
       }
@@ -665,7 +684,8 @@ struct AppController::Pimpl {
     }
     userCatalogWaits = false;
     logger->info("Sync user catalog finished");
-    model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
+    // Merged without the products of a partner whose last sync failed: that failure stays shown.
+    model::setCatalogSyncPhase(&storage(), entity, partnerFailure(entity).value_or(CatalogSyncPhase::kComplete));
     removeTag<model::RequireSyncTag>(entity);
     sortAndFilter(entity);
     runOn(Any(actions::SaveUserData{}), EntityId{0});

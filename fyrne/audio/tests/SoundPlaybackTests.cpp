@@ -240,5 +240,27 @@ TEST_F(NullDevicePlaybackTest, HttpStreamsWithAndWithoutALengthPlayForwardToThei
   }
 }
 
+// A remote sound that does not open says why: a server out of reach adds the transfer's failure
+// to the error; a file that arrives but is no sound stays an invalid file.
+TEST_F(NullDevicePlaybackTest, ARemoteSoundThatDoesNotOpenSaysWhetherItArrived) {
+  net::test::LoopbackHttpServer server;
+  std::ofstream(files.native("noise.opus"), std::ios::binary) << std::string(8192, 'x');
+  struct Case {
+    std::string url;
+    std::string message;  // the error's text, up to the stream's own suffix
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:1/tone.opus", "Invalid file: HTTP stream read failed: Couldn't connect to server"},
+      {server.url("/file/sized" + files.native("noise.opus")), "Invalid file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const Result<Sound> loaded = engine->createSound(Path(c.url), SoundLoadStrategy::kStream);
+    ASSERT_FALSE(loaded.hasValue());
+    const std::string message(loaded.error().message());
+    EXPECT_EQ(message.substr(0, message.find(": iostream error")), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace fyrne::audio::test

@@ -1169,6 +1169,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
       EXPECT_EQ(t.m_calls, (std::vector<HookCall>{{"save", EntityId{0}}}));
       EXPECT_EQ(t.has<model::RequireSyncTag>(t.m_root), withCode) << "added only for a sign-in with a code";
       partnerSyncs(withCode)(t, t.m_root);
+      EXPECT_EQ(t.catalogPhase(t.m_root), CatalogSyncPhase::kPending) << "the user catalog waits for its partners";
       EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_loginAndSync_total"});
       EXPECT_TRUE(t.runner().findInQueue<actions::FlushTelemetry>("app", EntityId{0}));
       EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kInfo, "Login and sync finished successfully"}));
@@ -1185,6 +1186,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
   const auto partnerFailed = [](AppStatus expected) {
     return [expected](T& t, EntityId entity) {
       EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kNetworkError);
+      EXPECT_EQ(t.catalogPhase(t.m_root), CatalogSyncPhase::kNetworkError) << "the user catalog misses its products";
       EXPECT_EQ(t.status(), expected);
       EXPECT_TRUE(t.m_log->mentions("app", "Sync partner catalog failed: "));
     };
@@ -1254,6 +1256,15 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
                                                               {"DoFilterProductVariants", entity, std::nullopt}}))
              << "the user catalog sync goes in front of the partner's sorting and filtering";
          EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_syncPartnerCatalog_total forced=true partner=5"});
+       }},
+      {"user catalog merged after a partner's sync failed",
+       [](T& t) {
+         model::setCatalogSyncPhase(&t.storage(), t.addPartner(5, false), CatalogSyncPhase::kUnknownError);
+         return t.m_root;
+       },
+       Any(actions::DoSyncUserCatalog{}), "app", {}, Outcome::kSuccess, {},
+       [](T& t, EntityId entity) {
+         EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kUnknownError) << "the partner's failure stays shown";
        }},
       {"partner sync cancelled", partner(false), Any(actions::DoSyncPartnerCatalog{}), "app", {},
        Outcome::kCancelledWhileRunning, {},

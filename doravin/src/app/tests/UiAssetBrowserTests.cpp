@@ -481,13 +481,16 @@ TEST_F(UiAssetBrowserTest, APickedRowBindsThePlayerAndAFailedDeviceIsShown) {
   const auto shown = [](const Element& element) {
     return element.getProp(kProp<"display">).tryConvert<fyrne::gui::Display>() != fyrne::gui::Display::kNone;
   };
-  EXPECT_FALSE(shown(byId("assetPlayerError")));
+  // The device is asked for only by play. (The preview's address may fail meanwhile, as this
+  // program is not signed in, and show its own failure.)
+  const std::string deviceProblem = "Audio output not available: ";
+  EXPECT_FALSE(shown(byId("assetPlayerError")) && text(byId("assetPlayerError")).starts_with(deviceProblem));
 
   click(byId("assetPlayButton"));
   const Element error = byId("assetPlayerError");
   EXPECT_TRUE(shown(error));
-  EXPECT_TRUE(text(error).starts_with("Audio output not available: ")) << text(error);
-  EXPECT_GT(text(error).size(), std::string("Audio output not available: ").size());
+  EXPECT_TRUE(text(error).starts_with(deviceProblem)) << text(error);
+  EXPECT_GT(text(error).size(), deviceProblem.size());
   EXPECT_EQ(byId("assetPlayButton").getProp(kProp<"disabled">).tryConvert<bool>(), true);
   EXPECT_FALSE(player.getProp(kProp<"qeth.sound">).hasValue());
   expectNoScriptErrors();

@@ -2,7 +2,6 @@
 // and what to do, and leaves the buttons in a state that matches: a download whose server refuses
 // or stops answering, a preview that does not load, the cloud gone at "Refresh", a desktop
 // without a folder chooser, the first catalog still loading, and a script handler that raises.
-// They are disabled until they have been run once on a built program (--gtest_also_run_disabled_tests).
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -87,11 +86,15 @@ protected:
     EXPECT_TRUE(disabled(ProgramDriver::byId("productDownloadButton", card)));
     clickInView(menuButton);
     ASSERT_TRUE(waitForElement("productContextMenu"));
-    EXPECT_EQ(textsOf(driver().byId("productContextMenu")), "Retry|Cancel|Show in folder");
+    std::vector<std::string> entries;
+    for (const Element& item : ProgramDriver::children(driver().byId("productContextMenu"))) {
+      entries.push_back(std::string(item.id()) + ": " + ProgramDriver::text(item));
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"retry: Retry", "cancel: Cancel", "reveal: Show in folder"}));
   }
 };
 
-TEST_F(UiFailureTest, DISABLED_ARefusedDownloadSaysTheServerIsOutOfReachAndTheCardOffersRetryCancelAndFolder) {
+TEST_F(UiFailureTest, ARefusedDownloadSaysTheServerIsOutOfReachAndTheCardOffersRetryCancelAndFolder) {
   ASSERT_NO_FATAL_FAILURE(signInWithDownloadAt("https://127.0.0.1:" + std::to_string(closedPort()) + "/files/product.zip",
                                                "product.zip"));
   request(kProduct, Events::DownloadProductEvent{});
@@ -111,7 +114,7 @@ TEST_F(UiFailureTest, DISABLED_ARefusedDownloadSaysTheServerIsOutOfReachAndTheCa
   driver().screenshot("cancelled-from-card");
 }
 
-TEST_F(UiFailureTest, DISABLED_AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds) {
+TEST_F(UiFailureTest, AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds) {
   ASSERT_NO_FATAL_FAILURE(signInWithDownloadAt(m_nginx.url(std::string("/stall/") + kLargeArchive), kLargeArchive));
   request(kProduct, Events::DownloadProductEvent{});
   ASSERT_TRUE(waitForLabel(kProduct, "Downloading"));
@@ -123,7 +126,7 @@ TEST_F(UiFailureTest, DISABLED_AStalledDownloadSaysTheServerStoppedAnsweringWith
   driver().screenshot("stalled");
 }
 
-TEST_F(UiFailureTest, DISABLED_TheCloudGoneAtRefreshIsSaidInTheListsTopBar) {
+TEST_F(UiFailureTest, TheCloudGoneAtRefreshIsSaidInTheListsTopBar) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
   EXPECT_FALSE(driver().byId("listSyncProblem").isValid());
   servers().cloudAddress().stop();
@@ -137,7 +140,7 @@ TEST_F(UiFailureTest, DISABLED_TheCloudGoneAtRefreshIsSaidInTheListsTopBar) {
   driver().screenshot("refresh-failed");
 }
 
-TEST_F(UiFailureTest, DISABLED_WithoutAFolderChooserLocateSaysWhatToInstall) {
+TEST_F(UiFailureTest, WithoutAFolderChooserLocateSaysWhatToInstall) {
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
   driver().failDialogs("File dialog driver unsupported");
   request(CatalogScenario::kInstalledVariantId, Events::LocateProductEvent{});
@@ -153,8 +156,8 @@ TEST_F(UiFailureTest, DISABLED_WithoutAFolderChooserLocateSaysWhatToInstall) {
   EXPECT_TRUE(waitForGone("noticePopup"));
 }
 
-TEST_F(UiFailureTest, DISABLED_TheFirstCatalogShowsThatItLoadsUntilItAnswersEmpty) {
-  CloudScenario scenario;
+TEST_F(UiFailureTest, TheFirstCatalogShowsThatItLoadsUntilItAnswersEmpty) {
+  CloudScenario scenario = CatalogScenario().cloud();
   nlohmann::json held = CloudScenario::answer(CloudScenario::page(nlohmann::json::array()));
   held[0]["waitFor"] = "catalog";
   scenario.routes[CloudScenario::route("POST", "/productvariants/details")] = held;
@@ -179,7 +182,7 @@ TEST_F(UiFailureTest, DISABLED_TheFirstCatalogShowsThatItLoadsUntilItAnswersEmpt
   driver().screenshot("empty");
 }
 
-TEST_F(UiFailureTest, DISABLED_AHandlerThatRaisesIsLoggedWithItsPlaceAndFailsATestThatDidNotExpectIt) {
+TEST_F(UiFailureTest, AHandlerThatRaisesIsLoggedWithItsPlaceAndFailsATestThatDidNotExpectIt) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
   const Element count = driver().byId("itemCount");
   ASSERT_TRUE(count.isValid());
@@ -231,7 +234,7 @@ protected:
   }
 };
 
-TEST_F(UiPreviewFailureTest, DISABLED_APreviewThatIsNoSoundLeavesThePlayerStoppedAndSaysSo) {
+TEST_F(UiPreviewFailureTest, APreviewThatIsNoSoundLeavesThePlayerStoppedAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   const fs::path file = m_nginx.servedFile("previews") / (std::to_string(AssetScenario::kLongTone) + ".opus");
   const auto size = fs::file_size(file);
@@ -241,7 +244,7 @@ TEST_F(UiPreviewFailureTest, DISABLED_APreviewThatIsNoSoundLeavesThePlayerStoppe
   driver().screenshot("not-a-sound");
 }
 
-TEST_F(UiPreviewFailureTest, DISABLED_APreviewServerThatIsDownLeavesThePlayerStoppedAndSaysSo) {
+TEST_F(UiPreviewFailureTest, APreviewServerThatIsDownLeavesThePlayerStoppedAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   m_nginx.stop();
   ASSERT_NO_FATAL_FAILURE(expectFailedPlay(

@@ -1,6 +1,8 @@
 #include "fyrne/audio/MiniAudioEngine.h"
 
 #include <cstring>
+#include <istream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +42,28 @@ constexpr unsigned long long kCompressedSamplesPerByte = 16384;
 const std::shared_ptr<spdlog::logger>& mixerLogger() {
   static const std::shared_ptr<spdlog::logger> instance = getLogger("audio.mixer");
   return instance;
+}
+
+// A remote file that does not open as a sound may not have arrived at all: reading its first
+// byte again tells a transfer that failed (a server out of reach) from a file that is no sound,
+// and the transfer's failure joins the error.
+Error withRemoteCause(vfs::FileSystem& fileSystem, const Path& path, Error error) {
+  vfs::File file = fileSystem.getFile(path);
+  if ((file.attributes() & vfs::FileAttribute::kRemote) == 0) {
+    return error;
+  }
+  std::unique_ptr<std::istream> stream = file.adapter().openInputStream();
+  if (stream == nullptr) {
+    return error;
+  }
+  try {
+    stream->exceptions(std::ios_base::badbit);
+    char byte = 0;
+    stream->read(&byte, 1);
+  } catch (const std::ios_base::failure& failure) {
+    return Error("{}: {}", error.message(), failure.what());
+  }
+  return error;
 }
 
 }  // namespace
@@ -234,7 +258,7 @@ Result<detail::SoundFormatDetails> MiniAudioEngine::Pimpl::load(const Path& path
   config.flags = flags;
   const ma_result initResult = ma_resource_manager_data_source_init_ex(&resourceManager, &config, &source);
   if (initResult != MA_SUCCESS && initResult != MA_BUSY) {
-    return soundError(initResult);
+    return withRemoteCause(*bridge->fileSystem(), path, soundError(initResult));
   }
   detail::SoundFormatDetails details;
   ma_format format = ma_format_unknown;
@@ -242,7 +266,7 @@ Result<detail::SoundFormatDetails> MiniAudioEngine::Pimpl::load(const Path& path
                                                                                &details.sampleRate, nullptr, 0);
       result != MA_SUCCESS) {
     ma_resource_manager_data_source_uninit(&source);
-    return soundError(result);
+    return withRemoteCause(*bridge->fileSystem(), path, soundError(result));
   }
   ma_uint64 length = 0;
   if (ma_resource_manager_data_source_get_length_in_pcm_frames(&source, &length) == MA_SUCCESS) {
@@ -250,7 +274,7 @@ Result<detail::SoundFormatDetails> MiniAudioEngine::Pimpl::load(const Path& path
   }
   if (details.channelCount == 0) {
     ma_resource_manager_data_source_uninit(&source);
-    return Error("Invalid file");
+    return withRemoteCause(*bridge->fileSystem(), path, Error("Invalid file"));
   }
   return details;
 }

@@ -103,7 +103,17 @@ void HttpStreamBuffer::setEntryField(std::string_view field, Any value) {
   (void)m_cacheHandle->setField(typeInfo<CacheFileState>().getField(field), std::move(value));
 }
 
-void HttpStreamBuffer::fail(const char* message) {
+std::string HttpStreamBuffer::failureText() const {
+  if (m_result != CURLE_OK) {
+    return fmt::format("HTTP stream read failed: {}", curl_easy_strerror(m_result));
+  }
+  if (const int status = m_headers.statusCode(); status >= 400) {
+    return fmt::format("HTTP stream read failed: HTTP {}", status);
+  }
+  return "HTTP stream read failed";
+}
+
+void HttpStreamBuffer::fail(const std::string& message) {
   giveUpCache();
   m_end = End::kFailed;
   throw std::ios_base::failure(message, std::make_error_code(std::io_errc::stream));
@@ -200,7 +210,7 @@ long long HttpStreamBuffer::fill() {
   m_buffer.clear();
   setg(nullptr, nullptr, nullptr);
   if (m_end == End::kFailed) {
-    fail("HTTP stream read failed");
+    fail(failureText());
   }
   if (m_end == End::kRunning) {
     pump(false);
@@ -213,7 +223,7 @@ long long HttpStreamBuffer::fill() {
     const int status = m_headers.statusCode();
     const bool errorStatus = status >= 400 && status != kRangeNotSatisfiable;
     if (m_result != CURLE_OK || status == 0 || errorStatus) {
-      fail("HTTP stream read failed");
+      fail(failureText());
     }
     if (m_cacheHandle && m_cacheStream && status != kRangeNotSatisfiable) {
       m_cacheStream->flush();

@@ -61,7 +61,9 @@ private:
   void copyToCache(const char* data, std::size_t count);
   void setEntryField(std::string_view field, Any value);
   void giveUpCache();
-  [[noreturn]] void fail(const char* message);
+  // "HTTP stream read failed" with the transfer's error or the server's error status.
+  std::string failureText() const;
+  [[noreturn]] void fail(const std::string& message);
 
   std::string m_url;
   CURL* m_curl = nullptr;
