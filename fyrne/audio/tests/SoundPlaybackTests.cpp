@@ -240,8 +240,8 @@ TEST_F(NullDevicePlaybackTest, HttpStreamsWithAndWithoutALengthPlayForwardToThei
   }
 }
 
-// A remote sound that does not open says why: a server out of reach adds the transfer's failure
-// to the error; a file that arrives but is no sound stays an invalid file.
+// A remote sound that does not open says why: a server out of reach or an error page adds the
+// transfer's failure to the error; a file that arrives but is no sound stays an invalid file.
 TEST_F(NullDevicePlaybackTest, ARemoteSoundThatDoesNotOpenSaysWhetherItArrived) {
   net::test::LoopbackHttpServer server;
   std::ofstream(files.native("noise.opus"), std::ios::binary) << std::string(8192, 'x');
@@ -251,6 +251,7 @@ TEST_F(NullDevicePlaybackTest, ARemoteSoundThatDoesNotOpenSaysWhetherItArrived) 
   };
   const Case cases[] = {
       {"http://127.0.0.1:1/tone.opus", "Invalid file: HTTP stream read failed: Couldn't connect to server"},
+      {server.url("/status/404?body=gone"), "Invalid file: HTTP stream read failed: HTTP 404"},
       {server.url("/file/sized" + files.native("noise.opus")), "Invalid file"},
   };
   for (const Case& c : cases) {

@@ -244,6 +244,15 @@ TEST_F(UiPreviewFailureTest, APreviewThatIsNoSoundLeavesThePlayerStoppedAndSaysS
   driver().screenshot("not-a-sound");
 }
 
+TEST_F(UiPreviewFailureTest, APreviewTheServerDoesNotHaveSaysItsStatus) {
+  ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
+  fs::remove(m_nginx.servedFile("previews") / (std::to_string(AssetScenario::kLongTone) + ".opus"));
+  ASSERT_NO_FATAL_FAILURE(expectFailedPlay(
+      AssetScenario::kLongTone,
+      "The preview could not be loaded: the preview server did not send the file (HTTP 404). Press play to try again later"));
+  driver().screenshot("not-found");
+}
+
 TEST_F(UiPreviewFailureTest, APreviewServerThatIsDownLeavesThePlayerStoppedAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   m_nginx.stop();

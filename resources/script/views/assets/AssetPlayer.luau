@@ -134,14 +134,18 @@ local function release(p)
   setIcon(p, kLoadingIcon)
 end
 
--- Plain words for why the preview did not load: the server out of reach, or (for the sound
--- itself) a file this program cannot play.
+-- Plain words for why the preview did not load: the server out of reach, an error status in
+-- place of the file, or (for the sound itself) a file this program cannot play.
 local function previewCause(text, ofSound)
   for _, pattern in ipairs({"Couldn't connect", "resolve host", "Timeout was reached", "Operation too slow",
                             "Failure when receiving data", "SSL"}) do
     if text:find(pattern, 1, true) ~= nil then
       return "cannot reach the preview server. Check the connection and press play to try again"
     end
+  end
+  local status = text:match("HTTP (%d%d%d)")
+  if status ~= nil then
+    return "the preview server did not send the file (HTTP " .. status .. "). Press play to try again later"
   end
   if ofSound then
     return "the file is not a sound this program can play"

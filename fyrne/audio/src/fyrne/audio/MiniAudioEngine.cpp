@@ -1,5 +1,6 @@
 #include "fyrne/audio/MiniAudioEngine.h"
 
+#include <array>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -44,10 +45,12 @@ const std::shared_ptr<spdlog::logger>& mixerLogger() {
   return instance;
 }
 
-// A remote file that does not open as a sound may not have arrived at all: reading its first
-// byte again tells a transfer that failed (a server out of reach) from a file that is no sound,
-// and the transfer's failure joins the error.
+// A remote file that does not open as a sound may not have arrived at all: reading it again
+// tells a transfer that failed (a server out of reach, an error page in place of the file) from
+// a file that is no sound, and the transfer's failure joins the error. An error page is short,
+// so reading stops after its size.
 Error withRemoteCause(vfs::FileSystem& fileSystem, const Path& path, Error error) {
+  constexpr std::streamsize kErrorPageBytes = 64 * 1024;
   vfs::File file = fileSystem.getFile(path);
   if ((file.attributes() & vfs::FileAttribute::kRemote) == 0) {
     return error;
@@ -58,8 +61,10 @@ Error withRemoteCause(vfs::FileSystem& fileSystem, const Path& path, Error error
   }
   try {
     stream->exceptions(std::ios_base::badbit);
-    char byte = 0;
-    stream->read(&byte, 1);
+    std::array<char, 4096> bytes{};
+    for (std::streamsize read = 0; read < kErrorPageBytes && *stream; read += stream->gcount()) {
+      stream->read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
   } catch (const std::ios_base::failure& failure) {
     return Error("{}: {}", error.message(), failure.what());
   }
