@@ -11,6 +11,7 @@
 -- A click on an item closes the list and calls onChoose once; a click elsewhere or Escape
 -- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item.
 local Button = require("Button")
+local ui = require("util/ui")
 local P = Gui.Props
 
 local DropDown = {}
@@ -34,8 +35,9 @@ function DropDown.show(options)
     list.props:set(P.Id, options.id)
   end
   local chosen = false
+  local entries = ui.scrolled(list.children, "DropDownEntries")
   for index, item in ipairs(options.items) do
-    local button = list.children:create(Button)
+    local button = entries.children:create(Button)
     button:appendStyle("secondary")
     button:appendStyle("DropDownItem")
     button.props = {[P.Text] = item.text}
@@ -55,7 +57,7 @@ function DropDown.show(options)
     end)
   end
   anchor:appendModal(list, Gui.PositioningRule.kBelowOrAbove, true)
-  local first = list.children.front
+  local first = entries.children.front
   if first.valid then
     first:focus(anchor.focusedVisible)
   end
