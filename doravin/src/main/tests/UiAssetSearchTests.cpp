@@ -43,7 +43,7 @@ TEST_F(UiAssetSearchTest, TypingNarrowsTheRowsAndTheIndicatorCountsThem) {
   };
   const std::vector<Case> cases = {
       {"", {9001, 9002, 9003, 9004, 9005}, "5 results"},
-      {"CHAR", {AssetScenario::kLongTone}, "1 results"},  // any letter case, inside a name
+      {"CHAR", {AssetScenario::kLongTone}, "1 result"},  // any letter case, inside a name
       {"-o", {AssetScenario::kHalfTone, AssetScenario::kShortTone}, "2 results"},  // without an "o"
       {"wav pad", {AssetScenario::kHalfTone}, "1 results"},  // every term
       {"zulu", {}, "0 results"},
