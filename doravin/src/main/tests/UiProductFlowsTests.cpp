@@ -290,10 +290,7 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   driver().answerNextDialog(std::vector<std::string>{moved.string()});
   request(id, Events::OpenProductFolderEvent{});
   ASSERT_TRUE(waitForElement("noticePopup"));
-  EXPECT_TRUE(driver()
-                  .byText("Found Synth Bass Standard in " + moved.string(), driver().byId("noticePopup"))
-                  .isValid())
-      << textsOf(driver().byId("noticePopup"));
+  expectFoundNotice("Synth Bass Standard", moved);
   driver().screenshot("found");
   EXPECT_EQ(installPathOf(entity), moved.string());
   ASSERT_TRUE(dismissNotice());
