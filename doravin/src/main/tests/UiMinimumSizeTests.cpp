@@ -121,6 +121,16 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
   ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kSlowId}));
   request(kSlowId, Events::DownloadProductEvent{});
   ASSERT_TRUE(driver().waitUntil("the task side bar open", [&] { return sideBarWidth() == 240.0f; }));
+  // The cards of the first row show their buttons whole.
+  driver().frames(5);
+  const Element firstCard = ProgramDriver::children(grid()).front();
+  const Element buttons = ProgramDriver::byId("productActions", firstCard);
+  const std::optional<Rect> shownButtons = Geometry::visibleRect(driver(), buttons, windowRect(driver()));
+  ASSERT_TRUE(shownButtons.has_value());
+  EXPECT_GE(shownButtons->wh.y, ProgramDriver::rect(buttons).wh.y - 0.5f)
+      << "the buttons of " << firstCard.id() << ": " << Geometry::describe(ProgramDriver::rect(buttons)) << " shown "
+      << Geometry::describe(*shownButtons);
+  driver().screenshot("cards-with-side-bar");
   ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
   ASSERT_TRUE(driver().waitUntil("rows", [&] {
     const auto size = ProgramDriver::prop<fyrne::gfx::Vector2<int>>(grid(), fyrne::gui::detail::kProp<"qeth.cardGrid.itemSize">);
