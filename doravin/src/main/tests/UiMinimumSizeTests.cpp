@@ -6,6 +6,7 @@
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_video.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "app/gui/DoravinEvents.h"
+#include "app/model/AssetListViewState.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "support/AssetEndToEndTest.h"
 #include "support/ElementGeometry.h"
+#include "support/FoundNotice.h"
 #include "support/TasksEndToEndTest.h"
 
 namespace qeth::program::testing {
@@ -49,6 +52,15 @@ TEST_F(UiMinimumSizeAssetTest, TheColumnsPopUpFitsTheWindowScrollsAndLeavesTheNe
   ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
   const Rect window = windowRect(driver());
   ASSERT_EQ(window.wh, (fyrne::gfx::Vector2<float>{1080, 480}));
+  // Every known column offered, as for assets that carry all the metadata: the choice is then
+  // taller than the room below its button.
+  app::model::AssetListViewState view = viewState();
+  for (app::model::AssetListColumn& column : view.columns) {
+    column.isAvailable = true;
+  }
+  ASSERT_GT(view.columns.size(), 10U);
+  ASSERT_TRUE(driver().assign(driver().dataRoot(), view));
+  driver().frames(3);
 
   driver().click(driver().byId("assetColumnsButton"));
   ASSERT_TRUE(driver().waitUntil("the column choice inside the window", [&] {
@@ -215,7 +227,7 @@ TEST_F(UiMinimumSizeTest, TheLocateNoticeKeepsALongPathInsideItsBox) {
   request(id, Events::OpenProductFolderEvent{});
   ASSERT_TRUE(waitForElement("noticePopup"));
   driver().frames(3);
-  expectFoundNotice("Synth Bass Standard", moved);
+  expectFoundNotice(driver(), "Synth Bass Standard", moved);
 
   const Element box = driver().byId("noticeBox");
   const Element text = foundText();

@@ -24,6 +24,7 @@
 #include "app/model/ProductTaskCompletedTag.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
+#include "support/FoundNotice.h"
 #include "support/ProductFlowsTest.h"
 #include "support/ZippedFiles.h"
 
@@ -290,7 +291,7 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   driver().answerNextDialog(std::vector<std::string>{moved.string()});
   request(id, Events::OpenProductFolderEvent{});
   ASSERT_TRUE(waitForElement("noticePopup"));
-  expectFoundNotice("Synth Bass Standard", moved);
+  expectFoundNotice(driver(), "Synth Bass Standard", moved);
   driver().screenshot("found");
   EXPECT_EQ(installPathOf(entity), moved.string());
   ASSERT_TRUE(dismissNotice());

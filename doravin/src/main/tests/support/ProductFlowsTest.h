@@ -183,31 +183,6 @@ protected:
     return joined;
   }
 
-  // The displayed "Found" notice names the product and the folder: the whole path, or its start
-  // and its end around "…" when the path is long.
-  void expectFoundNotice(const std::string& name, const std::filesystem::path& folder) {
-    const std::string prefix = "Found " + name + " in ";
-    std::string shown;
-    ProgramDriver::visitDisplayed(driver().byId("noticePopup"), [&](const fyrne::gui::Element& element) {
-      if (shown.empty() && ProgramDriver::text(element).rfind(prefix, 0) == 0) {
-        shown = ProgramDriver::text(element).substr(prefix.size());
-      }
-    });
-    ASSERT_FALSE(shown.empty()) << textsOf(driver().byId("noticePopup"));
-    const std::string path = folder.string();
-    const std::size_t cut = shown.find("…");
-    if (cut == std::string::npos) {
-      EXPECT_EQ(shown, path);
-      return;
-    }
-    const std::string head = shown.substr(0, cut);
-    const std::string tail = shown.substr(cut + std::string("…").size());
-    EXPECT_LT(shown.size(), path.size()) << shown;
-    EXPECT_FALSE(head.empty()) << shown;
-    EXPECT_TRUE(path.rfind(head, 0) == 0 && path.ends_with(tail) && tail.ends_with(folder.filename().string()))
-        << shown << " for " << path;
-  }
-
   // Waits for the element, then for two more frames, so that what a dialog added after it opened
   // has its place before a click aims at it.
   bool waitForElement(const std::string& id) {
