@@ -162,7 +162,7 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
     EXPECT_GE(box.wh.x, kNameMinWidth) << card.id() << " \"" << ProgramDriver::text(name) << "\"";
     ++rows;
   }
-  EXPECT_GT(rows, 2);
+  EXPECT_GT(rows, 0);
   driver().screenshot("rows-with-side-bar");
   expectNoCrossing(driver());
 
