@@ -34,6 +34,7 @@
 #include "fyrne/gui/detail/ScrollTags.h"
 #include "fyrne/gui/detail/ScrollUpdaterState.h"
 #include "fyrne/gui/detail/StyleIndex.h"
+#include "fyrne/gui/detail/ScriptErrorLog.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/detail/TransformState.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
@@ -238,6 +239,7 @@ Element Dom::getStyle(std::string_view name, std::string_view state) {
 }
 
 void Dom::update() {
+  beginScriptErrorFrame();
   const auto dt = static_cast<float>(m_renderContext->frameTime());
   MultiAttachment::applyPendingChanges(*m_registry);
   updateRenderStates();
