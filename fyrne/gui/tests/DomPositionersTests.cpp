@@ -139,7 +139,11 @@ TEST_F(DomPositionersTest, ContentTallerThanTheRoomIsLimitedToTheLargerSide) {
     EXPECT_EQ(transform(content).size.y, c.limit);
     EXPECT_EQ(placed(wrapper), (Vec{50, c.placedTop}));
 
+    // The new viewport lays the body out again, which moves the target back: it is put in place
+    // once more, as its own layout would.
     dom->setViewport({800, 900}, 1.0f);
+    dom->update();
+    place(target, {50, c.targetTop}, {80, 20});
     settle();
     const float larger = std::max(c.targetTop, 900 - c.targetTop - 20);
     EXPECT_EQ(transform(content).size.y, std::min(larger, 700.0f));
