@@ -9,7 +9,9 @@
 --   })
 --
 -- A click on an item closes the list and calls onChoose once; a click elsewhere or Escape
--- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item.
+-- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item,
+-- in the box "dropDownItems" of a scroll box (a list limited to the window's room scrolls).
+-- `show` returns the list and that box.
 local Button = require("Button")
 local ui = require("util/ui")
 local P = Gui.Props
@@ -35,7 +37,7 @@ function DropDown.show(options)
     list.props:set(P.Id, options.id)
   end
   local chosen = false
-  local entries = ui.scrolled(list.children, "DropDownEntries")
+  local entries = ui.scrolled(list.children, "DropDownEntries", "dropDownItems")
   for index, item in ipairs(options.items) do
     local button = entries.children:create(Button)
     button:appendStyle("secondary")
@@ -61,7 +63,7 @@ function DropDown.show(options)
   if first.valid then
     first:focus(anchor.focusedVisible)
   end
-  return list
+  return list, entries
 end
 
 return DropDown

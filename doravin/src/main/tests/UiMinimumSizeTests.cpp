@@ -201,6 +201,9 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
   driver().screenshot("settings-and-side-bar-1080x480");
   expectNoCrossing(driver());
 
+  // At the screen's corner, so that the window of the screen's size lies wholly on it (a window
+  // partly off the screen cannot be read for the screenshot).
+  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
   SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
   ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
     const Rect root = ProgramDriver::rect(driver().root());

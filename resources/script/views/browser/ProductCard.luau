@@ -45,12 +45,6 @@ end
 -- sets it to recount its selection.
 ProductCard.onSelectionChanged = nil
 
--- Gives the card the styles of the layout (an `App.ProductListLayout` value).
-function ProductCard.setLayout(card, layout)
-  restyle(card, suffixOf(layout))
-  fitRow(card)
-end
-
 -- In the list layout a row gives its name the room first: while the name would get less than
 -- its minimum width, the other columns give way in this order.
 local GIVE_WAY = {
@@ -91,6 +85,12 @@ local function fitRow(card)
       parts[style].props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
     end
   end
+end
+
+-- Gives the card the styles of the layout (an `App.ProductListLayout` value).
+function ProductCard.setLayout(card, layout)
+  restyle(card, suffixOf(layout))
+  fitRow(card)
 end
 
 local function showPicture(card, address)
