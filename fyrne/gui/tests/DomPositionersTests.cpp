@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fyrne::gui {
 namespace {
 
@@ -96,6 +98,72 @@ TEST_F(DomPositionersTest, RulesPlaceTheContentBesideTheTargetInsideTheWindow) {
     floating.wrapper.removeFromParent();
     target.removeFromParent();
   }
+}
+
+// Content taller than the room on either side goes where the room is larger, limited to it, and
+// ends inside the window; when the window grows the limit follows the room, and goes once the
+// content fits.
+TEST_F(DomPositionersTest, ContentTallerThanTheRoomIsLimitedToTheLargerSide) {
+  struct Case {
+    const char* name;
+    PositioningRule rule;
+    float targetTop;
+    float limit;
+    float placedTop;
+  };
+  using R = PositioningRule;
+  // Targets 20 high at x 50 in a window 600 high; content 700 high.
+  const Case cases[] = {
+      {"below preferred, more room below", R::kBelowOrAbove, 100, 480, 120},
+      {"below preferred, more room above", R::kBelowOrAbove, 400, 400, 0},
+      {"above preferred, more room above", R::kAboveOrBelow, 400, 400, 0},
+      {"above preferred, more room below", R::kAboveOrBelow, 100, 480, 120},
+  };
+  const auto settle = [&] {
+    for (int i = 0; i < 4; ++i) {
+      dom->update();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dom->setViewport({800, 600}, 1.0f);
+    Element target = addRoot(body(), kLeafTag, "target");
+    Element wrapper = addRoot(body(), kLeafTag, "list");
+    Element content = addChild(wrapper, kLeafTag, "list-content");
+    setSize(content, 100, 700);
+    registry().emplace<TrackingPositioner>(wrapper.entity(), TrackingPositioner{.target = target.entity(), .rule = c.rule});
+    dom->update();
+    place(target, {50, c.targetTop}, {80, 20});
+    settle();
+    EXPECT_EQ(content.getProp(kProp<"maxHeight">).tryConvert<Length>(), (Length{c.limit, Length::Unit::kPoints}));
+    EXPECT_EQ(transform(content).size.y, c.limit);
+    EXPECT_EQ(placed(wrapper), (Vec{50, c.placedTop}));
+
+    // The new viewport lays the body out again, which moves the target back: it is put in place
+    // once more, as its own layout would.
+    dom->setViewport({800, 900}, 1.0f);
+    dom->update();
+    place(target, {50, c.targetTop}, {80, 20});
+    settle();
+    const float larger = std::max(c.targetTop, 900 - c.targetTop - 20);
+    EXPECT_EQ(transform(content).size.y, std::min(larger, 700.0f));
+    EXPECT_EQ(content.getProp(kProp<"maxHeight">).empty(), larger >= 700);
+    const float top = placed(wrapper).y;
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + transform(content).size.y, 900);
+    wrapper.removeFromParent();
+    target.removeFromParent();
+  }
+}
+
+// Content that fits takes no limit.
+TEST_F(DomPositionersTest, ContentThatFitsKeepsItsHeight) {
+  Element target = addRoot(body(), kLeafTag, "target");
+  Floating floating = positioner("list", target, PositioningRule::kBelowOrAbove, {100, 200});
+  place(target, {50, 100}, {80, 20});
+  dom->update();
+  EXPECT_TRUE(floating.content.getProp(kProp<"maxHeight">).empty());
+  EXPECT_EQ(placed(floating.wrapper), (Vec{50, 120}));
 }
 
 TEST_F(DomPositionersTest, MatchWidthTakesTheTargetWidthUpToTheWindow) {

@@ -15,6 +15,7 @@
 -- click elsewhere closes the list. Choosing sets `value` (the enum value as a number) and raises
 -- a ValueChangeEvent from the box.
 local StateLook = require("StateLook")
+local ui = require("util/ui")
 local P = Gui.Props
 
 -- The enum's values as { value, text } in the enum's order; empty without a usable enum.
@@ -100,8 +101,9 @@ local function openList(p)
   list:appendStyle("ComboBoxList")
   list.props = { [P.Id] = "comboBoxList", [P.TabIndex] = 0, [P.MinWidth] = p:getRect().w }
   local items = {}
+  local entries = ui.scrolled(list.children, "ComboBoxEntries", "comboBoxItems")
   for i, choice in ipairs(choices) do
-    local item = list.children:create(Gui.Elements.Container)
+    local item = entries.children:create(Gui.Elements.Container)
     item:appendStyle("ComboBoxItem")
     item.props:set(P.Id, choice.name)
     local text = item.children:create(Gui.Elements.Text)

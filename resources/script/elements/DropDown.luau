@@ -9,8 +9,11 @@
 --   })
 --
 -- A click on an item closes the list and calls onChoose once; a click elsewhere or Escape
--- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item.
+-- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item,
+-- in the box "dropDownItems" of a scroll box (a list limited to the window's room scrolls).
+-- `show` returns the list and that box.
 local Button = require("Button")
+local ui = require("util/ui")
 local P = Gui.Props
 
 local DropDown = {}
@@ -34,8 +37,9 @@ function DropDown.show(options)
     list.props:set(P.Id, options.id)
   end
   local chosen = false
+  local entries = ui.scrolled(list.children, "DropDownEntries", "dropDownItems")
   for index, item in ipairs(options.items) do
-    local button = list.children:create(Button)
+    local button = entries.children:create(Button)
     button:appendStyle("secondary")
     button:appendStyle("DropDownItem")
     button.props = {[P.Text] = item.text}
@@ -55,11 +59,11 @@ function DropDown.show(options)
     end)
   end
   anchor:appendModal(list, Gui.PositioningRule.kBelowOrAbove, true)
-  local first = list.children.front
+  local first = entries.children.front
   if first.valid then
     first:focus(anchor.focusedVisible)
   end
-  return list
+  return list, entries
 end
 
 return DropDown

@@ -5,7 +5,7 @@
 --   filter.props = { [Gui.Props.QethPlaceholderText] = "Filter" }
 --   filter:addListener(Gui.Events.ValueChangeEvent, function() print(filter.props:get(Gui.Props.Value)) end)
 --
--- The field is a "textinput" child (id "field", the placeholder is the text "placeholder"); the TextInput's own `value` follows what the user types
+-- The field is a "textinput" child (id "field", clipped by the box, which scrolls it; the placeholder is the text "placeholder"); the TextInput's own `value` follows what the user types
 -- (each edit raises the field's ValueChangeEvent, which passes the TextInput on its way up) and a
 -- `value` set on the TextInput shows in the field. "qeth.placeholderText" shows in
 -- "qeth.placeholderColor" (by default the global "filterTextPlaceholderColor") while the value
@@ -22,6 +22,8 @@ end
 return gui.bindElement("TextInput", function(p)
   p:extend("container")
   p:useDefaultStyle()
+  -- The box clips the field and scrolls to keep the caret in sight: the field grows with its
+  -- text, the box keeps it inside.
   local field = p.children:create(Gui.Elements.Textinput)
   field:appendStyle("TextInputField")
   field.props:set(P.Id, "field")

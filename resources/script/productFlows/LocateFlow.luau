@@ -14,6 +14,9 @@ local I = App.ProductTaskIssue
 
 local LocateFlow = {}
 
+-- The most characters of a folder's path that a notice shows; longer paths lose their middle.
+local PATH_LIMIT = 48
+
 -- Issues of a folder that holds the product in part: the user may adopt it all the same.
 local ACCEPTABLE = {
   [I.kMissingFile] = true,
@@ -30,7 +33,7 @@ local function locateAt(parent, entity, folder, verify, done)
   products.runAsync(action, entity, function(result)
     if result.error == nil then
       dialogs.notice(parent, App.AlertBoxKind.kSuccess,
-        "Found " .. name .. " in " .. products.installPathOf(entity), done)
+        "Found " .. name .. " in " .. ui.shortenMiddle(products.installPathOf(entity), PATH_LIMIT), done)
       return
     end
     local problem = result.error

@@ -29,6 +29,27 @@ function ui.box(slot, style, id)
   return styled(slot:create(E.Container), style, id)
 end
 
+-- A scroll box in `slot` around a box with the style `style`; returns that box, which takes the
+-- scrolled children. A pop-up holds its entries in one, so that a pop-up limited to the room the
+-- window has scrolls them.
+function ui.scrolled(slot, style, id)
+  local scroller = slot:create(E.Scrollbox)
+  scroller:appendStyle("popupScroller")
+  return ui.box(scroller.children, style, id)
+end
+
+-- The text with its middle replaced by "…" so that it has at most `limit` characters; a path so
+-- shortened keeps its start and its end (the product's own folder) in view.
+function ui.shortenMiddle(text, limit)
+  local length = utf8.len(text)
+  if length == nil or length <= limit then
+    return text
+  end
+  local head = (limit - 1) // 2
+  local tail = limit - 1 - head
+  return string.sub(text, 1, utf8.offset(text, head + 1) - 1) .. "…" .. string.sub(text, utf8.offset(text, length - tail + 1))
+end
+
 -- A text in `slot`.
 function ui.text(slot, text, style, id)
   local element = styled(slot:create(E.Text), style, id)

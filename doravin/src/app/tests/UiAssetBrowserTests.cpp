@@ -334,7 +334,10 @@ TEST_F(UiAssetBrowserTest, TheIndicatorAndTheOverlayFollowTheirRecords) {
   EXPECT_EQ(text(byId("assetResultCount")), "0 results");
   ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetListFilterState{3, 1, false}));
   settle();
-  EXPECT_EQ(text(byId("assetResultCount")), "1 results");
+  EXPECT_EQ(text(byId("assetResultCount")), "1 result");
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetListFilterState{3, 1, true}));
+  settle();
+  EXPECT_EQ(text(byId("assetResultCount")), "1+ results");
   ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AssetListFilterState{1500, 1000, true}));
   settle();
   EXPECT_EQ(text(byId("assetResultCount")), "1000+ results");

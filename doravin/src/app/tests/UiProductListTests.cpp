@@ -250,7 +250,8 @@ TEST_F(UiProductListTest, TheTopBarWritesSortSearchAndShowsTheEmptyText) {
   const Element menu = byId("sortMenu");
   ASSERT_TRUE(menu.isValid());
   std::vector<std::string> items;
-  for (const Element item : menu.children()) {
+  for (int i = 0; i < 4; ++i) {
+    const Element item = within(menu, ("sortItem-" + std::to_string(i)).c_str());
     items.push_back(item.id() + "=" + text(item));
   }
   EXPECT_EQ(items, (std::vector<std::string>{"sortItem-0=Name", "sortItem-1=Release Date", "sortItem-2=Size",

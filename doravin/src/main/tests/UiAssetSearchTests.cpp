@@ -43,9 +43,9 @@ TEST_F(UiAssetSearchTest, TypingNarrowsTheRowsAndTheIndicatorCountsThem) {
   };
   const std::vector<Case> cases = {
       {"", {9001, 9002, 9003, 9004, 9005}, "5 results"},
-      {"CHAR", {AssetScenario::kLongTone}, "1 results"},  // any letter case, inside a name
+      {"CHAR", {AssetScenario::kLongTone}, "1 result"},  // any letter case, inside a name
       {"-o", {AssetScenario::kHalfTone, AssetScenario::kShortTone}, "2 results"},  // without an "o"
-      {"wav pad", {AssetScenario::kHalfTone}, "1 results"},  // every term
+      {"wav pad", {AssetScenario::kHalfTone}, "1 result"},  // every term
       {"zulu", {}, "0 results"},
       {"", {9001, 9002, 9003, 9004, 9005}, "5 results"},
   };
@@ -59,7 +59,7 @@ TEST_F(UiAssetSearchTest, TypingNarrowsTheRowsAndTheIndicatorCountsThem) {
 }
 
 // Of 1,500 assets the filter keeps 1000: the indicator reads "1000+ results"; a search that
-// finds one reads "1 results".
+// finds one reads "1 result".
 TEST_F(UiAssetSearchTest, ALargeListReadsAThousandPlus) {
   ASSERT_NO_FATAL_FAILURE(openBrowser(AssetScenario::kLargeVariantId));
   ASSERT_TRUE(waitForIdText("assetResultCount", "1000+ results"));
@@ -67,7 +67,7 @@ TEST_F(UiAssetSearchTest, ALargeListReadsAThousandPlus) {
   driver().screenshot("thousand-plus");
   search("Take 1499");
   ASSERT_TRUE(waitForRows("the one match", {20000 + 1499}));
-  EXPECT_TRUE(waitForIdText("assetResultCount", "1 results"));
+  EXPECT_TRUE(waitForIdText("assetResultCount", "1 result"));
 }
 
 }  // namespace

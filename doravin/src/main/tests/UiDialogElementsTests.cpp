@@ -139,9 +139,10 @@ TEST_F(UiDialogElementsTest, AComboBoxListsTheEnumsTextsAndChoosesByClickAndByKe
                 "  table.insert(changes, tostring(box.props:get(P.Value)))\n"
                 "end)\n"
                 "function list() return tree.document:findById('comboBoxList') end\n"
+                "function items() return tree.document:findById('comboBoxItems').children end\n"
                 "function marked()\n"
                 "  if not list().displayed then return 'closed' end\n"
-                "  local items = list().children\n"
+                "  local items = items()\n"
                 "  for i = 0, #items - 1 do\n"
                 "    if items[i].props:get(P.Selected) == true then return items[i].id end\n"
                 "  end\n"
@@ -152,7 +153,7 @@ TEST_F(UiDialogElementsTest, AComboBoxListsTheEnumsTextsAndChoosesByClickAndByKe
   press(0, "box");
   shot("combo-box-open");
   ASSERT_EQ(eval("list().displayed"), "true");
-  EXPECT_EQ(eval("listed(list().children, function(item) return item.children[0].props:get(P.Text) end)"),
+  EXPECT_EQ(eval("listed(items(), function(item) return item.children[0].props:get(P.Text) end)"),
             "Always ask|Overwrite existing files|Skip existing files");
   EXPECT_EQ(eval("marked()"), "kOverwrite") << "the list opens at the default";
   const auto boxRect = rectOf("box");
@@ -160,13 +161,13 @@ TEST_F(UiDialogElementsTest, AComboBoxListsTheEnumsTextsAndChoosesByClickAndByKe
   ASSERT_TRUE(boxRect && listRect);
   EXPECT_GE((*listRect)[1], (*boxRect)[1] + (*boxRect)[3] - 1) << "the list opens below the box";
   EXPECT_GE((*listRect)[2], (*boxRect)[2] - 1) << "the list is as wide as the box";
-  const auto markedItem = centreOf("list().children[1]");
+  const auto markedItem = centreOf("items()[1]");
   ASSERT_TRUE(markedItem);
   EXPECT_EQ(rgbAt(shot("combo-box-marked"), {static_cast<int>((*listRect)[0]) + 8, markedItem->second}),
             global("accent"))
       << "the marked value is highlighted";
 
-  press(0, "list().children[2].children[0]");
+  press(0, "items()[2].children[0]");
   shot("combo-box-clicked");
   EXPECT_EQ(eval("marked()"), "closed");
   EXPECT_EQ(eval("table.concat(changes, ' ')"), "2");

@@ -146,7 +146,8 @@ protected:
     std::vector<std::string> ids;
     driver().waitUntil("the context menu", [&] { return driver().byId("productContextMenu").isValid(); },
                        std::chrono::seconds(5));
-    for (const Element& item : ProgramDriver::children(driver().byId("productContextMenu"))) {
+    const Element entries = ProgramDriver::byId("dropDownItems", driver().byId("productContextMenu"));
+    for (const Element& item : ProgramDriver::children(entries)) {
       ids.push_back(item.hasId() ? std::string(item.id()) : "(no id)");
     }
     return ids;

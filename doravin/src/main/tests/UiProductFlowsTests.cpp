@@ -24,6 +24,7 @@
 #include "app/model/ProductTaskCompletedTag.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
+#include "support/FoundNotice.h"
 #include "support/ProductFlowsTest.h"
 #include "support/ZippedFiles.h"
 
@@ -382,10 +383,7 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   driver().answerNextDialog(std::vector<std::string>{moved.string()});
   request(id, Events::OpenProductFolderEvent{});
   ASSERT_TRUE(waitForElement("noticePopup"));
-  EXPECT_TRUE(driver()
-                  .byText("Found Synth Bass Standard in " + moved.string(), driver().byId("noticePopup"))
-                  .isValid())
-      << textsOf(driver().byId("noticePopup"));
+  expectFoundNotice(driver(), "Synth Bass Standard", moved);
   driver().screenshot("found");
   EXPECT_EQ(installPathOf(entity), moved.string());
   ASSERT_TRUE(dismissNotice());

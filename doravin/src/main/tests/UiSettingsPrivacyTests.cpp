@@ -54,7 +54,7 @@ TEST_F(UiSettingsPrivacyTest, TheSwitchesDecideWhatQuittingSendsAndOutlastAResta
        {"Diagnostic information",
         "Share diagnostic information which is sent automatically when something goes wrong to help us identify and "
         "fix issues.",
-        "Usage statistics", "Share how you use the app to help us with future improvents.", "Privacy Policy"}) {
+        "Usage statistics", "Share how you use the app to help us with future improvements.", "Privacy Policy"}) {
     EXPECT_TRUE(driver().byText(text, driver().byId("settingsPanel")).isValid()) << text;
   }
   EXPECT_TRUE(checked(inPanel("diagnosticInformation")));

@@ -159,6 +159,9 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   ASSERT_NO_FATAL_FAILURE(showSettingsPage(kDownloadEntry));
   driver().click(inPanel("alwaysCustomizeLocation"));
   ASSERT_TRUE(driver().waitUntil("the question off", [&] { return !downloadSettings().alwaysAskForLocation; }));
+  // Closed again, so that the card's button is reached in the list, as above; opened again
+  // (on the download page) before the restart.
+  (void)toggleSettings(false);
   request(kVariant, Events::DownloadProductEvent{});
   ASSERT_TRUE(driver().waitUntil("the product installed without the dialog", [&] {
     EXPECT_FALSE(driver().byId("downloadDialog").isValid());
@@ -169,6 +172,7 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   EXPECT_EQ(installed.parent_path().filename(), productOf(kVariant).brand) << installed;
   EXPECT_EQ(treeOf(installed), packageFiles());
   driver().screenshot("installed-below-the-chosen-folder");
+  (void)toggleSettings(true);
 
   // After a restart every choice is as the user left it, the panel open on the download page at
   // once, without the transition.

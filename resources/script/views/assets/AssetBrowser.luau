@@ -26,12 +26,16 @@ function AssetBrowser.setTitle(title)
   end
 end
 
--- "{count} results", "{count}+ results" when the filter stopped at its limit; 0 without counts.
+-- "1 result", "{count} results", "{count}+ results" when the filter stopped at its limit; 0 without counts.
 function AssetBrowser.resultText(filterState)
   if filterState == nil then
     return "0 results"
   end
-  return tostring(filterState.filteredItemCount) .. (filterState.isTruncated and "+" or "") .. " results"
+  local count = filterState.filteredItemCount
+  if count == 1 and not filterState.isTruncated then
+    return "1 result"
+  end
+  return tostring(count) .. (filterState.isTruncated and "+" or "") .. " results"
 end
 
 -- Flips `show` of the column entry with the field name and writes the list back.
@@ -56,9 +60,10 @@ local function showColumnChoice(anchor)
   list:addListener(Gui.Events.MouseDownEvent, function()
     return true
   end)
+  local entries = ui.scrolled(list.children, "assetColumnChoiceEntries")
   for _, offered in ipairs(assetColumns.offered(columns)) do
     local known = offered.column
-    local toggle = list.children:create(Checkbox)
+    local toggle = entries.children:create(Checkbox)
     toggle.props = {[P.Id] = "assetColumnToggle." .. known.label, [P.Text] = known.label, [P.Value] = offered.show}
     toggle:addListener(Gui.Events.ValueChangeEvent, function()
       toggleColumn(known.fieldName)

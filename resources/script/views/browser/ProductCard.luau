@@ -45,9 +45,52 @@ end
 -- sets it to recount its selection.
 ProductCard.onSelectionChanged = nil
 
+-- In the list layout a row gives its name the room first: while the name would get less than
+-- its minimum width, the other columns give way in this order.
+local GIVE_WAY = {
+  {"productCardDate", "productRowDateWidth"},
+  {"productCardBrand", "productRowBrandWidth"},
+  {"productCardSize", "productRowSizeWidth"},
+  {"productCardVersion", "productRowVersionWidth"},
+  {"productCardState", "productRowStateWidth"},
+}
+
+local function globalNumber(name)
+  return tonumber(GlobalRef(name).value) or 0
+end
+
+-- Shows each column that has something to show (`state.wanted[style] ~= false`) and, in a row,
+-- room for it beside the name.
+local function fitRow(card)
+  local state = card.state
+  local parts = state.parts
+  local isRow = state.suffix == ".list"
+  local gap = globalNumber("spaceLarge")
+  local room = isRow and parts.productCardInfo:getRect().w or 0
+  local need = globalNumber("productRowNameMinWidth")
+  for _, column in ipairs(GIVE_WAY) do
+    if state.wanted[column[1]] ~= false then
+      need = need + globalNumber(column[2]) + gap
+    end
+  end
+  for _, column in ipairs(GIVE_WAY) do
+    local style = column[1]
+    local shown = state.wanted[style] ~= false
+    if shown and isRow and need > room then
+      shown = false
+      need = need - globalNumber(column[2]) - gap
+    end
+    if state.shown[style] ~= shown then
+      state.shown[style] = shown
+      parts[style].props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
+    end
+  end
+end
+
 -- Gives the card the styles of the layout (an `App.ProductListLayout` value).
 function ProductCard.setLayout(card, layout)
   restyle(card, suffixOf(layout))
+  fitRow(card)
 end
 
 local function showPicture(card, address)
@@ -107,6 +150,12 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
 
   p.state.parts = parts
   p.state.image = image
+  p.state.wanted = {}
+  p.state.shown = {}
+  info:addListener(Gui.Events.ElementResizeEvent, function()
+    fitRow(p)
+    return false
+  end)
 
   local variant = p:attachment(M.ProductVariant)
   local installed = p:attachment(M.LocalProductVariant)
@@ -128,7 +177,9 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     local offered = handle:get(M.AvailableVariantVersion)
     setText(version, text.version(record, handle:get(M.LocalProductVariant), offered, hasUpdate))
     local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
-    stateLine.props = {[P.Text] = line, [P.Display] = line ~= "" and Gui.Display.kFlex or Gui.Display.kNone}
+    stateLine.props = {[P.Text] = line}
+    p.state.wanted.productCardState = line ~= ""
+    fitRow(p)
     actions.show(buttons, handle)
   end
 

@@ -159,12 +159,13 @@ ProductCardActions.ContextButton = iconButton("ProductContextButton", "productCo
     if #items == 0 then
       return
     end
-    local list = DropDown.show({anchor = button, id = "productContextMenu", items = items, onChoose = function(index)
-      raiseItem(button, items[index])
-    end})
+    local _, entries = DropDown.show({anchor = button, id = "productContextMenu", items = items,
+      onChoose = function(index)
+        raiseItem(button, items[index])
+      end})
     -- The "explore" entry carries the version whose assets it opens.
     local index = 1
-    for element in pairs(list.children) do
+    for element in pairs(entries.children) do
       local item = items[index]
       if item ~= nil and item.versionId ~= nil then
         element.props = {[P.UserData] = item.versionId}

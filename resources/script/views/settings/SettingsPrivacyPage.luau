@@ -23,7 +23,7 @@ local kSwitches = {
     id = "usageStatistics",
     field = S.enableUsageStatistics,
     title = "Usage statistics",
-    description = "Share how you use the app to help us with future improvents.",
+    description = "Share how you use the app to help us with future improvements.",
   },
 }
 

@@ -158,6 +158,7 @@ private:
   // Tracking positioners (DomPositioners.cpp).
   void applyTrackingSize(GuiEntity entity, const TrackingPositioner& positioner);
   void updateTrackingPositioners();
+  float placeVertically(GuiEntity entity, GuiEntity content, float top, float targetHeight, float contentHeight);
   void placePositioner(GuiEntity entity);
 
   Element m_root;

@@ -79,6 +79,38 @@ void Dom::applyTrackingSize(GuiEntity entity, const TrackingPositioner& position
   }
 }
 
+// The vertical shift of content that starts at the target's top edge `top`: the preferred side
+// when the content fits there, else the other side when it fits there, else the side with more
+// room, with the content's height limited to that room (its content scrolls). Limited content
+// keeps the larger room, whose size the limit follows, until it is shorter than its limit.
+float Dom::placeVertically(GuiEntity entity, GuiEntity content, float top, float targetHeight, float contentHeight) {
+  // Half a point of slack: layout rounds sizes to pixels.
+  constexpr float kSlack = 0.5f;
+  GuiRegistry& registry = *m_registry;
+  TrackingPositioner& positioner = registry.get<TrackingPositioner>(entity);
+  Element element{&registry, content};
+  if (positioner.heightLimit > 0 && contentHeight < positioner.heightLimit - kSlack) {
+    positioner.heightLimit = 0;
+    element.removeProp(kProp<"maxHeight">);
+  }
+  const bool limited = positioner.heightLimit > 0;
+  const float roomAbove = std::max(top, 0.0f);
+  const float roomBelow = std::max(m_viewportSize.y - (top + targetHeight), 0.0f);
+  const bool preferBelow = positioner.rule == PositioningRule::kBelowOrAbove;
+  const float preferred = preferBelow ? roomBelow : roomAbove;
+  const float other = preferBelow ? roomAbove : roomBelow;
+  bool below = preferBelow;
+  if (limited ? other > preferred : contentHeight > preferred + kSlack && (contentHeight <= other + kSlack || other > preferred)) {
+    below = !preferBelow;
+  }
+  const float room = below ? roomBelow : roomAbove;
+  if ((limited || contentHeight > room + kSlack) && positioner.heightLimit != room) {
+    positioner.heightLimit = room;
+    element.setProp(kProp<"maxHeight">, Any(Length{room, Length::Unit::kPoints}));
+  }
+  return below ? targetHeight : -std::min(contentHeight, room);
+}
+
 void Dom::updateTrackingPositioners() {
   GuiRegistry& registry = *m_registry;
   registry.clear<Tags::TrackingPositionerUpdated>();
@@ -126,11 +158,8 @@ void Dom::placePositioner(GuiEntity entity) {
   float dy = 0;
   switch (positioner.rule) {
     case PositioningRule::kAboveOrBelow:
-      dy = r.top - contentSize.y < 0 ? targetSize.y : -contentSize.y;
-      dx = clampAlong(r.left, r.right, view.x, dx);
-      break;
     case PositioningRule::kBelowOrAbove:
-      dy = r.bottom + targetSize.y <= view.y ? targetSize.y : -contentSize.y;
+      dy = placeVertically(entity, content, r.top, targetSize.y, contentSize.y);
       dx = clampAlong(r.left, r.right, view.x, dx);
       break;
     case PositioningRule::kLeftOrRight:
