@@ -3,7 +3,6 @@
 #include <opusfile.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace fyrne::audio {
@@ -56,21 +55,39 @@ ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 fram
     }
     return MA_AT_END;
   }
+  // A chained stream's links may have other channel counts than the first, whose count the
+  // source reports: each link is decoded apart and mapped onto the source's channels (a mono
+  // link fills them all, channels a link lacks stay silent, extra ones are left out). Room for
+  // the frames wanted at the current link's count is asked for; when the read moved on to a
+  // link of fewer channels, the frames beyond those wanted are dropped, never written.
   ma_uint64 total = 0;
-  float discard[1024];
+  float decoded[4096];
+  auto* out = static_cast<float*>(framesOut);
   while (total < frameCount) {
     const ma_uint64 want = frameCount - total;
-    float* destination = framesOut != nullptr ? static_cast<float*>(framesOut) + total * source.channels : discard;
-    const ma_uint64 capacity = framesOut != nullptr ? std::min<ma_uint64>(want, INT_MAX / source.channels)
-                                                    : std::min<ma_uint64>(want, sizeof discard / sizeof(float) / source.channels);
-    const int got = op_read_float(source.file, destination, static_cast<int>(capacity * source.channels), nullptr);
-    if (got == OP_HOLE) {
+    const auto current = static_cast<ma_uint64>(std::max(op_channel_count(source.file, -1), 1));
+    const int asked = static_cast<int>(std::min<ma_uint64>(want * current, sizeof decoded / sizeof(float)));
+    int link = -1;
+    const int read = op_read_float(source.file, decoded, asked, &link);
+    if (read == OP_HOLE) {
       continue;  // a gap in the data; decoding goes on after it
     }
-    if (got <= 0) {
+    if (read <= 0) {
       break;
     }
-    total += static_cast<ma_uint64>(got);
+    const auto got = static_cast<ma_uint32>(std::min<ma_uint64>(static_cast<ma_uint64>(read), want));
+    if (out != nullptr) {
+      const auto channels = static_cast<ma_uint32>(std::max(op_channel_count(source.file, link), 1));
+      float* destination = out + total * source.channels;
+      for (ma_uint32 frame = 0; frame < got; ++frame) {
+        const float* from = decoded + static_cast<std::size_t>(frame) * channels;
+        for (ma_uint32 c = 0; c < source.channels; ++c) {
+          destination[static_cast<std::size_t>(frame) * source.channels + c] =
+              c < channels ? from[c] : channels == 1 ? from[0] : 0.0f;
+        }
+      }
+    }
+    total += got;
   }
   source.cursor += total;
   if (framesRead != nullptr) {
