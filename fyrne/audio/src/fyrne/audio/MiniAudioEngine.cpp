@@ -163,7 +163,10 @@ void MiniAudioEngine::Pimpl::runJobs() {
     if (ma_resource_manager_next_job(&resourceManager, &job) != MA_SUCCESS || job.toc.breakup.code == MA_JOB_TYPE_QUIT) {
       return;
     }
-    ma_job_process(&job);
+    {
+      const std::scoped_lock running(jobRunning);
+      ma_job_process(&job);
+    }
     jobProgress.advance();
   }
 }
@@ -263,6 +266,7 @@ Result<detail::SoundFormatDetails> MiniAudioEngine::Pimpl::load(const Path& path
   config.flags = flags;
   const ma_result initResult = ma_resource_manager_data_source_init_ex(&resourceManager, &config, &source);
   if (initResult != MA_SUCCESS && initResult != MA_BUSY) {
+    { const std::scoped_lock jobDone(jobRunning); }
     return withRemoteCause(*bridge->fileSystem(), path, soundError(initResult));
   }
   detail::SoundFormatDetails details;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <miniaudio.h>
@@ -102,6 +103,10 @@ struct MiniAudioEngine::Pimpl {
   std::atomic<float> masterGain{1.0f};
   bool resourceManagerReady = false;
   detail::JobProgress jobProgress;
+  // Held by the job thread while it runs a job. A job that failed a source's set-up still
+  // touches the source after it reported the failure; taking this once makes sure it is done
+  // before the source's memory goes.
+  std::mutex jobRunning;
   std::thread jobThread;
   std::atomic<bool> deviceReady{false};
 };

@@ -66,7 +66,8 @@ ma_result readFrames(ma_data_source* dataSource, void* framesOut, ma_uint64 fram
   while (total < frameCount) {
     const ma_uint64 want = frameCount - total;
     const auto current = static_cast<ma_uint64>(std::max(op_channel_count(source.file, -1), 1));
-    const int asked = static_cast<int>(std::min<ma_uint64>(want * current, sizeof decoded / sizeof(float)));
+    constexpr ma_uint64 kRoom = sizeof decoded / sizeof(float);
+    const int asked = static_cast<int>(want >= kRoom / current ? kRoom : want * current);
     int link = -1;
     const int read = op_read_float(source.file, decoded, asked, &link);
     if (read == OP_HOLE) {
