@@ -25,6 +25,7 @@
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "main/Program.h"
 #include "support/GpuFixture.h"
@@ -178,6 +179,19 @@ bool ProgramDriver::waitUntil(std::string_view what, const std::function<bool()>
     }
   }
   return true;
+}
+
+std::uint64_t ProgramDriver::framesDrawn() const {
+  std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state);
+  return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>().drawn : 0;
+}
+
+std::uint64_t ProgramDriver::framesOver(std::chrono::milliseconds duration) {
+  const std::uint64_t before = framesDrawn();
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end && frame()) {
+  }
+  return framesDrawn() - before;
 }
 
 Element ProgramDriver::root() const {
