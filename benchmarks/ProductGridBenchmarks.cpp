@@ -267,7 +267,7 @@ struct Idleness {
 // for kIdleTime as SDL's loop does: the process's CPU time over it, with frames and passes.
 constexpr auto kIdleTime = std::chrono::seconds(20);
 
-std::optional<Idleness> idle(LargeCatalogSession& session, std::string& failure) {
+std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& failure) {
   qeth::program::testing::ProgramDriver& driver = session.driver();
   const auto settleEnd = Clock::now() + std::chrono::seconds(60);
   while (driver.framesOver(std::chrono::seconds(1)) != 0) {
@@ -297,7 +297,7 @@ void IdleCpu(benchmark::State& state) {
   Idleness small;
   for (auto _ : state) {
     std::string failure;
-    if (!measureLargeAndSmall("idle", idle, large, small, failure)) {
+    if (!measureLargeAndSmall("idle", restingLoop, large, small, failure)) {
       state.SkipWithError(failure.c_str());
       return;
     }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gui/DoravinEvents.h"
 #include "fyrne/gui/Element.h"
@@ -55,10 +57,14 @@ using UiFramesTest = BrowserEndToEndTest;
 TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfterIt) {
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
 
-  // A picture that finished loading shows.
-  constexpr long long kPictured = CatalogScenario::kInstalledVariantId;
-  const auto picture = [&] { return ProgramDriver::byId("productPicture", ProgramDriver::byId(cardId(kPictured), grid())); };
-  const auto pictureColour = static_cast<std::uint32_t>(std::stoul(CatalogScenario::pictureColor(kPictured), nullptr, 16));
+  // A picture that finished loading shows: that of the first card.
+  const std::vector<Element> cards = ProgramDriver::children(grid());
+  ASSERT_FALSE(cards.empty());
+  const std::string firstCard(cards.front().id());
+  ASSERT_EQ(firstCard.rfind("product-", 0), 0U) << firstCard;
+  const long long pictured = std::stoll(firstCard.substr(8));
+  const auto picture = [&] { return ProgramDriver::byId("productPicture", ProgramDriver::byId(firstCard, grid())); };
+  const auto pictureColour = static_cast<std::uint32_t>(std::stoul(CatalogScenario::pictureColor(pictured), nullptr, 16));
   ASSERT_TRUE(driver().waitUntil("the card's picture on screen", [&] {
     const Element shown = picture();
     if (!shown.isValid()) {

@@ -287,7 +287,7 @@ void Dom::update() {
   updateLayout();
   serveScrollRequests();
   updateScrolling(dt);
-  m_registry->ctx().get<FrameTiming>().moving = !m_registry->view<AnimationRunner>().empty() || m_hoverInvalidated;
+  m_registry->ctx().get<FrameTiming>().moving |= m_hoverInvalidated;
   // Hover follows content that moved under a still pointer.
   updateMousePosition(m_input.mousePos, {});
   updateElementStates();
@@ -345,11 +345,15 @@ void Dom::updateElementStates() {
 
 void Dom::updateAnimations(float dt) {
   GuiRegistry& registry = *m_registry;
+  // A shown running sequence moves props or waits for its next step: either needs the next
+  // frame. Hidden ones (a spinner out of sight) ask for nothing: they go on when something else
+  // moves, or when they show again.
+  bool& moving = registry.ctx().get<FrameTiming>().moving;
+  moving = false;
   registry.view<AnimationRunner>(sparseExclude<Tags::Removed>).each([&](GuiEntity entity) {
-    // A shown running sequence moves props or waits for its next step: either needs the next
-    // frame. A hidden one needs passes only (moving()).
-    if (!registry.any_of<Tags::Undisplayed>(entity)) {
+    if (Element{&registry, entity}.displayed()) {
       detail::requestFrame(registry);
+      moving = true;
     }
     if (!registry.get<AnimationRunner>(entity).advance(Element{&registry, entity}, dt)) {
       registry.remove<AnimationRunner>(entity);
