@@ -155,9 +155,7 @@ TEST_F(SystemTest, StartTickAndStopRunTheirStepsInOrder) {
   log.clear();
   ASSERT_TRUE(host().runner().runAsync("q", LogAction{&log}));
   system.tick();
-  EXPECT_EQ(log, (Log{"TickEvent", "action", "flush", "a.update", "flush", "b.update", "flush", "flush", "UpdateEvent",
-                      "UpdateEvent"}))
-      << "an action waiting at the tick's start runs before the modules update";
+  EXPECT_EQ(log, (Log{"TickEvent", "a.update", "b.update", "action", "flush", "UpdateEvent", "UpdateEvent"}));
 
   log.clear();
   system.stop();

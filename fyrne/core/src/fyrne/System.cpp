@@ -103,16 +103,9 @@ void System::tick() {
   }
   m_pimpl->eventManager.queueEvent(core::events::TickEvent{});
   m_pimpl->eventManager.flush();
-  // What the workers finished since the last tick is committed before the modules look, so a
-  // frame drawn in this tick shows it.
-  m_pimpl->actionRunner.advanceQueues();
-  m_pimpl->storage.flushSignals();
-  m_pimpl->eventManager.flush();
-  // By index: a module's update may not add modules, but it may read the vector. Each module's
-  // storage changes reach the observers before the next module updates.
+  // By index: a module's update may not add modules, but it may read the vector.
   for (std::size_t index = 0; index < m_pimpl->modules.size(); ++index) {
     m_pimpl->modules[index]->update();
-    m_pimpl->storage.flushSignals();
   }
   m_pimpl->actionRunner.advanceQueues();
   m_pimpl->storage.flushSignals();

@@ -186,6 +186,9 @@ void GuiModule::Pimpl::update() {
   std::array<bool, kMaxUpdatedWindows> drawn{};
   for (std::size_t i = 0; i < windows.size(); ++i) {
     detail::DomWindow& window = *windows[i];
+    if (window.nativeWindow().renderContext() == nullptr) {
+      continue;  // nothing to draw into
+    }
     detail::GuiRegistry& registry = window.dom().registry();
     const auto& timing = registry.ctx().get<detail::FrameTiming>();
     const double interval = frameInterval(window.nativeWindow());
