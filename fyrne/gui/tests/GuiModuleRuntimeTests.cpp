@@ -213,6 +213,7 @@ TEST_F(GuiRunTest, AWindowDrawsOnlyWhatChangedAndAtMostAtTheDisplaysRate) {
   auto window = mainDomWindow();
   ASSERT_NE(window, nullptr);
   LoopSchedule& loop = LoopSchedule::main();
+  Element root = window->dom().root();
   const auto presented = [&] { return native.context.presented; };
 
   host().tick();
@@ -228,13 +229,13 @@ TEST_F(GuiRunTest, AWindowDrawsOnlyWhatChangedAndAtMostAtTheDisplaysRate) {
       << "an idle window asks for no pass before the settings save";
 
   // A change shows in the next frame.
-  window->dom().root().setProp(kProp<"fillColor">, Any(gfx::Color4<float>{1, 0, 0, 1}));
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{1, 0, 0, 1}));
   now += 1.0;
   host().tick();
   EXPECT_EQ(presented(), 2);
   EXPECT_EQ(native.context.clearColor, (gfx::Color4<float>{1, 0, 0, 1}));
   // The next change waits until a display frame passed since that frame, and asks for its pass.
-  window->dom().root().setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 1, 0, 1}));
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 1, 0, 1}));
   static_cast<void>(loop.takeNextPass());
   now += 0.001;
   host().tick();
@@ -247,15 +248,15 @@ TEST_F(GuiRunTest, AWindowDrawsOnlyWhatChangedAndAtMostAtTheDisplaysRate) {
   EXPECT_EQ(native.context.clearColor, (gfx::Color4<float>{0, 1, 0, 1}));
 
   // A prop that goes shows as well; writing the value a prop holds shows nothing new.
-  window->dom().root().removeProp(kProp<"fillColor">);
+  root.removeProp(kProp<"fillColor">);
   now += 1.0;
   host().tick();
   EXPECT_EQ(presented(), 4);
   EXPECT_EQ(native.context.clearColor, (gfx::Color4<float>{0, 0, 0, 0}));
-  window->dom().root().setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
   now += 1.0;
   host().tick();
-  window->dom().root().setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
   now += 1.0;
   host().tick();
   EXPECT_EQ(presented(), 5);

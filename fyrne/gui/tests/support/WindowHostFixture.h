@@ -137,7 +137,7 @@ protected:
   // was less than a display frame ago), it waits for that pace and ticks again, so that what the
   // test changed shows once the frame returns.
   void tickDrawing() {
-    const detail::GuiRegistry* registry = window != nullptr ? &window->dom().registry() : nullptr;
+    detail::GuiRegistry* registry = window != nullptr ? &window->dom().registry() : nullptr;
     const std::uint64_t drawn = registry != nullptr ? registry->ctx().get<detail::FrameTiming>().drawn : 0;
     host->system().tick();
     if (registry != nullptr && registry->ctx().get<detail::FrameTiming>().drawn == drawn &&
