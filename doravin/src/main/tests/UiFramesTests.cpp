@@ -81,8 +81,9 @@ TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfter
   driver().screenshot("idle");
 
   // Hover: a tab takes its hover fill in the next frames, and the screen shows it.
-  const Element tab = ProgramDriver::children(driver().byId("tabBar")).back();
-  ASSERT_TRUE(tab.isValid());
+  const std::vector<Element> tabs = ProgramDriver::children(driver().byId("tabBar"));
+  ASSERT_FALSE(tabs.empty());
+  const Element tab = tabs.back();
   const std::optional<std::uint32_t> restFill = ProgramDriver::fillColor(tab);
   std::uint64_t before = driver().framesDrawn();
   const fyrne::gfx::Rect<float> tabBox = ProgramDriver::rect(tab);

@@ -157,6 +157,20 @@ void requestFrameOnAddOrRemove(GuiRegistry& registry) {
   (registry.on_destroy<Tag>().template connect<&requestFrameFor>(), ...);
 }
 
+// Whether the element is attached and neither it nor an ancestor is hidden by "display". A
+// transparent element counts: its animation may be what fades it in.
+bool inDrawnTree(const GuiRegistry& registry, GuiEntity entity) {
+  for (GuiEntity at = entity; registry.valid(at); at = domParentOf(registry, at)) {
+    if (registry.any_of<Tags::Removed, Tags::Undisplayed>(at)) {
+      return false;
+    }
+    if (registry.any_of<RootNodeState>(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The seconds an update steps animations and scrolling by. Frames may be far apart: with the
 // GUI clock a step covers the time since the last update only while something moved then, and
 // never more than a few frames' worth, so an animation that starts after a quiet spell begins
@@ -351,7 +365,7 @@ void Dom::updateAnimations(float dt) {
   bool& moving = registry.ctx().get<FrameTiming>().moving;
   moving = false;
   registry.view<AnimationRunner>(sparseExclude<Tags::Removed>).each([&](GuiEntity entity) {
-    if (Element{&registry, entity}.displayed()) {
+    if (inDrawnTree(registry, entity)) {
       detail::requestFrame(registry);
       moving = true;
     }
