@@ -137,11 +137,11 @@ protected:
   // was less than a display frame ago), it waits for that pace and ticks again, so that what the
   // test changed shows once the frame returns.
   void tickDrawing() {
-    detail::GuiRegistry* registry = window != nullptr ? &window->dom().registry() : nullptr;
-    const std::uint64_t drawn = registry != nullptr ? registry->ctx().get<detail::FrameTiming>().drawn : 0;
+    gui::detail::GuiRegistry* registry = window != nullptr ? &window->dom().registry() : nullptr;
+    const std::uint64_t drawn = registry != nullptr ? registry->ctx().get<gui::detail::FrameTiming>().drawn : 0;
     host->system().tick();
-    if (registry != nullptr && registry->ctx().get<detail::FrameTiming>().drawn == drawn &&
-        detail::frameDue(*registry, guiClockNow())) {
+    if (registry != nullptr && registry->ctx().get<gui::detail::FrameTiming>().drawn == drawn &&
+        gui::detail::frameDue(*registry, guiClockNow())) {
       SDL_Delay(kHeldFrameWaitMs);
       host->system().tick();
     }
