@@ -8,10 +8,8 @@
 // its end) is not timed. Run under Xvfb with lavapipe, as the tests:
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_first_frame_benchmarks --benchmark_repetitions=5
-// The program's single-instance message queue is named per user, not per runtime folder: run it
-// while no other first instance of the program runs (the program's tests start them), or in a
-// mount namespace with a /dev/shm of its own (as root:
-// unshare -m sh -c 'mount -t tmpfs tmpfs /dev/shm && exec xvfb-run ...').
+// The program's single-instance lock and socket lie in the runtime folder, so the fresh folders
+// keep each start apart from any other running program.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -630,6 +630,13 @@ const fyrne::gui::ElementType& filledRowType() {
   return row;
 }
 
+// The draws of a recorded frame that are not stencil clips (which the context logs as well).
+std::size_t drawsBesideClips(const std::vector<fyrne::gfx::testing::RecordingRenderContext::Draw>& draws) {
+  return static_cast<std::size_t>(std::count_if(draws.begin(), draws.end(), [](const auto& draw) {
+    return draw.kind != fyrne::gfx::testing::RecordingRenderContext::DrawKind::kStencilClip;
+  }));
+}
+
 struct List {
   std::unique_ptr<fyrne::gfx::RenderBackend> backend = std::make_unique<fyrne::gfx::DummyRenderBackend>();
   std::unique_ptr<fyrne::gfx::testing::RecordingRenderContext> context =
@@ -655,11 +662,12 @@ struct List {
     dom->update();
   }
 
-  // What the window does to record a frame, without presenting it; the number of draws.
+  // What the window does to record a frame, without presenting it; the number of draws beside
+  // the list's stencil clip.
   std::size_t render() {
     dom->registry().clear<fyrne::gui::detail::Tags::Rendered>();
     dom->render(dom->root().entity(), {0, 0}, {0, 0, 800, 600});
-    return context->takeDraws().size();
+    return drawsBesideClips(context->takeDraws());
   }
 };
 
@@ -993,7 +1001,7 @@ BENCHMARK(BM_ObserverFirstFill)->Arg(50000)->UseManualTime()->Unit(benchmark::kM
 }  // namespace
 
 // 500 identical 16 x 16 SVG icons drawn in one frame against 500 images showing one 16 x 16
-// PNG, each set in a DOM of its own over the GUI module's recording back end (textures in
+// PNG, each set in rows in a DOM of its own over the GUI module's recording back end (textures in
 // memory, draws recorded): the icons share one parsed file and one raster, so a frame of them
 // should cost about what the images' frame costs. Registered last: its System freezes the type
 // database.
@@ -1031,9 +1039,13 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
   fyrne::gfx::testing::RecordingRenderContext imagesContext{*backend.render};
   gui::detail::Dom icons(system.context(), &iconsContext);
   gui::detail::Dom images(system.context(), &imagesContext);
+  // The body wraps its rows, so that all of them are in view (50 a row, ten rows) and drawn:
+  // in a column, only the first 38 would be.
   const auto fill = [&](gui::detail::Dom& dom, gui::TagId tag, const std::string& path) {
     dom.setViewport({800, 600}, 1.0f);
-    const Element body = dom.root().children().target();
+    Element body = dom.root().children().target();
+    body.setProp(fyrne::gui::detail::kProp<"flexDirection">, fyrne::Any(gui::FlexDirection::kRow));
+    body.setProp(fyrne::gui::detail::kProp<"flexWrap">, fyrne::Any(gui::FlexWrap::kWrap));
     for (int i = 0; i < count; ++i) {
       Element element = Element::create(&dom.registry(), tag);
       element.setWidth({16, gui::Length::Unit::kPoints});
@@ -1051,13 +1063,17 @@ void BM_SvgIconsAgainstImagesFrame(benchmark::State& state) {
     return context.takeDraws().size();
   };
   bool loaded = false;
+  std::size_t iconDraws = 0;
+  std::size_t imageDraws = 0;
   for (int tick = 0; tick < 100000 && !loaded; ++tick) {
     system.tick();
-    loaded = frame(icons, iconsContext) == static_cast<std::size_t>(count) &&
-             frame(images, imagesContext) == static_cast<std::size_t>(count);
+    iconDraws = frame(icons, iconsContext);
+    imageDraws = frame(images, imagesContext);
+    loaded = iconDraws == static_cast<std::size_t>(count) && imageDraws == static_cast<std::size_t>(count);
   }
   if (!loaded) {
-    state.SkipWithError("the pictures did not load");
+    state.SkipWithError(
+        fmt::format("the pictures did not load ({} icon and {} image draws of {})", iconDraws, imageDraws, count).c_str());
     return;
   }
   std::size_t textures = 0;

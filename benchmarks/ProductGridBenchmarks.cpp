@@ -16,22 +16,32 @@
 //   (every thread: the program's, lavapipe's) over 20 s of the loop as SDL runs it, as a share
 //   of one core ("cpu_percent_*"), with the frames drawn and the passes a second meanwhile. The
 //   benchmark's time is the CPU time of the 5,000-product run.
+// - GridPeakMemory: the peak resident memory of a process that signs in over 5,000 products and
+//   scrolls the grid as GridScrollFrameTime does, against the same over 50 products. Each runs in
+//   a process of its own (this program started again with --grid-memory-child=<count>), which
+//   prints its peak; the counters give both peaks in MiB, "ratio" the one over the other.
 // Run under Xvfb with lavapipe, while no other first instance of the program runs (see
 // FirstFrameBenchmarks.cpp for a /dev/shm of its own):
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -311,8 +321,108 @@ void IdleCpu(benchmark::State& state) {
   state.counters["passes_per_s_50"] = small.passes;
 }
 
+constexpr std::string_view kMemoryChildFlag = "--grid-memory-child=";
+constexpr std::string_view kPeakLine = "peak_rss_kib=";
+
+// The process's peak resident memory in KiB, from /proc/self/status; 0 when it cannot be read.
+long long peakResidentKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) {
+      return std::atoll(line.c_str() + 6);
+    }
+  }
+  return 0;
+}
+
+// The child's work: the session and the scrolling of GridScrollFrameTime over `productCount`
+// products, then its peak on a line of its own. The exit status tells whether it got that far.
+int runMemoryChild(int productCount) {
+  std::string failure;
+  const std::unique_ptr<LargeCatalogSession> session = signedIn(productCount, failure);
+  if (session && !scrollFrames(*session, failure)) {
+    session->TearDown();
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
+  }
+  if (!session) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
+  }
+  const long long peak = peakResidentKib();
+  // Where the memory went, for a look by hand: the heap in use and the GUI's elements.
+  const struct mallinfo2 heap = mallinfo2();
+  const fyrne::gui::Element grid = session->grid();
+  std::fprintf(stderr, "products %d: heap in use %zu KiB, heap held %zu KiB, %zu GUI entities\n", productCount,
+               heap.uordblks / 1024, heap.arena / 1024, grid.isValid() ? grid.registry()->alive() : 0);
+  session->TearDown();
+  std::printf("\n%.*s%lld\n", static_cast<int>(kPeakLine.size()), kPeakLine.data(), peak);
+  std::fflush(stdout);
+  return 0;
+}
+
+// Runs this program as a memory child over `productCount` products; its peak in KiB, or none.
+std::optional<long long> childPeakKib(int productCount) {
+  const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " +
+                              std::string(kMemoryChildFlag) + std::to_string(productCount) + " 2>&1";
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<long long> peak;
+  std::array<char, 4096> line{};
+  while (std::fgets(line.data(), static_cast<int>(line.size()), output) != nullptr) {
+    const std::string_view text(line.data());
+    if (text.starts_with("products ")) {
+      std::fputs(line.data(), stderr);
+    }
+    if (text.starts_with(kPeakLine)) {
+      long long value = 0;
+      const char* first = text.data() + kPeakLine.size();
+      if (std::from_chars(first, text.data() + text.size(), value).ec == std::errc{}) {
+        peak = value;
+      }
+    }
+  }
+  return pclose(output) == 0 ? peak : std::nullopt;
+}
+
+void GridPeakMemory(benchmark::State& state) {
+  std::optional<long long> large;
+  std::optional<long long> small;
+  for (auto _ : state) {
+    large = childPeakKib(5000);
+    small = childPeakKib(50);
+    if (!large || !small || *small <= 0) {
+      const std::string failure = "a memory child did not finish; run it alone: " + std::string(kMemoryChildFlag) +
+                                  (large ? "50" : "5000");
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    state.SetIterationTime(1.0);
+  }
+  state.counters["peak_5000_mib"] = static_cast<double>(*large) / 1024.0;
+  state.counters["peak_50_mib"] = static_cast<double>(*small) / 1024.0;
+  state.counters["ratio"] = static_cast<double>(*large) / static_cast<double>(*small);
+}
+
 }  // namespace
 
 BENCHMARK(GridScrollFrameTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FilterTypingLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(GridPeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The benchmarks' main, which also serves as a memory child of GridPeakMemory.
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]).starts_with(kMemoryChildFlag)) {
+    return runMemoryChild(std::atoi(argv[1] + kMemoryChildFlag.size()));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

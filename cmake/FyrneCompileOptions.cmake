@@ -10,10 +10,24 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
+include(FyrnePrecompiledHeaders)
+
+# CI's build turns warnings into errors (.ci/run through tools/test.sh); developers' builds only
+# show them.
+option(FYRNE_WARNINGS_AS_ERRORS "Make every compiler warning of the project's targets an error" OFF)
+
 # Warnings and sanitizers applied to every target of the project.
 function(fyrne_configure_target target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wconversion -Wshadow -Wno-sign-conversion)
+  # clang names a template used where its definition is not visible: the object then links
+  # only when another object happens to carry a copy.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wundefined-func-template)
+  endif()
+  if(FYRNE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(FYRNE_SANITIZER)
     target_compile_options(${target} PRIVATE -fsanitize=${FYRNE_SANITIZER} -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=${FYRNE_SANITIZER})
@@ -31,6 +45,13 @@ function(fyrne_add_library prefix name)
   fyrne_configure_target(${target})
   if(FYRNE_SANITIZER)
     target_link_options(${target} INTERFACE -fsanitize=${FYRNE_SANITIZER})
+  endif()
+  if(target STREQUAL "fyrne_core")
+    fyrne_precompile_headers(${target} core)
+  elseif("fyrne::core" IN_LIST ARG_PUBLIC_DEPS)
+    fyrne_precompile_headers(${target} types)
+  else()
+    fyrne_precompile_headers(${target} std)
   endif()
 endfunction()
 

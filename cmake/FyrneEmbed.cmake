@@ -1,15 +1,18 @@
-# fyrne_embed_zip(<target> FOLDER <folder> NAME <archive name> SYMBOL <function> [NAMESPACE <namespace>])
+# fyrne_embed_zip(<target> FOLDER <folder> NAME <archive name> SYMBOL <function> [NAMESPACE <namespace>]
+#                 [FILES <name>=<path>...])
 #
 # Packs every file below <folder> into the ZIP archive <archive name> at build time (sorted,
 # with a fixed time stamp, so the bytes only change when the files do) and links the archive's
-# bytes into <target>. The generated header "<function>.h" declares, in <namespace> (default
+# bytes into <target>. With FILES, <folder> is a staging folder in the build tree instead: the
+# build copies each <path> to <folder>/<name> when it changed, and the archive holds exactly
+# those names. The generated header "<function>.h" declares, in <namespace> (default
 # fyrne::embedded):
 #   std::span<const std::uint8_t> <function>();   the archive's bytes, static for the process
 #   inline constexpr std::string_view <function>Name = "<archive name>";
 # The archive is rebuilt when a file below <folder> changes; adding or removing files takes a
 # CMake re-run, which the build triggers by itself.
 function(fyrne_embed_zip target)
-  cmake_parse_arguments(ARG "" "FOLDER;NAME;SYMBOL;NAMESPACE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER;NAME;SYMBOL;NAMESPACE" "FILES" ${ARGN})
   if(NOT ARG_FOLDER OR NOT ARG_NAME OR NOT ARG_SYMBOL)
     message(FATAL_ERROR "fyrne_embed_zip: FOLDER, NAME and SYMBOL are required")
   endif()
@@ -17,7 +20,25 @@ function(fyrne_embed_zip target)
     set(ARG_NAMESPACE fyrne::embedded)
   endif()
   get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+  if(ARG_FILES)
+    # Staged at build time, each copy depending on its source: a change repacks the archive,
+    # while configuring again touches nothing.
+    set(files "")
+    foreach(entry IN LISTS ARG_FILES)
+      if(NOT entry MATCHES "^([^=]+)=(.+)$")
+        message(FATAL_ERROR "fyrne_embed_zip: \"${entry}\" is not <name>=<path>")
+      endif()
+      set(staged "${folder}/${CMAKE_MATCH_1}")
+      add_custom_command(
+        OUTPUT "${staged}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_MATCH_2}" "${staged}"
+        DEPENDS "${CMAKE_MATCH_2}"
+        VERBATIM)
+      list(APPEND files "${CMAKE_MATCH_1}")
+    endforeach()
+  else()
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+  endif()
   list(SORT files)
   if(NOT files)
     message(FATAL_ERROR "fyrne_embed_zip: ${folder} holds no files")
@@ -80,7 +101,7 @@ std::span<const std::uint8_t> @ARG_SYMBOL@() { return {@label@_begin, @label@_en
 ]=])
   configure_file("${out}/include/${ARG_SYMBOL}.h.in" "${out}/include/${ARG_SYMBOL}.h" @ONLY)
   configure_file("${out}/${ARG_SYMBOL}.cpp.in" "${out}/${ARG_SYMBOL}.cpp" @ONLY)
-  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${archive}")
+  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${archive}" SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE "${out}/${ARG_SYMBOL}.cpp" "${archive}")
   target_include_directories(${target} PRIVATE "${out}/include")
 endfunction()
@@ -157,7 +178,7 @@ std::span<const EmbeddedFile> @ARG_SYMBOL@() {
 ]=])
   configure_file("${out}/include/${ARG_SYMBOL}.h.in" "${out}/include/${ARG_SYMBOL}.h" @ONLY)
   configure_file("${out}/${ARG_SYMBOL}.cpp.in" "${out}/${ARG_SYMBOL}.cpp" @ONLY)
-  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${paths}")
+  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${paths}" SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE "${out}/${ARG_SYMBOL}.cpp" ${paths})
   target_include_directories(${target} PRIVATE "${out}/include")
 endfunction()

@@ -17,6 +17,11 @@ function(fyrne_add_test_executable prefix module)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${prefix}::${module} ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   fyrne_configure_target(${target})
+  if(prefix STREQUAL "fyrne" AND module STREQUAL "platform")
+    fyrne_precompile_headers(${target} std TEST)
+  else()
+    fyrne_precompile_headers(${target} types TEST)
+  endif()
   # Tests find their scripts and data from the checkout's root; __FILE__ is no help, as the
   # compiler cache may compile with paths relative to the build folder.
   target_compile_definitions(${target} PRIVATE FYRNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

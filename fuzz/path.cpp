@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "SplitInput.h"
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)(path == other);
   (void)fyrne::Path::makeRoot(second);
   const std::string portable = fyrne::Path::makePortableName(first);
-  (void)fyrne::Path(portable).checkPortable();
+  // A name it makes is one segment that passes the rules (255 bytes at most), never hidden.
+  const fyrne::Path made(portable);
+  if (!portable.empty() && (!made.checkPortable() || made.segmentCount() != 1 || portable.front() == '.')) {
+    std::abort();
+  }
   return 0;
 }

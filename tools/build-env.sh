@@ -7,6 +7,8 @@ export CCACHE_DIR="$cache_root/ccache"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# Objects built with a precompiled header are cached only with these (cmake/FyrnePrecompiledHeaders.cmake).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,4 +33,37 @@ choose_compiler() {
     build+="-$(basename "$CXX")"
     compilers=(-DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_COMPILER="${CC:-cc}")
   fi
+}
+
+# Runs a build command (the remaining arguments) with its whole output appended to the file $1,
+# showing only the build tool's progress ("[done/total]" lines): one line rewritten in place on
+# a terminal, a line at every tenth of the steps otherwise. Returns the command's status.
+build_with_progress() {
+  local log=$1 line shown=-1 tenth
+  shift
+  local interactive=false
+  [[ -t 1 ]] && interactive=true
+  "$@" 2>&1 | {
+    while IFS= read -r line; do
+      printf '%s\n' "$line" >&3
+      # "[0/2]" is the build tool checking whether CMake must run again.
+      [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] && ((BASH_REMATCH[1] > 0)) || continue
+      if $interactive; then
+        printf '\r  %s of %s steps' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+        shown=0
+      else
+        tenth=$((BASH_REMATCH[1] * 10 / BASH_REMATCH[2]))
+        # The count starts again after the build tool re-ran CMake.
+        ((BASH_REMATCH[1] == 1)) && shown=-1
+        if ((tenth > shown)); then
+          shown=$tenth
+          printf '  %s of %s steps\n' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+        fi
+      fi
+    done 3>>"$log"
+    if $interactive && ((shown == 0)); then
+      printf '\r\033[K'
+    fi
+  }
+  return "${PIPESTATUS[0]}"
 }

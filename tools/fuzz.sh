@@ -7,7 +7,8 @@
 #   bash tools/fuzz.sh 0          replays the committed corpus once (a quick check)
 #   bash tools/fuzz.sh 60 zip_read path      only the named targets
 #
-# FUZZ_JOBS=n runs n targets at a time (default 1). New inputs go to
+# FUZZ_JOBS=n runs n targets at a time (default 1); BUILD_JOBS=n compiles with n jobs (default
+# one per processor). New inputs go to
 # build-fuzz/corpus/<target>/, crashes, leaks and stalls to build-fuzz/findings/<target>/,
 # each target's output to build-fuzz/logs/<target>.log. Exits non-zero when a target failed.
 set -euo pipefail
@@ -33,7 +34,7 @@ if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" !
 fi
 "${configure[@]}" >/dev/null
 echo "$prefix" >"$build/.deps-prefix"
-cmake --build "$build" -j "$(nproc)" --target fuzzers
+cmake --build "$build" -j "${BUILD_JOBS:-$(nproc)}" --target fuzzers
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then

@@ -38,9 +38,10 @@ fi
 "${configure[@]}"
 echo "$prefix" >"$build/.deps-prefix"
 # An instrumented compile of a large test file takes up to 2 GB: one job per 2 GB available, so
-# the build is not cut short by the out-of-memory killer.
+# the build is not cut short by the out-of-memory killer. BUILD_JOBS=n sets it (a shared machine).
 jobs=$(awk '/^MemAvailable:/ { print int($2 / 2097152) }' /proc/meminfo)
 jobs=$((jobs < 1 ? 1 : jobs > $(nproc) ? $(nproc) : jobs))
+jobs=${BUILD_JOBS:-$jobs}
 cmake --build "$build" -j "$jobs"
 
 # Reports stop the test that caused them; the suppressions name reports from uninstrumented

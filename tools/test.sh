@@ -5,6 +5,7 @@
 #   bash tools/test.sh              configure build/, build all targets, run ctest
 #   bash tools/test.sh -R json      extra arguments go to ctest
 #   CXX=clang++ CC=clang bash tools/test.sh     the same with clang, in build-clang++/
+#   FYRNE_WARNINGS_AS_ERRORS=ON bash tools/test.sh   compiler warnings fail the build (CI does this)
 #
 # The tests run under one Xvfb server (xvfb-run -a) with Vulkan forced onto Mesa's lavapipe, so
 # windows and the GPU work without a screen or graphics card. Exits non-zero on any failure.
@@ -19,7 +20,8 @@ build="$root/build"
 source "$root/tools/build-env.sh"
 choose_compiler
 configure=(cmake -S "$root" -B "$build" -G Ninja -DFYRNE_BUILD_TESTS=ON -DFYRNE_BUILD_BENCHMARKS=ON
-  -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}" "${launcher[@]}")
+  -DFYRNE_WARNINGS_AS_ERRORS="${FYRNE_WARNINGS_AS_ERRORS:-OFF}" -DCMAKE_PREFIX_PATH="$prefix" "${compilers[@]}"
+  "${launcher[@]}")
 # A new dependency prefix (tools/setup.sh changed) starts the CMake cache afresh, so no package
 # is still found in the old prefix.
 if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" != "$prefix" ]]; then

@@ -351,19 +351,25 @@ class Server:
     """A server process of the demo, in a session of its own (a Ctrl+C in the terminal reaches
     the launcher only, which stops it in order)."""
 
-    def __init__(self, name, command, log_path, announces_port=False, **options):
+    def __init__(self, name, command, log_path, announces_port=False, wait=True, **options):
+        """With announces_port the server's first line is "PORT <n>"; it is read at once, or by
+        read_port when wait is False, so that the caller starts other servers meanwhile."""
         self.name = name
+        self.log_path = log_path
         self.log = open(log_path, "ab")
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE if announces_port else self.log,
                                         stderr=self.log, start_new_session=True, preexec_fn=end_with_parent,
                                         **options)
         self.port = 0
-        if announces_port:
-            line = self.process.stdout.readline().decode("utf-8", "replace").split()
-            if len(line) != 2 or line[0] != "PORT":
-                self.stop()
-                fail(f"{name} did not start; see {log_path}")
-            self.port = int(line[1])
+        if announces_port and wait:
+            self.read_port()
+
+    def read_port(self):
+        line = self.process.stdout.readline().decode("utf-8", "replace").split()
+        if len(line) != 2 or line[0] != "PORT":
+            self.stop()
+            fail(f"{self.name} did not start; see {self.log_path}")
+        self.port = int(line[1])
 
     @property
     def pid(self):
@@ -449,21 +455,24 @@ http {{
 
 
 def start_xvfb(folder, logs):
-    """Xvfb on a display number it picks, its screen kept in a file of the folder "xvfb"."""
+    """Xvfb on a display number it picks, its screen kept in a file of the folder "xvfb". Returns
+    the server, the screen file and the function that waits for the display number (the port)."""
     fbdir = os.path.join(folder, "run", "xvfb")
     os.makedirs(fbdir, exist_ok=True)
     reader, writer = os.pipe()
     server = Server("Xvfb", ["Xvfb", "-displayfd", str(writer), "-screen", "0", SCREEN, "-fbdir", fbdir,
                              "-nolisten", "tcp"], os.path.join(logs, "xvfb.log"), pass_fds=(writer,))
     os.close(writer)
-    number = b""
-    with os.fdopen(reader, "rb") as announced:
-        number = announced.readline().strip()
-    if not number:
-        server.stop()
-        fail(f"Xvfb did not start; see {logs}/xvfb.log")
-    server.port = int(number)
-    return server, os.path.join(fbdir, "Xvfb_screen0")
+
+    def read_display():
+        with os.fdopen(reader, "rb") as announced:
+            number = announced.readline().strip()
+        if not number:
+            server.stop()
+            fail(f"Xvfb did not start; see {logs}/xvfb.log")
+        server.port = int(number)
+
+    return server, os.path.join(fbdir, "Xvfb_screen0"), read_display
 
 
 def xwd_to_png(source, target):
@@ -624,13 +633,20 @@ def main():
     signal.signal(signal.SIGINT, interrupted)
     signal.signal(signal.SIGTERM, interrupted)
     try:
-        nginx = start_nginx(folder, tls, os.path.join(folder, "content"), logs)
-        servers.append(nginx)
+        # The servers slowest to start (Node.js, Xvfb) start first, and are waited for once the
+        # others are up.
         signin = Server("sign-in", ["node", os.path.join(SUPPORT, "signin-server", "server.mjs"),
                                     "--modules", options.modules, "--cert", tls["server.pem"],
                                     "--key", tls["server.key"], "--log", os.path.join(logs, "signin.jsonl")],
-                        os.path.join(logs, "signin.log"), announces_port=True)
+                        os.path.join(logs, "signin.log"), announces_port=True, wait=False)
         servers.append(signin)
+        xvfb = None
+        if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
+            xvfb, screen_file, read_display = start_xvfb(folder, logs)
+            servers.insert(0, xvfb)
+        nginx = start_nginx(folder, tls, os.path.join(folder, "content"), logs)
+        servers.append(nginx)
+        signin.read_port()
         scenario_path = os.path.join(folder, "run", "scenario.json")
         write_json(scenario_path, scenario(catalog, manifest, f"https://127.0.0.1:{nginx.port}",
                                            f"https://127.0.0.1:{signin.port}"))
@@ -645,10 +661,8 @@ def main():
         environment = demo_environment(folder, home, tls["ca.pem"], cloud, signin)
 
         pictures = None
-        xvfb = None
-        if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
-            xvfb, screen_file = start_xvfb(folder, logs)
-            servers.insert(0, xvfb)
+        if xvfb is not None:
+            read_display()
             environment["DISPLAY"] = f":{xvfb.port}"
             # A hardware driver cannot present to Xvfb: the software Vulkan driver (lavapipe) does.
             environment["VK_ICD_FILENAMES"] = LAVAPIPE

@@ -154,6 +154,8 @@ struct AppController::Pimpl {
   // Set by the redirect handler when the redirect that handleLoginRedirect passed on started a
   // sign-in.
   bool redirectUsed = false;
+  // Set while the user catalog's merge waits for partner syncs that had not ended when it ran.
+  bool userCatalogWaits = false;
 
   std::shared_ptr<Lifeline> lifeline = std::make_shared<Lifeline>();
   // The start hooks and end callbacks of the Do actions on the runner's per-type signals, which
@@ -607,8 +609,13 @@ struct AppController::Pimpl {
       return;
     }
     if (!outcome) {
-      logger->warn("Sync partner catalog failed");
+      logger->warn("Sync partner catalog failed: {}", outcome.error().message());
       model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
+      // A merge that waited for the partners will not run again: the user catalog fails with them.
+      if (userCatalogWaits && !partnerSyncOutstanding(dataRoot())) {
+        userCatalogWaits = false;
+        model::setCatalogSyncPhase(&storage(), dataRoot(), failurePhase<CatalogSyncPhase>(outcome.error()));
+      }
       if (has<model::RequireSyncTag>(entity)) {
         handleActionError("syncPartnerCatalog", outcome.error());
       }
@@ -639,7 +646,16 @@ struct AppController::Pimpl {
       return;
     }
     if (!outcome) {
-      logger->warn("Sync user catalog failed");
+      // The merge ran ahead of a partner's sync that has not ended: it runs again when that sync
+      // ends, so it is no failure, and the catalog's sync stays pending.
+      if (outcome.error().message() == "Partner not synchronized" && partnerSyncOutstanding(entity)) {
+        logger->debug("Sync user catalog waits for the partner catalogs");
+        userCatalogWaits = true;
+        model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kPending);
+        return;
+      }
+      userCatalogWaits = false;
+      logger->warn("Sync user catalog failed: {}", outcome.error().message());
       model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
       // A merge that ran ahead of a partner's pending sync ("Partner not synchronized") runs again
       // when that sync ends; only the later outcome decides the status.
@@ -648,6 +664,7 @@ struct AppController::Pimpl {
       }
       return;
     }
+    userCatalogWaits = false;
     logger->info("Sync user catalog finished");
     model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
     removeTag<model::RequireSyncTag>(entity);
@@ -763,7 +780,10 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
                    mismatch->requiredVersion);
     p.setStatus(AppStatus::kUpdateRequired);
   } else if (const auto* internal = loaded.error().payload().tryGet<InternalError>()) {
-    fyrne::log(p.logger, internal->severity, fmt::format("Failed to load app data: {}", internal->details));
+    // An information (a first start has no data yet) is no failure.
+    const bool failed = internal->severity > fyrne::LogLevel::kInfo;
+    fyrne::log(p.logger, internal->severity,
+               fmt::format("{}: {}", failed ? "Failed to load app data" : "Starting afresh", internal->details));
     startAfresh = true;
   } else {
     p.logger->warn("Failed to load app data - starting with initial state");
@@ -1048,8 +1068,10 @@ void AppController::registerErrorHandlers() {
           lifeline->owner->handleActionError(name, fyrne::Error(Any(record)));
           return;
         }
+        // A record of information level (a first start's missing data file) is said as it is.
         fyrne::log(lifeline->owner->logger, record.severity,
-                   fmt::format("Internal error caused by {}: {}", name, record.details));
+                   record.severity > fyrne::LogLevel::kInfo ? fmt::format("Internal error caused by {}: {}", name, record.details)
+                                                            : fmt::format("{}: {}", name, record.details));
       }));
   (void)p.runner().registerActionErrorHandler<BackendError>(std::function<void(const Any&, const BackendError&)>(
       [lifeline = p.lifeline](const Any& action, const BackendError& record) {

@@ -54,6 +54,7 @@
 #include "app/model/ProductVariantVersion.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
+#include "app/model/UserDataFromBackupTag.h"
 #include "app/model/RestoreAppDataResult.h"
 #include "app/model/SettingsViewState.h"
 #include "app/model/TaskListViewState.h"
@@ -95,6 +96,7 @@ void registerAppTypes(fyrne::TypeDb& db) {
   db.registerModel<model::TreeViewNodeCollapsedTag>("TreeViewNodeCollapsedTag");
   db.registerModel<model::RequireSyncTag>("RequireSyncTag");
   db.registerModel<model::RequireDataImportTag>("RequireDataImportTag");
+  db.registerModel<model::UserDataFromBackupTag>("UserDataFromBackupTag");
   model::registerMainViewState(db);
   model::registerSettingsViewState(db);
   model::registerProductBrowserViewState(db);

@@ -33,6 +33,20 @@
 namespace qeth::app {
 namespace {
 
+// The catalog record of a variant as it describes the one version installed: that version's
+// text, id, counts, extracted size and release date (the earliest and the latest, as a catalog
+// listing only that version gives them). The card of an installed product shows this record.
+model::ProductVariant describeVersion(model::ProductVariant variant, const model::ProductVariantVersion& version) {
+  variant.latestVersion = version.versionStr;
+  variant.latestVersionId = version.versionId;
+  variant.totalFileCount = version.totalFiles.value_or(variant.totalFileCount);
+  variant.totalAssetCount = version.totalAssets.value_or(variant.totalAssetCount);
+  variant.totalExtractedSize = version.totalExtractedSize;
+  variant.latestReleaseDate = version.releaseDate;
+  variant.earliestReleaseDate = version.releaseDate;
+  return variant;
+}
+
 using cloud::model::Package;
 using fyrne::ByteSize;
 
@@ -327,7 +341,7 @@ fyrne::Result<fyrne::Nothing> ProductTaskFactory::validate() {
   m_newLocalVariant.partnerId = m_chosenVersion.partnerId;
   m_newLocalVariant.versionId = versionId;
   m_newLocalVariant.versionStr = m_chosenVersion.version.versionStr;
-  m_newLocalVariant.variant = *variant;
+  m_newLocalVariant.variant = describeVersion(*variant, m_chosenVersion.version);
   m_newLocalVariant.installPath = m_newTask.installPath;
   m_newLocalVariant.isComplete = false;
 

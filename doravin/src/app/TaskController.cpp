@@ -35,6 +35,7 @@
 #include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskError.h"
 #include "app/model/ProductTaskSuspendedTag.h"
+#include "app/model/ProductVariant.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
@@ -83,6 +84,18 @@ cloud::model::Package packageAt(const ProductInstallData& plan, int index) {
 }
 
 float ratio(double part, double whole) { return whole > 0 ? static_cast<float>(part / whole) : 0.0F; }
+
+// The extracted size of the whole task as far as it is known: `known` (what the packages before
+// `from` took, and what the running extraction found in its archive) plus the declared extracted
+// sizes of the packages from `from` on. Once the last package is extracted it equals the task's
+// extracted size, so a finished task never shows two different figures.
+fyrne::ByteSize extractedTotal(const ProductInstallData& plan, std::size_t from, unsigned long long known) {
+  unsigned long long total = known;
+  for (std::size_t i = from; i < plan.packages.size(); ++i) {
+    total += fyrne::ByteSize(plan.packages[i].extractedSize.value_or(plan.packages[i].size)).value;
+  }
+  return fyrne::ByteSize(total);
+}
 
 }  // namespace
 
@@ -535,6 +548,8 @@ struct TaskController::Pimpl {
     }
     model::ProductTaskError record;
     record.issues.push_back(issue);
+    // The cause stays with the record, for the task's row to say why.
+    record.requestErrorDetails = std::string(error.message());
     (void)storage().assignOrUpdate(entity, std::move(record));
     logger->error("{} on {} of {} failed with error: {}", what, id(entity), packageId, error.message());
   }
@@ -566,12 +581,23 @@ struct TaskController::Pimpl {
       return;
     }
     const float fraction = context.progress();
+    fyrne::ByteSize total;
     (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
       task.extractionProgress = ratio(task.extractedPackageCount + static_cast<double>(fraction),
                                       static_cast<double>(plan->packages.size()));
       task.extractedSize = fyrne::ByteSize(task.finishedExtractedSize.value + progress->processedSize.value);
       task.extractedFileCount = task.finishedExtractedFileCount + progress->processedFileCount;
+      total = extractedTotal(*plan, static_cast<std::size_t>(task.extractedPackageCount) + 1,
+                             task.finishedExtractedSize.value + progress->totalSize.value);
     });
+    settleExtractedTotal(entity, *plan, total);
+  }
+
+  // The archives' own sizes replace the declared ones as the extraction meets them.
+  void settleExtractedTotal(EntityId entity, const ProductInstallData& plan, fyrne::ByteSize total) {
+    if (plan.totalExtractedSize != total) {
+      (void)storage().patch<ProductInstallData>(entity, [&](ProductInstallData& p) { p.totalExtractedSize = total; });
+    }
   }
 
   void onExtractionFinished(const Any& action, const fyrne::ActionContext& context,
@@ -600,13 +626,19 @@ struct TaskController::Pimpl {
     if (!plan) {
       return;
     }
+    fyrne::ByteSize total;
     (void)storage().patch<ProductTask>(entity, [&](ProductTask& task) {
       task.extractedPackageCount += 1;
       task.finishedExtractedSize =
           fyrne::ByteSize(task.finishedExtractedSize.value + typedResult->processedSize.value);
+      task.extractedSize = task.finishedExtractedSize;
       task.finishedExtractedFileCount += typedResult->processedFileCount;
+      task.extractedFileCount = task.finishedExtractedFileCount;
       task.extractionProgress = ratio(task.extractedPackageCount, static_cast<double>(plan->packages.size()));
+      total = extractedTotal(*plan, static_cast<std::size_t>(task.extractedPackageCount),
+                             task.finishedExtractedSize.value);
     });
+    settleExtractedTotal(entity, *plan, total);
     const std::string key = std::to_string(typedAction->packageId);
     const std::string protocol(typedResult->protocolFilePath.fileName());
     (void)storage().patch<model::LocalProductVariant>(
@@ -630,6 +662,11 @@ struct TaskController::Pimpl {
       return false;
     }
     writeField<model::LocalProductVariant>(entity, "isComplete", true);
+    // The product's card and row show its catalog record, which an installed product keeps for
+    // itself: from now on it describes the version just installed.
+    if (const std::optional<model::LocalProductVariant> local = read<model::LocalProductVariant>(entity)) {
+      (void)storage().patch<model::ProductVariant>(entity, [&](model::ProductVariant& shown) { shown = local->variant; });
+    }
     writeField<ProductTask>(entity, "finishTime",
                             std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
     writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);

@@ -7,6 +7,7 @@
 #include <spdlog/logger.h>
 #include <xmmintrin.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -85,10 +86,7 @@ fyrne::Result<fyrne::Nothing> handOver(Program& program, const fyrne::Array<std:
   if (fyrne::Result<fyrne::Nothing> started = program.host->startEventsOnly(); !started) {
     return started;
   }
-  if (!program.host->channel().send(fyrne::Any(AppStartEvent{true, args}))) {
-    return fyrne::Error("the message was not queued");
-  }
-  return fyrne::Nothing{};
+  return program.host->channel().send(AppStartEvent{true, args});
 }
 
 }  // namespace
@@ -103,10 +101,6 @@ SDL_AppResult appInit(void** appstate, int argc, char** argv) {
     args.push_back(argv[i]);
   }
   fyrne::gui::backend::SingleInstanceChannel& channel = program->host->channel();
-  if (channel.failed()) {
-    logger().critical("Failed to set up the single-instance guard in {}", channel.lockFilePath().parent().text());
-    return SDL_APP_FAILURE;
-  }
   if (channel.isFirstInstance()) {
     if (fyrne::Result<fyrne::Nothing> started = startFirst(*program); !started) {
       logger().critical("{}", started.error().message());
@@ -118,6 +112,8 @@ SDL_AppResult appInit(void** appstate, int argc, char** argv) {
   if (fyrne::Result<fyrne::Nothing> handed = handOver(*program, args); !handed) {
     // A lost hand-over must not look delivered: a sign-in redirect would vanish silently.
     logger().critical("Failed to hand the command line over to the running instance: {}", handed.error().message());
+    std::fprintf(stderr, "Doravin is already running, but this request did not reach it: %s\n",
+                 std::string(handed.error().message()).c_str());
     return SDL_APP_FAILURE;
   }
   return SDL_APP_SUCCESS;

@@ -1,16 +1,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fyrne/audio/detail/AudioFilePropertyReader.h"
+#include "support/AllocationLimit.h"
 #include "support/AudioFileMaker.h"
 
 namespace fyrne::audio {
@@ -146,23 +144,6 @@ TEST(AudioFileMetaDataTest, FlacNamesAndBrokenIxml) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define FYRNE_AUDIO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define FYRNE_AUDIO_SANITIZED 1
-#endif
-#endif
-
-// Limits the process's address space to what it uses now plus `extra` bytes.
-void limitAddressSpace(unsigned long long extra) {
-  unsigned long long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  const auto used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-  const rlimit limit{used + extra, used + extra};
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 // What the reader makes of a file, in one line.
 std::string summaryOf(const vfs::File& file, std::string_view name) {
   AudioFilePropertyReader reader;
@@ -200,9 +181,6 @@ std::string escapedForRegex(const std::string& text) {
 // come back with an error or the fields it could read, without reading past the end of the file
 // and without holding memory the file's sizes ask for.
 TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
-#ifdef FYRNE_AUDIO_SANITIZED
-  GTEST_SKIP() << "sanitizers reserve more address space than the limit leaves";
-#else
   AudioFileMaker maker;
   maker.sox("base.wav", 8000, 1, "-b 16", 480);
   std::string dataOf4GiB = maker.read("base.wav");
@@ -237,6 +215,7 @@ TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
        {{"LIST", overrun, std::nullopt}},
        "details: 8000 Hz 1 ch 480 frames; name list-overrun, description first, category -"},
   };
+  const fyrne::testing::AllocationLimit limit(256ULL << 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.name != "data-4gib.wav") {
@@ -245,13 +224,12 @@ TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
     const vfs::File file = maker.file(c.name);
     EXPECT_EXIT(
         {
-          limitAddressSpace(256ULL << 20);
+          limit.apply();
           std::fputs(summaryOf(file, c.name).c_str(), stderr);
           std::exit(0);
         },
         ::testing::ExitedWithCode(0), escapedForRegex(c.expected));
   }
-#endif
 }
 
 }  // namespace

@@ -17,10 +17,12 @@ namespace fyrne::audio::detail {
 namespace {
 
 std::span<const float> lowPassRow(std::size_t i) {
+  fillKernelTables();
   return lowPassKernelTable[i];
 }
 
 std::span<const float> interpolationRow(std::size_t r) {
+  fillKernelTables();
   return interpolationKernelTable[r];
 }
 
@@ -80,11 +82,15 @@ std::vector<float> referenceInterpolationRow(std::size_t r) {
   return referenceKernel(static_cast<double>(r) / 65536.0 - 8.0, 1.0, kInterpolationTaps);
 }
 
-TEST(KernelTablesTest, FilledBeforeMain) {
-  EXPECT_TRUE(test::lowPassTableFilledAtMainStart());
+// Nothing computes the tables before main; the first fill does.
+TEST(KernelTablesTest, FilledOnFirstUseOnly) {
+  EXPECT_FALSE(test::lowPassTableFilledAtMainStart());
+  fillKernelTables();
+  EXPECT_GT(lowPassKernelTable[kLowPassRows - 1][16], 0.99f);
 }
 
 TEST(KernelTablesTest, TellingRows) {
+  fillKernelTables();
   struct Case {
     const char* table;
     std::size_t row;
@@ -170,18 +176,21 @@ TEST(KernelTablesTest, MatchTheDefinitionBitForBit) {
 }
 
 TEST(KernelTablesTest, Checksums) {
+  fillKernelTables();
   EXPECT_EQ(fnv1a(lowPassKernelTable, sizeof(lowPassKernelTable)), kLowPassChecksum);
   EXPECT_EQ(fnv1a(interpolationKernelTable, sizeof(interpolationKernelTable)), kInterpolationChecksum);
 }
 
-// The tables are read from any thread without locks; under ThreadSanitizer this shows that
-// nothing writes them once main has begun.
+// The tables are filled once and then read from any thread without locks; under
+// ThreadSanitizer this shows that the threads asking for them at once see them filled and that
+// nothing writes them afterwards.
 TEST(KernelTablesTest, ReadFromFourThreadsAtOnce) {
   std::vector<unsigned long long> lowPass(4);
   std::vector<unsigned long long> interpolation(4);
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < 4; ++k) {
     threads.emplace_back([&, k] {
+      fillKernelTables();
       lowPass[k] = fnv1a(lowPassKernelTable, sizeof(lowPassKernelTable));
       interpolation[k] = fnv1a(interpolationKernelTable, sizeof(interpolationKernelTable));
     });

@@ -242,6 +242,24 @@ TEST_F(SoundEngineTest, AMonoSourceReadIntoAStereoViewFillsBothChannels) {
   EXPECT_TRUE(sound);
 }
 
+// A streamed source of 20 one-second pages read whole in one call: while the next page is
+// decoded the read sleeps until the engine's job is done, so a wait callback that never sleeps
+// itself is asked about once per page, not in a busy loop, and the frames all arrive.
+TEST_F(SoundEngineTest, AStreamedReadSleepsUntilTheNextPageIsDecoded) {
+  constexpr std::uint32_t kFrames = 48000 * 20;
+  writeConstant("long.wav", 48000, 2, kFrames, 0.25f);
+  SoundSource source = loadSource("long.wav", SoundLoadStrategy::kStream);
+  std::vector<float> frames(2 * static_cast<std::size_t>(kFrames));
+  int asked = 0;
+  const SoundSource::ReadResult read = source.read({frames.data(), 2, 2, kFrames}, [&](std::uint32_t) {
+    ++asked;
+    return true;
+  });
+  EXPECT_EQ(read.framesRead, kFrames);
+  EXPECT_EQ(frames.back(), 0.25f);
+  EXPECT_LE(asked, 4 * 20);
+}
+
 TEST_F(SoundEngineTest, ThePoolHoldsFiveHundredTwelveSounds) {
   files.sox("click.wav", 48000, 1, "-b 16", 64);
   backend.initialize();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,9 +268,9 @@ TEST(PathTests, RelativeToAndChildOf) {
 
 TEST(PathTests, CheckPortableReportsTheFirstBrokenRule) {
   const std::string twoByteLetter = "\xC3\xA9";
-  std::string letters255;
-  for (int i = 0; i < 255; ++i) {
-    letters255 += twoByteLetter;
+  std::string letters127;  // 254 bytes
+  for (int i = 0; i < 127; ++i) {
+    letters127 += twoByteLetter;
   }
   struct Case {
     Path path;
@@ -280,8 +281,11 @@ TEST(PathTests, CheckPortableReportsTheFirstBrokenRule) {
       {Path(), "Path is not valid"},
       {Path("C:/a:b"), "Path segment contains non-portable character"},
       {Path("C:/a?b"), "Path segment contains non-portable character"},
-      {Path(letters255), ""},
-      {Path(letters255 + twoByteLetter), "Path segment exceeds maximum length of 255 characters"},
+      // Segments are measured in bytes, as file systems measure names.
+      {Path(std::string(255, 'a')), ""},
+      {Path(letters127 + "a"), ""},
+      {Path(letters127 + twoByteLetter), "Path segment exceeds maximum length of 255 bytes"},
+      {Path(std::string(254, 'a') + twoByteLetter), "Path segment exceeds maximum length of 255 bytes"},
       {Path("a/b."), "Path segment ends with period"},
       {Path("a/b ."), "Path segment ends with period"},
       {Path("a/b "), "Path segment ends with space"},
@@ -293,7 +297,7 @@ TEST(PathTests, CheckPortableReportsTheFirstBrokenRule) {
       {Path("LPT9/x"), "Path segment has reserved name: LPT9"},
       {Path("a:"), ""},  // a device alone has no segment
       // The first broken rule in segment order wins over the overall length.
-      {Path(std::string(1500, 'a') + "/" + std::string(600, 'b') + "/c."), "Path segment exceeds maximum length of 255 characters"},
+      {Path(std::string(1500, 'a') + "/" + std::string(600, 'b') + "/c."), "Path segment exceeds maximum length of 255 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{}", c.path).substr(0, 60));
@@ -317,9 +321,20 @@ TEST(PathTests, CheckPortableReportsTheFirstBrokenRule) {
 }
 
 TEST(PathTests, MakePortableName) {
+  const std::string e = "\xC3\xA9";  // two bytes
+  const auto repeat = [](const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) {
+      result += text;
+    }
+    return result;
+  };
   struct Case {
     std::string input;
     std::string expected;
+    // Set for a name that had to be shortened: the kept beginning, which "~" and eight
+    // hexadecimal digits follow.
+    std::optional<std::string> shortenedTo = std::nullopt;
   };
   const Case cases[] = {
       {"  Name  ", "Name"},
@@ -327,6 +342,7 @@ TEST(PathTests, MakePortableName) {
       {"Sound: Pack", "SoundPack"},  // the space after a dropped colon goes too
       {"Big  Bass", "Big  Bass"},    // white space between kept characters stays
       {"a\tb", "ab"},                // a TAB is a control character
+      {"a\x01" "b\x1B[31m\x7F", "ab[31m"},
       {"\xE3\x80\x80" "Lead\xC2\xA0", "Lead"},  // ideographic and no-break space
       {"A/B\\C", "ABC"},
       {"AUX", ""},
@@ -337,13 +353,52 @@ TEST(PathTests, MakePortableName) {
       {"x\xFFy", "x\xEF\xBF\xBDy"},  // ill-formed input is kept as U+FFFD
       {"\xC2\x85" "a\xC2\x9F" "b", "ab"},  // C1 controls are dropped
       {"Cafe\xCC\x81", "Cafe\xCC\x81"},  // returned as written, not normalised
-      {std::string(256, 'n'), ""},
       {"", ""},
+      // Leading periods and separators would hide the folder or climb out of it.
+      {"../../x", "x"},
+      {".hidden", "hidden"},
+      {" . .profile", "profile"},
+      {"...", ""},
+      {"v1.0", "v1.0"},
+      // Bidirectional embeddings, overrides and isolates are removed; the text stays in order.
+      {"Invoice\xE2\x80\xAEtxt.exe", "Invoicetxt.exe"},
+      {"\xE2\x80\xAA" "a\xE2\x80\xAC \xE2\x81\xA6" "b\xE2\x81\xA9", "a b"},
+      // Lengths in bytes: 255 pass, more are shortened at a character boundary.
+      {std::string(255, 'a'), std::string(255, 'a')},
+      {std::string(253, 'a') + e, std::string(253, 'a') + e},
+      {std::string(254, 'a') + e, "", std::string(246, 'a')},
+      {repeat(e, 200), "", repeat(e, 123)},
+      {"a" + repeat(e, 200), "", "a" + repeat(e, 122)},
+      {std::string(256, 'n'), "", std::string(246, 'n')},
+      {std::string(244, 'n') + " . " + std::string(20, 'n'), "", std::string(244, 'n')},
+      // The NFC form, which paths hold, is measured: 100 decomposed letters take 300 bytes as
+      // written and 200 composed; 130 take 260 composed.
+      {repeat("e\xCC\x81", 100), repeat("e\xCC\x81", 100)},
+      {repeat("e\xCC\x81", 130), "", repeat(e, 123)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(Path::makePortableName(c.input), c.expected);
+    SCOPED_TRACE(c.input.substr(0, 40) + " (" + std::to_string(c.input.size()) + " bytes)");
+    const std::string name = Path::makePortableName(c.input);
+    if (!c.shortenedTo) {
+      EXPECT_EQ(name, c.expected);
+      continue;
+    }
+    EXPECT_LE(name.size(), 255u);
+    ASSERT_EQ(name.size(), c.shortenedTo->size() + 9);
+    EXPECT_EQ(name.substr(0, c.shortenedTo->size()), *c.shortenedTo);
+    EXPECT_EQ(name[c.shortenedTo->size()], '~');
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", c.shortenedTo->size() + 1), std::string::npos) << name;
+    EXPECT_TRUE(Path(name).checkPortable().hasValue());
+    EXPECT_EQ(Path::makePortableName(name), name) << "a shortened name is portable as it stands";
   }
+
+  // Names that differ only after the kept beginning stay apart, and each keeps its own name.
+  const std::string common = repeat(e, 150);
+  const std::string first = Path::makePortableName(common + " Drums");
+  const std::string second = Path::makePortableName(common + " Keys");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.substr(0, 246), second.substr(0, 246));
+  EXPECT_EQ(first, Path::makePortableName(common + " Drums"));
 }
 
 }  // namespace

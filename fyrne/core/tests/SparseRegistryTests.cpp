@@ -218,20 +218,20 @@ TEST(SparseRegistry, ContextHoldsOneObjectPerTypeAndDestroysNewestFirst) {
     std::string name;
     ~Tracked() { order->push_back(name); }
   };
-  struct Other : Tracked {};
+  struct Derived : Tracked {};
   {
     Registry registry;
     auto& context = registry.ctx();
     EXPECT_EQ(context.find<int>(), nullptr);
     context.emplace<int>(5);
     context.emplace<Tracked>(&order, "tracked");
-    context.emplace<Other>(Other{{&order, "other"}});
+    context.emplace<Derived>(Derived{{&order, "other"}});
     EXPECT_EQ(context.get<int>(), 5);
     EXPECT_EQ(context.get<Tracked>().name, "tracked");
     EXPECT_TRUE(context.erase<int>());
     EXPECT_FALSE(context.erase<int>());
     EXPECT_FALSE(context.contains<int>());
-    order.clear();  // the moved-from temporary of Other
+    order.clear();  // the moved-from temporary of Derived
   }
   EXPECT_EQ(order, (std::vector<std::string>{"other", "tracked"}));
 }

@@ -145,7 +145,7 @@ TEST_F(FontListTest, SelectingWhileAWorkerLoadsFonts) {
   EXPECT_EQ(load(inter).index, 42U);
 }
 
-TEST_F(FontListTest, ReleasingFontsReleasesTheirTexturesAndTheBackendShares) {
+TEST_F(FontListTest, ReleasingFontsReleasesTheirTexturesAndTheBackendGoesWithItsLastShare) {
   const FontRef font = load(dejaVuSans);
   detail::FontVariation& small = variation(font, sizedKey(12.0F, 1.0F));
   detail::FontVariation& large = variation(font, sizedKey(24.0F, 1.0F));
@@ -165,15 +165,12 @@ TEST_F(FontListTest, ReleasingFontsReleasesTheirTexturesAndTheBackendShares) {
   std::sort(destroyed.begin(), destroyed.end());
   EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{textures[0].value, textures[1].value}));
 
-  // Each entry holds a share of the back end: it goes with the last entry.
-  load(dejaVuSans);
+  // Loaded fonts keep no share of their back end: it goes with the last share held outside,
+  // fonts, atlases and all (a leak check shows whatever stays behind).
+  variation(load(dejaVuSans), sizedKey(12.0F, 1.0F)).glyph(36);
   load(inter);
   const std::weak_ptr<RecordingRenderBackend> watched = backend;
   backend.reset();
-  ASSERT_FALSE(watched.expired());
-  watched.lock()->releaseFont({2, std::nullopt});
-  ASSERT_FALSE(watched.expired());
-  watched.lock()->releaseFont({3, std::nullopt});
   EXPECT_TRUE(watched.expired());
 }
 

@@ -45,6 +45,8 @@ using testing::kBoxTag;
 using testing::kDrawnTag;
 
 static_assert(std::is_same_v<decltype(ElementStateWrapper<InPlaceState>::instance), InPlaceState>);
+// An aggregate beginning with its element is given it, whichever compiler builds it.
+static_assert(detail::kStateTakesElement<InPlaceState>);
 
 // Counts its lives; remembers the element it was made for.
 struct CountedState {

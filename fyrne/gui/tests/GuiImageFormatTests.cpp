@@ -12,7 +12,6 @@
 #include <fyrne/vfs/NativeFileSystem.h>
 #include <fyrne/core/BinaryData.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,17 +24,10 @@
 
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/gui/detail/ImageDecoding.h"
+#include "support/AllocationLimit.h"
 #include "support/GuiActionFixture.h"
 #include "support/PictureFiles.h"
 #include "support/RecordingGuiBackend.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define FYRNE_GUI_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define FYRNE_GUI_SANITIZED 1
-#endif
-#endif
 
 namespace fyrne::gui {
 namespace {
@@ -131,18 +123,10 @@ TEST_F(GuiFileFormatLoadTest, AFileAboveOneGibibyteIsRefusedBeforeAnyRead) {
   EXPECT_EQ(loaded.error().message(), "Not a valid image file: \"" + pathText("big.png") + "\"");
 }
 
-// In a child whose address space may grow by 1 GiB at most beyond what the test program maps
-// already: a PNG header and an SVG declaring sizes of many gigabytes decode to nothing, and
-// the child exits with 0.
-[[noreturn]] void decodeHostileHeadersWithinOneGibibyte() {
-  unsigned long long pages = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    (void)std::fscanf(statm, "%llu", &pages);
-    std::fclose(statm);
-  }
-  const rlim_t mapped = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (1ULL << 30);
-  const rlimit limit{mapped, mapped};
-  setrlimit(RLIMIT_AS, &limit);
+// In a child that may allocate no more than 1 GiB: a PNG header and an SVG declaring sizes of
+// many gigabytes decode to nothing, and the child exits with 0.
+[[noreturn]] void decodeHostileHeaders(const fyrne::testing::AllocationLimit& limit) {
+  limit.apply();
   const std::string png = pngFile(100000, 100000, kPngRgba, 8, {});
   const std::string svg = svgDocument("1e6", "1e6", "<rect width=\"1e6\" height=\"1e6\"/>");
   const auto bytes = [](const std::string& text) {
@@ -154,11 +138,8 @@ TEST_F(GuiFileFormatLoadTest, AFileAboveOneGibibyteIsRefusedBeforeAnyRead) {
 }
 
 TEST(ImageDecodingDeathTest, AHeaderDeclaringGigabytesAllocatesNothing) {
-#ifdef FYRNE_GUI_SANITIZED
-  GTEST_SKIP() << "the sanitizer's allocator reports such a request itself";
-#else
-  EXPECT_EXIT(decodeHostileHeadersWithinOneGibibyte(), ::testing::ExitedWithCode(0), "");
-#endif
+  const fyrne::testing::AllocationLimit limit(1ULL << 30);
+  EXPECT_EXIT(decodeHostileHeaders(limit), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GuiFileFormatLoadTest, DecodedPixels) {

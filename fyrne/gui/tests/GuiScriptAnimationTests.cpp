@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fyrne/gui/detail/PropNames.h"
+#include "support/ScriptErrorGuard.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
@@ -114,12 +115,13 @@ TEST_F(GuiScriptAnimationTest, ArgumentErrors) {
   });
 }
 
-TEST_F(GuiScriptAnimationTest, ARaisingCallLetsTheSequenceGoOn) {
+TEST_F(GuiScriptAnimationTest, ARaisingCallIsLoggedAndTheSequenceGoesOn) {
+  const testing::ExpectScriptErrors errors;
   ASSERT_EQ(eval("el.props:sequence():call(function() error('broken') end):delay(0.125):call(called)"), "nil");
   EXPECT_EQ(frames(2), std::vector<std::string>{"called el"});
-  for (const std::string& line : script::test::capture().lines()) {
-    EXPECT_EQ(line.find("broken"), std::string::npos) << "a raising call logs nothing: " << line;
-  }
+  const std::vector<std::string> lines = errors.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("Script error in an animation call step: cases:2: broken\n")) << lines[0];
 }
 
 TEST_F(GuiScriptAnimationTest, NamedSequencesRestartAndStop) {

@@ -188,7 +188,7 @@ TEST_F(GuiScriptAttachmentTest, FieldHandlersRunForTheirFieldOnly) {
   EXPECT_EQ(pass(), std::vector<std::string>{"count " + id(entity)});
 
   const std::string usage = "Invalid argument to onChange: must be handler function or field + handler function";
-  const std::vector<Case> cases = {
+  const std::vector<ScriptCase> cases = {
       {"cards:onChange(5)", "error: cases:2: " + usage},
       {"cards:onChange(count, 5)", "error: cases:2: " + usage},
       {"cards:onChange(5, function() end)", "error: cases:2: " + usage},

@@ -3,18 +3,23 @@
 // addListener, removeListener and dispatchEvent of GuiElement.
 #include <fyrne/gui/ScriptElementContext.h>
 #include <fyrne/gui/events/MouseClickEvent.h>
+#include <fyrne/gui/events/MouseDownEvent.h>
 #include <fyrne/script/LuaAny.h>
 #include <fyrne/script/ScriptState.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "support/EventLog.h"
+#include "support/ScriptErrorGuard.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {
@@ -112,19 +117,28 @@ TEST_F(GuiScriptEventsTest, ClickHandlersFollowTheLastNameAndRunInTheBubblePhase
   EXPECT_EQ(outer.take(), std::vector<std::string>{"MouseClickEvent root:bubble"});
 
   // The parent's function runs when the click bubbles up from the child; returning 1 or raising
-  // does not stop the event, returning true does.
+  // does not stop the event, returning true does. Only the raising one is logged, with its place.
   struct Case {
     const char* function;
     bool handled;
   };
   for (const Case c : {Case{"one", false}, Case{"raises", false}, Case{"yes", true}}) {
     SCOPED_TRACE(c.function);
+    const testing::ExpectScriptErrors errors;
     records.clear();
     setHandler(panel, "onClick", c.function);
     const Element handledBy = button.dispatchEvent(MouseClickEvent{});
     EXPECT_EQ(records, std::vector<std::string>{c.function});
     EXPECT_EQ(handledBy, c.handled ? panel : Element{});
     EXPECT_EQ(outer.take().size(), c.handled ? 0u : 1u);
+    const std::vector<std::string> lines = errors.lines();
+    if (c.function == std::string("raises")) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(std::regex_search(lines[0], std::regex("^Script error in the handler \"raises\": [^\n]*:8: broken\n")))
+          << lines[0];
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
   }
   EXPECT_EQ(global("current"), panel);
   EXPECT_EQ(global("target"), button);
@@ -151,6 +165,7 @@ TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLu
                         {"error('broken')", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
+    const testing::ExpectScriptErrors errors;
     records.clear();
     ASSERT_EQ(run(std::string("function answer(ev) record('button') ") + c.answer +
                   " end\nbutton:addListener(Gui.Events.MouseClickEvent, answer)\n"
@@ -160,9 +175,14 @@ TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLu
     const std::vector<std::string> handled{"button", "true"};
     const std::vector<std::string> passed{"button", "panel", "false"};
     EXPECT_EQ(records, c.handled ? handled : passed);
-  }
-  for (const std::string& line : script::test::capture().lines()) {
-    EXPECT_EQ(line.find("broken"), std::string::npos) << "a raising handler logs nothing: " << line;
+    // Only the raising listener is logged, with the chunk and line where it raised.
+    const std::vector<std::string> lines = errors.lines();
+    if (std::string_view(c.answer).starts_with("error")) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(lines[0].starts_with("Script error in the handler of MouseClickEvent: [string \"cases\"]:1: broken\n")) << lines[0];
+    } else {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    }
   }
 
   // The event type itself dispatches a default event; the same function added twice goes with
@@ -179,6 +199,37 @@ TEST_F(GuiScriptEventsTest, AListenerAnswerStopsTheBubblingClickOnlyWhenTrueInLu
                 "button:dispatchEvent(Gui.Events.MouseDownEvent)"),
             "ok");
   EXPECT_EQ(records, (std::vector<std::string>{"twice", "twice", "panel", "panel"}));
+}
+
+// A listener that raises on every click is logged once per frame, and again in the next frame;
+// a different error in the same frame is logged too.
+TEST_F(GuiScriptEventsTest, ARaisingListenerIsLoggedOncePerErrorAndFrame) {
+  load(kDocument);
+  expose("button", find("button"));
+  const testing::ExpectScriptErrors errors;
+  ASSERT_EQ(run("button:addListener(Gui.Events.MouseClickEvent, function(ev) error('first') end)\n"
+                "button:addListener(Gui.Events.MouseDownEvent, function(ev) local t = nil return t.x end)"),
+            "ok");
+  const Element button = find("button");
+  button.dispatchEvent(MouseClickEvent{});
+  button.dispatchEvent(MouseClickEvent{});
+  button.dispatchEvent(events::MouseDownEvent{});
+  ASSERT_EQ(errors.lines().size(), 2u);
+  EXPECT_TRUE(errors.lines()[0].starts_with("Script error in the handler of MouseClickEvent: [string \"cases\"]:1: first")) << errors.lines()[0];
+  EXPECT_TRUE(errors.lines()[1].starts_with("Script error in the handler of MouseDownEvent: [string \"cases\"]:2: attempt to index"))
+      << errors.lines()[1];
+  dom->update();
+  button.dispatchEvent(MouseClickEvent{});
+  EXPECT_EQ(errors.lines().size(), 3u);
+}
+
+// A script error that no ExpectScriptErrors expects fails the test that was running.
+TEST_F(GuiScriptEventsTest, AnUnexpectedScriptErrorFailsTheRunningTest) {
+  load(kDocument);
+  setHandler(find("panel"), "onClick", "raises");
+  const Element button = find("button");
+  EXPECT_NONFATAL_FAILURE((void)button.dispatchEvent(MouseClickEvent{}),
+                          "A script error was logged: Script error in the handler \"raises\": ");
 }
 
 TEST_F(GuiScriptEventsTest, ListenerArgumentsThatAreNoGuiEventOrNoFunctionRaise) {

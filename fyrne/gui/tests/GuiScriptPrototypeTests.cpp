@@ -6,6 +6,7 @@
 #include <fyrne/TypeBuilder.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/events/ValueChangeEvent.h>
 #include <fyrne/script/LuaClassBinder.h>
 #include <fyrne/script/ScriptState.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "fyrne/gui/detail/PropNames.h"
+#include "support/ScriptErrorGuard.h"
 #include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 
@@ -207,8 +209,15 @@ TEST_F(GuiScriptPrototypeTest, HandlersRunNewestFirstGetTheirValuesAndStopWithTh
             "ok|Invalid prop|Prop set handler must be callable|Generic Element-owned handler must be callable");
   EXPECT_EQ(notes(), "appended");
   Element element = last();
-  element.setProp(kProp<"text">, Any(std::string("x")));
-  EXPECT_EQ(notes(), "second first");
+  {
+    // The raising handler is logged with its place; the next handler still runs.
+    const testing::ExpectScriptErrors errors;
+    element.setProp(kProp<"text">, Any(std::string("x")));
+    EXPECT_EQ(notes(), "second first");
+    ASSERT_EQ(errors.lines().size(), 1u);
+    EXPECT_TRUE(errors.lines()[0].starts_with("Script error in an element's prop handler: ")) << errors.lines()[0];
+    EXPECT_NE(errors.lines()[0].find(": broken\n"), std::string::npos) << errors.lines()[0];
+  }
   ASSERT_EQ(eval("last.props = {[P.TextColor] = Color(1, 0, 0, 1)} return 'ok'"), "ok");
   EXPECT_NE(notes().find(" 1.0"), std::string::npos);
   element.removeProp(kProp<"text">);

@@ -18,6 +18,7 @@
 #include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/LuaElementPrototype.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "support/ScriptErrorGuard.h"
 #include "fyrne/gui/detail/ScriptDefinedElementState.h"
 #include "fyrne/gui/detail/ScrollTags.h"
 #include "support/LoggerCapture.h"
@@ -306,14 +307,14 @@ TEST_F(GuiScriptTreeTest, BindingElementTypesFillsElementsAndRegistersTheTag) {
 }
 
 TEST_F(GuiScriptTreeTest, AFailingCreateFunctionKeepsWhatItBuiltAndTheCallerGoesOn) {
-  testing::LoggerCapture log("script");
+  const testing::ExpectScriptErrors errors;
   EXPECT_EQ(eval("gui.bindElement('Faulty', function(p) p.children:create('box') p.children:create('box') "
                  "error('broken') end) local e = three.children:create('Faulty') return e.children.size .. ' continued'"),
             "2 continued");
-  const std::vector<std::string> lines = log.lines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.front().find("debug|Create function of element \"Faulty\" failed: "), std::string::npos) << lines.front();
-  EXPECT_NE(lines.front().find("broken"), std::string::npos) << lines.front();
+  const std::vector<std::string> lines = errors.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("Script error in the create function of element \"Faulty\": cases:")) << lines[0];
+  EXPECT_NE(lines[0].find(": broken\n"), std::string::npos) << lines[0];
 }
 
 TEST_F(GuiScriptTreeTest, ElementsWithoutAServingStateStayEmptyAndKeptPrototypesAreSealed) {

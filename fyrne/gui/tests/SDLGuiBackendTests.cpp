@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         MetadataCase{"CreatorEndsInPeriod", {{kAppCreatorString, "Brenthaval."}}, kPathMessage},
         MetadataCase{"CreatorWithColon", {{kAppCreatorString, "Brent:haval"}}, kPathMessage},
         MetadataCase{"CreatorWithQuestionMark", {{kAppCreatorString, "Brent?haval"}}, kPathMessage}),
-    [](const ::testing::TestParamInfo<MetadataCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MetadataCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace fyrne::gui

@@ -3,17 +3,20 @@
 // configuration, settings and temporary folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/interprocess/ipc/message_queue.hpp>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +37,9 @@ using net::test::ChildProcess;
 
 constexpr const char* kHost = FYRNE_GUI_SINGLETON_HOST;
 
-// Runs the host to its end with `arguments` after the program path; its exit status, or -1 when
-// it did not exit normally.
-int runLater(const std::vector<std::string>& arguments) {
+// Starts the host with `arguments` after the program path, its error output going to `errors`
+// (nothing kept when empty).
+pid_t spawnLater(const std::vector<std::string>& arguments, const fs::path& errors = {}) {
   std::vector<std::string> all{kHost};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -48,15 +51,33 @@ int runLater(const std::vector<std::string>& arguments) {
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
+    const int error = errors.empty() ? null : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(error, STDERR_FILENO);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// The exit status of a started host, or -1 when it did not exit normally.
+int waitLater(pid_t pid) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
     return -1;
   }
   return WEXITSTATUS(status);
+}
+
+// Runs the host to its end; its exit status.
+int runLater(const std::vector<std::string>& arguments, const fs::path& errors = {}) {
+  return waitLater(spawnLater(arguments, errors));
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // One report of the host ("first", "start …", "quit", "failed …"), skipping its log lines.
@@ -134,7 +155,6 @@ protected:
         unsetenv(name.c_str());
       }
     }
-    boost::interprocess::message_queue::remove(queueName().c_str());
     std::error_code ignored;
     fs::remove_all(m_root, ignored);
     GuiTypesTest::TearDown();
@@ -154,15 +174,7 @@ protected:
 
   std::uint32_t hash() const { return SingleInstanceChannel::nameHash(m_id); }
   fs::path lockFile() const { return m_root / "run" / ("flck" + std::to_string(hash())); }
-  // With a runtime folder the queue's name carries that folder's hash as well.
-  std::string queueName() const {
-    std::string name = "fmq" + std::to_string(hash()) + "-" + std::to_string(getuid());
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-      name += "-" + std::to_string(SingleInstanceChannel::nameHash(runtime));
-    }
-    return name;
-  }
-  fs::path queueFile() const { return fs::path("/dev/shm") / queueName(); }
+  fs::path socketFile() const { return m_root / "run" / ("fsock" + std::to_string(hash())); }
   // The user's applications folder follows the local application data folder.
   fs::path schemeEntry() const { return m_root / "settings" / "applications" / (m_id + ".desktop"); }
 
@@ -211,9 +223,9 @@ TEST(SingleInstanceNames, HashIsFnv1aOverSignExtendedBytes) {
 
 TEST_F(SingleInstanceTest, LaterCommandLineArrivesInTheFrameThatPolledItAndShutdownRemovesTheNames) {
   std::unique_ptr<ChildProcess> first = startFirst();
-  // Both names are the user's alone: the lock file in the runtime folder, the queue with the id.
+  // Both names lie in the runtime folder and are the user's alone.
   EXPECT_EQ(modeOf(lockFile()), 0600U);
-  EXPECT_EQ(modeOf(queueFile()), 0600U);
+  EXPECT_EQ(modeOf(socketFile()), 0600U);
 
   ASSERT_EQ(runLater({"brenthaval-doravin://signin?code=1"}), 0);
   std::optional<StartReport> handed = parseStart(nextReport(*first));
@@ -224,45 +236,105 @@ TEST_F(SingleInstanceTest, LaterCommandLineArrivesInTheFrameThatPolledItAndShutd
 
   quit(*first);
   EXPECT_FALSE(fs::exists(lockFile()));
-  EXPECT_FALSE(fs::exists(queueFile()));
+  EXPECT_FALSE(fs::exists(socketFile()));
 }
 
-TEST_F(SingleInstanceTest, NineLaterProcessesWhileTheFirstDoesNotPollDeliverEightOnePerFrame) {
-  std::ofstream(m_root / "hold").put('x');
+TEST_F(SingleInstanceTest, ABurstOfTwentyFourLaterProcessesDeliversEachOncePerFrame) {
   std::unique_ptr<ChildProcess> first = startFirst();
-  for (int i = 1; i <= 9; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(runLater({"n" + std::to_string(i)}), i <= 8 ? 0 : 1) << "the ninth finds the queue full";
+  std::vector<pid_t> later;
+  for (int i = 1; i <= 24; ++i) {
+    later.push_back(spawnLater({"n" + std::to_string(i)}));
   }
-  fs::remove(m_root / "hold");
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(waitLater(later[i]), 0);
+  }
+  std::set<std::string> arrived;
   long lastFrame = 0;
-  for (int i = 1; i <= 8; ++i) {
+  for (int i = 1; i <= 24; ++i) {
     SCOPED_TRACE(i);
     std::optional<StartReport> handed = parseStart(nextReport(*first));
-    ASSERT_TRUE(handed);
-    EXPECT_EQ(handed->args, std::vector<std::string>({kHost, "n" + std::to_string(i)}));
+    ASSERT_TRUE(handed && handed->args.size() == 2);
+    arrived.insert(handed->args[1]);
     EXPECT_EQ(handed->frame, handed->polled);
-    EXPECT_GT(handed->frame, lastFrame);
+    EXPECT_GT(handed->frame, lastFrame) << "one hand-over per frame";
     lastFrame = handed->frame;
   }
+  EXPECT_EQ(arrived.size(), 24U);
   quit(*first);
 }
 
-TEST_F(SingleInstanceTest, CommandLineOverTheMessageLimitIsNeverDeliveredAndReportsFailure) {
+TEST_F(SingleInstanceTest, LongAndRefusedCommandLines) {
   std::unique_ptr<ChildProcess> first = startFirst();
-  EXPECT_EQ(runLater({std::string(2100, 'x')}), 1);
-  quit(*first);  // the next report is the quit's, not the long command line
+  const std::string address = "brenthaval-doravin://signin?code=" + std::string(8 * 1024, 'c');
+  ASSERT_EQ(runLater({address}), 0);
+  std::optional<StartReport> handed = parseStart(nextReport(*first));
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->args, std::vector<std::string>({kHost, address}));
+
+  // Refused before anything is sent, with the reason on the error output.
+  const struct {
+    std::string argument;
+    std::string reason;
+  } refused[] = {
+      {std::string(70 * 1024, 'x'), "the command line is too long"},
+      {"caf\xe9", "argument 1 is not UTF-8 text"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(runLater({c.argument}, m_root / "errors"), 1);
+    EXPECT_NE(slurp(m_root / "errors").find("not handed over: " + c.reason), std::string::npos)
+        << slurp(m_root / "errors");
+  }
+  quit(*first);  // the next report is the quit's, not a refused command line
 }
 
-TEST_F(SingleInstanceTest, MessagesThatAreNoAppStartEventAreDropped) {
+// What the first instance answers to bytes that are no hand-over message, written straight to
+// its socket.
+TEST_F(SingleInstanceTest, MessagesThatAreNoStartRequestAreRefused) {
   std::unique_ptr<ChildProcess> first = startFirst();
-  boost::interprocess::message_queue queue(boost::interprocess::open_only, queueName().c_str());
-  const std::string notSerialized = "not serializer text";
-  ASSERT_TRUE(queue.try_send(notSerialized.data(), notSerialized.size(), 0));
   Result<std::string> otherType = Serializer::anyToText(Any(WindowState{"main", {1, 2}, {3, 4}}));
   ASSERT_TRUE(otherType);
-  ASSERT_TRUE(queue.try_send(otherType->data(), otherType->size(), 0));
-  quit(*first);  // the first report after the two is the quit's
+  const struct {
+    std::string bytes;
+    std::string answer;
+  } cases[] = {
+      {"not serializer text", "refused: "},
+      {*otherType, "refused: the message is no start request"},
+      {"\xff\xfe", "refused: the message is not UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socketFile().string();
+    std::memcpy(address.sun_path, path.data(), path.size());
+    ASSERT_EQ(connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(write(socket, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+    shutdown(socket, SHUT_WR);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t got; (got = read(socket, buffer, sizeof(buffer))) > 0;) {
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(socket);
+    EXPECT_EQ(answer.rfind(c.answer, 0), 0U) << answer;
+  }
+  quit(*first);  // the first report after them is the quit's
+}
+
+TEST_F(SingleInstanceTest, ALaterProcessWhoseMessageIsNotTakenInTimeFailsAndTheMessageIsDropped) {
+  std::ofstream(m_root / "hold").put('x');
+  std::unique_ptr<ChildProcess> first = startFirst();
+  setVariable("FYRNE_TEST_SINGLETON_TIMEOUT_MS", "300");
+  EXPECT_EQ(runLater({"too-late"}, m_root / "errors"), 1);
+  EXPECT_NE(slurp(m_root / "errors").find("not handed over: the running instance did not take the message within 0.3 seconds"),
+            std::string::npos)
+      << slurp(m_root / "errors");
+  setVariable("FYRNE_TEST_SINGLETON_TIMEOUT_MS", std::nullopt);
+  fs::remove(m_root / "hold");
+  quit(*first);  // the next report is the quit's: the given-up message never arrives
 }
 
 TEST_F(SingleInstanceTest, LockFileLeftByAKilledFirstInstanceIsTakenOverByTheNext) {
@@ -281,41 +353,46 @@ TEST_F(SingleInstanceTest, FirstInstancesOfTwoRuntimeFoldersEachGetOnlyTheirOwnH
   fs::create_directories(other);
   fs::permissions(other, fs::perms::owner_all, fs::perm_options::replace);
   setVariable("XDG_RUNTIME_DIR", other.string());
-  // The second polls only once the hand-over waits, while the first polls all along: a queue
+  // The second polls only once the hand-over waits, while the first polls all along: a channel
   // shared by both would give the hand-over to the first.
   const fs::path hold = m_root / "hold-other";
   std::ofstream(hold).put('x');
   setVariable("FYRNE_TEST_SINGLETON_HOLD", hold.string());
   std::unique_ptr<ChildProcess> second = startFirst();  // a lock of its own: first there too
 
-  ASSERT_EQ(runLater({"for-the-second"}), 0);
+  const pid_t later = spawnLater({"for-the-second"});
+  usleep(200000);
   fs::remove(hold);
+  ASSERT_EQ(waitLater(later), 0);
   std::optional<StartReport> handed = parseStart(nextReport(*second));
   ASSERT_TRUE(handed);
   EXPECT_EQ(handed->args, std::vector<std::string>({kHost, "for-the-second"}));
   quit(*second);
-  boost::interprocess::message_queue::remove(queueName().c_str());
 
   setVariable("XDG_RUNTIME_DIR", own.string());
   quit(*first);  // its next report is its own quit, not the other folder's hand-over
 }
 
-TEST_F(SingleInstanceTest, LockFileOutsideARuntimeFolderCarriesTheUserId) {
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheNamesLieInAPrivateFolderOfTheUser) {
   setVariable("XDG_RUNTIME_DIR", std::nullopt);
   std::unique_ptr<ChildProcess> first = startFirst();
-  const fs::path shared = m_root / "tmp" / ("flck" + std::to_string(hash()) + "-" + std::to_string(getuid()));
-  EXPECT_EQ(modeOf(shared), 0600U);
+  const fs::path folder = m_root / "tmp" / ("fyrne-" + std::to_string(geteuid()));
+  EXPECT_EQ(modeOf(folder), 0700U);
+  EXPECT_EQ(modeOf(folder / ("flck" + std::to_string(hash()))), 0600U);
   EXPECT_FALSE(fs::exists(lockFile()));
   quit(*first);
-  EXPECT_FALSE(fs::exists(shared));
+  EXPECT_FALSE(fs::exists(folder / ("flck" + std::to_string(hash()))));
+  EXPECT_FALSE(fs::exists(folder / ("fsock" + std::to_string(hash()))));
 }
 
-TEST_F(SingleInstanceTest, SymbolicLinkAtTheLockFileNameIsNotFollowed) {
+TEST_F(SingleInstanceTest, ASymbolicLinkAtTheLockFileNameIsReplacedNotFollowed) {
   const fs::path target = m_root / "target";
   fs::create_symlink(target, lockFile());
-  EXPECT_EQ(runLater({}), 1);
+  std::unique_ptr<ChildProcess> first = startFirst();
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_TRUE(fs::is_symlink(lockFile()));
+  EXPECT_FALSE(fs::is_symlink(lockFile()));
+  EXPECT_EQ(modeOf(lockFile()), 0600U);
+  quit(*first);
 }
 
 TEST_F(SingleInstanceTest, OnlyTheFirstInstanceChecksAndRegistersTheUrlScheme) {

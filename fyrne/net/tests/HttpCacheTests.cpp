@@ -562,22 +562,30 @@ TEST_F(HttpFileSystemTest, ASnapshotWithoutACacheLoadsNothing) {
   EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), 0u);
 }
 
-TEST_F(HttpFileSystemTest, AStateFileThatIsNotJsonFailsTheEnableButTheCacheStillCaches) {
-  m_cache.write(".httpcache", "not json");
-  m_cache.write("orphan.bin", "o");
-  const Result<Nothing> enabled = fileSystem().enableCache(context(), configuration());
-  ASSERT_TRUE(enabled.hasError());
-  EXPECT_EQ(enabled.error().message().rfind("Failed to load cache state: ", 0), 0u) << enabled.error().message();
+TEST_F(HttpFileSystemTest, ADamagedStateFileIsReplacedByAnEmptyCacheThatWorks) {
+  // Not JSON, cut short, and JSON whose entries do not load.
+  const char* const damaged[] = {"not json", R"({"CacheConfiguration":{"cacheDir)",
+                                 R"({"CacheConfiguration":{},"files":[{"state":{"size":"many"}}]})"};
+  for (const char* content : damaged) {
+    SCOPED_TRACE(content);
+    m_cache.write(".httpcache", content);
+    m_cache.write("abcdefghijklmnopqrstuvwx.bin", "an entry no state names");
+    const Result<Nothing> enabled = fileSystem().enableCache(context(), configuration());
+    ASSERT_TRUE(enabled.hasValue()) << enabled.error().message();
+    EXPECT_FALSE(std::filesystem::exists(m_cache.native(".httpcache")));
+    EXPECT_FALSE(std::filesystem::exists(m_cache.native("abcdefghijklmnopqrstuvwx.bin")));
+    EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), 0u);
+  }
 
   const std::string url = m_server.url("/bytes/20");
   EXPECT_TRUE(isCached(file(url)));
   EXPECT_EQ(read(url), LoopbackHttpServer::pattern(0, 20));
   EXPECT_EQ(read(url), LoopbackHttpServer::pattern(0, 20));
   EXPECT_EQ(m_server.records().size(), 1u);
-  // No clean-up ran and no hooks are registered.
+  // The hooks are in place: clean-up runs.
+  m_cache.write("orphan.bin", "o");
   EXPECT_TRUE(runner().run(Any(actions::CleanCache{}), EntityId{0}).hasValue());
-  EXPECT_TRUE(std::filesystem::exists(m_cache.native("orphan.bin")));
-  // Saving replaces the damaged file.
+  EXPECT_FALSE(std::filesystem::exists(m_cache.native("orphan.bin")));
   ASSERT_TRUE(fileSystem().saveCacheState().hasValue());
   EXPECT_EQ(shell("jq -c 'keys' '" + m_cache.native(".httpcache").string() + "'"), "[\"CacheConfiguration\",\"files\"]\n");
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -264,6 +265,67 @@ TEST_F(HttpGetTest, TransferFailures) {
     full.emplace(run(download("/bytes/300000", "full.bin")));
   }
   EXPECT_EQ(messageOf(*full), "Failed to write to output stream");
+}
+
+// The peak resident memory of this process in kB (VmHWM), or -1.
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+TEST_F(HttpGetTest, AnswersPastTheSizeLimitStopAtOnce) {
+  constexpr long long kHuge = 512LL * 1024 * 1024;
+  const std::string defaultLimit = "The answer passed the size limit of 67108864 bytes";
+  // Announced or chunked, 2xx or an error page beside a destination file: the default limit
+  // holds for whatever lands in memory, and memory stays far below the answer's size.
+  struct Case {
+    std::string target;
+    bool toFile;
+  };
+  const Case cases[] = {
+      {"/flood/" + std::to_string(kHuge), false},
+      {"/flood/" + std::to_string(kHuge) + "?chunked=1", false},
+      {"/flood/" + std::to_string(kHuge) + "?code=500", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Result<HttpResponse> response = run(c.toFile ? download(c.target, "error.bin") : get(c.target));
+    EXPECT_EQ(messageOf(response), defaultLimit);
+    EXPECT_GT(peakResidentKb(), 0);
+    EXPECT_LT(peakResidentKb(), 200 * 1024) << "peak resident memory in kB";
+  }
+  EXPECT_TRUE(m_folder.read("error.bin").empty()) << "an error page never reaches the file";
+
+  // A caller's own limits: the body in memory, and the file counting a resumed range's start.
+  HttpGet exact = get("/bytes/1000");
+  exact.maxBodyBytes = 1000;
+  Result<HttpResponse> fits = run(exact);
+  ASSERT_TRUE(fits) << messageOf(fits);
+  EXPECT_EQ(fits->body.size(), 1000U);
+  exact.url = m_server.url("/bytes/1001");
+  EXPECT_EQ(messageOf(run(exact)), "The answer passed the size limit of 1000 bytes");
+
+  HttpGet file = download("/bytes/5000", "limited.bin");
+  file.maxFileBytes = 4096;
+  EXPECT_EQ(messageOf(run(file)), "The file passed the size limit of 4096 bytes");
+  EXPECT_LE(m_folder.read("limited.bin").size(), 4096U);
+
+  m_folder.write("resumed.bin", LoopbackHttpServer::pattern(0, 3000));
+  HttpGet resumed = download("/ranged/5000", "resumed.bin");
+  resumed.appendToFile = true;
+  resumed.allowOverwrite = true;
+  resumed.headers["Range"] = "bytes=3000-";
+  resumed.maxFileBytes = 4999;
+  EXPECT_EQ(messageOf(run(resumed)), "The file passed the size limit of 4999 bytes");
+  m_folder.write("resumed.bin", LoopbackHttpServer::pattern(0, 3000));
+  resumed.maxFileBytes = 5000;
+  ASSERT_EQ(messageOf(run(resumed)), "success");
+  EXPECT_EQ(m_folder.read("resumed.bin"), LoopbackHttpServer::pattern(0, 5000));
 }
 
 TEST_F(HttpGetTest, RedirectRules) {

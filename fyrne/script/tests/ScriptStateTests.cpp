@@ -112,7 +112,7 @@ TEST_F(ScriptStateTest, CallReportsEachFailureAndKeepsTheStack) {
       {"absent", true, "Function \"absent\" not found"},
       {"answers", false, "Function \"answers\" is not callable because payload is invalid"},
       {"silent", true, "Failed to call function \"silent\": The lua object can't be cast to desired type"},
-      {"raises", true, "Failed to call function \"raises\": The lua function invocation raised an error"},
+      {"raises", true, "Failed to call function \"raises\": The lua function invocation raised an error: "},
       {"answers", true, nullptr},
       {"callable", true, nullptr},
   };
@@ -121,7 +121,7 @@ TEST_F(ScriptStateTest, CallReportsEachFailureAndKeepsTheStack) {
     Result<Any> result = state->call(c.name, c.withPayload ? payload() : ScriptRef());
     EXPECT_EQ(result.hasError(), c.error != nullptr);
     if (c.error != nullptr && result.hasError()) {
-      EXPECT_EQ(result.error().message(), c.error);
+      EXPECT_TRUE(std::string_view(result.error().message()).starts_with(c.error)) << result.error().message();
     }
     EXPECT_EQ(lua_gettop(L), height);
   }

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <list>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fyrne/vfs/ContentCrc32.h"
 #include "fyrne/vfs/EmbeddedFileSystem.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
@@ -127,6 +129,27 @@ TEST_P(ZipToolArchiveTests, IndexesTheTree) {
   EXPECT_EQ(readme.size(), 8u);
   EXPECT_EQ(readme.lastWriteTime(), kModified) << "from the extended timestamp field";
   EXPECT_FALSE(zip->getFile(Path("arc:/docs/missing")).exists());
+}
+
+// The CRC-32 the archive records for an entry is the one of the file's bytes on disk; a changed
+// byte of a file of the same size gives another.
+TEST_P(ZipToolArchiveTests, RecordedCrc32MatchesTheFilesOwn) {
+  NativeFileSystem& native = *NativeFileSystem::instance();
+  for (const char* file : {"top.txt", "docs/readme.txt", "data/big.bin"}) {
+    SCOPED_TRACE(file);
+    const std::optional<std::uint32_t> recorded = zip->getCrc32(Path(std::string("arc:/") + file));
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(contentCrc32(native.getFile(folder.path(std::string("src/") + file)), {}), recorded);
+  }
+  std::string changed = big;
+  changed[changed.size() / 2] ^= 1;
+  folder.write("changed.bin", changed);
+  EXPECT_NE(contentCrc32(native.getFile(folder.path("changed.bin")), {}), zip->getCrc32(Path("arc:/data/big.bin")));
+  EXPECT_FALSE(zip->getCrc32(Path("arc:/docs")).has_value()) << "a folder";
+  EXPECT_FALSE(zip->getCrc32(Path("arc:/docs/missing")).has_value());
+  EXPECT_FALSE(contentCrc32(native.getFile(folder.path("missing.bin")), {}).has_value());
+  EXPECT_FALSE(contentCrc32(native.getFile(folder.path("changed.bin")), [] { return false; }).has_value())
+      << "stopped before the first chunk";
 }
 
 TEST_P(ZipToolArchiveTests, ContentReadsBackThroughTheForwardStream) {

@@ -12,12 +12,13 @@
 -- "DirectoryChooser" sets the colour) while there is no value. The browse button (id
 -- "browseButton") gets the style named by "qeth.buttonStyle" and opens the folder dialog titled
 -- by "qeth.label", at the shown folder; a picked folder becomes the value, a cancelled dialog
--- changes nothing. Typing and picking both raise a ValueChangeEvent that passes the chooser.
+-- changes nothing, a dialog that cannot open says why in an alert. Typing and picking both
+-- raise a ValueChangeEvent that passes the chooser.
 local Button = require("Button")
 local TextInput = require("TextInput")
+local dialogs = require("productFlows/dialogs")
+local folderDialog = require("util/folderDialog")
 local P = Gui.Props
-
-local logger = Logger("app")
 
 local function textOf(value)
   if value == nil then
@@ -26,26 +27,6 @@ local function textOf(value)
   return tostring(value)
 end
 
--- Asks the user for a folder; its path as text, or nil when the dialog was cancelled or failed.
-local function pickFolder(title, start)
-  local dialog = Gui.Actions.ShowNativeFolderDialog()
-  if title ~= nil and title ~= "" then
-    dialog.title = title
-  end
-  if start ~= "" then
-    dialog.initialPath = Path(start)
-  end
-  local result = fyrne.actionRunner:run(dialog, 0)
-  if result.error ~= nil then
-    logger:warn("The folder dialog failed: " .. tostring(result.error))
-    return nil
-  end
-  local folder = result.value
-  if folder == nil or not folder.valid or tostring(folder) == "" then
-    return nil
-  end
-  return tostring(folder)
-end
 
 return gui.bindElement("DirectoryChooser", function(p)
   p:extend("container")
@@ -88,8 +69,10 @@ return gui.bindElement("DirectoryChooser", function(p)
     if shown == "" then
       shown = textOf(p.props:optGet(P.QethPlaceholderText))
     end
-    local folder = pickFolder(p.props:optGet(P.QethLabel), shown)
-    if folder ~= nil then
+    local folder, problem = folderDialog.pick(p.props:optGet(P.QethLabel), shown)
+    if problem ~= nil then
+      dialogs.failure(p, problem, function() end)
+    elseif folder ~= nil then
       p.props:set(P.Value, folder)
       p:dispatchEvent(Gui.Events.ValueChangeEvent)
     end

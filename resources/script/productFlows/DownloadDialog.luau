@@ -181,6 +181,9 @@ function DownloadDialog.show(o)
 
   local destinationRow = dialogs.row(content, "Destination", "destinationRow")
   local destination = ui.text(destinationRow.state.control.children, "", "productDialogPreview", "destinationPath")
+  local shortenedNote = ui.text(destinationRow.state.control.children,
+    "Names too long for the file system were shortened.", "productDialogPreview", "shortenedNote")
+  ui.setShown(shortenedNote, false)
   local issueList = ui.box(content, "productDialogIssues", "issueList")
 
   local function updateConfirm()
@@ -197,6 +200,7 @@ function DownloadDialog.show(o)
   local function showProblem(problem)
     local installPath = products.pathText(fyrne.storage:get(entity, M.ProductInstallData.installPath))
     destination.props = {[P.Text] = installPath}
+    ui.setShown(shortenedNote, products.hasShortenedName(installPath))
     issueList.children:clear()
     state.issues = {}
     local ticks = {}

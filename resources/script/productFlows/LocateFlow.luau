@@ -4,6 +4,7 @@
 -- forget the product (its files stay on the disk).
 local Popup = require("elements/Popup")
 local fileUrl = require("util/fileUrl")
+local folderDialog = require("util/folderDialog")
 local ui = require("util/ui")
 local dialogs = require("productFlows/dialogs")
 local products = require("productFlows/products")
@@ -13,8 +14,6 @@ local I = App.ProductTaskIssue
 
 local LocateFlow = {}
 
-local logger = Logger("app")
-
 -- Issues of a folder that holds the product in part: the user may adopt it all the same.
 local ACCEPTABLE = {
   [I.kMissingFile] = true,
@@ -22,25 +21,6 @@ local ACCEPTABLE = {
   [I.kMissingExtractionProtocols] = true,
 }
 
--- The folder the user picks for the product; nil when the dialog was cancelled.
-local function pickFolder(name)
-  local dialog = Gui.Actions.ShowNativeFolderDialog()
-  dialog.title = "Locate " .. name
-  local start = products.contentPath()
-  if start ~= "" then
-    dialog.initialPath = Path(start)
-  end
-  local result = fyrne.actionRunner:run(dialog, 0)
-  if result.error ~= nil then
-    logger:warn("The folder dialog failed: " .. products.errorText(result.error))
-    return nil
-  end
-  local folder = products.pathText(result.value)
-  if folder == "" then
-    return nil
-  end
-  return folder
-end
 
 local function locateAt(parent, entity, folder, verify, done)
   local name = products.nameOf(entity)
@@ -96,7 +76,11 @@ end
 
 -- The locate flow for the product: the folder dialog, then the check of the picked folder.
 function LocateFlow.locate(parent, entity, done)
-  local folder = pickFolder(products.nameOf(entity))
+  local folder, problem = folderDialog.pick("Locate " .. products.nameOf(entity), products.contentPath())
+  if problem ~= nil then
+    dialogs.failure(parent, problem, done)
+    return
+  end
   if folder == nil then
     done()
     return

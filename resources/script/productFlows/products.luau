@@ -80,6 +80,14 @@ function products.pathText(path)
   return tostring(path)
 end
 
+-- Whether the install folder's own name or its brand folder's name had to be shortened to fit
+-- the file system: a shortened name ends with "~" and eight hexadecimal digits.
+function products.hasShortenedName(pathText)
+  local brand, product = string.match(pathText, "([^/]*)/([^/]*)$")
+  local pattern = "~%x%x%x%x%x%x%x%x$"
+  return product ~= nil and (string.find(product, pattern) ~= nil or string.find(brand, pattern) ~= nil)
+end
+
 -- The installed folder of a product; "" when it has no local product.
 function products.installPathOf(entity)
   return products.pathText(fyrne.storage:get(entity, M.LocalProductVariant.installPath))

@@ -1,8 +1,8 @@
 -- The main view (statuses kOffline and kOnline): the top bar with the product name and the
 -- settings button, the settings panel under it, the content (the product
 -- browser or the asset browser, as MainViewState.currentView says, beside the task side bar),
--- and the status bar with the version, the last save of the user data and, while offline, the
--- way back online.
+-- and the status bar with the version, the last save of the user data, a notice while the data
+-- came from the copy of an earlier save and, while offline, the way back online.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
@@ -40,6 +40,16 @@ local function buildStatusBar(p, slot)
   local versionText = ui.text(bar.children, "", "small", "versionText")
   local savedText = ui.text(bar.children, "", "small", "savedText")
   ui.box(bar.children, "viewSpacer")
+  -- Shown when the user data file was damaged and the copy of the save before it was loaded.
+  local root = dataRoot.entity()
+  local fromBackup = ui.box(bar.children, "statusBarOffline", "fromBackupNotice")
+  ui.text(fromBackup.children, "Your saved data could not be read; an earlier copy was loaded, so your newest "
+    .. "changes may be lost.", "small", "fromBackupText")
+  ui.button(fromBackup.children, "Dismiss", "secondary", function()
+    fyrne.storage:remove(root, App.Model.UserDataFromBackupTag)
+    ui.setShown(fromBackup, false)
+  end, "statusBarButton")
+  ui.setShown(fromBackup, fyrne.storage:has(root, App.Model.UserDataFromBackupTag))
   local offline = ui.box(bar.children, "statusBarOffline")
   ui.text(offline.children, "Offline", "small", "offlineText")
   ui.button(offline.children, "Go online", "secondary", function()

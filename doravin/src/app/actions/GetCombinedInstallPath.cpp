@@ -35,7 +35,8 @@ fyrne::Path GetCombinedInstallPath::operator()(fyrne::ActionContext& context) co
   if (variant.isBundlePart || variantName.empty()) {
     return folder.append(product);
   }
-  return folder.append(fmt::format("{} - {}", product, variantName));
+  // Each part fits a folder name on its own; joined they may not, and are shortened again.
+  return folder.append(fyrne::Path::makePortableName(fmt::format("{} - {}", product, variantName)));
 }
 
 void GetCombinedInstallPath::bindFields(fyrne::TypeBuilder<GetCombinedInstallPath>& t) {

@@ -16,6 +16,7 @@
 #include "app/actions/detail/DataFiles.h"
 #include "app/model/AppData.h"
 #include "app/model/DataSchemas.h"
+#include "app/model/UserDataFromBackupTag.h"
 #include "common/model/InternalError.h"
 #include "common/model/VersionMismatchError.h"
 #include "fyrne/ActionContext.h"
@@ -62,10 +63,18 @@ void keepUnreadable(const fyrne::vfs::File& file, std::string_view reason) {
   logger->warn("User data file {} could not be loaded ({}); kept it as {}", file.path(), reason, target.path());
 }
 
-// The failure of an unusable user data file, after the file was kept aside.
-fyrne::Error unusableUserData(const fyrne::vfs::File& file, std::string message) {
-  keepUnreadable(file, message);
-  return internalError(LogLevel::kError, std::move(message));
+// Why a read user data file cannot be used, or nothing when it can.
+std::optional<std::string> problemOf(const std::variant<detail::LoadedDataFile, detail::DataFileFailure>& read) {
+  const auto* failure = std::get_if<detail::DataFileFailure>(&read);
+  if (failure == nullptr) {
+    return std::nullopt;
+  }
+  switch (failure->step) {
+    case detail::DataFileFailure::kDecode: return fmt::format("Failed to unserialize user data: {}", failure->message);
+    case detail::DataFileFailure::kLoad: return fmt::format("Failed to restore user data: {}", failure->message);
+    case detail::DataFileFailure::kNoRoot: return std::string("Invalid application data");
+  }
+  return std::string("Invalid application data");
 }
 
 // The record of the running build with the save times of the loaded one.
@@ -97,22 +106,31 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
 
   const fyrne::vfs::File userFile = fileSystem->getFile(folderPath.append(detail::kUserDataFileName));
   if (!userFile.exists()) {
-    return internalError(LogLevel::kInfo, "User data file not found");
+    return internalError(LogLevel::kInfo, "No saved data yet (the user data file does not exist)");
   }
   auto userRead = detail::readDataFile(contentOf(userFile), userSchema);
-  if (auto* failure = std::get_if<detail::DataFileFailure>(&userRead)) {
-    switch (failure->step) {
-      case detail::DataFileFailure::kDecode:
-        return unusableUserData(userFile, fmt::format("Failed to unserialize user data: {}", failure->message));
-      case detail::DataFileFailure::kLoad:
-        return unusableUserData(userFile, fmt::format("Failed to restore user data: {}", failure->message));
-      case detail::DataFileFailure::kNoRoot: return unusableUserData(userFile, "Invalid application data");
+  std::optional<std::string> unusable = problemOf(userRead);
+  if (!unusable && std::get<detail::LoadedDataFile>(userRead).data.projectName != build::kProjectName) {
+    unusable = "Failed to restore user data, invalid project name";
+  }
+  if (unusable) {
+    // The file is kept aside; the copy of the save before it stands in when it is whole.
+    keepUnreadable(userFile, *unusable);
+    const fyrne::vfs::File backup = fileSystem->getFile(folderPath.append(detail::backupFileName(detail::kUserDataFileName)));
+    if (!backup.exists()) {
+      return internalError(LogLevel::kError, std::move(*unusable));
     }
+    userRead = detail::readDataFile(contentOf(backup), userSchema);
+    if (problemOf(userRead) || !isOwnData(std::get<detail::LoadedDataFile>(userRead).data)) {
+      fyrne::getLogger("app")->error("The last good copy {} cannot be loaded either", backup.path());
+      return internalError(LogLevel::kError, std::move(*unusable));
+    }
+    fyrne::getLogger("app")->warn(
+        "Loaded the last good copy {} instead; the changes made since the save before the last may be lost",
+        backup.path());
+    (void)storage.assignOrUpdate(dataRoot, model::UserDataFromBackupTag{});
   }
   detail::LoadedDataFile& user = std::get<detail::LoadedDataFile>(userRead);
-  if (user.data.projectName != build::kProjectName) {
-    return unusableUserData(userFile, "Failed to restore user data, invalid project name");
-  }
   if (user.data.dataVersion > build::kDataVersion) {
     // The newer build the user is asked to install needs this file as it is.
     detail::markNewerUserData(folderPath);

@@ -22,6 +22,9 @@ struct PackageExtractProgress {
   fyrne::Path currentItemPath;
   // The protocol file saved at the end of a successful run; not a registered field.
   fyrne::Path protocolFilePath;
+  // What `processedSize` reaches at the end of a successful run: the sizes of the files the walk
+  // meets below the archive root, known before the first entry; not a registered field.
+  fyrne::ByteSize totalSize;
 };
 
 }  // namespace qeth::app::actions

@@ -175,6 +175,7 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   request.allowOverwrite = true;
   request.suppressLogging = false;
   request.appendToFile = resume;
+  request.maxFileBytes = static_cast<long long>(expected);
   if (resume) {
     request.headers["Range"] = fmt::format("bytes={}-", offset);
   }
@@ -243,6 +244,7 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   if (!isSuccessStatus(status)) {
     record.relatedStatusCode = response->statusCode;
     record.issues.push_back(ProductTaskIssue::kDownloadFailed);
+    record.requestErrorDetails = fmt::format("HTTP {}", status);
     return taskError(std::move(record));
   }
   fyrne::vfs::File written = files->getFile(destinationPath);

@@ -37,6 +37,7 @@
 #include "fyrne/Storage.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/vfs/ContentCrc32.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/ZipFileSystem.h"
@@ -116,30 +117,6 @@ private:
   fyrne::DenseMap<fyrne::Path, std::size_t> m_index;
 };
 
-// Whether the file `target` holds the bytes of `entry`; stops early, without a match, once the
-// run is canceled.
-bool sameContent(const File& entry, const File& target, const fyrne::ActionContext& context) {
-  std::unique_ptr<std::istream> input = target.adapter().openInputStream();
-  if (!input || !input->good()) {
-    return false;
-  }
-  std::vector<char> buffer(kChunkSize);
-  bool same = true;
-  const fyrne::Result<fyrne::Nothing> read = entry.readContent(
-      [&](std::span<const std::uint8_t> chunk) {
-        if (!context.shouldRun()) {
-          same = false;
-          return false;
-        }
-        input->read(buffer.data(), static_cast<std::streamsize>(chunk.size()));
-        same = static_cast<std::size_t>(input->gcount()) == chunk.size() &&
-               std::memcmp(buffer.data(), chunk.data(), chunk.size()) == 0;
-        return same;
-      },
-      kChunkSize);
-  return read && same && input->peek() == std::char_traits<char>::eof();
-}
-
 // One run of the step: the protocol and the counts under construction, the earlier protocol's
 // items and the walk.
 class ExtractRun {
@@ -155,12 +132,12 @@ private:
 
   fyrne::Result<PackageExtractProgress> prepareAndWalk();
   void loadEarlierProtocol();
-  fyrne::Result<fyrne::Nothing> saveEarlyProtocol(const File& root);
+  fyrne::Result<fyrne::Nothing> survey(const File& root);
   Outcome handleEntry(const File& entry, const fyrne::Path& rootPath, std::deque<std::vector<File>>& queue);
   Outcome handleFolder(const File& entry, const fyrne::Path& relative, const fyrne::Path& target,
                        std::deque<std::vector<File>>& queue);
   Outcome handleFile(const File& entry, const fyrne::Path& relative, const fyrne::Path& target);
-  bool unchangedOnUpdate(const File& entry, const File& target) const;
+  bool holdsEntry(const File& entry, const fyrne::Path& relative, const File& target) const;
   Outcome keep(const File& entry, const fyrne::Path& relative, bool record);
   Outcome write(const File& entry, const fyrne::Path& relative, File target);
   Outcome writeFailed(const File& partial, const File& entry, const fyrne::Path& target,
@@ -294,10 +271,8 @@ fyrne::Result<PackageExtractProgress> ExtractRun::prepareAndWalk() {
       return fyrne::Error(fyrne::Any(std::move(record)));
     }
   }
-  if (!m_step.dryRun) {
-    if (fyrne::Result<fyrne::Nothing> saved = saveEarlyProtocol(root); !saved) {
-      return saved.error();
-    }
+  if (fyrne::Result<fyrne::Nothing> surveyed = survey(root); !surveyed) {
+    return surveyed.error();
   }
 
   while (!queue.empty()) {
@@ -343,10 +318,12 @@ void ExtractRun::loadEarlierProtocol() {
   m_earlierFolders.fill(std::move(earlier->dirPaths));
 }
 
-// Lists, before anything is written, everything the walk may create: the earlier protocol's
-// items and every folder and file below the root (not left out as undesired) whose target does
-// not exist yet. A run killed at any later moment leaves this protocol behind.
-fyrne::Result<fyrne::Nothing> ExtractRun::saveEarlyProtocol(const File& root) {
+// Sums the sizes of the files below the root, which the walk's processed size reaches at its
+// end. Unless this is a dry run, it also lists, before anything is written, everything the walk
+// may create: the earlier protocol's items and every folder and file below the root (not left
+// out as undesired) whose target does not exist yet. A run killed at any later moment leaves
+// this protocol behind.
+fyrne::Result<fyrne::Nothing> ExtractRun::survey(const File& root) {
   ExtractionProtocol early = m_protocol;
   m_earlierFiles.appendLeftovers(early.filePaths);
   m_earlierFolders.appendLeftovers(early.dirPaths);
@@ -356,7 +333,16 @@ fyrne::Result<fyrne::Nothing> ExtractRun::saveEarlyProtocol(const File& root) {
     const std::vector<File> listing = std::move(queue.front());
     queue.pop_front();
     for (const File& entry : listing) {
+      if (entry.isFile()) {
+        m_progress.totalSize.value += entry.size();
+      }
       if (m_step.skipUndesiredItems && isIgnoredArchiveEntry(entry)) {
+        continue;
+      }
+      if (m_step.dryRun) {
+        if (entry.isDirectory()) {
+          queue.push_back(sortedChildren(entry));
+        }
         continue;
       }
       fyrne::Path relative;
@@ -373,7 +359,7 @@ fyrne::Result<fyrne::Nothing> ExtractRun::saveEarlyProtocol(const File& root) {
       }
     }
   }
-  if (!m_context.run(SaveExtractionProtocol{std::move(early), true}, fyrne::EntityId{0})) {
+  if (!m_step.dryRun && !m_context.run(SaveExtractionProtocol{std::move(early), true}, fyrne::EntityId{0})) {
     return internalError("Failed to save extraction protocol");
   }
   return fyrne::Nothing{};
@@ -446,7 +432,7 @@ ExtractRun::Outcome ExtractRun::handleFile(const File& entry, const fyrne::Path&
       return fail(kDestinationPathExistsAndNotAFile, targetPath);
     }
     const unsigned long long size = file.size();
-    if (m_step.skipExistingIfSizeMatches && size == entry.size() && (!m_isUpdate || unchangedOnUpdate(entry, file))) {
+    if (m_step.skipExistingIfSizeMatches && size == entry.size() && holdsEntry(entry, relative, file)) {
       return keep(entry, relative, true);
     }
     if (!m_context.shouldRun()) {
@@ -476,14 +462,21 @@ ExtractRun::Outcome ExtractRun::handleFile(const File& entry, const fyrne::Path&
   return write(entry, relative, std::move(file));
 }
 
-// In an update, a file of the entry's size is the entry's own only when its time stamp agrees
-// (the step stamps what it writes) or, failing that, its bytes do.
-bool ExtractRun::unchangedOnUpdate(const File& entry, const File& target) const {
+// Whether `target`, of the entry's size, holds the entry's bytes. A file that an earlier run of
+// this task placed (its protocol lists it) and that still carries the entry's time stamp, which
+// the step gives what it writes, is trusted without being read, so a resumed run is quick;
+// any other file is read and its CRC-32 compared with the one the archive records. Equal size
+// and time stamp alone prove nothing: two versions packed in the same second have both.
+bool ExtractRun::holdsEntry(const File& entry, const fyrne::Path& relative, const File& target) const {
   const long long difference = target.lastWriteTime() - entry.lastWriteTime();
-  if (difference >= -kTimeTolerance && difference <= kTimeTolerance) {
+  if (m_earlierFiles.contains(relative) && difference >= -kTimeTolerance && difference <= kTimeTolerance) {
     return true;
   }
-  return sameContent(entry, target, m_context);
+  const std::optional<std::uint32_t> recorded = m_archive->getCrc32(entry.path());
+  if (!recorded) {
+    return false;
+  }
+  return fyrne::vfs::contentCrc32(target, [this] { return m_context.shouldRun(); }) == recorded;
 }
 
 ExtractRun::Outcome ExtractRun::keep(const File& entry, const fyrne::Path& relative, bool recordIt) {

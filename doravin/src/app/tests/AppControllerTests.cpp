@@ -278,7 +278,7 @@ TEST_F(AppControllerTest, StartLoadsTheSavedDataAndSettlesTheStatus) {
   newer.versionMinor = 1;
   newer.versionPatch = 0;
   const StartCase cases[] = {
-      {"no data file", nullptr, {"app", LogLevel::kInfo, "Failed to load app data: User data file not found"}, false,
+      {"no data file", nullptr, {"app", LogLevel::kInfo, "Starting afresh: No saved data yet (the user data file does not exist)"}, false,
        AppStatus::kStartup, true, {true, false}},
       {"newer version",
        [&](AppControllerTest& t) { saveUserData(t.storage(), t.runner(), newer, {false, true}); },
@@ -1186,7 +1186,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
     return [expected](T& t, EntityId entity) {
       EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kNetworkError);
       EXPECT_EQ(t.status(), expected);
-      EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kWarning, "Sync partner catalog failed"}));
+      EXPECT_TRUE(t.m_log->mentions("app", "Sync partner catalog failed: "));
     };
   };
   const auto restored = [](std::vector<std::string> metrics, std::optional<std::string> event) {

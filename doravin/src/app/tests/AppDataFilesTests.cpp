@@ -29,6 +29,7 @@
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
 #include "app/model/ProductVariant.h"
+#include "app/model/UserDataFromBackupTag.h"
 #include "app/model/RestoreAppDataResult.h"
 #include "cloud/model/AuthData.h"
 #include "cloud/model/Partner.h"
@@ -465,7 +466,7 @@ TEST_F(AppDataFilesTest, UnusableUserDataIsRefusedAndKeptAside) {
   AppData foreign;
   foreign.projectName = "Elsewhere";
   const Row rows[] = {
-      {"missing", [](AppDataFilesTest&) {}, fyrne::LogLevel::kInfo, "User data file not found", false},
+      {"missing", [](AppDataFilesTest&) {}, fyrne::LogLevel::kInfo, "No saved data yet (the user data file does not exist)", false},
       {"garbage", [](AppDataFilesTest& test) { test.writeFile("doravin.conf", "\xc1 not a document"); },
        fyrne::LogLevel::kError, "Failed to unserialize user data: ", true},
       {"no root", [](AppDataFilesTest& test) { test.writeFile("doravin.conf", R"({"items": []})"); },
@@ -518,6 +519,50 @@ TEST_F(AppDataFilesTest, UnusableUserDataIsRefusedAndKeptAside) {
     ASSERT_TRUE(saveUser().hasValue()) << "the next save writes a fresh file";
     EXPECT_TRUE(fs::exists(native("doravin.conf")));
     EXPECT_EQ(fileText(kept[0]), content);
+  }
+}
+
+TEST_F(AppDataFilesTest, EachSaveKeepsThePreviousFileWhichStandsInForADamagedOne) {
+  populate();
+  ASSERT_TRUE(saveUser().hasValue());
+  EXPECT_FALSE(fs::exists(native("doravin.conf.bak"))) << "no earlier save to keep";
+  const std::string firstSave = fileText("doravin.conf");
+  auto settings = get<model::DownloadSettings>(m_root);
+  settings.maxConcurrentDownloads = 5;
+  put(m_root, settings);
+  ASSERT_TRUE(saveUser().hasValue());
+  EXPECT_EQ(fileText("doravin.conf.bak"), firstSave);
+  EXPECT_EQ(modeOf(native("doravin.conf.bak")), fs::perms::owner_read | fs::perms::owner_write);
+
+  // The newest file damaged: kept aside, and the copy before it loaded with a warning.
+  const struct {
+    const char* name;
+    const char* backup;  // null: the copy stays as saved
+    bool loads;
+  } cases[] = {{"good copy", nullptr, true}, {"damaged copy", "\xc1 not a document", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.backup != nullptr) {
+      writeFile("doravin.conf.bak", c.backup);
+    }
+    writeFile("doravin.conf", "\xc1 damaged");
+    restart();
+    const auto warningsBefore = m_log->warnings().size();
+    auto loaded = load();
+    ASSERT_EQ(loaded.hasValue(), c.loads);
+    EXPECT_FALSE(fs::exists(native("doravin.conf"))) << "kept aside as before";
+    if (!c.loads) {
+      EXPECT_FALSE(has<model::UserDataFromBackupTag>(m_root));
+      continue;
+    }
+    EXPECT_EQ(get<model::DownloadSettings>(m_root).maxConcurrentDownloads, 3);
+    EXPECT_EQ(get<cloud::model::AuthData>(m_root).refresh_token, "refresh");
+    EXPECT_EQ(childrenWith<LocalProductVariant>(m_root).size(), 2U);
+    EXPECT_TRUE(has<model::UserDataFromBackupTag>(m_root)) << "the user is told";
+    const auto warnings = m_log->warnings();
+    ASSERT_EQ(warnings.size(), warningsBefore + 2);
+    EXPECT_NE(warnings.back().find("the changes made since the save before the last may be lost"), std::string::npos)
+        << warnings.back();
   }
 }
 

@@ -103,7 +103,7 @@ TEST_F(AppGuiVocabularyTest, EnumsToTextAndFromNumbers) {
 
   const fyrne::TypeFunctions& ops = *placement.functions;
   const Any plain(IconPlacement::kLeft);
-  const Any engaged(std::optional<IconPlacement>(IconPlacement::kLeft));
+  const Any engaged{std::optional<IconPlacement>(IconPlacement::kLeft)};
   const Any empty(std::optional<IconPlacement>{});
   EXPECT_TRUE(ops.equals(plain, engaged));
   EXPECT_TRUE(ops.equals(engaged, plain));

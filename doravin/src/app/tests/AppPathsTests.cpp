@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/actions/GetCombinedInstallPath.h"
@@ -163,6 +164,65 @@ TEST_F(AppPathsTest, InstallFolderIsMadeOfPortableBrandProductAndVariantNames) {
     }
   }
   EXPECT_FALSE(runner().run(actions::GetCombinedInstallPath{c, kBrand}, m_root).valid()) << "no ProductVariant";
+}
+
+// Names from the catalog become folders that the file system takes: every name at most 255
+// bytes, none hidden or climbing out, no name spoofed by bidirectional controls, and products
+// whose long names begin alike still get folders of their own.
+TEST_F(AppPathsTest, InstallFoldersOfHostileNamesCanBeCreatedAndStayApart) {
+  std::string e200;  // 400 bytes
+  for (int i = 0; i < 200; ++i) {
+    e200 += "\xC3\xA9";
+  }
+  struct Row {
+    std::string product;
+    std::optional<std::string> variant, brand;
+    std::string folder;  // the install folder's name; empty: only checked for its length
+  };
+  const Row rows[] = {
+      {"../../x", std::nullopt, "../Acme", "x"},
+      {".hidden", "..", std::nullopt, "hidden"},
+      {"Invoice\xE2\x80\xAEvaw.exe", "A\x01" "B", std::nullopt, "Invoicevaw.exe - AB"},
+      {e200, "Variant", "Acme", ""},
+      {"Product", e200, "Acme", ""},
+      {std::string(300, 'P'), std::nullopt, std::string(300, 'B'), ""},
+      {std::string(300, 'P'), "One", std::nullopt, ""},
+      {std::string(300, 'P'), "Two", std::nullopt, ""},
+      {e200 + " Drums", std::nullopt, std::nullopt, ""},
+      {e200 + " Keys", std::nullopt, std::nullopt, ""},
+  };
+  const std::filesystem::path base = m_folder.native("content");
+  std::set<std::string> folders;
+  long long variantId = 100;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.product.substr(0, 20) + " " + row.variant.value_or("").substr(0, 20));
+    const EntityId entity = storage().create();
+    model::ProductVariant variant;
+    variant.variantId = ++variantId;
+    variant.productName = row.product;
+    variant.variantName = row.variant;
+    variant.brandName = row.brand;
+    ASSERT_TRUE(storage().assignOrUpdate(entity, variant).hasValue());
+    const Path folder = runner().run(
+        actions::GetCombinedInstallPath{Path(base.string()), ProductFolderStructure::kBrandProduct}, entity);
+    ASSERT_TRUE(folder.valid());
+    EXPECT_TRUE(folder.isChildOf(Path(base.string()))) << folder.text();
+    EXPECT_TRUE(folder.checkPortable().hasValue()) << folder.text();
+    // The names below the base, taken from the text (isChildOf checked the base).
+    const std::filesystem::path below = std::filesystem::path(std::string(folder.text())).lexically_relative(base);
+    for (const std::filesystem::path& part : below) {
+      const std::string name = part.string();
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_FALSE(name.starts_with(".")) << folder.text();
+    }
+    if (!row.folder.empty()) {
+      EXPECT_EQ(folder.fileName(), row.folder);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::string(folder.text()), error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(folders.insert(std::string(folder.text())).second) << "two products share " << folder.text();
+  }
 }
 
 }  // namespace

@@ -114,6 +114,7 @@
 #include "app/model/ProductVariantVersion.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
+#include "app/model/UserDataFromBackupTag.h"
 #include "app/model/RestoreAppDataResult.h"
 #include "app/model/SettingsViewState.h"
 #include "app/model/TaskListViewState.h"
@@ -185,6 +186,7 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<TreeViewNodeCollapsedTag>, true},
       {&typeInfo<RequireSyncTag>, true},
       {&typeInfo<RequireDataImportTag>, true},
+      {&typeInfo<UserDataFromBackupTag>, true},
       {&typeInfo<MainViewState>, false},
       {&typeInfo<SubView>, false},
       {&typeInfo<SettingsViewState>, false},
@@ -396,6 +398,7 @@ TreeViewNodeSelectedTag 0xdc17ec0d app.model.TreeViewNodeSelectedTag model 0x6 p
 TreeViewNodeCollapsedTag 0x2732e8c5 app.model.TreeViewNodeCollapsedTag model 0x6 parent=- fields=0
 RequireSyncTag 0xcbeda1c3 app.model.RequireSyncTag model 0x6 parent=- fields=0
 RequireDataImportTag 0xf1432509 app.model.RequireDataImportTag model 0x6 parent=- fields=0
+UserDataFromBackupTag 0x3b88adce app.model.UserDataFromBackupTag model 0x6 parent=- fields=0
 MainViewState 0xbd6d86d4 app.model.MainViewState model 0x2 parent=- fields=3
 SubView 0x1b63618a app.primitives.SubView primitive 0x8 parent=MainViewState fields=0
 SettingsViewState 0x7b1507a8 app.model.SettingsViewState model 0x2 parent=- fields=1

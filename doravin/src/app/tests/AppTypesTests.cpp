@@ -98,6 +98,7 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "TreeViewNodeCollapsedTag",
                                            "RequireSyncTag",
                                            "RequireDataImportTag",
+                                           "UserDataFromBackupTag",
                                            "MainViewState",
                                            "SettingsViewState",
                                            "ProductBrowserViewState",

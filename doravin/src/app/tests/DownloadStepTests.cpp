@@ -118,7 +118,7 @@ TEST_F(DownloadStepTest, AttemptsAgainstNginx) {
       {"empty", 1, "", kRealSpace, kSuccess, {{"/files/pkg.zip", 200, "-"}}, source, 0, false, nullptr},
       {"redirected", 3, kAbsent, kRealSpace, kSuccess, {{"/moved/pkg.zip", 302, "-"}, {"/files/pkg.zip", 200, "-"}},
        source, 0, false, nullptr},
-      {"404", 4, kAbsent, kRealSpace, {kDownloadFailed}, {{"/files/missing.zip", 404, "-"}}, "", 404, false, nullptr},
+      {"404", 4, kAbsent, kRealSpace, {kDownloadFailed}, {{"/files/missing.zip", 404, "-"}}, "", 404, false, "HTTP 404"},
       {"refused connection", 5, kAbsent, kRealSpace, {kDownloadFailed}, kNoRequest, "", 0, true,
        R"(Couldn't connect to server / r=false b=0 t=5000-0 d=0 tm=[0-9.e-]+s c=0)"},
       {"descriptor size off by one", 6, kAbsent, kRealSpace, {kDownloadSizeDoesNotMatchPackageSize}, kNoRequest,

@@ -349,8 +349,13 @@ TEST_F(ExtractStepTest, DecidesForExistingFiles) {
     Items files;  // of the saved protocol
   };
   const Case cases[] = {
-      {"size matched", {{"a.wav", "user's a!"}}, kStop, {}, false, {}, "", "user's a!", 1,
+      {"same bytes", {{"a.wav", "archive a"}}, kStop, {}, false, {}, "", "archive a", 1,
        {{"a.wav", 0}, {"b.wav", 9}}},
+      // Of the same size but with other bytes: not the entry's file, so the policy decides.
+      {"same size, other bytes", {{"a.wav", "user's a!"}}, kStop, {}, false, {kDestinationFileConflict}, "a.wav",
+       "user's a!", 0, {}},
+      {"same size, other bytes, kOverwrite", {{"a.wav", "user's a!"}}, kOverwrite, {}, false, {}, "", "archive a", 0,
+       {{"a.wav", 9}, {"b.wav", 9}}},
       {"empty file under kStop", {{"a.wav", ""}}, kStop, {}, false, {}, "", "archive a", 0,
        {{"a.wav", 9}, {"b.wav", 9}}},
       {"per-file kSkip under kStop", {{"a.wav", "mine"}}, kStop, {{"a.wav", kSkip}}, false, {}, "", "mine", 1,
@@ -422,11 +427,18 @@ TEST_F(ExtractStepTest, ConflictOnTheThirdFileResumesFromTheTemporaryProtocol) {
   EXPECT_EQ(itemsOf(temporary->filePaths), (Items{{"S/1.wav", 3}, {"S/2.wav", 4}}));
   EXPECT_FALSE(protocol(16, false).has_value());
 
+  // The resumed run trusts the files its protocol lists and that still carry their entry's time
+  // stamp, without reading them: a changed byte that keeps size and time goes unnoticed there,
+  // which shows that the file was not read. A file it did not write is read and compared.
+  const auto modified = fs::last_write_time(content("R/S/1.wav"));
+  m_folder.write("content/R/S/1.wav", "ONE");
+  fs::last_write_time(content("R/S/1.wav"), modified);
   setPerFilePolicies({{target("R/S/3.wav"), ExistingFilesPolicy::kOverwrite}});
   const fyrne::Result<PackageExtractProgress> resumed = runStep(makeStep(16, archive, "R"));
   ASSERT_TRUE(resumed) << describe(resumed);
   EXPECT_EQ(resumed->skippedFileCount, 2);
   EXPECT_EQ(resumed->extractedFileCount, 1);
+  EXPECT_EQ(m_folder.read("content/R/S/1.wav"), "ONE");
   EXPECT_EQ(m_folder.read("content/R/S/3.wav"), "three");
   const std::optional<model::ExtractionProtocol> saved = protocol(16, false);
   ASSERT_TRUE(saved.has_value());
@@ -521,7 +533,10 @@ TEST_F(ExtractStepTest, UpdatesKeepOnlyWhatIsTheUsersOrUnchanged) {
        {{"a.wav", 9}}},
       {"same size, changed content, kStop", "previous!", 1500000000, kStop, true, "previous!", {}},
       {"same content, another time stamp", "archive a", 1500000000, kStop, false, "archive a", {{"a.wav", 0}}},
-      {"same size and time stamp", "previous!", 1600000001, kStop, false, "previous!", {{"a.wav", 0}}},
+      // Two versions packed in the same second: size and time stamp agree, the bytes do not.
+      {"same size and time stamp, kStop", "previous!", 1600000001, kStop, true, "previous!", {}},
+      {"same size and time stamp, kOverwrite", "previous!", 1600000000, kOverwrite, false, "archive a",
+       {{"a.wav", 9}}},
   };
   setTask(ProductTaskKind::kUpdate, kVersion + 1);
   int index = 0;

@@ -13,6 +13,7 @@
 #include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductPartnerUrl.h"
 #include "cloud/model/PartnerUserAssociation.h"
+#include "cloud/model/ProductGroup.h"
 #include "cloud/model/SyncedTag.h"
 #include "support/CatalogTest.h"
 
@@ -222,6 +223,37 @@ TEST_F(PartnerCatalogSyncTest, AFailingPageKeepsTheEarlierPagesAndRemovesNothing
   const CatalogSyncState state = stateOf(partner);
   EXPECT_FALSE(state.isComplete);
   EXPECT_EQ(state.processedItemCount, 2);
+}
+
+// A record that does not read (an id in words, nesting past the reader's limit) is skipped
+// alone: the others of its page and of the product groups are synced and the sync succeeds.
+TEST_F(PartnerCatalogSyncTest, UnreadableRecordsAreSkippedAndTheOthersSynced) {
+  json wordId = variant(2, {version(20, "1.0.0")});
+  wordId["id"] = "two";
+  json deep = variant(3, {version(30, "1.0.0")});
+  deep["extra"] = "DEEP";
+  std::string nesting;
+  for (int i = 0; i < 1200; ++i) {
+    nesting += "[";
+  }
+  nesting += std::string(1200, ']');
+  json answer = page({variant(1, {version(10, "1.0.0")}), wordId, deep, variant(4, {version(40, "1.0.0")})}, 4);
+  std::string body = answer.at("json").dump();
+  body.replace(body.find("\"DEEP\""), 6, nesting);
+  const json pageText = {{"status", 200}, {"contentType", "application/json"}, {"body", body}};
+  const json groups = json::array({{{"id", 1}, {"name", "One"}, {"sortWeight", 0}},
+                                   {{"id", "x"}, {"name", "Bad"}, {"sortWeight", 1}},
+                                   {{"id", 3}, {"name", "Three"}, {"sortWeight", 2}}});
+  start({{"routes", {{kGroupsRoute, {testing::jsonAnswer(200, groups)}}, {kVariantsRoute, {page({}, 4), pageText}}}}});
+  const fyrne::EntityId partner = addPartner(7);
+
+  ASSERT_EQ(outcome(sync(partner)), "success");
+  for (const long long id : {1LL, 4LL}) {
+    EXPECT_TRUE(childById<model::ProductVariant>(partner, id)) << id;
+  }
+  EXPECT_EQ(childrenWith<model::ProductVariant>(partner).size(), 2U);
+  EXPECT_EQ(childrenWith<cloud::model::ProductGroup>(partner).size(), 2U);
+  EXPECT_TRUE(stateOf(partner).isComplete);
 }
 
 // Canceled while the second page is held back: the first page's entries stay, nothing is

@@ -284,6 +284,12 @@ TEST_F(TaskControllerTests, ATaskRunsThroughItsPhasesLogLinesAndCountersToComple
   EXPECT_FLOAT_EQ(done.extractionProgress, 1.0F);
   EXPECT_EQ(done.finishedDownloadedSize, fyrne::ByteSize(m_packages.at(11).size + m_packages.at(12).size));
   EXPECT_EQ(done.finishedExtractedFileCount, 3);
+  // The packages declare no extracted size, so the plan began with their archive sizes; the
+  // finished task shows what it extracted against that same figure.
+  EXPECT_EQ(done.extractedSize, fyrne::ByteSize(5 + 5 + 7));
+  const auto plan = storage().get<model::ProductInstallData>(entity);
+  ASSERT_TRUE(plan && plan->value() != nullptr);
+  EXPECT_EQ(plan->value()->totalExtractedSize, done.extractedSize);
   EXPECT_NE(done.finishTime, fyrne::TimePoint{});
   const auto local = *storage().get<model::LocalProductVariant>(entity)->value();
   EXPECT_TRUE(local.isComplete);

@@ -29,6 +29,7 @@
 #include "fyrne/audio/AudioFileDetails.h"
 #include "fyrne/gui/Document.h"
 #include "fyrne/gui/GuiEnums.h"
+#include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/detail/Dom.h"

@@ -20,6 +20,7 @@
 #include "cloud/model/ProductGroup.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/GuiEnums.h"
+#include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/events/KeyDownEvent.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "support/AppDocumentTest.h"

@@ -21,6 +21,7 @@
 #include "app/model/ProductVariant.h"
 #include "common/model/SortPosition.h"
 #include "fyrne/gui/Document.h"
+#include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/ElementContexts.h"

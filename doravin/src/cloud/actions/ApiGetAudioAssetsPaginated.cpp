@@ -27,7 +27,7 @@ fyrne::Result<model::QvAudioAssetsWithPagination> ApiGetAudioAssetsPaginated::op
   } else {
     get.params["ProductVariantId"] = fyrne::Any(productVariantId);
   }
-  return performAuthorizedRequest<model::QvAudioAssetsWithPagination>(context, std::move(get));
+  return performAuthorizedRequest<model::QvAudioAssetsWithPagination>(context, std::move(get), UnreadableRecords::kSkipUnreadable);
 }
 
 }  // namespace qeth::cloud::actions

@@ -11,7 +11,7 @@ fyrne::Result<model::QvProductVariantsDetailsWithPagination> ApiGetProductVarian
   fyrne::net::actions::HttpPost post = makeApiPost(context, "/productvariants/details");
   post.params["ids"] = fyrne::Any(variantIds);
   post.params["partnerId"] = fyrne::Any(partnerId);
-  return performAuthorizedRequest<model::QvProductVariantsDetailsWithPagination>(context, std::move(post));
+  return performAuthorizedRequest<model::QvProductVariantsDetailsWithPagination>(context, std::move(post), UnreadableRecords::kSkipUnreadable);
 }
 
 }  // namespace qeth::cloud::actions

@@ -17,7 +17,7 @@ fyrne::Result<model::QvProductVariantsDetailsWithPagination> ApiGetProductVarian
   post.params["pageIndex"] = fyrne::Any(pageIndex);
   post.params["pageSize"] = fyrne::Any(pageSize);
   post.params["partnerId"] = fyrne::Any(*partnerId);
-  return performAuthorizedRequest<model::QvProductVariantsDetailsWithPagination>(context, std::move(post));
+  return performAuthorizedRequest<model::QvProductVariantsDetailsWithPagination>(context, std::move(post), UnreadableRecords::kSkipUnreadable);
 }
 
 }  // namespace qeth::cloud::actions

@@ -22,7 +22,7 @@ fyrne::Result<fyrne::Nothing> ApiSyncProductGroups::operator()(fyrne::ActionCont
   fyrne::net::actions::HttpGet request = makeApiGet(context, "/productGroups");
   request.params["partnerId"] = fyrne::Any(*partnerId);
   fyrne::Result<fyrne::Array<model::ProductGroup>> groups =
-      performAuthorizedRequest<fyrne::Array<model::ProductGroup>>(context, std::move(request));
+      performAuthorizedRequest<fyrne::Array<model::ProductGroup>>(context, std::move(request), UnreadableRecords::kSkipUnreadable);
   if (!groups) {
     return groups.error();
   }

@@ -15,6 +15,7 @@
 #include "fyrne/fwd.h"
 #include "fyrne/net/HttpResponse.h"
 
+#include "cloud/actions/RecordList.h"
 #include "cloud/model/AuthData.h"
 
 namespace qeth::cloud {
@@ -95,8 +96,13 @@ fyrne::Error makeDecodingError(const fyrne::Error& decoding);
 // and decodes a successful answer as T (fyrne::Nothing reads no body). Refreshes the tokens through
 // ApiSignIn when the stored access token is empty, or once after a 401; at most one refresh and two
 // sends per call. Failures carry the common error records, or "Action was canceled".
+// With kSkipUnreadable a list of records (RecordList.h) keeps every record that reads: for the
+// catalog's pages, where one bad record must not cost the user the others.
+enum class UnreadableRecords { kFailTheList, kSkipUnreadable };
+
 template <typename T, typename Request>
-fyrne::Result<T> performAuthorizedRequest(fyrne::ActionContext& context, Request request) {
+fyrne::Result<T> performAuthorizedRequest(fyrne::ActionContext& context, Request request,
+                                          UnreadableRecords unreadable = UnreadableRecords::kFailTheList) {
   const detail::SendRequest send = [](fyrne::ActionContext& ctx, const void* held) {
     return ctx.run(*static_cast<const Request*>(held), ctx.entityId());
   };
@@ -107,6 +113,15 @@ fyrne::Result<T> performAuthorizedRequest(fyrne::ActionContext& context, Request
   if constexpr (std::is_same_v<T, fyrne::Nothing>) {
     return fyrne::Nothing{};
   } else {
+    if constexpr (kIsRecordList<T>) {
+      if (unreadable == UnreadableRecords::kSkipUnreadable) {
+        fyrne::Result<T> list = readRecordList<T>(*response);
+        if (!list) {
+          return detail::makeDecodingError(list.error());
+        }
+        return list;
+      }
+    }
     fyrne::Result<T> value = response->template parseBody<T>();
     if (!value) {
       return detail::makeDecodingError(value.error());

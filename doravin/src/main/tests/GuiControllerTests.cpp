@@ -23,6 +23,7 @@
 #include "fyrne/detail/ModuleBinding.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
 #include "fyrne/gui/DocumentLoading.h"
+#include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneInstance.h"

@@ -2,6 +2,8 @@
 // with private home, data, configuration, cache and runtime folders, its window found and read
 // on the X server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fyrne/gfx/Image.h"
+#include "fyrne/gui/backend/SingleInstanceChannel.h"
 #include "main/Program.h"
 #include "support/ProgramRun.h"
 #include "support/TimeScale.h"
@@ -175,12 +178,20 @@ TEST_F(ProgramProcessTest, LaterInstancesHandTheirCommandLineOverAndTheSchemeEnt
   log = errorLog();
   EXPECT_LT(log.find("n=2"), log.find("n=3"));
 
-  // A command line too long for the queue: the later instance says so and fails.
-  std::string output;
-  EXPECT_EQ(runLater({redirect(4) + std::string(3000, 'a')}, &output), 1);
-  EXPECT_NE(output.find("[app] [critical] Failed to hand the command line over to the running instance: "),
-            std::string::npos)
-      << output;
+  // A 6 KiB address arrives whole; one past the message's limit and one that is not UTF-8 text
+  // are refused, and the later instance says so on its error output.
+  const std::string longAddress = redirect(4) + "&pad=" + std::string(6 * 1024, 'a');
+  EXPECT_EQ(runLater({longAddress}), 0);
+  ASSERT_TRUE(eventually([&] { return errorLog().find("&pad=aaaa") != std::string::npos; }));
+  for (const std::string& refused : {redirect(6) + std::string(70 * 1024, 'a'), redirect(7) + "\xff\xfe"}) {
+    std::string output;
+    EXPECT_EQ(runLater({refused}, &output), 1);
+    EXPECT_NE(output.find("[app] [critical] Failed to hand the command line over to the running instance: "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Doravin is already running, but this request did not reach it: "), std::string::npos)
+        << output;
+  }
 
   const fs::path entry = m_folders.data() / "applications" / "brenthaval-doravin.desktop";
   const std::string desktopEntry = readFile(entry);
@@ -201,7 +212,8 @@ TEST_F(ProgramProcessTest, LaterInstancesHandTheirCommandLineOverAndTheSchemeEnt
     EXPECT_EQ(later.waitForExit(), 0) << later.output();
   }
   ASSERT_TRUE(eventually([&] { return errorLog().find("n=5") != std::string::npos; }));
-  EXPECT_EQ(errorLog().find("n=4"), std::string::npos) << "the lost command line never arrived";
+  EXPECT_EQ(errorLog().find("n=6"), std::string::npos) << "the refused command lines never arrived";
+  EXPECT_EQ(errorLog().find("n=7"), std::string::npos);
   EXPECT_EQ(readFile(entry), desktopEntry) << "later instances leave the entry alone";
 
   run->terminate();
@@ -220,27 +232,98 @@ class ProgramStartFailureTest : public ProgramProcessTest, public ::testing::Wit
 
 TEST_P(ProgramStartFailureTest, EndsWithOneCriticalLine) {
   const StartFailure& failure = GetParam();
-  std::string expected = failure.line;
-  if (std::string(failure.cause) == "no display") {
-    m_folders.unset("DISPLAY");
-    m_folders.unset("WAYLAND_DISPLAY");
-  } else {
-    const fs::path file = m_folders.root() / "not-a-folder";
-    std::ofstream(file) << "x";
-    m_folders.set("XDG_RUNTIME_DIR", file.string());
-    expected += file.string();
-  }
+  m_folders.unset("DISPLAY");
+  m_folders.unset("WAYLAND_DISPLAY");
   ProgramRun run({kProgram}, m_folders.environment());
   EXPECT_EQ(run.waitForExit(), failure.exitCode);
-  EXPECT_NE(run.output().find("[app] [critical] " + expected + "\n"), std::string::npos) << run.output();
+  EXPECT_NE(run.output().find(std::string("[app] [critical] ") + failure.line + "\n"), std::string::npos)
+      << run.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, ProgramStartFailureTest,
                          ::testing::Values(StartFailure{"no display",
-                                                        "Failed to initialize render backend: Failed to initialize SDL", 1},
-                                           StartFailure{"runtime folder is a file",
-                                                        "Failed to set up the single-instance guard in ", 1}),
-                         [](const auto& test) { return std::string(test.param.cause[0] == 'n' ? "NoDisplay" : "RuntimeFolderIsAFile"); });
+                                                        "Failed to initialize render backend: Failed to initialize SDL", 1}),
+                         [](const auto&) { return std::string("NoDisplay"); });
+
+// Names another user (or a broken earlier run) left where the single-instance lock and socket
+// live now, or lived before: the program starts as the first instance all the same, within the
+// time limits of the waits, and later instances still hand over where the folder allows it.
+TEST_F(ProgramProcessTest, PlantedNamesNeitherBlockNorFailTheStart) {
+  ASSERT_NE(m_x.display(), nullptr);
+  const fs::path run = m_folders.root() / "run";
+  const fs::path temporary = m_folders.root() / "tmp";
+  fs::create_directories(temporary);
+  m_folders.set("TMPDIR", temporary.string());
+  const std::uint32_t hash = fyrne::gui::backend::SingleInstanceChannel::nameHash(kAppId);
+  const std::string uid = std::to_string(geteuid());
+  // Only the root user can give a file to another user; others plant their own.
+  const auto plant = [](const fs::path& path, unsigned mode, bool otherUser) {
+    std::ofstream(path).flush();
+    chmod(path.c_str(), mode);
+    if (otherUser && geteuid() == 0) {
+      EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+  };
+  // The earlier names: the queue in /dev/shm (only this runtime folder's name, so no other
+  // test's program is touched) and the lock in the temporary folder.
+  const fs::path oldQueue = fs::path("/dev/shm") / ("fmq" + std::to_string(hash) + "-" + uid + "-" +
+                                                    std::to_string(fyrne::gui::backend::SingleInstanceChannel::nameHash(
+                                                        run.string())));
+  struct Case {
+    const char* name;
+    unsigned mode;
+    bool otherUser;
+    bool runtimeIsAFile;   // then the names lie in the temporary folder's private folder
+    bool foreignFolder;    // that private folder belongs to someone else: no hand-over
+  };
+  const Case cases[] = {
+      {"empty 0666 files", 0666, false, false, false},
+      {"0600 files of another user", 0600, true, false, false},
+      {"runtime folder is a file", 0666, false, true, false},
+      {"private folder of another user", 0777, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(temporary / ("fyrne-" + uid));
+    m_folders.set("XDG_RUNTIME_DIR", run.string());
+    fs::path folder = run;
+    if (c.runtimeIsAFile) {
+      const fs::path file = m_folders.root() / "not-a-folder";
+      std::ofstream(file) << "x";
+      m_folders.set("XDG_RUNTIME_DIR", file.string());
+      folder = temporary / ("fyrne-" + uid);
+      fs::create_directory(folder);
+      chmod(folder.c_str(), c.foreignFolder ? 0777 : 0700);
+      if (c.foreignFolder && geteuid() != 0) {
+        continue;  // only the root user can hand a folder to another user
+      }
+      if (c.foreignFolder) {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+      }
+    }
+    for (const fs::path& name : {oldQueue, temporary / ("flck" + std::to_string(hash) + "-" + uid),
+                                 folder / ("flck" + std::to_string(hash)), folder / ("fsock" + std::to_string(hash))}) {
+      plant(name, c.mode, c.otherUser);
+    }
+
+    std::unique_ptr<ProgramRun> first;
+    ASSERT_NE(startFirst(first), 0U) << first->output();
+    if (!c.foreignFolder) {
+      std::string output;
+      EXPECT_EQ(runLater({redirect(10)}, &output), 0) << output;
+      EXPECT_TRUE(eventually([&] { return errorLog().find("n=10") != std::string::npos; }));
+    }
+    first->terminate();
+    EXPECT_EQ(first->waitForExit(), 0) << first->output();
+    EXPECT_TRUE(eventually([&] { return m_x.named("Doravin").empty(); }));
+    fs::remove(oldQueue);
+    fs::remove(m_folders.root() / "not-a-folder");
+    const fs::path log = m_folders.find("error.jsonl");
+    if (!log.empty()) {
+      fs::remove(log);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace qeth::program::testing

@@ -35,6 +35,46 @@ namespace Events = app::gui::DoravinEvents;
 
 class UiProductFlowsTest : public ProductFlowsTest {
 protected:
+  static constexpr long long kTapeOrgan = 503;  // version 1.0.0
+
+  // Downloads version 1.0.0 of the product, offers 2.0.0 and updates to it through the download
+  // dialog with its choice for updates, "Overwrite existing files"; `beforeUpdate` runs once
+  // 1.0.0 is installed. The install folder, or an empty path after a failure.
+  fs::path installAndUpdate(long long id, const std::function<void()>& beforeUpdate = {}) {
+    const fyrne::EntityId entity = product(id);
+    request(id, Events::DownloadProductEvent{});
+    if (!driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                            std::chrono::seconds(60))) {
+      return {};
+    }
+    const fs::path folder = installPathOf(entity);
+    EXPECT_EQ(treeOf(folder), m_firstVersionFiles);
+    if (beforeUpdate) {
+      beforeUpdate();
+    }
+    offerSecondVersion(id);
+    changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+    request(id, Events::UpdateProductEvent{});
+    if (!waitForElement("downloadDialog")) {
+      return {};
+    }
+    const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
+    driver().screenshot("update-dialog");
+    driver().click(inside(dialog, "popupConfirm"));
+    if (!waitForGone("downloadDialog") || !driver().waitUntil("version 2 installed", [&] {
+          const auto local = driver().component<app::model::LocalProductVariant>(entity);
+          return local && local->versionStr == "2.0.0" && local->isComplete &&
+                 has<app::model::ProductTaskCompletedTag>(entity);
+        }, std::chrono::seconds(60))) {
+      return {};
+    }
+    return folder;
+  }
+
   // Signs in with the catalog, then forgets the installed product and removes its files, so that
   // it can be downloaded again from the served archive. The folder it had.
   fs::path signInWithDownloadableProduct() {
@@ -63,6 +103,7 @@ TEST_F(UiProductFlowsTest, DownloadThroughTheDialogInstallsTheArchiveWhereTheUse
   const fyrne::gui::Element field = inside(inside(dialog, "locationChooser"), "directoryField");
   EXPECT_EQ(textsOf(field), contentFolder().string());
   EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), defaultFolder.string());
+  EXPECT_FALSE(inside(dialog, "shortenedNote").isValid()) << "no name had to change";
   EXPECT_FALSE(disabled(inside(dialog, "popupConfirm")));
   driver().screenshot("download-dialog");
 
@@ -87,6 +128,40 @@ TEST_F(UiProductFlowsTest, DownloadThroughTheDialogInstallsTheArchiveWhereTheUse
   driver().screenshot("installed");
   EXPECT_EQ(installPathOf(entity), destination.string());
   EXPECT_EQ(treeOf(destination), CatalogScenario::installedFiles());
+}
+
+// A product name of 400 bytes ("é" takes two) passes no file system as a folder name: the folder
+// gets a shortened name, the dialog says so, and the download lands there.
+TEST_F(UiProductFlowsTest, AProductNameTooLongForAFolderIsShortenedAndTheDialogSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const fyrne::EntityId entity = product(kTapeOrgan);
+  std::string name;
+  for (int i = 0; i < 200; ++i) {
+    name += "\xC3\xA9";
+  }
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(
+      entity, [&](app::model::ProductVariant& variant) { variant.productName = name; }));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+  request(kTapeOrgan, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+  ASSERT_TRUE(driver().waitUntil("the destination", [&] {
+    return !ProgramDriver::text(inside(dialog, "destinationPath")).empty();
+  }));
+  const fs::path destination(ProgramDriver::text(inside(dialog, "destinationPath")));
+  const std::string folderName = destination.filename().string();
+  EXPECT_LE(folderName.size(), 255u);
+  EXPECT_TRUE(folderName.starts_with(name.substr(0, 200))) << folderName;
+  EXPECT_TRUE(inside(dialog, "shortenedNote").isValid());
+  EXPECT_EQ(ProgramDriver::text(inside(dialog, "shortenedNote")), "Names too long for the file system were shortened.");
+  driver().screenshot("shortened-name");
+  driver().click(inside(dialog, "popupConfirm"));
+  ASSERT_TRUE(waitForGone("downloadDialog"));
+  ASSERT_TRUE(driver().waitUntil("the product installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                                 std::chrono::seconds(60)));
+  EXPECT_EQ(installPathOf(entity), destination.string());
+  EXPECT_EQ(treeOf(destination), packageFiles());
 }
 
 TEST_F(UiProductFlowsTest, WithoutTheLocationQuestionTheRequestCreatesTheTaskAtOnce) {
@@ -179,33 +254,50 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
 
 TEST_F(UiProductFlowsTest, AnUpdateShowsBothVersionsAndReplacesTheFilesOfTheInstalledOne) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
-  const long long id = 503;  // "Tape Organ", version 1.0.0
-  const fyrne::EntityId entity = product(id);
-  request(id, Events::DownloadProductEvent{});
-  ASSERT_TRUE(driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
-                                 std::chrono::seconds(60)));
-  const fs::path folder = installPathOf(entity);
-  ASSERT_EQ(treeOf(folder), packageFiles());
-  ASSERT_NO_FATAL_FAILURE(offerSecondVersion(id));
-  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
-
-  request(id, Events::UpdateProductEvent{});
-  ASSERT_TRUE(waitForElement("downloadDialog"));
-  const fyrne::gui::Element dialog = driver().byId("downloadDialog");
-  EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
-  EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
-  EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
-  driver().screenshot("update-dialog");
-  driver().click(inside(dialog, "popupConfirm"));
-  ASSERT_TRUE(waitForGone("downloadDialog"));
-  ASSERT_TRUE(driver().waitUntil("version 2 installed", [&] {
-    const auto local = driver().component<app::model::LocalProductVariant>(entity);
-    return local && local->versionStr == "2.0.0" && local->isComplete && has<app::model::ProductTaskCompletedTag>(entity);
-  }, std::chrono::seconds(60)));
+  const fs::path folder = installAndUpdate(kTapeOrgan);
+  ASSERT_FALSE(folder.empty());
   // The folder holds what unzip makes of the new version's archive: its files replaced the old
   // ones, and the old version's files that the new one lacks are gone.
   EXPECT_EQ(app::testing::contentOf(app::testing::treeOf(folder)),
             app::testing::unzippedContent(m_nginx.servedFile("second.zip"), m_folders.root() / "unzipped"));
+}
+
+// A vendor whose packaging fixes time stamps, or who packs both versions in the same second,
+// ships files whose size and time stamp agree across versions while their bytes differ.
+TEST_F(UiProductFlowsTest, AnUpdatePackedLikeTheInstalledVersionStillReplacesEveryByteAndTheCardFollows) {
+  m_archiveStamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  m_firstVersionFiles = {{"Read Me.txt", "Tape Organ 1.0.0"},
+                         {"Sounds/Organ C2.wav", "RIFF first take C"},
+                         {"Sounds/Organ G2.wav", "RIFF first take G"},
+                         {"Sounds/Retired.wav", "only in 1.0.0"}};
+  m_secondVersionFiles = {{"Read Me.txt", "Tape Organ 2.0.0"},
+                          {"Sounds/Organ C2.wav", "RIFF final take C"},
+                          {"Sounds/Organ G2.wav", "RIFF final take G"},
+                          {"Sounds/Organ Sub.wav", "only in 2.0.0"}};
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const auto cardText = [&](std::string_view id) {
+    return ProgramDriver::text(inside(driver().byId(cardId(kTapeOrgan)), id));
+  };
+
+  // The card of the installed 1.0.0: the catalog's size and date of that version.
+  const fs::path folder = installAndUpdate(kTapeOrgan, [&] {
+    showCard(kTapeOrgan);
+    EXPECT_EQ(cardText("productSize"), "310 MB");
+    EXPECT_EQ(cardText("productDate"), "2023-11-17");
+  });
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(treeOf(folder), m_secondVersionFiles);
+  const fs::path archive = m_nginx.servedFile("second.zip");
+  EXPECT_EQ(app::testing::contentOf(app::testing::treeOf(folder)),
+            app::testing::unzippedContent(archive, m_folders.root() / "unzipped"));
+  // The card and the list's row show the installed version's size and release date.
+  ASSERT_NO_FATAL_FAILURE(showCard(kTapeOrgan));
+  EXPECT_TRUE(driver().waitUntil("the card of 2.0.0", [&] {
+    return cardText("productSize") == "2.5 MB" && cardText("productVersion") == "2.0.0";
+  }));
+  EXPECT_EQ(cardText("productDate"), "2025-03-01");
+  EXPECT_EQ(cardText("productVersion"), "2.0.0");
+  driver().screenshot("updated-card");
 }
 
 TEST_F(UiProductFlowsTest, TheSelectionDialogListsEachProductAndConfirmStartsThoseThatCan) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,13 @@ TEST_F(UiSignInTest, ARedirectWithAMadeUpStateIsRefused) {
 
   ProgramRun later({QETH_DORAVIN_EXECUTABLE, "brenthaval-doravin://authentication?code=madeupcode&state=madeupstate"},
                    currentEnvironment());
-  EXPECT_EQ(later.waitForExit(), 0) << later.output();
+  // The later process waits until the first takes its message, which the first does in its frames.
+  std::optional<int> laterExit;
+  ASSERT_TRUE(driver().waitUntil("the later process handed over", [&] {
+    laterExit = later.waitForExit(std::chrono::milliseconds(0));
+    return laterExit.has_value();
+  }));
+  EXPECT_EQ(laterExit, 0) << later.output();
   ASSERT_TRUE(driver().waitUntil("the refusal in the log",
                                  [&] { return !logLinesWith("Malformed login redirect query").empty(); }));
   const std::vector<std::string> refusals = logLinesWith("Malformed login redirect query");

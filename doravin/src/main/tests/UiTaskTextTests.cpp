@@ -31,7 +31,7 @@ plan.totalDownloadSize = ByteSize(6000000)
 plan.totalExtractedSize = ByteSize(8000000)
 -- "label|fill|sizes|rate" of a task.
 function row(t)
-  return table.concat({TaskText.label(t), string.format("%g", TaskText.fraction(t)), TaskText.sizes(t, plan),
+  return table.concat({TaskText.label(t), string.format("%g", TaskText.fraction(t, plan)), TaskText.sizes(t, plan),
     TaskText.rate(t)}, "|")
 end
 function problem(issues, path)
@@ -55,25 +55,26 @@ TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
     std::string shown;
   };
   const std::vector<Case> cases = {
+      // The bar fills by the ratio of the two sizes the row shows, whatever the progress fields say.
       // Downloading: downloaded of the download's total, the rate while above 0.
       {"phase = Phase.kActive, downloadProgress = 0.25, downloadedSize = 1500000, downloadBps = 1536000",
-       "Downloading|0.125|1.5 MB / 6 MB|1.5 MB/s"},
+       "Downloading|0.25|1.5 MB / 6 MB|1.5 MB/s"},
       {"phase = Phase.kActive, downloadProgress = 0.5, downloadedSize = 3000000, downloadBps = 12345678",
-       "Downloading|0.25|3 MB / 6 MB|12 MB/s"},
-      {"phase = Phase.kActive, downloadProgress = 0.1, downloadedSize = 600000", "Downloading|0.05|600 kB / 6 MB|"},
-      // Extracting: extracted of the extracted total, the bar the mean of both.
+       "Downloading|0.5|3 MB / 6 MB|12 MB/s"},
+      {"phase = Phase.kActive, downloadProgress = 0.9, downloadedSize = 600000", "Downloading|0.1|600 kB / 6 MB|"},
+      // Extracting: extracted of the extracted total.
       {"phase = Phase.kActive, downloadProgress = 1, extractionProgress = 0.5, extractedSize = 3000000",
-       "Extracting|0.75|3 MB / 8 MB|"},
-      // The clean-up: its own progress.
+       "Extracting|0.375|3 MB / 8 MB|"},
+      // The clean-up after the extraction: both sizes equal, the bar full.
       {"phase = Phase.kActive, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
        "cleanupProgress = 0.4, extractedSize = 8000000",
-       "Finishing|0.4|8 MB / 8 MB|"},
+       "Finishing|1|8 MB / 8 MB|"},
       // Other phases by their names; a paused task's last rate is not shown.
       {"phase = Phase.kSuspended, downloadProgress = 0.5, downloadedSize = 3000000, downloadBps = 2000000",
-       "Paused|0.25|3 MB / 6 MB|"},
+       "Paused|0.5|3 MB / 6 MB|"},
       {"phase = Phase.kPending", "Pending|0|0 B / 6 MB|"},
-      {"phase = Phase.kError, downloadProgress = 1, extractionProgress = 0.5, extractedSize = 1000",
-       "Error|0.75|1 kB / 8 MB|"},
+      {"phase = Phase.kError, downloadProgress = 1, extractionProgress = 0.5, extractedSize = 2000000",
+       "Error|0.25|2 MB / 8 MB|"},
       {"phase = Phase.kComplete, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
        "cleanupProgress = 1, extractedSize = 8000000",
        "Complete|1|8 MB / 8 MB|"},
@@ -82,6 +83,13 @@ TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
     EXPECT_EQ(eval("row(task({" + c.task + "}))"), c.shown) << c.task;
   }
   EXPECT_EQ(eval("TaskText.sizes(task({}), nil)"), "") << "no sizes without the install plan";
+  EXPECT_EQ(eval("string.format('%g', TaskText.fraction(task({downloadProgress = 1, extractionProgress = 0.5}), nil))"),
+            "0.75")
+      << "without the install plan the bar is the mean of both phases";
+  EXPECT_EQ(eval("string.format('%g', TaskText.fraction(task({downloadProgress = 1, extractionProgress = 1}), "
+                 "App.Model.ProductInstallData()))"),
+            "1")
+      << "a package of nothing fills the bar by its progress";
 }
 
 TEST_F(UiTaskTextTest, AnErrorReadsAsItsIssues) {

@@ -3,8 +3,8 @@
 #include "fyrne/audio/detail/KernelTables.h"
 #include "MainStart.h"
 
-// The audio tests' main: it first looks at the kernel tables, which static initialisation must
-// have filled already, then runs the tests.
+// The audio tests' main: it first looks at the kernel tables, which nothing may have filled
+// before main, then runs the tests.
 
 namespace fyrne::audio::test {
 namespace {

@@ -23,6 +23,7 @@ struct Reference {
 
 inline Reference resampleReference(const std::vector<float>& input, std::uint32_t channels, double ratio,
                             std::size_t maxOutputFrames, bool drain) {
+  fillKernelTables();
   Reference ref;
   const float cutoff = std::min(1.0f / static_cast<float>(ratio), 1.0f);
   ref.lowPassRow = std::min<std::size_t>(static_cast<std::size_t>(cutoff * 1024.0f), 1023);

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "fyrne/Assert.h"
+#include "fyrne/Hash.h"
 #include "fyrne/Result.h"
 #include "fyrne/StringId.h"
 #include "fyrne/Unicode.h"
@@ -13,7 +15,10 @@ namespace {
 
 // Longer inputs are refused before any work, which bounds the cost of a parse.
 constexpr std::size_t kMaxInputBytes = 65536;
-constexpr std::size_t kMaxSegmentCodePoints = 255;
+// Linux and most other file systems take 255 bytes per name.
+constexpr std::size_t kMaxSegmentBytes = 255;
+// A shortened name ends with "~" and 8 hexadecimal digits of the whole name's hash.
+constexpr std::size_t kShortenedSuffixBytes = 9;
 constexpr std::size_t kMaxPortableBytes = 2048;
 
 bool isSeparator(char32_t cp) noexcept { return cp == U'/' || cp == U'\\'; }
@@ -100,17 +105,16 @@ std::optional<PortabilityProblem> findPortabilityProblem(const Path& path) {
     return PortabilityProblem{"Path is not valid", {}};
   }
   for (std::string_view segment : path.segments()) {
-    std::size_t codePoints = 0;
     const char* end = segment.data() + segment.size();
-    for (const char* p = segment.data(); p != end; ++codePoints) {
+    for (const char* p = segment.data(); p != end;) {
       auto decoded = unicode::decodeUtf8CodePoint(p, end);
       if (isControl(decoded.codePoint) || isForbiddenInName(decoded.codePoint)) {
         return PortabilityProblem{"Path segment contains non-portable character", {}};
       }
       p = decoded.next;
     }
-    if (codePoints > kMaxSegmentCodePoints) {
-      return PortabilityProblem{"Path segment exceeds maximum length of 255 characters", {}};
+    if (segment.size() > kMaxSegmentBytes) {
+      return PortabilityProblem{"Path segment exceeds maximum length of 255 bytes", {}};
     }
     if (segment.back() == '.') {
       return PortabilityProblem{"Path segment ends with period", {}};
@@ -271,8 +275,13 @@ std::string Path::makePortableName(std::string_view text) {
     auto decoded = unicode::decodeUtf8CodePoint(p, end);
     p = decoded.next;
     const char32_t cp = decoded.codePoint;
+    // Embedding, override and isolate controls would show the name reversed or spoofed.
+    if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) {
+      continue;
+    }
     const bool whiteSpace = unicode::isWhiteSpace(cp);
-    if (whiteSpace && skip) {
+    // A leading period would hide the name; "../x" must not become ".x".
+    if ((whiteSpace && skip) || (cp == U'.' && kept.empty())) {
       continue;
     }
     if (!whiteSpace) {
@@ -291,10 +300,40 @@ std::string Path::makePortableName(std::string_view text) {
   while (!name.empty() && name.back() == '.') {
     name.pop_back();
   }
+  // Paths hold names in NFC, so that is the form measured.
+  if (std::string composed = unicode::normalizeNfc(name); composed.size() > kMaxSegmentBytes) {
+    name = shortenName(composed, kMaxSegmentBytes);
+  }
   if (findPortabilityProblem(Path(name))) {
     return {};
   }
   return name;
+}
+
+std::string Path::shortenName(std::string_view name, std::size_t maxBytes) {
+  FYRNE_ASSERT(maxBytes > kShortenedSuffixBytes);
+  if (name.size() <= maxBytes) {
+    return std::string(name);
+  }
+  // Cut at the last code point that ends within the budget, so no character is split.
+  std::size_t cut = 0;
+  for (const char* p = name.data(), *end = name.data() + name.size(); p != end;) {
+    const char* next = unicode::decodeUtf8CodePoint(p, end).next;
+    const auto length = static_cast<std::size_t>(next - name.data());
+    if (length > maxBytes - kShortenedSuffixBytes) {
+      break;
+    }
+    cut = length;
+    p = next;
+  }
+  std::string result(name.substr(0, cut));
+  while (!result.empty() && (result.back() == ' ' || result.back() == '.')) {
+    result.pop_back();
+  }
+  // The hash of the whole name keeps names that share the kept prefix apart.
+  const std::uint64_t hash = fnv1a64(name);
+  result += fmt::format("~{:08x}", static_cast<std::uint32_t>(hash ^ (hash >> 32)));
+  return result;
 }
 
 bool Path::isAbsolute() const noexcept {

@@ -31,8 +31,14 @@ public:
   // "/" for an empty device, device + ":/" for a valid device name, otherwise invalid.
   static Path makeRoot(std::string_view device);
   // Free text (a product name, say) made into a file or folder name that passes
-  // checkPortable, or the empty string when no such name remains.
+  // checkPortable, or the empty string when no such name remains. Characters a folder name
+  // cannot hold, leading periods, control characters and the bidirectional embedding, override
+  // and isolate characters are dropped; a name of more than 255 bytes is shortened.
   static std::string makePortableName(std::string_view text);
+  // `name` when it has at most `maxBytes` bytes; else its longest prefix that ends at a
+  // character boundary and leaves room for "~" and 8 hexadecimal digits of the whole name's
+  // FNV-1a hash, which keeps two long names with the same beginning apart.
+  static std::string shortenName(std::string_view name, std::size_t maxBytes);
 
   bool valid() const noexcept { return m_valid; }
   // True for an invalid path and for the empty relative path.

@@ -3,8 +3,9 @@
 // queue before every tick; a later process starts events only, hands its command line over and
 // ends, with failure when it was lost. The identifier (also the URL scheme) comes from
 // $FYRNE_TEST_SINGLETON_ID. While the file named by $FYRNE_TEST_SINGLETON_HOLD exists, the first
-// process does not poll. A handed-over command line whose second argument is "quit" ends the
-// first process. Every report line starts with "singleton: " and is flushed at once.
+// process does not poll. $FYRNE_TEST_SINGLETON_TIMEOUT_MS, when set, is a later process's
+// hand-over timeout. A handed-over command line whose second argument is "quit" ends the first
+// process. Every report line starts with "singleton: " and is flushed at once.
 #define SDL_MAIN_USE_CALLBACKS 1
 
 #include <fyrne/EventListener.h>
@@ -23,6 +24,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -115,16 +117,17 @@ SDL_AppResult SDL_AppInit(void** appstate, int argc, char** argv) {
   }
   app->host = std::make_unique<fyrne::gui::backend::SDLStandaloneSingletonInstance>(id, id);
   fyrne::gui::backend::SingleInstanceChannel& channel = app->host->channel();
-  if (channel.failed()) {
-    return fail("channel");
-  }
   if (channel.isFirstInstance()) {
     return startFirst(*app);
+  }
+  if (const char* timeout = std::getenv("FYRNE_TEST_SINGLETON_TIMEOUT_MS"); timeout != nullptr) {
+    channel.setHandOverTimeout(std::chrono::milliseconds(std::atol(timeout)));
   }
   if (fyrne::Result<fyrne::Nothing> started = app->host->startEventsOnly(); !started) {
     return fail(std::string(started.error().message()));
   }
-  if (!channel.send(fyrne::Any(AppStartEvent{true, app->args}))) {
+  if (fyrne::Result<fyrne::Nothing> sent = channel.send(AppStartEvent{true, app->args}); !sent) {
+    std::fprintf(stderr, "not handed over: %s\n", std::string(sent.error().message()).c_str());
     return fail("lost");
   }
   return SDL_APP_SUCCESS;

@@ -87,12 +87,12 @@ protected:
     return records.empty() ? "no record" : records.back();
   }
 
-  struct Case {
+  struct ScriptCase {
     std::string body;
     std::string expected;
   };
-  void expectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+  void expectCases(const std::vector<ScriptCase>& cases) {
+    for (const ScriptCase& c : cases) {
       SCOPED_TRACE(c.body);
       EXPECT_EQ(eval(c.body), c.expected);
     }

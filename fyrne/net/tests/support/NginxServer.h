@@ -32,6 +32,7 @@ namespace fyrne::net::test {
 //   /moved/NAME     302 to /files/NAME
 //   /to-http/NAME   302 to the plain-http address http://127.0.0.1:<port>/files/NAME
 //   /slow/NAME      the file at 2 MiB per second, Range answered with 206
+//   /stall/NAME     the first 256 KiB of the file, then (at 1 byte a second) as good as nothing
 // Every request is logged as "<method> <uri> <protocol> <status> <body bytes sent> "<authorization>"
 // "<range>"".
 class NginxServer {
@@ -66,6 +67,8 @@ public:
   }
 
   int port() const noexcept { return m_port; }
+  // Stops the server: its address then refuses connections.
+  void stop() { m_process.reset(); }
   pid_t pid() const noexcept { return m_process ? m_process->pid() : -1; }
   // "https://127.0.0.1:<port>" followed by the target.
   std::string url(std::string_view target) const {
@@ -139,6 +142,7 @@ private:
         << "    location /files/ { }\n"
         << "    location /whole/ { alias " << prefix << "/www/files/; max_ranges 0; }\n"
         << "    location /slow/ { alias " << prefix << "/www/files/; limit_rate 2m; }\n"
+        << "    location /stall/ { alias " << prefix << "/www/files/; limit_rate_after 256k; limit_rate 1; }\n"
         << "    location /moved/ { rewrite ^/moved/(.*)$ /files/$1 redirect; }\n"
         << "    location /to-http/ { rewrite ^/to-http/(.*)$ http://127.0.0.1:" << port << "/files/$1 redirect; }\n"
         << "  }\n"

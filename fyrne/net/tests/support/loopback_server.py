@@ -27,6 +27,8 @@ Routes (query parameters in brackets):
   /ranged/N                 N bytes of the pattern; "Range: bytes=a-" answered with 206 from a,
                             or 416 when a lies at or past the end
   /upper-length/N           200 with N bytes, the length in a header "CONTENT-LENGTH"
+  /flood/N [code=200&chunked=0]  answer `code` with N zero bytes sent in pieces of 1 MiB, with
+                            Content-Length or (chunked=1) chunked; stops when the client goes
   /file/sized/PATH          the local file /PATH with Content-Length; Range is ignored
   /file/chunked/PATH        the same chunked in pieces of 4096 bytes, without Content-Length
 The pattern: byte i of a body is (i * 7 + 3) mod 251.
@@ -270,8 +272,28 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("CONTENT-LENGTH", str(count))
             self.end_headers()
             self.wfile.write(pattern(0, count))
+        elif route == "flood":
+            self.flood(number(1), int(query.get("code", "200")), query.get("chunked") == "1")
         else:
             self.send_bytes(404, b"not found", "text/plain")
+
+    def flood(self, count, code, chunked):
+        self.send_response(code)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(count))
+        self.end_headers()
+        piece = bytes(1 << 20)
+        try:
+            while count > 0:
+                part = piece[:min(count, len(piece))]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part) if chunked else part)
+                count -= len(part)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            self.close_connection = True  # the client stopped the transfer
 
 
 class Server(ThreadingHTTPServer):

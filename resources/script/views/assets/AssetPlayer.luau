@@ -134,6 +134,39 @@ local function release(p)
   setIcon(p, kLoadingIcon)
 end
 
+-- Plain words for why the preview did not load: the server out of reach, or (for the sound
+-- itself) a file this program cannot play.
+local function previewCause(text, ofSound)
+  for _, pattern in ipairs({"Couldn't connect", "resolve host", "Timeout was reached", "Operation too slow",
+                            "Failure when receiving data", "SSL"}) do
+    if text:find(pattern, 1, true) ~= nil then
+      return "cannot reach the preview server. Check the connection and press play to try again"
+    end
+  end
+  if ofSound then
+    return "the file is not a sound this program can play"
+  end
+  return text
+end
+
+-- Shows why the preview did not load and leaves the player stopped; play tries again.
+local function previewFailed(p, error, ofSound)
+  local state = p.state
+  local text = products.errorText(error)
+  logger:warn("The preview could not be loaded: " .. text)
+  state.request = nil
+  state.failed = true
+  state.pendingPlay = false
+  setIcon(p, kPlayIcon)
+  -- Without a device nothing can play: its problem stays the one shown.
+  if device.problem ~= nil then
+    showDeviceProblem(p)
+    return
+  end
+  state.error.props = {[P.Text] = "The preview could not be loaded: " .. previewCause(text, ofSound)}
+  ui.setShown(state.error, true)
+end
+
 local function soundArrived(p, entity, result)
   local state = p.state
   if state.entity ~= entity then
@@ -141,8 +174,7 @@ local function soundArrived(p, entity, result)
   end
   state.request = nil
   if result.error ~= nil or result.value == nil then
-    logger:warn("The preview could not be loaded: " .. products.errorText(result.error))
-    setIcon(p, kPlayIcon)
+    previewFailed(p, result.error, true)
     return
   end
   local sound = result.value
@@ -160,6 +192,8 @@ end
 local function load(p, entity)
   local state = p.state
   release(p)
+  state.failed = false
+  showDeviceProblem(p)
   state.entity = entity
   state.name.props = {[P.Text] = assetColumns.read(entity, M.ProductAudioAsset, "fileName") or ""}
   state.waveform.props = {[P.Entity] = entity}
@@ -172,9 +206,7 @@ local function load(p, entity)
       return
     end
     if result.error ~= nil then
-      state.request = nil
-      logger:warn("No preview address: " .. products.errorText(result.error))
-      setIcon(p, kPlayIcon)
+      previewFailed(p, result.error, false)
       return
     end
     local create = Audio.Actions.CreateSound()
@@ -197,6 +229,17 @@ local function boundEntity(p)
   return p.state.entity
 end
 
+-- After a failed load, loads the preview again to play it once it arrives; true when it did.
+local function retryFailed(p)
+  local state = p.state
+  if not state.failed then
+    return false
+  end
+  load(p, state.entity)
+  state.pendingPlay = true
+  return true
+end
+
 -- Play and pause: the button, the space key.
 local function toggle(p)
   local state = p.state
@@ -204,6 +247,9 @@ local function toggle(p)
     return
   end
   if not deviceReady(p) then
+    return
+  end
+  if retryFailed(p) then
     return
   end
   local sound = state.sound
@@ -228,6 +274,9 @@ local function play(p)
     return
   end
   if not deviceReady(p) then
+    return
+  end
+  if retryFailed(p) then
     return
   end
   local sound = state.sound

@@ -5,6 +5,7 @@
 -- elements, so the root view finds the product through the card's "entity".
 local DropDown = require("elements/DropDown")
 local StateLook = require("elements/StateLook")
+local actions = require("util/actions")
 local links = require("util/links")
 local products = require("productFlows/products")
 local text = require("views/browser/ProductCardText")
@@ -87,9 +88,27 @@ local function browsableVersionId(entity)
   return tonumber(result.value) or 0
 end
 
--- The context menu's entries for the product as it is now: {id, text[, versionId]}.
+-- Whether the product's task stopped on an error.
+local function taskFailed(task)
+  return task ~= nil and tonumber(task.phase) == tonumber(App.ProductTaskPhase.kError)
+end
+
+-- The entity that holds the product's task: the user's own entity of a partner's card.
+local function taskEntityOf(entity)
+  return products.ownEntityOf(entity) or entity
+end
+
+-- The context menu's entries for the product as it is now: {id, text[, versionId]}. A failed
+-- task offers what its row in the task side bar offers.
 function ProductCardActions.menuItems(entity)
   local items = {}
+  local owner = taskEntityOf(entity)
+  if fyrne.storage:has(owner, M.ProductTask) and taskFailed(fyrne.storage:get(owner, M.ProductTask)) then
+    table.insert(items, {id = "retry", text = "Retry"})
+    table.insert(items, {id = "cancel", text = "Cancel"})
+    table.insert(items, {id = "reveal", text = "Show in folder"})
+    return items
+  end
   if fyrne.storage:has(entity, M.ProductUpdateAvailableTag) then
     table.insert(items, {id = "update", text = "Update"})
   end
@@ -109,7 +128,13 @@ end
 
 -- Raises the request of a chosen menu entry from the button that opened the menu.
 local function raiseItem(button, item)
-  if item.id == "update" then
+  if item.id == "retry" or item.id == "cancel" then
+    local entity = products.entityAbove(button)
+    if entity ~= nil then
+      actions.run(item.id == "retry" and App.Actions.StartProductTask or App.Actions.CancelProductTask,
+        taskEntityOf(entity))
+    end
+  elseif item.id == "update" then
     button:dispatchEvent(Events.UpdateProductEvent)
   elseif item.id == "download" then
     button:dispatchEvent(Events.DownloadProductEvent)
@@ -188,7 +213,8 @@ function ProductCardActions.show(parts, handle)
   local available = handle:has(M.AvailableVariantVersion)
   local partnerUrl = handle:get(M.ProductPartnerUrl)
   local address = partnerUrl ~= nil and partnerUrl.url or ""
-  local phase = ProductCardActions.phaseText(handle:get(M.ProductTask))
+  local task = handle:get(M.ProductTask)
+  local phase = ProductCardActions.phaseText(task)
   local busy = phase ~= nil
 
   ui.setShown(parts.download, available and not installed)
@@ -199,6 +225,10 @@ function ProductCardActions.show(parts, handle)
   parts.store.props = {[P.QethUrl] = address}
   for _, name in ipairs({"download", "update", "downloaded", "context"}) do
     parts[name].props = {[P.Disabled] = busy}
+  end
+  -- A failed task's menu offers retry, cancel and the folder.
+  if taskFailed(task) then
+    parts.context.props = {[P.Disabled] = false}
   end
   ui.setShown(parts.phase, busy)
   parts.phase.props = {[P.Text] = phase or ""}

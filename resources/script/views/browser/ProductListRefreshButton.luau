@@ -2,7 +2,8 @@
 -- While the catalog's sync is pending or active it is disabled and shows a turning spinner and
 -- the sync label ("Updating..." or "Updating {processed} of {total}..."); otherwise only its
 -- caption. `ProductListRefreshButton.hides(button, element)` names an element (the product
--- count) that is hidden while the sync runs.
+-- count) that is hidden while the sync runs; `ProductListRefreshButton.reports(button, element)`
+-- names a text element that says why the last sync failed.
 local Spinner = require("elements/Spinner")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
@@ -19,8 +20,26 @@ local function isRunning(sync)
   return sync ~= nil and (sync.phase == Phase.kPending or sync.phase == Phase.kActive)
 end
 
+-- Why the catalog's last sync failed, in plain words with what to do next; nil when it did not.
+local function failureText(sync)
+  if sync == nil then
+    return nil
+  elseif sync.phase == Phase.kNetworkError then
+    return "Refresh failed: cannot reach the service. Check the connection and press Refresh again."
+  elseif sync.phase == Phase.kUnknownError then
+    return "Refresh failed: the service could not send the catalog. Press Refresh again later."
+  end
+  return nil
+end
+
 local function show(button, sync)
   local state = button.state
+  state.sync = sync
+  if state.problem ~= nil then
+    local failure = failureText(sync)
+    state.problem.props = {[P.Text] = failure or ""}
+    ui.setShown(state.problem, failure ~= nil)
+  end
   local running = isRunning(sync)
   state.running = running
   button.props = {[P.Disabled] = running}
@@ -63,6 +82,11 @@ ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", func
   end)
   show(p, nil)
 end)
+
+function ProductListRefreshButton.reports(button, element)
+  button.state.problem = element
+  show(button, button.state.sync)
+end
 
 function ProductListRefreshButton.hides(button, element)
   button.state.hidden = element

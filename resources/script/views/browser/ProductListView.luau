@@ -10,6 +10,7 @@ local IconButton = require("elements/IconButton")
 local ProductCard = require("views/browser/ProductCard")
 local ProductListActionButton = require("views/browser/ProductListActionButton")
 local ProductListRefreshButton = require("views/browser/ProductListRefreshButton")
+local Spinner = require("elements/Spinner")
 local Switch = require("elements/Switch")
 local TextInput = require("elements/TextInput")
 local text = require("views/browser/ProductCardText")
@@ -138,8 +139,10 @@ local function buildTopBar(p, slot, state)
   end)
 
   state.count = ui.text(bar.children, "", "productCount", "itemCount")
+  local problem = ui.text(bar.children, "", "listSyncProblem", "listSyncProblem")
   state.refresh = bar.children:create(ProductListRefreshButton.type)
   ProductListRefreshButton.hides(state.refresh, state.count)
+  ProductListRefreshButton.reports(state.refresh, problem)
 end
 
 ProductListView.type = gui.bindElement("ProductListView", function(p)
@@ -152,14 +155,39 @@ ProductListView.type = gui.bindElement("ProductListView", function(p)
   local body = ui.box(p.children, "productListBody")
   local grid
   local empty
+  local loading
+
+  -- An empty catalog whose first answer has not come yet is loading, not empty.
+  local function catalogLoading()
+    if state.catalog == nil then
+      return true
+    end
+    -- A catalog that no sync has taken up yet (nor will) is not loading.
+    if not fyrne.storage:has(state.catalog, M.CatalogSyncState) then
+      return false
+    end
+    local phase = fyrne.storage:get(state.catalog, M.CatalogSyncState).phase
+    return phase == nil or phase == App.CatalogSyncPhase.kPending or phase == App.CatalogSyncPhase.kActive
+  end
 
   local function showCount()
-    if grid == nil or empty == nil then
+    if grid == nil or empty == nil or loading == nil then
       return
     end
     local n = grid.props:get(P.QethItemCount) or 0
-    state.count.props = {[P.Text] = text.count(n)}
-    ui.setShown(empty, n == 0)
+    local waiting = n == 0 and catalogLoading()
+    state.count.props = {[P.Text] = waiting and "" or text.count(n)}
+    ui.setShown(loading, waiting)
+    -- The spinner turns every frame: it exists only while the catalog loads.
+    if waiting and state.spinner == nil then
+      state.spinner = loading.children:create(Spinner)
+      state.spinner.props = {[P.Id] = "productListSpinner"}
+    elseif not waiting and state.spinner ~= nil then
+      loading.children:clear()
+      state.spinner = nil
+      ui.text(loading.children, "Loading the catalog…", "productListLoadingText")
+    end
+    ui.setShown(empty, n == 0 and not waiting)
     if n == 0 and state.catalog ~= nil then
       local filter = fyrne.storage:get(state.catalog, View.textFilter)
       empty.props = {[P.Text] = (filter ~= nil and filter ~= "") and "No products match your search."
@@ -168,6 +196,9 @@ ProductListView.type = gui.bindElement("ProductListView", function(p)
   end
   grid = buildGrid(body.children, showCount)
   empty = ui.text(body.children, "", "productListEmpty", "emptyListText")
+  loading = ui.box(body.children, "productListLoading", "productListLoading")
+  ui.text(loading.children, "Loading the catalog…", "productListLoadingText")
+  p:attachment(M.CatalogSyncState):onChange(showCount)
   state.grid = grid
   p:link(View.layout, grid, P.QethProductListLayout)
   p:link(View.availability, grid, P.QethAvailabilityFilter)

@@ -74,7 +74,7 @@ local function refresh(row, handle)
   parts.label.props = {[P.Text] = TaskText.label(task)}
   setText(parts.sizes, TaskText.sizes(task, plan))
   setText(parts.rate, TaskText.rate(task))
-  parts.bar.props = {[P.Width] = string.format("%g%%", TaskText.fraction(task) * 100)}
+  parts.bar.props = {[P.Width] = string.format("%g%%", TaskText.fraction(task, plan) * 100)}
   setText(parts.error, problem ~= nil and TaskText.error(problem, task) or "")
   local offered = buttonsFor(task)
   for id, button in pairs(state.buttons) do
@@ -108,19 +108,20 @@ TaskRow.type = gui.bindElement("TaskRow", function(p)
   parts.error = ui.text(p.children, "", "taskRowError", "taskError")
 
   local buttons = {}
-  local function button(id, icon, handler)
+  local function button(id, icon, title, handler)
     local made = ui.iconButton(box.children, id, icon, handler)
     made:appendStyle("taskRowButton")
+    made.props = {[P.Title] = title}
     buttons[id] = made
   end
-  button("pause", "res:/images/pause.svg", function() run(p, App.Actions.PauseProductTask) end)
-  button("resume", "res:/images/play.svg", function() run(p, App.Actions.StartProductTask) end)
-  button("retry", "res:/images/retry.svg", function()
+  button("pause", "res:/images/pause.svg", "Pause", function() run(p, App.Actions.PauseProductTask) end)
+  button("resume", "res:/images/play.svg", "Resume", function() run(p, App.Actions.StartProductTask) end)
+  button("retry", "res:/images/retry.svg", "Retry", function()
     p.state.conflictShown = nil
     run(p, App.Actions.StartProductTask)
   end)
-  button("cancel", "res:/images/close.svg", function() run(p, App.Actions.CancelProductTask) end)
-  button("open", "res:/images/folder.svg", function()
+  button("cancel", "res:/images/close.svg", "Cancel", function() run(p, App.Actions.CancelProductTask) end)
+  button("open", "res:/images/folder.svg", "Open folder", function()
     buttons.open:dispatchEvent(App.Events.OpenProductFolderEvent:new())
   end)
 

@@ -28,11 +28,29 @@ function TaskText.label(task)
   return ProductCardText.taskPhase(task.phase)
 end
 
--- The bar's fill, 0 to 1: the clean-up's progress in the clean-up, else the mean of the download's
--- and the extraction's.
-function TaskText.fraction(task)
+-- The sizes of the phase the row tells: downloaded and download size while downloading, then
+-- extracted and extracted size.
+local function phaseSizes(task, plan)
+  if isDownloading(task) then
+    return task.downloadedSize, plan.totalDownloadSize
+  end
+  return task.extractedSize, plan.totalExtractedSize
+end
+
+-- The bar's fill, 0 to 1: the ratio of the two sizes the row shows, so bar and text tell the same
+-- fraction. Without the install plan, or with nothing to move, the phase's own progress.
+function TaskText.fraction(task, plan)
   local value
-  if task.stage == Stage.kCleanup then
+  if plan ~= nil then
+    local done, total = phaseSizes(task, plan)
+    if total.value > 0 then
+      value = done.value / total.value
+    elseif isDownloading(task) then
+      value = task.downloadProgress
+    else
+      value = task.extractionProgress
+    end
+  elseif task.stage == Stage.kCleanup then
     value = task.cleanupProgress
   else
     value = (task.downloadProgress + task.extractionProgress) / 2
@@ -43,16 +61,13 @@ function TaskText.fraction(task)
   return math.max(0, math.min(1, value))
 end
 
--- "{downloaded} / {total}" while downloading, then "{extracted} / {total}"; "" without the install
--- plan.
+-- "{done} / {total}" of the phase (see phaseSizes); "" without the install plan.
 function TaskText.sizes(task, plan)
   if plan == nil then
     return ""
   end
-  if isDownloading(task) then
-    return size(task.downloadedSize) .. " / " .. size(plan.totalDownloadSize)
-  end
-  return size(task.extractedSize) .. " / " .. size(plan.totalExtractedSize)
+  local done, total = phaseSizes(task, plan)
+  return size(done) .. " / " .. size(total)
 end
 
 -- "{rate}/s" while the task is active and the download reports a rate above 0, else "". A
@@ -86,6 +101,38 @@ local STEP_TEXTS = {
   [I.kInvalidArchive] = "The downloaded archive is damaged",
 }
 
+-- Plain words for the network errors a download meets, found in the request's error text, and
+-- what to do next.
+local NETWORK_CAUSES = {
+  {"Couldn't connect", "cannot reach the download server. Check the connection and retry"},
+  {"resolve host", "cannot find the download server. Check the connection and retry"},
+  {"Timeout was reached", "the server stopped answering. Retry later"},
+  {"Operation too slow", "the server stopped answering. Retry later"},
+  {"Failure when receiving data", "the connection broke off. Retry"},
+  {"SSL", "the secure connection to the download server failed. Retry later"},
+  {"Failed to write", "the file cannot be written. Check the free space and retry"},
+  {"Failed to create output", "the file cannot be written. Check the free space and retry"},
+}
+
+-- The cause of a failed download in plain words, from the HTTP status or the network error the
+-- task's error keeps; nil when it keeps none.
+function TaskText.downloadCause(problem)
+  local details = problem.requestErrorDetails
+  if type(details) ~= "string" or details == "" then
+    return nil
+  end
+  local status = details:match("^HTTP (%d+)")
+  if status ~= nil then
+    return "the server answered HTTP " .. status .. ". Retry later"
+  end
+  for _, entry in ipairs(NETWORK_CAUSES) do
+    if details:find(entry[1], 1, true) ~= nil then
+      return entry[2]
+    end
+  end
+  return (details:match("^(.-) / ") or details) .. ". Retry later"
+end
+
 -- The texts that name the file the issue concerns.
 local FILE_TEXTS = {
   [I.kDestinationFileConflict] = "A different file exists already: ",
@@ -105,6 +152,9 @@ function TaskText.error(problem, task)
     local line
     if FILE_TEXTS[issue] ~= nil then
       line = FILE_TEXTS[issue] .. related
+    elseif issue == I.kDownloadFailed then
+      local cause = TaskText.downloadCause(problem)
+      line = STEP_TEXTS[issue] .. (cause ~= nil and (": " .. cause) or "")
     elseif STEP_TEXTS[issue] ~= nil then
       line = STEP_TEXTS[issue]
     else

@@ -22,6 +22,7 @@
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
 #include "fyrne/EntityHandle.h"
+#include "fyrne/Logger.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/DenseMap.h"
@@ -127,6 +128,15 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
     (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
   }
   file.refreshAttributes();
+  if (kind.isUserData && file.isFile()) {
+    // The file on disk is the last save, which loaded or was written by this build: kept as the
+    // copy a load falls back on when the file it replaces turns out damaged.
+    fyrne::Result<std::vector<std::uint8_t>> previous = file.readContentAsBinary();
+    fyrne::vfs::File backup = directory.child(backupFileName(kind.fileName));
+    if (!previous || !backup.write(*previous, fyrne::vfs::WriteAccess::kOwnerOnly)) {
+      fyrne::getLogger("app")->warn("Could not keep the previous {} as {}", file.path(), backup.path());
+    }
+  }
   if (!file.exists()) {
     (void)file.adapter().createOwnerOnlyFile();
   }

@@ -20,6 +20,8 @@ namespace qeth::app::actions::detail {
 
 inline constexpr std::string_view kUserDataFileName = "doravin.conf";
 inline constexpr std::string_view kPartnerDataFileName = "partner.conf";
+// The name of the copy of the previous save kept beside a user data file.
+inline std::string backupFileName(std::string_view fileName) { return std::string(fileName) + ".bak"; }
 inline constexpr std::string_view kSettingsPathUnavailable = "App settings path is invalid or not available";
 
 // The settings folder whose user data file a newer version wrote. Saves of this process must not

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,21 +14,32 @@
 
 namespace qeth::app::testing {
 
-// Writes the files (relative path → content) into the emptied folder `source`, dated `daysOld`
-// days back, and zips them with zip into `archive` (replaced); returns the archive's size.
+// Writes the files (relative path → content) into the emptied folder `source`, each with the
+// time stamp `stamp` when given, and zips them with zip into `archive` (replaced); returns the
+// archive's size.
 inline long long zipFiles(const fs::path& source, const fs::path& archive,
-                          const std::map<std::string, std::string>& files, int daysOld = 0) {
+                          const std::map<std::string, std::string>& files, std::optional<fs::file_time_type> stamp) {
   fs::remove_all(source);
   for (const auto& [relative, content] : files) {
     fs::create_directories((source / relative).parent_path());
     std::ofstream(source / relative, std::ios::binary) << content;
-    if (daysOld > 0) {
-      fs::last_write_time(source / relative, fs::file_time_type::clock::now() - std::chrono::hours(24 * daysOld));
+    if (stamp) {
+      fs::last_write_time(source / relative, *stamp);
     }
   }
   fs::remove(archive);
   runCommand("cd " + quoted(source) + " && zip -q -r -X " + quoted(archive) + " .");
   return static_cast<long long>(fs::file_size(archive));
+}
+
+// The same with the files dated `daysOld` days back (0: now).
+inline long long zipFiles(const fs::path& source, const fs::path& archive,
+                          const std::map<std::string, std::string>& files, int daysOld = 0) {
+  std::optional<fs::file_time_type> stamp;
+  if (daysOld > 0) {
+    stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * daysOld);
+  }
+  return zipFiles(source, archive, files, stamp);
 }
 
 // Entries of a tree by kind (folder or not) and content, without times.

@@ -238,7 +238,7 @@ protected:
         }
         const std::uint32_t wanted = placeholders.count(product.variantId)
                                          ? *placeholder
-                                         : std::stoul(CatalogScenario::pictureColor(product.variantId), nullptr, 16);
+                                         : static_cast<std::uint32_t>(std::stoul(CatalogScenario::pictureColor(product.variantId), nullptr, 16));
         std::optional<std::uint32_t> shown;
         EXPECT_TRUE(driver().waitUntil("the picture of " + product.name, [&] {
           shown = driver().pixel(static_cast<int>(x), static_cast<int>(y));

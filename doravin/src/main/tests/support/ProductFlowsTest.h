@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,11 +102,11 @@ protected:
   void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
     CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
-      addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", packageFiles(),
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", m_firstVersionFiles,
                  heldVariantId == product.variantId);
     }
     // A second version of one product, which offerSecondVersion() offers.
-    addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", secondVersionFiles(), false);
+    addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", m_secondVersionFiles, false);
     ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
     ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
       return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
@@ -118,7 +119,7 @@ protected:
     const std::filesystem::path archive = m_nginx.servedFile(archiveName);
     long long size = 0;
     if (!std::filesystem::exists(archive)) {
-      size = app::testing::zipFiles(m_folders.root() / ("archive-" + archiveName), archive, files);
+      size = app::testing::zipFiles(m_folders.root() / ("archive-" + archiveName), archive, files, m_archiveStamp);
     } else {
       size = static_cast<long long>(std::filesystem::file_size(archive));
     }
@@ -147,10 +148,14 @@ protected:
     ASSERT_TRUE(offered);
     offered->version.versionId = kSecondVersionId;
     offered->version.versionStr = "2.0.0";
+    offered->version.totalExtractedSize = fyrne::ByteSize(kSecondExtractedSize);
+    offered->version.releaseDate = fyrne::TimePoint(std::chrono::seconds(kSecondReleaseDate));
     ASSERT_TRUE(driver().assign(product(variantId), *offered));
     ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::UpdateLocalProductTags{}), product(variantId)));
   }
   static constexpr long long kSecondVersionId = 99001;
+  static constexpr unsigned long long kSecondExtractedSize = 2'500'000;  // "2.5 MB"
+  static constexpr long long kSecondReleaseDate = 1740787200;           // 2025-03-01
   static constexpr long long kSecondPackageId = 99002;
   static std::map<std::string, std::string> secondVersionFiles() {
     return {{"Read Me.txt", "hello again"}, {"Sounds/two.wav", "two"}};
@@ -158,6 +163,13 @@ protected:
 
   // The files of every product's package in signInWithEveryProductDownloadable().
   static std::map<std::string, std::string> packageFiles() { return {{"Read Me.txt", "hello"}, {"Sounds/one.wav", "one"}}; }
+
+  // What signInWithEveryProductDownloadable() packs into the first and the second version's
+  // archives, and the time stamp their files get (none: the time they are written); a test may
+  // set them before signing in.
+  std::map<std::string, std::string> m_firstVersionFiles = packageFiles();
+  std::map<std::string, std::string> m_secondVersionFiles = secondVersionFiles();
+  std::optional<std::filesystem::file_time_type> m_archiveStamp;
 
 
   // The displayed element with the id inside `within`.

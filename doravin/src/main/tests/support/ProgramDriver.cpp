@@ -1,5 +1,6 @@
 #include "support/ProgramDriver.h"
 
+#include <SDL3/SDL_error.h>
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_mouse.h>
@@ -449,6 +450,11 @@ void ProgramDriver::answerNextDialog(std::optional<std::vector<std::string>> pat
   m_dialogAnswers.push_back(std::move(paths));
 }
 
+void ProgramDriver::failDialogs(std::string reason) {
+  const std::scoped_lock lock(m_dialogMutex);
+  m_dialogFailure = std::move(reason);
+}
+
 int ProgramDriver::dialogsShown() const {
   const std::scoped_lock lock(m_dialogMutex);
   return m_dialogsShown;
@@ -459,6 +465,11 @@ void ProgramDriver::answerDialog(SDL_DialogFileCallback callback, void* userdata
   {
     const std::scoped_lock lock(m_dialogMutex);
     ++m_dialogsShown;
+    if (m_dialogFailure) {
+      SDL_SetError("%s", m_dialogFailure->c_str());
+      callback(userdata, nullptr, -1);
+      return;
+    }
     if (!m_dialogAnswers.empty()) {
       answer = std::move(m_dialogAnswers.front());
       m_dialogAnswers.pop_front();

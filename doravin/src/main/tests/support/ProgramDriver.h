@@ -181,6 +181,9 @@ public:
   // The answer of the next file or folder dialog the program shows: the chosen paths, or none
   // for a cancelled dialog. A dialog without a prepared answer is cancelled.
   void answerNextDialog(std::optional<std::vector<std::string>> paths);
+  // Makes every later dialog fail as on a desktop without a dialog program: SDL's error `reason`
+  // and no answer.
+  void failDialogs(std::string reason);
   // How many dialogs the program showed.
   int dialogsShown() const;
 
@@ -228,6 +231,7 @@ private:
   mutable std::mutex m_dialogMutex;
   std::deque<std::optional<std::vector<std::string>>> m_dialogAnswers;
   int m_dialogsShown = 0;
+  std::optional<std::string> m_dialogFailure;
   fyrne::gui::detail::ScopedNativeDialogStarter m_dialogStarter;
 };
 

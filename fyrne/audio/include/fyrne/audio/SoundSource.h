@@ -29,7 +29,9 @@ public:
     ReadStatus status = ReadStatus::kUnavailable;
     std::int32_t code = 0;  // the last miniaudio result
   };
-  // Asked while the data is loading, with the frames read so far; false stops the read.
+  // Asked while the data is loading, with the frames read so far; false stops the read, true
+  // lets the read sleep until the engine has finished its next load job (or 50 ms have passed)
+  // and try again.
   using WaitCallback = std::function<bool(std::uint32_t framesRead)>;
 
   using RefCountedHandle::RefCountedHandle;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "fyrne/Any.h"
 #include "fyrne/Assert.h"
@@ -87,8 +88,11 @@ MiniAudioEngine::MiniAudioEngine(const SystemContext& context, AudioBackend* bac
     p.resourceManagerConfig.ppCustomDecodingBackendVTables = p.decodingBackends;
     p.resourceManagerConfig.customDecodingBackendCount = 1;
     p.resourceManagerConfig.pCustomDecodingBackendUserData = nullptr;
+    // The engine runs the job thread itself, so that it can tell readers when a job is done.
+    p.resourceManagerConfig.jobThreadCount = 0;
     if (ma_resource_manager_init(&p.resourceManagerConfig, &p.resourceManager) == MA_SUCCESS) {
       p.resourceManagerReady = true;
+      p.jobThread = std::thread([&p] { p.runJobs(); });
     } else {
       p.bridge.reset();
     }
@@ -115,8 +119,23 @@ MiniAudioEngine::~MiniAudioEngine() {
     });
   }
   if (p.bridge != nullptr) {
+    if (p.jobThread.joinable()) {
+      ma_resource_manager_post_job_quit(&p.resourceManager);
+      p.jobThread.join();
+    }
     ma_resource_manager_uninit(&p.resourceManager);
     p.bridge.reset();
+  }
+}
+
+void MiniAudioEngine::Pimpl::runJobs() {
+  for (;;) {
+    ma_job job;
+    if (ma_resource_manager_next_job(&resourceManager, &job) != MA_SUCCESS || job.toc.breakup.code == MA_JOB_TYPE_QUIT) {
+      return;
+    }
+    ma_job_process(&job);
+    jobProgress.advance();
   }
 }
 
@@ -252,6 +271,7 @@ Result<SoundSource> MiniAudioEngine::createSoundSource(Path path, SoundLoadStrat
   auto* block = new ControlBlock;
   block->entity = entity;
   block->source = source;
+  block->progress = &p.jobProgress;
   p.registry.emplace<detail::Tags::RefCounted>(entity);
   p.registry.emplace<detail::RefCountState>(entity, block);
   p.registry.emplace<detail::SourceOwner>(entity, detail::SourceOwner{std::unique_ptr<ma_resource_manager_data_source, detail::DataSourceDeleter>(source)});

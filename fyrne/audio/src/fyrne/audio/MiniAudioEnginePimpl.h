@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include <miniaudio.h>
 
@@ -14,6 +15,7 @@
 #include "fyrne/audio/backend/MiniAudioVfs.h"
 #include "fyrne/audio/detail/AudioMixer.h"
 #include "fyrne/audio/detail/ControlBlock.h"
+#include "fyrne/audio/detail/JobProgress.h"
 #include "fyrne/audio/detail/SoundData.h"
 #include "fyrne/platform/CriticalSection.h"
 
@@ -81,6 +83,8 @@ struct MiniAudioEngine::Pimpl {
   // Refuses a decoded load whose declared length the file's size cannot hold.
   Result<Nothing> checkDecodedLength(const Path& path);
   void onStatus(AudioBackend::StatusNotification notification);
+  // The job thread: processes the resource manager's jobs until the quit job, counting each.
+  void runJobs();
   // Mirrors a sound into its SoundState: playing and position out, gain, pitch and pan in.
   void mirror(detail::AudioEntity entity, EntityId target);
   // Removes the entity's attachment, and with it the SoundState of the main storage's entity.
@@ -97,6 +101,8 @@ struct MiniAudioEngine::Pimpl {
   ma_resource_manager resourceManager{};
   std::atomic<float> masterGain{1.0f};
   bool resourceManagerReady = false;
+  detail::JobProgress jobProgress;
+  std::thread jobThread;
   std::atomic<bool> deviceReady{false};
 };
 

@@ -1,13 +1,32 @@
 #include "fyrne/audio/SoundSource.h"
 
+#include <chrono>
 #include <vector>
 
 #include "fyrne/audio/detail/ControlBlock.h"
+#include "fyrne/audio/detail/JobProgress.h"
 
 namespace fyrne::audio {
 namespace {
 
 using ReadStatus = SoundSource::ReadStatus;
+
+// How long a read sleeps at most between two questions to its wait callback while no load job
+// finishes (a download that stalls, say), so that a callback that cancels is asked soon enough.
+constexpr std::chrono::milliseconds kLongestWait{50};
+
+// Asks the wait callback whether to go on and, if so, sleeps until a load job of the engine has
+// finished since `seen` (or kLongestWait has passed). Without progress to wait on, it only asks.
+bool waitForData(const SoundSource::WaitCallback& wait, std::uint32_t framesRead, const detail::JobProgress* progress,
+                 std::uint64_t seen) {
+  if (!wait || !wait(framesRead)) {
+    return false;
+  }
+  if (progress != nullptr) {
+    (void)progress->waitPast(seen, kLongestWait);
+  }
+  return true;
+}
 
 ReadStatus statusOf(ma_result result) {
   switch (result) {
@@ -27,14 +46,15 @@ ReadStatus statusOf(ma_result result) {
 // Reads up to `frames` frames into `destination` (the source's channels), going on while the
 // source is busy and the wait callback agrees. Returns the last read result.
 ma_result readFrames(ma_resource_manager_data_source& source, float* destination, std::uint32_t channels, std::uint32_t frames,
-                     const SoundSource::WaitCallback& wait, std::uint32_t& framesRead) {
+                     const SoundSource::WaitCallback& wait, const detail::JobProgress* progress, std::uint32_t& framesRead) {
   ma_result result = MA_SUCCESS;
   do {
+    const std::uint64_t seen = progress != nullptr ? progress->count() : 0;
     ma_uint64 got = 0;
     result = ma_resource_manager_data_source_read_pcm_frames(&source, destination + static_cast<std::size_t>(framesRead) * channels,
                                                              frames - framesRead, &got);
     framesRead += static_cast<std::uint32_t>(got);
-    if (result != MA_BUSY || framesRead == frames || !wait || !wait(framesRead)) {
+    if (result != MA_BUSY || framesRead == frames || !waitForData(wait, framesRead, progress, seen)) {
       break;
     }
   } while (true);
@@ -55,6 +75,8 @@ SoundSource::ReadResult SoundSource::read(AudioBufferView<float> output, const W
   if (source == nullptr) {
     return {0, ReadStatus::kUnavailable, MA_UNAVAILABLE};
   }
+  const detail::JobProgress* progress = block()->progress;
+  std::uint64_t seen = progress != nullptr ? progress->count() : 0;
   ma_result result = ma_resource_manager_data_source_result(source);
   if (result == MA_UNAVAILABLE) {
     return {0, ReadStatus::kUnavailable, result};
@@ -63,7 +85,8 @@ SoundSource::ReadResult SoundSource::read(AudioBufferView<float> output, const W
     if (!wait) {
       return {0, ReadStatus::kLoading, result};
     }
-    const bool goOn = wait(0);
+    const bool goOn = waitForData(wait, 0, progress, seen);
+    seen = progress != nullptr ? progress->count() : 0;
     result = ma_resource_manager_data_source_result(source);
     if (!goOn && result == MA_BUSY) {
       return {0, ReadStatus::kLoading, result};
@@ -87,10 +110,10 @@ SoundSource::ReadResult SoundSource::read(AudioBufferView<float> output, const W
   }
   std::uint32_t framesRead = 0;
   if (channels == output.channelCount && output.stride == channels) {
-    result = readFrames(*source, output.data, channels, output.frameCount, wait, framesRead);
+    result = readFrames(*source, output.data, channels, output.frameCount, wait, progress, framesRead);
   } else {
     std::vector<float> frames(static_cast<std::size_t>(output.frameCount) * channels);
-    result = readFrames(*source, frames.data(), channels, output.frameCount, wait, framesRead);
+    result = readFrames(*source, frames.data(), channels, output.frameCount, wait, progress, framesRead);
     // Only the channels change: the same format and rate on both sides.
     std::vector<float> converted(static_cast<std::size_t>(framesRead) * output.channelCount);
     ma_convert_frames(converted.data(), framesRead, ma_format_f32, output.channelCount, 48000, frames.data(), framesRead, ma_format_f32,

@@ -233,10 +233,24 @@ public:
   // The element itself or the nearest element up its context parents that holds a T; invalid
   // when none.
   template <typename T>
-  Element findContextElement() const;
+  Element findContextElement() const {
+    for (Element at = *this; at.isValid(); at = at.contextParent()) {
+      if (m_registry->any_of<ElementContextWrapper<T>>(at.m_entity)) {
+        return at;
+      }
+    }
+    return {};
+  }
   // That element's value; null when none.
   template <typename T>
-  T* findContext() const;
+  T* findContext() const {
+    const Element provider = findContextElement<T>();
+    auto* wrapper = provider.isValid() ? m_registry->try_get<ElementContextWrapper<T>>(provider.m_entity) : nullptr;
+    return wrapper != nullptr ? &wrapper->value : nullptr;
+  }
+  // The element the contexts of this one come from: the anchor of an overlay root, else the DOM
+  // parent; invalid at the top.
+  Element contextParent() const;
 
   // Gives the element a new script state, bound with the window's system context and the GUI's
   // script interface, run through BindGuiScriptState and sealed, and makes the element the

@@ -41,8 +41,9 @@ public:
   // loads its state file ".httpcache", cleans it up and registers the CleanCache and ClearCache
   // hooks on the context's action runner. Main thread only. `maxCacheSize` must be above 0.
   // "Storage is not available", "Native File System is not available" and "Invalid cache
-  // directory" leave the cache off; after "Failed to store cache configuration: {}" and "Failed
-  // to load cache state: {}" it stays on.
+  // directory" leave the cache off; after "Failed to store cache configuration: {}" it stays on.
+  // A state file that cannot be read or loaded is removed with a warning and the cache starts
+  // empty.
   Result<Nothing> enableCache(const SystemContext& context, CacheConfiguration configuration);
   // Writes the cache's entries to the state file, replacing it in one step. Main thread only.
   // "Invalid cache directory" when the cache is off.

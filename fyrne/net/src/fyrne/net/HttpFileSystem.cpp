@@ -14,6 +14,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
 #include "fyrne/EntityHandle.h"
+#include "fyrne/Logger.h"
 #include "fyrne/Random.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/Storage.h"
@@ -121,6 +122,31 @@ vfs::File HttpFileSystem::Pimpl::getFile(Path path) {
   return vfs::File(std::move(adapter), std::move(path));
 }
 
+namespace {
+
+// Loads the entries of the state file under `root`; nothing is loaded when it fails.
+Result<Nothing> loadCacheState(const vfs::File& state, Storage& storage, EntityId root) {
+  const fyrne::detail::JsonSnapshotSchema schema = makeCacheStateSchema();
+  Result<std::string> text = state.readContentAsString();
+  if (!text) {
+    return text.error();
+  }
+  Result<std::unique_ptr<nlohmann::json>> document = Serializer::parseJson(*text);
+  if (!document) {
+    return document.error();
+  }
+  Result<std::unique_ptr<fyrne::detail::ScratchStorage>> loaded = stateSerializer().loadSnapshot(*document, schema);
+  if (!loaded) {
+    return loaded.error();
+  }
+  if (Result<EntityId> saved = (*loaded)->find(EntityId{0}, typeInfo<CacheConfiguration>().id)) {
+    (*loaded)->cloneTo(*saved, storage, root, true);
+  }
+  return Nothing{};
+}
+
+}  // namespace
+
 Result<Nothing> HttpFileSystem::Pimpl::enableCache(const SystemContext& context,
                                                    CacheConfiguration cacheConfiguration) {
   FYRNE_ASSERT(cacheConfiguration.maxCacheSize > 0);
@@ -163,18 +189,12 @@ Result<Nothing> HttpFileSystem::Pimpl::enableCache(const SystemContext& context,
   FYRNE_ASSERT(m_cacheRootHandle.has<CacheConfiguration>(), "m_cacheRootHandle.exists()");
 
   if (vfs::File state = stateFile(); state.exists()) {
-    const fyrne::detail::JsonSnapshotSchema schema = makeCacheStateSchema();
-    Result<std::string> text = state.readContentAsString();
-    Result<std::unique_ptr<nlohmann::json>> document = Serializer::parseJson(text ? *text : std::string());
-    if (!document) {
-      return Error("Failed to load cache state: {}", document.error().message());
-    }
-    Result<std::unique_ptr<fyrne::detail::ScratchStorage>> loaded = stateSerializer().loadSnapshot(*document, schema);
-    if (!loaded) {
-      return Error("Failed to load cache state: {}", loaded.error().message());
-    }
-    if (Result<EntityId> saved = (*loaded)->find(EntityId{0}, configurationType)) {
-      (*loaded)->cloneTo(*saved, storage, root, true);
+    if (Result<Nothing> loaded = loadCacheState(state, storage, root); !loaded) {
+      // Which entry files are whole is unknown: the cache starts empty, and the clean-up below
+      // removes the entry files no state names.
+      getLogger("net.cache")->warn("Cache state {} is damaged ({}); the cache starts empty", state.path(),
+                                   loaded.error().message());
+      (void)state.remove();
     }
   }
 

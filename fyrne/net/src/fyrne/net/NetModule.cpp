@@ -108,6 +108,8 @@ void NetModule::bindTypes(TypeDb& db) {
     t.bindField<&HttpGet::appendToFile>("appendToFile");
     t.bindField<&HttpGet::abortOnLowSpeed>("abortOnLowSpeed");
     t.bindField<&HttpGet::suppressLogging>("suppressLogging");
+    t.bindField<&HttpGet::maxBodyBytes>("maxBodyBytes");
+    t.bindField<&HttpGet::maxFileBytes>("maxFileBytes");
   });
   db.registerAction<HttpPost>("HttpPost", TypeOptions::kWorkerSafe, [](TypeBuilder<HttpPost>& t) {
     t.bindField<&HttpPost::url>("url");
@@ -120,6 +122,7 @@ void NetModule::bindTypes(TypeDb& db) {
     t.bindField<&HttpPost::followRedirects>("followRedirects");
     t.bindField<&HttpPost::abortOnLowSpeed>("abortOnLowSpeed");
     t.bindField<&HttpPost::suppressLogging>("suppressLogging");
+    t.bindField<&HttpPost::maxBodyBytes>("maxBodyBytes");
   });
   db.registerAction<CleanCache>("CleanCache");
   db.registerAction<ClearCache>("ClearCache");

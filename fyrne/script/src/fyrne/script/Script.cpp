@@ -9,6 +9,7 @@
 #include "fyrne/Assert.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaStack.h"
+#include "fyrne/script/ProtectedCall.h"
 
 namespace fyrne::script {
 
@@ -127,6 +128,41 @@ namespace fyrne::script {
 
 namespace {
 
+// True when the text begins with a place, "source:line:".
+bool hasPlace(std::string_view text) {
+  const std::size_t colon = text.find(':', text.starts_with("[string \"") ? text.find("\"]") : 0);
+  if (colon == std::string_view::npos || colon == 0) {
+    return false;
+  }
+  std::size_t digits = colon + 1;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    ++digits;
+  }
+  return digits > colon + 1 && digits < text.size() && text[digits] == ':';
+}
+
+// The message handler of protectedCallWithPlace: a text gets the place of the innermost script
+// frame when it has none, and the trace from the raising frame; other values pass unchanged.
+int placeError(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
+    return 1;
+  }
+  std::string text = plainText(L, 1);
+  if (!hasPlace(text)) {
+    lua_Debug frame{};
+    for (int level = 1; lua_getstack(L, level, &frame) != 0; ++level) {
+      if (lua_getinfo(L, "Sl", &frame) != 0 && frame.currentline > 0) {
+        text = fmt::format("{}:{}: {}", frame.short_src, frame.currentline, text);
+        break;
+      }
+    }
+  }
+  text += '\n';
+  text += stackTrace(L, L, 1);
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
 // Pushes the function (or callable value) and the argument that `pushArgument` pushes (an error
 // text when it cannot) and calls it in protected mode with any number of results, which stay
 // on the stack above `top`. On failure the stack is back at `top` and the error is "Ref is not
@@ -135,7 +171,7 @@ namespace {
 template <typename PushArgument>
 Result<Nothing> callOnRef(const ScriptRef& function, int& top, PushArgument pushArgument) {
   lua_State* L = function.lua_state();
-  if (L == nullptr || function.registry_index() == LUA_NOREF || !makeRoom(L, 3)) {
+  if (L == nullptr || function.registry_index() == LUA_NOREF || !makeRoom(L, 4)) {
     return Error("Ref is not callable");
   }
   top = lua_gettop(L);
@@ -148,19 +184,31 @@ Result<Nothing> callOnRef(const ScriptRef& function, int& top, PushArgument push
     lua_settop(L, top);
     return Error(std::move(*refused));
   }
-  if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
-    const bool hasText = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
-    const std::string text = hasText ? std::string(lua_tostring(L, -1)) : std::string();
+  if (std::optional<std::string> failure = protectedCallWithPlace(L, 1, LUA_MULTRET)) {
     lua_settop(L, top);
-    if (!hasText) {
-      return Error("Unknown error");
-    }
-    return Error("{}\n{}", text, stackTrace(L, L, 0));
+    return Error(std::move(*failure));
   }
   return Nothing{};
 }
 
 }  // namespace
+
+std::optional<std::string> protectedCallWithPlace(lua_State* L, int argumentCount, int resultCount) {
+  const int handlerIndex = lua_gettop(L) - argumentCount;
+  lua_pushcfunction(L, &placeError);
+  lua_insert(L, handlerIndex);
+  const int status = lua_pcall(L, argumentCount, resultCount, handlerIndex);
+  if (status == LUA_OK) {
+    lua_remove(L, handlerIndex);
+    return std::nullopt;
+  }
+  std::string text = plainText(L, -1);
+  lua_settop(L, handlerIndex - 1);
+  if (text.empty()) {
+    return std::string("Unknown error");
+  }
+  return text;
+}
 
 Result<bool> callPredicate(const ScriptRef& function, Any argument) {
   int top = 0;
@@ -175,7 +223,7 @@ Result<bool> callPredicate(const ScriptRef& function, Any argument) {
   }
   lua_State* L = function.lua_state();
   if (lua_gettop(L) == top) {
-    return Error("Function returned no values but was expected to return something");
+    return Error(std::string(kNoResultError));
   }
   const bool truth = lua_toboolean(L, top + 1) != 0;
   lua_settop(L, top);

@@ -17,6 +17,7 @@
 #include "fyrne/core/ResourceText.h"
 #include "fyrne/core/TextData.h"
 #include "fyrne/script/LuaAny.h"
+#include "fyrne/script/ProtectedCall.h"
 #include "fyrne/script/ReadOnly.h"
 
 namespace fyrne::script {
@@ -291,8 +292,8 @@ Result<Any> ScriptState::call(std::string_view name, ScriptRef payload) {
   payload = ScriptRef();
   std::string failure;
   Any result;
-  if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) {
-    failure = errorText(LuaErrorCode::kInvokeFailed);
+  if (std::optional<std::string> raised = protectedCallWithPlace(L, 1, LUA_MULTRET)) {
+    failure = fmt::format("{}: {}", errorText(LuaErrorCode::kInvokeFailed), *raised);
   } else if (lua_gettop(L) == top) {
     failure = errorText(LuaErrorCode::kInvalidTypeCast);
   } else if (LuaResult<Any> value = readAny(L, top + 1)) {

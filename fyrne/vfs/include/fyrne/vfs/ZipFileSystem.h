@@ -38,6 +38,9 @@ public:
   std::uint32_t getEntryCount() const noexcept;
   // The sum of the uncompressed sizes of the entries indexed.
   unsigned long long getTotalSize() const noexcept;
+  // The CRC-32 that the central directory records for the file at `path`; none for a folder
+  // or a path the archive lacks.
+  std::optional<std::uint32_t> getCrc32(const Path& path) const;
   // The error that ended indexing, if any.
   const std::optional<Error>& getError() const noexcept;
 

@@ -161,6 +161,15 @@ std::uint32_t ZipFileSystem::getEntryCount() const noexcept { return m_pimpl->en
 
 unsigned long long ZipFileSystem::getTotalSize() const noexcept { return m_pimpl->totalSize; }
 
+std::optional<std::uint32_t> ZipFileSystem::getCrc32(const Path& path) const {
+  const auto resolution = ZipPathTree::resolve(m_pimpl->root, path);
+  const ZipPathTree::Entry* entry = resolution.foreign ? nullptr : m_pimpl->index.find(resolution.key);
+  if (entry == nullptr || entry->second.isDirectory) {
+    return std::nullopt;
+  }
+  return m_pimpl->locations[entry->second.record.fileIndex].crc32;
+}
+
 const std::optional<Error>& ZipFileSystem::getError() const noexcept { return m_pimpl->error; }
 
 bool ZipFileSystem::isAvailable() const { return !m_pimpl->error && !m_pimpl->readerFailed; }

@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,13 +143,8 @@ Result<AudioFilePeakData> CreateAudioFilePeakData::operator()(ActionContext& con
   }
   const auto blockCount = static_cast<std::uint32_t>(std::ceil(frames / static_cast<float>(peaks.framesPerValue)));
   peaks.values.reserve(static_cast<std::size_t>(blockCount) * channels);
-  const SoundSource::WaitCallback wait = [&context](std::uint32_t) {
-    if (!context.shouldRun()) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return true;
-  };
+  // The read itself sleeps until the next page is decoded.
+  const SoundSource::WaitCallback wait = [&context](std::uint32_t) { return context.shouldRun(); };
   float minimum[kMaxChannels];
   float maximum[kMaxChannels];
   for (std::uint32_t block = 0; block < blockCount; ++block) {

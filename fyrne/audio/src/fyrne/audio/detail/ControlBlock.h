@@ -9,6 +9,7 @@
 
 namespace fyrne::audio::detail {
 
+class JobProgress;
 struct SoundData;
 
 // The stable record of one engine entity that handles and mixer instances reach directly. The
@@ -26,6 +27,8 @@ struct ControlBlock {
   SoundData* sound = nullptr;
   ma_resource_manager_data_source* source = nullptr;
   SoundFormatDetails* format = nullptr;
+  // The engine's count of finished load jobs, which a reader of a loading source waits on.
+  JobProgress* progress = nullptr;
 
   // Adds a reference that keeps the block's memory.
   void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }

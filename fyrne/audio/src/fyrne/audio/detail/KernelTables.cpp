@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-// The tables and their initialiser share this translation unit: whatever reads a table links
-// this object file, and with it the initialiser, so a reader never sees an unfilled table.
-
 namespace fyrne::audio::detail {
 
 alignas(64) float lowPassKernelTable[kLowPassRows][kLowPassTaps];
@@ -79,14 +76,12 @@ void computeInterpolationKernels(float (&table)[kInterpolationRows][kInterpolati
   }
 }
 
-namespace {
-
-// Fills both tables during static initialisation, on the thread that starts the process.
-[[maybe_unused]] const bool g_tablesFilled = [] {
-  computeLowPassKernels(lowPassKernelTable);
-  computeInterpolationKernels(interpolationKernelTable);
-  return true;
-}();
-
-}  // namespace
+void fillKernelTables() noexcept {
+  // Computing them takes tens of milliseconds: they are made when the first resampler is.
+  [[maybe_unused]] static const bool filled = [] {
+    computeLowPassKernels(lowPassKernelTable);
+    computeInterpolationKernels(interpolationKernelTable);
+    return true;
+  }();
+}
 }  // namespace fyrne::audio::detail

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 
-// The two windowed-sinc kernel tables of the resampler. Both are filled by the static
-// initialisation of the process, before main, and are read-only afterwards, so any thread may
-// read them without locks. Rows sum to 1 (to single-precision rounding), except low-pass row 0.
+// The two windowed-sinc kernel tables of the resampler. Both are filled by the first call of
+// fillKernelTables(), which a reader makes before it reads them (the resampler in prepare(), off
+// the device thread), and are read-only afterwards, so any thread may read them without locks.
+// A process that plays no sound never computes them. Rows sum to 1 (to single-precision
+// rounding), except low-pass row 0.
 
 namespace fyrne::audio::detail {
 
@@ -21,6 +23,10 @@ alignas(64) extern float lowPassKernelTable[kLowPassRows][kLowPassTaps];
 // Interpolation kernels by fractional offset: row r interpolates at r / 65536, tap i weighs the
 // sample at the distance i - 8 + r / 65536.
 alignas(64) extern float interpolationKernelTable[kInterpolationRows][kInterpolationTaps];
+
+// Fills both tables above on its first call, on the calling thread; later calls, from any
+// thread, return once they are filled.
+void fillKernelTables() noexcept;
 
 // Compute the kernels into a table of the same shape; the two tables above are filled by them.
 void computeLowPassKernels(float (&table)[kLowPassRows][kLowPassTaps]) noexcept;

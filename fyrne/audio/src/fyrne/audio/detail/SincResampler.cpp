@@ -63,6 +63,7 @@ const float* lowPassRowFor(double ratio) noexcept {
 }  // namespace
 
 void SincResampler::prepare(std::uint32_t channelCount) {
+  fillKernelTables();
   m_channels = channelCount;
   m_history.assign(std::size_t{2} * kHistoryFrames * channelCount, 0.0f);
   m_filtered.assign(std::size_t{2} * kFilteredFrames * channelCount, 0.0f);

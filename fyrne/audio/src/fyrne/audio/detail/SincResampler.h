@@ -27,7 +27,8 @@ public:
   // An empty resampler, without channels, until prepare().
   SincResampler() = default;
 
-  // Sizes the buffers for `channelCount` channels (none when 0) and resets.
+  // Sizes the buffers for `channelCount` channels (none when 0) and resets; the first call in the
+  // process fills the kernel tables.
   void prepare(std::uint32_t channelCount);
   // Zeroes the buffers and restores the phase and the tail.
   void reset() noexcept;

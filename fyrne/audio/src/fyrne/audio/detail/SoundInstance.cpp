@@ -38,6 +38,9 @@ void SoundInstance::construct(RefCountedHandle handle, SoundData& sound, std::ui
 }
 
 Result<Nothing> SoundInstance::prepare(std::uint32_t sampleRate, std::uint32_t channelCount) {
+  if (m_decodeStorage.empty()) {
+    m_decodeStorage.assign(kDecodeSamples, 0.0f);
+  }
   if (m_decodeChannels != m_converterIn || channelCount != m_converterOut || !m_converterReady) {
     uninitConverter();
     if (sampleRate != 0 && channelCount != 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include <miniaudio.h>
 
@@ -17,8 +17,8 @@ namespace fyrne::audio::detail {
 
 // One sound playing through the mixer: decodes its sound's data block by block, converts the
 // channels to the device's, resamples to the device's rate (times the pitch) and applies the
-// gain. Lives in the mixer's pool; only prepare() allocates (the converter's weights and the
-// resampler's buffers), never render().
+// gain. Lives in the mixer's pool; only prepare() allocates (the decode buffer, the converter's
+// weights and the resampler's buffers), never render().
 class SoundInstance {
 public:
   static constexpr std::uint32_t kDecodeSamples = 8192;
@@ -56,7 +56,9 @@ private:
 
   std::uint32_t m_poolId = 0;
   SoundData* m_sound = nullptr;
-  std::array<float, kDecodeSamples> m_decodeStorage{};
+  // kDecodeSamples floats, made by the first prepare(): the mixer's pool holds 512 instances,
+  // and buffers inside them would make the engine's start write 16 MiB.
+  std::vector<float> m_decodeStorage;
   std::uint32_t m_decodeChannels = 0;
   std::uint32_t m_decodeFrames = 0;
   // Decoded frames not yet consumed: [m_pendingStart, m_pendingStart + m_pendingCount).

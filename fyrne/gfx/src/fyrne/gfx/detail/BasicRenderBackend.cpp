@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "fyrne/Assert.h"
 #include "fyrne/Unicode.h"
 
 namespace fyrne::gfx::detail {
@@ -17,7 +18,11 @@ constexpr int kSelectionSample = 8;
 
 BasicRenderBackend::BasicRenderBackend() { m_fonts.emplace_back(); }
 
-BasicRenderBackend::~BasicRenderBackend() = default;
+BasicRenderBackend::~BasicRenderBackend() {
+  // The fonts' atlases give their textures back through the concrete back end, which is gone
+  // by now: its destructor must have released them.
+  FYRNE_ASSERT(m_fonts.size() == 1 && m_fonts[0] == nullptr, "fonts released before the back end");
+}
 
 Result<FontRef> BasicRenderBackend::loadFont(std::span<const std::uint8_t> data) {
   std::lock_guard guard(m_lock);
@@ -76,14 +81,10 @@ FontRef BasicRenderBackend::findFont(std::string_view name) {
 }
 
 void BasicRenderBackend::releaseFont(FontRef font) {
-  // The entry holds a share of this back end; keep one until the lock is released, so
-  // releasing the last font cannot destroy the back end inside its own lock.
-  std::shared_ptr<RenderBackend> keepAlive;
   std::lock_guard guard(m_lock);
   if (font.index == 0 || font.index >= m_fonts.size() || m_fonts[font.index] == nullptr) {
     return;
   }
-  keepAlive = weak_from_this().lock();
   m_fonts[font.index].reset();
 }
 
@@ -123,7 +124,7 @@ FontRef BasicRenderBackend::selectFontForText(std::string_view text) {
 }
 
 std::unique_ptr<FontEntry> BasicRenderBackend::createFontCache() {
-  return std::make_unique<FontEntry>(shared_from_this());
+  return std::make_unique<FontEntry>(*this);
 }
 
 void BasicRenderBackend::uploadFonts() {
@@ -152,8 +153,6 @@ Result<Nothing> BasicRenderBackend::initFontLibrary() {
 }
 
 void BasicRenderBackend::shutdownFonts() {
-  // As in releaseFont; empty when called from the destructor (no entry is left then).
-  const std::shared_ptr<RenderBackend> keepAlive = weak_from_this().lock();
   std::lock_guard guard(m_lock);
   m_fonts.clear();
   m_fonts.emplace_back();

@@ -30,7 +30,7 @@ public:
   FontRef selectFontForText(std::string_view text) override;
   FT_LibraryRec_* fontLibrary() const override { return m_ftLibrary; }
 
-  // A new, empty font entry bound to this back end (which must be shared-owned).
+  // A new, empty font entry bound to this back end.
   virtual std::unique_ptr<FontEntry> createFontCache();
 
   // Hands the changed glyph-atlas rows of every font to the texture side; errors are dropped.
@@ -46,7 +46,8 @@ public:
 protected:
   // Creates the FreeType library (the signed-distance-field spread set to 2).
   Result<Nothing> initFontLibrary();
-  // Releases the fonts and the library; the font list is left with its empty slot 0.
+  // Releases the fonts and the library; the font list is left with its empty slot 0. Every
+  // concrete back end calls it from its destructor, while its texture side still works.
   void shutdownFonts();
 
   mutable CriticalSection m_lock;

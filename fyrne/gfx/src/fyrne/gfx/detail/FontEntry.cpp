@@ -4,7 +4,7 @@
 
 namespace fyrne::gfx::detail {
 
-FontEntry::FontEntry(std::shared_ptr<RenderBackend> backend) : m_backend(std::move(backend)), m_cache(*m_backend) {}
+FontEntry::FontEntry(RenderBackend& backend) : m_backend(backend), m_cache(backend) {}
 
 FontEntry::~FontEntry() = default;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,16 +19,16 @@ namespace fyrne::gfx::detail {
 
 class FontVariation;
 
-// One loaded font of a back end's font list. Holds a share of the back end, so the back end
-// outlives every entry; the cache is destroyed first, then the style names, then the share.
+// One loaded font of a back end's font list. The back end owns its entries and releases them
+// before its own texture side goes (shutdownFonts), so the entry only refers to it.
 class FontEntry {
 public:
-  explicit FontEntry(std::shared_ptr<RenderBackend> backend);
+  explicit FontEntry(RenderBackend& backend);
   ~FontEntry();
   FontEntry(const FontEntry&) = delete;
   FontEntry& operator=(const FontEntry&) = delete;
 
-  RenderBackend& backend() const noexcept { return *m_backend; }
+  RenderBackend& backend() const noexcept { return m_backend; }
   // Loads the font file into the cache; on success the style names become the font's named
   // instance names.
   Result<Nothing> load(std::span<const std::uint8_t> data);
@@ -42,7 +41,7 @@ public:
   const FontVariationCache& cache() const noexcept { return m_cache; }
 
 private:
-  std::shared_ptr<RenderBackend> m_backend;
+  RenderBackend& m_backend;
 
 public:
   // Names of the font's named instances, in the font's order: position i is instance i.

@@ -10,6 +10,11 @@
 
 namespace fyrne::gfx {
 
+namespace detail {
+// Instantiated once, in BasicRenderContext.cpp.
+extern template class BasicRenderContext<SDLRenderBackend>;
+}  // namespace detail
+
 // The render context of one window (or of none, drawing off screen) over the SDL GPU API:
 // claims the window for the back end's device and owns the context's GPU buffers and layer
 // targets. Owners call release before destroying a context that claimed a window.

@@ -8,10 +8,10 @@
 namespace fyrne::gui::backend {
 
 // The host of an application that runs once per user. After the host's construction the
-// application reads the channel's flags: failed → it ends with failure; first → the full start,
-// its own AppStartEvent (not additional) queued, and every frame the channel's poll before the
-// System's tick; later → startEventsOnly, then send of an additional AppStartEvent and the end,
-// with failure when send reports the command line lost.
+// application reads the channel's flag: first → the full start, its own AppStartEvent (not
+// additional) queued, and every frame the channel's poll before the System's tick; later →
+// startEventsOnly, then send of an additional AppStartEvent and the end, with failure when send
+// reports the command line not taken.
 class SDLStandaloneSingletonInstance : public SDLStandaloneInstance {
 public:
   // `urlScheme` may be null, which skips the scheme's registration.

@@ -1,78 +1,93 @@
 #pragma once
 
-#include <array>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "fyrne/Nothing.h"
 #include "fyrne/Path.h"
+#include "fyrne/Result.h"
+#include "fyrne/gui/events/AppStartEvent.h"
 
 namespace spdlog {
 class logger;
 }
 
 namespace fyrne {
-class Any;
 class EventManager;
 }  // namespace fyrne
 
 namespace fyrne::gui::backend {
 
 // Keeps one process of the application per user. The first process holds an exclusive lock on
-// a lock file; a later one finds it taken and hands its command line to the first through a
-// message queue, which the first polls once per frame. Both names belong to the user alone:
-// the lock file lies in $XDG_RUNTIME_DIR (only the user can enter it) as "flck{hash}", else in
-// the temporary folder as "flck{hash}-{uid}", and is never reached through a symbolic link; the
-// queue is "fmq{hash}-{uid}", readable and writable by the user only. A message is the
-// serializer's text of one AppStartEvent, at most kMaxMessageSize bytes. The state (failed,
-// first or later instance) is fixed by the constructor. Main thread only.
+// a lock file and listens on a local socket; a later one finds the lock taken, connects, writes
+// its command line (a hand-over message, HandOverMessage.h) and waits for the first to take it.
+// Both names lie in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
+// own with mode 0700, else "fyrne-{uid}" in the temporary folder, created 0700 and checked
+// (owner, mode, no symbolic link). Inside it the lock file is "flck{hash}" and the socket
+// "fsock{hash}". A name there that is not a valid lock file is replaced; when no such folder can
+// be had, the process runs as a first instance without hand-over, with a warning. No step waits
+// without a time limit. The state (first or later instance) is fixed by the constructor. Main
+// thread only.
 class SingleInstanceChannel {
 public:
-  static constexpr std::size_t kMaxMessageSize = 2048;
-  static constexpr std::size_t kMaxMessages = 8;
+  // How long a later instance waits for the first to take its message.
+  static constexpr std::chrono::milliseconds kDefaultHandOverTimeout{10000};
+  // Messages taken in but not yet queued as events, and connections being read, at most.
+  static constexpr std::size_t kMaxWaitingMessages = 64;
 
   // Takes or fails to take the lock, checks and registers `urlScheme` for the running program
-  // when first (a null scheme skips that), opens or creates the queue. Reports through
-  // isFirstInstance() and failed() only.
+  // when first (a null scheme skips that), and listens when first.
   SingleInstanceChannel(const char* appId, const char* urlScheme);
   SingleInstanceChannel(const SingleInstanceChannel&) = delete;
   SingleInstanceChannel& operator=(const SingleInstanceChannel&) = delete;
-  // release() unless construction failed; a later instance leaves the queue and its messages.
   ~SingleInstanceChannel();
 
   bool isFirstInstance() const noexcept { return m_firstInstance; }
-  // An interprocess step of the construction failed; the application ends at start.
-  bool failed() const noexcept { return m_failed; }
 
-  // Later instance: queues the serializer's text of `value` without waiting. Whether it was
-  // queued; the reason is logged when not (first instance, no queue, serialization failure,
-  // text too long, queue full, interprocess failure).
-  bool send(const Any& value);
-  // First instance: takes at most one message without waiting and queues it on `events` when
-  // it is an AppStartEvent; anything else is dropped.
+  // Later instance: hands `event` to the first and waits, at most the hand-over timeout, until
+  // the first has taken it. The error says in plain words why it was not taken.
+  Result<Nothing> send(const events::AppStartEvent& event);
+  void setHandOverTimeout(std::chrono::milliseconds timeout) noexcept { m_timeout = timeout; }
+
+  // First instance: takes in what later instances wrote, without waiting, answers each, and
+  // queues at most one AppStartEvent per call on `events`, in arrival order.
   void poll(EventManager& events);
-  // First instance: unlocks and removes the lock file, removes the queue's name, closes it.
+  // First instance: stops listening, unlocks and removes the lock file and the socket's name.
   void release();
 
   // 32-bit FNV-1a over the identifier's bytes, each sign-extended from 8 bits.
   static std::uint32_t nameHash(std::string_view appId) noexcept;
+  // The folder of the names; empty when none could be had.
+  const Path& folder() const noexcept { return m_folder; }
   const Path& lockFilePath() const noexcept { return m_lockFilePath; }
-  const std::string& queueName() const noexcept { return m_queueName; }
+  const Path& socketPath() const noexcept { return m_socketPath; }
 
 private:
-  struct MessageQueue;  // the Boost.Interprocess queue, kept out of this header
+  struct Connection {
+    int socket = -1;
+    std::string bytes;
+    std::chrono::steady_clock::time_point started;
+  };
 
   bool takeLock();
-  void openQueue();
+  void listen();
+  // Reads what `connection` has; true once it is done with (answered or dropped).
+  bool serve(Connection& connection);
 
   bool m_firstInstance = false;
-  bool m_failed = false;
-  std::unique_ptr<MessageQueue> m_queue;
+  Path m_folder;
   Path m_lockFilePath;
-  int m_lockFile = -1;  // descriptor holding the record lock while first
-  std::array<char, kMaxMessageSize> m_receiveBuffer{};
-  std::string m_queueName;
+  Path m_socketPath;
+  int m_lockFile = -1;    // descriptor holding the record lock while first
+  int m_listening = -1;   // the socket later instances connect to, while first
+  std::vector<Connection> m_connections;
+  std::deque<events::AppStartEvent> m_taken;
+  std::chrono::milliseconds m_timeout = kDefaultHandOverTimeout;
   std::shared_ptr<spdlog::logger> m_logger;  // "gui.backend.instance"
 };
 

@@ -13,6 +13,14 @@
 
 namespace fyrne::gui::detail {
 
+// Whether a State is built from its element: a constructor taking it, or an aggregate whose
+// first member takes it (asked with braces: not every compiler the project builds with
+// constructs aggregates from parentheses).
+template <typename State>
+inline constexpr bool kStateTakesElement =
+    std::is_aggregate_v<State> ? requires(const Element& element) { State{element}; }
+                               : std::is_constructible_v<State, Element>;
+
 // The element operations behind the handle's event members: the propagation of an event
 // through the element tree and the element's two listener lists.
 struct ElementImpl {
@@ -100,10 +108,13 @@ struct ElementImpl {
 
 private:
   // A State behind a pointer, or the State itself when it is held in place.
+  // Aggregates are built with braces (see kStateTakesElement).
   template <typename State, typename... Args>
   static auto buildState(Args&&... args) {
     if constexpr (kElementStateHeldInPlace<State>) {
       return State{std::forward<Args>(args)...};
+    } else if constexpr (std::is_aggregate_v<State>) {
+      return std::unique_ptr<State>(new State{std::forward<Args>(args)...});
     } else {
       return std::make_unique<State>(std::forward<Args>(args)...);
     }
@@ -111,7 +122,7 @@ private:
 
   template <typename State>
   static auto makeState(const Element& element) {
-    if constexpr (std::is_constructible_v<State, Element>) {
+    if constexpr (kStateTakesElement<State>) {
       return buildState<State>(element);
     } else {
       return buildState<State>();

@@ -1,17 +1,19 @@
 #include "fyrne/gui/backend/SingleInstanceChannel.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <boost/interprocess/exceptions.hpp>
-#include <boost/interprocess/ipc/message_queue.hpp>
-#include <boost/interprocess/permissions.hpp>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,53 +22,98 @@
 #include "fyrne/Any.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
-#include "fyrne/Serializer.h"
 #include "fyrne/gui/UrlScheme.h"
-#include "fyrne/gui/events/AppStartEvent.h"
+#include "fyrne/gui/backend/HandOverMessage.h"
 #include "fyrne/platform/Process.h"
 #include "fyrne/platform/UserFolders.h"
 
 namespace fyrne::gui::backend {
 
-namespace ipc = boost::interprocess;
-
-struct SingleInstanceChannel::MessageQueue {
-  explicit MessageQueue(const char* name)
-      : queue(ipc::open_or_create, name, kMaxMessages, kMaxMessageSize, ipc::permissions(0600)) {}
-  ipc::message_queue queue;
-};
-
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr unsigned kOwnerOnly = 0600;
+constexpr std::string_view kAccepted = "ok";
+constexpr std::string_view kRefused = "refused: ";
+constexpr std::size_t kMaxAnswerSize = 1024;
 
-// The runtime folder when the session has one (only the user can enter it), so the name needs
-// no user id there; else the temporary folder, shared by all users, with the id in the name.
-Path lockFileLocation(std::uint32_t hash) {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    return Path(std::string(runtime)).getRelative(fmt::format("flck{}", hash));
-  }
-  return Path(platform::tempDirectory()).getRelative(fmt::format("flck{}-{}", hash, getuid()));
-}
-
-// The queue has the lock's scope. The lock of a session with a runtime folder lies in that
-// folder, so the folder is part of the queue's name too: first instances of two sessions (each
-// holding its own lock) never read each other's hand-overs from one shared queue.
-std::string queueNameFor(std::uint32_t hash) {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    return fmt::format("fmq{}-{}-{}", hash, getuid(), SingleInstanceChannel::nameHash(runtime));
-  }
-  return fmt::format("fmq{}-{}", hash, getuid());
-}
-
-// Where the queue's shared memory shows up; checked so that a queue another user planted under
-// the name is not used.
-bool queueOwnedByUser(const std::string& name) {
+// A directory (not a link to one) of this user that no one else may enter or change.
+bool isPrivateFolder(const std::string& path) {
   struct stat status {};
-  if (stat(("/dev/shm/" + name).c_str(), &status) != 0) {
-    return true;  // not a file system the process can see; the creation's permissions hold
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+         (status.st_mode & 077) == 0;
+}
+
+// The folder of the channel's names: the session's runtime folder when it is the user's own,
+// else a folder of the user's in the temporary folder. Empty when neither can be had.
+std::string channelFolder(spdlog::logger& logger) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+    if (isPrivateFolder(runtime)) {
+      return runtime;
+    }
+    logger.warn("The runtime folder {} is not this user's private folder; using the temporary folder", runtime);
   }
-  return S_ISREG(status.st_mode) && status.st_uid == getuid() && (status.st_mode & 077) == 0;
+  const std::string temporary = platform::tempDirectory();
+  if (temporary.empty()) {
+    logger.warn("No temporary folder: this process runs without single-instance hand-over");
+    return {};
+  }
+  const std::string folder = fmt::format("{}/fyrne-{}", temporary, geteuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    logger.warn("Cannot create {}: {}; this process runs without single-instance hand-over", folder,
+                std::strerror(errno));
+    return {};
+  }
+  if (!isPrivateFolder(folder)) {
+    logger.warn("{} is not this user's private folder; this process runs without single-instance hand-over",
+                folder);
+    return {};
+  }
+  return folder;
+}
+
+bool fillAddress(const Path& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  const std::string_view text = path.text();
+  if (text.empty() || text.size() >= sizeof(address.sun_path)) {
+    return false;
+  }
+  std::memcpy(address.sun_path, text.data(), text.size());
+  return true;
+}
+
+// Waits for `events` on `socket` until `deadline`; false when the time ran out.
+bool waitFor(int socket, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      return false;
+    }
+    pollfd entry{socket, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (ready > 0) {
+      return true;
+    }
+    if (ready < 0 && errno != EINTR) {
+      return true;  // the read or write that follows reports the failure
+    }
+  }
+}
+
+bool sendAll(int socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,9 +130,13 @@ std::uint32_t SingleInstanceChannel::nameHash(std::string_view appId) noexcept {
 SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlScheme)
     : m_logger(getLogger("gui.backend.instance")) {
   const std::uint32_t hash = nameHash(appId);
-  m_lockFilePath = lockFileLocation(hash);
-  if (!takeLock()) {
-    return;
+  if (const std::string folder = channelFolder(*m_logger); !folder.empty()) {
+    m_folder = Path(folder);
+    m_lockFilePath = m_folder.getRelative(fmt::format("flck{}", hash));
+    m_socketPath = m_folder.getRelative(fmt::format("fsock{}", hash));
+  }
+  if (!m_folder.valid() || !takeLock()) {
+    m_firstInstance = true;  // alone, without hand-over; warned about already
   }
   if (m_firstInstance && urlScheme != nullptr) {
     const Path executable(platform::executablePath());
@@ -94,27 +145,38 @@ SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlS
       static_cast<void>(registerUrlScheme(urlScheme, executable));
     }
   }
-  m_queueName = queueNameFor(hash);
-  openQueue();
+  if (m_firstInstance && m_lockFile >= 0) {
+    listen();
+  }
 }
 
-// Opens the lock file without following a symbolic link, creating it owner-only, and takes a
-// record lock on it without waiting (the lock Boost's file_lock takes, on the descriptor that
-// was checked rather than on the name again). The operating system drops the lock with the
-// process, so a lock file a killed first instance left behind is taken over.
+// Opens the lock file without following a symbolic link or waiting, creating it owner-only, and
+// takes a record lock on it without waiting. Anything else under the name (a link, a file of
+// another user, a special file) is removed and the lock file made anew: the folder is the
+// user's own. The operating system drops the lock with the process, so a lock file a killed
+// first instance left behind is taken over. False when no lock file could be had.
 bool SingleInstanceChannel::takeLock() {
   const std::string path(m_lockFilePath.text());
-  m_lockFile = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
-  if (m_lockFile < 0) {
-    m_logger->error("Cannot open the lock file {}: {}", path, std::strerror(errno));
-    m_failed = true;
-    return false;
+  for (int attempt = 0; attempt < 2 && m_lockFile < 0; ++attempt) {
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (attempt > 0 ? O_EXCL : 0);
+    const int file = open(path.c_str(), flags, kOwnerOnly);
+    struct stat status {};
+    if (file >= 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+        fchmod(file, kOwnerOnly) == 0) {
+      m_lockFile = file;
+      break;
+    }
+    if (file >= 0) {
+      close(file);
+    }
+    if (attempt == 0) {
+      m_logger->warn("Replacing {}, which is no lock file of this user", path);
+      unlink(path.c_str());
+    }
   }
-  struct stat status {};
-  if (fstat(m_lockFile, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != getuid() ||
-      fchmod(m_lockFile, kOwnerOnly) != 0) {
-    m_logger->error("The lock file {} is not a regular file of this user", path);
-    m_failed = true;
+  if (m_lockFile < 0) {
+    m_logger->warn("Cannot make the lock file {}: {}; this process runs without single-instance hand-over", path,
+                   std::strerror(errno));
     return false;
   }
   struct flock whole {};
@@ -127,96 +189,211 @@ bool SingleInstanceChannel::takeLock() {
   if (errno == EACCES || errno == EAGAIN) {
     return true;  // another process of this user is the first instance
   }
-  m_logger->error("Cannot lock {}: {}", path, std::strerror(errno));
-  m_failed = true;
+  m_logger->warn("Cannot lock {}: {}; this process runs without single-instance hand-over", path,
+                 std::strerror(errno));
+  close(m_lockFile);
+  m_lockFile = -1;
   return false;
 }
 
-void SingleInstanceChannel::openQueue() {
-  try {
-    m_queue = std::make_unique<MessageQueue>(m_queueName.c_str());
-  } catch (const ipc::interprocess_exception& error) {
-    m_logger->error("Cannot open the queue {}: {}", m_queueName, error.what());
-    m_failed = true;
+// Whatever lies under the socket's name (a socket a killed first instance left, anything else)
+// goes: the lock says this process is the first.
+void SingleInstanceChannel::listen() {
+  sockaddr_un address{};
+  const std::string path(m_socketPath.text());
+  if (!fillAddress(m_socketPath, address)) {
+    m_logger->warn("The socket path {} is too long; later instances cannot hand over", path);
     return;
   }
-  if (!queueOwnedByUser(m_queueName)) {
-    m_logger->error("The queue {} is not this user's alone", m_queueName);
-    m_queue.reset();
-    m_failed = true;
+  unlink(path.c_str());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (socket < 0 || bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+      chmod(path.c_str(), kOwnerOnly) != 0 || ::listen(socket, SOMAXCONN) != 0) {
+    m_logger->warn("Cannot listen on {}: {}; later instances cannot hand over", path, std::strerror(errno));
+    if (socket >= 0) {
+      close(socket);
+    }
+    return;
   }
+  m_listening = socket;
 }
 
 SingleInstanceChannel::~SingleInstanceChannel() {
-  if (!m_failed) {
-    release();
-  }
+  release();
   if (m_lockFile >= 0) {
     close(m_lockFile);
   }
 }
 
-bool SingleInstanceChannel::send(const Any& value) {
-  if (m_firstInstance || m_queue == nullptr) {
-    m_logger->error("Not sent: {}", m_firstInstance ? "this is the first instance" : "no queue");
-    return false;
+Result<Nothing> SingleInstanceChannel::send(const events::AppStartEvent& event) {
+  if (m_firstInstance) {
+    return Error("this process is the running instance");
   }
-  Result<std::string> text = Serializer::anyToText(value);
-  if (!text) {
-    m_logger->error("Not sent: {}", text.error().message());
-    return false;
+  Result<std::string> message = encodeHandOverMessage(event);
+  if (!message) {
+    return message.error();
   }
-  if (text->size() > kMaxMessageSize) {
-    m_logger->error("Not sent: the message has {} bytes, more than {}", text->size(), kMaxMessageSize);
-    return false;
+  sockaddr_un address{};
+  if (!fillAddress(m_socketPath, address)) {
+    return Error("the running instance cannot be reached");
   }
-  try {
-    if (!m_queue->queue.try_send(text->data(), text->size(), 0)) {
-      m_logger->error("Not sent: the queue is full");
+  const std::string path(m_socketPath.text());
+  const auto seconds = std::chrono::duration<double>(m_timeout).count();
+  const Clock::time_point deadline = Clock::now() + m_timeout;
+  // The first instance may still be starting, or busy with other hand-overs: tried until the
+  // time runs out.
+  int socket = -1;
+  while (socket < 0) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == geteuid()) {
+      socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (socket < 0) {
+        return Error("cannot make a socket: {}", std::strerror(errno));
+      }
+      if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        close(socket);
+        socket = -1;
+      }
+    }
+    if (socket < 0) {
+      if (Clock::now() >= deadline) {
+        return Error("the running instance did not answer within {:g} seconds", seconds);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string_view left = *message;
+  bool written = true;
+  while (!left.empty() && written) {
+    if (!waitFor(socket, POLLOUT, deadline)) {
+      close(socket);
+      return Error("the running instance did not take the message within {:g} seconds", seconds);
+    }
+    const ssize_t sent = ::send(socket, left.data(), left.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      left.remove_prefix(static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+      written = false;  // the answer, when there is one, says why
+    }
+  }
+  shutdown(socket, SHUT_WR);
+  std::string answer;
+  char buffer[256];
+  for (;;) {
+    if (!waitFor(socket, POLLIN, deadline)) {
+      close(socket);
+      return Error("the running instance did not take the message within {:g} seconds", seconds);
+    }
+    const ssize_t got = recv(socket, buffer, sizeof(buffer), 0);
+    if (got > 0 && answer.size() < kMaxAnswerSize) {
+      answer.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+      break;
+    }
+  }
+  close(socket);
+  if (answer == kAccepted) {
+    return Nothing{};
+  }
+  if (answer.starts_with(kRefused)) {
+    return Error("the running instance refused it: {}", answer.substr(kRefused.size()));
+  }
+  return Error("the running instance ended the connection without taking the message");
+}
+
+bool SingleInstanceChannel::serve(Connection& connection) {
+  const auto answer = [&](std::string_view text) { return sendAll(connection.socket, text); };
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = recv(connection.socket, buffer, sizeof(buffer), 0);
+    if (got > 0) {
+      if (connection.bytes.size() + static_cast<std::size_t>(got) > kMaxHandOverMessageSize) {
+        m_logger->warn("Refused a hand-over of more than {} bytes", kMaxHandOverMessageSize);
+        answer(fmt::format("{}the message is longer than {} bytes", kRefused, kMaxHandOverMessageSize));
+        return true;
+      }
+      connection.bytes.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) {
+      break;  // the whole message is in
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (Clock::now() - connection.started > m_timeout) {
+        m_logger->warn("Dropped a hand-over that did not arrive in time");
+        return true;
+      }
       return false;
     }
-  } catch (const ipc::interprocess_exception& error) {
-    m_logger->error("Not sent: {}", error.what());
-    return false;
+    m_logger->warn("Lost a hand-over: {}", std::strerror(errno));
+    return true;
+  }
+  Result<events::AppStartEvent> event = parseHandOverMessage(connection.bytes);
+  if (!event) {
+    m_logger->warn("Refused a hand-over: {}", event.error().message());
+    answer(fmt::format("{}{}", kRefused, event.error().message()));
+    return true;
+  }
+  if (m_taken.size() >= kMaxWaitingMessages) {
+    m_logger->warn("Refused a hand-over: {} wait already", m_taken.size());
+    answer(fmt::format("{}too many requests at once", kRefused));
+    return true;
+  }
+  // Taken only once the later instance can learn it was: one that gave up reports failure, so
+  // its message must not take effect.
+  if (answer(kAccepted)) {
+    m_taken.push_back(std::move(*event));
+  } else {
+    m_logger->warn("Dropped a hand-over whose sender gave up waiting");
   }
   return true;
 }
 
 void SingleInstanceChannel::poll(EventManager& events) {
-  if (!m_firstInstance || m_queue == nullptr) {
-    return;
-  }
-  ipc::message_queue::size_type received = 0;
-  unsigned int priority = 0;
-  try {
-    if (!m_queue->queue.try_receive(m_receiveBuffer.data(), m_receiveBuffer.size(), received, priority)) {
-      return;
+  if (m_listening >= 0) {
+    while (m_connections.size() < kMaxWaitingMessages) {
+      const int accepted = accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (accepted < 0) {
+        break;  // none waits, or the next poll tries again
+      }
+      m_connections.push_back(Connection{accepted, {}, Clock::now()});
     }
-  } catch (const ipc::interprocess_exception& error) {
-    m_logger->warn("Lost a handed-over message: {}", error.what());
-    return;
+    std::erase_if(m_connections, [this](Connection& connection) {
+      if (!serve(connection)) {
+        return false;
+      }
+      close(connection.socket);
+      return true;
+    });
   }
-  Result<Any> value = Serializer::anyFromText(std::string_view(m_receiveBuffer.data(), received));
-  if (!value || value->tryGet<events::AppStartEvent>() == nullptr) {
-    m_logger->warn("Dropped a handed-over message that is no AppStartEvent");
-    return;
+  if (!m_taken.empty()) {
+    events.queueEvent(Any(std::move(m_taken.front())));
+    m_taken.pop_front();
   }
-  events.queueEvent(std::move(*value));
 }
 
 void SingleInstanceChannel::release() {
-  if (!m_firstInstance) {
+  for (Connection& connection : m_connections) {
+    close(connection.socket);
+  }
+  m_connections.clear();
+  if (m_listening >= 0) {
+    close(m_listening);
+    m_listening = -1;
+    unlink(std::string(m_socketPath.text()).c_str());
+  }
+  if (!m_firstInstance || m_lockFile < 0) {
     return;
   }
   struct flock whole {};
   whole.l_type = F_UNLCK;
   whole.l_whence = SEEK_SET;
   if (fcntl(m_lockFile, F_SETLK, &whole) == 0) {
-    std::error_code ignored;
-    std::filesystem::remove(std::string(m_lockFilePath.text()), ignored);
+    unlink(std::string(m_lockFilePath.text()).c_str());
   }
-  static_cast<void>(ipc::message_queue::remove(m_queueName.c_str()));
-  m_queue.reset();
   m_firstInstance = false;
 }
 

@@ -36,6 +36,7 @@
 #include "fyrne/gui/detail/ScrollTags.h"
 #include "fyrne/gui/detail/ScrollUpdaterState.h"
 #include "fyrne/gui/detail/StyleIndex.h"
+#include "fyrne/gui/detail/ScriptErrorLog.h"
 #include "fyrne/gui/detail/Tags.h"
 #include "fyrne/gui/detail/TransformState.h"
 #include "fyrne/gui/detail/YogaNodeState.h"
@@ -291,6 +292,7 @@ Element Dom::getStyle(std::string_view name, std::string_view state) {
 }
 
 void Dom::update() {
+  beginScriptErrorFrame();
   const float dt = stepTime(*m_registry, *m_renderContext);
   MultiAttachment::applyPendingChanges(*m_registry);
   updateRenderStates();

@@ -274,6 +274,12 @@ void DomWindow::dispatchToRoot(const E& event) {
   }
 }
 
+template void DomWindow::dispatchToFocus(const events::TextInputEvent& event);
+template void DomWindow::dispatchToFocus(const events::TextCompositionEvent& event);
+template void DomWindow::dispatchToFocus(const events::PasteClipboardDataEvent& event);
+template void DomWindow::dispatchToRoot(const events::AppQuitEvent& event);
+template void DomWindow::dispatchToRoot(const events::WindowCloseEvent& event);
+
 void DomWindow::render() {
   gfx::RenderContext* context = m_nativeWindow->isValid() ? m_nativeWindow->renderContext() : nullptr;
   if (context == nullptr) {

@@ -154,4 +154,11 @@ private:
   GuiEventHandler<events::KeyDownEvent> m_keyDownListener;
 };
 
+// The handlers above name these; DomWindow.cpp defines them.
+extern template void DomWindow::dispatchToFocus(const events::TextInputEvent& event);
+extern template void DomWindow::dispatchToFocus(const events::TextCompositionEvent& event);
+extern template void DomWindow::dispatchToFocus(const events::PasteClipboardDataEvent& event);
+extern template void DomWindow::dispatchToRoot(const events::AppQuitEvent& event);
+extern template void DomWindow::dispatchToRoot(const events::WindowCloseEvent& event);
+
 }  // namespace fyrne::gui::detail

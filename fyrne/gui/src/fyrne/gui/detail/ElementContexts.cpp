@@ -94,3 +94,11 @@ bool addProvidedType(const Element& element, TypeId type) {
 }
 
 }  // namespace fyrne::gui::detail
+
+namespace fyrne::gui {
+
+Element Element::contextParent() const {
+  return isValid() ? Element{m_registry, detail::contextParent(*m_registry, m_entity)} : Element{};
+}
+
+}  // namespace fyrne::gui

@@ -78,21 +78,6 @@ Result<ElementContextWrapper<T>*> Element::setContext(T value) const {
   return &detail::provideContext(*this, type, std::move(value));
 }
 
-template <typename T>
-Element Element::findContextElement() const {
-  for (Element at = *this; at.isValid(); at = Element{m_registry, detail::contextParent(*m_registry, at.m_entity)}) {
-    if (m_registry->any_of<ElementContextWrapper<T>>(at.m_entity)) {
-      return at;
-    }
-  }
-  return {};
-}
-
-template <typename T>
-T* Element::findContext() const {
-  return detail::contextValue<T>(findContextElement<T>());
-}
-
 template <typename T, typename F>
 void Element::modifyContext(F&& change) const {
   Element provider = findContextElement<T>();

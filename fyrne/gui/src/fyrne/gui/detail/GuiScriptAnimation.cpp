@@ -6,6 +6,7 @@
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/script/LuaAny.h>
 #include <fyrne/script/LuaClassBinder.h>
+#include <fyrne/script/ProtectedCall.h>
 #include <fyrne/script/LuaSafeRef.h>
 #include <fyrne/script/ScriptState.h>
 
@@ -19,6 +20,7 @@
 #include "fyrne/gui/detail/LuaPropArgument.h"
 #include "fyrne/gui/detail/LuaPropType.h"
 #include "fyrne/gui/detail/LuaStyle.h"
+#include "fyrne/gui/detail/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {
 
@@ -129,7 +131,7 @@ void bindSequence(script::ScriptState& state) {
                      return self(L);
                    })
       // The function is kept through the state's lifetime token: once the state is closed the
-      // step calls nothing. Its errors are dropped and the sequence goes on.
+      // step calls nothing. Its errors are logged and the sequence goes on.
       .addFunction("call",
                    [owner](const LuaAnimationSequence& object, script::ScriptRef function, lua_State* L) {
                      function.push(L);
@@ -141,7 +143,10 @@ void bindSequence(script::ScriptState& state) {
                      if (AnimationSequence* sequence = object.resolve()) {
                        sequence->call([kept = script::LuaSafeRef(function, owner)](Element element) {
                          if (std::optional<script::ScriptRef> held = kept.get()) {
-                           (void)script::callPredicate(*held, Any(element));
+                           const Result<bool> called = script::callPredicate(*held, Any(element));
+                           if (!called && called.error().message() != script::kNoResultError) {
+                             logScriptError("an animation call step", called.error().message());
+                           }
                          }
                        });
                      }

@@ -7,12 +7,17 @@
 #include <fyrne/gui/ScriptElementContext.h>
 #include <fyrne/gui/events/DocumentLoadEvent.h>
 #include <fyrne/gui/events/MouseClickEvent.h>
+#include <fyrne/script/LuaResult.h>
 #include <fyrne/script/ScriptState.h>
+
+#include <fmt/format.h>
 
 #include "fyrne/gui/detail/ElementContexts.h"
 #include "fyrne/gui/detail/EventSignals.h"
 #include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/detail/ScriptErrorLog.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -22,7 +27,7 @@ namespace {
 
 // Calls the global function that the element's handler prop names with the event; true only
 // when it returned the boolean true. A missing function, an error or another result counts as
-// not handled and is dropped.
+// not handled; an error is logged (ScriptErrorLog.h).
 template <typename E>
 bool callHandlerProp(const Element& element, PropId id, const E& event) {
   const Any* value = &element.getProp(id);
@@ -38,6 +43,13 @@ bool callHandlerProp(const Element& element, PropId id, const E& event) {
   FYRNE_ASSERT(state.L() != nullptr, "m_L != nullptr");
   Result<Any> result = state.call(*name, Any(event));
   if (!result) {
+    // A function that raised is reported with its own error (after the invocation's text and
+    // ": "); one that is missing or answers nothing is not handling.
+    const std::string_view text = result.error().message();
+    const std::string_view invoked = script::errorText(script::LuaErrorCode::kInvokeFailed);
+    if (const std::size_t at = text.find(invoked); at != std::string_view::npos) {
+      logScriptError(fmt::format("the handler \"{}\"", *name), text.substr(std::min(text.size(), at + invoked.size() + 2)));
+    }
     return false;
   }
   const bool* answer = result->template tryGet<bool>();

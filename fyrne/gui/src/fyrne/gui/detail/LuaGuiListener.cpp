@@ -8,15 +8,22 @@
 #include <fyrne/script/LuaEventValue.h>
 #include <fyrne/script/LuaMetaType.h>
 #include <fyrne/script/LuaStack.h>
+#include <fyrne/script/ProtectedCall.h>
 #include <fyrne/script/ScriptState.h>
 
 #include <lua.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "fyrne/gui/detail/HierarchySignals.h"
 #include "fyrne/gui/detail/PropSignals.h"
+#include "fyrne/gui/detail/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {
 
@@ -70,8 +77,15 @@ void LuaGuiListener::handle(const Any& event) {
     return;
   }
   const Result<bool> handled = script::callPredicate(m_handlerRef, event);
-  if (!handled || !*handled) {
-    return;  // errors of the handler are dropped
+  if (!handled) {
+    // A handler that answers nothing did not handle the event; one that raised is reported.
+    if (handled.error().message() != script::kNoResultError) {
+      logScriptError(fmt::format("the handler of {}", event.type().name), handled.error().message());
+    }
+    return;
+  }
+  if (!*handled) {
+    return;
   }
   FYRNE_ASSERT(info.castErasedToBase != nullptr, "info.castErasedToBase != nullptr");
   events::GuiEvent* baseEvent = info.castErasedToBase(&event);
@@ -82,10 +96,10 @@ void LuaGuiListener::handle(const Any& event) {
 }
 
 // Calls the handler with the arguments that `pushArguments` pushes (it answers their number)
-// under a protected call; the outcome is not used. The listener stays alive for the call even
-// when the handler removes it.
+// under a protected call; the outcome is not used, an error is logged as one of `what`. The
+// listener stays alive for the call even when the handler removes it.
 template <typename PushArguments>
-void callDelegate(LuaGuiListener& listener, PushArguments&& pushArguments) {
+void callDelegate(LuaGuiListener& listener, std::string_view what, PushArguments&& pushArguments) {
   script::ScriptState* owner = listener.liveOwner();
   if (owner == nullptr || owner->L() == nullptr || !isCallableRef(listener.handler())) {
     return;
@@ -102,20 +116,22 @@ void callDelegate(LuaGuiListener& listener, PushArguments&& pushArguments) {
     lua_settop(L, top);
     return;
   }
-  lua_pcall(L, count, 0, 0);
+  if (std::optional<std::string> failure = script::protectedCallWithPlace(L, count, 0)) {
+    logScriptError(what, *failure);
+  }
   lua_settop(L, top);
 }
 
 void LuaGuiListener::callWithoutArguments(Element) {
-  callDelegate(*this, [](lua_State*) { return 0; });
+  callDelegate(*this, "an element's tree handler", [](lua_State*) { return 0; });
 }
 
 void LuaGuiListener::callWithoutArguments(Element, PropId) {
-  callDelegate(*this, [](lua_State*) { return 0; });
+  callDelegate(*this, "an element's prop handler", [](lua_State*) { return 0; });
 }
 
 void LuaGuiListener::callWithElement(Element, Element child, int index) {
-  callDelegate(*this, [&](lua_State* L) {
+  callDelegate(*this, "an element's child handler", [&](lua_State* L) {
     // A copy of the handle: scripts may keep the child past the call.
     if (child.isValid()) {
       if (script::pushObject(L, Element(child)) != script::LuaErrorCode::kOk) {
@@ -130,7 +146,7 @@ void LuaGuiListener::callWithElement(Element, Element child, int index) {
 }
 
 void LuaGuiListener::callWithValue(Element, PropId, const Any& value) {
-  callDelegate(*this, [&](lua_State* L) { return script::anyToRef(L, value) == script::LuaErrorCode::kOk ? 1 : -1; });
+  callDelegate(*this, "an element's prop handler", [&](lua_State* L) { return script::anyToRef(L, value) == script::LuaErrorCode::kOk ? 1 : -1; });
 }
 
 LuaGuiListenerContainer::~LuaGuiListenerContainer() {

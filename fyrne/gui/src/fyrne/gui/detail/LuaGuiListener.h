@@ -22,8 +22,8 @@ namespace fyrne::gui::detail {
 
 // A script function listening on an element: for GUI events (the handler answers true, any
 // value but nil and false, when it handled the event), or as a delegate in the element's
-// hierarchy or prop handler lists through the call functions. Its errors are dropped. It never
-// runs once the state that added it is gone.
+// hierarchy or prop handler lists through the call functions. Its errors are logged on the
+// logger "gui" (ScriptErrorLog.h). It never runs once the state that added it is gone.
 class LuaGuiListener final : public EventListener<Any>, public std::enable_shared_from_this<LuaGuiListener> {
 public:
   LuaGuiListener(script::ScriptState& owner, script::ScriptRef handler);

@@ -225,9 +225,9 @@ Result<Nothing> MultiAttachment::internalLink(const FieldInfo& field, const Elem
   link.targets.push_back({target, prop, propType.valueType->isAny() ? nullptr : propType.valueType});
   if (prop == kValueProp) {
     auto& handler = m_valueHandlers.emplace_back(std::make_unique<GuiEventHandler<events::ValueChangeEvent>>());
-    const FieldInfo* linked = &field;
+    const FieldInfo* written = &field;
     handler->listen(target, false,
-                    [this, linked, policy](const events::ValueChangeEvent& event) { writeBack(*linked, policy, event); });
+                    [this, written, policy](const events::ValueChangeEvent& event) { writeBack(*written, policy, event); });
   }
   const TypeId type = field.ownerType->id;
   refreshFieldLink(findConnection(type)->entity, type, field.id);

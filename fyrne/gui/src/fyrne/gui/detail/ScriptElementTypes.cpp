@@ -19,6 +19,7 @@
 #include "fyrne/gui/detail/LuaElementType.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/ScriptDefinedElementState.h"
+#include "fyrne/gui/detail/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {
 
@@ -156,7 +157,7 @@ Element createFactoryElement(const Element& contextOwner, const script::ScriptRe
   const script::ScriptRef object(main, -1);
   lua_pop(main, 1);
   if (Result<Nothing> called = script::callWithTraceback(factory, object); !called) {
-    getLogger("script")->debug("Element factory function failed: {}", called.error().message());
+    logScriptError("an element factory function", called.error().message());
   }
   object.push(main);
   auto* prototype = script::toObject<LuaElementPrototype>(main, -1);
@@ -205,7 +206,7 @@ void LuaElementPrototype::create(const ElementPrototype& prototype, GuiEntity co
   const script::ScriptRef object(L, -1);
   lua_settop(L, top);
   if (Result<Nothing> called = script::callWithTraceback(function, object); !called) {
-    getLogger("script")->debug("Create function of element \"{}\" failed: {}", type.name, called.error().message());
+    logScriptError(fmt::format("the create function of element \"{}\"", type.name), called.error().message());
   }
   object.push(L);
   auto* made = script::toObject<LuaElementPrototype>(L, -1);

@@ -9,6 +9,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
 #include "fyrne/net/HttpResponse.h"
+#include "fyrne/net/MaxBodyBytes.h"
 
 namespace fyrne::net::actions {
 
@@ -35,6 +36,13 @@ struct HttpGet {
   bool abortOnLowSpeed = true;
   // Read by the application's metrics; the action itself logs nothing.
   bool suppressLogging = false;
+  // The most bytes of an answer's body held in memory (any answer without a destination file,
+  // and a non-2xx answer's body with one); the transfer stops at once with an error naming the
+  // limit when an answer passes it. 0 or less: no limit.
+  long long maxBodyBytes = kDefaultMaxBodyBytes;
+  // The most bytes the destination file may hold after a 2xx answer, a resumed range's start
+  // included (a download passes its declared size); 0 or less: no limit.
+  long long maxFileBytes = 0;
 
   Result<HttpResponse> operator()(ActionContext& context) const;
 };

@@ -9,6 +9,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
 #include "fyrne/net/HttpResponse.h"
+#include "fyrne/net/MaxBodyBytes.h"
 
 namespace fyrne::net::actions {
 
@@ -26,6 +27,10 @@ struct HttpPost {
   bool followRedirects = true;
   bool abortOnLowSpeed = true;
   bool suppressLogging = false;
+  // The most bytes of an answer's body held in memory (any answer without a destination file,
+  // and a non-2xx answer's body with one); the transfer stops at once with an error naming the
+  // limit when an answer passes it. 0 or less: no limit.
+  long long maxBodyBytes = kDefaultMaxBodyBytes;
 
   // Sets the header "content-type" (lower-case name), replacing an earlier value.
   void setContentType(std::string_view contentType);

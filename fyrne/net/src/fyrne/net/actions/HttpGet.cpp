@@ -95,6 +95,8 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
     return Error("Failed to initialize network backend");
   }
   request.setLoadHeaders(loadHeaders);
+  request.setMemoryLimit(maxBodyBytes);
+  request.setFileLimit(maxFileBytes);
   // Every argument is checked before the destination is opened, so a refused request leaves an
   // existing file as it was.
   Result<std::string> query = request.buildQueryString(params);

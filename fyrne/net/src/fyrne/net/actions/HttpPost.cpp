@@ -21,6 +21,7 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
     return Error("Failed to initialize network backend");
   }
   request.setLoadHeaders(loadHeaders);
+  request.setMemoryLimit(maxBodyBytes);
 
   // The body and the address; both stay alive until the transfer ends.
   std::string body;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -144,7 +145,13 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
   }
   m_bodyStarted = true;
   if (m_destination != nullptr && m_status >= 200 && m_status <= 299) {
-    if (!m_destinationPrepared && !prepareDestination()) {
+    if (!m_destinationPrepared) {
+      if (!prepareDestination()) {
+        return 0;
+      }
+      m_fileBytes = m_status == 206 && m_rangeOffset ? *m_rangeOffset : 0;
+    }
+    if (!withinLimit(m_fileBytes, count, m_fileLimit, "file")) {
       return 0;
     }
     m_destination->write(data, static_cast<std::streamsize>(count));
@@ -152,12 +159,44 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
       m_destinationFailed = true;
       return 0;
     }
+    m_fileBytes += static_cast<long long>(count);
   } else {
+    if (m_body.capacity() == 0) {
+      // An announced length past the limit stops the answer before any of it is held; one within
+      // it is held in one allocation.
+      curl_off_t announced = -1;
+      curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (announced > 0 && !withinLimit(0, static_cast<std::size_t>(announced), m_memoryLimit, "answer")) {
+        return 0;
+      }
+      if (announced > 0) {
+        m_body.reserve(static_cast<std::size_t>(announced));
+      }
+    }
+    if (!withinLimit(static_cast<long long>(m_body.size()), count, m_memoryLimit, "answer")) {
+      return 0;
+    }
+    // Grown by hand so that the capacity never passes the limit either.
+    if (const std::size_t needed = m_body.size() + count; needed > m_body.capacity()) {
+      std::size_t capacity = std::max(needed, m_body.capacity() * 2);
+      if (m_memoryLimit > 0) {
+        capacity = std::min(capacity, static_cast<std::size_t>(m_memoryLimit));
+      }
+      m_body.reserve(capacity);
+    }
     m_body.insert(m_body.end(), reinterpret_cast<const std::uint8_t*>(data),
                   reinterpret_cast<const std::uint8_t*>(data) + count);
   }
   m_receivedBodyBytes += static_cast<long long>(count);
   return count;
+}
+
+bool RequestContext::withinLimit(long long held, std::size_t count, long long limit, std::string_view what) {
+  if (limit <= 0 || held + static_cast<long long>(count) <= limit) {
+    return true;
+  }
+  m_failure = Error("The {} passed the size limit of {} bytes", what, limit);
+  return false;
 }
 
 // Runs before the first body byte of a 2xx answer, when its status and headers are known.

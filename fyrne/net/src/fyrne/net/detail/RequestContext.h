@@ -48,6 +48,12 @@ public:
   // start there, a 200 rewrites the file from the start, and any other 2xx answer fails the
   // transfer before a byte is written.
   void expectRangeFrom(long long offset) noexcept { m_rangeOffset = offset; }
+  // The most body bytes kept in memory; a transfer stops at once when an answer passes them.
+  // 0 or less: no limit.
+  void setMemoryLimit(long long bytes) noexcept { m_memoryLimit = bytes; }
+  // The most bytes the destination file may hold after a 2xx answer, counting a resumed range's
+  // start; 0 or less: no limit.
+  void setFileLimit(long long bytes) noexcept { m_fileLimit = bytes; }
 
   // The parameters as a query text in key order, each key and value percent-encoded.
   Result<std::string> buildQueryString(const Dictionary<Any>& parameters) const;
@@ -80,6 +86,8 @@ private:
   std::size_t onHeader(std::string_view line);
   int onProgress(curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded);
   bool prepareDestination();
+  // Fails the transfer when `count` more bytes would pass `limit`.
+  bool withinLimit(long long held, std::size_t count, long long limit, std::string_view what);
   void report(float fraction);
 
   ActionContext* m_action;
@@ -92,6 +100,9 @@ private:
   Dictionary<std::string> m_headers;
   BinaryBlob m_body;
   long long m_receivedBodyBytes = 0;
+  long long m_memoryLimit = 0;
+  long long m_fileLimit = 0;
+  long long m_fileBytes = 0;  // in the destination, a resumed range's start included
 
   // Where the next header line stands: the first line of a block is a status line unless a
   // body was delivered before it (then the block holds trailers).

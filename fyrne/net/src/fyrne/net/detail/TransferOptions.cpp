@@ -37,7 +37,7 @@ void applyCommonOptions(CURL* handle, std::string_view url) {
 }
 
 void applyLowSpeedRule(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 15L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
 }
 

@@ -16,8 +16,8 @@ namespace fyrne::net::detail {
 //   against libcurl's built-in bundle.
 void applyCommonOptions(CURL* handle, std::string_view url);
 
-// Ends a transfer that stays below 30 bytes per second for 60 seconds: a stalled server must
-// not keep its caller waiting for ever.
+// Ends a transfer that stays below 30 bytes per second for 15 seconds: a stalled server must
+// not keep its caller waiting, and the user learns within seconds that it stopped answering.
 void applyLowSpeedRule(CURL* handle);
 
 // The redirect limit of every transfer.

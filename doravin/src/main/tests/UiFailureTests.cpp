@@ -1,0 +1,254 @@
+// Failures as a user meets them: each shows where the user looks, says what failed in plain words
+// and what to do, and leaves the buttons in a state that matches: a download whose server refuses
+// or stops answering, a preview that does not load, the cloud gone at "Refresh", a desktop
+// without a folder chooser, the first catalog still loading, and a script handler that raises.
+// They are disabled until they have been run once on a built program (--gtest_also_run_disabled_tests).
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/gui/DoravinEvents.h"
+#include "app/model/ProductAudioAsset.h"
+#include "fyrne/Path.h"
+#include "fyrne/gui/ScriptElementContext.h"
+#include "fyrne/script/Script.h"
+#include "fyrne/script/ScriptState.h"
+#include "support/AssetEndToEndTest.h"
+#include "support/ScriptErrorGuard.h"
+#include "support/TasksEndToEndTest.h"
+
+namespace qeth::program::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Events = app::gui::DoravinEvents;
+using fyrne::gui::Element;
+using fyrne::gui::detail::kProp;
+
+// A loopback port that nothing listens on: taken from the system, then let go.
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) {
+    close(fd);
+  }
+  return port;
+}
+
+class UiFailureTest : public TasksEndToEndTest {
+protected:
+  static constexpr long long kProduct = 503;  // "Tape Organ"
+
+  // Signs in with every product downloadable, the product's archive at `url`.
+  void signInWithDownloadAt(const std::string& url, const std::string& archiveName) {
+    CloudScenario scenario = CatalogScenario().cloud();
+    for (const CatalogScenario::Product& product : CatalogScenario::products()) {
+      const bool failing = product.variantId == kProduct;
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000, failing ? archiveName : "product.zip",
+                 failing && archiveName == kLargeArchive ? largeFiles() : packageFiles(), false);
+    }
+    const auto size = static_cast<long long>(fs::file_size(m_nginx.servedFile(archiveName)));
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kProduct + 7000) + "/download")] =
+        CloudScenario::answer({{"url", url}, {"size", size}, {"checksum", "not checked"}});
+    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
+    ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
+      return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
+    }));
+  }
+
+  // The failed task's row says `expected` and offers retry and cancel; the card's menu button is
+  // enabled and offers the same and the folder.
+  void expectFailedTask(const std::string& expected) {
+    EXPECT_EQ(rowText(kProduct, "taskError"), expected);
+    EXPECT_EQ(rowButtons(kProduct), (std::vector<std::string>{"retry", "cancel"}));
+    EXPECT_EQ(ProgramDriver::prop<std::string>(rowPart(kProduct, "retry"), kProp<"title">), std::optional<std::string>("Retry"));
+    ASSERT_NO_FATAL_FAILURE(showCard(kProduct));
+    const Element card = driver().byId(cardId(kProduct));
+    const Element menuButton = ProgramDriver::byId("productContextButton", card);
+    ASSERT_TRUE(driver().waitUntil("the card's menu button enabled",
+                                   [&] { return menuButton.displayed() && !disabled(menuButton); }));
+    EXPECT_TRUE(disabled(ProgramDriver::byId("productDownloadButton", card)));
+    clickInView(menuButton);
+    ASSERT_TRUE(waitForElement("productContextMenu"));
+    EXPECT_EQ(textsOf(driver().byId("productContextMenu")), "Retry|Cancel|Show in folder");
+  }
+};
+
+TEST_F(UiFailureTest, DISABLED_ARefusedDownloadSaysTheServerIsOutOfReachAndTheCardOffersRetryCancelAndFolder) {
+  ASSERT_NO_FATAL_FAILURE(signInWithDownloadAt("https://127.0.0.1:" + std::to_string(closedPort()) + "/files/product.zip",
+                                               "product.zip"));
+  request(kProduct, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForLabel(kProduct, "Error"));
+  ASSERT_NO_FATAL_FAILURE(
+      expectFailedTask("The download failed: cannot reach the download server. Check the connection and retry"));
+  driver().screenshot("refused");
+
+  // The card's "Cancel" ends the task as the row's does.
+  driver().click(ProgramDriver::byId("cancel", driver().byId("productContextMenu")));
+  ASSERT_TRUE(driver().waitUntil("the task's row gone", [&] { return !row(kProduct).isValid(); }));
+  const Element card = driver().byId(cardId(kProduct));
+  ASSERT_TRUE(driver().waitUntil("the card offering the download again", [&] {
+    const Element button = inside(card, "productDownloadButton");
+    return button.isValid() && !disabled(button);
+  }));
+  driver().screenshot("cancelled-from-card");
+}
+
+TEST_F(UiFailureTest, DISABLED_AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds) {
+  ASSERT_NO_FATAL_FAILURE(signInWithDownloadAt(m_nginx.url(std::string("/stall/") + kLargeArchive), kLargeArchive));
+  request(kProduct, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForLabel(kProduct, "Downloading"));
+  driver().screenshot("stalling");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(waitForLabel(kProduct, "Error", std::chrono::seconds(45)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40)) << "the stall took long to notice";
+  ASSERT_NO_FATAL_FAILURE(expectFailedTask("The download failed: the server stopped answering. Retry later"));
+  driver().screenshot("stalled");
+}
+
+TEST_F(UiFailureTest, DISABLED_TheCloudGoneAtRefreshIsSaidInTheListsTopBar) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  EXPECT_FALSE(driver().byId("listSyncProblem").isValid());
+  servers().cloudAddress().stop();
+  driver().click(driver().byId("refreshButton"));
+  ASSERT_TRUE(waitForIdText("listSyncProblem",
+                            "Refresh failed: cannot reach the service. Check the connection and press Refresh again."));
+  const Element refresh = driver().byId("refreshButton");
+  EXPECT_FALSE(disabled(refresh)) << "Refresh can be pressed again";
+  EXPECT_TRUE(driver().byText("Refresh", refresh).isValid());
+  EXPECT_FALSE(driver().byId("emptyListText").isValid());
+  driver().screenshot("refresh-failed");
+}
+
+TEST_F(UiFailureTest, DISABLED_WithoutAFolderChooserLocateSaysWhatToInstall) {
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  driver().failDialogs("File dialog driver unsupported");
+  request(CatalogScenario::kInstalledVariantId, Events::LocateProductEvent{});
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  const Element notice = driver().byId("noticePopup");
+  EXPECT_NE(textsOf(notice).find("The folder chooser cannot open: no folder chooser is installed. Install zenity, or "
+                                 "xdg-desktop-portal with a backend such as xdg-desktop-portal-gtk, then try again."),
+            std::string::npos)
+      << textsOf(notice);
+  EXPECT_FALSE(disabled(inside(notice, "popupConfirm")));
+  driver().screenshot("no-folder-chooser");
+  driver().click(inside(notice, "popupConfirm"));
+  EXPECT_TRUE(waitForGone("noticePopup"));
+}
+
+TEST_F(UiFailureTest, DISABLED_TheFirstCatalogShowsThatItLoadsUntilItAnswersEmpty) {
+  CloudScenario scenario;
+  nlohmann::json held = CloudScenario::answer(CloudScenario::page(nlohmann::json::array()));
+  held[0]["waitFor"] = "catalog";
+  scenario.routes[CloudScenario::route("POST", "/productvariants/details")] = held;
+  prepareServing(scenario);
+  ASSERT_TRUE(driver().start());
+  ASSERT_TRUE(waitForView("signInView"));
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(driver().waitUntil("the list loading", [&] {
+    return driver().byId("productListView").isValid() && driver().byId("productListSpinner").isValid();
+  }, std::chrono::seconds(60)));
+  driver().frames(30);
+  EXPECT_TRUE(driver().byId("productListSpinner").isValid());
+  EXPECT_TRUE(driver().byText("Loading the catalog…").isValid());
+  EXPECT_FALSE(driver().byId("emptyListText").isValid()) << "an empty list while the catalog loads";
+  const Element count = driver().byId("itemCount");
+  EXPECT_TRUE(!count.isValid() || ProgramDriver::text(count).empty()) << "a count while the catalog loads";
+  driver().screenshot("loading");
+
+  servers().api().release("catalog");
+  ASSERT_TRUE(waitForIdText("emptyListText", "No products yet."));
+  EXPECT_FALSE(driver().byId("productListSpinner").isValid());
+  driver().screenshot("empty");
+}
+
+TEST_F(UiFailureTest, DISABLED_AHandlerThatRaisesIsLoggedWithItsPlaceAndFailsATestThatDidNotExpectIt) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const Element count = driver().byId("itemCount");
+  ASSERT_TRUE(count.isValid());
+  auto* context = count.findContext<fyrne::gui::ScriptElementContext>();
+  ASSERT_TRUE(context != nullptr && context->state != nullptr);
+  ASSERT_TRUE(fyrne::script::runScript(context->state->L(),
+                                       fyrne::script::compileScript("function brokenOnPurpose(ev)\n"
+                                                                    "  error('broken on purpose')\n"
+                                                                    "end"),
+                                       "probe"));
+  Element target = count;
+  target.setProp(kProp<"onClick">, fyrne::Any(std::string("brokenOnPurpose")));
+  {
+    const fyrne::gui::testing::ExpectScriptErrors errors;
+    driver().click(count);
+    ASSERT_TRUE(driver().waitUntil("the error logged", [&] { return !errors.lines().empty(); }));
+    EXPECT_TRUE(errors.lines()[0].starts_with("Script error in the handler \"brokenOnPurpose\": [string \"probe\"]:2: broken on purpose\n"))
+        << errors.lines()[0];
+    EXPECT_EQ(errors.lines().size(), 1U);
+  }
+  // Not expected, the same error fails the test.
+  EXPECT_NONFATAL_FAILURE(
+      {
+        driver().click(count);
+        driver().frames(5);
+      },
+      "A script error was logged: Script error in the handler \"brokenOnPurpose\"");
+  target.removeProp(kProp<"onClick">);
+}
+
+class UiPreviewFailureTest : public AssetEndToEndTest {
+protected:
+  // The player's button's icon file.
+  std::string playIcon() {
+    const std::optional<fyrne::Path> path =
+        ProgramDriver::prop<fyrne::Path>(ProgramDriver::byId("assetPlayButton", player()), kProp<"path">);
+    return path ? std::string(path->text()) : std::string();
+  }
+  // Plays the asset as the user does and waits until the player says why it cannot.
+  void expectFailedPlay(long long assetId, const std::string& expected) {
+    driver().click(row(assetId));
+    ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+    driver().doubleClick(row(assetId));
+    ASSERT_TRUE(waitForIdText("assetPlayerError", expected));
+    driver().frames(10);
+    EXPECT_EQ(playIcon(), "res:/images/play.svg") << "a failed preview shows as stopped";
+    EXPECT_FALSE(sound());
+    EXPECT_FALSE(disabled(ProgramDriver::byId("assetPlayButton", player())));
+  }
+};
+
+TEST_F(UiPreviewFailureTest, DISABLED_APreviewThatIsNoSoundLeavesThePlayerStoppedAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
+  const fs::path file = m_nginx.servedFile("previews") / (std::to_string(AssetScenario::kLongTone) + ".opus");
+  const auto size = fs::file_size(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(size, 'x');
+  ASSERT_NO_FATAL_FAILURE(expectFailedPlay(AssetScenario::kLongTone,
+                                           "The preview could not be loaded: the file is not a sound this program can play"));
+  driver().screenshot("not-a-sound");
+}
+
+TEST_F(UiPreviewFailureTest, DISABLED_APreviewServerThatIsDownLeavesThePlayerStoppedAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
+  m_nginx.stop();
+  ASSERT_NO_FATAL_FAILURE(expectFailedPlay(
+      AssetScenario::kLongTone,
+      "The preview could not be loaded: cannot reach the preview server. Check the connection and press play to try again"));
+  driver().screenshot("server-down");
+}
+
+}  // namespace
+}  // namespace qeth::program::testing
