@@ -133,16 +133,20 @@ protected:
       tickDrawing();
     }
   }
-  // One tick; when the window wanted a frame that the display's pace held back (the last frame
-  // was less than a display frame ago), it waits for that pace and ticks again, so that what the
-  // test changed shows once the frame returns.
+  // One tick that spans at least a display frame of real time, as a pass of the program's loop
+  // does while work is pending (a tick that draws nothing takes next to no time, and a worker's
+  // load would otherwise still be running after the few ticks a test allows it). When the window
+  // wanted a frame that the display's pace held back (the last frame was less than a display
+  // frame ago), it ticks again after that wait, so that what the test changed shows.
   void tickDrawing() {
     gui::detail::GuiRegistry* registry = window != nullptr ? &window->dom().registry() : nullptr;
     const std::uint64_t drawn = registry != nullptr ? registry->ctx().get<gui::detail::FrameTiming>().drawn : 0;
     host->system().tick();
-    if (registry != nullptr && registry->ctx().get<gui::detail::FrameTiming>().drawn == drawn &&
-        gui::detail::frameDue(*registry, guiClockNow())) {
-      SDL_Delay(kHeldFrameWaitMs);
+    if (registry == nullptr || registry->ctx().get<gui::detail::FrameTiming>().drawn != drawn) {
+      return;
+    }
+    SDL_Delay(kHeldFrameWaitMs);
+    if (gui::detail::frameDue(*registry, guiClockNow())) {
       host->system().tick();
     }
   }
