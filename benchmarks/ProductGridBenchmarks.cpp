@@ -12,7 +12,8 @@
 //   the time until the character shows in the field (the echo) in the same iteration. The
 //   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other;
 //   "echo_frames" and "filtered_frames" the frames each took on average.
-// - IdleCpu: signed in with 5,000 products and with 50, the window at rest, the process's CPU time
+// - IdleCpu: signed in with 5,000 products and with 50, the window at rest once the cards' pictures
+//   were fetched (the loop sleeping, no frame drawn for a second), the process's CPU time
 //   (every thread: the program's, lavapipe's) over 20 s of the loop as SDL runs it, as a share
 //   of one core ("cpu_percent_*"), with the frames drawn and the passes a second meanwhile. The
 //   benchmark's time is the CPU time of the 5,000-product run.
@@ -273,16 +274,28 @@ struct Idleness {
   double passes = 0;    // passes of the loop per second
 };
 
-// Lets the signed-in program rest (until a second passes without a frame), then runs its loop
-// for kIdleTime as SDL's loop does: the process's CPU time over it, with frames and passes.
+// Lets the signed-in program rest: its work done (the cards' pictures fetched or failed, which
+// the action queues ask a pass for every 16 ms), so that a second passes with no frame and at most
+// kRestingPasses passes of the loop. Then runs its loop for kIdleTime as SDL's loop does: the
+// process's CPU time over it, with frames and passes.
 constexpr auto kIdleTime = std::chrono::seconds(20);
+constexpr int kRestingPasses = 8;
 
 std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& failure) {
   qeth::program::testing::ProgramDriver& driver = session.driver();
-  const auto settleEnd = Clock::now() + std::chrono::seconds(60);
-  while (driver.framesOver(std::chrono::seconds(1)) != 0) {
+  const auto settleEnd = Clock::now() + std::chrono::seconds(300);
+  for (;;) {
+    const std::uint64_t drawn = driver.framesDrawn();
+    const auto second = Clock::now() + std::chrono::seconds(1);
+    int passes = 0;
+    while (Clock::now() < second && driver.frame()) {
+      ++passes;
+    }
+    if (driver.framesDrawn() == drawn && passes <= kRestingPasses) {
+      break;
+    }
     if (Clock::now() > settleEnd) {
-      failure = "the window kept drawing";
+      failure = "the program kept working: " + std::to_string(passes) + " passes a second";
       return std::nullopt;
     }
   }
