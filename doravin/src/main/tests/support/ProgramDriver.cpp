@@ -154,7 +154,15 @@ bool ProgramDriver::frame() {
 }
 
 void ProgramDriver::frames(int count) {
-  for (int i = 0; i < count && frame(); ++i) {
+  // A pass that draws nothing takes next to no time: each of the frames a test allows for work
+  // (a dialog that opens, a result that arrives) lasts at least a display frame, as drawn ones do.
+  constexpr auto kDisplayFrame = std::chrono::milliseconds(17);
+  for (int i = 0; i < count; ++i) {
+    const auto end = std::chrono::steady_clock::now() + kDisplayFrame;
+    if (!frame()) {
+      return;
+    }
+    std::this_thread::sleep_until(end);
   }
 }
 
