@@ -12,11 +12,17 @@
 //   the time until the character shows in the field (the echo) in the same iteration. The
 //   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other;
 //   "echo_frames" and "filtered_frames" the frames each took on average.
+// - IdleCpu: signed in with 5,000 products and with 50, the window at rest once the cards' pictures
+//   were fetched (the loop sleeping, no frame drawn for a second), the process's CPU time
+//   (every thread: the program's, lavapipe's) over 20 s of the loop as SDL runs it, as a share
+//   of one core ("cpu_percent_*"), with the frames drawn and the passes a second meanwhile. The
+//   benchmark's time is the CPU time of the 5,000-product run.
 // - GridPeakMemory: the peak resident memory of a process that signs in over 5,000 products and
 //   scrolls the grid as GridScrollFrameTime does, against the same over 50 products. Each runs in
 //   a process of its own (this program started again with --grid-memory-child=<count>), which
 //   prints its peak; the counters give both peaks in MiB, "ratio" the one over the other.
-// Run under Xvfb with lavapipe:
+// Run under Xvfb with lavapipe, while no other first instance of the program runs (see
+// FirstFrameBenchmarks.cpp for a /dev/shm of its own):
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
 #include <benchmark/benchmark.h>
@@ -27,7 +33,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,27 +149,38 @@ std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string
   return result;
 }
 
+// Signs in with 5,000 products, then with 50, and measures each session with `measure` (which
+// returns none with the reason in `failure`), keeping a screenshot "<shot>-<count>" of each; false
+// with the reason in `failure` when either run failed.
+template <typename T, typename Measure>
+bool measureLargeAndSmall(const std::string& shot, const Measure& measure, T& large, T& small, std::string& failure) {
+  std::optional<T> measured[2];
+  const int counts[2] = {5000, 50};
+  for (int run = 0; run < 2 && failure.empty(); ++run) {
+    if (const std::unique_ptr<LargeCatalogSession> session = signedIn(counts[run], failure)) {
+      measured[run] = measure(*session, failure);
+      keepScreenshot(*session, shot + "-" + std::to_string(counts[run]));
+      session->TearDown();
+    }
+  }
+  if (!measured[0] || !measured[1]) {
+    return false;
+  }
+  large = *measured[0];
+  small = *measured[1];
+  return true;
+}
+
 void GridScrollFrameTime(benchmark::State& state) {
   fyrne::bench::RatioTimer timer(state);
   FrameTimes large;
   FrameTimes small;
   for (auto _ : state) {
     std::string failure;
-    std::optional<FrameTimes> measured[2];
-    const int counts[2] = {5000, 50};
-    for (int run = 0; run < 2 && failure.empty(); ++run) {
-      if (const std::unique_ptr<LargeCatalogSession> session = signedIn(counts[run], failure)) {
-        measured[run] = scrollFrames(*session, failure);
-        keepScreenshot(*session, "scrolled-" + std::to_string(counts[run]));
-        session->TearDown();
-      }
-    }
-    if (!measured[0] || !measured[1]) {
+    if (!measureLargeAndSmall("scrolled", scrollFrames, large, small, failure)) {
       state.SkipWithError(failure.c_str());
       return;
     }
-    large = *measured[0];
-    small = *measured[1];
     timer.record(large.mean, small.mean);
   }
   state.counters["mean_5000_ms"] = large.mean * 1e3;
@@ -240,6 +259,79 @@ void FilterTypingLatency(benchmark::State& state) {
     keepScreenshot(*session, "filtered");
   }
   session->TearDown();
+}
+
+// The CPU time of this process (the program and its driver, every thread) in seconds.
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Idleness {
+  double cpuShare = 0;  // CPU seconds per second
+  double frames = 0;    // frames drawn
+  double passes = 0;    // passes of the loop per second
+};
+
+// Lets the signed-in program rest: its work done (the cards' pictures fetched or failed, which
+// the action queues ask a pass for every 16 ms), so that a second passes with no frame and at most
+// kRestingPasses passes of the loop. Then runs its loop for kIdleTime as SDL's loop does: the
+// process's CPU time over it, with frames and passes.
+constexpr auto kIdleTime = std::chrono::seconds(20);
+constexpr int kRestingPasses = 8;
+
+std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& failure) {
+  qeth::program::testing::ProgramDriver& driver = session.driver();
+  const auto settleEnd = Clock::now() + std::chrono::seconds(300);
+  for (;;) {
+    const std::uint64_t drawn = driver.framesDrawn();
+    const auto second = Clock::now() + std::chrono::seconds(1);
+    int passes = 0;
+    while (Clock::now() < second && driver.frame()) {
+      ++passes;
+    }
+    if (driver.framesDrawn() == drawn && passes <= kRestingPasses) {
+      break;
+    }
+    if (Clock::now() > settleEnd) {
+      failure = "the program kept working: " + std::to_string(passes) + " passes a second";
+      return std::nullopt;
+    }
+  }
+  const std::uint64_t frames = driver.framesDrawn();
+  const double cpu = processCpuSeconds();
+  const auto start = Clock::now();
+  int passes = 0;
+  while (Clock::now() - start < kIdleTime) {
+    if (!driver.frame()) {
+      failure = "the program ended while idle";
+      return std::nullopt;
+    }
+    ++passes;
+  }
+  const double seconds = secondsSince(start);
+  return Idleness{(processCpuSeconds() - cpu) / seconds, static_cast<double>(driver.framesDrawn() - frames),
+                  passes / seconds};
+}
+
+void IdleCpu(benchmark::State& state) {
+  Idleness large;
+  Idleness small;
+  for (auto _ : state) {
+    std::string failure;
+    if (!measureLargeAndSmall("idle", restingLoop, large, small, failure)) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    state.SetIterationTime(large.cpuShare * std::chrono::duration<double>(kIdleTime).count());
+  }
+  state.counters["cpu_percent_5000"] = large.cpuShare * 100;
+  state.counters["frames_5000"] = large.frames;
+  state.counters["passes_per_s_5000"] = large.passes;
+  state.counters["cpu_percent_50"] = small.cpuShare * 100;
+  state.counters["frames_50"] = small.frames;
+  state.counters["passes_per_s_50"] = small.passes;
 }
 
 constexpr std::string_view kMemoryChildFlag = "--grid-memory-child=";
@@ -331,6 +423,7 @@ void GridPeakMemory(benchmark::State& state) {
 
 BENCHMARK(GridScrollFrameTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FilterTypingLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(GridPeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The benchmarks' main, which also serves as a memory child of GridPeakMemory.

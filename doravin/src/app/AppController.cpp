@@ -79,6 +79,7 @@
 #include "fyrne/EventListener.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/ModuleMap.h"
 #include "fyrne/Path.h"
 #include "fyrne/Storage.h"
@@ -857,6 +858,9 @@ void AppController::tick() {
       (void)p.replace(kAppQueue, Any(actions::FlushTelemetry{}), EntityId{0});
     }
   }
+  // The main loop sleeps while nothing happens: it wakes for the next save.
+  fyrne::LoopSchedule::main().requestPassIn(p.lastUserDataSave + kUserDataSaveInterval - p.clock() +
+                                            std::chrono::milliseconds(1));
 }
 
 void AppController::shutdown() {

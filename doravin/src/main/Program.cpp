@@ -131,6 +131,8 @@ SDL_AppResult appIterate(void* appstate) {
   }
   _mm_setcsr(_mm_getcsr() | kFlushToZero);
   system.tick();
+  // Nothing to do until an event, a timer or a frame that the display can show: the loop sleeps.
+  program->host->waitForNextPass();
   return SDL_APP_CONTINUE;
 }
 

@@ -30,8 +30,8 @@ struct Program {
 // "app" (first instance: SDL_APP_CONTINUE) or starts events only and hands its command line to
 // the running instance (later instance: SDL_APP_SUCCESS, SDL_APP_FAILURE when the hand-over was
 // lost); every start failure is one critical line on "app" and SDL_APP_FAILURE. iterate polls
-// the hand-over channel, ends once a quit was confirmed, else sets flush-to-zero and runs one
-// tick. event forwards the platform event to the host. quit stops the System and frees the
+// the hand-over channel, ends once a quit was confirmed, else sets flush-to-zero, runs one
+// tick and sleeps until the next pass is due (SDLStandaloneInstance::waitForNextPass). event forwards the platform event to the host. quit stops the System and frees the
 // state. Main thread only.
 SDL_AppResult appInit(void** appstate, int argc, char** argv);
 SDL_AppResult appIterate(void* appstate);

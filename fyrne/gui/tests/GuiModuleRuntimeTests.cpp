@@ -2,8 +2,10 @@
 #include <fyrne/EventListener.h>
 #include <fyrne/EventManager.h>
 #include <fyrne/Logger.h>
+#include <fyrne/LoopSchedule.h>
 #include <fyrne/Storage.h>
 #include <fyrne/System.h>
+#include <fyrne/gfx/Color4.h>
 #include <fyrne/gfx/FontRef.h>
 #include <fyrne/gfx/TextureRef.h>
 #include <fyrne/gfx/Vector2Format.h>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/PropNames.h"
 #include "support/EventLog.h"
 #include "support/GuiActionFixture.h"
 #include "support/RecordingGuiBackend.h"
@@ -42,6 +45,7 @@
 namespace fyrne::gui {
 namespace {
 
+using detail::kProp;
 using events::AppQuitEvent;
 using testing::GuiActionTest;
 using testing::TestNativeWindow;
@@ -193,13 +197,69 @@ TEST_F(GuiRunTest, TheCursorFollowsTheWindowWithTheMouseAndIsSetOnlyOnChange) {
     host().tick();
     EXPECT_EQ(backend.cursors, s.calls);
   }
-  // Each update drew and presented every open window once, cleared with its root's fill colour.
-  EXPECT_EQ(one.context.begun, 7);
-  EXPECT_EQ(one.context.ended, 7);
-  EXPECT_EQ(one.context.presented, 7);
-  EXPECT_EQ(two.context.presented, 7);
+  // The first update drew and presented every open window, cleared with its root's fill colour;
+  // the focus changes showed nothing new, so no later update drew.
+  EXPECT_EQ(one.context.begun, 1);
+  EXPECT_EQ(one.context.ended, 1);
+  EXPECT_EQ(one.context.presented, 1);
+  EXPECT_EQ(two.context.presented, 1);
   EXPECT_EQ(one.context.clearColor, (gfx::Color4<float>{0, 0, 1, 1}));
   EXPECT_EQ(two.context.clearColor, (gfx::Color4<float>{0, 0, 0, 0}));
+}
+
+TEST_F(GuiRunTest, AWindowDrawsOnlyWhatChangedAndAtMostAtTheDisplaysRate) {
+  start();
+  TestNativeWindow& native = openWindow("one");
+  auto window = mainDomWindow();
+  ASSERT_NE(window, nullptr);
+  LoopSchedule& loop = LoopSchedule::main();
+  Element root = window->dom().root();
+  const auto presented = [&] { return native.context.presented; };
+
+  host().tick();
+  EXPECT_EQ(presented(), 1) << "a new window draws its first frame";
+  for (int i = 0; i < 2; ++i) {
+    now += 1.0;
+    host().tick();
+  }
+  EXPECT_EQ(presented(), 1) << "nothing changed: no frame";
+  static_cast<void>(loop.takeNextPass());
+  host().tick();
+  EXPECT_GT(loop.takeNextPass(), LoopSchedule::Clock::now() + std::chrono::seconds(20))
+      << "an idle window asks for no pass before the settings save";
+
+  // A change shows in the next frame.
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{1, 0, 0, 1}));
+  now += 1.0;
+  host().tick();
+  EXPECT_EQ(presented(), 2);
+  EXPECT_EQ(native.context.clearColor, (gfx::Color4<float>{1, 0, 0, 1}));
+  // The next change waits until a display frame passed since that frame, and asks for its pass.
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 1, 0, 1}));
+  static_cast<void>(loop.takeNextPass());
+  now += 0.001;
+  host().tick();
+  EXPECT_EQ(presented(), 2) << "paced to 60 frames a second";
+  EXPECT_LT(loop.takeNextPass(), LoopSchedule::Clock::now() + std::chrono::milliseconds(20))
+      << "the pass of the paced frame is asked for";
+  now += 1.0 / 60;
+  host().tick();
+  EXPECT_EQ(presented(), 3);
+  EXPECT_EQ(native.context.clearColor, (gfx::Color4<float>{0, 1, 0, 1}));
+
+  // A prop that goes shows as well; writing the value a prop holds shows nothing new.
+  root.removeProp(kProp<"fillColor">);
+  now += 1.0;
+  host().tick();
+  EXPECT_EQ(presented(), 4);
+  EXPECT_EQ(native.context.clearColor, (gfx::Color4<float>{0, 0, 0, 0}));
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
+  now += 1.0;
+  host().tick();
+  root.setProp(kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
+  now += 1.0;
+  host().tick();
+  EXPECT_EQ(presented(), 5);
 }
 
 TEST_F(GuiRunTest, ClosedWindowsGoOneAUpdateAndTheirGeometryIsSaved) {
@@ -249,8 +309,10 @@ TEST_F(GuiRunTest, AFailedPresentationIsLoggedAndTheOtherWindowsPresent) {
   EXPECT_EQ(backend.windows[0]->context.presentAttempts, 1);
   EXPECT_EQ(backend.windows[1]->context.presented, 1);
   backend.windows[0]->context.presentFailure.clear();
+  now += 1.0;
   host().tick();
-  EXPECT_EQ(backend.windows[0]->context.presented, 1) << "the next update presents again";
+  EXPECT_EQ(backend.windows[0]->context.presented, 1) << "the next frame draws again what did not arrive";
+  EXPECT_EQ(backend.windows[1]->context.presented, 1) << "the other window showed all";
 }
 
 TEST_F(GuiRunTest, WindowsBeyondSixteenWaitForALaterUpdate) {

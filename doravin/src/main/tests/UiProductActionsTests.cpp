@@ -154,8 +154,14 @@ protected:
   }
 
   // The root view's flows handle the requests too: closes the dialog or notice a request's flow
-  // opened, so that the next step meets the list again.
+  // opened, so that the next step meets the list again. The flow's work (a request to the cloud)
+  // ends first: its notice may open only then.
   void closeFlowDialogs() {
+    int idlePasses = 0;
+    EXPECT_TRUE(driver().waitUntil("the request's work done", [&] {
+      idlePasses = driver().system().actionRunner().queueSize("app") == 0 ? idlePasses + 1 : 0;
+      return idlePasses >= 5;
+    }, std::chrono::seconds(20)));
     for (const char* id : {"noticePopup", "downloadDialog", "selectionDialog", "locateDialog", "progressPopup"}) {
       if (driver().byId(id).isValid()) {
         driver().pressKey(SDLK_ESCAPE);

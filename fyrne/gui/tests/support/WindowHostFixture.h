@@ -9,6 +9,7 @@
 #include <fyrne/gfx/Image.h>
 #include <fyrne/gfx/RenderContext.h>
 #include <fyrne/gfx/sdl/SDLRenderBackend.h>
+#include <fyrne/gui/GuiClock.h>
 #include <fyrne/gui/GuiModule.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/Window.h>
@@ -22,6 +23,7 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include <string>
 
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/TransformState.h"
 #include "support/EnvironmentGuard.h"
@@ -64,6 +67,9 @@ inline Attributes fullMetadata() {
 // under the test set-up's Xvfb; the user's data folder is a temporary one.
 class WindowHostTest : public fyrne::testing::TypeDbTest {
 protected:
+  // Longer than one frame of any display (the GUI paces frames to the display's rate).
+  static constexpr Uint32 kHeldFrameWaitMs = 20;
+
   explicit WindowHostTest(gfx::Vector2<int> windowSize = {320, 240}) : m_windowSize(windowSize) {}
 
   // Binds further types between the load of "gui" and the start.
@@ -124,6 +130,23 @@ protected:
   void frame(int count = 1) {
     for (int i = 0; i < count; ++i) {
       pump();
+      tickDrawing();
+    }
+  }
+  // One tick that spans at least a display frame of real time, as a pass of the program's loop
+  // does while work is pending (a tick that draws nothing takes next to no time, and a worker's
+  // load would otherwise still be running after the few ticks a test allows it). When the window
+  // wanted a frame that the display's pace held back (the last frame was less than a display
+  // frame ago), it ticks again after that wait, so that what the test changed shows.
+  void tickDrawing() {
+    gui::detail::GuiRegistry* registry = window != nullptr ? &window->dom().registry() : nullptr;
+    const std::uint64_t drawn = registry != nullptr ? registry->ctx().get<gui::detail::FrameTiming>().drawn : 0;
+    host->system().tick();
+    if (registry == nullptr || registry->ctx().get<gui::detail::FrameTiming>().drawn != drawn) {
+      return;
+    }
+    SDL_Delay(kHeldFrameWaitMs);
+    if (gui::detail::frameDue(*registry, guiClockNow())) {
       host->system().tick();
     }
   }
@@ -136,7 +159,7 @@ protected:
       while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 1) {
         host->handleEvent(event);
       }
-      host->system().tick();
+      tickDrawing();
     }
   }
   void push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }

@@ -26,6 +26,7 @@
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "main/Program.h"
 #include "support/GpuFixture.h"
@@ -153,7 +154,15 @@ bool ProgramDriver::frame() {
 }
 
 void ProgramDriver::frames(int count) {
-  for (int i = 0; i < count && frame(); ++i) {
+  // A pass that draws nothing takes next to no time: each of the frames a test allows for work
+  // (a dialog that opens, a result that arrives) lasts at least a display frame, as drawn ones do.
+  constexpr auto kDisplayFrame = std::chrono::milliseconds(17);
+  for (int i = 0; i < count; ++i) {
+    const auto end = std::chrono::steady_clock::now() + kDisplayFrame;
+    if (!frame()) {
+      return;
+    }
+    std::this_thread::sleep_until(end);
   }
 }
 
@@ -179,6 +188,19 @@ bool ProgramDriver::waitUntil(std::string_view what, const std::function<bool()>
     }
   }
   return true;
+}
+
+std::uint64_t ProgramDriver::framesDrawn() const {
+  std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state);
+  return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>().drawn : 0;
+}
+
+std::uint64_t ProgramDriver::framesOver(std::chrono::milliseconds duration) {
+  const std::uint64_t before = framesDrawn();
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end && frame()) {
+  }
+  return framesDrawn() - before;
 }
 
 Element ProgramDriver::root() const {

@@ -92,6 +92,12 @@ public:
   bool waitUntil(std::string_view what, const std::function<bool()>& condition,
                  std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+  // Frames the main window drew since it opened; 0 while there is none.
+  std::uint64_t framesDrawn() const;
+  // Runs passes of the loop for `duration` of real time (each pass sleeps as the program's loop
+  // does when nothing is due); the frames the main window drew meanwhile.
+  std::uint64_t framesOver(std::chrono::milliseconds duration);
+
   // ---- The element tree of the main window ------------------------------------------------
   // The document's root; invalid while there is no main window.
   fyrne::gui::Element root() const;

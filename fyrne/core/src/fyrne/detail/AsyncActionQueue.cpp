@@ -3,11 +3,19 @@
 #include <fmt/format.h>
 #include <spdlog/logger.h>
 
+#include <chrono>
+
 #include "fyrne/Assert.h"
 #include "fyrne/Logger.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/StringId.h"
 
 namespace fyrne::detail {
+namespace {
+
+constexpr std::chrono::milliseconds kPassInterval{16};
+
+}  // namespace
 
 AsyncActionQueue::AsyncActionQueue(std::string name)
     : m_name(std::move(name)), m_id(idOf(m_name)), m_logger(getLogger(fmt::format("actionRunner.{}", m_name))) {}
@@ -56,9 +64,24 @@ void AsyncActionQueue::update() {
   if (m_order.empty()) {
     return;
   }
+  // Results, progress and commits of the actions are taken at about a display frame's pace
+  // while the queue holds any; an empty queue lets the main loop sleep.
+  LoopSchedule::main().requestPassIn(kPassInterval);
   using State = AsyncActionThread::State;
-  // Every step looks the action up again by id: callbacks may have changed the queue.
-  const std::vector<std::uint32_t> walk(m_order.begin(), m_order.end());
+  // Only as far into the queue as the limit reaches: the actions waiting behind it cost
+  // nothing. The walk below looks every action up again by id: callbacks may change the queue.
+  std::vector<std::uint32_t> walk;
+  int budget = m_limit;
+  for (const std::uint32_t actionId : m_order) {
+    walk.push_back(actionId);
+    const AsyncActionThread* thread = find(actionId);
+    const State state = thread->state();
+    const bool counts = thread->isPolling() || state == State::kRunning || state == State::kCancelRequested ||
+                        state == State::kPrepared;
+    if (counts && --budget == 0) {
+      break;
+    }
+  }
   std::vector<std::uint32_t> running;
   std::vector<std::uint32_t> done;
   int remaining = m_limit;  // 0 never reaches 0 by decrementing: no limit

@@ -11,6 +11,7 @@
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementSequence.h"
 #include "fyrne/gui/detail/ElementState.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/HierarchySignals.h"
 #include "fyrne/gui/detail/Overlays.h"
 #include "fyrne/gui/detail/PropDict.h"
@@ -308,6 +309,9 @@ void Element::invalidateLayout() {
   if (!isValid()) {
     return;
   }
+  // What the element shows changed (its content, a loaded picture), even where its box keeps
+  // its size and no layout runs: the window draws it again.
+  detail::requestFrame(*m_registry);
   const auto* layout = m_registry->try_get<YogaNodeState>(m_entity);
   if (layout != nullptr && YGNodeHasMeasureFunc(layout->node())) {
     const auto fixed = [](YGValue value) { return value.unit == YGUnitPoint || value.unit == YGUnitPercent; };

@@ -5,6 +5,7 @@
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/ElementIdIndex.h"
 #include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/GlobalTable.h"
 #include "fyrne/gui/detail/HandlerProps.h"
 #include "fyrne/gui/detail/PropDict.h"
@@ -150,6 +151,7 @@ void Element::onPropChanged(PropId id, const Any& value, GuiEntity source, bool 
 
   if (isDomNode()) {
     if (changed) {
+      detail::requestFrame(*m_registry);
       reactToChange(id, resolved);
     }
     emitPropSignals(id, resolved, changed);
@@ -182,6 +184,7 @@ void Element::onPropRemoved(PropId id, GuiEntity origin) {
   }
 
   if (isDomNode()) {
+    detail::requestFrame(*m_registry);
     stopPropAnimation(id);
     reactToRemoval(id);
     emitPropRemovedSignals(id);

@@ -1,11 +1,14 @@
 #include "fyrne/gui/GuiModule.h"
 
+#include <SDL3/SDL_video.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +21,7 @@
 #include "fyrne/EventListener.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeDb.h"
@@ -35,6 +39,7 @@
 #include "fyrne/gui/actions/LoadGuiConfig.h"
 #include "fyrne/gui/actions/SaveGuiConfig.h"
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/GuiScriptConversions.h"
 #include "fyrne/gui/elements/ScrollBoxElement.h"
 #include "fyrne/gui/elements/TableElement.h"
@@ -50,6 +55,15 @@ constexpr double kConfigSaveInterval = 30.0;
 // Open windows one update drives; further ones wait for an update with room.
 constexpr std::size_t kMaxUpdatedWindows = 16;
 constexpr PropId kEntityProp = static_cast<PropId>(StringId{"entity"}.value);
+// Frames per second where the display does not say.
+constexpr double kDefaultRefreshRate = 60.0;
+
+// Seconds between two frames of the window's display.
+double frameInterval(const NativeWindow& window) {
+  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(static_cast<SDL_DisplayID>(window.displayId()));
+  const double rate = mode != nullptr ? static_cast<double>(mode->refresh_rate) : 0.0;
+  return 1.0 / (rate > 0 ? rate : kDefaultRefreshRate);
+}
 
 }  // namespace
 
@@ -73,6 +87,8 @@ struct GuiModule::Pimpl : std::enable_shared_from_this<Pimpl> {
   void saveWindowState(detail::DomWindow* window);
   int collectGarbage();
   void onQuit(const events::AppQuitEvent& event);
+  // Asks the main loop for a pass by `time` on the GUI clock (infinity: none).
+  void requestPassAt(double time) const;
 
   // Hands the value of every T that an entity of the main storage loses to `release` of the
   // render back end. The resource manager outlives the module: the callback sees it go.
@@ -165,18 +181,41 @@ void GuiModule::Pimpl::update() {
     window->eventManager().flush();
     window->dom().update();
   }
-  for (const auto& window : windows) {
-    window->render();
+  // A window draws only when its DOM asks for a frame, and at most at its display's rate.
+  const double now = guiClockNow();
+  std::array<bool, kMaxUpdatedWindows> drawn{};
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    detail::DomWindow& window = *windows[i];
+    if (window.nativeWindow().renderContext() == nullptr) {
+      continue;  // nothing to draw into
+    }
+    detail::GuiRegistry& registry = window.dom().registry();
+    const auto& timing = registry.ctx().get<detail::FrameTiming>();
+    const double interval = frameInterval(window.nativeWindow());
+    double pacedAt = timing.drawn > 0 ? timing.lastFrame + interval : now;
+    if (detail::frameDue(registry, now) && pacedAt <= now) {
+      window.render();
+      drawn[i] = true;
+      pacedAt = timing.lastFrame + interval;
+    }
+    double next = detail::nextFrameTime(registry);
+    if (timing.moving) {
+      next = std::min(next, now + interval);
+    }
+    requestPassAt(std::max(next, pacedAt));
+  }
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    NativeWindow& native = windows[i]->nativeWindow();
+    if (drawn[i] && native.isValid() && native.renderContext() != nullptr) {
+      if (Result<Nothing> presented = native.renderContext()->renderFrame(); !presented) {
+        logger()->error("Error presenting frame: {}", presented.error().message());
+        detail::requestFrame(windows[i]->dom().registry());  // what it showed did not arrive: drawn again
+      }
+    }
   }
   MouseCursor cursor = MouseCursor::kDefault;
   for (const auto& window : windows) {
-    NativeWindow& native = window->nativeWindow();
-    if (native.isValid() && native.renderContext() != nullptr) {
-      if (Result<Nothing> presented = native.renderContext()->renderFrame(); !presented) {
-        logger()->error("Error presenting frame: {}", presented.error().message());
-      }
-    }
-    if (native.hasMouseFocus()) {
+    if (window->nativeWindow().hasMouseFocus()) {
       cursor = window->getMouseCursor();
     }
   }
@@ -191,6 +230,20 @@ void GuiModule::Pimpl::update() {
   if (guiClockNow() >= m_nextConfigSave) {
     saveGuiConfig(true);
   }
+  requestPassAt(m_nextConfigSave);
+}
+
+void GuiModule::Pimpl::requestPassAt(double time) const {
+  if (time == std::numeric_limits<double>::infinity()) {
+    return;
+  }
+  const double wait = time - guiClockNow();
+  if (wait <= 0) {
+    LoopSchedule::main().requestPass();
+    return;
+  }
+  LoopSchedule::main().requestPassIn(
+      std::chrono::duration_cast<LoopSchedule::Clock::duration>(std::chrono::duration<double>(wait)));
 }
 
 void GuiModule::Pimpl::saveGuiConfig(bool async) {

@@ -55,6 +55,11 @@ public:
   // window is gone), or to the System when it belongs to none. After loadGuiModule.
   void handleEvent(const SDL_Event& event);
 
+  // After a pass of the main loop: sleeps until the next pass is due (LoopSchedule: a wanted
+  // frame, a timer, an action queue with work), an SDL event arrives, or at most a quarter
+  // second passed. Returns at once when a pass is due now.
+  void waitForNextPass();
+
   SDLGuiBackend& backend() noexcept { return *m_backend; }
   System& system() noexcept { return *m_system; }
   // Set once a confirmed AppQuitEvent was dispatched on the System's event manager.

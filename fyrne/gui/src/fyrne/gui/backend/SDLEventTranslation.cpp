@@ -11,6 +11,7 @@
 #include "fyrne/System.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/detail/DomWindow.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/gui/events/DropEnterEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
@@ -104,6 +105,9 @@ void handleSdlWindowEvent(const SDL_Event& event, detail::DomWindow* domWindow) 
   NativeWindow& window = domWindow->nativeWindow();
   EventManager& events = domWindow->eventManager();
   const float scale = window.pixelScale();
+  // Input may change what shows in ways no element marks (a caret moved by a key), and the
+  // window's own events (exposed, shown, resized) need its contents drawn again: each draws a frame.
+  detail::requestFrame(domWindow->dom().registry());
   switch (event.type) {
     case SDL_EVENT_QUIT:
       FYRNE_ASSERT(domWindow->systemContext().eventManager != nullptr);

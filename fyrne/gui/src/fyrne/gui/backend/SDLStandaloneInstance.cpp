@@ -6,9 +6,13 @@
 #include <SDL3/SDL_video.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "fyrne/Assert.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/System.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/debug/ProfilerUtil.h"
@@ -28,7 +32,23 @@ namespace {
 constexpr const char* kInputHints[] = {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "SDL_MAC_SCROLL_MOMENTUM",
                                        "SDL_MAC_CTRL_CLICK_EMULATE_RIGHT_CLICK", "SDL_MAC_PRESS_AND_HOLD"};
 
+// The longest sleep: what reaches the program without an SDL event or a request (the
+// single-instance channel's messages, storage changes made on other threads) waits no longer.
+constexpr auto kLongestSleep = std::chrono::milliseconds(250);
+
 }  // namespace
+
+void SDLStandaloneInstance::waitForNextPass() {
+  using Clock = LoopSchedule::Clock;
+  const Clock::time_point now = Clock::now();
+  const Clock::time_point next = std::min(LoopSchedule::main().takeNextPass(), now + kLongestSleep);
+  if (next <= now) {
+    return;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+  // Waits without taking the event: SDL's loop hands it to the event callback.
+  static_cast<void>(SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(wait.count())));
+}
 
 SDLStandaloneInstance::SDLStandaloneInstance()
     : m_quitListener([this](const events::AppQuitEvent& event) {

@@ -7,6 +7,7 @@
 #include <fyrne/gfx/RenderContext.h>
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/ElementPrototype.h>
+#include <fyrne/gui/GuiClock.h>
 #include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
@@ -18,6 +19,7 @@
 #include "fyrne/gui/detail/ElementIdIndex.h"
 #include "fyrne/gui/detail/ElementState.h"
 #include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/GlobalTable.h"
 #include "fyrne/gui/detail/LayerState.h"
 #include "fyrne/gui/detail/MultiAttachment.h"
@@ -142,6 +144,50 @@ void onPropTargetRemoved(GuiRegistry& registry, GuiEntity entity) {
   }
 }
 
+void requestFrameFor(GuiRegistry& registry, GuiEntity) { requestFrame(registry); }
+
+// Marks that change what an element shows, or where: each asks the window for a frame.
+template <typename... Tag>
+void requestFrameOnChange(GuiRegistry& registry) {
+  (registry.on_construct<Tag>().template connect<&requestFrameFor>(), ...);
+}
+
+template <typename... Tag>
+void requestFrameOnAddOrRemove(GuiRegistry& registry) {
+  requestFrameOnChange<Tag...>(registry);
+  (registry.on_destroy<Tag>().template connect<&requestFrameFor>(), ...);
+}
+
+// Whether the element is attached and neither it nor an ancestor is hidden by "display". A
+// transparent element counts: its animation may be what fades it in.
+bool inDrawnTree(const GuiRegistry& registry, GuiEntity entity) {
+  for (GuiEntity at = entity; registry.valid(at); at = domParentOf(registry, at)) {
+    if (registry.any_of<Tags::Removed, Tags::Undisplayed>(at)) {
+      return false;
+    }
+    if (registry.any_of<RootNodeState>(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The seconds an update steps animations and scrolling by. Frames may be far apart: with the
+// GUI clock a step covers the time since the last update only while something moved then, and
+// never more than a few frames' worth, so an animation that starts after a quiet spell begins
+// at its start.
+float stepTime(GuiRegistry& registry, const gfx::RenderContext& gfx) {
+  auto& timing = registry.ctx().get<FrameTiming>();
+  if (!timing.useGuiClock) {
+    return static_cast<float>(gfx.frameTime());
+  }
+  constexpr double kLongestStep = 0.1;
+  const double now = guiClockNow();
+  const double step = timing.moving && timing.lastUpdate > 0 ? std::clamp(now - timing.lastUpdate, 0.0, kLongestStep) : 0.0;
+  timing.lastUpdate = now;
+  return static_cast<float>(step);
+}
+
 template <typename Tag>
 void markStateOnChange(GuiRegistry& registry) {
   registry.on_construct<Tag>().template connect<&markStateChanged>();
@@ -178,6 +224,8 @@ Dom::Dom(const SystemContext& systemContext, gfx::RenderContext* gfx, std::uniqu
   context.emplace<ElementIdIndex>();
   context.emplace<StyleIndex>();
   context.emplace<std::shared_ptr<PendingAttachmentChanges>>(std::make_shared<PendingAttachmentChanges>());
+  context.emplace<FrameRequest>();
+  context.emplace<FrameTiming>();
 
   const GuiEntity root = m_registry->create();
   m_registry->emplace<Tags::Removed>(root);
@@ -214,6 +262,11 @@ void Dom::connectReactions() {
   registry.on_destroy<Tags::Disabled>().connect<&markStateChangedOnRemoval>();
   registry.on_destroy<Tags::Focusable>().connect<&onFocusableRemoved>();
   registry.on_destroy<Tags::Scrollable>().connect<&onScrollableRemoved>();
+  requestFrameOnChange<Tags::Removed, Tags::NewlyAppended, Tags::ElementStateInvalidated, Tags::SortOrderInvalidated,
+                       Tags::LayoutInvalidated, Tags::LayerStateInvalidated, Tags::LocalTransformInvalidated,
+                       Tags::RendererStateInvalidated, Tags::RendererSizeInvalidated, Tags::TransformChanged>(registry);
+  requestFrameOnAddOrRemove<Tags::Undisplayed, Tags::Invisible, Tags::Hovered, Tags::Activated, Tags::Focused,
+                            Tags::FocusVisible, Tags::Disabled, Tags::Dragged, Tags::DraggedOver>(registry);
 }
 
 void Dom::onYogaNodeMade(GuiRegistry& registry, GuiEntity entity) {
@@ -240,7 +293,7 @@ Element Dom::getStyle(std::string_view name, std::string_view state) {
 
 void Dom::update() {
   beginScriptErrorFrame();
-  const auto dt = static_cast<float>(m_renderContext->frameTime());
+  const float dt = stepTime(*m_registry, *m_renderContext);
   MultiAttachment::applyPendingChanges(*m_registry);
   updateRenderStates();
   updateElementStates();
@@ -250,6 +303,7 @@ void Dom::update() {
   updateLayout();
   serveScrollRequests();
   updateScrolling(dt);
+  m_registry->ctx().get<FrameTiming>().moving |= m_hoverInvalidated;
   // Hover follows content that moved under a still pointer.
   updateMousePosition(m_input.mousePos, {});
   updateElementStates();
@@ -307,7 +361,16 @@ void Dom::updateElementStates() {
 
 void Dom::updateAnimations(float dt) {
   GuiRegistry& registry = *m_registry;
+  // A shown running sequence moves props or waits for its next step: either needs the next
+  // frame. Hidden ones (a spinner out of sight) ask for nothing: they go on when something else
+  // moves, or when they show again.
+  bool& moving = registry.ctx().get<FrameTiming>().moving;
+  moving = false;
   registry.view<AnimationRunner>(sparseExclude<Tags::Removed>).each([&](GuiEntity entity) {
+    if (inDrawnTree(registry, entity)) {
+      detail::requestFrame(registry);
+      moving = true;
+    }
     if (!registry.get<AnimationRunner>(entity).advance(Element{&registry, entity}, dt)) {
       registry.remove<AnimationRunner>(entity);
     }

@@ -4,6 +4,7 @@
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
 #include "fyrne/gui/detail/Dom.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/DomNodeState.h"
 #include "fyrne/gui/detail/RendererWords.h"
 #include "fyrne/gui/detail/RootNodeState.h"
@@ -265,6 +266,8 @@ void Dom::setViewport(gfx::Vector2<float> size, float contentScale) {
   if (size != m_viewportSize || contentScale != m_contentScale) {
     m_root.invalidateLayout();
   }
+  // The window's contents are new or scaled: they are drawn again even when nothing moved.
+  detail::requestFrame(*m_registry);
   m_viewportSize = size;
   if (contentScale == m_contentScale) {
     return;

@@ -3,6 +3,7 @@
 
 #include "fyrne/gui/detail/Dom.h"
 #include "fyrne/gui/detail/DomNodeState.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/ScrollTags.h"
 #include "fyrne/gui/detail/ScrollUpdaterState.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -119,6 +120,7 @@ void Dom::updateScrolling(float dt) {
       const gfx::Vector2<float> snapped{snapToPixels(updater.current.x), snapToPixels(updater.current.y)};
       ensureTag<Tags::ScrollUpdated>(registry, entity);
       if (snapped != state.scrollOffset) {
+        detail::requestFrame(registry);
         state.scrollOffset = snapped;
         events::ElementScrollEvent event;
         event.childOffset = snapped;
@@ -128,6 +130,9 @@ void Dom::updateScrolling(float dt) {
   }
   // Content moved under a still pointer: hover must be tested again.
   m_hoverInvalidated = moving;
+  if (moving) {
+    detail::requestFrame(registry);
+  }
 }
 
 }  // namespace fyrne::gui::detail

@@ -10,11 +10,13 @@
 #include "fyrne/gfx/RenderContext.h"
 #include "fyrne/gui/ElementContextWrapper.h"
 #include "fyrne/gui/GuiBackend.h"
+#include "fyrne/gui/GuiClock.h"
 #include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/Window.h"
 #include "fyrne/gui/detail/ElementContexts.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/RootNodeState.h"
 #include "fyrne/gui/detail/Tags.h"
@@ -75,6 +77,8 @@ DomWindow::DomWindow(const SystemContext& context, GuiBackend* backend, std::sha
   gfx::RenderContext* renderContext = m_nativeWindow->renderContext();
   m_dom = renderContext != nullptr ? std::make_unique<Dom>(context, renderContext) : std::make_unique<Dom>(context);
   Document(*m_dom).createDefaultStyles();
+  // Frames come only when something changed: animations step by the clock, not by the frames.
+  m_dom->registry().ctx().get<FrameTiming>().useGuiClock = true;
   // Element kinds that repeat while a button is held (the scroll bars) read the timing here.
   m_dom->registry().ctx().emplace<KeyRepeat>(m_nativeWindow->keyRepeat().value_or(KeyRepeat{}));
 
@@ -281,8 +285,10 @@ void DomWindow::render() {
   if (context == nullptr) {
     return;
   }
-  context->beginFrame();
   GuiRegistry& registry = m_dom->registry();
+  // Requests made while drawing (a caret's next blink) count for the next frame.
+  takeFrameRequest(registry);
+  context->beginFrame();
   m_dom->renderContext().resetState();
   registry.clear<Tags::Rendered>();
   const std::optional<gfx::Color4<float>> fill =
@@ -291,6 +297,9 @@ void DomWindow::render() {
   const gfx::Vector2<float> size = m_dom->viewportSize();
   m_dom->render(m_dom->root().entity(), {0, 0}, {0, 0, size.x, size.y});
   context->endFrame();
+  auto& timing = registry.ctx().get<FrameTiming>();
+  ++timing.drawn;
+  timing.lastFrame = guiClockNow();
 }
 
 MouseCursor DomWindow::getMouseCursor() const {

@@ -5,6 +5,7 @@
 #include <fyrne/gfx/RenderContext.h>
 #include <fyrne/gfx/TextLayout.h>
 #include <fyrne/gfx/detail/FontVariation.h>
+#include <fyrne/gui/GuiClock.h>
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/detail/ElementImpl.h>
@@ -29,6 +30,7 @@
 #include <string>
 
 #include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/detail/FrameRequest.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
 #include "fyrne/gui/detail/RendererWords.h"
@@ -467,15 +469,18 @@ void TextEditorElement::draw(Element element, gfx::Vector2<float>, gfx::Rect<flo
   }
   TextEditor& editor = state->editor;
   if (state->caretBlinking) {
-    // The caret shows while more than half of the period is left and eases toward its target
-    // at 16 per second; the blink needs no timer of its own.
+    // The caret shows while more than half of the period is left; the window draws again
+    // when it turns on or off, and not in between.
     const auto dt = static_cast<float>(context->frameTime());
     state->blinkTimer -= dt;
     if (state->blinkTimer <= 0.0F) {
       state->blinkTimer = TextEditorState::kBlinkPeriod + std::fmod(state->blinkTimer, TextEditorState::kBlinkPeriod);
     }
-    const float target = state->blinkTimer > TextEditorState::kBlinkPeriod * 0.5F ? 1.0F : 0.0F;
-    state->caretAlpha += (target - state->caretAlpha) * 16.0F * dt;
+    constexpr float kHalf = TextEditorState::kBlinkPeriod * 0.5F;
+    const bool shown = state->blinkTimer > kHalf;
+    state->caretAlpha = shown ? 1.0F : 0.0F;
+    const float untilToggle = shown ? state->blinkTimer - kHalf : state->blinkTimer;
+    detail::requestFrameAt(*element.registry(), guiClockNow() + static_cast<double>(untilToggle));
     const gfx::Color4<float> base = state->caretBaseColor;
     editor.m_caretColor = {base.r, base.g, base.b, state->caretAlpha};
   } else {
