@@ -87,7 +87,8 @@ protected:
     clickInView(menuButton);
     ASSERT_TRUE(waitForElement("productContextMenu"));
     std::vector<std::string> entries;
-    for (const Element& item : ProgramDriver::children(driver().byId("productContextMenu"))) {
+    const Element items = ProgramDriver::byId("dropDownItems", driver().byId("productContextMenu"));
+    for (const Element& item : ProgramDriver::children(items)) {
       entries.push_back(std::string(item.id()) + ": " + ProgramDriver::text(item));
     }
     EXPECT_EQ(entries, (std::vector<std::string>{"retry: Retry", "cancel: Cancel", "reveal: Show in folder"}));
