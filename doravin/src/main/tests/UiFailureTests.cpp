@@ -72,9 +72,16 @@ protected:
     }));
   }
 
+  // The task side bar slides open as a task starts; the screenshots show it at its full width.
+  void waitForSideBarOpen() {
+    const Element sideBar = driver().byId("taskSideBar");
+    ASSERT_TRUE(driver().waitUntil("the task side bar open", [&] { return sideBar.getLayoutRect().wh.x >= 240.0f; }));
+  }
+
   // The failed task's row says `expected` and offers retry and cancel; the card's menu button is
   // enabled and offers the same and the folder.
   void expectFailedTask(const std::string& expected) {
+    ASSERT_NO_FATAL_FAILURE(waitForSideBarOpen());
     EXPECT_EQ(rowText(kProduct, "taskError"), expected);
     EXPECT_EQ(rowButtons(kProduct), (std::vector<std::string>{"retry", "cancel"}));
     EXPECT_EQ(ProgramDriver::prop<std::string>(rowPart(kProduct, "retry"), kProp<"title">), std::optional<std::string>("Retry"));
@@ -119,6 +126,7 @@ TEST_F(UiFailureTest, AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds
   ASSERT_NO_FATAL_FAILURE(signInWithDownloadAt(m_nginx.url(std::string("/stall/") + kLargeArchive), kLargeArchive));
   request(kProduct, Events::DownloadProductEvent{});
   ASSERT_TRUE(waitForLabel(kProduct, "Downloading"));
+  ASSERT_NO_FATAL_FAILURE(waitForSideBarOpen());
   driver().screenshot("stalling");
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(waitForLabel(kProduct, "Error", std::chrono::seconds(45)));
