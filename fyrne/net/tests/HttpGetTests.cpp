@@ -19,6 +19,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/NetTestHost.h"
 #include "support/NginxServer.h"
+#include "support/SanitizedAllocator.h"
 #include "support/TempFolder.h"
 #include "support/TimeScale.h"
 
@@ -294,10 +295,15 @@ TEST_F(HttpGetTest, AnswersPastTheSizeLimitStopAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
+    // The growth of the peak in each case: under the sanitizers freed memory stays resident for
+    // a while (a growing body's earlier buffers too), so the process's peak alone would add up
+    // the cases before, and the bound is wider there; an answer held whole would pass both.
+    constexpr long long kGrowthLimitKb = (fyrne::testing::kSanitizedAllocator ? 400 : 200) * 1024;
+    const long long before = peakResidentKb();
     Result<HttpResponse> response = run(c.toFile ? download(c.target, "error.bin") : get(c.target));
     EXPECT_EQ(messageOf(response), defaultLimit);
-    EXPECT_GT(peakResidentKb(), 0);
-    EXPECT_LT(peakResidentKb(), 200 * 1024) << "peak resident memory in kB";
+    EXPECT_GT(before, 0);
+    EXPECT_LT(peakResidentKb() - before, kGrowthLimitKb) << "growth of the peak resident memory in kB";
   }
   EXPECT_TRUE(m_folder.read("error.bin").empty()) << "an error page never reaches the file";
 

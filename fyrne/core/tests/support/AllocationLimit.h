@@ -11,13 +11,7 @@
 #include <optional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define FYRNE_TESTING_SANITIZED_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define FYRNE_TESTING_SANITIZED_ALLOCATOR 1
-#endif
-#endif
+#include "support/SanitizedAllocator.h"
 
 namespace fyrne::testing {
 
