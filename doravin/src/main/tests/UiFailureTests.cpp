@@ -114,11 +114,7 @@ TEST_F(UiFailureTest, ARefusedDownloadSaysTheServerIsOutOfReachAndTheCardOffersR
   // The card's "Cancel" ends the task as the row's does.
   driver().click(ProgramDriver::byId("cancel", driver().byId("productContextMenu")));
   ASSERT_TRUE(driver().waitUntil("the task's row gone", [&] { return !row(kProduct).isValid(); }));
-  const Element card = driver().byId(cardId(kProduct));
-  ASSERT_TRUE(driver().waitUntil("the card offering the download again", [&] {
-    const Element button = inside(card, "productDownloadButton");
-    return button.isValid() && !disabled(button);
-  }));
+  ASSERT_TRUE(waitForDownloadOffered(kProduct));
   driver().screenshot("cancelled-from-card");
 }
 

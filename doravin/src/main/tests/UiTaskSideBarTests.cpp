@@ -160,11 +160,7 @@ TEST_F(UiTaskSideBarTest, CancelLeavesNothingBehindAndPauseAllResumeAllActOnEver
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(row(second).isValid()) << "the other task stays";
   ASSERT_NO_FATAL_FAILURE(showCard(first));
-  const Element card = driver().byId(cardId(first));
-  ASSERT_TRUE(driver().waitUntil("the card offering the download again", [&] {
-    const Element button = inside(card, "productDownloadButton");
-    return button.isValid() && !disabled(button);
-  }));
+  ASSERT_TRUE(waitForDownloadOffered(first));
   driver().screenshot("cancelled");
 }
 

@@ -145,6 +145,14 @@ protected:
     return driver().waitUntil("no download running",
                               [&] { return driver().system().actionRunner().queueSize("download") == 0; });
   }
+  // Waits until the product's card offers its Download button again, enabled.
+  bool waitForDownloadOffered(long long variantId) {
+    const fyrne::gui::Element card = driver().byId(cardId(variantId));
+    return driver().waitUntil("the card offering the download again", [&] {
+      const fyrne::gui::Element button = inside(card, "productDownloadButton");
+      return button.isValid() && !disabled(button);
+    });
+  }
 };
 
 }  // namespace qeth::program::testing
