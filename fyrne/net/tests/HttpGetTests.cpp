@@ -297,8 +297,12 @@ TEST_F(HttpGetTest, AnswersPastTheSizeLimitStopAtOnce) {
     SCOPED_TRACE(c.target);
     // The growth of the peak in each case: under the sanitizers freed memory stays resident for
     // a while (a growing body's earlier buffers too), so the process's peak alone would add up
-    // the cases before, and the bound is wider there; an answer held whole would pass both.
-    constexpr long long kGrowthLimitKb = (fyrne::testing::kSanitizedAllocator ? 400 : 200) * 1024;
+    // the cases before, and the bound is wider there; ThreadSanitizer's shadow adds several
+    // times the bytes written. An answer held whole (512 MiB, times the shadow) passes none.
+    constexpr long long kGrowthLimitKb = (fyrne::testing::kThreadSanitizer      ? 1024
+                                          : fyrne::testing::kSanitizedAllocator ? 400
+                                                                                : 200) *
+                                         1024;
     const long long before = peakResidentKb();
     Result<HttpResponse> response = run(c.toFile ? download(c.target, "error.bin") : get(c.target));
     EXPECT_EQ(messageOf(response), defaultLimit);
