@@ -31,6 +31,41 @@ using fyrne::gui::detail::kProp;
 
 class UiBrowserListTest : public BrowserEndToEndTest {
 protected:
+  // The card of `variantId` with its parts, which a card builds only once the grid displays it:
+  // the wheel scrolls the list toward the card until it does; an invalid element when it did not.
+  Element cardInView(long long variantId) {
+    Element card;
+    const bool shown = driver().waitUntil("the card of " + std::to_string(variantId) + " with its parts", [&] {
+      card = ProgramDriver::byId(cardId(variantId), grid());
+      if (!card.isValid()) {
+        return false;
+      }
+      if (displayedFlex(card)) {
+        return ProgramDriver::byId("productInfo", card).isValid();
+      }
+      // Up while the card comes before the first displayed one, else down.
+      const std::vector<Element> children = ProgramDriver::children(grid());
+      const auto at = std::find(children.begin(), children.end(), card);
+      const auto first = std::find_if(children.begin(), children.end(), &displayedFlex);
+      driver().scroll(grid(), first != children.end() && at < first ? 1.0f : -1.0f);
+      driver().frames(3);
+      return false;
+    }, std::chrono::seconds(20));
+    return shown ? card : Element();
+  }
+
+  // The card of `product` shows its name, brand, version and size.
+  void expectCardTexts(const Product& product, const std::string& version) {
+    SCOPED_TRACE(product.name);
+    const Element card = cardInView(product.variantId);
+    ASSERT_TRUE(card.isValid());
+    EXPECT_EQ(partText(card, "productName"), product.name + " Standard");
+    EXPECT_EQ(partText(card, "productBrand"), product.brand);
+    EXPECT_EQ(partText(card, "productVersion"), version);
+    EXPECT_EQ(partText(card, "productSize"), sizeText(product.extractedSize));
+    EXPECT_EQ(partText(card, "productDate"), dateText(CatalogScenario::releaseDate(product.variantId)));
+  }
+
   // The sign-in, then the catalog's next answer offers the installed product's newer version,
   // fetched as a sync of the own catalog fetches it.
   void signInAndReceiveTheUpdate() {
@@ -89,8 +124,7 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
         isInstalled(product) ? product.version + " \u2192 " + CatalogScenario::kUpdateVersion : product.version;
     ASSERT_NO_FATAL_FAILURE(expectCardTexts(product, version));
   }
-  EXPECT_EQ(partText(ProgramDriver::byId(cardId(CatalogScenario::kInstalledVariantId), grid()), "productState"),
-            "Update available");
+  EXPECT_EQ(partText(cardInView(CatalogScenario::kInstalledVariantId), "productState"), "Update available");
   driver().screenshot("signed-in");
   ASSERT_NO_FATAL_FAILURE(expectPictures(all, {CatalogScenario::kPlainPictureVariantId},
                                          [&](const std::string& text) { search(text); }));
@@ -234,7 +268,7 @@ TEST_F(UiBrowserListTest, TheRefreshShowsTheSyncWhileTheCloudHoldsItsAnswerAndTh
   ASSERT_NO_FATAL_FAILURE(expectCount(all.size()));
   // The state lines of the own catalog: the installed product, and none for the others.
   for (const CatalogScenario::Product& product : all) {
-    const Element state = ProgramDriver::byId("productState", ProgramDriver::byId(cardId(product.variantId), grid()));
+    const Element state = ProgramDriver::byId("productState", cardInView(product.variantId));
     if (isInstalled(product)) {
       EXPECT_EQ(ProgramDriver::text(state), "Installed");
     } else {

@@ -1,10 +1,13 @@
 -- ProductCard: one product of the product list, a card in the grid layout or a row in the list
 -- layout (the same children, restyled by `ProductCard.setLayout`). Its "entity" is the product
 -- variant's entity; attachments keep the texts in step with the entity's records, so a tag that
--- the catalog adds or removes shows at once. Building one makes its elements and attachments
--- only: the texts are filled when the attachments first report, at the card's state pass. The
--- action area (views/browser/ProductCardActions) follows the same records, and Ctrl+click
--- selects or deselects the card's product.
+-- the catalog adds or removes shows at once. The action area (views/browser/ProductCardActions)
+-- follows the same records, and Ctrl+click selects or deselects the card's product.
+-- The grid displays only the cards of the rows in view, and a catalog may hold thousands of
+-- products: the card itself keeps its id, sort position and selection, while its parts (picture,
+-- texts, buttons) are built at the first frame after the grid displays it and let go a while
+-- after the grid hides it. The grid shows and hides cards in its layout pass, where no element
+-- may be made, so both wait for the card's next animation step.
 local actions = require("views/browser/ProductCardActions")
 local text = require("views/browser/ProductCardText")
 
@@ -26,6 +29,9 @@ local function suffixOf(layout)
   return ".grid"
 end
 
+-- Seconds a hidden card keeps its parts, so that scrolling back and forth does not rebuild them.
+local RELEASE_DELAY = 1
+
 local function restyle(card, suffix)
   local state = card.state
   if state.suffix == suffix then
@@ -33,10 +39,12 @@ local function restyle(card, suffix)
   end
   for _, name in ipairs(STYLES) do
     local element = state.parts[name]
-    if state.suffix ~= nil then
-      element:removeStyle(name .. state.suffix)
+    if element ~= nil then
+      if state.suffix ~= nil then
+        element:removeStyle(name .. state.suffix)
+      end
+      element:appendStyle(name .. suffix)
     end
-    element:appendStyle(name .. suffix)
   end
   state.suffix = suffix
 end
@@ -64,6 +72,9 @@ end
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
+  if parts.productCardInfo == nil then
+    return
+  end
   local isRow = state.suffix == ".list"
   local gap = globalNumber("spaceLarge")
   local room = isRow and parts.productCardInfo:getRect().w or 0
@@ -95,7 +106,7 @@ end
 
 local function showPicture(card, address)
   local state = card.state
-  if address == state.address then
+  if state.image == nil or address == state.address then
     return
   end
   state.address = address
@@ -113,15 +124,88 @@ local function setText(element, value)
   element.props = {[P.Text] = value}
 end
 
-ProductCard.type = gui.bindElement("ProductCard", function(p)
-  p:extend("container")
-  p:appendStyle("productCard")
-  local parts = {productCard = p}
+local function isBuilt(card)
+  return card.state.parts.productCardInfo ~= nil
+end
+
+local function isDisplayed(card)
+  return card.props:optGet(P.Display) ~= Gui.Display.kNone
+end
+
+-- Version and state depend on several records: both are worked out from the entity as it is.
+local function showState(card, handle)
+  if not isBuilt(card) then
+    return
+  end
+  local record = handle:get(M.ProductVariant)
+  if record == nil then
+    return
+  end
+  local state = card.state
+  local parts = state.parts
+  local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
+  local offered = handle:get(M.AvailableVariantVersion)
+  setText(parts.productCardVersion,
+    text.version(record, handle:get(M.LocalProductVariant), offered, hasUpdate))
+  local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
+  setText(parts.productCardState, line)
+  state.wanted.productCardState = line ~= ""
+  fitRow(card)
+  actions.show(state.buttons, handle)
+end
+
+local function showActions(card, handle)
+  if isBuilt(card) and handle:has(M.ProductVariant) then
+    actions.show(card.state.buttons, handle)
+  end
+end
+
+-- Fills the built parts from the product's records.
+local function showRecords(card, handle)
+  if not isBuilt(card) then
+    return
+  end
+  local record = handle:get(M.ProductVariant)
+  if record == nil then
+    return
+  end
+  local parts = card.state.parts
+  setText(parts.productCardName, text.name(record))
+  setText(parts.productCardBrand, text.brand(record))
+  setText(parts.productCardSize, text.size(record))
+  setText(parts.productCardDate, text.date(record.earliestReleaseDate))
+  showPicture(card, record.thumbnailUrl)
+  showState(card, handle)
+end
+
+-- The records that only the parts show are followed from the card's first build on.
+local function followPartRecords(p)
+  local function onState(handle)
+    showState(p, handle)
+  end
+  local function onActions(handle)
+    showActions(p, handle)
+  end
+  p:attachment(M.LocalProductVariant):onChange(onState)
+  p:attachment(M.AvailableVariantVersion):onChange(onState)
+  p:attachment(M.ProductInstalledTag):onChange(onState)
+  p:attachment(M.ProductUpdateAvailableTag):onChange(onState)
+  p:attachment(M.ProductTask):onChange(onActions)
+  p:attachment(M.ProductPartnerUrl):onChange(onActions)
+end
+
+-- Builds the card's parts, styled for its layout and filled from its records.
+local function buildParts(p)
+  local state = p.state
+  local parts = state.parts
   -- A child with the id and the style "productCard{role}".
   local function part(slot, kind, id, role)
     local element = slot:create(kind)
     local style = "productCard" .. role
     element:appendStyle(style)
+    if state.suffix ~= nil then
+      element:appendStyle(style .. state.suffix)
+    end
     element.props = {[P.Id] = id}
     parts[style] = element
     return element
@@ -139,81 +223,89 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
   end)
 
   local info = part(p.children, E.Container, "productInfo", "Info")
-  local name = part(info.children, E.Text, "productName", "Name")
-  local brand = part(info.children, E.Text, "productBrand", "Brand")
-  local version = part(info.children, E.Text, "productVersion", "Version")
-  local size = part(info.children, E.Text, "productSize", "Size")
-  local date = part(info.children, E.Text, "productDate", "Date")
-  local stateLine = part(info.children, E.Text, "productState", "State")
+  part(info.children, E.Text, "productName", "Name")
+  part(info.children, E.Text, "productBrand", "Brand")
+  part(info.children, E.Text, "productVersion", "Version")
+  part(info.children, E.Text, "productSize", "Size")
+  part(info.children, E.Text, "productDate", "Date")
+  part(info.children, E.Text, "productState", "State")
   local actionArea = part(p.children, E.Container, "productActions", "Actions")
-  local buttons = actions.build(actionArea.children, picture.children)
-
-  p.state.parts = parts
-  p.state.image = image
-  p.state.wanted = {}
-  p.state.shown = {}
+  state.buttons = actions.build(actionArea.children, picture.children)
+  state.image = image
+  state.shown = {}
   info:addListener(Gui.Events.ElementResizeEvent, function()
     fitRow(p)
     return false
   end)
+  if state.builder ~= nil then
+    followPartRecords(state.builder)
+    state.builder = nil
+  end
+  if state.handle ~= nil then
+    showRecords(p, state.handle)
+  end
+  fitRow(p)
+end
 
+local function releaseParts(p)
+  local state = p.state
+  p.children:clear()
+  state.parts = {productCard = p}
+  state.buttons = nil
+  state.image = nil
+  state.address = nil
+  state.shown = {}
+end
+
+-- Builds or lets go of the parts as the card's display says, at the card's animation step.
+local function syncParts(p)
+  if not p.valid then
+    return
+  end
+  local displayed = isDisplayed(p)
+  if displayed and not isBuilt(p) then
+    buildParts(p)
+  elseif not displayed and isBuilt(p) then
+    releaseParts(p)
+  end
+end
+
+ProductCard.type = gui.bindElement("ProductCard", function(p)
+  p:extend("container")
+  p:appendStyle("productCard")
+  local state = p.state
+  state.parts = {productCard = p}
+  state.wanted = {}
+  state.shown = {}
+
+  p:onPropChanged(P.Display, function()
+    if isDisplayed(p) ~= isBuilt(p) then
+      p.props:sequence("productCardParts"):delay(isBuilt(p) and RELEASE_DELAY or 0):call(syncParts)
+    end
+  end)
+
+  -- The card follows only what it shows itself until its parts are first built.
+  state.builder = p
   local variant = p:attachment(M.ProductVariant)
-  local installed = p:attachment(M.LocalProductVariant)
-  local available = p:attachment(M.AvailableVariantVersion)
-  local installedTag = p:attachment(M.ProductInstalledTag)
-  local updateTag = p:attachment(M.ProductUpdateAvailableTag)
   local position = p:attachment(Common.Model.SortPosition)
-  local task = p:attachment(M.ProductTask)
-  local partnerUrl = p:attachment(M.ProductPartnerUrl)
   local selected = p:attachment(M.ProductSelectedTag)
 
-  -- Version and state depend on several records: both are worked out from the entity as it is.
-  local function showState(handle)
-    local record = handle:get(M.ProductVariant)
-    if record == nil then
-      return
-    end
-    local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
-    local offered = handle:get(M.AvailableVariantVersion)
-    setText(version, text.version(record, handle:get(M.LocalProductVariant), offered, hasUpdate))
-    local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
-    stateLine.props = {[P.Text] = line}
-    p.state.wanted.productCardState = line ~= ""
-    fitRow(p)
-    actions.show(buttons, handle)
-  end
-
-  local function showActions(handle)
-    if handle:has(M.ProductVariant) then
-      actions.show(buttons, handle)
-    end
-  end
-
   variant:onChange(function(handle)
-    local record = handle:get(M.ProductVariant)
-    if record == nil then
+    local variantId = handle:get(M.ProductVariant.variantId)
+    if variantId == nil then
       return
     end
-    p.props = {[P.Id] = "product-" .. tostring(record.variantId)}
-    setText(name, text.name(record))
-    setText(brand, text.brand(record))
-    setText(size, text.size(record))
-    setText(date, text.date(record.earliestReleaseDate))
-    showPicture(p, record.thumbnailUrl)
-    showState(handle)
+    -- Kept for building the parts when the card is first displayed.
+    state.handle = handle
+    p.props = {[P.Id] = "product-" .. tostring(variantId)}
+    showRecords(p, handle)
   end)
-  installed:onChange(showState)
-  available:onChange(showState)
-  installedTag:onChange(showState)
-  updateTag:onChange(showState)
-  task:onChange(showActions)
-  partnerUrl:onChange(showActions)
   -- The list counts the selection only when a card's selection actually changed.
   selected:onChange(function(handle)
     local isSelected = handle:has(M.ProductSelectedTag)
-    local was = p.state.selected or false
-    p.state.selected = isSelected
-    showActions(handle)
+    local was = state.selected or false
+    state.selected = isSelected
+    showActions(p, handle)
     if isSelected ~= was then
       if isSelected then
         p:appendStyle("productCardSelected")
@@ -238,8 +330,7 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
   end)
   -- The grid orders its children by "qeth.sortPosition".
   position:onChange(function(handle)
-    local record = handle:get(Common.Model.SortPosition)
-    p.props = {[P.QethSortPosition] = record ~= nil and record.index or 0}
+    p.props = {[P.QethSortPosition] = handle:get(Common.Model.SortPosition.index) or 0}
   end)
 end)
 

@@ -179,18 +179,6 @@ protected:
     return state ? state->selectedPartnerId : -1;
   }
 
-  // The card of `product` shows its name, brand, version and size.
-  void expectCardTexts(const Product& product, const std::string& version) {
-    SCOPED_TRACE(product.name);
-    const Element card = ProgramDriver::byId(cardId(product.variantId), grid());
-    ASSERT_TRUE(card.isValid());
-    EXPECT_EQ(partText(card, "productName"), product.name + " Standard");
-    EXPECT_EQ(partText(card, "productBrand"), product.brand);
-    EXPECT_EQ(partText(card, "productVersion"), version);
-    EXPECT_EQ(partText(card, "productSize"), sizeText(product.extractedSize));
-    EXPECT_EQ(partText(card, "productDate"), dateText(CatalogScenario::releaseDate(product.variantId)));
-  }
-
   // The colour of the picture placeholder: the style document's global.
   static std::optional<std::uint32_t> placeholderColor() {
     std::ifstream in(std::string(FYRNE_SOURCE_DIR) + "/resources/style.fgui");

@@ -71,15 +71,17 @@ protected:
     ASSERT_NO_FATAL_FAILURE(showCard(variantId));
     (void)driver().byId(cardId(variantId)).dispatchEvent(std::move(event));
   }
-  // Narrows the own catalog's list to the product by its name, so that its card shows.
+  // Narrows the own catalog's list to the product by its name, so that its card shows, and waits
+  // for the card's parts, which a card builds once the grid displays it.
   void showCard(long long variantId) {
     const std::optional<app::model::ProductVariant> variant =
         driver().component<app::model::ProductVariant>(product(variantId));
     ASSERT_TRUE(variant);
     ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
         driver().dataRoot(), [&](app::model::ProductListViewState& view) { view.textFilter = variant->productName; }));
-    ASSERT_TRUE(driver().waitUntil("the card of " + variant->productName,
-                                   [&] { return driver().byId(cardId(variantId)).isValid(); }));
+    ASSERT_TRUE(driver().waitUntil("the card of " + variant->productName, [&] {
+      return ProgramDriver::byId("productInfo", driver().byId(cardId(variantId))).isValid();
+    }));
   }
   // Makes the request through the list's action button and its menu, as the user does.
   template <typename Event>
