@@ -67,7 +67,21 @@ pkg_check_modules(PC_WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp>=1.2.4)
 fyrne_dependency(fmt fmt::fmt)
 fyrne_dependency(spdlog spdlog::spdlog)
 fyrne_dependency(sdl3 SDL3::SDL3)
-fyrne_dependency(miniaudio miniaudio::miniaudio)
+if(FYRNE_SANITIZER MATCHES "thread")
+  # ThreadSanitizer sees only the synchronisation of instrumented code, and miniaudio orders its
+  # streamed pages and its job queue with atomics of its own. Under it, the library is compiled
+  # here with the sanitizer from the same installed header, so those orderings are seen.
+  get_target_property(fyrne_miniaudio_include miniaudio::miniaudio INTERFACE_INCLUDE_DIRECTORIES)
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/miniaudio-instrumented/miniaudio.c"
+    CONTENT "#define MINIAUDIO_IMPLEMENTATION\n#include <miniaudio.h>\n")
+  add_library(fyrne_miniaudio_instrumented STATIC "${CMAKE_BINARY_DIR}/miniaudio-instrumented/miniaudio.c")
+  target_include_directories(fyrne_miniaudio_instrumented SYSTEM PUBLIC ${fyrne_miniaudio_include})
+  target_compile_options(fyrne_miniaudio_instrumented PRIVATE -w -fsanitize=${FYRNE_SANITIZER})
+  target_link_libraries(fyrne_miniaudio_instrumented PUBLIC Threads::Threads m ${CMAKE_DL_LIBS})
+  fyrne_dependency(miniaudio fyrne_miniaudio_instrumented)
+else()
+  fyrne_dependency(miniaudio miniaudio::miniaudio)
+endif()
 fyrne_dependency(lua PkgConfig::PC_LUA)
 fyrne_dependency(sol2 sol2::sol2 PkgConfig::PC_LUA)
 fyrne_dependency(stb stb::stb)
