@@ -14,7 +14,10 @@
 //   when the window recorded it, so the loop's sleep after it does not count. The benchmark's
 //   time is the former; "baseline_s" the echo, "ratio" the one over the other; "echo_frames" and
 //   "filtered_frames" the passes of the loop each took, "frames_after_echo" the frames drawn
-//   after the echo's up to the filtered cards' (1: the next frame), all on average.
+//   after the echo's up to the filtered cards' (1: the next frame), all on average. The same by
+//   the passes, as this benchmark first timed it (to the end of the first pass after which the
+//   DOM holds each, the loop's sleep at the pass's end included): "pass_echo_s",
+//   "pass_filtered_s" and "pass_ratio".
 // - IdleCpu: signed in with 5,000 products and with 50, the window at rest once the cards' pictures
 //   were fetched (the loop sleeping, no frame drawn for a second), the process's CPU time
 //   (every thread: the program's, lavapipe's) over 20 s of the loop as SDL runs it, as a share
@@ -222,6 +225,8 @@ void FilterTypingLatency(benchmark::State& state) {
   int echoFrames = 0;
   int shownFrames = 0;
   std::uint64_t framesAfterEcho = 0;
+  double passEcho = 0;
+  double passFiltered = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const double startClock = fyrne::gui::guiClockNow();
@@ -244,8 +249,14 @@ void FilterTypingLatency(benchmark::State& state) {
       }
       ++frames;
       const std::uint64_t drawn = driver.framesDrawn();
-      echoHeld = echoHeld || echoed(*session);
-      filteredHeld = filteredHeld || session->gridItemCount() == filtered;
+      if (!echoHeld && echoed(*session)) {
+        echoHeld = true;
+        passEcho += secondsSince(start);
+      }
+      if (!filteredHeld && session->gridItemCount() == filtered) {
+        filteredHeld = true;
+        passFiltered += secondsSince(start);
+      }
       if (drawn == drawnBefore) {
         continue;
       }
@@ -275,6 +286,9 @@ void FilterTypingLatency(benchmark::State& state) {
   state.counters["echo_frames"] = echoFrames / iterations;
   state.counters["filtered_frames"] = shownFrames / iterations;
   state.counters["frames_after_echo"] = static_cast<double>(framesAfterEcho) / iterations;
+  state.counters["pass_echo_s"] = passEcho / iterations;
+  state.counters["pass_filtered_s"] = passFiltered / iterations;
+  state.counters["pass_ratio"] = passFiltered / passEcho;
   keepScreenshot(*session, "filter-restored");
   driver.typeText(kTyped);
   if (driver.waitUntil("the filtered cards", [&] { return session->gridItemCount() == filtered; })) {
