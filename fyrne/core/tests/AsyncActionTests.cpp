@@ -151,7 +151,7 @@ public:
   Log finished;
 };
 
-TEST_F(AsyncActionTest, LimitOneStartsOneActionPerQueueAdvanceAndCanceledWaitingOnesDoNotBlock) {
+TEST_F(AsyncActionTest, LimitOneStartsOneActionPerTickAndCanceledWaitingOnesDoNotBlock) {
   runner().setQueueLimit("limited", 1);
   AsyncHandle<Any> canceled = step("limited", "0");
   std::vector<AsyncHandle<Any>> handles;
@@ -163,13 +163,13 @@ TEST_F(AsyncActionTest, LimitOneStartsOneActionPerQueueAdvanceAndCanceledWaiting
   canceled.cancel(false);
   EXPECT_EQ(runner().queueSize("limited"), 4u);
 
-  // A tick advances the queues twice, before and after the modules' updates; each advance runs
-  // one main-thread action of this queue.
   host().tick();
-  EXPECT_EQ(log, (Log{"1", "2"}));
+  EXPECT_EQ(log, (Log{"1"}));
   EXPECT_TRUE(told) << "a handle of an action canceled before it started is told, on the main thread";
   EXPECT_TRUE(canceled.isCanceled());
   EXPECT_FALSE(canceled.result().has_value());
+  host().tick();
+  EXPECT_EQ(log, (Log{"1", "2"}));
   host().tick();
   EXPECT_EQ(log, (Log{"1", "2", "3"}));
   EXPECT_EQ(runner().queueSize("limited"), 0u);

@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "fyrne/ActionRunner.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Module.h"
-#include "fyrne/Observer.h"
 #include "fyrne/Storage.h"
-#include "fyrne/UpdateObserver.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/CoreModule.h"
 #include "fyrne/core/Events.h"
@@ -113,62 +107,6 @@ struct Late : Recorder<StringId{"late"}> {
   using Recorder::Recorder;
 };
 
-// A search as a window and its application take it: the window's module (loaded first) writes
-// the typed text into the storage and draws, each update, the matches its observer holds; the
-// application's module (loaded later) filters on a worker whenever the text changed.
-struct SearchText {
-  std::string text;
-};
-struct Match {
-  int rank = 0;
-};
-// The filter's work: marks the entity as a match; says when its body is about to return.
-struct Filter {
-  std::atomic<bool>* returned = nullptr;
-  void operator()(ActionContext& context) const {
-    (void)context.storage()->assignOrUpdate(context.entityId(), ComponentData<>(Match{1}));
-    returned->store(true);
-  }
-};
-
-struct SearchWindow : Module<StringId{"searchWindow"}> {
-  void watch(EntityId searched) {
-    entity = searched;
-    matches.onChange().connect<&SearchWindow::onMatches>(*this);
-    matches.connect(context().storage, searched, TypeSet{typeInfo<Match>().id}, {}, ObserverScope::kSelf);
-  }
-  void onMatches() {
-    matches.flush();
-    shown += static_cast<int>(matches.entered().size());
-  }
-  void update() override {
-    if (!typed.empty()) {
-      (void)context().storage->assignOrUpdate(entity, ComponentData<>(SearchText{std::exchange(typed, {})}));
-    }
-    frames.push_back(shown);  // what this update's frame shows
-  }
-  EntityId entity{0};
-  std::string typed;
-  Observer matches;
-  int shown = 0;
-  std::vector<int> frames;
-};
-
-struct SearchFilter : Module<StringId{"searchFilter"}> {
-  void watch(EntityId searched) {
-    changes.setStorage(context().storage);
-    changes.connect(searched, typeInfo<SearchText>().id, FieldId{0}, ObserverScope::kSelf);
-  }
-  void update() override {
-    changes.flush();
-    for (const EntityId changed : changes.updated()) {
-      ASSERT_TRUE(context().actionRunner->runAsync("filter", Filter{&returned}, changed));
-    }
-  }
-  UpdateObserver changes;
-  std::atomic<bool> returned{false};
-};
-
 struct SystemTestTypes {};
 
 // Records the system events, the storage's flush signal and the update events.
@@ -180,10 +118,6 @@ protected:
     db().bindModule<SystemTestTypes>("systemTest", [](TypeDb& typeDb) {
       typeDb.registerEvent<UpdateEvent>("UpdateEvent");
       typeDb.registerAction<LogAction>("LogAction");
-      typeDb.registerModel<SearchText>("SearchText",
-                                       [](TypeBuilder<SearchText>& t) { t.bindField<&SearchText::text>("text"); });
-      typeDb.registerModel<Match>("Match", [](TypeBuilder<Match>& t) { t.bindField<&Match::rank>("rank"); });
-      typeDb.registerAction<Filter>("Filter", TypeOptions::kWorkerSafe);
     });
   }
 
@@ -221,9 +155,7 @@ TEST_F(SystemTest, StartTickAndStopRunTheirStepsInOrder) {
   log.clear();
   ASSERT_TRUE(host().runner().runAsync("q", LogAction{&log}));
   system.tick();
-  // The queued action runs in the queue advance before the updates; "core" updates first.
-  EXPECT_EQ(log, (Log{"action", "flush", "TickEvent", "flush", "a.update", "flush", "b.update", "flush", "flush",
-                      "UpdateEvent", "UpdateEvent"}));
+  EXPECT_EQ(log, (Log{"TickEvent", "a.update", "b.update", "action", "flush", "UpdateEvent", "UpdateEvent"}));
 
   log.clear();
   system.stop();
@@ -234,37 +166,6 @@ TEST_F(SystemTest, StartTickAndStopRunTheirStepsInOrder) {
   log.clear();
   system.stop();  // a second stop only sends another ShutdownEvent
   EXPECT_EQ(log, (Log{"flush", "ShutdownEvent"}));
-}
-
-// A typed search shows its matches in the frame after the one that echoed the text: the
-// application's module sees the window's write in the same tick and starts the filter at the
-// tick's end, and the next tick commits the worker's result and tells the window's observer
-// before the window draws. Any later step would leave the frame after the echo without them.
-TEST_F(SystemTest, AFilterStartedForTypedTextShowsInTheNextTicksFrame) {
-  System& system = host().system();
-  Result<SearchWindow*> window = system.loadModule<SearchWindow>();
-  Result<SearchFilter*> filter = system.loadModule<SearchFilter>();
-  ASSERT_TRUE(window && filter);
-  ASSERT_TRUE(system.start());
-  const EntityId searched = system.storage().create();
-  (*window)->watch(searched);
-  (*filter)->watch(searched);
-
-  (*window)->typed = "warm";
-  system.tick();
-  EXPECT_EQ((*window)->frames, (std::vector<int>{0}));  // the echo's frame
-  EXPECT_EQ(host().runner().queueSize("filter"), 1u);
-  // The worker runs while the loop sleeps; it has returned before the next tick.
-  const auto deadline = std::chrono::steady_clock::now() + testing::scaledLimit(std::chrono::seconds(10));
-  while (!(*filter)->returned.load() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE((*filter)->returned.load());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // from its last statement to its outcome
-
-  system.tick();
-  EXPECT_EQ((*window)->frames, (std::vector<int>{0, 1}));
-  EXPECT_EQ(host().runner().queueSize("filter"), 0u);
 }
 
 TEST_F(SystemTest, LoadingAModuleLoadsItsDependenciesFirst) {

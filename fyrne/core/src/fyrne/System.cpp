@@ -101,27 +101,16 @@ void System::tick() {
   if (!m_pimpl->wasStarted) {
     FYRNE_ASSERT(false);
   }
-  Pimpl& p = *m_pimpl;
-  // What the workers finished since the last tick is committed first, and its signals reach
-  // the storage's observers, so that every module's update in this tick (a window's frame
-  // among them) sees it.
-  p.actionRunner.advanceQueues();
-  p.storage.flushSignals();
-  p.eventManager.queueEvent(core::events::TickEvent{});
-  p.eventManager.flush();
-  // By index: a module's update may not add modules, but it may read the vector. The changes of
-  // each update reach the observers before the next module updates: a module loaded later acts
-  // in the same tick on what an earlier one wrote (the input a window took).
-  for (std::size_t index = 0; index < p.modules.size(); ++index) {
-    p.modules[index]->update();
-    p.storage.flushSignals();
+  m_pimpl->eventManager.queueEvent(core::events::TickEvent{});
+  m_pimpl->eventManager.flush();
+  // By index: a module's update may not add modules, but it may read the vector.
+  for (std::size_t index = 0; index < m_pimpl->modules.size(); ++index) {
+    m_pimpl->modules[index]->update();
   }
-  // The actions queued by the updates start now: a worker's body runs while the loop sleeps,
-  // and its result is there for the next tick's frame.
-  p.actionRunner.advanceQueues();
-  p.storage.flushSignals();
-  p.eventManager.flush();
-  p.resources.update();  // retention and unloading; takes the manager's lock itself
+  m_pimpl->actionRunner.advanceQueues();
+  m_pimpl->storage.flushSignals();
+  m_pimpl->eventManager.flush();
+  m_pimpl->resources.update();  // retention and unloading; takes the manager's lock itself
 }
 
 void System::stop() {

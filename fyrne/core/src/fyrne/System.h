@@ -47,10 +47,8 @@ public:
   // every module's second start step, queues and dispatches a StartEvent. A failing step's
   // error is returned, now and by every later call. "System has critical error".
   Result<Nothing> start();
-  // One frame, after start(): the asynchronous action queues (the results of finished workers
-  // committed) and the storage's flush signal, TickEvent, each module's update followed by the
-  // storage's flush signal, the queues again (the actions queued meanwhile started) with the
-  // flush signal, the events queued meanwhile.
+  // One frame, after start(): TickEvent, module updates, the asynchronous action queues, the
+  // storage's flush signal, the events queued meanwhile.
   void tick();
   // Queues and dispatches a ShutdownEvent (on every call); the first call after start() also
   // shuts the modules down (last added first), stops the action queues, destroys the modules
