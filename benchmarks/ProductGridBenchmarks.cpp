@@ -8,10 +8,16 @@
 //   runs and their ratios (5,000 / 50). A grid at its end turns the wheel the other way, so every
 //   frame of either run scrolls by a row.
 // - FilterTypingLatency: with 5,000 products, from a typed character in the search field to the
-//   end of the first frame that shows the filtered cards (the grid publishes their count), against
-//   the time until the character shows in the field (the echo) in the same iteration. The
-//   benchmark's time is the former; "baseline_s" the echo, "ratio" the one over the other;
-//   "echo_frames" and "filtered_frames" the frames each took on average.
+//   first frame drawn that shows the filtered cards (the grid publishes their count in its
+//   layout, before the frame), against the time until the first frame drawn that shows the
+//   character in the field (the echo) in the same iteration; each frame's time is the GUI clock
+//   when the window recorded it, so the loop's sleep after it does not count. The benchmark's
+//   time is the former; "baseline_s" the echo, "ratio" the one over the other; "echo_frames" and
+//   "filtered_frames" the passes of the loop each took, "frames_after_echo" the frames drawn
+//   after the echo's up to the filtered cards' (1: the next frame), all on average. The same by
+//   the passes, as this benchmark first timed it (to the end of the first pass after which the
+//   DOM holds each, the loop's sleep at the pass's end included): "pass_echo_s",
+//   "pass_filtered_s" and "pass_ratio".
 // - IdleCpu: signed in with 5,000 products and with 50, the window at rest once the cards' pictures
 //   were fetched (the loop sleeping, no frame drawn for a second), the process's CPU time
 //   (every thread: the program's, lavapipe's) over 20 s of the loop as SDL runs it, as a share
@@ -48,6 +54,7 @@
 
 #include "Ratio.h"
 #include "fyrne/gfx/Vector2.h"
+#include "fyrne/gui/GuiClock.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/detail/PropNames.h"
 #include "fyrne/gui/detail/PropOrDefault.h"
@@ -213,31 +220,56 @@ void FilterTypingLatency(benchmark::State& state) {
     return;
   }
   fyrne::bench::RatioTimer timer(state);
-  // The frames run until the echo and until the filtered cards, over all iterations.
+  // The passes run until the echo and until the filtered cards, and the frames drawn between
+  // them, over all iterations.
   int echoFrames = 0;
   int shownFrames = 0;
+  std::uint64_t framesAfterEcho = 0;
+  double passEcho = 0;
+  double passFiltered = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double startClock = fyrne::gui::guiClockNow();
     int frames = 0;
     driver.typeText(kTyped);
+    // What the DOM holds after a pass; a frame drawn in that pass shows it (the window updates
+    // its DOM before it draws), else the next frame drawn does.
+    bool echoHeld = false;
+    bool filteredHeld = false;
     std::optional<double> echo;
     std::optional<double> shown;
+    std::uint64_t echoFrame = 0;
     while (!echo || !shown) {
+      const std::uint64_t drawnBefore = driver.framesDrawn();
       if (!driver.frame() || Clock::now() - start > kLimit) {
         state.SkipWithError(("no filtered frame in time; echo " + std::string(echo ? "seen" : "not seen") + ", " +
                              std::to_string(session->gridItemCount().value_or(-1)) + " cards")
                                 .c_str());
         return;
       }
-      const double now = secondsSince(start);
       ++frames;
-      if (!echo && echoed(*session)) {
-        echo = now;
+      const std::uint64_t drawn = driver.framesDrawn();
+      if (!echoHeld && echoed(*session)) {
+        echoHeld = true;
+        passEcho += secondsSince(start);
+      }
+      if (!filteredHeld && session->gridItemCount() == filtered) {
+        filteredHeld = true;
+        passFiltered += secondsSince(start);
+      }
+      if (drawn == drawnBefore) {
+        continue;
+      }
+      const double frameTime = driver.lastFrameTime() - startClock;
+      if (!echo && echoHeld) {
+        echo = frameTime;
+        echoFrame = drawn;
         echoFrames += frames;
       }
-      if (!shown && session->gridItemCount() == filtered) {
-        shown = now;
+      if (!shown && filteredHeld && echo) {
+        shown = frameTime;
         shownFrames += frames;
+        framesAfterEcho += drawn - echoFrame;
       }
     }
     timer.record(*shown, *echo);
@@ -253,6 +285,10 @@ void FilterTypingLatency(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["echo_frames"] = echoFrames / iterations;
   state.counters["filtered_frames"] = shownFrames / iterations;
+  state.counters["frames_after_echo"] = static_cast<double>(framesAfterEcho) / iterations;
+  state.counters["pass_echo_s"] = passEcho / iterations;
+  state.counters["pass_filtered_s"] = passFiltered / iterations;
+  state.counters["pass_ratio"] = passFiltered / passEcho;
   keepScreenshot(*session, "filter-restored");
   driver.typeText(kTyped);
   if (driver.waitUntil("the filtered cards", [&] { return session->gridItemCount() == filtered; })) {

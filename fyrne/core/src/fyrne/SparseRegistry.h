@@ -95,6 +95,8 @@ public:
 
   std::size_t size() const noexcept { return m_packed.size(); }
   bool empty() const noexcept { return m_packed.empty(); }
+  // How often an entity was added or removed since the pool was made.
+  std::uint64_t changes() const noexcept { return m_changes; }
 
   bool contains(Entity entity) const noexcept { return position(entity) != kNoPosition; }
 
@@ -154,6 +156,7 @@ protected:
     const auto at = static_cast<std::uint32_t>(m_packed.size());
     m_packed.push_back(entity);
     sparseSlot(Traits::index(static_cast<std::uint32_t>(entity))) = at;
+    ++m_changes;
     return at;
   }
 
@@ -168,6 +171,7 @@ protected:
     }
     sparseSlot(Traits::index(static_cast<std::uint32_t>(removed))) = kNoPosition;
     m_packed.pop_back();
+    ++m_changes;
   }
 
   // Destroys the component at `to` and moves the one at `from` there (nothing when equal but
@@ -176,6 +180,7 @@ protected:
 
   std::vector<Entity> m_packed;
   std::vector<std::unique_ptr<std::uint32_t[]>> m_sparse;
+  std::uint64_t m_changes = 0;
   SignalType m_onConstruct{SignalRemoval::kMoveLast};
   SignalType m_onUpdate{SignalRemoval::kMoveLast};
   SignalType m_onDestroy{SignalRemoval::kMoveLast};
@@ -641,6 +646,19 @@ public:
     return std::all_of(m_pools.begin(), m_pools.end(), [&](const PoolBase* pool) { return pool->contains(entity); }) &&
            std::none_of(m_excluded.begin(), m_excluded.begin() + m_excludedCount,
                         [&](const PoolBase* pool) { return pool->contains(entity); });
+  }
+
+  // The additions and removals of all its pools, included and excluded, so far: while it stays
+  // the same, the same entities pass.
+  std::uint64_t changes() const noexcept {
+    std::uint64_t sum = 0;
+    for (const PoolBase* pool : m_pools) {
+      sum += pool->changes();
+    }
+    for (std::size_t at = 0; at < m_excludedCount; ++at) {
+      sum += m_excluded[at]->changes();
+    }
+    return sum;
   }
 
   // Whether no entity passes; walks the lead pool.

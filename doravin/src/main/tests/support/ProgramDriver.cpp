@@ -195,6 +195,11 @@ std::uint64_t ProgramDriver::framesDrawn() const {
   return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>().drawn : 0;
 }
 
+double ProgramDriver::lastFrameTime() const {
+  std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state);
+  return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>().lastFrame : 0;
+}
+
 std::uint64_t ProgramDriver::framesOver(std::chrono::milliseconds duration) {
   const std::uint64_t before = framesDrawn();
   const auto end = std::chrono::steady_clock::now() + duration;

@@ -94,6 +94,9 @@ public:
 
   // Frames the main window drew since it opened; 0 while there is none.
   std::uint64_t framesDrawn() const;
+  // The GUI clock (fyrne::gui::guiClockNow) when the main window's last frame was recorded,
+  // before its presentation; 0 while there is none.
+  double lastFrameTime() const;
   // Runs passes of the loop for `duration` of real time (each pass sleeps as the program's loop
   // does when nothing is due); the frames the main window drew meanwhile.
   std::uint64_t framesOver(std::chrono::milliseconds duration);

@@ -344,16 +344,23 @@ void Dom::updateRenderStates() {
 void Dom::updateElementStates() {
   GuiRegistry& registry = *m_registry;
   const auto marked = registry.view<Tags::ElementStateInvalidated, EventSignals>(sparseExclude<Tags::Removed>);
-  for (int pass = 1; !marked.empty(); ++pass) {
-    marked.each([&](GuiEntity entity) {
-      events::ElementStateChangeEvent event;
-      event.changeMask = registry.get<Tags::ElementStateInvalidated>(entity).changeMask;
-      registry.remove<Tags::ElementStateInvalidated>(entity);
-      Element{&registry, entity}.dispatchEvent(event);
-    });
-    if (pass == kMaxStatePasses) {
-      m_logger->warn("Element state change event pass limit reached, potential infinite loop detected");
-      break;
+  if (marked.changes() != m_statesWalked) {
+    m_statesWalked = kViewNotWalked;
+    for (int pass = 1;; ++pass) {
+      if (marked.empty()) {
+        m_statesWalked = marked.changes();
+        break;
+      }
+      marked.each([&](GuiEntity entity) {
+        events::ElementStateChangeEvent event;
+        event.changeMask = registry.get<Tags::ElementStateInvalidated>(entity).changeMask;
+        registry.remove<Tags::ElementStateInvalidated>(entity);
+        Element{&registry, entity}.dispatchEvent(event);
+      });
+      if (pass == kMaxStatePasses) {
+        m_logger->warn("Element state change event pass limit reached, potential infinite loop detected");
+        break;
+      }
     }
   }
   registry.clear<Tags::NewlyAppended>();
@@ -422,11 +429,35 @@ void Dom::updateLayers() {
 
 // Hidden elements lose the marks of these two passes (showing one marks it again, see
 // updateDisplayTags), so the passes do not walk the hidden rows of a long view every frame.
+namespace {
+
+// Walks a view each of whose visits takes the visited entity out of exactly one of its pools
+// (the tag that put it there), unless no pool of the view changed since a walk that left it
+// empty (`walked`, kViewNotWalked when none did). A walk whose visits changed more than that
+// is done again at the next call.
+template <typename View, typename Visit>
+void walkTagged(const View& view, std::uint64_t& walked, Visit&& visit) {
+  const std::uint64_t before = view.changes();
+  if (before == walked) {
+    return;
+  }
+  std::uint64_t visits = 0;
+  view.each([&](GuiEntity entity) {
+    ++visits;
+    visit(entity);
+  });
+  const std::uint64_t after = view.changes();
+  walked = after == before + visits ? after : kViewNotWalked;
+}
+
+}  // namespace
+
 void Dom::updateRendererSizes() {
   GuiRegistry& registry = *m_registry;
-  registry
-      .view<ElementPrototype::Renderer, TransformState, Tags::RendererSizeInvalidated>(sparseExclude<Tags::Removed>)
-      .each([&](GuiEntity entity) {
+  walkTagged(
+      registry.view<ElementPrototype::Renderer, TransformState, Tags::RendererSizeInvalidated>(
+          sparseExclude<Tags::Removed>),
+      m_sizesWalked, [&](GuiEntity entity) {
         if (registry.any_of<Tags::Undisplayed>(entity)) {
           registry.remove<Tags::RendererSizeInvalidated>(entity);
           return;
@@ -442,14 +473,13 @@ void Dom::updateRendererSizes() {
 
 void Dom::updateLocalTransforms() {
   GuiRegistry& registry = *m_registry;
-  registry
-      .view<Tags::LocalTransformInvalidated, TransformState>(sparseExclude<Tags::Removed, Tags::Invisible>)
-      .each([&](GuiEntity entity) {
-        if (!registry.any_of<Tags::Undisplayed>(entity)) {
-          Element{&registry, entity}.updateLocalTransform(registry.get<TransformState>(entity));
-        }
-        registry.remove<Tags::LocalTransformInvalidated>(entity);
-      });
+  walkTagged(registry.view<Tags::LocalTransformInvalidated, TransformState>(sparseExclude<Tags::Removed, Tags::Invisible>),
+             m_transformsWalked, [&](GuiEntity entity) {
+               if (!registry.any_of<Tags::Undisplayed>(entity)) {
+                 Element{&registry, entity}.updateLocalTransform(registry.get<TransformState>(entity));
+               }
+               registry.remove<Tags::LocalTransformInvalidated>(entity);
+             });
 }
 
 // Each pass destroys the removed elements no handle holds and detaches their children, which

@@ -9,6 +9,7 @@
 #include <yoga/Yoga.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct TrackingPositioner;
 // Other code only marks elements with tags; `update` consumes the marks once per frame in a
 // fixed order of bounded passes, each walking its set from the last element to the first so
 // that listeners may change components meanwhile.
+// No walk of a view left it empty yet (see Dom's tag passes).
+inline constexpr std::uint64_t kViewNotWalked = ~std::uint64_t{0};
+
 class Dom {
 public:
   // A DOM of a window of the System that `context` describes, drawing through `gfx` (not null).
@@ -171,6 +175,13 @@ private:
   gfx::Vector2<float> m_viewportSize{};
   float m_contentScale = 1.0f;
   bool m_hoverInvalidated = false;
+  // The changes of the pools of the tag passes' views (SparseView::changes) after a pass left
+  // them empty (kViewNotWalked: none did): while they stay the same, the pass has nothing to do.
+  // The tagged entities that wait without passing (invisible, without a renderer or listener,
+  // removed but held) are then not looked at on every update, however many there are.
+  std::uint64_t m_statesWalked = kViewNotWalked;
+  std::uint64_t m_sizesWalked = kViewNotWalked;
+  std::uint64_t m_transformsWalked = kViewNotWalked;
   InputState m_input;
   double m_doubleClickTime = 0.5;
   double m_wheelScrollLines = 3.0;
