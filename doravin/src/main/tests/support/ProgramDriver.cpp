@@ -56,6 +56,13 @@ std::shared_ptr<fyrne::gui::detail::DomWindow> mainWindowOf(void* state) {
   return (*module)->guiController()->mainWindow().lock();
 }
 
+// The frames of the main window; none drawn while there is no main window.
+fyrne::gui::detail::FrameTiming mainFrameTimingOf(void* state) {
+  const std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(state);
+  return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>()
+                           : fyrne::gui::detail::FrameTiming{};
+}
+
 std::uint8_t toByte(float channel) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
@@ -190,15 +197,9 @@ bool ProgramDriver::waitUntil(std::string_view what, const std::function<bool()>
   return true;
 }
 
-std::uint64_t ProgramDriver::framesDrawn() const {
-  std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state);
-  return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>().drawn : 0;
-}
+std::uint64_t ProgramDriver::framesDrawn() const { return mainFrameTimingOf(m_state).drawn; }
 
-double ProgramDriver::lastFrameTime() const {
-  std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state);
-  return window != nullptr ? window->dom().registry().ctx().get<fyrne::gui::detail::FrameTiming>().lastFrame : 0;
-}
+double ProgramDriver::lastFrameTime() const { return mainFrameTimingOf(m_state).lastFrame; }
 
 std::uint64_t ProgramDriver::framesOver(std::chrono::milliseconds duration) {
   const std::uint64_t before = framesDrawn();

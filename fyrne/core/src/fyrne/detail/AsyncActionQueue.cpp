@@ -15,6 +15,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kPassInterval{16};
 
+// Whether the action holds one of the queue's places: it runs, polls, or starts at its turn.
+bool holdsAPlace(const AsyncActionThread& thread) {
+  using State = AsyncActionThread::State;
+  const State state = thread.state();
+  return thread.isPolling() || state == State::kRunning || state == State::kCancelRequested ||
+         state == State::kPrepared;
+}
+
 }  // namespace
 
 AsyncActionQueue::AsyncActionQueue(std::string name)
@@ -74,11 +82,7 @@ void AsyncActionQueue::update() {
   int budget = m_limit;
   for (const std::uint32_t actionId : m_order) {
     walk.push_back(actionId);
-    const AsyncActionThread* thread = find(actionId);
-    const State state = thread->state();
-    const bool counts = thread->isPolling() || state == State::kRunning || state == State::kCancelRequested ||
-                        state == State::kPrepared;
-    if (counts && --budget == 0) {
+    if (holdsAPlace(*find(actionId)) && --budget == 0) {
       break;
     }
   }
@@ -90,19 +94,17 @@ void AsyncActionQueue::update() {
     if (thread == nullptr) {
       continue;
     }
-    const State state = thread->state();
-    if (thread->isPolling() || state == State::kRunning || state == State::kCancelRequested) {
-      running.push_back(actionId);
-    } else if (state == State::kPrepared) {
-      Result<Nothing> startRes = thread->start();
-      FYRNE_ASSERT(startRes);
-      running.push_back(actionId);
-    } else {
+    if (!holdsAPlace(*thread)) {
       // Canceled while waiting (or ended in an advance that is still running further out);
       // does not count against the limit.
       done.push_back(actionId);
       continue;
     }
+    if (!thread->isPolling() && thread->state() == State::kPrepared) {
+      Result<Nothing> startRes = thread->start();
+      FYRNE_ASSERT(startRes);
+    }
+    running.push_back(actionId);
     if (--remaining == 0) {
       break;
     }

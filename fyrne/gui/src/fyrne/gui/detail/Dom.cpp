@@ -427,8 +427,6 @@ void Dom::updateLayers() {
   });
 }
 
-// Hidden elements lose the marks of these two passes (showing one marks it again, see
-// updateDisplayTags), so the passes do not walk the hidden rows of a long view every frame.
 namespace {
 
 // Walks a view each of whose visits takes the visited entity out of exactly one of its pools
@@ -452,6 +450,8 @@ void walkTagged(const View& view, std::uint64_t& walked, Visit&& visit) {
 
 }  // namespace
 
+// Hidden elements lose the marks of these two passes (showing one marks it again, see
+// updateDisplayTags), so the passes do not walk the hidden rows of a long view every frame.
 void Dom::updateRendererSizes() {
   GuiRegistry& registry = *m_registry;
   walkTagged(

@@ -37,6 +37,9 @@ namespace fyrne::gui::detail {
 
 struct TrackingPositioner;
 
+// No walk of a view left it empty yet (see Dom's tag passes).
+inline constexpr std::uint64_t kViewNotWalked = ~std::uint64_t{0};
+
 // A window's DOM: it owns the GUI registry that all the window's elements live in, and puts
 // into the registry's context the entity storage, the window's document, the globals table,
 // the element id index and the style index, whose target sets it keeps in step with the
@@ -47,9 +50,6 @@ struct TrackingPositioner;
 // Other code only marks elements with tags; `update` consumes the marks once per frame in a
 // fixed order of bounded passes, each walking its set from the last element to the first so
 // that listeners may change components meanwhile.
-// No walk of a view left it empty yet (see Dom's tag passes).
-inline constexpr std::uint64_t kViewNotWalked = ~std::uint64_t{0};
-
 class Dom {
 public:
   // A DOM of a window of the System that `context` describes, drawing through `gfx` (not null).
