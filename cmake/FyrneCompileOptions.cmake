@@ -18,7 +18,7 @@ option(FYRNE_WARNINGS_AS_ERRORS "Make every compiler warning of the project's ta
 
 # Options added after the build type's for every program but doravin: the test programs, their
 # helper programs, the benchmarks and tools. By default they keep line tables only (-g1: file and
-# line in backtraces, no variables), since writing full debug information was about a third of
+# line in backtraces, no variables), since writing full debug information was about a quarter of
 # their compile time; -DFYRNE_TEST_COMPILE_OPTIONS=-g gives it back for a debugger session.
 set(FYRNE_TEST_COMPILE_OPTIONS "-g1" CACHE STRING
   "Compile options of the test programs, benchmarks and tools, after the build type's (a list)")
