@@ -16,6 +16,13 @@ include(FyrnePrecompiledHeaders)
 # show them.
 option(FYRNE_WARNINGS_AS_ERRORS "Make every compiler warning of the project's targets an error" OFF)
 
+# Options added after the build type's for every program but doravin: the test programs, their
+# helper programs, the benchmarks and tools. By default they keep line tables only (-g1: file and
+# line in backtraces, no variables), since writing full debug information was about a quarter of
+# their compile time; -DFYRNE_TEST_COMPILE_OPTIONS=-g gives it back for a debugger session.
+set(FYRNE_TEST_COMPILE_OPTIONS "-g1" CACHE STRING
+  "Compile options of the test programs, benchmarks and tools, after the build type's (a list)")
+
 # Warnings and sanitizers applied to every target of the project.
 function(fyrne_configure_target target)
   target_compile_options(${target} PRIVATE
@@ -27,6 +34,10 @@ function(fyrne_configure_target target)
   endif()
   if(FYRNE_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "doravin")
+    target_compile_options(${target} PRIVATE ${FYRNE_TEST_COMPILE_OPTIONS})
   endif()
   if(FYRNE_SANITIZER)
     target_compile_options(${target} PRIVATE -fsanitize=${FYRNE_SANITIZER} -fno-omit-frame-pointer)

@@ -30,7 +30,7 @@ using testing::Colour;
 using testing::Empty;
 using testing::Everything;
 using testing::HiddenCache;
-using testing::Named;
+using testing::NamedRecord;
 using testing::Outer;
 using testing::Settings;
 
@@ -397,7 +397,7 @@ TEST_F(SerializerTests, RecordsReadOnlyFromObjects) {
   tolerant.missingFields = Serializer::kIgnore;
   for (const char* text : {"[]", "5", R"("x")", "null", "[{}]"}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(message(plain().fromJson(document(Json::parse(text)), typeInfo<Named>())),
+    EXPECT_EQ(message(plain().fromJson(document(Json::parse(text)), typeInfo<NamedRecord>())),
               "Invalid data, expected object");
     EXPECT_EQ(message(tolerant.fromJson(document(Json::parse(text)), typeInfo<Settings>())),
               "Invalid data, expected object");
@@ -463,10 +463,10 @@ TEST_F(SerializerTests, ErrorTexts) {
       // Refused by their form, before the members are read as records (which would fail for
       // the members instead, naming no mismatch).
       {"array of records from an object",
-       [] { return message(plain().fromJson(document(Json::parse(R"({"id":1})")), typeInfo<Array<Named>>())); },
+       [] { return message(plain().fromJson(document(Json::parse(R"({"id":1})")), typeInfo<Array<NamedRecord>>())); },
        "Failed to unserialize NamedArray from object"},
       {"dictionary of records from an array",
-       [] { return message(plain().fromJson(document(Json::parse("[1]")), typeInfo<Dictionary<Named>>())); },
+       [] { return message(plain().fromJson(document(Json::parse("[1]")), typeInfo<Dictionary<NamedRecord>>())); },
        "Failed to unserialize NamedDictionary from array"},
       {"primitive reading of a record",
        [] { return message(detail::primitiveFromJson(Json(1), typeInfo<Settings>())); },
@@ -478,7 +478,7 @@ TEST_F(SerializerTests, ErrorTexts) {
        "Unsupported primitive type: null"},
       {"converter leaving the value empty",
        [] { return message(plain().fromJson(document("not a time"), typeInfo<TimePoint>())); }, "fromJson failed"},
-      {"missing field", [] { return message(plain().fromJson(document(Json::object()), typeInfo<Named>())); },
+      {"missing field", [] { return message(plain().fromJson(document(Json::object()), typeInfo<NamedRecord>())); },
        R"(Non-optional field "test.model.Named.name" is missing)"},
       {"annotated document without an object",
        [] { return message(annotated().fromJson(document(Json::parse(R"({"fyrne":"0.2.5","any":[1]})")), TypeInfo::invalid())); },
@@ -663,7 +663,8 @@ TEST_F(SerializerTests, ErrorTextsOfFaultyRegistrations) {
 
   typeDb.setFunction<FromJson>(typeInfo<std::string>(), &TypeFunctions::fromJson,
                                [](const Json&, Any& value) { value = Any(1); });
-  EXPECT_EQ(message(plain().fromJson(document(Json::parse(R"({"name":"x"})")), typeInfo<Named>())), "Setter failed");
+  EXPECT_EQ(message(plain().fromJson(document(Json::parse(R"({"name":"x"})")), typeInfo<NamedRecord>())),
+            "Setter failed");
 }
 
 TEST_F(SerializerTests, TextOperations) {

@@ -28,7 +28,7 @@ using testing::Bounded;
 using testing::Empty;
 using testing::Everything;
 using testing::HiddenCache;
-using testing::Named;
+using testing::NamedRecord;
 using testing::Settings;
 
 class SnapshotTest : public testing::SerializationTest {
@@ -38,7 +38,7 @@ protected:
     // Root entities carry the data record (and may carry a cache); their children, listed under
     // "items", are named and may carry settings.
     JsonSnapshotSchema::EntitySchema& item = m_schema.addArchetype("item");
-    item.requireComponent(typeInfo<Named>().id, "named").allowComponent(typeInfo<Settings>().id, "settings");
+    item.requireComponent(typeInfo<NamedRecord>().id, "named").allowComponent(typeInfo<Settings>().id, "settings");
     JsonSnapshotSchema::EntitySchema& root = m_schema.addArchetype("root");
     root.requireComponent(typeInfo<Everything>().id, "data").allowComponent(typeInfo<HiddenCache>().id);
     root.childArchetype = "item";
@@ -93,13 +93,13 @@ protected:
       const EntityId child = storage.create();
       ASSERT_TRUE(storage.setParent(child, root));
       if (*name != '\0') {
-        put(storage, child, Named{name});
+        put(storage, child, NamedRecord{name});
       }
       if (std::string(name) != "c") {
         put(storage, child, Settings{7, 8, "", Any()});
       }
     }
-    put(storage, storage.create(), Named{"no data"});
+    put(storage, storage.create(), NamedRecord{"no data"});
   }
 
   JsonSnapshotSchema m_schema;
@@ -149,9 +149,9 @@ TEST_F(SnapshotTests, PlainSnapshotKeepsWhatTheSchemaDeclares) {
   EXPECT_FALSE(copy.has(root, typeInfo<HiddenCache>().id));
   EXPECT_EQ(copy.getParent(EntityId{2}), root);
   EXPECT_EQ(copy.getParent(EntityId{3}), root);
-  EXPECT_EQ(component<Named>(copy, EntityId{2}), Named{"b"});
+  EXPECT_EQ(component<NamedRecord>(copy, EntityId{2}), NamedRecord{"b"});
   EXPECT_EQ(component<Settings>(copy, EntityId{2}), (Settings{7, 8, "", Any()}));
-  EXPECT_EQ(component<Named>(copy, EntityId{3}), Named{"c"});
+  EXPECT_EQ(component<NamedRecord>(copy, EntityId{3}), NamedRecord{"c"});
 }
 
 // The annotated form keeps ids and parents, every component of every entity (allow-all), and
@@ -167,13 +167,13 @@ TEST_F(SnapshotTests, AnnotatedSnapshotKeepsIdsTreeAndTypes) {
   ASSERT_TRUE(storage.setParent(grandchild, child));
   put(storage, root, richRecord());
   put(storage, root, Empty{});
-  put(storage, child, Named{"n"});
+  put(storage, child, NamedRecord{"n"});
   put(storage, grandchild, Settings{1, std::nullopt, "", Any(2.5F)});
   put(storage, grandchild, HiddenCache{4});
   const EntityId bare = storage.create();
   const EntityId underBare = storage.create();
   ASSERT_TRUE(storage.setParent(underBare, bare));
-  put(storage, underBare, Named{"under an entity without components"});
+  put(storage, underBare, NamedRecord{"under an entity without components"});
 
   Result<std::string> text = Serializer::storageToText(storage);
   ASSERT_TRUE(text) << text.error().message();
@@ -209,14 +209,14 @@ TEST_F(SnapshotTests, AnnotatedSnapshotKeepsIdsTreeAndTypes) {
 TEST_F(SnapshotTests, ErrorTexts) {
   JsonSnapshotSchema noRoot;
   JsonSnapshotSchema brokenChild;
-  brokenChild.setRootArchetype(brokenChild.addArchetype("root").requireComponent(typeInfo<Named>().id));
+  brokenChild.setRootArchetype(brokenChild.addArchetype("root").requireComponent(typeInfo<NamedRecord>().id));
   brokenChild.rootArchetype->childArchetype = "missing";
   ScratchStorage storage;
   const EntityId parent = storage.create();
-  put(storage, parent, Named{"p"});
+  put(storage, parent, NamedRecord{"p"});
   ASSERT_TRUE(storage.setParent(storage.create(), parent));
 
-  const std::string named = std::to_string(idOf(typeInfo<Named>()));
+  const std::string named = std::to_string(idOf(typeInfo<NamedRecord>()));
   struct Case {
     const char* name;
     std::function<std::string()> run;
@@ -292,7 +292,7 @@ TEST_F(SnapshotTests, ErrorTexts) {
 // which the counter wraps to 0, a parent cycle, two siblings with one index key) are refused
 // with an error; nothing of them is kept.
 TEST_F(SnapshotTests, DamagedSnapshotsAreRefused) {
-  const std::string named = std::to_string(idOf(typeInfo<Named>()));
+  const std::string named = std::to_string(idOf(typeInfo<NamedRecord>()));
   auto entity = [&](std::string id, std::string parent, std::string children = "") {
     std::string text = R"({"e":)" + id + R"(,"a":)" + parent + R"(,"c":[{"t":)" + named + R"(,"v":0,"name":"n)" + id +
                        R"("}])";
@@ -351,7 +351,7 @@ TEST_F(SnapshotTests, MessagePackWithoutTheDocumentMatchesTheDocument) {
   for (const char* name : {"z", "a", "\xC3\xA4", "ab"}) {
     const EntityId child = storage.create();
     ASSERT_TRUE(storage.setParent(child, rich));
-    put(storage, child, Named{name});
+    put(storage, child, NamedRecord{name});
   }
   // Success: the loaded storage as text; failure: the error.
   auto outcome = [](const Result<std::unique_ptr<ScratchStorage>>& loaded) {
@@ -496,7 +496,7 @@ TEST_F(SnapshotTests, LargeDocumentsLoadAsReadInOrder) {
   // which lacks its name and is left out).
   JsonSnapshotSchema schema;
   JsonSnapshotSchema::EntitySchema& item = schema.addArchetype("item");
-  item.requireComponent(typeInfo<Named>().id, "named").allowComponent(typeInfo<Settings>().id, "settings");
+  item.requireComponent(typeInfo<NamedRecord>().id, "named").allowComponent(typeInfo<Settings>().id, "settings");
   item.childArchetype = "item";
   item.childrenKey = "items";
   JsonSnapshotSchema::EntitySchema& root = schema.addArchetype("root");

@@ -524,17 +524,17 @@ TEST_F(SDLRenderContextTest, DrawsRecordTheirState) {
   };
   const Case cases[] = {
       {"drawMesh", [&] { return context->drawMesh(shape, TextureRef{7}); }, MeshLayout::k2D, transform * projection,
-       backend->mesh2dFilterId(), 7},
+       backend->mesh2dFilterId(), TextureRef{7}},
       {"drawFilteredMesh", [&] { return context->drawFilteredMesh(shape, TextureRef{}, blur); }, MeshLayout::k2D,
-       transform * projection, blur, 0},
+       transform * projection, blur, TextureRef{0}},
       {"drawMeshCulled", [&] { return context->drawMeshCulled(shape, TextureRef{}, {10, 10, 20, 20}); }, MeshLayout::k2D,
-       transform * projection, backend->mesh2dFilterId(), 0},
+       transform * projection, backend->mesh2dFilterId(), TextureRef{0}},
       {"drawGlyphMesh", [&] { return context->drawGlyphMesh(glyphQuad, TextureRef{3}); }, MeshLayout::kGlyph,
-       transform * projection, backend->fontFilterId(), 3},
+       transform * projection, backend->fontFilterId(), TextureRef{3}},
       {"drawMesh3D", [&] { return context->drawMesh3D(triangle3D, own3D, 0, TextureRef{}); }, MeshLayout::k3D, own3D,
-       backend->mesh3dFilterId(), 0},
+       backend->mesh3dFilterId(), TextureRef{0}},
       {"drawMesh3D with a filter", [&] { return context->drawMesh3D(triangle3D, own3D, blur, TextureRef{}); }, MeshLayout::k3D,
-       own3D, blur, 0},
+       own3D, blur, TextureRef{0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

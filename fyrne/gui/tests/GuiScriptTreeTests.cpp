@@ -239,11 +239,11 @@ TEST_F(GuiScriptTreeTest, ScrollFocusAndEntityMembersReachTheElement) {
   ASSERT_EQ(eval("three:scrollIntoView(true)"), "nil");
   const auto* request = dom->registry().try_get<detail::Tags::ScrollIntoView>(el.entity());
   ASSERT_NE(request, nullptr);
-  EXPECT_EQ(request->rect, (gfx::Rect<float>{0, 0, -1, -1}));
+  EXPECT_EQ(request->rect, (gfx::Rect<float>{{0, 0}, {-1, -1}}));
   EXPECT_TRUE(request->immediate);
   ASSERT_EQ(eval("three:scrollIntoView(Rect(1, 2, 3, 4), false)"), "nil");
   request = dom->registry().try_get<detail::Tags::ScrollIntoView>(el.entity());
-  EXPECT_EQ(request->rect, (gfx::Rect<float>{1, 2, 3, 4}));
+  EXPECT_EQ(request->rect, (gfx::Rect<float>{{1, 2}, {3, 4}}));
   EXPECT_FALSE(request->immediate);
 
   expectCases({

@@ -37,8 +37,6 @@ struct Shown {
   std::optional<std::string> cancel;
   std::vector<std::string> filter;  // name and pattern of each filter
   bool many = false;
-
-  friend bool operator==(const Shown&, const Shown&) = default;
 };
 
 std::optional<std::string> text(SDL_PropertiesID properties, const char* name) {

@@ -84,7 +84,7 @@ protected:
   void SetUp() override {
     ViewElementTest::SetUp();
     calls() = {};
-    startGui([this] {
+    startGui([] {
       db().bindModule<ViewModelTag>("viewmodels", [](TypeDb& types) {
         types.registerModel<ShownRow>("ShownRow", [](TypeBuilder<ShownRow>& t) { t.bindField<&ShownRow::value>("value"); });
         types.registerModel<HiddenRow>("HiddenRow", [](TypeBuilder<HiddenRow>& t) { t.bindField<&HiddenRow::value>("value"); });

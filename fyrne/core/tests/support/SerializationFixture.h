@@ -83,10 +83,12 @@ struct HiddenCache {
   int hits = 0;
 };
 
-// A component keyed by its name among its siblings.
-struct Named {
+// A component keyed by its name among its siblings. The names of this file's types and functions
+// differ from those of StorageFixture.h, whose tests link into the same program: two definitions
+// of one name there would leave the linker to keep either.
+struct NamedRecord {
   std::string name;
-  friend bool operator==(const Named&, const Named&) = default;
+  friend bool operator==(const NamedRecord&, const NamedRecord&) = default;
 };
 
 // Nesting whose innermost field cannot be written (a TypeSet has no JSON form).
@@ -105,7 +107,7 @@ struct Bounded {
   friend bool operator==(const Bounded&, const Bounded&) = default;
 };
 
-inline void clampLevel(int& level) { level = std::clamp(level, 0, 10); }
+inline void clampBoundedLevel(int& level) { level = std::clamp(level, 0, 10); }
 inline void clampCap(std::optional<int>& cap) {
   if (cap) {
     *cap = std::clamp(*cap, 0, 10);
@@ -151,12 +153,12 @@ inline void registerSerializationTypes(TypeDb& db) {
   });
   db.registerModel<HiddenCache>("HiddenCache", TypeOptions::kTransient,
                                 [](TypeBuilder<HiddenCache>& t) { t.bindField<&HiddenCache::hits>("hits"); });
-  db.registerModel<Named>("Named",
-                          [](TypeBuilder<Named>& t) { t.bindField<&Named::name>("name", FieldOptions::kIndex); });
+  db.registerModel<NamedRecord>(
+      "Named", [](TypeBuilder<NamedRecord>& t) { t.bindField<&NamedRecord::name>("name", FieldOptions::kIndex); });
   db.registerModel<Middle>("Middle", [](TypeBuilder<Middle>& t) { t.bindField<&Middle::types>("types"); });
   db.registerModel<Outer>("Outer", [](TypeBuilder<Outer>& t) { t.bindField<&Outer::middle>("middle"); });
   db.registerModel<Bounded>("Bounded", [](TypeBuilder<Bounded>& t) {
-    t.bindConstrainedField<&Bounded::level, &clampLevel>("level");
+    t.bindConstrainedField<&Bounded::level, &clampBoundedLevel>("level");
     t.bindConstrainedField<&Bounded::cap, &clampCap>("cap");
   });
 }

@@ -28,6 +28,7 @@
 #include "fyrne/Logger.h"
 #include "fyrne/detail/ModuleBinding.h"
 #include "fyrne/gfx/ValueText.h"
+#include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"

@@ -55,4 +55,12 @@ CoreStorer<J> coreStorer(const TypeInfo& type);
 template <typename J>
 std::string_view coreText(const J& in);
 
+// Instantiated in CoreJsonConverters.cpp for both document forms.
+extern template CoreMaker<nlohmann::json> coreMaker<nlohmann::json>(const TypeInfo&);
+extern template CoreMaker<PackedValue> coreMaker<PackedValue>(const TypeInfo&);
+extern template CoreStorer<nlohmann::json> coreStorer<nlohmann::json>(const TypeInfo&);
+extern template CoreStorer<PackedValue> coreStorer<PackedValue>(const TypeInfo&);
+extern template std::string_view coreText<nlohmann::json>(const nlohmann::json&);
+extern template std::string_view coreText<PackedValue>(const PackedValue&);
+
 }  // namespace fyrne::detail

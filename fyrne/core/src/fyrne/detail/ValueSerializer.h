@@ -107,4 +107,23 @@ Result<Array<Any>> annotatedArrayFromJson(const J& json, const JsonOptions& opti
 template <typename J>
 Result<Dictionary<Any>> annotatedDictionaryFromJson(const J& json, const JsonOptions& options);
 
+// The readers exist for both document forms, the library's and the MessagePack index: they are
+// instantiated once, in ValueSerializer.cpp.
+#define FYRNE_VALUE_READERS(J)                                                                     \
+  extern template class RecordReader<J>;                                                           \
+  extern template bool hasDocumentHeader<J>(const J&);                                             \
+  extern template Result<Any> valueFromJson<J>(const J&, const TypeInfo&, const JsonOptions&);     \
+  extern template Result<Any> primitiveFromJson<J>(const J&, const TypeInfo&);                     \
+  extern template Result<Any> naturalFromJson<J>(const J&);                                        \
+  extern template Result<Any> recordFromJson<J>(const J&, const TypeInfo&, const JsonOptions&);    \
+  extern template Result<Array<Any>> arrayFromJson<J>(const J&, const TypeInfo&, const JsonOptions&); \
+  extern template Result<Dictionary<Any>> dictionaryFromJson<J>(const J&, const TypeInfo&,          \
+                                                                const JsonOptions&);               \
+  extern template Result<Any> annotatedFromJson<J>(const J&, const JsonOptions&);                 \
+  extern template Result<Array<Any>> annotatedArrayFromJson<J>(const J&, const JsonOptions&);     \
+  extern template Result<Dictionary<Any>> annotatedDictionaryFromJson<J>(const J&, const JsonOptions&);
+FYRNE_VALUE_READERS(nlohmann::json)
+FYRNE_VALUE_READERS(PackedValue)
+#undef FYRNE_VALUE_READERS
+
 }  // namespace fyrne::detail

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "fyrne/fwd.h"
+#include "fyrne/gfx/fwd.h"
 
 namespace fyrne::gfx {
 
@@ -22,5 +23,15 @@ void vectorToJson(const Any& value, nlohmann::json& json);
 // out-of-range error 401 for an array with too few elements.
 template <typename V>
 void vectorFromJson(const nlohmann::json& json, Any& value);
+
+// Instantiated in VectorJson.cpp for the four vector types.
+extern template void vectorToJson<Vector2<float>>(const Any&, nlohmann::json&);
+extern template void vectorToJson<Vector3<float>>(const Any&, nlohmann::json&);
+extern template void vectorToJson<Vector2<int>>(const Any&, nlohmann::json&);
+extern template void vectorToJson<Vector3<int>>(const Any&, nlohmann::json&);
+extern template void vectorFromJson<Vector2<float>>(const nlohmann::json&, Any&);
+extern template void vectorFromJson<Vector3<float>>(const nlohmann::json&, Any&);
+extern template void vectorFromJson<Vector2<int>>(const nlohmann::json&, Any&);
+extern template void vectorFromJson<Vector3<int>>(const nlohmann::json&, Any&);
 
 }  // namespace fyrne::gfx
