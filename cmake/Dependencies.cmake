@@ -67,10 +67,11 @@ pkg_check_modules(PC_WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp>=1.2.4)
 fyrne_dependency(fmt fmt::fmt)
 fyrne_dependency(spdlog spdlog::spdlog)
 fyrne_dependency(sdl3 SDL3::SDL3)
-if(FYRNE_SANITIZER MATCHES "thread")
+if(FYRNE_SANITIZER MATCHES "thread|address")
   # ThreadSanitizer sees only the synchronisation of instrumented code, and miniaudio orders its
-  # streamed pages and its job queue with atomics of its own. Under it, the library is compiled
-  # here with the sanitizer from the same installed header, so those orderings are seen.
+  # streamed pages and its job queue with atomics of its own; AddressSanitizer sees a stray read
+  # only in instrumented code. Under either, the library is compiled here with the sanitizer from
+  # the same installed header, so both see inside it.
   get_target_property(fyrne_miniaudio_include miniaudio::miniaudio INTERFACE_INCLUDE_DIRECTORIES)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/miniaudio-instrumented/miniaudio.c"
     CONTENT "#define MINIAUDIO_IMPLEMENTATION\n#include <miniaudio.h>\n")

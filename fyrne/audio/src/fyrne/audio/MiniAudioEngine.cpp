@@ -252,11 +252,26 @@ Result<Nothing> MiniAudioEngine::Pimpl::checkDecodedLength(const Path& path) {
   return Nothing{};
 }
 
+Result<Nothing> MiniAudioEngine::Pimpl::checkOpens(const Path& path) {
+  const std::string text(path.text());
+  ma_vfs* vfs = bridge->vfs();
+  ma_vfs_file file = nullptr;
+  if (const ma_result opened = ma_vfs_open(vfs, text.c_str(), MA_OPEN_MODE_READ, &file); opened != MA_SUCCESS) {
+    return withRemoteCause(*bridge->fileSystem(), path, soundError(opened));
+  }
+  ma_vfs_close(vfs, file);
+  return Nothing{};
+}
+
 Result<detail::SoundFormatDetails> MiniAudioEngine::Pimpl::load(const Path& path, SoundLoadStrategy strategy,
                                                                 ma_resource_manager_data_source& source) {
   const std::uint32_t flags = loadFlags(path, strategy);
   if ((flags & kDecodeFlag) != 0) {
     if (auto checked = checkDecodedLength(path); !checked) {
+      return checked.error();
+    }
+  } else if ((flags & kStreamFlag) == 0) {
+    if (auto checked = checkOpens(path); !checked) {
       return checked.error();
     }
   }
