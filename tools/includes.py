@@ -85,7 +85,6 @@ KNOWN_CIRCLES = [
      "AsyncHandle"},
     {"Array", "Dictionary", "EnumConversions", "TypeBuilder", "TypeDb"},
     {"ComponentHandle", "EntityHandle"},
-    {"BasicStorage", "StagingStorage"},
     # fyrne/gfx
     {"DummyRenderBackend", "DummyRenderContext"},
     {"BasicRenderContext", "SDLRenderBackend", "SDLRenderContext", "SDLRenderTarget"},
