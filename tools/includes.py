@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks of the include lines of the framework's modules and the application's targets.
 
-  tools/includes.py private   a module includes another module's private headers: a file under
-                             its src/ folder, or under a detail/ folder wherever it lies (a
-                             module's own private headers are its own to use)
+  tools/includes.py private   a module includes another module's private headers: a file in
+                             its src/ folder (when it publishes include/), or in a detail/
+                             folder outside include/ (a module's own private headers are its
+                             own to use)
   tools/includes.py circles  include circles between source files: X.h and X.cpp count as one
                              unit, so "A.cpp includes B.h, B.h includes A.h" is a circle too
   tools/includes.py users H  which files include the header H (a path under the checkout)
@@ -197,9 +198,9 @@ class Graph:
 
 
 def is_private(path, folder):
-    """A module's private files: whatever lies outside the folder it publishes (include/, or src/
-    for a module without one), and any detail/ folder outside it. The detail/ headers in the
-    published folder are there because the public headers need them."""
+    """A module's private files: its src/ folder when it publishes include/ (a module without
+    include/ publishes src/), and any detail/ folder outside the published one. The detail/
+    headers in the published folder are there because the public headers need them."""
     inner = path[len(folder) + 1:]
     published = "include/" if (ROOT / folder / "include").is_dir() else "src/"
     if inner.startswith(published):
