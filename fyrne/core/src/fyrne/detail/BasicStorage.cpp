@@ -17,7 +17,7 @@
 #include "fyrne/FieldInfo.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/TypeFunctions.h"
-#include "fyrne/detail/StagingStorage.h"
+#include "fyrne/detail/RecordCloneTarget.h"
 #include "fyrne/detail/StorageRegistry.h"
 #include "fyrne/detail/VisitParts.h"
 
@@ -1223,32 +1223,32 @@ void BasicStorage<SignalProvider, Lock>::cloneTo(EntityId entity, Storage& targe
   if (targetEntity != EntityId{0} && !target.contains(targetEntity)) {
     target.createWithId(targetEntity, EntityId{0}, notify);
   }
-  if (auto* staging = dynamic_cast<StagingStorage*>(&target)) {
+  if (auto* records = dynamic_cast<RecordCloneTarget*>(&target)) {
     // The overlay's reference is locked once for the whole clone rather than once per child.
-    std::lock_guard targetGuard(*staging);
-    cloneIntoStaging(entity, *staging, targetEntity);
+    std::lock_guard targetGuard(target);
+    cloneRecordsInto(entity, *records, targetEntity);
     return;
   }
   cloneInto(entity, target, targetEntity, notify);
 }
 
 template <typename SignalProvider, typename Lock>
-void BasicStorage<SignalProvider, Lock>::cloneIntoStaging(EntityId entity, StagingStorage& target,
+void BasicStorage<SignalProvider, Lock>::cloneRecordsInto(EntityId entity, RecordCloneTarget& target,
                                                           EntityId targetEntity) const {
   if (entity != EntityId{0}) {
     const EntityData& entData = *findEntity(entity);
     if (targetEntity == EntityId{0}) {
-      targetEntity = target.cloneChild(EntityId{0}, entData);
+      targetEntity = target.cloneChild(EntityId{0}, entData, false);
     } else {
       target.putComponents(targetEntity, entData);
     }
   }
-  cloneChildrenIntoStaging(entity, target, targetEntity);
+  cloneChildRecordsInto(entity, target, targetEntity);
 }
 
 template <typename SignalProvider, typename Lock>
-void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entity, StagingStorage& target,
-                                                                  EntityId targetEntity) const {
+void BasicStorage<SignalProvider, Lock>::cloneChildRecordsInto(EntityId entity, RecordCloneTarget& target,
+                                                               EntityId targetEntity) const {
   auto children = m_typedSets.find(EntityTypeKey{entity, TypeId{0}});
   if (children == m_typedSets.end() || children->second.empty()) {
     return;
@@ -1274,8 +1274,8 @@ void BasicStorage<SignalProvider, Lock>::cloneChildrenIntoStaging(EntityId entit
     }
     for (std::size_t index = start; index < end; ++index) {
       const EntityId child = members[static_cast<std::ptrdiff_t>(index)];
-      cloneChildrenIntoStaging(child, target,
-                               target.cloneChild(targetEntity, *records[index - start], ownChildrenUnchanged));
+      cloneChildRecordsInto(child, target,
+                            target.cloneChild(targetEntity, *records[index - start], ownChildrenUnchanged));
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "HttpCachedFileAdapter.h"
+#include "fyrne/net/HttpCachedFileAdapter.h"
 
 #include <chrono>
 #include <istream>

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "CacheStateSchema.h"
-#include "HttpCachedFileAdapter.h"
 #include "HttpStreamingFileAdapter.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
@@ -23,6 +22,7 @@
 #include "fyrne/Unicode.h"
 #include "fyrne/detail/ScratchStorage.h"
 #include "fyrne/net/CacheFileState.h"
+#include "fyrne/net/HttpCachedFileAdapter.h"
 #include "fyrne/net/actions/CacheActions.h"
 #include "fyrne/vfs/FileAttributes.h"
 #include "fyrne/vfs/NativeFileSystem.h"

@@ -17,6 +17,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/Storage.h"
 #include "fyrne/detail/BasicStorage.h"
+#include "fyrne/detail/RecordCloneTarget.h"
 
 namespace fyrne::detail {
 
@@ -43,7 +44,7 @@ namespace fyrne::detail {
 // exactly that, so changes another thread made to the target meanwhile survive.
 //
 // Belongs to one thread at a time. The reference must outlive it.
-class StagingStorage : public Storage {
+class StagingStorage : public Storage, public RecordCloneTarget {
 public:
   // The reference must exist and have an id counter; new ids come from that counter.
   explicit StagingStorage(Storage* reference);
@@ -121,22 +122,11 @@ public:
   // the target, "Entity or parent not found" when a parent has vanished from the target.
   Result<Nothing> commit(Storage& target, bool skipNonSerialized);
 
-  // The steps of a storage cloning a subtree into the overlay, each what the clone's calls of
-  // find, create, setParent and putComponent would do, with one lookup per entity:
-  // Puts the record's components on the entity a copy of it goes to below `parent`, and returns
-  // that entity: the child whose key matches the first keyed component of the record (in TypeId
-  // order) that has a match, else a new child.
-  // With `ownChildrenUnchanged`, the overlay held no child of `parent` when the caller's pass
-  // over one source parent's children began: the children this pass adds hold keys unique among
-  // their source siblings, so no key of the record can match one of them and the overlay's own
-  // children are not searched.
-  EntityId cloneChild(EntityId parent, const EntityData& record, bool ownChildrenUnchanged = false);
-  // Whether the overlay holds no child of `parent` of its own.
-  bool holdsNoChildOf(EntityId parent) const { return m_localStorage.count(parent, TypeId{0}) == 0; }
-  // Puts each of the record's components on the entity, as putComponent does.
-  void putComponents(EntityId entity, const EntityData& record);
-  // Makes room for `count` records like `sample` to be cloned below `parent`.
-  void reserveClone(EntityId parent, std::size_t count, const EntityData& sample);
+  // The steps of a storage cloning a subtree into the overlay (RecordCloneTarget).
+  EntityId cloneChild(EntityId parent, const EntityData& record, bool ownChildrenUnchanged) override;
+  bool holdsNoChildOf(EntityId parent) const override { return m_localStorage.count(parent, TypeId{0}) == 0; }
+  void putComponents(EntityId entity, const EntityData& record) override;
+  void reserveClone(EntityId parent, std::size_t count, const EntityData& sample) override;
 
   // Gives the component `data` (sharing its value) to each entity listed with true and removes
   // the component of its type from each listed with false, in list order: what assignOrUpdate

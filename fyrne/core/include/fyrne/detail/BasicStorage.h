@@ -24,7 +24,7 @@
 
 namespace fyrne::detail {
 
-class StagingStorage;
+class RecordCloneTarget;
 
 // Makes room in a DenseMap or DenseSet for `more` elements, at least doubling it when it must
 // grow, so that many small reservations in a row do not reallocate it each time.
@@ -231,10 +231,10 @@ protected:
   void copyStep(EntityId entity, Storage& target, bool notify) const;
   void cloneInto(EntityId entity, Storage& target, EntityId targetEntity, bool notify) const;
   EntityId findOrCreateCloneTarget(EntityId source, Storage& target, EntityId parent) const;
-  // cloneInto for an overlay: the same result, with one step per entity instead of one call per
-  // lookup and component.
-  void cloneIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
-  void cloneChildrenIntoStaging(EntityId entity, StagingStorage& target, EntityId targetEntity) const;
+  // cloneInto for a target that takes whole records (an overlay): the same result, with one step
+  // per entity instead of one call per lookup and component.
+  void cloneRecordsInto(EntityId entity, RecordCloneTarget& target, EntityId targetEntity) const;
+  void cloneChildRecordsInto(EntityId entity, RecordCloneTarget& target, EntityId targetEntity) const;
 
   DenseMap<EntityTypeKey, EntitySet, EntityTypeKeyHash> m_typedSets;
   DenseMap<EntityId, EntityData> m_entities;
