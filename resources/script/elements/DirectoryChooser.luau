@@ -16,7 +16,7 @@
 -- raise a ValueChangeEvent that passes the chooser.
 local Button = require("Button")
 local TextInput = require("TextInput")
-local dialogs = require("productFlows/dialogs")
+local dialogs = require("util/dialogs")
 local folderDialog = require("util/folderDialog")
 local P = Gui.Props
 

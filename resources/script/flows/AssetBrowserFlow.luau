@@ -2,8 +2,8 @@
 -- it; the root view runs it when an OpenAssetBrowserEvent reaches it.
 local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
-local flows = require("flows")
-local products = require("productFlows/products")
+local flows = require("util/flowRunner")
+local products = require("util/products")
 local AssetBrowser = require("views/assets/AssetBrowser")
 
 local M = App.Model

@@ -11,9 +11,9 @@ local DirectoryChooser = require("elements/DirectoryChooser")
 local Checkbox = require("elements/Checkbox")
 local ui = require("util/ui")
 local dataRoot = require("util/dataRoot")
-local dialogs = require("productFlows/dialogs")
-local products = require("productFlows/products")
-local issueTexts = require("productFlows/issueTexts")
+local dialogs = require("util/dialogs")
+local products = require("util/products")
+local issueTexts = require("util/issueTexts")
 
 local P = Gui.Props
 local M = App.Model

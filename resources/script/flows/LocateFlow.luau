@@ -6,9 +6,9 @@ local Popup = require("elements/Popup")
 local fileUrl = require("util/fileUrl")
 local folderDialog = require("util/folderDialog")
 local ui = require("util/ui")
-local dialogs = require("productFlows/dialogs")
-local products = require("productFlows/products")
-local issueTexts = require("productFlows/issueTexts")
+local dialogs = require("util/dialogs")
+local products = require("util/products")
+local issueTexts = require("util/issueTexts")
 
 local I = App.ProductTaskIssue
 

@@ -1,6 +1,6 @@
 -- The native folder dialog of the flows and the folder chooser: the folder the user picks, or
 -- why the dialog could not open, in words that say what to do.
-local products = require("productFlows/products")
+local products = require("util/products")
 
 local logger = Logger("app")
 

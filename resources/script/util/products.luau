@@ -1,7 +1,7 @@
 -- What the product flows and the cards share: the product behind an element, its name and
 -- folders, and waiting for an action that runs on a worker.
 local dataRoot = require("util/dataRoot")
-local ProductCardText = require("views/browser/ProductCardText")
+local ProductCardText = require("util/ProductCardText")
 
 local M = App.Model
 local P = Gui.Props

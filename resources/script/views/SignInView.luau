@@ -4,7 +4,7 @@
 -- again" opens it anew and "Back" returns to the list. "Work offline" leaves the sign-in.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
-local flows = require("flows")
+local flows = require("util/flowRunner")
 local ui = require("util/ui")
 
 local P = Gui.Props

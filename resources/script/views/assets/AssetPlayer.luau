@@ -5,7 +5,7 @@
 local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
 local playerPosition = require("views/assets/playerPosition")
-local products = require("productFlows/products")
+local products = require("util/products")
 local ui = require("util/ui")
 
 local P = Gui.Props

@@ -9,7 +9,7 @@
 -- after the grid hides it. The grid shows and hides cards in its layout pass, where no element
 -- may be made, so both wait for the card's next animation step.
 local actions = require("views/browser/ProductCardActions")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 
 local P = Gui.Props
 local E = Gui.Elements

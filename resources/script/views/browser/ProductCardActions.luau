@@ -7,8 +7,8 @@ local DropDown = require("elements/DropDown")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
 local links = require("util/links")
-local products = require("productFlows/products")
-local text = require("views/browser/ProductCardText")
+local products = require("util/products")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props

@@ -7,7 +7,7 @@
 local Spinner = require("elements/Spinner")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props

@@ -13,7 +13,7 @@ local ProductListRefreshButton = require("views/browser/ProductListRefreshButton
 local Spinner = require("elements/Spinner")
 local Switch = require("elements/Switch")
 local TextInput = require("elements/TextInput")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props

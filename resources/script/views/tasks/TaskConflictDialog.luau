@@ -5,7 +5,7 @@
 local Checkbox = require("elements/Checkbox")
 local Popup = require("elements/Popup")
 local actions = require("util/actions")
-local dialogs = require("productFlows/dialogs")
+local dialogs = require("util/dialogs")
 local ui = require("util/ui")
 
 local P = Gui.Props
