@@ -17,7 +17,7 @@ flows.register(App.Events.RequestLogoutEvent, "Log out", function(event, done)
     title = "Log out of Doravin?",
     label = "Log Out",
     onConfirm = function()
-      actions.run(App.Actions.Logout)
+      actions.run(App.Actions.Logout())
       done()
     end,
     onCancel = done,

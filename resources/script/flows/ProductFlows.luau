@@ -7,6 +7,7 @@ local products = require("util/products")
 local DownloadDialog = require("flows/DownloadDialog")
 local SelectionDialog = require("flows/SelectionDialog")
 local LocateFlow = require("flows/LocateFlow")
+local actions = require("util/actions")
 
 local Events = App.Events
 local I = App.ProductTaskIssue
@@ -50,7 +51,7 @@ local function download(isUpdate)
     end
     action.doCreateTask = true
     action.allowDefaults = false
-    products.runAsync(action, entity, function(result)
+    actions.runAsync(action, entity, function(result)
       local problem = result.error
       if problem == nil then
         done()

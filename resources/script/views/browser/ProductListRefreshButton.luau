@@ -76,7 +76,7 @@ ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", func
   p:addListener(Gui.Events.MouseClickEvent, function()
     local entity = p.props:optGet(P.Entity)
     if entity ~= nil and not p.state.running then
-      actions.run(App.Actions.SyncCatalog, entity)
+      actions.run(App.Actions.SyncCatalog(), entity)
     end
     return true
   end)

@@ -120,14 +120,12 @@ local function buildTopBar(p, slot, state)
     DropDown.show({anchor = sortButton, id = "sortMenu", items = items, onChoose = function(index)
       fyrne.storage:set(state.catalog, View.sortBy, SORT_KEYS[index])
     end})
-  end, "productSortButton")
-  sortButton.props = {[P.Id] = "sortButton"}
+  end, "productSortButton", "sortButton")
   local order = ui.button(bar.children, "", "secondary", function()
     local current = fyrne.storage:get(state.catalog, View.sortOrder)
     local flipped = current == App.ListSortOrder.kAsc and App.ListSortOrder.kDesc or App.ListSortOrder.kAsc
     fyrne.storage:set(state.catalog, View.sortOrder, flipped)
-  end, "productSortOrderButton")
-  order.props = {[P.Id] = "sortOrderButton"}
+  end, "productSortOrderButton", "sortOrderButton")
 
   local attachment = p:attachment(View)
   attachment:onChange(View.sortBy, function(handle)
