@@ -4,7 +4,7 @@
 -- and is replaced when the status moves to another view; kUnknown and kShutdown show the bare
 -- background.
 local dataRoot = require("util/dataRoot")
-local flows = require("flows")
+local flows = require("util/flowRunner")
 local ui = require("util/ui")
 local StartView = require("views/StartView")
 local SignInView = require("views/SignInView")
@@ -13,9 +13,9 @@ local UpdateView = require("views/UpdateView")
 local ErrorView = require("views/ErrorView")
 local MainView = require("views/MainView")
 -- Registers the product flows before the root view is made.
-require("productFlows/ProductFlows")
-require("LogoutFlow")
-require("assetFlows/AssetBrowserFlow")
+require("flows/ProductFlows")
+require("flows/LogoutFlow")
+require("flows/AssetBrowserFlow")
 
 local S = App.AppStatus
 

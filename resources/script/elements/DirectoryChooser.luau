@@ -14,9 +14,9 @@
 -- by "qeth.label", at the shown folder; a picked folder becomes the value, a cancelled dialog
 -- changes nothing, a dialog that cannot open says why in an alert. Typing and picking both
 -- raise a ValueChangeEvent that passes the chooser.
-local Button = require("Button")
+local ui = require("util/ui")
 local TextInput = require("TextInput")
-local dialogs = require("productFlows/dialogs")
+local dialogs = require("util/dialogs")
 local folderDialog = require("util/folderDialog")
 local P = Gui.Props
 
@@ -34,8 +34,19 @@ return gui.bindElement("DirectoryChooser", function(p)
   local input = p.children:create(TextInput)
   input:appendStyle("DirectoryChooserField")
   input.props:set(P.Id, "directoryField")
-  local browse = p.children:create(Button)
-  browse.props = { [P.Id] = "browseButton", [P.Text] = "Browse…" }
+  local browse = ui.button(p.children, "Browse…", nil, function()
+    local shown = textOf(p.props:optGet(P.Value))
+    if shown == "" then
+      shown = textOf(p.props:optGet(P.QethPlaceholderText))
+    end
+    local folder, problem = folderDialog.pick(p.props:optGet(P.QethLabel), shown)
+    if problem ~= nil then
+      dialogs.failure(p, problem, function() end)
+    elseif folder ~= nil then
+      p.props:set(P.Value, folder)
+      p:dispatchEvent(Gui.Events.ValueChangeEvent)
+    end
+  end, nil, "browseButton")
 
   local function showPlaceholder()
     input.props
@@ -63,20 +74,6 @@ return gui.bindElement("DirectoryChooser", function(p)
     local text = textOf(input.props:optGet(P.Value))
     p.props:set(P.Value, text ~= "" and text or nil)
     return false
-  end)
-  browse:addListener(Gui.Events.MouseClickEvent, function()
-    local shown = textOf(p.props:optGet(P.Value))
-    if shown == "" then
-      shown = textOf(p.props:optGet(P.QethPlaceholderText))
-    end
-    local folder, problem = folderDialog.pick(p.props:optGet(P.QethLabel), shown)
-    if problem ~= nil then
-      dialogs.failure(p, problem, function() end)
-    elseif folder ~= nil then
-      p.props:set(P.Value, folder)
-      p:dispatchEvent(Gui.Events.ValueChangeEvent)
-    end
-    return true
   end)
   p:onPropChanged(P.Value, showValue)
   p:onPropRemoved(P.Value, showValue)

@@ -12,7 +12,6 @@
 -- closes it without a choice. The list is "DropDown" with one "DropDownItem" button per item,
 -- in the box "dropDownItems" of a scroll box (a list limited to the window's room scrolls).
 -- `show` returns the list and that box.
-local Button = require("Button")
 local ui = require("util/ui")
 local P = Gui.Props
 
@@ -39,24 +38,16 @@ function DropDown.show(options)
   local chosen = false
   local entries = ui.scrolled(list.children, "DropDownEntries", "dropDownItems")
   for index, item in ipairs(options.items) do
-    local button = entries.children:create(Button)
-    button:appendStyle("secondary")
-    button:appendStyle("DropDownItem")
-    button.props = {[P.Text] = item.text}
-    if item.id ~= nil then
-      button.props:set(P.Id, item.id)
-    end
-    button:addListener(Gui.Events.MouseClickEvent, function()
+    ui.button(entries.children, item.text, "secondary", function()
       if chosen then
-        return true
+        return
       end
       chosen = true
       list.root:removeSelf()
       if options.onChoose ~= nil then
         options.onChoose(index)
       end
-      return true
-    end)
+    end, "DropDownItem", item.id)
   end
   anchor:appendModal(list, Gui.PositioningRule.kBelowOrAbove, true)
   local first = entries.children.front

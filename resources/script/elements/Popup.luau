@@ -16,7 +16,7 @@
 -- the focus when the popup opens. Return confirms and Escape cancels (Return and Space on a
 -- focused button press that button); a click on a button does the same. The popup then closes
 -- itself and calls onConfirm or onCancel, once.
-local Button = require("Button")
+local ui = require("util/ui")
 local P = Gui.Props
 
 local Popup = {}
@@ -50,11 +50,12 @@ Popup.type = gui.bindElement("Popup", function(p)
   description.props:set(P.Id, "popupDescription")
   local buttons = dialog.children:create(Gui.Elements.Container)
   buttons:appendStyle("PopupButtons")
-  local cancel = buttons.children:create(Button)
-  cancel:appendStyle("secondary")
-  cancel.props:set(P.Text, "Cancel")
-  local confirm = buttons.children:create(Button)
-  confirm.props:set(P.Id, "popupConfirm")
+  ui.button(buttons.children, "Cancel", "secondary", function()
+    answer(p, false)
+  end)
+  local confirm = ui.button(buttons.children, "", nil, function()
+    answer(p, true)
+  end, nil, "popupConfirm")
   p.state.confirm = confirm
 
   local function showDescription()
@@ -71,14 +72,6 @@ Popup.type = gui.bindElement("Popup", function(p)
   showDescription()
   showLabel()
 
-  confirm:addListener(Gui.Events.MouseClickEvent, function()
-    answer(p, true)
-    return true
-  end)
-  cancel:addListener(Gui.Events.MouseClickEvent, function()
-    answer(p, false)
-    return true
-  end)
   p:addListener(Gui.Events.KeyDownEvent, function(ev)
     if ev.keyCode == Gui.KeyCode.kEscape then
       answer(p, false)
@@ -101,10 +94,12 @@ function Popup.close(popup)
   popup.root:removeSelf()
 end
 
-function Popup.show(options)
+-- Opens a popup of `popupType` (Popup.type or a type that extends it) with the options of
+-- `show`, without focusing a button.
+function Popup.open(popupType, options)
   local parent = options.parent
-  assert(parent ~= nil and parent.displayed, "Popup.show needs a shown parent element")
-  local popup = parent.document:create(Popup.type)
+  assert(parent ~= nil and parent.displayed, "a popup needs a shown parent element")
+  local popup = parent.document:create(popupType)
   popup.props:set(P.Text, options.title or "")
   if options.id ~= nil then
     popup.props:set(P.Id, options.id)
@@ -118,7 +113,12 @@ function Popup.show(options)
   popup.state.onConfirm = options.onConfirm
   popup.state.onCancel = options.onCancel
   parent:appendModal(popup, Gui.PositioningRule.kFullscreen, false)
-  popup.state.confirm:focus(parent.focusedVisible)
+  return popup
+end
+
+function Popup.show(options)
+  local popup = Popup.open(Popup.type, options)
+  popup.state.confirm:focus(options.parent.focusedVisible)
   return popup
 end
 

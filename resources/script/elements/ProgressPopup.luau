@@ -51,20 +51,16 @@ ProgressPopup.type = gui.bindElement("ProgressPopup", function(p)
 end)
 
 function ProgressPopup.show(options)
-  local parent = options.parent
-  assert(parent ~= nil and parent.displayed, "ProgressPopup.show needs a shown parent element")
-  local popup = parent.document:create(ProgressPopup.type)
-  popup.props:set(P.Text, options.title or "")
-  if options.id ~= nil then
-    popup.props:set(P.Id, options.id)
-  end
-  if options.description ~= nil then
-    popup.props:set(P.QethDescription, options.description)
-  end
-  popup.state.onConfirm = options.onCancel
-  popup.state.onCancel = options.onCancel
-  parent:appendModal(popup, Gui.PositioningRule.kFullscreen, false)
-  popup.children[0].children.back.children[0]:focus(parent.focusedVisible)
+  -- Return, like Escape, cancels: there is nothing to confirm.
+  local popup = Popup.open(ProgressPopup.type, {
+    parent = options.parent,
+    title = options.title,
+    id = options.id,
+    description = options.description,
+    onConfirm = options.onCancel,
+    onCancel = options.onCancel,
+  })
+  popup.children[0].children.back.children[0]:focus(options.parent.focusedVisible)
   return popup
 end
 

@@ -16,4 +16,26 @@ function dataRoot.follow(element, recordType, handler)
   return attachment
 end
 
+-- Appends the children of `container` that stand for a partner (`child.state.partner`, its
+-- entity) again in the cloud's order. The partner sync stores the cloud's list from its end, so
+-- the storage lists the partners in the reverse order.
+function dataRoot.appendInPartnerOrder(container)
+  local byPartner = {}
+  for child in pairs(container.children) do
+    if child.state.partner ~= nil then
+      byPartner[child.state.partner] = child
+    end
+  end
+  local stored = {}
+  for partner in pairs(fyrne.storage:view(dataRoot.entity(), Cloud.Model.Partner)) do
+    stored[#stored + 1] = partner
+  end
+  for index = #stored, 1, -1 do
+    local child = byPartner[stored[index]]
+    if child ~= nil then
+      container.children:append(child)
+    end
+  end
+end
+
 return dataRoot

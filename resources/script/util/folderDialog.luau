@@ -1,6 +1,7 @@
 -- The native folder dialog of the flows and the folder chooser: the folder the user picks, or
 -- why the dialog could not open, in words that say what to do.
-local products = require("productFlows/products")
+local products = require("util/products")
+local actions = require("util/actions")
 
 local logger = Logger("app")
 
@@ -25,7 +26,7 @@ function folderDialog.pick(title, start)
   if start ~= nil and start ~= "" then
     dialog.initialPath = Path(start)
   end
-  local result = fyrne.actionRunner:run(dialog, 0)
+  local result = actions.run(dialog, 0)
   if result.error ~= nil then
     local text = products.errorText(result.error)
     logger:warn("The folder dialog failed: " .. text)

@@ -2,6 +2,7 @@
 -- Only https addresses go to the platform's opener: anything else (another scheme, a malformed
 -- address, blanks or control characters inside it) is refused with a warning on the logger
 -- "script.app", so that data can never make the program open local files or other handlers.
+local actions = require("util/actions")
 local links = {}
 
 local logger = Logger("app")
@@ -24,7 +25,7 @@ function links.open(address)
   end
   local open = Gui.Actions.OpenUrl()
   open.url = text
-  local opened = fyrne.actionRunner:run(open, 0)
+  local opened = actions.run(open, 0)
   if opened.error ~= nil then
     logger:warn("Cannot open " .. text .. ": " .. tostring(opened.error))
     return false

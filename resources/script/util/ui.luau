@@ -3,6 +3,7 @@
 local Button = require("elements/Button")
 local IconButton = require("elements/IconButton")
 local Spinner = require("elements/Spinner")
+local ProductCardText = require("util/ProductCardText")
 
 local P = Gui.Props
 local E = Gui.Elements
@@ -66,10 +67,11 @@ local function onClick(button, handler)
 end
 
 -- A button in `slot` with the caption; `handler()` runs on a click and on Return or Space while
--- it has the focus. `variant` is nil (primary), "secondary" or "danger"; `style` adds a style.
-function ui.button(slot, caption, variant, handler, style)
+-- it has the focus. `variant` is nil (primary), "secondary" or "danger"; `style` adds a style
+-- and `id` gives the id. Every text button of the interface is made here.
+function ui.button(slot, caption, variant, handler, style, id)
   local button = styled(slot:create(Button), variant)
-  styled(button, style)
+  styled(button, style, id)
   button.props = {[P.Text] = caption}
   return onClick(button, handler)
 end
@@ -108,6 +110,17 @@ end
 
 function ui.setShown(element, shown)
   element.props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
+end
+
+-- Shows the picture at `address` in the image element when the address may be loaded (https
+-- only) and hides the element otherwise; whether it shows.
+function ui.showPicture(image, address)
+  local loadable = ProductCardText.isLoadable(address)
+  if loadable then
+    image.props = {[P.Path] = Path(address)}
+  end
+  ui.setShown(image, loadable)
+  return loadable
 end
 
 return ui

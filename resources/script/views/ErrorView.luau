@@ -15,7 +15,7 @@ local kRecords = {Common.Model.InternalError, Common.Model.BackendError}
 local logger = Logger("app")
 
 local function openLogFolder()
-  local result = fyrne.actionRunner:run(App.Actions.GetLogPath(), 0)
+  local result = actions.run(App.Actions.GetLogPath(), 0)
   local folder = result.value
   if folder == nil or not folder.valid then
     logger:warn("Cannot open the log folder: its place is unknown")
@@ -23,7 +23,7 @@ local function openLogFolder()
   end
   local open = Gui.Actions.OpenUrl()
   open.url = fileUrl.of(tostring(folder))
-  local opened = fyrne.actionRunner:run(open, 0)
+  local opened = actions.run(open, 0)
   if opened.error ~= nil then
     logger:warn("Cannot open the log folder: " .. tostring(opened.error))
   end

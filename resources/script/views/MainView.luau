@@ -53,7 +53,7 @@ local function buildStatusBar(p, slot)
   local offline = ui.box(bar.children, "statusBarOffline")
   ui.text(offline.children, "Offline", "small", "offlineText")
   ui.button(offline.children, "Go online", "secondary", function()
-    actions.run(App.Actions.SwitchToOnlineMode)
+    actions.run(App.Actions.SwitchToOnlineMode())
   end, "statusBarButton")
 
   dataRoot.follow(p, App.Model.AppData, function(handle)

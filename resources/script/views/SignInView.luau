@@ -4,7 +4,7 @@
 -- again" opens it anew and "Back" returns to the list. "Work offline" leaves the sign-in.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
-local flows = require("flows")
+local flows = require("util/flowRunner")
 local ui = require("util/ui")
 
 local P = Gui.Props
@@ -12,23 +12,9 @@ local E = Gui.Elements
 
 local SignInView = {}
 
--- The partner's icon address when it is an https address; nil otherwise.
-local function iconAddress(partner)
-  local address = partner.iconThumbnailUrl
-  if type(address) == "string" and string.sub(address, 1, 8) == "https://" then
-    return address
-  end
-  return nil
-end
-
 local function setCaption(button, partner)
   button.state.caption.props = {[P.Text] = "Sign in with " .. partner.displayName}
-  local icon = button.state.icon
-  local address = iconAddress(partner)
-  if address ~= nil then
-    icon.props = {[P.Path] = Path(address)}
-  end
-  ui.setShown(icon, address ~= nil)
+  ui.showPicture(button.state.icon, partner.iconThumbnailUrl)
 end
 
 SignInView.type = gui.bindElement("SignInView", function(p)
@@ -57,7 +43,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
     chosen = partner
     local runner = flows.of(p)
     local function run(done)
-      actions.run(App.Actions.LoginWithPartner, partner)
+      actions.run(App.Actions.LoginWithPartner(), partner)
       done()
     end
     if runner ~= nil then
@@ -80,29 +66,12 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   end
 
   -- Puts the partner buttons in the cloud's order and focuses the first while the list shows.
-  -- The partner sync stores the cloud's list from its end, so the storage lists the partners
-  -- in the reverse order.
   local function arrange()
     if arranging then
       return
     end
     arranging = true
-    local buttons = {}
-    for button in pairs(list.children) do
-      if button.state.partner ~= nil then
-        buttons[button.state.partner] = button
-      end
-    end
-    local stored = {}
-    for partner in pairs(fyrne.storage:view(dataRoot.entity(), Cloud.Model.Partner)) do
-      stored[#stored + 1] = partner
-    end
-    for index = #stored, 1, -1 do
-      local button = buttons[stored[index]]
-      if button ~= nil then
-        list.children:append(button)
-      end
-    end
+    dataRoot.appendInPartnerOrder(list)
     arranging = false
     if chosen == nil then
       focusFirst()
@@ -136,7 +105,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   empty = ui.box(chooser.children, "viewGroup")
   ui.text(empty.children, "No store is available for sign-in right now.", {"body", "viewText"})
   ui.button(empty.children, "Try again", "secondary", function()
-    actions.run(App.Actions.LoginAndSync)
+    actions.run(App.Actions.LoginAndSync())
   end)
   refresh()
 
@@ -153,7 +122,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   end)
 
   ui.button(panel.children, "Work offline", "secondary", function()
-    actions.run(App.Actions.SwitchToOfflineMode)
+    actions.run(App.Actions.SwitchToOfflineMode())
   end)
 end)
 

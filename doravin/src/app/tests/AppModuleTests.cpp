@@ -287,7 +287,7 @@ TEST_F(AppModuleTest, AfterTheSystemStopsANewModuleCanBeBound) {
 
 TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
   AppModule& app = startApp();
-  EXPECT_TRUE(vfs()->getFile(fyrne::Path("res:/README.txt")).isFile());
+  EXPECT_TRUE(vfs()->getFile(fyrne::Path("res:/README.md")).isFile());
   // Resolving sends no request: no server needs to answer.
   const fyrne::vfs::File remote = vfs()->getFile(fyrne::Path("https://127.0.0.1:9/archive.zip"));
   EXPECT_NE(dynamic_cast<fyrne::net::HttpCachedFileAdapter*>(&remote.adapter()), nullptr);

@@ -89,7 +89,7 @@ TEST_F(UiScriptModulesTest, FileAddressesEncodeEveryByteButTheUnreservedOnes) {
 
 TEST_F(UiScriptModulesTest, OneFlowRunsAtATime) {
   LogCapture log;
-  ASSERT_EQ(eval("flows = require('flows') runner = flows.newRunner() "
+  ASSERT_EQ(eval("flows = require('util/flowRunner') runner = flows.newRunner() "
                  "local started = {} "
                  "local function note(name, ok) started[#started + 1] = name .. '=' .. tostring(ok) end "
                  "note('Download', runner:start('Download', function(done) finishDownload = done end)) "

@@ -5,8 +5,9 @@
 local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
 local playerPosition = require("views/assets/playerPosition")
-local products = require("productFlows/products")
+local products = require("util/products")
 local ui = require("util/ui")
+local actions = require("util/actions")
 
 local P = Gui.Props
 local E = Gui.Elements
@@ -35,7 +36,7 @@ local function startDevice()
     action.config = config
   end
   action.prepare = true
-  local result = fyrne.actionRunner:run(action, root)
+  local result = actions.run(action, root)
   if result.error ~= nil then
     device.problem = products.errorText(result.error)
     logger:warn("Audio output not available: " .. device.problem)
@@ -122,7 +123,7 @@ end
 -- Stops the current sound and cancels a request that runs.
 local function release(p)
   local state = p.state
-  products.cancel(state.request)
+  actions.cancel(state.request)
   state.request = nil
   if state.sound ~= nil then
     state.sound:stop()
@@ -205,7 +206,7 @@ local function load(p, entity)
     state.name.props = {[P.Text] = "No preview available"}
     return
   end
-  state.request = products.runAsync(App.Actions.GetAssetPreviewUrl(), entity, function(result)
+  state.request = actions.runAsync(App.Actions.GetAssetPreviewUrl(), entity, function(result)
     if state.entity ~= entity then
       return
     end
@@ -216,7 +217,7 @@ local function load(p, entity)
     local create = Audio.Actions.CreateSound()
     create.path = Path(result.value)
     create.loadStrategy = Audio.SoundLoadStrategy.kStream
-    state.request = products.runAsync(create, 0, function(created)
+    state.request = actions.runAsync(create, 0, function(created)
       soundArrived(p, entity, created)
     end)
   end)
@@ -244,16 +245,16 @@ local function retryFailed(p)
   return true
 end
 
+-- Whether a request to play goes on: an asset is bound, the output works and no failed load is
+-- being tried again instead.
+local function mayPlay(p)
+  return boundEntity(p) ~= nil and deviceReady(p) and not retryFailed(p)
+end
+
 -- Play and pause: the button, the space key.
 local function toggle(p)
   local state = p.state
-  if boundEntity(p) == nil then
-    return
-  end
-  if not deviceReady(p) then
-    return
-  end
-  if retryFailed(p) then
+  if not mayPlay(p) then
     return
   end
   local sound = state.sound
@@ -274,13 +275,7 @@ end
 -- Starts the preview (AssetSelectAndPlayEvent); one that plays keeps playing.
 local function play(p)
   local state = p.state
-  if boundEntity(p) == nil then
-    return
-  end
-  if not deviceReady(p) then
-    return
-  end
-  if retryFailed(p) then
+  if not mayPlay(p) then
     return
   end
   local sound = state.sound

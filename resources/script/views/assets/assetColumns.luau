@@ -1,7 +1,7 @@
 -- The columns the asset table knows: the field each shows (its full name, as the asset list's
 -- view state names it), the header label, the width globals and how a row's cell shows the
 -- value. Columns whose minimum and maximum width are the same global are fixed: no sizer.
-local ProductCardText = require("views/browser/ProductCardText")
+local ProductCardText = require("util/ProductCardText")
 
 local M = App.Model
 local A = Audio.Model

@@ -17,7 +17,7 @@ function ConnectPopup.show(parent, partner)
       .. name .. ".",
     label = "Connect",
     onConfirm = function()
-      actions.run(App.Actions.ConnectToPartner, partner)
+      actions.run(App.Actions.ConnectToPartner(), partner)
     end,
   })
 end

@@ -9,7 +9,7 @@
 -- after the grid hides it. The grid shows and hides cards in its layout pass, where no element
 -- may be made, so both wait for the card's next animation step.
 local actions = require("views/browser/ProductCardActions")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 
 local P = Gui.Props
 local E = Gui.Elements
@@ -128,16 +128,21 @@ local function isBuilt(card)
   return card.state.parts.productCardInfo ~= nil
 end
 
+-- The product record of a built card; nil while the card is not built or has none.
+local function builtRecord(card, handle)
+  if not isBuilt(card) then
+    return nil
+  end
+  return handle:get(M.ProductVariant)
+end
+
 local function isDisplayed(card)
   return card.props:optGet(P.Display) ~= Gui.Display.kNone
 end
 
 -- Version and state depend on several records: both are worked out from the entity as it is.
 local function showState(card, handle)
-  if not isBuilt(card) then
-    return
-  end
-  local record = handle:get(M.ProductVariant)
+  local record = builtRecord(card, handle)
   if record == nil then
     return
   end
@@ -162,10 +167,7 @@ end
 
 -- Fills the built parts from the product's records.
 local function showRecords(card, handle)
-  if not isBuilt(card) then
-    return
-  end
-  local record = handle:get(M.ProductVariant)
+  local record = builtRecord(card, handle)
   if record == nil then
     return
   end

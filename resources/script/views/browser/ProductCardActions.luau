@@ -7,8 +7,8 @@ local DropDown = require("elements/DropDown")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
 local links = require("util/links")
-local products = require("productFlows/products")
-local text = require("views/browser/ProductCardText")
+local products = require("util/products")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props
@@ -84,7 +84,7 @@ ProductCardActions.StoreButton = captionButton("ProductStoreButton", "productSto
 -- The id of the product's version whose assets can be browsed; 0 when there is none.
 local function browsableVersionId(entity)
   -- A partner's card asks about the user's entity of the same variant, when the user owns it.
-  local result = fyrne.actionRunner:run(App.Actions.FindBrowsableVersionId(), products.ownEntityOf(entity) or entity)
+  local result = actions.run(App.Actions.FindBrowsableVersionId(), products.ownEntityOf(entity) or entity)
   return tonumber(result.value) or 0
 end
 
@@ -131,7 +131,7 @@ local function raiseItem(button, item)
   if item.id == "retry" or item.id == "cancel" then
     local entity = products.entityAbove(button)
     if entity ~= nil then
-      actions.run(item.id == "retry" and App.Actions.StartProductTask or App.Actions.CancelProductTask,
+      actions.run((item.id == "retry" and App.Actions.StartProductTask or App.Actions.CancelProductTask)(),
         taskEntityOf(entity))
     end
   elseif item.id == "update" then

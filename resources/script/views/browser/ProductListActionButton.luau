@@ -4,7 +4,7 @@
 -- "Download selected" and "Update selected", which raise the selection requests from the button.
 local DropDown = require("elements/DropDown")
 local StateLook = require("elements/StateLook")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props

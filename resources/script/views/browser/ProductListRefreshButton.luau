@@ -7,7 +7,7 @@
 local Spinner = require("elements/Spinner")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props
@@ -76,7 +76,7 @@ ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", func
   p:addListener(Gui.Events.MouseClickEvent, function()
     local entity = p.props:optGet(P.Entity)
     if entity ~= nil and not p.state.running then
-      actions.run(App.Actions.SyncCatalog, entity)
+      actions.run(App.Actions.SyncCatalog(), entity)
     end
     return true
   end)

@@ -13,7 +13,7 @@ local ProductListRefreshButton = require("views/browser/ProductListRefreshButton
 local Spinner = require("elements/Spinner")
 local Switch = require("elements/Switch")
 local TextInput = require("elements/TextInput")
-local text = require("views/browser/ProductCardText")
+local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
 local P = Gui.Props
@@ -120,14 +120,12 @@ local function buildTopBar(p, slot, state)
     DropDown.show({anchor = sortButton, id = "sortMenu", items = items, onChoose = function(index)
       fyrne.storage:set(state.catalog, View.sortBy, SORT_KEYS[index])
     end})
-  end, "productSortButton")
-  sortButton.props = {[P.Id] = "sortButton"}
+  end, "productSortButton", "sortButton")
   local order = ui.button(bar.children, "", "secondary", function()
     local current = fyrne.storage:get(state.catalog, View.sortOrder)
     local flipped = current == App.ListSortOrder.kAsc and App.ListSortOrder.kDesc or App.ListSortOrder.kAsc
     fyrne.storage:set(state.catalog, View.sortOrder, flipped)
-  end, "productSortOrderButton")
-  order.props = {[P.Id] = "sortOrderButton"}
+  end, "productSortOrderButton", "sortOrderButton")
 
   local attachment = p:attachment(View)
   attachment:onChange(View.sortBy, function(handle)

@@ -19,24 +19,12 @@ local E = Gui.Elements
 
 local TabBar = {}
 
--- The partner's wide picture address when it is an https address; nil otherwise.
-local function pictureAddress(partner)
-  local address = partner.horizontalThumbnailUrl
-  if type(address) == "string" and string.sub(address, 1, 8) == "https://" then
-    return address
-  end
-  return nil
-end
-
 local function showPartner(tab, partner)
   tab.props = {[P.Id] = string.format("%d", partner.id)}
   tab.state.label.props = {[P.Text] = partner.displayName}
-  local address = pictureAddress(partner)
-  if address ~= nil then
-    tab.state.picture.props = {[P.Path] = Path(address)}
-  end
-  ui.setShown(tab.state.picture, address ~= nil)
-  ui.setShown(tab.state.label, address == nil)
+  -- Without a picture the tab shows the partner's name.
+  local pictured = ui.showPicture(tab.state.picture, partner.horizontalThumbnailUrl)
+  ui.setShown(tab.state.label, not pictured)
 end
 
 local function selectPartner(id)
@@ -46,7 +34,7 @@ end
 local function onTabClicked(bar, tab)
   local root = dataRoot.entity()
   if fyrne.storage:get(root, App.Model.AppState.status) ~= App.AppStatus.kOnline then
-    actions.run(App.Actions.SwitchToOnlineMode)
+    actions.run(App.Actions.SwitchToOnlineMode())
     return
   end
   local partner = tab.state.partner
@@ -69,30 +57,14 @@ TabBar.type = gui.bindElement("TabBar", function(p)
   ui.text(own.children, "My Products", "browserTabLabel")
   StateLook.follow(own)
 
-  -- The partner sync stores the cloud's list from its end, so the storage lists the partners
-  -- in the reverse order; the tabs follow the cloud's order after the own tab.
+  -- The tabs follow the cloud's order after the own tab.
   local arranging = false
   local function arrange()
     if arranging then
       return
     end
     arranging = true
-    local tabs = {}
-    for tab in pairs(p.children) do
-      if tab.state.partner ~= nil then
-        tabs[tab.state.partner] = tab
-      end
-    end
-    local stored = {}
-    for partner in pairs(fyrne.storage:view(dataRoot.entity(), Cloud.Model.Partner)) do
-      stored[#stored + 1] = partner
-    end
-    for index = #stored, 1, -1 do
-      local tab = tabs[stored[index]]
-      if tab ~= nil then
-        p.children:append(tab)
-      end
-    end
+    dataRoot.appendInPartnerOrder(p)
     arranging = false
   end
 

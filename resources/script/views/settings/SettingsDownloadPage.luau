@@ -8,6 +8,7 @@ local ui = require("util/ui")
 local Checkbox = require("elements/Checkbox")
 local ComboBox = require("elements/ComboBox")
 local DirectoryChooser = require("elements/DirectoryChooser")
+local actions = require("util/actions")
 
 local P = Gui.Props
 local D = App.Model.DownloadSettings
@@ -16,7 +17,7 @@ local SettingsDownloadPage = {}
 
 -- The text of the path the action returns; "" when it has none.
 local function pathOf(actionType)
-  local result = fyrne.actionRunner:run(actionType(), 0)
+  local result = actions.run(actionType(), 0)
   if result.error ~= nil or result.value == nil then
     return ""
   end

@@ -5,6 +5,7 @@ local dataRoot = require("util/dataRoot")
 local links = require("util/links")
 local ui = require("util/ui")
 local Checkbox = require("elements/Checkbox")
+local actions = require("util/actions")
 
 local P = Gui.Props
 local S = App.Model.PrivacySettings
@@ -28,7 +29,7 @@ local kSwitches = {
 }
 
 local function openPolicy()
-  local result = fyrne.actionRunner:run(App.Actions.GetPrivacyPolicyUrl(), 0)
+  local result = actions.run(App.Actions.GetPrivacyPolicyUrl(), 0)
   if result.error == nil then
     links.open(result.value)
   end
@@ -44,8 +45,7 @@ SettingsPrivacyPage.type = gui.bindElement("SettingsPrivacyPage", function(p)
     box.props = {[P.Id] = switch.id, [P.Text] = switch.title, [P.QethDescription] = switch.description}
     p:link(switch.field, box, P.Value)
   end
-  local policy = ui.button(p.children, "Privacy Policy", "secondary", openPolicy, "settingsPolicyButton")
-  policy.props = {[P.Id] = "privacyPolicy"}
+  ui.button(p.children, "Privacy Policy", "secondary", openPolicy, "settingsPolicyButton", "privacyPolicy")
 end)
 
 return SettingsPrivacyPage

@@ -5,7 +5,7 @@
 local Checkbox = require("elements/Checkbox")
 local Popup = require("elements/Popup")
 local actions = require("util/actions")
-local dialogs = require("productFlows/dialogs")
+local dialogs = require("util/dialogs")
 local ui = require("util/ui")
 
 local P = Gui.Props
@@ -22,9 +22,9 @@ function TaskConflictDialog.decide(entity, path, policy, applyToAll)
     local action = App.Actions.SetConflictResolutionPolicyForFile()
     action.filePath = path
     action.policy = policy
-    fyrne.actionRunner:run(action, entity)
+    actions.run(action, entity)
   end
-  actions.run(App.Actions.StartProductTask, entity)
+  actions.run(App.Actions.StartProductTask(), entity)
 end
 
 -- Opens the dialog over `parent` for the task of `entity` and the conflicting file `path` (the

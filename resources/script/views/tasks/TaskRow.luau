@@ -88,7 +88,7 @@ end
 local function run(row, actionType)
   local entity = entityOf(row)
   if entity ~= nil and entity ~= 0 then
-    actions.run(actionType, entity)
+    actions.run(actionType(), entity)
   end
 end
 

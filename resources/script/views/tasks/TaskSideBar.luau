@@ -39,11 +39,10 @@ TaskSideBar.type = gui.bindElement("TaskSideBar", function(p)
   local content = ui.box(p.children, "taskSideBarContent")
   local head = ui.box(content.children, "taskSideBarHead")
   local function headButton(caption, id, actionType)
-    local button = ui.button(head.children, caption, "secondary", function()
+    ui.button(head.children, caption, "secondary", function()
       -- The actions over every task take no entity.
-      actions.run(actionType, 0)
-    end, "taskHeadButton")
-    button.props = {[P.Id] = id}
+      actions.run(actionType(), 0)
+    end, "taskHeadButton", id)
   end
   headButton("Pause all", "pauseAllTasks", App.Actions.PauseAllProductTasks)
   headButton("Resume all", "resumeAllTasks", App.Actions.ResumeAllProductTasks)

@@ -1,7 +1,7 @@
 -- The texts and the bar of one task row, worked out from the task's records.
-local issueTexts = require("productFlows/issueTexts")
-local products = require("productFlows/products")
-local ProductCardText = require("views/browser/ProductCardText")
+local issueTexts = require("util/issueTexts")
+local products = require("util/products")
+local ProductCardText = require("util/ProductCardText")
 
 local Phase = App.ProductTaskPhase
 local Stage = App.ProductTaskStage

@@ -76,8 +76,7 @@ end
 
 -- A further button left of the confirm button; `handler()` runs on a click.
 function dialogs.addButton(popup, caption, id, handler)
-  local button = ui.button(popup.state.buttons.children, caption, "secondary", handler)
-  button.props = {[P.Id] = id}
+  local button = ui.button(popup.state.buttons.children, caption, "secondary", handler, nil, id)
   popup.state.buttons.children:append(popup.state.confirm)
   popup.state.confirm:focus(popup.state.focusVisible)
   return button

@@ -6,14 +6,13 @@
 -- An issue that a flag of the action accepts gets a tick that sets the flag; any other issue
 -- is shown as an error hint and keeps the confirm button disabled, as does an unticked issue.
 -- Confirm creates the task with the user's choices; Cancel and Escape leave everything as it is.
-local ComboBox = require("elements/ComboBox")
-local DirectoryChooser = require("elements/DirectoryChooser")
 local Checkbox = require("elements/Checkbox")
+local ProductChoices = require("flows/ProductChoices")
 local ui = require("util/ui")
-local dataRoot = require("util/dataRoot")
-local dialogs = require("productFlows/dialogs")
-local products = require("productFlows/products")
-local issueTexts = require("productFlows/issueTexts")
+local dialogs = require("util/dialogs")
+local products = require("util/products")
+local issueTexts = require("util/issueTexts")
+local actions = require("util/actions")
 
 local P = Gui.Props
 local M = App.Model
@@ -56,29 +55,18 @@ end
 function DownloadDialog.show(o)
   local entity = o.entity
   local name = products.nameOf(entity)
-  local settings = fyrne.storage:get(dataRoot.entity(), M.DownloadSettings)
-  local choices = {
-    location = nil,
-    folderStructure = settings ~= nil and settings.defaultFolderStructure or App.ProductFolderStructure.kProduct,
-    -- An update replaces the installed version's files.
-    policy = o.isUpdate and App.ExistingFilesPolicy.kOverwrite or App.ExistingFilesPolicy.kStop,
-    flags = {ignoreDestinationNotEmpty = o.isUpdate},
-  }
-  local state = {checking = nil, closed = false, issues = {}}
+  -- An update replaces the installed version's files.
+  local choices = ProductChoices.initial(o.isUpdate and App.ExistingFilesPolicy.kOverwrite or App.ExistingFilesPolicy.kStop)
+  choices.flags = {ignoreDestinationNotEmpty = o.isUpdate}
+  local state = {closed = false, issues = {}}
+  local check = actions.latest()
 
   local function makeAction(createTask)
     local action = App.Actions.CreateProductTask()
-    action.taskKind = o.isUpdate and App.ProductTaskKind.kUpdate or App.ProductTaskKind.kDownload
+    ProductChoices.apply(choices, action, o.isUpdate)
     if o.version ~= nil then
       action.version = o.version
     end
-    if not o.isUpdate then
-      if choices.location ~= nil then
-        action.customContentPath = Path(choices.location)
-      end
-      action.folderStructure = choices.folderStructure
-    end
-    action.existingFilesPolicy = choices.policy
     for flag, on in pairs(choices.flags) do
       if on then
         action[flag] = true
@@ -95,13 +83,12 @@ function DownloadDialog.show(o)
       return
     end
     state.closed = true
-    products.cancel(state.checking)
-    state.checking = nil
+    check:stop()
   end
 
   local function confirm()
     finish()
-    products.runAsync(makeAction(true), entity, function(result)
+    actions.runAsync(makeAction(true), entity, function(result)
       if result.error == nil then
         o.done()
         return
@@ -133,51 +120,12 @@ function DownloadDialog.show(o)
   end
 
   local recheck
-  local locationRow = dialogs.row(content, "Location", "locationRow")
-  local location = locationRow.state.control.children:create(DirectoryChooser)
-  location.props = {
-    [P.Id] = "locationChooser",
-    [P.QethLabel] = "Choose where " .. name .. " goes",
-    [P.QethPlaceholderText] = products.contentPath(),
-    [P.QethButtonStyle] = "secondary",
-  }
-  location:addListener(Gui.Events.ValueChangeEvent, function()
-    local value = location.props:optGet(P.Value)
-    choices.location = (value ~= nil and tostring(value) ~= "") and tostring(value) or nil
-    recheck()
-    return true
-  end)
-
-  local foldersRow = dialogs.row(content, "Product Folders", "foldersRow")
-  local folders = foldersRow.state.control.children:create(ComboBox)
-  folders.props = {
-    [P.Id] = "foldersChoice",
-    [P.QethEditorType] = typeInfo(App.ProductFolderStructure).id,
-    [P.QethDefaultValue] = choices.folderStructure,
-  }
-  folders:addListener(Gui.Events.ValueChangeEvent, function()
-    choices.folderStructure = folders.props:get(P.Value)
-    recheck()
-    return true
-  end)
-  -- An update stays in the installed folder: where it goes is not the user's choice.
-  if o.isUpdate then
-    ui.setShown(locationRow, false)
-    ui.setShown(foldersRow, false)
-  end
-
-  local policyRow = dialogs.row(content, "Existing files", "existingFilesRow")
-  local policy = policyRow.state.control.children:create(ComboBox)
-  policy.props = {
-    [P.Id] = "existingFilesChoice",
-    [P.QethEditorType] = typeInfo(App.ExistingFilesPolicy).id,
-    [P.QethDefaultValue] = choices.policy,
-  }
-  policy:addListener(Gui.Events.ValueChangeEvent, function()
-    choices.policy = policy.props:get(P.Value)
-    recheck()
-    return true
-  end)
+  ProductChoices.add(content, {
+    choices = choices,
+    isUpdate = o.isUpdate,
+    chooserLabel = "Choose where " .. name .. " goes",
+    onChange = function() recheck() end,
+  })
 
   local destinationRow = dialogs.row(content, "Destination", "destinationRow")
   local destination = ui.text(destinationRow.state.control.children, "", "productDialogPreview", "destinationPath")
@@ -187,7 +135,7 @@ function DownloadDialog.show(o)
   local issueList = ui.box(content, "productDialogIssues", "issueList")
 
   local function updateConfirm()
-    local enabled = state.checking == nil
+    local enabled = not check:isRunning()
     for _, entry in ipairs(state.issues) do
       if entry.flag == nil or not choices.flags[entry.flag] then
         enabled = false
@@ -247,20 +195,9 @@ function DownloadDialog.show(o)
     if state.closed then
       return
     end
-    products.cancel(state.checking)
-    state.round = (state.round or 0) + 1
-    local round = state.round
-    state.checking = true
-    local handle = products.runAsync(makeAction(false), entity, function(result)
-      if state.round ~= round or state.closed then
-        return
-      end
-      state.checking = nil
+    check:run(makeAction(false), entity, function(result)
       showProblem(result.error)
     end)
-    if state.checking ~= nil then
-      state.checking = handle
-    end
     updateConfirm()
   end
 

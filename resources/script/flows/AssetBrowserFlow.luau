@@ -2,9 +2,10 @@
 -- it; the root view runs it when an OpenAssetBrowserEvent reaches it.
 local assetColumns = require("views/assets/assetColumns")
 local dataRoot = require("util/dataRoot")
-local flows = require("flows")
-local products = require("productFlows/products")
+local flows = require("util/flowRunner")
+local products = require("util/products")
 local AssetBrowser = require("views/assets/AssetBrowser")
+local actions = require("util/actions")
 
 local M = App.Model
 
@@ -53,7 +54,7 @@ flows.register(App.Events.OpenAssetBrowserEvent, "Open Asset Browser", function(
   fyrne.storage:remove(root, M.AssetListFilterState)
   local sync = App.Actions.SyncProductAssets()
   sync.productVariantVersionId = versionId
-  fyrne.actionRunner:run(sync, root)
+  actions.run(sync, root)
   AssetBrowser.setTitle(titleOf(event.target, versionId))
   fyrne.storage:set(root, M.MainViewState.currentView, App.SubView.kAssets)
   done()

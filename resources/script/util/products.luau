@@ -1,7 +1,8 @@
--- What the product flows and the cards share: the product behind an element, its name and
--- folders, and waiting for an action that runs on a worker.
+-- What the product flows and the views share: the product behind an element, its name and
+-- folders, and the texts of an action's errors.
 local dataRoot = require("util/dataRoot")
-local ProductCardText = require("views/browser/ProductCardText")
+local ProductCardText = require("util/ProductCardText")
+local actions = require("util/actions")
 
 local M = App.Model
 local P = Gui.Props
@@ -95,43 +96,8 @@ end
 
 -- The content folder the settings name, or the system's default one.
 function products.contentPath()
-  local result = fyrne.actionRunner:run(App.Actions.GetContentPath(), 0)
+  local result = actions.run(App.Actions.GetContentPath(), 0)
   return products.pathText(result.value)
-end
-
--- Handles of the actions that run now: a handle dropped by the scripts would take its listener
--- with it.
-local running = {}
-
--- Starts the action on the worker queue and calls `finished(result)` once it has ended (the
--- result table: `value` or `error`); a cancelled run calls nothing. The handle, or nil when the
--- action could not be queued (then `finished` gets the queue's error at once).
-function products.runAsync(action, entity, finished)
-  local queued = fyrne.actionRunner:runAsync(action, entity or 0)
-  if queued.error ~= nil then
-    finished({error = queued.error})
-    return nil
-  end
-  local handle = queued.value
-  running[handle] = true
-  handle:addChangeListener(function()
-    if not handle.isFinished then
-      return
-    end
-    running[handle] = nil
-    if not handle.isCanceled then
-      finished(handle.result or {})
-    end
-  end)
-  return handle
-end
-
--- Cancels a run that products.runAsync started; nothing for nil.
-function products.cancel(handle)
-  if handle ~= nil and handle ~= true then
-    running[handle] = nil
-    handle:cancel()
-  end
 end
 
 local taskErrorType = typeInfo(M.ProductTaskError)

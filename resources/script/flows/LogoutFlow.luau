@@ -2,7 +2,7 @@
 -- "Log Out" the sign-out, after which the application shows the sign-in view. Requiring the
 -- module registers it.
 local actions = require("util/actions")
-local flows = require("flows")
+local flows = require("util/flowRunner")
 local Popup = require("elements/Popup")
 
 flows.register(App.Events.RequestLogoutEvent, "Log out", function(event, done)
@@ -17,7 +17,7 @@ flows.register(App.Events.RequestLogoutEvent, "Log out", function(event, done)
     title = "Log out of Doravin?",
     label = "Log Out",
     onConfirm = function()
-      actions.run(App.Actions.Logout)
+      actions.run(App.Actions.Logout())
       done()
     end,
     onCancel = done,

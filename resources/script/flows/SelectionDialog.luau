@@ -2,14 +2,14 @@
 -- progress, then the selection dialog with one entry per checked product (its name, its install
 -- folder and what stands in its way) and the rows that apply to all. Confirm leaves out the
 -- products that cannot start and creates the tasks of the others.
-local ComboBox = require("elements/ComboBox")
-local DirectoryChooser = require("elements/DirectoryChooser")
+local ProductChoices = require("flows/ProductChoices")
 local ProgressPopup = require("elements/ProgressPopup")
 local ui = require("util/ui")
 local dataRoot = require("util/dataRoot")
-local dialogs = require("productFlows/dialogs")
-local products = require("productFlows/products")
-local issueTexts = require("productFlows/issueTexts")
+local dialogs = require("util/dialogs")
+local products = require("util/products")
+local issueTexts = require("util/issueTexts")
+local actions = require("util/actions")
 
 local P = Gui.Props
 local M = App.Model
@@ -48,23 +48,11 @@ end
 -- isUpdate, done().
 function SelectionDialog.run(o)
   local root = dataRoot.entity()
-  local settings = fyrne.storage:get(root, M.DownloadSettings)
-  local choices = {
-    location = nil,
-    folderStructure = settings ~= nil and settings.defaultFolderStructure or App.ProductFolderStructure.kProduct,
-    policy = App.ExistingFilesPolicy.kStop,
-  }
+  local choices = ProductChoices.initial(App.ExistingFilesPolicy.kStop)
 
   local function makeAction(createTasks)
     local action = App.Actions.CreateProductTasksForSelection()
-    action.taskKind = o.isUpdate and App.ProductTaskKind.kUpdate or App.ProductTaskKind.kDownload
-    if not o.isUpdate then
-      if choices.location ~= nil then
-        action.customContentPath = Path(choices.location)
-      end
-      action.folderStructure = choices.folderStructure
-    end
-    action.existingFilesPolicy = choices.policy
+    ProductChoices.apply(choices, action, o.isUpdate)
     action.allowDefaults = true
     action.doCreateTasks = createTasks
     if createTasks then
@@ -75,7 +63,8 @@ function SelectionDialog.run(o)
     return action
   end
 
-  local state = {closed = false, round = 0}
+  local state = {closed = false}
+  local check = actions.latest()
   local popup, entries
 
   -- Fills the entries from the products' results; the confirm button needs one that can start.
@@ -96,32 +85,18 @@ function SelectionDialog.run(o)
         startable = startable + 1
       end
     end
-    dialogs.setConfirmEnabled(popup, state.checking == nil and startable > 0)
+    dialogs.setConfirmEnabled(popup, not check:isRunning() and startable > 0)
   end
 
   -- Checks the selection again with the rows' choices and shows the new results.
   local function recheck()
-    products.cancel(state.checking)
-    state.round = state.round + 1
-    local round = state.round
-    state.checking = true
     dialogs.setConfirmEnabled(popup, false)
-    local handle = products.runAsync(makeAction(false), root, function()
-      if state.round ~= round or state.closed then
-        return
-      end
-      state.checking = nil
-      showEntries()
-    end)
-    if state.checking ~= nil then
-      state.checking = handle
-    end
+    check:run(makeAction(false), root, showEntries)
   end
 
   local function finish()
     state.closed = true
-    products.cancel(state.checking)
-    state.checking = nil
+    check:stop()
   end
 
   local function confirm()
@@ -133,7 +108,7 @@ function SelectionDialog.run(o)
         fyrne.storage:remove(entity, M.ProductSelectedTag)
       end
     end
-    products.runAsync(makeAction(true), root, function(result)
+    actions.runAsync(makeAction(true), root, function(result)
       if result.error == nil then
         o.done()
       else
@@ -157,48 +132,12 @@ function SelectionDialog.run(o)
     local content = popup.state.content.children
     entries = ui.box(content, "productDialogEntries", "selectionEntries")
 
-    local locationRow = dialogs.row(content, "Location", "locationRow")
-    local location = locationRow.state.control.children:create(DirectoryChooser)
-    location.props = {
-      [P.Id] = "locationChooser",
-      [P.QethLabel] = "Choose where the products go",
-      [P.QethPlaceholderText] = products.contentPath(),
-      [P.QethButtonStyle] = "secondary",
-    }
-    location:addListener(Gui.Events.ValueChangeEvent, function()
-      local value = location.props:optGet(P.Value)
-      choices.location = (value ~= nil and tostring(value) ~= "") and tostring(value) or nil
-      recheck()
-      return true
-    end)
-    local foldersRow = dialogs.row(content, "Product Folders", "foldersRow")
-    local folders = foldersRow.state.control.children:create(ComboBox)
-    folders.props = {
-      [P.Id] = "foldersChoice",
-      [P.QethEditorType] = typeInfo(App.ProductFolderStructure).id,
-      [P.QethDefaultValue] = choices.folderStructure,
-    }
-    folders:addListener(Gui.Events.ValueChangeEvent, function()
-      choices.folderStructure = folders.props:get(P.Value)
-      recheck()
-      return true
-    end)
-    if o.isUpdate then
-      ui.setShown(locationRow, false)
-      ui.setShown(foldersRow, false)
-    end
-    local policyRow = dialogs.row(content, "Existing files", "existingFilesRow")
-    local policy = policyRow.state.control.children:create(ComboBox)
-    policy.props = {
-      [P.Id] = "existingFilesChoice",
-      [P.QethEditorType] = typeInfo(App.ExistingFilesPolicy).id,
-      [P.QethDefaultValue] = choices.policy,
-    }
-    policy:addListener(Gui.Events.ValueChangeEvent, function()
-      choices.policy = policy.props:get(P.Value)
-      recheck()
-      return true
-    end)
+    ProductChoices.add(content, {
+      choices = choices,
+      isUpdate = o.isUpdate,
+      chooserLabel = "Choose where the products go",
+      onChange = recheck,
+    })
     showEntries()
   end
 
@@ -217,11 +156,11 @@ function SelectionDialog.run(o)
     title = "Checking the selected products",
     onCancel = function()
       state.closed = true
-      products.cancel(handle)
+      actions.cancel(handle)
       o.done()
     end,
   })
-  handle = products.runAsync(makeAction(false), root, function(result)
+  handle = actions.runAsync(makeAction(false), root, function(result)
     ProgressPopup.close(progress)
     progress = nil
     if state.closed then

@@ -6,9 +6,10 @@ local Popup = require("elements/Popup")
 local fileUrl = require("util/fileUrl")
 local folderDialog = require("util/folderDialog")
 local ui = require("util/ui")
-local dialogs = require("productFlows/dialogs")
-local products = require("productFlows/products")
-local issueTexts = require("productFlows/issueTexts")
+local dialogs = require("util/dialogs")
+local products = require("util/products")
+local issueTexts = require("util/issueTexts")
+local actions = require("util/actions")
 
 local I = App.ProductTaskIssue
 
@@ -30,7 +31,7 @@ local function locateAt(parent, entity, folder, verify, done)
   local action = App.Actions.LocateLocalProductVariant()
   action.destinationPath = Path(folder)
   action.verifyContents = verify
-  products.runAsync(action, entity, function(result)
+  actions.runAsync(action, entity, function(result)
     if result.error == nil then
       dialogs.notice(parent, App.AlertBoxKind.kSuccess,
         "Found " .. name .. " in " .. ui.shortenMiddle(products.installPathOf(entity), PATH_LIMIT), done)
@@ -65,7 +66,7 @@ local function locateAt(parent, entity, folder, verify, done)
       "muted", "forgetNote")
     dialogs.addButton(popup, "Forget", "forgetButton", function()
       Popup.close(popup)
-      products.runAsync(App.Actions.ForgetLocalProductVariant(), entity, function(forgot)
+      actions.runAsync(App.Actions.ForgetLocalProductVariant(), entity, function(forgot)
         if forgot.error ~= nil then
           dialogs.failure(parent, products.errorText(forgot.error), done)
         else
@@ -97,7 +98,7 @@ function LocateFlow.openFolder(parent, entity, done)
   if folder ~= "" then
     local open = Gui.Actions.OpenUrl()
     open.url = fileUrl.of(folder)
-    local opened = fyrne.actionRunner:run(open, 0)
+    local opened = actions.run(open, 0)
     if opened.error == nil then
       done()
       return

@@ -2,8 +2,8 @@
 -- run one at a time. The root view owns one runner; a flow asked for while another runs is
 -- refused with a warning on the logger "script.app" and does nothing.
 --
--- Flows that an element requests with a GUI event are registered here by the modules that
--- define them, before the root view is made:
+-- Flows that an element requests with a GUI event are registered here by their modules in
+-- "flows/", which the root view requires before it is made:
 --   flows.register(App.Events.LocateProductEvent, "Locate", function(event, done) ... end)
 -- The root view then runs `run(event, done)` for every such event that reaches it; the flow
 -- calls `done()` when it has ended (at once, or later from a dialog or an action's listener).

@@ -1,12 +1,13 @@
 -- The flows that the product cards and the product list ask the root view for: download or
 -- update one product, download or update the selection, open a product's folder, locate a
 -- product. Requiring the module registers them; the root view runs them one at a time.
-local flows = require("flows")
-local dialogs = require("productFlows/dialogs")
-local products = require("productFlows/products")
-local DownloadDialog = require("productFlows/DownloadDialog")
-local SelectionDialog = require("productFlows/SelectionDialog")
-local LocateFlow = require("productFlows/LocateFlow")
+local flows = require("util/flowRunner")
+local dialogs = require("util/dialogs")
+local products = require("util/products")
+local DownloadDialog = require("flows/DownloadDialog")
+local SelectionDialog = require("flows/SelectionDialog")
+local LocateFlow = require("flows/LocateFlow")
+local actions = require("util/actions")
 
 local Events = App.Events
 local I = App.ProductTaskIssue
@@ -50,7 +51,7 @@ local function download(isUpdate)
     end
     action.doCreateTask = true
     action.allowDefaults = false
-    products.runAsync(action, entity, function(result)
+    actions.runAsync(action, entity, function(result)
       local problem = result.error
       if problem == nil then
         done()

@@ -1,6 +1,6 @@
 -- The texts of the problems that stop a product task, as the download, selection and locate
 -- dialogs show them, and which of them the user may accept with a tick.
-local products = require("productFlows/products")
+local products = require("util/products")
 
 local I = App.ProductTaskIssue
 local K = App.ProductTaskErrorKind
