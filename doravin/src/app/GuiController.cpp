@@ -17,9 +17,9 @@
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/WindowOptions.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/StyleIndex.h"
+#include "dom/Dom.h"
+#include "dom/DomWindow.h"
+#include "registry/StyleIndex.h"
 
 namespace qeth::app {
 

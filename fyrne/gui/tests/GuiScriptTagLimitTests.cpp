@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/PropNames.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {

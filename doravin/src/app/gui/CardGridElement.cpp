@@ -17,11 +17,11 @@
 #include "fyrne/gui/GuiValueText.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/detail/ElementImpl.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "registry/EventSignals.h"
+#include "registry/PropChangedConnection.h"
+#include "registry/PropNames.h"
+#include "registry/PropOrDefault.h"
+#include "dom/TransformState.h"
 #include "fyrne/gui/events/ElementScrollEvent.h"
 
 namespace qeth::app::gui {

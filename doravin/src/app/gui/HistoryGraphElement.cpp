@@ -14,11 +14,11 @@
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/Length.h"
 #include "fyrne/gui/detail/ElementImpl.h"
-#include "fyrne/gui/detail/ImageCalc.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
+#include "images/ImageCalc.h"
+#include "registry/PropChangedConnection.h"
+#include "registry/PropNames.h"
+#include "registry/PropOrDefault.h"
+#include "dom/RendererWords.h"
 
 namespace qeth::app::gui {
 

@@ -7,10 +7,10 @@
 
 #include "fyrne/Signal.h"
 #include "fyrne/TypeInfo.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/PropSignals.h"
+#include "registry/PropChangedConnection.h"
+#include "registry/PropNames.h"
+#include "registry/PropOrDefault.h"
+#include "registry/PropSignals.h"
 
 namespace qeth::app::gui {
 

@@ -14,9 +14,9 @@
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/detail/ElementImpl.h"
-#include "fyrne/gui/detail/MultiAttachment.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/elements/SvgElement.h"
+#include "registry/MultiAttachment.h"
+#include "registry/PropNames.h"
+#include "elements/SvgElement.h"
 
 namespace qeth::app::gui {
 

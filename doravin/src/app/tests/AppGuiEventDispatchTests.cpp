@@ -14,7 +14,7 @@
 #include "fyrne/EventDispatcher.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEventInfo.h"
-#include "fyrne/gui/detail/Dom.h"
+#include "dom/Dom.h"
 #include "fyrne/gui/detail/ElementImpl.h"
 #include "support/AppTypesFixture.h"
 #include "support/ElementTreeFixture.h"

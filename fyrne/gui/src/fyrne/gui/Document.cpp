@@ -5,10 +5,10 @@
 
 #include <fyrne/Assert.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementIdIndex.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/StyleIndex.h"
+#include "dom/Dom.h"
+#include "registry/ElementIdIndex.h"
+#include "registry/PropNames.h"
+#include "registry/StyleIndex.h"
 
 #include <string>
 

@@ -8,9 +8,9 @@
 #include <fyrne/script/ScriptBindings.h>
 #include <fyrne/script/ScriptState.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/GuiScriptBindings.h"
+#include "dom/Dom.h"
+#include "registry/ElementContexts.h"
+#include "script/GuiScriptBindings.h"
 
 #include <utility>
 

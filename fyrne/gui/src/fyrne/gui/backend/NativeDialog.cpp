@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/NativeDialog.h"
+#include "backend/NativeDialog.h"
 
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_events.h>

@@ -10,8 +10,8 @@
 
 #include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
-#include "fyrne/gui/detail/NativeDialogResult.h"
-#include "fyrne/gui/detail/NativeDialogStarter.h"
+#include "backend/NativeDialogResult.h"
+#include "backend/NativeDialogStarter.h"
 
 namespace fyrne::gui::detail {
 

@@ -9,7 +9,7 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/gui/actions/ShowNativeFileDialog.h"
 #include "fyrne/gui/actions/ShowNativeFolderDialog.h"
-#include "fyrne/gui/detail/NativeDialog.h"
+#include "backend/NativeDialog.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/FileSystem.h"
 #include "fyrne/vfs/actions/VfsActions.h"

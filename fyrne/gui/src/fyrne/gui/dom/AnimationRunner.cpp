@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/AnimationRunner.h"
+#include "dom/AnimationRunner.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
@@ -10,10 +10,10 @@
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropType.h>
 
-#include "fyrne/gui/detail/Easing.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/Easing.h"
+#include "registry/PropOrDefault.h"
+#include "dom/TransformState.h"
+#include "dom/YogaNodeState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/DocumentLayers.h"
+#include "dom/DocumentLayers.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/Document.h>
@@ -9,12 +9,12 @@
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/events/ModalElementRemovedEvent.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/DomNodeState.h"
+#include "registry/PropNames.h"
+#include "registry/PropOrDefault.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 
 #include <string>
 

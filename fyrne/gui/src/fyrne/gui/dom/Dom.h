@@ -4,7 +4,7 @@
 #include <fyrne/gfx/Vector2.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/detail/GuiEntity.h>
-#include <fyrne/gui/detail/InputState.h>
+#include "dom/InputState.h"
 
 #include <yoga/Yoga.h>
 

@@ -20,17 +20,17 @@
 #include <fyrne/gui/events/MouseUpEvent.h>
 #include <fyrne/gui/events/PasteClipboardDataEvent.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/DragEnded.h"
-#include "fyrne/gui/detail/DragStarted.h"
-#include "fyrne/gui/detail/DragState.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/Dom.h"
+#include "dom/DomNodeState.h"
+#include "dom/DragEnded.h"
+#include "dom/DragStarted.h"
+#include "dom/DragState.h"
+#include "registry/EventSignals.h"
+#include "registry/PropNames.h"
+#include "dom/RendererWords.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
+#include "dom/TransformState.h"
 
 #include <spdlog/spdlog.h>
 

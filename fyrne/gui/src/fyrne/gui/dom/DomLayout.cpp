@@ -3,15 +3,15 @@
 #include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TrackingPositioner.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/Dom.h"
+#include "dom/FrameRequest.h"
+#include "dom/DomNodeState.h"
+#include "dom/RendererWords.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
+#include "dom/TrackingPositioner.h"
+#include "dom/TransformState.h"
+#include "dom/YogaNodeState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include <fyrne/gui/Length.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TrackingPositioner.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/Dom.h"
+#include "dom/DomNodeState.h"
+#include "registry/PropNames.h"
+#include "registry/Tags.h"
+#include "dom/TrackingPositioner.h"
+#include "dom/TransformState.h"
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 #include <fyrne/gfx/RenderContext.h>
 #include <fyrne/gui/ElementPrototype.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/LayerState.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/Dom.h"
+#include "dom/DomNodeState.h"
+#include "dom/LayerState.h"
+#include "dom/RendererWords.h"
+#include "registry/Tags.h"
+#include "dom/TransformState.h"
 
 #include <algorithm>
 #include <optional>

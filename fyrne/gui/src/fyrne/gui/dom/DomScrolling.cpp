@@ -1,13 +1,13 @@
 #include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/events/ElementScrollEvent.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/Dom.h"
+#include "dom/DomNodeState.h"
+#include "dom/FrameRequest.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "registry/Tags.h"
+#include "dom/TransformState.h"
 
 #include <algorithm>
 #include <cmath>

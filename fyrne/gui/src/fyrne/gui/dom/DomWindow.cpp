@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/DomWindow.h"
+#include "dom/DomWindow.h"
 
 #include <lua.hpp>
 
@@ -15,11 +15,11 @@
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/Window.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "registry/ElementContexts.h"
+#include "dom/FrameRequest.h"
+#include "registry/PropOrDefault.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
 #include "fyrne/script/ScriptState.h"
 
 namespace fyrne::gui::detail {

@@ -28,9 +28,9 @@
 
 #include <memory>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DragEnded.h"
-#include "fyrne/gui/detail/DragStarted.h"
+#include "dom/Dom.h"
+#include "dom/DragEnded.h"
+#include "dom/DragStarted.h"
 
 namespace fyrne::gui {
 class GuiBackend;

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/Easing.h"
+#include "dom/Easing.h"
 
 #include <cmath>
 #include <cstddef>

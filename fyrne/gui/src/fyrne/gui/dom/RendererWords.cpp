@@ -1,8 +1,8 @@
-#include "fyrne/gui/detail/RendererWords.h"
+#include "dom/RendererWords.h"
 
 #include <fyrne/gui/GuiDb.h>
 
-#include "fyrne/gui/detail/ElementState.h"
+#include "registry/ElementState.h"
 
 namespace fyrne::gui::detail {
 

@@ -1,10 +1,10 @@
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/TransformState.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
+#include "registry/PropNames.h"
+#include "registry/PropOrDefault.h"
 
 namespace fyrne::gui::detail {
 

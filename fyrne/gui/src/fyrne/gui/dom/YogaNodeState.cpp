@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/YogaNodeState.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/StringId.h>
@@ -8,8 +8,8 @@
 
 #include <fyrne/gui/GuiEnums.h>
 
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "registry/ScrollTags.h"
+#include "registry/Tags.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ButtonSetUp.h"
+#include "elements/ButtonSetUp.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/ElementPrototype.h>
@@ -8,7 +8,7 @@
 #include <fyrne/gui/events/MouseDownEvent.h>
 #include <fyrne/gui/events/MouseUpEvent.h>
 
-#include "fyrne/gui/detail/EventSignals.h"
+#include "registry/EventSignals.h"
 
 namespace fyrne::gui::detail {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/SvgElement.h"
+#include "elements/SvgElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Path.h>
@@ -24,11 +24,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fyrne/gui/detail/ImageCalc.h"
-#include "fyrne/gui/detail/PictureProps.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
+#include "images/ImageCalc.h"
+#include "images/PictureProps.h"
+#include "registry/PropNames.h"
+#include "registry/PropOrDefault.h"
+#include "dom/RendererWords.h"
 
 namespace fyrne::gui {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ImageCalc.h"
+#include "images/ImageCalc.h"
 
 #include <fyrne/Assert.h>
 

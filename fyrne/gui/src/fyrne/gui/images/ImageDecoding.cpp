@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ImageDecoding.h"
+#include "images/ImageDecoding.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gfx/PictureRaster.h>

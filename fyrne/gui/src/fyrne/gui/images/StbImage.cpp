@@ -1,7 +1,7 @@
 // stb_image and stb_image_resize2, compiled once for the image file format. Only the readers the
 // format lists are built, and stb refuses a header above the decoders' side limit by itself
 // (besides the decoders' own check of the header's size before decoding).
-#include "fyrne/gui/detail/ImageDecoding.h"
+#include "images/ImageDecoding.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

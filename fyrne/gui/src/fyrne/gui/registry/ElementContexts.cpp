@@ -1,7 +1,7 @@
-#include "fyrne/gui/detail/ElementContexts.h"
+#include "registry/ElementContexts.h"
 
-#include "fyrne/gui/detail/DependencyState.h"
-#include "fyrne/gui/detail/DomNodeState.h"
+#include "registry/DependencyState.h"
+#include "dom/DomNodeState.h"
 
 #include <algorithm>
 #include <utility>

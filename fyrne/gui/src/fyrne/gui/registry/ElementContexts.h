@@ -8,8 +8,8 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementContextWrapper.h>
 
-#include "fyrne/gui/detail/ContextSignals.h"
-#include "fyrne/gui/detail/ContextSourceState.h"
+#include "registry/ContextSignals.h"
+#include "registry/ContextSourceState.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <fyrne/DenseMap.h>
 #include <fyrne/gui/GlobalRef.h>
 
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/PropNames.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/HandlerProps.h"
+#include "registry/HandlerProps.h"
 
 #include <fyrne/Any.h>
 #include <fyrne/Assert.h>
@@ -12,10 +12,10 @@
 
 #include <fmt/format.h>
 
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/ScriptErrorLog.h"
+#include "registry/ElementContexts.h"
+#include "registry/EventSignals.h"
+#include "registry/PropNames.h"
+#include "script/ScriptErrorLog.h"
 
 #include <algorithm>
 #include <optional>

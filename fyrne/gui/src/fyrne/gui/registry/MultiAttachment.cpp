@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/MultiAttachment.h"
+#include "registry/MultiAttachment.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/FieldInfo.h>
@@ -12,11 +12,11 @@
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PendingAttachmentChanges.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropSignals.h"
+#include "dom/Dom.h"
+#include "registry/EventSignals.h"
+#include "registry/PendingAttachmentChanges.h"
+#include "registry/PropNames.h"
+#include "registry/PropSignals.h"
 
 #include <algorithm>
 #include <mutex>

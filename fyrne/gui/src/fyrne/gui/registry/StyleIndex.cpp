@@ -1,12 +1,12 @@
-#include "fyrne/gui/detail/StyleIndex.h"
+#include "registry/StyleIndex.h"
 
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/StyleSourceState.h"
-#include "fyrne/gui/detail/StyleTargetState.h"
+#include "registry/PropDict.h"
+#include "registry/PropNames.h"
+#include "registry/StyleSourceState.h"
+#include "registry/StyleTargetState.h"
 
 #include <algorithm>
 #include <string>

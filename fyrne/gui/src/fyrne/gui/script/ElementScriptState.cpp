@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ElementScriptState.h"
+#include "script/ElementScriptState.h"
 
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/script/ScriptState.h>
@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <span>
 
-#include "fyrne/gui/detail/LuaElementStateTable.h"
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/PropArgumentList.h"
-#include "fyrne/gui/detail/LuaStateConnection.h"
+#include "script/LuaElementStateTable.h"
+#include "script/LuaPropType.h"
+#include "script/PropArgumentList.h"
+#include "script/LuaStateConnection.h"
 
 namespace fyrne::gui::detail {
 

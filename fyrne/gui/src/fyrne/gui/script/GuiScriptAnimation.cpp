@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptAnimation.h"
+#include "script/GuiScriptAnimation.h"
 
 #include <fyrne/Any.h>
 #include <fyrne/gui/AnimationSequence.h>
@@ -16,11 +16,11 @@
 #include <string_view>
 #include <utility>
 
-#include "fyrne/gui/detail/LuaAnimationSequence.h"
-#include "fyrne/gui/detail/LuaPropArgument.h"
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/LuaStyle.h"
-#include "fyrne/gui/detail/ScriptErrorLog.h"
+#include "script/LuaAnimationSequence.h"
+#include "script/LuaPropArgument.h"
+#include "script/LuaPropType.h"
+#include "script/LuaStyle.h"
+#include "script/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {
 

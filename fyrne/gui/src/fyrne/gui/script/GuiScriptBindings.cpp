@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptBindings.h"
+#include "script/GuiScriptBindings.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/TypeInfo.h>
@@ -19,23 +19,23 @@
 #include <string_view>
 #include <vector>
 
-#include "fyrne/gui/detail/GuiScriptAnimation.h"
-#include "fyrne/gui/detail/GuiScriptElement.h"
-#include "fyrne/gui/detail/GuiScriptGeometry.h"
-#include "fyrne/gui/detail/GuiScriptMeasures.h"
-#include "fyrne/gui/detail/GuiScriptStyles.h"
-#include "fyrne/gui/detail/GuiScriptTree.h"
-#include "fyrne/gui/detail/LuaAnimationSequence.h"
-#include "fyrne/gui/detail/LuaAttachment.h"
-#include "fyrne/gui/detail/ElementScriptState.h"
-#include "fyrne/gui/detail/GuiScriptPrototype.h"
-#include "fyrne/gui/detail/LuaElementPrototype.h"
-#include "fyrne/gui/detail/LuaElementType.h"
-#include "fyrne/gui/detail/LuaGuiListener.h"
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/LuaStyle.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/ScriptElementTypes.h"
+#include "script/GuiScriptAnimation.h"
+#include "script/GuiScriptElement.h"
+#include "script/GuiScriptGeometry.h"
+#include "script/GuiScriptMeasures.h"
+#include "script/GuiScriptStyles.h"
+#include "script/GuiScriptTree.h"
+#include "script/LuaAnimationSequence.h"
+#include "script/LuaAttachment.h"
+#include "script/ElementScriptState.h"
+#include "script/GuiScriptPrototype.h"
+#include "script/LuaElementPrototype.h"
+#include "script/LuaElementType.h"
+#include "script/LuaGuiListener.h"
+#include "script/LuaPropType.h"
+#include "script/LuaStyle.h"
+#include "registry/PropNames.h"
+#include "script/ScriptElementTypes.h"
 
 namespace fyrne::gui::detail {
 

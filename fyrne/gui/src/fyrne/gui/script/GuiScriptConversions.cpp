@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "script/GuiScriptConversions.h"
 
 #include <fyrne/Any.h>
 #include <fyrne/Assert.h>
@@ -22,8 +22,8 @@
 #include <cmath>
 #include <string>
 
-#include "fyrne/gui/detail/LuaElementType.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "script/LuaElementType.h"
+#include "registry/PropNames.h"
 
 namespace fyrne::gui::detail {
 

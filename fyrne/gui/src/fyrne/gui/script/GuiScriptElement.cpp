@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptElement.h"
+#include "script/GuiScriptElement.h"
 
 #include <fyrne/EntityHandle.h>
 #include <fyrne/gfx/Rect.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/GuiScriptStyles.h"
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/LuaStyle.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "dom/DomNodeState.h"
+#include "script/GuiScriptStyles.h"
+#include "script/LuaPropType.h"
+#include "script/LuaStyle.h"
+#include "registry/PropNames.h"
+#include "registry/Tags.h"
 
 namespace fyrne::gui::detail {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptGeometry.h"
+#include "script/GuiScriptGeometry.h"
 
 #include <fyrne/gfx/Color4.h>
 #include <fyrne/gfx/Rect.h>

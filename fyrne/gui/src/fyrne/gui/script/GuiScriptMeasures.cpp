@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptMeasures.h"
+#include "script/GuiScriptMeasures.h"
 
 #include <fyrne/gui/Angle.h>
 #include <fyrne/gui/GlobalRef.h>
@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/GlobalTable.h"
+#include "registry/PropNames.h"
 
 namespace fyrne::gui::detail {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptPrototype.h"
+#include "script/GuiScriptPrototype.h"
 
 #include <fyrne/FieldInfo.h>
 #include <fyrne/TypeInfo.h>
@@ -21,22 +21,22 @@
 #include <span>
 #include <string>
 
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
-#include "fyrne/gui/detail/HierarchySignals.h"
-#include "fyrne/gui/detail/LuaAttachment.h"
-#include "fyrne/gui/detail/LuaElementObserverFunctions.h"
-#include "fyrne/gui/detail/LuaElementPrototype.h"
-#include "fyrne/gui/detail/LuaGuiListener.h"
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/PropArgumentList.h"
-#include "fyrne/gui/detail/LuaStateConnection.h"
-#include "fyrne/gui/detail/MultiAttachment.h"
-#include "fyrne/gui/detail/ObserverScriptCallbacks.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropRedirecterState.h"
-#include "fyrne/gui/detail/PropSignals.h"
-#include "fyrne/gui/elements/ObserverElement.h"
+#include "registry/ElementState.h"
+#include "script/GuiScriptConversions.h"
+#include "registry/HierarchySignals.h"
+#include "script/LuaAttachment.h"
+#include "script/LuaElementObserverFunctions.h"
+#include "script/LuaElementPrototype.h"
+#include "script/LuaGuiListener.h"
+#include "script/LuaPropType.h"
+#include "script/PropArgumentList.h"
+#include "script/LuaStateConnection.h"
+#include "registry/MultiAttachment.h"
+#include "script/ObserverScriptCallbacks.h"
+#include "registry/PropNames.h"
+#include "registry/PropRedirecterState.h"
+#include "registry/PropSignals.h"
+#include "elements/ObserverElement.h"
 
 namespace fyrne::gui::detail {
 

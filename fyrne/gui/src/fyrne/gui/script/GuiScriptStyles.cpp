@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptStyles.h"
+#include "script/GuiScriptStyles.h"
 
 #include <fyrne/Any.h>
 #include <fyrne/Assert.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "fyrne/gui/detail/LuaPropArgument.h"
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/LuaStyle.h"
+#include "script/LuaPropArgument.h"
+#include "script/LuaPropType.h"
+#include "script/LuaStyle.h"
 
 namespace fyrne::gui::detail {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/GuiScriptTree.h"
+#include "script/GuiScriptTree.h"
 
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/Element.h>
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "fyrne/gui/detail/GuiScriptConversions.h"
-#include "fyrne/gui/detail/LuaStyle.h"
-#include "fyrne/gui/detail/ScriptElementTypes.h"
+#include "script/GuiScriptConversions.h"
+#include "script/LuaStyle.h"
+#include "script/ScriptElementTypes.h"
 
 namespace fyrne::gui::detail {
 

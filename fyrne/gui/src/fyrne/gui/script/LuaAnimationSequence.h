@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fyrne/gui/detail/AnimationRunner.h"
+#include "dom/AnimationRunner.h"
 
 namespace fyrne::gui::detail {
 

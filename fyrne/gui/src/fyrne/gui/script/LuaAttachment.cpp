@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/LuaAttachment.h"
+#include "script/LuaAttachment.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/FieldInfo.h>
@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "fyrne/gui/detail/LuaPropType.h"
-#include "fyrne/gui/detail/MultiAttachment.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "script/LuaPropType.h"
+#include "registry/MultiAttachment.h"
+#include "registry/PropNames.h"
 
 namespace fyrne::gui::detail {
 

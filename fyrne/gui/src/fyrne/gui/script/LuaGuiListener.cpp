@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/LuaGuiListener.h"
+#include "script/LuaGuiListener.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/GuiEventInfo.h>
@@ -21,9 +21,9 @@
 #include <string_view>
 #include <utility>
 
-#include "fyrne/gui/detail/HierarchySignals.h"
-#include "fyrne/gui/detail/PropSignals.h"
-#include "fyrne/gui/detail/ScriptErrorLog.h"
+#include "registry/HierarchySignals.h"
+#include "registry/PropSignals.h"
+#include "script/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "fyrne/gui/detail/LuaPropType.h"
+#include "script/LuaPropType.h"
 
 // The argument forms of the style and animation members: a prop id given as a GuiPropType or as
 // its 32-bit number, and an optional number that nil or a missing argument leaves out.

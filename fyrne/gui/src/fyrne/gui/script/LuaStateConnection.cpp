@@ -1,11 +1,11 @@
-#include "fyrne/gui/detail/LuaStateConnection.h"
+#include "script/LuaStateConnection.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/script/ScriptState.h>
 
-#include "fyrne/gui/detail/LuaElementObserverFunctions.h"
-#include "fyrne/gui/detail/LuaElementStateTable.h"
+#include "script/LuaElementObserverFunctions.h"
+#include "script/LuaElementStateTable.h"
 
 namespace fyrne::gui::detail {
 

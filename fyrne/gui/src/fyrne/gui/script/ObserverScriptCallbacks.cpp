@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ObserverScriptCallbacks.h"
+#include "script/ObserverScriptCallbacks.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
@@ -12,9 +12,9 @@
 #include <string_view>
 #include <utility>
 
-#include "fyrne/gui/detail/LuaElementObserverFunctions.h"
-#include "fyrne/gui/detail/LuaStateConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "script/LuaElementObserverFunctions.h"
+#include "script/LuaStateConnection.h"
+#include "registry/PropNames.h"
 
 namespace fyrne::gui::detail {
 

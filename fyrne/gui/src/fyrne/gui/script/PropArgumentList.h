@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-#include "fyrne/gui/detail/LuaPropType.h"
+#include "script/LuaPropType.h"
 
 namespace fyrne::gui::detail {
 

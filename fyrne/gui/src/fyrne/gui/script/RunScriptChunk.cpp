@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/RunScriptChunk.h"
+#include "script/RunScriptChunk.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/script/Script.h>

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ScriptElementTypes.h"
+#include "script/ScriptElementTypes.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
@@ -12,14 +12,14 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
-#include "fyrne/gui/detail/DependencyState.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/LuaElementPrototype.h"
-#include "fyrne/gui/detail/LuaElementType.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/ScriptDefinedElementState.h"
-#include "fyrne/gui/detail/ScriptErrorLog.h"
+#include "registry/DependencyState.h"
+#include "dom/DomNodeState.h"
+#include "registry/ElementContexts.h"
+#include "script/LuaElementPrototype.h"
+#include "script/LuaElementType.h"
+#include "registry/PropNames.h"
+#include "script/ScriptDefinedElementState.h"
+#include "script/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {
 

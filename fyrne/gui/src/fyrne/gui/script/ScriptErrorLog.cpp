@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/ScriptErrorLog.h"
+#include "script/ScriptErrorLog.h"
 
 #include <fyrne/Hash.h>
 #include <fyrne/Logger.h>

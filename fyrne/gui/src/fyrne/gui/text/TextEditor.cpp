@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/TextEditor.h"
+#include "text/TextEditor.h"
 
 #include <SDL3/SDL_stdinc.h>
 
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fyrne/gui/detail/TextInputFilter.h"
+#include "text/TextInputFilter.h"
 
 namespace fyrne::gui::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/TextInputFilter.h"
+#include "text/TextInputFilter.h"
 
 #include <fyrne/Unicode.h>
 #include <fyrne/Utf8Encoding.h>
