@@ -16,7 +16,7 @@
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/Length.h"
 #include "dom/Dom.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/AppTestHost.h"
 #include "support/TestRenderContext.h"
 

@@ -17,7 +17,7 @@
 #include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gui/Length.h"
 #include "dom/Dom.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/ElementContexts.h"
 #include "elements/ListElement.h"
 #include "elements/TableContext.h"

@@ -17,7 +17,7 @@
 #include "Serializer.h"
 #include "dom/Dom.h"
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "tinyxml2.h"
 
 namespace {

@@ -44,7 +44,7 @@
 #include "fyrne/gui/GuiBackend.h"
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
-#include "elements/SvgElement.h"
+#include "fyrne/gui/elements/SvgElement.h"
 #include "fyrne/net/HttpFileSystem.h"
 #include "fyrne/vfs/EmbeddedFileSystem.h"
 #include "fyrne/vfs/File.h"

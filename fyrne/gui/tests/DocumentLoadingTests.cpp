@@ -24,7 +24,7 @@
 #include "registry/ElementContexts.h"
 #include "registry/ElementState.h"
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 #include "support/FolderFileSystem.h"

@@ -15,7 +15,7 @@
 
 #include "Serializer.h"
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/StyleIndex.h"
 #include "support/ElementTreeFixture.h"
 

@@ -20,11 +20,11 @@
 #include "dom/DragEnded.h"
 #include "dom/DragStarted.h"
 #include "dom/DragState.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/RendererWords.h"
 #include "dom/RootNodeState.h"
 #include "registry/ScrollTags.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"
 
 #include <gtest/gtest.h>

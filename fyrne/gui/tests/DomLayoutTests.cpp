@@ -2,7 +2,7 @@
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
 #include "dom/DomNodeState.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"

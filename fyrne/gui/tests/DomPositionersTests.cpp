@@ -1,6 +1,6 @@
 #include <fyrne/gui/Length.h>
 
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "dom/TrackingPositioner.h"
 #include "support/DomFixture.h"
 

@@ -4,9 +4,9 @@
 
 #include "dom/LayerState.h"
 #include "registry/RenderStateSignals.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "dom/YogaNodeState.h"
 #include "support/DomFixture.h"
 #include "support/GpuFixture.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/PropSignals.h"
+#include "fyrne/gui/PropSignals.h"
 #include <fyrne/gui/detail/ElementImpl.h>
 #include "registry/Tags.h"
 #include "elements/ImageElement.h"

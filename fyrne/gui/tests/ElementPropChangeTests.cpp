@@ -1,8 +1,8 @@
 #include <fyrne/gui/Element.h>
 
 #include "registry/ElementIdIndex.h"
-#include "registry/EventSignals.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
 #include "support/PropFixture.h"
 

@@ -2,7 +2,7 @@
 #include <fyrne/gui/GlobalRef.h>
 
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

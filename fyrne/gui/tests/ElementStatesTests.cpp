@@ -4,7 +4,7 @@
 #include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/PropDict.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/ReferenceCountState.h"
 #include "dom/RootNodeState.h"
 #include "registry/Tags.h"

@@ -3,7 +3,7 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/StyleContainer.h>
 
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/StyleIndex.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"

@@ -18,7 +18,7 @@
 #include "dom/DomNodeState.h"
 #include "dom/DragStarted.h"
 #include "fyrne/gui/detail/ElementImpl.h"
-#include "registry/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/events/ElementResizeEvent.h"
 #include "fyrne/gui/events/FocusEvent.h"
 #include "fyrne/gui/events/KeyDownEvent.h"

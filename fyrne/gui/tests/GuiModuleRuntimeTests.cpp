@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "dom/DomWindow.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/EventLog.h"
 #include "support/GuiActionFixture.h"
 #include "support/RecordingGuiBackend.h"

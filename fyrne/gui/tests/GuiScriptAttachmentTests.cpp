@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "script/LuaAttachment.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 

@@ -39,7 +39,7 @@
 #include "script/GuiScriptConversions.h"
 #include "script/LuaElementPrototype.h"
 #include "script/LuaElementType.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "script/RunScriptChunk.h"
 #include "support/FolderFileSystem.h"
 #include "support/ScriptedDocumentFixture.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "registry/ElementContexts.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/EventLog.h"
 #include "support/ScriptErrorGuard.h"
 #include "support/ScriptedDocumentFixture.h"

@@ -21,7 +21,7 @@
 #include "script/LuaElementStateTable.h"
 #include "script/LuaStateConnection.h"
 #include "script/ObserverScriptCallbacks.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 

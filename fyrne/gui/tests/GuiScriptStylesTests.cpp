@@ -10,7 +10,7 @@
 #include <string>
 
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {

@@ -17,7 +17,7 @@
 
 #include "registry/ElementState.h"
 #include "script/LuaElementPrototype.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptErrorGuard.h"
 #include "script/ScriptDefinedElementState.h"
 #include "registry/ScrollTags.h"

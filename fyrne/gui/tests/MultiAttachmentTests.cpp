@@ -11,8 +11,8 @@
 #include <fyrne/gui/events/ValueChangeEvent.h>
 
 #include "dom/Dom.h"
-#include "registry/MultiAttachment.h"
-#include "registry/PropSignals.h"
+#include "fyrne/gui/MultiAttachment.h"
+#include "fyrne/gui/PropSignals.h"
 #include "support/ElementTreeFixture.h"
 #include "support/PropFixture.h"
 #include "support/TestHost.h"

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "dom/Dom.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "elements/ImageElement.h"
-#include "elements/SvgElement.h"
+#include "fyrne/gui/elements/SvgElement.h"
 #include "support/EnvironmentGuard.h"
 #include "support/EventLog.h"
 #include "support/NginxServer.h"

@@ -8,7 +8,7 @@
 #include "registry/ScrollTags.h"
 #include "dom/ScrollUpdaterState.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
 

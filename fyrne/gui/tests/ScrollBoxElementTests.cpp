@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "dom/ScrollUpdaterState.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "elements/ScrollBoxElement.h"
 #include "support/AnimationFrame.h"
 #include "support/TestRenderContext.h"

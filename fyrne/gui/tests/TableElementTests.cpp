@@ -23,8 +23,8 @@
 
 #include "dom/DragState.h"
 #include "registry/ElementContexts.h"
-#include "registry/EventSignals.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
 #include "elements/ListElement.h"
 #include "elements/TableColumns.h"

@@ -16,12 +16,7 @@
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/GuiValueText.h"
 #include "fyrne/gui/Length.h"
-#include "fyrne/gui/detail/ElementImpl.h"
-#include "registry/EventSignals.h"
-#include "registry/PropChangedConnection.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/NativeElementKind.h"
 #include "fyrne/gui/events/ElementScrollEvent.h"
 
 namespace qeth::app::gui {

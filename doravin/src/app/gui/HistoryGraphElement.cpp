@@ -13,12 +13,7 @@
 #include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/Length.h"
-#include "fyrne/gui/detail/ElementImpl.h"
-#include "images/ImageCalc.h"
-#include "registry/PropChangedConnection.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/NativeElementKind.h"
 
 namespace qeth::app::gui {
 

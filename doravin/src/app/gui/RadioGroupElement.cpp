@@ -7,10 +7,7 @@
 
 #include "fyrne/Signal.h"
 #include "fyrne/TypeInfo.h"
-#include "registry/PropChangedConnection.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "registry/PropSignals.h"
+#include "fyrne/gui/NativeElementKind.h"
 
 namespace qeth::app::gui {
 

@@ -13,10 +13,8 @@
 #include "fyrne/TypeInfo.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/gui/GuiEnums.h"
-#include "fyrne/gui/detail/ElementImpl.h"
-#include "registry/MultiAttachment.h"
-#include "registry/PropNames.h"
-#include "elements/SvgElement.h"
+#include "fyrne/gui/NativeElementKind.h"
+#include "fyrne/gui/elements/SvgElement.h"
 
 namespace qeth::app::gui {
 

@@ -26,7 +26,7 @@
 #include "dom/Dom.h"
 #include "registry/ElementContexts.h"
 #include "script/GuiScriptConversions.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/gui/events/ValueChangeEvent.h"
 #include "fyrne/script/ScriptState.h"

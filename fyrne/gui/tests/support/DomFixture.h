@@ -8,9 +8,9 @@
 #include <fyrne/gui/RecordRegistration.h>
 
 #include "dom/Dom.h"
-#include "dom/RendererWords.h"
+#include <fyrne/gui/RendererWords.h>
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include <fyrne/gui/TransformState.h>
 #include "dom/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 #include "support/TestRenderContext.h"

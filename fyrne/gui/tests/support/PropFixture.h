@@ -9,7 +9,7 @@
 
 #include "registry/PropForwarderState.h"
 #include "registry/PropRedirecterState.h"
-#include "registry/PropSignals.h"
+#include <fyrne/gui/PropSignals.h>
 #include "registry/PropTargetState.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"

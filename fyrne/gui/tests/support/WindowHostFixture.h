@@ -35,7 +35,7 @@
 #include "dom/DomWindow.h"
 #include "dom/FrameRequest.h"
 #include "dom/RootNodeState.h"
-#include "dom/TransformState.h"
+#include <fyrne/gui/TransformState.h>
 #include "support/EnvironmentGuard.h"
 #include "support/GpuFixture.h"
 #include "support/SdlMouseButton.h"

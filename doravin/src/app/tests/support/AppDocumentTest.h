@@ -19,7 +19,7 @@
 #include "dom/Dom.h"
 #include "registry/ElementContexts.h"
 #include "script/GuiScriptConversions.h"
-#include "registry/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AppTestHost.h"

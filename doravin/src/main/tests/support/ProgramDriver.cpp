@@ -27,7 +27,7 @@
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
 #include "dom/DomWindow.h"
 #include "dom/FrameRequest.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "main/Program.h"
 #include "support/GpuFixture.h"
 #include "support/ProgramRun.h"

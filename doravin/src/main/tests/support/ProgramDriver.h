@@ -23,7 +23,7 @@
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/PropId.h"
-#include "registry/PropOrDefault.h"
+#include <fyrne/gui/PropOrDefault.h>
 #include "backend/NativeDialogStarter.h"
 #include "support/EnvironmentGuard.h"
 #include "support/LogCapture.h"

@@ -13,7 +13,7 @@
 
 #include "Serializer.h"
 #include "registry/ElementContexts.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "script/RunScriptChunk.h"
 
 #include <cstring>

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "dom/DomNodeState.h"
-#include "registry/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 
 namespace fyrne::gui {
 

@@ -3,10 +3,10 @@
 #include <fyrne/gui/Element.h>
 
 #include "dom/DomNodeState.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <cmath>
 

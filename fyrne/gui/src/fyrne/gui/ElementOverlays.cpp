@@ -9,9 +9,9 @@
 
 #include "registry/DependencyState.h"
 #include "dom/DomNodeState.h"
-#include "registry/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 #include "dom/Overlays.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "dom/RootNodeState.h"
 #include "registry/Tags.h"
 #include "dom/TrackingPositioner.h"

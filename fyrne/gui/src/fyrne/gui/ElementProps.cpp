@@ -2,8 +2,8 @@
 
 #include "registry/GlobalTable.h"
 #include "registry/PropDict.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/PropTargetState.h"
 #include "registry/StyleTargetState.h"
 

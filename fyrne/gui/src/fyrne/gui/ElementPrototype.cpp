@@ -5,7 +5,7 @@
 #include "dom/DomNodeState.h"
 #include "registry/ElementState.h"
 #include "registry/HierarchySignals.h"
-#include "registry/PropSignals.h"
+#include "fyrne/gui/PropSignals.h"
 #include "registry/Tags.h"
 #include "dom/YogaNodeState.h"
 

@@ -2,7 +2,7 @@
 
 #include "registry/ScrollTags.h"
 #include "dom/ScrollUpdaterState.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 namespace fyrne::gui {
 

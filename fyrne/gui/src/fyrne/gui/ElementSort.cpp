@@ -9,8 +9,8 @@
 
 #include "dom/DomNodeState.h"
 #include "registry/ElementSequence.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/Tags.h"
 #include "dom/YogaNodeState.h"
 

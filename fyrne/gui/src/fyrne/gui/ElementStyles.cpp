@@ -5,8 +5,8 @@
 #include <fyrne/gui/StyleContainer.h>
 
 #include "registry/PropDict.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/PropTargetState.h"
 #include "registry/StyleIndex.h"
 #include "registry/StyleSourceState.h"

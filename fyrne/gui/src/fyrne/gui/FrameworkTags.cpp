@@ -13,7 +13,7 @@
 #include "elements/ListElement.h"
 #include "elements/ObserverElement.h"
 #include "elements/ScrollBoxElement.h"
-#include "elements/SvgElement.h"
+#include "fyrne/gui/elements/SvgElement.h"
 #include "elements/TableElement.h"
 #include "elements/TextEditorElement.h"
 #include "elements/TextElement.h"

@@ -10,7 +10,7 @@
 #include "fyrne/gui/Window.h"
 #include "dom/DragEnded.h"
 #include "dom/DragStarted.h"
-#include "elements/SvgElement.h"
+#include "fyrne/gui/elements/SvgElement.h"
 
 namespace fyrne::gui {
 

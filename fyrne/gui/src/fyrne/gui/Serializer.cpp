@@ -7,7 +7,7 @@
 
 #include "dom/Dom.h"
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/StyleSourceState.h"
 
 #include <chrono>

@@ -11,8 +11,8 @@
 #include <fyrne/gui/PropType.h>
 
 #include "dom/Easing.h"
-#include "registry/PropOrDefault.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/TransformState.h"
 #include "dom/YogaNodeState.h"
 
 #include <algorithm>

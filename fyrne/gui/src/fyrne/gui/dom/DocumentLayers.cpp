@@ -10,8 +10,8 @@
 #include <fyrne/gui/events/ModalElementRemovedEvent.h>
 
 #include "dom/DomNodeState.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "dom/RootNodeState.h"
 #include "registry/Tags.h"
 #include "dom/YogaNodeState.h"

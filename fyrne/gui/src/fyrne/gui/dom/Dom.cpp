@@ -12,36 +12,37 @@
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
 #include "dom/AnimationRunner.h"
+#include "backend/SDLPlatformQueries.h"
 #include "registry/DependencyState.h"
+#include "registry/RegistrySystem.h"
 #include "dom/DocumentLayers.h"
 #include "dom/DomLifetime.h"
 #include "dom/DomNodeState.h"
 #include "registry/ElementIdIndex.h"
 #include "registry/ElementState.h"
-#include "registry/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 #include "dom/FrameRequest.h"
 #include "registry/GlobalTable.h"
 #include "dom/LayerState.h"
-#include "registry/MultiAttachment.h"
+#include "fyrne/gui/MultiAttachment.h"
 #include "registry/PendingAttachmentChanges.h"
 #include "registry/PropForwarderState.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/PropRedirecterState.h"
 #include "registry/PropTargetState.h"
 #include "registry/ReferenceCountState.h"
 #include "registry/RenderStateSignals.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/RendererWords.h"
 #include "dom/RootNodeState.h"
 #include "registry/ScrollTags.h"
 #include "dom/ScrollUpdaterState.h"
 #include "registry/StyleIndex.h"
 #include "script/ScriptErrorLog.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "dom/YogaNodeState.h"
 
-#include <SDL3/SDL_hints.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -56,14 +57,8 @@ constexpr int kMaxStatePasses = 16;
 constexpr int kMaxCollectionPasses = 128;
 constexpr double kDefaultDoubleClickSeconds = 0.5;
 
-// SDL's hint in milliseconds when set, else the common default.
-double readDoubleClickTime() {
-  const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
-  if (hint == nullptr || *hint == '\0') {
-    return kDefaultDoubleClickSeconds;
-  }
-  return std::strtod(hint, nullptr) * 0.001;
-}
+// The platform's hint when set, else the common default.
+double readDoubleClickTime() { return sdlDoubleClickSeconds().value_or(kDefaultDoubleClickSeconds); }
 
 // Raised while an element's storages are emptied; the state tags' removal reactions must not
 // run then (destruction removes those tags before it raises the guard).
@@ -273,11 +268,7 @@ void Dom::onYogaNodeMade(GuiRegistry& registry, GuiEntity entity) {
   YGNodeSetConfig(registry.get<YogaNodeState>(entity).node(), m_yogaConfig);
 }
 
-const SystemContext& Dom::systemContext(const GuiRegistry& registry) {
-  static const SystemContext kNone;
-  const auto* context = registry.ctx().find<SystemContext>();
-  return context != nullptr ? *context : kNone;
-}
+const SystemContext& Dom::systemContext(const GuiRegistry& registry) { return registrySystem(registry); }
 
 Element Dom::getStyle(std::string_view name) {
   return Element{m_registry.get(), StyleIndex::getNamed(*m_registry, textId(name), name)};

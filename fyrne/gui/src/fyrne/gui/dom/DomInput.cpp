@@ -25,12 +25,12 @@
 #include "dom/DragEnded.h"
 #include "dom/DragStarted.h"
 #include "dom/DragState.h"
-#include "registry/EventSignals.h"
-#include "registry/PropNames.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/RendererWords.h"
 #include "dom/RootNodeState.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <spdlog/spdlog.h>
 

@@ -6,11 +6,11 @@
 #include "dom/Dom.h"
 #include "dom/FrameRequest.h"
 #include "dom/DomNodeState.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/RendererWords.h"
 #include "dom/RootNodeState.h"
 #include "registry/Tags.h"
 #include "dom/TrackingPositioner.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 #include "dom/YogaNodeState.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "dom/Dom.h"
 #include "dom/DomNodeState.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
 #include "dom/TrackingPositioner.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "dom/Dom.h"
 #include "dom/DomNodeState.h"
 #include "dom/LayerState.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <algorithm>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "registry/ScrollTags.h"
 #include "dom/ScrollUpdaterState.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <algorithm>
 #include <cmath>

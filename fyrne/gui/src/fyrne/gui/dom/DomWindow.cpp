@@ -17,7 +17,7 @@
 #include "fyrne/gui/Window.h"
 #include "registry/ElementContexts.h"
 #include "dom/FrameRequest.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "dom/RootNodeState.h"
 #include "registry/Tags.h"
 #include "fyrne/script/ScriptState.h"

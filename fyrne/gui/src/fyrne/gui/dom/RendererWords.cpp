@@ -1,4 +1,4 @@
-#include "dom/RendererWords.h"
+#include "fyrne/gui/RendererWords.h"
 
 #include <fyrne/gui/GuiDb.h>
 

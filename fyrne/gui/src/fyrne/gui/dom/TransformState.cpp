@@ -1,10 +1,10 @@
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/Element.h>
 
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 
 namespace fyrne::gui::detail {
 

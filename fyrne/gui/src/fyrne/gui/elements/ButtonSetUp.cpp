@@ -8,7 +8,7 @@
 #include <fyrne/gui/events/MouseDownEvent.h>
 #include <fyrne/gui/events/MouseUpEvent.h>
 
-#include "registry/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 
 namespace fyrne::gui::detail {
 

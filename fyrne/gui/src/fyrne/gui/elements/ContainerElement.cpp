@@ -12,9 +12,9 @@
 #include <cmath>
 #include <optional>
 
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
 

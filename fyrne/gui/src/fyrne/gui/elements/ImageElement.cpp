@@ -17,11 +17,11 @@
 #include <array>
 #include <memory>
 
-#include "images/ImageCalc.h"
+#include "fyrne/gui/ImageCalc.h"
 #include "images/PictureProps.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
 
 namespace fyrne::gui {

@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "dom/DomNodeState.h"
-#include "registry/EventSignals.h"
-#include "registry/PropChangedConnection.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropChangedConnection.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/Tags.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/TransformState.h"
 
 namespace fyrne::gui {
 

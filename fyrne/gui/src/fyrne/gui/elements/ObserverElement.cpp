@@ -15,10 +15,10 @@
 
 #include <vector>
 
-#include "registry/EventSignals.h"
-#include "registry/PropChangedConnection.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropChangedConnection.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 
 namespace fyrne::gui {
 

@@ -1,4 +1,4 @@
-#include "elements/SvgElement.h"
+#include "fyrne/gui/elements/SvgElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Path.h>
@@ -24,11 +24,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "images/ImageCalc.h"
+#include "fyrne/gui/ImageCalc.h"
 #include "images/PictureProps.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dom/DomNodeState.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/TransformState.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/TransformState.h"
 #include "elements/ListElement.h"
 #include "elements/TableColumnState.h"
 #include "elements/TableContext.h"

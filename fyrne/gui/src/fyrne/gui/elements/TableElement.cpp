@@ -27,9 +27,9 @@
 
 #include "dom/DragState.h"
 #include "registry/ElementContexts.h"
-#include "registry/EventSignals.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "registry/ScrollTags.h"
 #include "registry/Tags.h"
 #include "elements/ContainerElement.h"

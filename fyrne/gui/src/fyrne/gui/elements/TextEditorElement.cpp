@@ -29,11 +29,11 @@
 #include <cmath>
 #include <string>
 
-#include "registry/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 #include "dom/FrameRequest.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 #include "registry/ScrollTags.h"
 #include "elements/TextEditorState.h"
 #include "elements/TextElement.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
-#include "dom/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "registry/EventSignals.h"
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "elements/TextEditorElement.h"
 
 namespace fyrne::gui {

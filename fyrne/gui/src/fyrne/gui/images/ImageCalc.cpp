@@ -1,4 +1,4 @@
-#include "images/ImageCalc.h"
+#include "fyrne/gui/ImageCalc.h"
 
 #include <fyrne/Assert.h>
 

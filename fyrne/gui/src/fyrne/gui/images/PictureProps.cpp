@@ -1,7 +1,7 @@
 #include "images/PictureProps.h"
 
-#include "registry/PropNames.h"
-#include "registry/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 
 namespace fyrne::gui::detail {
 

@@ -4,7 +4,7 @@
 #include <fyrne/DenseMap.h>
 #include <fyrne/gui/GlobalRef.h>
 
-#include "registry/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 
 #include <cstdint>
 #include <string>

@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "registry/ElementContexts.h"
-#include "registry/EventSignals.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
 #include "script/ScriptErrorLog.h"
 
 #include <algorithm>

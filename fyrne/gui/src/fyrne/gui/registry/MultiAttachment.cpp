@@ -1,4 +1,4 @@
-#include "registry/MultiAttachment.h"
+#include "fyrne/gui/MultiAttachment.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/FieldInfo.h>
@@ -12,11 +12,11 @@
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
-#include "dom/Dom.h"
-#include "registry/EventSignals.h"
+#include "registry/RegistrySystem.h"
+#include "fyrne/gui/EventSignals.h"
 #include "registry/PendingAttachmentChanges.h"
-#include "registry/PropNames.h"
-#include "registry/PropSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropSignals.h"
 
 #include <algorithm>
 #include <mutex>
@@ -112,7 +112,7 @@ MultiAttachment::MultiAttachment(Element owner) : m_owner(owner) {
     return;
   }
   GuiRegistry& registry = *owner.registry();
-  m_storage = Dom::systemContext(registry).storage;
+  m_storage = registrySystem(registry).storage;
   m_signals = dynamic_cast<fyrne::detail::StorageSignalInterface*>(m_storage);
   FYRNE_ASSERT(m_storage == nullptr || m_signals != nullptr, "attachments follow a storage with change signals");
   if (const auto* pending = registry.ctx().find<std::shared_ptr<PendingAttachmentChanges>>()) {

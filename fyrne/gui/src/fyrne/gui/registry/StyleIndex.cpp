@@ -4,7 +4,7 @@
 #include <fyrne/gui/Element.h>
 
 #include "registry/PropDict.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"
 

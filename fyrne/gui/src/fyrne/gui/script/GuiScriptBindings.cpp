@@ -34,7 +34,7 @@
 #include "script/LuaGuiListener.h"
 #include "script/LuaPropType.h"
 #include "script/LuaStyle.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "script/ScriptElementTypes.h"
 
 namespace fyrne::gui::detail {

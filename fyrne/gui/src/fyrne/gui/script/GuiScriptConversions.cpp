@@ -23,7 +23,7 @@
 #include <string>
 
 #include "script/LuaElementType.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 
 namespace fyrne::gui::detail {
 

@@ -19,7 +19,7 @@
 #include "script/GuiScriptStyles.h"
 #include "script/LuaPropType.h"
 #include "script/LuaStyle.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
 
 namespace fyrne::gui::detail {

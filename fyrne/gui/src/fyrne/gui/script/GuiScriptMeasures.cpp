@@ -12,7 +12,7 @@
 #include <string>
 
 #include "registry/GlobalTable.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 
 namespace fyrne::gui::detail {
 

@@ -31,11 +31,11 @@
 #include "script/LuaPropType.h"
 #include "script/PropArgumentList.h"
 #include "script/LuaStateConnection.h"
-#include "registry/MultiAttachment.h"
+#include "fyrne/gui/MultiAttachment.h"
 #include "script/ObserverScriptCallbacks.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "registry/PropRedirecterState.h"
-#include "registry/PropSignals.h"
+#include "fyrne/gui/PropSignals.h"
 #include "elements/ObserverElement.h"
 
 namespace fyrne::gui::detail {

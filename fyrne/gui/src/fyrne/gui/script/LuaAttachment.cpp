@@ -17,8 +17,8 @@
 #include <string>
 
 #include "script/LuaPropType.h"
-#include "registry/MultiAttachment.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/MultiAttachment.h"
+#include "fyrne/gui/PropNames.h"
 
 namespace fyrne::gui::detail {
 

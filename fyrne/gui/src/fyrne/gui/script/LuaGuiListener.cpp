@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "registry/HierarchySignals.h"
-#include "registry/PropSignals.h"
+#include "fyrne/gui/PropSignals.h"
 #include "script/ScriptErrorLog.h"
 
 namespace fyrne::gui::detail {

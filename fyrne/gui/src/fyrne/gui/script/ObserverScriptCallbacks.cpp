@@ -14,7 +14,7 @@
 
 #include "script/LuaElementObserverFunctions.h"
 #include "script/LuaStateConnection.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 
 namespace fyrne::gui::detail {
 

@@ -17,7 +17,7 @@
 #include "registry/ElementContexts.h"
 #include "script/LuaElementPrototype.h"
 #include "script/LuaElementType.h"
-#include "registry/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "script/ScriptDefinedElementState.h"
 #include "script/ScriptErrorLog.h"
 

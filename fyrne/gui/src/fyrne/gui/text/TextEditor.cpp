@@ -1,7 +1,5 @@
 #include "text/TextEditor.h"
 
-#include <SDL3/SDL_stdinc.h>
-
 #include <fyrne/Assert.h>
 #include <fyrne/Unicode.h>
 #include <fyrne/gfx/Mesh.h>
@@ -11,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/SDLPlatformQueries.h"
 #include "text/TextInputFilter.h"
 
 namespace fyrne::gui::detail {
@@ -201,12 +200,12 @@ std::size_t TextEditor::moveByCodePoints(int n) const {
   const char* position = start + m_caretOffset;
   if (n < 0) {
     for (int i = 0; i > n && position != start; --i) {
-      SDL_StepBackUTF8(start, &position);
+      sdlStepBackUtf8(start, &position);
     }
   } else {
     std::size_t left = text.size() - m_caretOffset;
     for (int i = 0; i < n && left > 0; ++i) {
-      SDL_StepUTF8(&position, &left);
+      sdlStepUtf8(&position, &left);
     }
   }
   return static_cast<std::size_t>(position - start);
