@@ -48,7 +48,7 @@
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneInstance.h"
 #include "dom/DomWindow.h"
-#include "fyrne/gui/detail/ElementImpl.h"
+#include "fyrne/gui/NativeElementKind.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "registry/Tags.h"

@@ -15,7 +15,7 @@
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEventInfo.h"
 #include "dom/Dom.h"
-#include "fyrne/gui/detail/ElementImpl.h"
+#include "fyrne/gui/NativeElementKind.h"
 #include "support/AppTypesFixture.h"
 #include "support/ElementTreeFixture.h"
 #include "support/ListenerCalls.h"
