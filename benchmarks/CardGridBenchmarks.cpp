@@ -15,8 +15,8 @@
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/Length.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "dom/Dom.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/AppTestHost.h"
 #include "support/TestRenderContext.h"
 

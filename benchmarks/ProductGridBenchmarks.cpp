@@ -56,8 +56,8 @@
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/GuiClock.h"
 #include "fyrne/gui/Length.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 #include "support/LargeCatalogSession.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "fyrne/gui/FrameworkRecords.h"
 #include "fyrne/gui/GlobalRef.h"
 #include "fyrne/gui/GuiTypes.h"
-#include "fyrne/gui/Serializer.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "Serializer.h"
+#include "dom/Dom.h"
+#include "registry/GlobalTable.h"
+#include "fyrne/gui/PropNames.h"
 #include "tinyxml2.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "Check.h"
-#include "fyrne/gui/detail/ImageDecoding.h"
+#include "images/ImageDecoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fyrne::gui::detail;

@@ -13,7 +13,7 @@
 
 #include "Check.h"
 #include "fyrne/Unicode.h"
-#include "fyrne/gui/detail/TextEditor.h"
+#include "text/TextEditor.h"
 #include "DejaVuBackend.h"
 #include "support/RecordingRenderContext.h"
 

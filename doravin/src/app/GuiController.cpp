@@ -17,9 +17,6 @@
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/WindowOptions.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/StyleIndex.h"
 
 namespace qeth::app {
 
@@ -56,9 +53,8 @@ fyrne::Result<fyrne::Nothing> GuiController::start() {
     return fyrne::Error("Failed to create main window: {}", window.error().message());
   }
   m_window = *window;
-  std::shared_ptr<fyrne::gui::detail::DomWindow> domWindow = m_window.lock();
-  FYRNE_ASSERT(domWindow != nullptr, "a window just made is alive");
-  m_document = domWindow->document();
+  m_document = m_window.document();
+  FYRNE_ASSERT(m_document.isValid(), "a window just made is alive");
 
   // Connecting again keeps one connection.
   m_context.eventManager->connect<events::LoginRedirectReceivedEvent>(&m_redirectListener);
@@ -75,9 +71,7 @@ fyrne::Result<fyrne::Nothing> GuiController::start() {
 
 // A closed window has no native window left, so raising it does nothing.
 void GuiController::raiseMainWindow() {
-  if (std::shared_ptr<fyrne::gui::detail::DomWindow> window = m_window.lock()) {
-    (void)window->nativeWindow().raise();
-  }
+  (void)m_window.raise();
 }
 
 void GuiController::disconnect() {
@@ -101,14 +95,9 @@ fyrne::Result<std::string> GuiController::readText(const char* path) {
 }
 
 fyrne::Result<fyrne::Nothing> GuiController::loadStyles() {
-  if (std::shared_ptr<fyrne::gui::detail::DomWindow> window = m_window.lock()) {
+  if (m_window.alive()) {
     // A reload starts from empty styles, as if the window were new.
-    fyrne::gui::detail::GuiRegistry& registry = window->dom().registry();
-    if (const auto* index = registry.ctx().find<fyrne::gui::detail::StyleIndex>()) {
-      for (const auto& [nameId, entity] : index->styles) {
-        fyrne::gui::Element(&registry, entity).clearProps();
-      }
-    }
+    m_document.clearStyles();
     m_document.createDefaultStyles();
   }
   fyrne::Result<std::string> text = readText(kStylePath);

@@ -1,9 +1,9 @@
 #include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/AnimationRunner.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ReferenceCountState.h"
+#include "dom/AnimationRunner.h"
+#include "dom/Dom.h"
+#include "registry/ReferenceCountState.h"
 #include "support/DomFixture.h"
 #include "support/MotionProps.h"
 #include "support/PropFixture.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/elements/ContainerElement.h"
+#include "dom/Dom.h"
+#include "registry/Tags.h"
+#include "elements/ContainerElement.h"
 #include "support/DomFixture.h"
 #include "support/RecordingRenderBackend.h"
 #include "support/RecordingRenderContext.h"

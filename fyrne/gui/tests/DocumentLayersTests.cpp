@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/DocumentLayers.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/DocumentLayers.h"
+#include "dom/DomNodeState.h"
+#include "dom/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 

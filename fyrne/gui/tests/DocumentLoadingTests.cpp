@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "dom/Dom.h"
+#include "registry/ElementContexts.h"
+#include "registry/ElementState.h"
+#include "registry/GlobalTable.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 #include "support/FolderFileSystem.h"

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fyrne/gui/Serializer.h"
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/StyleIndex.h"
+#include "Serializer.h"
+#include "registry/GlobalTable.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/StyleIndex.h"
 #include "support/ElementTreeFixture.h"
 
 namespace fyrne::gui {

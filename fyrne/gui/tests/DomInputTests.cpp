@@ -17,14 +17,14 @@
 #include <fyrne/gui/events/MouseUpEvent.h>
 #include <fyrne/gui/events/PasteClipboardDataEvent.h>
 
-#include "fyrne/gui/detail/DragEnded.h"
-#include "fyrne/gui/detail/DragStarted.h"
-#include "fyrne/gui/detail/DragState.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/DragEnded.h"
+#include "dom/DragStarted.h"
+#include "dom/DragState.h"
+#include "fyrne/gui/RendererWords.h"
+#include "dom/RootNodeState.h"
+#include "registry/ScrollTags.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"
 
 #include <gtest/gtest.h>

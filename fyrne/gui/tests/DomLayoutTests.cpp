@@ -1,9 +1,9 @@
 #include <fyrne/gui/GuiDb.h>
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "dom/DomNodeState.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/Tags.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
 

@@ -2,12 +2,12 @@
 #include <fyrne/gfx/Image.h>
 #include <fyrne/gui/ElementPrototype.h>
 
-#include "fyrne/gui/detail/LayerState.h"
-#include "fyrne/gui/detail/RenderStateSignals.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/LayerState.h"
+#include "registry/RenderStateSignals.h"
+#include "fyrne/gui/RendererWords.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
+#include "dom/YogaNodeState.h"
 #include "support/DomFixture.h"
 #include "support/GpuFixture.h"
 #include "support/RecordingRenderContext.h"

@@ -1,9 +1,9 @@
 #include <fyrne/gui/events/ElementScrollEvent.h>
 #include <fyrne/gui/events/MouseMoveEvent.h>
 
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "registry/Tags.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
 

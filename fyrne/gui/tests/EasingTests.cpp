@@ -1,6 +1,6 @@
 #include <fyrne/gui/GuiEnums.h>
 
-#include "fyrne/gui/detail/Easing.h"
+#include "dom/Easing.h"
 
 #include <gtest/gtest.h>
 

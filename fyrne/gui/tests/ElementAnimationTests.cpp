@@ -2,7 +2,7 @@
 #include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/AnimationRunner.h"
+#include "dom/AnimationRunner.h"
 #include "support/MotionProps.h"
 #include "support/PropFixture.h"
 

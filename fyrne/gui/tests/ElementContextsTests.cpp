@@ -2,9 +2,9 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/Window.h>
 
-#include "fyrne/gui/detail/ContextSignals.h"
-#include "fyrne/gui/detail/DependencyState.h"
-#include "fyrne/gui/detail/ElementContexts.h"
+#include "registry/ContextSignals.h"
+#include "registry/DependencyState.h"
+#include "registry/ElementContexts.h"
 #include "support/ElementTreeFixture.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 

@@ -1,7 +1,7 @@
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/PropForwarderState.h"
-#include "fyrne/gui/detail/PropTargetState.h"
+#include "registry/PropForwarderState.h"
+#include "registry/PropTargetState.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

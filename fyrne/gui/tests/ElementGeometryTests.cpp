@@ -2,10 +2,10 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/Length.h>
 
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
 #include "support/MotionProps.h"
 #include "support/PropFixture.h"
 

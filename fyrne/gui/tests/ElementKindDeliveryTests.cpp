@@ -5,7 +5,7 @@
 #include <fyrne/gui/events/ChangeEvent.h>
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
-#include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 #include "support/AllocationCounter.h"
 #include "support/ElementTreeFixture.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/PropSignals.h"
+#include "fyrne/gui/PropSignals.h"
 #include <fyrne/gui/detail/ElementImpl.h>
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/elements/ImageElement.h"
+#include "registry/Tags.h"
+#include "elements/ImageElement.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/DependencyState.h"
-#include "fyrne/gui/detail/TrackingPositioner.h"
+#include "registry/DependencyState.h"
+#include "dom/TrackingPositioner.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 

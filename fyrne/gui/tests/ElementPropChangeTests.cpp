@@ -1,9 +1,9 @@
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/ElementIdIndex.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "registry/ElementIdIndex.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/Tags.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

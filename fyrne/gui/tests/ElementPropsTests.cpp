@@ -1,8 +1,8 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/GlobalRef.h>
 
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/GlobalTable.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
 
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "registry/ElementState.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 
 #include <gtest/gtest.h>

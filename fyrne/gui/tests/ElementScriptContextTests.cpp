@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/ContextSourceState.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementContexts.h"
+#include "registry/ContextSourceState.h"
+#include "dom/Dom.h"
+#include "registry/ElementContexts.h"
 #include "support/ChunkCases.h"
 #include "support/ElementTreeFixture.h"
 #include "support/ScriptFixture.h"

@@ -3,11 +3,11 @@
 #include <fyrne/gui/ElementStateWrapper.h>
 #include <fyrne/gui/detail/ElementImpl.h>
 
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/ReferenceCountState.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "registry/PropDict.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/ReferenceCountState.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
 #include "support/DomFixture.h"
 #include "support/ElementTreeFixture.h"
 

@@ -3,10 +3,10 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/StyleContainer.h>
 
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/StyleIndex.h"
-#include "fyrne/gui/detail/StyleSourceState.h"
-#include "fyrne/gui/detail/StyleTargetState.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/StyleIndex.h"
+#include "registry/StyleSourceState.h"
+#include "registry/StyleTargetState.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/ElementSequence.h"
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/HierarchySignals.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/DomNodeState.h"
+#include "registry/ElementSequence.h"
+#include "registry/ElementState.h"
+#include "registry/HierarchySignals.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ElementTreeFixture.h"
 
 namespace fyrne::gui {

@@ -29,7 +29,7 @@
 #include "fyrne/gui/events/MouseUpEvent.h"
 #include "fyrne/gui/events/ShowKeyboardEvent.h"
 #include "fyrne/gui/events/WindowResizeEvent.h"
-#include "fyrne/gui/detail/EventSignals.h"
+#include "fyrne/gui/EventSignals.h"
 #include "support/ElementTreeFixture.h"
 #include "support/GuiTypesFixture.h"
 #include "support/TypeDbFixture.h"

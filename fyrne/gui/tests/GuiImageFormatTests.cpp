@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "fyrne/detail/ActionState.h"
-#include "fyrne/gui/detail/ImageDecoding.h"
+#include "images/ImageDecoding.h"
 #include "support/AllocationLimit.h"
 #include "support/GuiActionFixture.h"
 #include "support/PictureFiles.h"

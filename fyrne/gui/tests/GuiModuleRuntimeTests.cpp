@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "dom/DomWindow.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/EventLog.h"
 #include "support/GuiActionFixture.h"
 #include "support/RecordingGuiBackend.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptErrorGuard.h"
 #include "support/ScriptedDocumentFixture.h"
 

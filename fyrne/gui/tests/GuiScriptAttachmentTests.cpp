@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/LuaAttachment.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "script/LuaAttachment.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 

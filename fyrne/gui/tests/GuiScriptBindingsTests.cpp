@@ -33,14 +33,14 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/GuiScriptBindings.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
-#include "fyrne/gui/detail/LuaElementPrototype.h"
-#include "fyrne/gui/detail/LuaElementType.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/RunScriptChunk.h"
+#include "dom/Dom.h"
+#include "registry/ElementContexts.h"
+#include "script/GuiScriptBindings.h"
+#include "script/GuiScriptConversions.h"
+#include "script/LuaElementPrototype.h"
+#include "script/LuaElementType.h"
+#include "fyrne/gui/PropNames.h"
+#include "script/RunScriptChunk.h"
 #include "support/FolderFileSystem.h"
 #include "support/ScriptedDocumentFixture.h"
 

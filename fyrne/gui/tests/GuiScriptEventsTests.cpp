@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/ElementContexts.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/EventLog.h"
 #include "support/ScriptErrorGuard.h"
 #include "support/ScriptedDocumentFixture.h"

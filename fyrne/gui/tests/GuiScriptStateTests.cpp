@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/GuiScriptBindings.h"
-#include "fyrne/gui/detail/LuaElementObserverFunctions.h"
-#include "fyrne/gui/detail/LuaElementStateTable.h"
-#include "fyrne/gui/detail/LuaStateConnection.h"
-#include "fyrne/gui/detail/ObserverScriptCallbacks.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "script/GuiScriptBindings.h"
+#include "script/LuaElementObserverFunctions.h"
+#include "script/LuaElementStateTable.h"
+#include "script/LuaStateConnection.h"
+#include "script/ObserverScriptCallbacks.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptTestModels.h"
 #include "support/ScriptedDocumentFixture.h"
 

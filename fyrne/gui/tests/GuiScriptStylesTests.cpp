@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/GlobalTable.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptedDocumentFixture.h"
 
 namespace fyrne::gui {

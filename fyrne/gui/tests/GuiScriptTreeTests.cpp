@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/LuaElementPrototype.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "registry/ElementState.h"
+#include "script/LuaElementPrototype.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ScriptErrorGuard.h"
-#include "fyrne/gui/detail/ScriptDefinedElementState.h"
-#include "fyrne/gui/detail/ScrollTags.h"
+#include "script/ScriptDefinedElementState.h"
+#include "registry/ScrollTags.h"
 #include "support/LoggerCapture.h"
 #include "support/ScriptedDocumentFixture.h"
 

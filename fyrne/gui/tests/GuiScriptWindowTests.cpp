@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "dom/DomWindow.h"
+#include "registry/ElementState.h"
+#include "script/GuiScriptConversions.h"
 #include "support/WindowHostFixture.h"
 #include "support/WindowScreenshot.h"
 

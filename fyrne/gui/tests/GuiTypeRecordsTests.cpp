@@ -27,9 +27,9 @@
 #include "fyrne/gui/PropId.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/StyleNameSet.h"
-#include "fyrne/gui/detail/DragEnded.h"
-#include "fyrne/gui/detail/DragStarted.h"
-#include "fyrne/gui/detail/Dom.h"
+#include "dom/DragEnded.h"
+#include "dom/DragStarted.h"
+#include "dom/Dom.h"
 #include "support/GuiTypesFixture.h"
 #include "support/TypeEntries.h"
 

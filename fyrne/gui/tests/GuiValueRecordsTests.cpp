@@ -31,7 +31,7 @@
 #include "fyrne/gui/StyleNameSet.h"
 #include "fyrne/gui/Window.h"
 #include "fyrne/gui/actions/ShowNativeFolderDialog.h"
-#include "fyrne/gui/detail/Dom.h"
+#include "dom/Dom.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "support/GuiTypesFixture.h"
 #include "support/TypeEntries.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "fyrne/gui/detail/DomWindow.h"
+#include "dom/DomWindow.h"
 #include "support/GpuFixture.h"
 #include "support/GuiActionFixture.h"
 #include "support/ScriptFixture.h"

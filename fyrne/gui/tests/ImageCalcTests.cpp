@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "fyrne/gui/detail/ImageCalc.h"
+#include "fyrne/gui/ImageCalc.h"
 
 namespace fyrne::gui::detail {
 namespace {

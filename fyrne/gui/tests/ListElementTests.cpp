@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/elements/ListElement.h"
+#include "elements/ListElement.h"
 #include "support/LoggerCapture.h"
 #include "support/ViewElementFixture.h"
 

@@ -10,9 +10,9 @@
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/ValueChangeEvent.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/MultiAttachment.h"
-#include "fyrne/gui/detail/PropSignals.h"
+#include "dom/Dom.h"
+#include "fyrne/gui/MultiAttachment.h"
+#include "fyrne/gui/PropSignals.h"
 #include "support/ElementTreeFixture.h"
 #include "support/PropFixture.h"
 #include "support/TestHost.h"

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "fyrne/gui/detail/NativeDialog.h"
-#include "fyrne/gui/detail/NativeDialogResult.h"
-#include "fyrne/gui/detail/NativeDialogStarter.h"
+#include "backend/NativeDialog.h"
+#include "backend/NativeDialogResult.h"
+#include "backend/NativeDialogStarter.h"
 #include "support/GuiActionFixture.h"
 #include "support/NestedAction.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "fyrne/gui/elements/ObserverElement.h"
+#include "elements/ObserverElement.h"
 #include "support/ViewElementFixture.h"
 
 namespace fyrne::gui {

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/elements/ImageElement.h"
+#include "dom/Dom.h"
+#include "fyrne/gui/TransformState.h"
+#include "elements/ImageElement.h"
 #include "fyrne/gui/elements/SvgElement.h"
 #include "support/EnvironmentGuard.h"
 #include "support/EventLog.h"

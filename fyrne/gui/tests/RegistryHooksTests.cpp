@@ -4,11 +4,11 @@
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
-#include "fyrne/gui/detail/DependencyState.h"
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "registry/DependencyState.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
 

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/backend/SDLEventTranslation.h"
-#include "fyrne/gui/detail/DomWindow.h"
+#include "backend/SDLEventTranslation.h"
+#include "dom/DomWindow.h"
 #include "support/GuiActionFixture.h"
 #include "support/RecordingGuiBackend.h"
 

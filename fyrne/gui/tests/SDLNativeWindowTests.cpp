@@ -21,8 +21,8 @@
 #include <string>
 #include <utility>
 
-#include "fyrne/gui/backend/SDLEventTranslation.h"
-#include "fyrne/gui/detail/DomWindow.h"
+#include "backend/SDLEventTranslation.h"
+#include "dom/DomWindow.h"
 #include "support/GuiActionFixture.h"
 #include "support/HeadlessGuiBackend.h"
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/elements/ScrollBoxElement.h"
+#include "dom/ScrollUpdaterState.h"
+#include "fyrne/gui/TransformState.h"
+#include "elements/ScrollBoxElement.h"
 #include "support/AnimationFrame.h"
 #include "support/TestRenderContext.h"
 #include "support/ViewElementFixture.h"

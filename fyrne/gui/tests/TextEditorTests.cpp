@@ -1,4 +1,4 @@
-#include "fyrne/gui/detail/TextEditor.h"
+#include "text/TextEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/TextInputFilter.h"
+#include "text/TextInputFilter.h"
 #include "support/RecordingRenderBackend.h"
 #include "support/RecordingRenderContext.h"
 

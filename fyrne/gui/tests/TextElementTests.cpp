@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/elements/TextElement.h"
+#include "dom/Dom.h"
+#include "registry/Tags.h"
+#include "elements/TextElement.h"
 #include "support/RecordingDomFixture.h"
 
 namespace fyrne::gui {

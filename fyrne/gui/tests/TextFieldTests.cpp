@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/elements/TextEditorState.h"
+#include "registry/ScrollTags.h"
+#include "elements/TextEditorState.h"
 #include "support/EventLog.h"
 #include "support/LoggerCapture.h"
 #include "support/RecordingDomFixture.h"

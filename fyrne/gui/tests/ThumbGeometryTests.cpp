@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/ThumbGeometry.h"
+#include "dom/ThumbGeometry.h"
 
 namespace fyrne::gui {
 namespace {

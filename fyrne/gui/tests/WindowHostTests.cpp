@@ -51,14 +51,14 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/backend/SDLKeyRepeat.h"
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/elements/ListElement.h"
-#include "fyrne/gui/elements/ObserverElement.h"
+#include "backend/SDLKeyRepeat.h"
+#include "dom/DomWindow.h"
+#include "registry/ElementContexts.h"
+#include "fyrne/gui/EventSignals.h"
+#include "dom/RootNodeState.h"
+#include "fyrne/gui/TransformState.h"
+#include "elements/ListElement.h"
+#include "elements/ObserverElement.h"
 #include "support/EnvironmentGuard.h"
 #include "support/EventLog.h"
 #include "support/GpuFixture.h"

@@ -3,9 +3,9 @@
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/Length.h>
 
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "registry/ScrollTags.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

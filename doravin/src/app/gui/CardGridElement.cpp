@@ -16,12 +16,7 @@
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/GuiValueText.h"
 #include "fyrne/gui/Length.h"
-#include "fyrne/gui/detail/ElementImpl.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "fyrne/gui/NativeElementKind.h"
 #include "fyrne/gui/events/ElementScrollEvent.h"
 
 namespace qeth::app::gui {

@@ -13,12 +13,7 @@
 #include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/Length.h"
-#include "fyrne/gui/detail/ElementImpl.h"
-#include "fyrne/gui/detail/ImageCalc.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/NativeElementKind.h"
 
 namespace qeth::app::gui {
 

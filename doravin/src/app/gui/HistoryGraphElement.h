@@ -5,7 +5,7 @@
 
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/ElementPrototype.h"
-#include "fyrne/gui/detail/GuiEntity.h"
+#include "fyrne/gui/NativeElementKind.h"
 
 namespace qeth::app::gui {
 

@@ -7,10 +7,7 @@
 
 #include "fyrne/Signal.h"
 #include "fyrne/TypeInfo.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/PropSignals.h"
+#include "fyrne/gui/NativeElementKind.h"
 
 namespace qeth::app::gui {
 

@@ -13,9 +13,7 @@
 #include "fyrne/TypeInfo.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/gui/GuiEnums.h"
-#include "fyrne/gui/detail/ElementImpl.h"
-#include "fyrne/gui/detail/MultiAttachment.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/NativeElementKind.h"
 #include "fyrne/gui/elements/SvgElement.h"
 
 namespace qeth::app::gui {

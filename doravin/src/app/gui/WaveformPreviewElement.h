@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fyrne/gui/ElementPrototype.h"
-#include "fyrne/gui/detail/GuiEntity.h"
+#include "fyrne/gui/NativeElementKind.h"
 
 namespace fyrne::audio {
 struct AudioFilePeakData;

@@ -6,9 +6,9 @@
 
 #include "fyrne/Logger.h"
 #include "fyrne/gui/Element.h"
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/GuiScriptBindings.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
+#include "dom/Dom.h"
+#include "script/GuiScriptBindings.h"
+#include "script/GuiScriptConversions.h"
 #include "fyrne/script/LuaAny.h"
 #include "fyrne/script/ScriptBindings.h"
 #include "fyrne/script/ScriptModule.h"

@@ -18,7 +18,7 @@
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
 #include "cloud/model/ProductGroup.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/GuiEnums.h"
 #include "fyrne/gui/GuiEventInfo.h"
 #include "fyrne/gui/events/KeyDownEvent.h"

@@ -11,7 +11,7 @@
 #include "app/model/MainViewState.h"
 #include "app/model/TaskListViewState.h"
 #include "fyrne/gui/GuiEventInfo.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "support/AppDocumentTest.h"
 #include "support/LogCapture.h"

@@ -27,7 +27,7 @@
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneInstance.h"
-#include "fyrne/gui/detail/DomWindow.h"
+#include "dom/DomWindow.h"
 #include "fyrne/gui/events/ResourceLoadErrorEvent.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"

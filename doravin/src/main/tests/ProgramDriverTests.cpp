@@ -19,7 +19,7 @@
 #include "fyrne/gui/events/MouseClickEvent.h"
 #include "fyrne/gui/events/MouseScrollEvent.h"
 #include "fyrne/gui/events/TextInputEvent.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/ProgramDriver.h"
 #include "support/ProgramRun.h"
 

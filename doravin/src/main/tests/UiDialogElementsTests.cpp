@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/NativeDialogStarter.h"
+#include "backend/NativeDialogStarter.h"
 #include "support/EnvironmentGuard.h"
 #include "support/LogCapture.h"
 #include "support/OpenerStandIn.h"

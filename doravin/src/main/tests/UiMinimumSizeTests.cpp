@@ -15,7 +15,7 @@
 
 #include "app/gui/DoravinEvents.h"
 #include "app/model/AssetListViewState.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/AssetEndToEndTest.h"
 #include "support/ElementGeometry.h"
 #include "support/FoundNotice.h"

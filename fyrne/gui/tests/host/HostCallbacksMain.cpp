@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "fyrne/gui/detail/DomWindow.h"
+#include "dom/DomWindow.h"
 #include "host/HostProgramSteps.h"
 #include "support/SdlMouseButton.h"
 

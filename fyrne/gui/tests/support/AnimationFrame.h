@@ -2,7 +2,7 @@
 
 #include <fyrne/Assert.h>
 
-#include "fyrne/gui/detail/Dom.h"
+#include "dom/Dom.h"
 #include "support/TestRenderContext.h"
 
 namespace fyrne::gui::testing {

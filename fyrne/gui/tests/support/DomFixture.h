@@ -7,11 +7,11 @@
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/RecordRegistration.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/Dom.h"
+#include <fyrne/gui/RendererWords.h>
+#include "registry/Tags.h"
+#include <fyrne/gui/TransformState.h>
+#include "dom/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 #include "support/TestRenderContext.h"
 

@@ -6,9 +6,9 @@
 #include <fyrne/gui/RecordRegistration.h>
 #include <fyrne/gui/actions/BindGuiScriptState.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/Dom.h"
+#include "registry/PropDict.h"
+#include "dom/YogaNodeState.h"
 #include "support/GuiTypesFixture.h"
 
 #include <memory>

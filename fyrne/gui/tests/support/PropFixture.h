@@ -7,12 +7,12 @@
 #include <fyrne/gui/KeyModifierState.h>
 #include <fyrne/gui/RecordRegistration.h>
 
-#include "fyrne/gui/detail/PropForwarderState.h"
-#include "fyrne/gui/detail/PropRedirecterState.h"
-#include "fyrne/gui/detail/PropSignals.h"
-#include "fyrne/gui/detail/PropTargetState.h"
-#include "fyrne/gui/detail/StyleSourceState.h"
-#include "fyrne/gui/detail/StyleTargetState.h"
+#include "registry/PropForwarderState.h"
+#include "registry/PropRedirecterState.h"
+#include <fyrne/gui/PropSignals.h>
+#include "registry/PropTargetState.h"
+#include "registry/StyleSourceState.h"
+#include "registry/StyleTargetState.h"
 #include "support/ElementTreeFixture.h"
 
 #include <spdlog/sinks/ostream_sink.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fyrne/System.h"
-#include "fyrne/gui/detail/Dom.h"
+#include "dom/Dom.h"
 #include "support/GuiActionFixture.h"
 #include "support/RecordingGuiBackend.h"
 #include "support/RecordingRenderContext.h"

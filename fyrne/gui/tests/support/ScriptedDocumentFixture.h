@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
-#include "fyrne/gui/detail/RunScriptChunk.h"
+#include "dom/Dom.h"
+#include "registry/ElementContexts.h"
+#include "script/GuiScriptConversions.h"
+#include "script/RunScriptChunk.h"
 #include "support/AnimationFrame.h"
 #include "support/ElementTreeFixture.h"
 #include "support/RecordFunction.h"

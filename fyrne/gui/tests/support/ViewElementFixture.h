@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "fyrne/gui/detail/Dom.h"
+#include "dom/Dom.h"
 #include "support/GuiActionFixture.h"
 #include "support/RecordingGuiBackend.h"
 

@@ -32,10 +32,10 @@
 #include <optional>
 #include <string>
 
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/DomWindow.h"
+#include "dom/FrameRequest.h"
+#include "dom/RootNodeState.h"
+#include <fyrne/gui/TransformState.h>
 #include "support/EnvironmentGuard.h"
 #include "support/GpuFixture.h"
 #include "support/SdlMouseButton.h"

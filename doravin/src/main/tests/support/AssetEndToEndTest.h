@@ -19,7 +19,7 @@
 #include "fyrne/audio/AudioBackendStatus.h"
 #include "fyrne/audio/Sound.h"
 #include "fyrne/audio/actions/GetBackendStatus.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 #include "support/AssetScenario.h"
 #include "support/ProductFlowsTest.h"
 

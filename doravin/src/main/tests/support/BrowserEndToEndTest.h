@@ -20,7 +20,7 @@
 #include "app/model/ProductListViewState.h"
 #include "fyrne/ByteSize.h"
 #include "fyrne/gui/GuiEnums.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 #include "support/CatalogEndToEndTest.h"
 #include "support/CatalogScenario.h"
 #include "support/ProgramDriver.h"

@@ -12,8 +12,8 @@
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEnums.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include <fyrne/gui/PropNames.h>
+#include <fyrne/gui/TransformState.h>
 #include "support/ProgramDriver.h"
 
 namespace qeth::program::testing {

@@ -11,7 +11,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
 #include "fyrne/gui/Element.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 #include "support/EndToEndTest.h"
 #include "support/LargeCatalogScenario.h"
 

@@ -22,7 +22,7 @@
 #include "app/model/ProductVariant.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEventInfo.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/BrowserEndToEndTest.h"
 

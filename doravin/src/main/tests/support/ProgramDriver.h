@@ -23,8 +23,8 @@
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/PropId.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/NativeDialogStarter.h"
+#include <fyrne/gui/PropOrDefault.h>
+#include "backend/NativeDialogStarter.h"
 #include "support/EnvironmentGuard.h"
 #include "support/LogCapture.h"
 #include "support/ScreenshotSeries.h"

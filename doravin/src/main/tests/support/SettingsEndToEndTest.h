@@ -11,7 +11,7 @@
 #include "app/model/PrivacySettings.h"
 #include "app/model/SettingsViewState.h"
 #include "fyrne/gui/Element.h"
-#include "fyrne/gui/detail/PropNames.h"
+#include <fyrne/gui/PropNames.h>
 #include "support/ProductFlowsTest.h"
 
 namespace qeth::program::testing {

@@ -31,6 +31,9 @@ public:
   // Empties the document: every child of "#body" goes, then every layer above it, the topmost
   // first. Nothing when the DOM is gone.
   void clear() const;
+  // Removes the props of every style element, as a reload of the style sheet wants them; the
+  // style elements and their users stay. Nothing when the DOM is gone.
+  void clearStyles() const;
   // Writes the default scroll-box styles: the track and thumb colours with their hover and
   // active variants, and on "scrollbox" the names of the track and thumb styles.
   void createDefaultStyles() const;

@@ -223,7 +223,7 @@ public:
   // element that depended on a provider above stops doing so; the listeners below are told of
   // a new provider, or of the same one again when the element provided T already. T must be
   // registered (anonymous types at the GUI's bind step). Fails with "Element is invalid!" for an
-  // invalid element. Defined in detail/ElementContexts.h.
+  // invalid element. Defined in registry/ElementContexts.h.
   template <typename T>
   Result<ElementContextWrapper<T>*> setContext(T value) const;
   // Changes the value of the nearest provider of T in place (`change` takes a T&) and publishes
@@ -364,12 +364,12 @@ public:
 
   // ---- events -------------------------------------------------------------------------------
 
-  // Dispatches a copy of `event` on this element: capture from the root down to the parent,
-  // then the element itself, then bubble from the parent up to the root (events that stay at
-  // their target reach only the element). Returns the element whose listener list marked the
-  // event handled, which ends the dispatch; the invalid element when none did, when E cannot be
-  // handled, or when this element is not alive (then no listener runs). Defined in
-  // GuiEventInfo.h, beside the records that give each type's route.
+  // Dispatches a copy of `event` on this element: capture from the root down to the parent, the
+  // element, then bubble up to the root (events that stay at their target reach only the element).
+  // Returns the element whose listener list marked the event handled, which ends the dispatch;
+  // invalid when none did, E cannot be handled or this element is dead (then no listener runs).
+  // Defined in GuiEventInfo.h (each type's route); every event walks the tree in one place,
+  // ElementImpl::propagate (src/fyrne/gui/ElementEvents.cpp); the DOM's input is dom/DomInput.cpp.
   template <typename E>
   Element dispatchEvent(E event) const;
   // Connects a listener of events of the registered type `type` for the target and bubble

@@ -4,6 +4,8 @@
 
 namespace fyrne::gui {
 
+class Document;
+
 namespace detail {
 class DomWindow;
 }
@@ -19,6 +21,10 @@ public:
   std::shared_ptr<detail::DomWindow> lock() const { return m_weakWindow.lock(); }
   bool alive() const { return !m_weakWindow.expired(); }
   bool empty() const noexcept { return m_window == nullptr; }
+  // The window's document; an invalid one when the window is gone.
+  Document document() const;
+  // Brings the window to the front; false when the window is gone or the platform refused.
+  bool raise() const;
 
 private:
   detail::DomWindow* m_window = nullptr;

@@ -5,10 +5,10 @@
 
 #include <fyrne/Assert.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementIdIndex.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/StyleIndex.h"
+#include "dom/Dom.h"
+#include "registry/ElementIdIndex.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/StyleIndex.h"
 
 #include <string>
 
@@ -52,6 +52,18 @@ void Document::clear() const {
   const Element::Slot layers = root.domChildren();
   while (layers.size() > 1) {
     layers.back().removeFromParent();
+  }
+}
+
+void Document::clearStyles() const {
+  if (!isValid()) {
+    return;
+  }
+  auto& registry = m_dom->registry();
+  if (const auto* index = registry.ctx().find<detail::StyleIndex>()) {
+    for (const auto& [nameId, entity] : index->styles) {
+      Element(&registry, entity).clearProps();
+    }
   }
 }
 

@@ -11,10 +11,10 @@
 #include <fyrne/gui/events/DocumentLoadEvent.h>
 #include <fyrne/script/ScriptState.h>
 
-#include "fyrne/gui/Serializer.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/RunScriptChunk.h"
+#include "Serializer.h"
+#include "registry/ElementContexts.h"
+#include "fyrne/gui/PropNames.h"
+#include "script/RunScriptChunk.h"
 
 #include <cstring>
 #include <string>

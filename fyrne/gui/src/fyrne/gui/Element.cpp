@@ -6,18 +6,18 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
 
-#include "fyrne/gui/detail/ContextSignals.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/ElementSequence.h"
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/HierarchySignals.h"
-#include "fyrne/gui/detail/Overlays.h"
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "registry/ContextSignals.h"
+#include "registry/ElementContexts.h"
+#include "dom/DomNodeState.h"
+#include "registry/ElementSequence.h"
+#include "registry/ElementState.h"
+#include "dom/FrameRequest.h"
+#include "registry/HierarchySignals.h"
+#include "dom/Overlays.h"
+#include "registry/PropDict.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 
 #include <algorithm>
 #include <utility>

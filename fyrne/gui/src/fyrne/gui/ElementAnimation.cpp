@@ -1,7 +1,7 @@
 #include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/AnimationRunner.h"
+#include "dom/AnimationRunner.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/ContextSignals.h"
+#include "registry/ContextSignals.h"
 
 #include <vector>
 

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/EventSignals.h"
+#include "dom/DomNodeState.h"
+#include "fyrne/gui/EventSignals.h"
 
 namespace fyrne::gui {
 

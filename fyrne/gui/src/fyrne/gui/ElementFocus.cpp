@@ -7,9 +7,9 @@
 #include <fyrne/gui/events/FocusInEvent.h>
 #include <fyrne/gui/events/FocusOutEvent.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "dom/DomNodeState.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
 
 #include <algorithm>
 #include <utility>

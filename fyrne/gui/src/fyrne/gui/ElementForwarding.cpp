@@ -2,9 +2,9 @@
 #include <fyrne/Logger.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/PropForwarderState.h"
-#include "fyrne/gui/detail/PropRedirecterState.h"
-#include "fyrne/gui/detail/PropTargetState.h"
+#include "registry/PropForwarderState.h"
+#include "registry/PropRedirecterState.h"
+#include "registry/PropTargetState.h"
 
 #include <algorithm>
 

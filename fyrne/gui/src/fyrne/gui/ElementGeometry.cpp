@@ -2,11 +2,11 @@
 #include <fyrne/gui/Angle.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/DomNodeState.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include <fyrne/Assert.h>
 #include <fyrne/gui/ElementHandle.h>
 
-#include "fyrne/gui/detail/DomLifetime.h"
-#include "fyrne/gui/detail/ReferenceCountState.h"
+#include "dom/DomLifetime.h"
+#include "registry/ReferenceCountState.h"
 
 #include <utility>
 

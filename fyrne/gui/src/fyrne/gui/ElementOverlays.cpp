@@ -7,14 +7,14 @@
 #include <fyrne/gui/events/ModalElementAppendedEvent.h>
 #include <fyrne/gui/events/MouseDownEvent.h>
 
-#include "fyrne/gui/detail/DependencyState.h"
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/Overlays.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/RootNodeState.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TrackingPositioner.h"
+#include "registry/DependencyState.h"
+#include "dom/DomNodeState.h"
+#include "fyrne/gui/EventSignals.h"
+#include "dom/Overlays.h"
+#include "fyrne/gui/PropNames.h"
+#include "dom/RootNodeState.h"
+#include "registry/Tags.h"
+#include "dom/TrackingPositioner.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,11 +1,11 @@
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/PropTargetState.h"
-#include "fyrne/gui/detail/StyleTargetState.h"
+#include "registry/GlobalTable.h"
+#include "registry/PropDict.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/PropTargetState.h"
+#include "registry/StyleTargetState.h"
 
 #include <boost/container/small_vector.hpp>
 

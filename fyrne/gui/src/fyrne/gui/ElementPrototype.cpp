@@ -2,12 +2,12 @@
 
 #include <fyrne/Assert.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/ElementState.h"
-#include "fyrne/gui/detail/HierarchySignals.h"
-#include "fyrne/gui/detail/PropSignals.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/DomNodeState.h"
+#include "registry/ElementState.h"
+#include "registry/HierarchySignals.h"
+#include "fyrne/gui/PropSignals.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 
 namespace fyrne::gui {
 

@@ -1,7 +1,7 @@
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 
 namespace fyrne::gui {
 

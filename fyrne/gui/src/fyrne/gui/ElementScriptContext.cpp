@@ -8,9 +8,9 @@
 #include <fyrne/script/ScriptBindings.h>
 #include <fyrne/script/ScriptState.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/GuiScriptBindings.h"
+#include "registry/ElementContexts.h"
+#include "registry/RegistrySystem.h"
+#include "script/GuiScriptBindings.h"
 
 #include <utility>
 
@@ -22,7 +22,7 @@ Result<ElementContextWrapper<ScriptElementContext>*> Element::createScriptContex
   }
   const TypeId type = typeInfo<ScriptElementContext>().id;
   FYRNE_ASSERT(type != TypeId{}, "Context is not a valid type");
-  const SystemContext& system = detail::Dom::systemContext(*element.registry());
+  const SystemContext& system = detail::registrySystem(*element.registry());
   if (system.actionRunner == nullptr || system.storage == nullptr || system.resources == nullptr ||
       system.eventManager == nullptr || system.undoManager == nullptr) {
     return Error("The element's window has no system");

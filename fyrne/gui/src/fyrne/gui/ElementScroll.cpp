@@ -1,8 +1,8 @@
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "fyrne/gui/TransformState.h"
 
 namespace fyrne::gui {
 

@@ -2,10 +2,10 @@
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Element.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/ElementSequence.h"
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/DomNodeState.h"
+#include "registry/ElementSequence.h"
+#include "registry/PropDict.h"
+#include "dom/YogaNodeState.h"
 
 namespace fyrne::gui {
 

@@ -7,12 +7,12 @@
 #include <fyrne/gui/GuiDb.h>
 #include <fyrne/gui/SortCompare.h>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/ElementSequence.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/YogaNodeState.h"
+#include "dom/DomNodeState.h"
+#include "registry/ElementSequence.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/Tags.h"
+#include "dom/YogaNodeState.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,13 +4,13 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/StyleContainer.h>
 
-#include "fyrne/gui/detail/PropDict.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/PropTargetState.h"
-#include "fyrne/gui/detail/StyleIndex.h"
-#include "fyrne/gui/detail/StyleSourceState.h"
-#include "fyrne/gui/detail/StyleTargetState.h"
+#include "registry/PropDict.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/PropTargetState.h"
+#include "registry/StyleIndex.h"
+#include "registry/StyleSourceState.h"
+#include "registry/StyleTargetState.h"
 
 #include <boost/container/small_vector.hpp>
 

@@ -6,18 +6,18 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/RecordRegistration.h>
 
-#include "fyrne/gui/detail/ButtonSetUp.h"
-#include "fyrne/gui/detail/DocumentLayers.h"
-#include "fyrne/gui/elements/ContainerElement.h"
-#include "fyrne/gui/elements/ImageElement.h"
-#include "fyrne/gui/elements/ListElement.h"
-#include "fyrne/gui/elements/ObserverElement.h"
-#include "fyrne/gui/elements/ScrollBoxElement.h"
+#include "elements/ButtonSetUp.h"
+#include "dom/DocumentLayers.h"
+#include "elements/ContainerElement.h"
+#include "elements/ImageElement.h"
+#include "elements/ListElement.h"
+#include "elements/ObserverElement.h"
+#include "elements/ScrollBoxElement.h"
 #include "fyrne/gui/elements/SvgElement.h"
-#include "fyrne/gui/elements/TableElement.h"
-#include "fyrne/gui/elements/TextEditorElement.h"
-#include "fyrne/gui/elements/TextElement.h"
-#include "fyrne/gui/elements/TextInputElement.h"
+#include "elements/TableElement.h"
+#include "elements/TextEditorElement.h"
+#include "elements/TextElement.h"
+#include "elements/TextInputElement.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include <fyrne/StringId.h>
 
-#include "fyrne/gui/detail/LuaElementPrototype.h"
+#include "script/LuaElementPrototype.h"
 
 namespace fyrne::gui {
 

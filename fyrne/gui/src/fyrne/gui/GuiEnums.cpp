@@ -4,7 +4,7 @@
 #include "fyrne/detail/ListedEnumConversions.h"
 #include "fyrne/gui/GuiEnumValues.h"
 #include "fyrne/gui/GuiTypes.h"
-#include "fyrne/gui/detail/EnumTableRegistration.h"
+#include "registry/EnumTableRegistration.h"
 
 namespace fyrne::gui {
 namespace {

@@ -16,7 +16,7 @@
 #include "fyrne/gui/GuiModule.h"
 #include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gui/ImageFileFormat.h"
-#include "fyrne/gui/detail/ImageDecoding.h"
+#include "images/ImageDecoding.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/FileFormatRegistry.h"
 

@@ -1,6 +1,5 @@
 #include "fyrne/gui/GuiModule.h"
 
-#include <SDL3/SDL_video.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -38,11 +37,12 @@
 #include "fyrne/gui/WindowState.h"
 #include "fyrne/gui/actions/LoadGuiConfig.h"
 #include "fyrne/gui/actions/SaveGuiConfig.h"
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/GuiScriptConversions.h"
-#include "fyrne/gui/elements/ScrollBoxElement.h"
-#include "fyrne/gui/elements/TableElement.h"
+#include "backend/SDLPlatformQueries.h"
+#include "dom/DomWindow.h"
+#include "dom/FrameRequest.h"
+#include "script/GuiScriptConversions.h"
+#include "elements/ScrollBoxElement.h"
+#include "elements/TableElement.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/script/ScriptModule.h"
 #include "fyrne/script/actions/ScriptActions.h"
@@ -60,8 +60,7 @@ constexpr double kDefaultRefreshRate = 60.0;
 
 // Seconds between two frames of the window's display.
 double frameInterval(const NativeWindow& window) {
-  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(static_cast<SDL_DisplayID>(window.displayId()));
-  const double rate = mode != nullptr ? static_cast<double>(mode->refresh_rate) : 0.0;
+  const double rate = detail::sdlDisplayRefreshRate(window.displayId());
   return 1.0 / (rate > 0 ? rate : kDefaultRefreshRate);
 }
 

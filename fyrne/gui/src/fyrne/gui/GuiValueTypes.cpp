@@ -23,7 +23,7 @@
 #include "fyrne/gui/SortCompare.h"
 #include "fyrne/gui/StyleNameSet.h"
 #include "fyrne/gui/TagId.h"
-#include "fyrne/gui/detail/EnumTableRegistration.h"
+#include "registry/EnumTableRegistration.h"
 
 namespace fyrne::gui {
 namespace {

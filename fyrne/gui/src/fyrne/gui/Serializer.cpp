@@ -1,14 +1,14 @@
-#include "fyrne/gui/Serializer.h"
+#include "Serializer.h"
 
 #include <fmt/format.h>
 #include <fyrne/Any.h>
 #include <fyrne/gui/GlobalRef.h>
 #include <fyrne/gui/GuiDb.h>
 
-#include "fyrne/gui/detail/Dom.h"
-#include "fyrne/gui/detail/GlobalTable.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/StyleSourceState.h"
+#include "dom/Dom.h"
+#include "registry/GlobalTable.h"
+#include "fyrne/gui/PropNames.h"
+#include "registry/StyleSourceState.h"
 
 #include <chrono>
 #include <cstring>

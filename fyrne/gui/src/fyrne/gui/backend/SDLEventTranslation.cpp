@@ -1,4 +1,4 @@
-#include "fyrne/gui/backend/SDLEventTranslation.h"
+#include "backend/SDLEventTranslation.h"
 
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_mouse.h>
@@ -10,8 +10,8 @@
 #include "fyrne/EventManager.h"
 #include "fyrne/System.h"
 #include "fyrne/gui/NativeWindow.h"
-#include "fyrne/gui/detail/DomWindow.h"
-#include "fyrne/gui/detail/FrameRequest.h"
+#include "dom/DomWindow.h"
+#include "dom/FrameRequest.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/gui/events/DropEnterEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"

@@ -1,4 +1,4 @@
-#include "fyrne/gui/backend/SDLKeyRepeat.h"
+#include "backend/SDLKeyRepeat.h"
 
 #include <SDL3/SDL.h>
 #include <X11/XKBlib.h>

@@ -11,8 +11,8 @@
 
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/RenderContext.h"
-#include "fyrne/gui/backend/SDLEventTranslation.h"
-#include "fyrne/gui/backend/SDLKeyRepeat.h"
+#include "backend/SDLEventTranslation.h"
+#include "backend/SDLKeyRepeat.h"
 
 namespace fyrne::gui::backend {
 namespace {

@@ -19,10 +19,10 @@
 #include "fyrne/gfx/DummyRenderBackend.h"
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gui/GuiModule.h"
-#include "fyrne/gui/backend/SDLEventTranslation.h"
+#include "backend/SDLEventTranslation.h"
 #include "fyrne/gui/backend/SDLGuiBackend.h"
 #include "fyrne/gui/backend/SDLNativeWindow.h"
-#include "fyrne/gui/detail/DomWindow.h"
+#include "dom/DomWindow.h"
 
 namespace fyrne::gui::backend {
 namespace {

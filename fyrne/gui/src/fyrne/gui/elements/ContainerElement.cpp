@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/ContainerElement.h"
+#include "elements/ContainerElement.h"
 
 #include <fyrne/Any.h>
 #include <fyrne/TypeInfo.h>
@@ -12,9 +12,9 @@
 #include <cmath>
 #include <optional>
 
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/ImageElement.h"
+#include "elements/ImageElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Path.h>
@@ -17,12 +17,12 @@
 #include <array>
 #include <memory>
 
-#include "fyrne/gui/detail/ImageCalc.h"
-#include "fyrne/gui/detail/PictureProps.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/Tags.h"
+#include "fyrne/gui/ImageCalc.h"
+#include "images/PictureProps.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
+#include "registry/Tags.h"
 
 namespace fyrne::gui {
 

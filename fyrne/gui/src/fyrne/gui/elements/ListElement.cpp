@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/ListElement.h"
+#include "elements/ListElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/DenseMap.h>
@@ -13,13 +13,13 @@
 #include <cmath>
 #include <memory>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/detail/TransformState.h"
+#include "dom/DomNodeState.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropChangedConnection.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
 
 namespace fyrne::gui {
 

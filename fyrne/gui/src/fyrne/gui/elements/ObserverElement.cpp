@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/ObserverElement.h"
+#include "elements/ObserverElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/DenseMap.h>
@@ -15,10 +15,10 @@
 
 #include <vector>
 
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropChangedConnection.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
 
 namespace fyrne::gui {
 

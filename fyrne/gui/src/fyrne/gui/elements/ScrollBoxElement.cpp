@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/ScrollBoxElement.h"
+#include "elements/ScrollBoxElement.h"
 
 #include <fyrne/StringId.h>
 #include <fyrne/TypeDb.h>
@@ -30,17 +30,17 @@
 #include <string>
 
 #include "fyrne/detail/EnumTable.h"
-#include "fyrne/gui/detail/DragState.h"
-#include "fyrne/gui/detail/EnumTableRegistration.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropChangedConnection.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/ScrollUpdaterState.h"
-#include "fyrne/gui/detail/ThumbGeometry.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/elements/ContainerElement.h"
+#include "dom/DragState.h"
+#include "registry/EnumTableRegistration.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropChangedConnection.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "dom/ThumbGeometry.h"
+#include "fyrne/gui/TransformState.h"
+#include "elements/ContainerElement.h"
 
 namespace fyrne::gui {
 

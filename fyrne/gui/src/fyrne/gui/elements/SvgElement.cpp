@@ -24,11 +24,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fyrne/gui/detail/ImageCalc.h"
-#include "fyrne/gui/detail/PictureProps.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/ImageCalc.h"
+#include "images/PictureProps.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/TableColumns.h"
+#include "elements/TableColumns.h"
 
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/GuiEventInfo.h>
@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "fyrne/gui/detail/DomNodeState.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/TransformState.h"
-#include "fyrne/gui/elements/ListElement.h"
-#include "fyrne/gui/elements/TableColumnState.h"
-#include "fyrne/gui/elements/TableContext.h"
-#include "fyrne/gui/elements/TableRowState.h"
+#include "dom/DomNodeState.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/TransformState.h"
+#include "elements/ListElement.h"
+#include "elements/TableColumnState.h"
+#include "elements/TableContext.h"
+#include "elements/TableRowState.h"
 
 namespace fyrne::gui {
 

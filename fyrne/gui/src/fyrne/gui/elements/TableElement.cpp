@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/TableElement.h"
+#include "elements/TableElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Dictionary.h>
@@ -25,20 +25,20 @@
 #include <optional>
 #include <vector>
 
-#include "fyrne/gui/detail/DragState.h"
-#include "fyrne/gui/detail/ElementContexts.h"
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/detail/Tags.h"
-#include "fyrne/gui/elements/ContainerElement.h"
-#include "fyrne/gui/elements/ListElement.h"
-#include "fyrne/gui/elements/TableColumnState.h"
-#include "fyrne/gui/elements/TableColumns.h"
-#include "fyrne/gui/elements/TableContext.h"
-#include "fyrne/gui/elements/TableHeaderState.h"
-#include "fyrne/gui/elements/TableRowState.h"
+#include "dom/DragState.h"
+#include "registry/ElementContexts.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "registry/ScrollTags.h"
+#include "registry/Tags.h"
+#include "elements/ContainerElement.h"
+#include "elements/ListElement.h"
+#include "elements/TableColumnState.h"
+#include "elements/TableColumns.h"
+#include "elements/TableContext.h"
+#include "elements/TableHeaderState.h"
+#include "elements/TableRowState.h"
 
 namespace fyrne::gui {
 

@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/TextEditorElement.h"
+#include "elements/TextEditorElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
@@ -29,14 +29,14 @@
 #include <cmath>
 #include <string>
 
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/FrameRequest.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
-#include "fyrne/gui/detail/ScrollTags.h"
-#include "fyrne/gui/elements/TextEditorState.h"
-#include "fyrne/gui/elements/TextElement.h"
+#include "fyrne/gui/EventSignals.h"
+#include "dom/FrameRequest.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
+#include "registry/ScrollTags.h"
+#include "elements/TextEditorState.h"
+#include "elements/TextElement.h"
 
 namespace fyrne::gui {
 

@@ -2,7 +2,7 @@
 
 #include <fyrne/gfx/Color4.h>
 
-#include "fyrne/gui/detail/TextEditor.h"
+#include "text/TextEditor.h"
 
 namespace fyrne::gfx {
 class RenderContext;

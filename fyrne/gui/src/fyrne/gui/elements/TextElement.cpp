@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/TextElement.h"
+#include "elements/TextElement.h"
 
 #include <fyrne/gfx/RenderBackend.h>
 #include <fyrne/gfx/RenderContext.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/detail/RendererWords.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
 

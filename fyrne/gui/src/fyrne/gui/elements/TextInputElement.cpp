@@ -1,4 +1,4 @@
-#include "fyrne/gui/elements/TextInputElement.h"
+#include "elements/TextInputElement.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/gui/GuiEventInfo.h>
@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "fyrne/gui/detail/EventSignals.h"
-#include "fyrne/gui/detail/PropNames.h"
-#include "fyrne/gui/detail/PropOrDefault.h"
-#include "fyrne/gui/elements/TextEditorElement.h"
+#include "fyrne/gui/EventSignals.h"
+#include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/PropOrDefault.h"
+#include "elements/TextEditorElement.h"
 
 namespace fyrne::gui {
 

@@ -1,0 +1,138 @@
+#include <fyrne/gui/GuiEventInfo.h>
+#include <fyrne/gui/events/ElementScrollEvent.h>
+
+#include "dom/Dom.h"
+#include "dom/DomNodeState.h"
+#include "dom/FrameRequest.h"
+#include "registry/ScrollTags.h"
+#include "dom/ScrollUpdaterState.h"
+#include "registry/Tags.h"
+#include "fyrne/gui/TransformState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fyrne::gui::detail {
+
+namespace {
+
+constexpr int kMaxScrollPasses = 16;
+// Per second: the share of the remaining distance an animated scroll covers is 24·dt.
+constexpr float kScrollSpeed = 24.0f;
+constexpr float kSettleDistance = 0.01f;
+
+// The offset on one axis that brings [start, end] into a view of `extent` at `offset`: a
+// target that fits, or lies wholly outside, aligns its near edge; a larger, partly visible
+// one keeps the offset.
+float revealOffset(float offset, float extent, float start, float end) {
+  const bool fits = end - start <= extent;
+  const bool outside = end <= offset || start >= offset + extent;
+  if (!fits && !outside) {
+    return offset;
+  }
+  if (start < offset) {
+    return start;
+  }
+  if (end > offset + extent) {
+    return end - extent;
+  }
+  return offset;
+}
+
+float clampToContent(float target, float overflowStart, float overflowExtent, float extent) {
+  const float low = std::min(overflowStart, 0.0f);
+  const float high = std::max(overflowStart + overflowExtent - extent, 0.0f);
+  return std::clamp(target, low, std::max(low, high));
+}
+
+}  // namespace
+
+void Dom::serveScrollRequests() {
+  GuiRegistry& registry = *m_registry;
+  registry.view<Tags::ScrollIntoView, DomNodeState, TransformState>(sparseExclude<Tags::Removed>).each([&](GuiEntity entity) {
+    scrollIntoView(entity);
+  });
+  registry.clear<Tags::ScrollIntoView>();
+}
+
+// The target is summed up through the positions of the element and of its ancestors below the
+// scroll container, so it lies in the container's content coordinates.
+void Dom::scrollIntoView(GuiEntity entity) {
+  GuiRegistry& registry = *m_registry;
+  const auto& request = registry.get<Tags::ScrollIntoView>(entity);
+  const auto& own = registry.get<TransformState>(entity);
+  gfx::Rect<float> target = request.rect;
+  target.wh.x = target.wh.x < 0 ? own.size.x : target.wh.x;
+  target.wh.y = target.wh.y < 0 ? own.size.y : target.wh.y;
+  target.xy = {target.xy.x + own.position.x, target.xy.y + own.position.y};
+
+  GuiEntity container = domParentOf(registry, entity);
+  for (;; container = domParentOf(registry, container)) {
+    if (container == kNullEntity || !registry.any_of<DomNodeState>(container)) {
+      return;
+    }
+    const auto* state = registry.try_get<TransformState>(container);
+    if (state == nullptr) {
+      return;
+    }
+    if (registry.any_of<Tags::Scrollable>(container)) {
+      break;
+    }
+    target.xy = {target.xy.x + state->position.x, target.xy.y + state->position.y};
+  }
+
+  const auto& view = registry.get<TransformState>(container);
+  const gfx::Vector2<float> offset = view.scrollOffset;
+  const gfx::Vector2<float> revealed{
+      revealOffset(offset.x, view.size.x, target.xy.x, target.xy.x + target.wh.x),
+      revealOffset(offset.y, view.size.y, target.xy.y, target.xy.y + target.wh.y)};
+  if (revealed != offset) {
+    Element{&registry, container}.setScrollOffset(revealed, request.immediate);
+  }
+}
+
+// Moves each pending scroll toward its clamped target and reports the snapped offset; a
+// listener that starts another scroll is served by a later pass.
+void Dom::updateScrolling(float dt) {
+  GuiRegistry& registry = *m_registry;
+  const float factor = std::min(dt * kScrollSpeed, 1.0f);
+  registry.clear<Tags::ScrollUpdated>();
+  const auto pending = registry.view<Tags::Scrollable, ScrollUpdaterState, TransformState>(
+      sparseExclude<Tags::Removed, Tags::ScrollUpdated>);
+  bool moving = false;
+  for (int pass = 0; pass < kMaxScrollPasses && !pending.empty(); ++pass) {
+    pending.each([&](GuiEntity entity) {
+      auto& updater = registry.get<ScrollUpdaterState>(entity);
+      auto& state = registry.get<TransformState>(entity);
+      const auto& overflow = state.overflowRect;
+      updater.target = {clampToContent(updater.target.x, overflow.xy.x, overflow.wh.x, state.size.x),
+                        clampToContent(updater.target.y, overflow.xy.y, overflow.wh.y, state.size.y)};
+      const bool settled = std::abs(updater.target.x - updater.current.x) <= kSettleDistance &&
+                           std::abs(updater.target.y - updater.current.y) <= kSettleDistance;
+      if (!updater.animated || settled) {
+        updater.animated = false;
+        updater.current = updater.target;
+      } else {
+        updater.current = {updater.current.x + (updater.target.x - updater.current.x) * factor,
+                           updater.current.y + (updater.target.y - updater.current.y) * factor};
+        moving = true;
+      }
+      const gfx::Vector2<float> snapped{snapToPixels(updater.current.x), snapToPixels(updater.current.y)};
+      ensureTag<Tags::ScrollUpdated>(registry, entity);
+      if (snapped != state.scrollOffset) {
+        detail::requestFrame(registry);
+        state.scrollOffset = snapped;
+        events::ElementScrollEvent event;
+        event.childOffset = snapped;
+        Element{&registry, entity}.dispatchEvent(event);
+      }
+    });
+  }
+  // Content moved under a still pointer: hover must be tested again.
+  m_hoverInvalidated = moving;
+  if (moving) {
+    detail::requestFrame(registry);
+  }
+}
+
+}  // namespace fyrne::gui::detail

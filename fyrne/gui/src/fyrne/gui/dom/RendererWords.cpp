@@ -1,0 +1,42 @@
+#include "fyrne/gui/RendererWords.h"
+
+#include <fyrne/gui/GuiDb.h>
+
+#include "registry/ElementState.h"
+
+namespace fyrne::gui::detail {
+
+namespace {
+
+gfx::RenderContext* renderContextOf(GuiRegistry& registry) {
+  auto* const* context = registry.ctx().find<gfx::RenderContext*>();
+  return context != nullptr ? *context : nullptr;
+}
+
+void onRendererMade(GuiRegistry& registry, GuiEntity entity) {
+  const auto& renderer = registry.get<ElementPrototype::Renderer>(entity);
+  if (renderer.words[kRendererInitWord] == nullptr) {
+    return;
+  }
+  const auto* state = registry.try_get<ElementState>(entity);
+  const ElementType& type = state != nullptr ? GuiDb::instance().getElementType(state->tag) : ElementType::invalid();
+  rendererCallback<RendererInit>(renderer.words[kRendererInitWord])(ElementPrototype{Element{&registry, entity}, type},
+                                                                  renderContextOf(registry));
+}
+
+void onRendererRemoved(GuiRegistry& registry, GuiEntity entity) {
+  const auto& renderer = registry.get<ElementPrototype::Renderer>(entity);
+  if (renderer.words[kRendererReleaseWord] != nullptr) {
+    rendererCallback<RendererRelease>(renderer.words[kRendererReleaseWord])(Element{&registry, entity},
+                                                                           renderContextOf(registry));
+  }
+}
+
+}  // namespace
+
+void connectRendererWords(GuiRegistry& registry) {
+  registry.on_construct<ElementPrototype::Renderer>().connect<&onRendererMade>();
+  registry.on_destroy<ElementPrototype::Renderer>().connect<&onRendererRemoved>();
+}
+
+}  // namespace fyrne::gui::detail
