@@ -27,38 +27,21 @@ INCLUDE_LINE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M
 # CMakeLists.txt; cloud/model is a target of its own inside cloud/).
 FRAMEWORK_MODULES = ["core", "platform", "vfs", "net", "audio", "gfx", "script", "gui"]
 
-# Known exceptions to the private-header rule: the application's files that include the GUI
-# module's private headers today (the application's targets add fyrne/gui/src to their include
-# paths). The GUI module's public extension header replaces these includes; when that change is
-# merged, empty this list. Nothing else belongs here.
+# Known exceptions to the private-header rule: the application's tests that reach into the GUI's
+# internals (a DOM without a window, the registry's tags, a window's frame record), which they get
+# from the GUI's test-support target (fyrne_gui_test_support). The application's own sources use
+# only published headers. Nothing else belongs here.
 KNOWN_PRIVATE_INCLUDES = {
-    "doravin/src/app/AppModule.cpp",
-    "doravin/src/app/GuiController.cpp",
-    "doravin/src/app/gui/CardGridElement.cpp",
-    "doravin/src/app/gui/HistoryGraphElement.cpp",
-    "doravin/src/app/gui/RadioGroupElement.cpp",
-    "doravin/src/app/gui/WaveformPreviewElement.cpp",
     "doravin/src/app/tests/AppGuiElementsTests.cpp",
     "doravin/src/app/tests/AppGuiEventDispatchTests.cpp",
     "doravin/src/app/tests/AppScriptTypesTests.cpp",
     "doravin/src/app/tests/UiAssetBrowserTests.cpp",
-    "doravin/src/app/tests/UiProductBrowserTests.cpp",
     "doravin/src/app/tests/UiProductListTests.cpp",
-    "doravin/src/app/tests/UiRootViewTests.cpp",
     "doravin/src/app/tests/support/AppDocumentTest.h",
     "doravin/src/main/tests/GuiControllerTests.cpp",
-    "doravin/src/main/tests/ProgramDriverTests.cpp",
     "doravin/src/main/tests/UiDialogElementsTests.cpp",
-    "doravin/src/main/tests/UiMinimumSizeTests.cpp",
-    "doravin/src/main/tests/UiProductGridTests.cpp",
-    "doravin/src/main/tests/support/AssetEndToEndTest.h",
-    "doravin/src/main/tests/support/BrowserEndToEndTest.h",
-    "doravin/src/main/tests/support/ElementGeometry.h",
-    "doravin/src/main/tests/support/LargeCatalogSession.h",
-    "doravin/src/main/tests/support/ProductFlowsTest.h",
     "doravin/src/main/tests/support/ProgramDriver.cpp",
     "doravin/src/main/tests/support/ProgramDriver.h",
-    "doravin/src/main/tests/support/SettingsEndToEndTest.h",
 }
 
 # Known include circles, each by the names of its units (file names without their folder and
@@ -157,6 +140,9 @@ def include_roots():
         for sub in ("include", "src", "tests"):
             if (ROOT / "fyrne" / m / sub).is_dir():
                 roots.append(f"fyrne/{m}/{sub}")
+        # A module may name its private headers from its own source folder ("dom/Dom.h").
+        if (ROOT / "fyrne" / m / "src" / "fyrne" / m).is_dir():
+            roots.append(f"fyrne/{m}/src/fyrne/{m}")
     roots.append("doravin/src")
     for tests in sorted((ROOT / "doravin" / "src").rglob("tests")):
         if tests.is_dir():
