@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-// The facts of this build: the application data record carries them, and the application's
-// metadata shows the same version.
-namespace qeth::app::build {
+// The facts of this build: the application data record carries them, the application's metadata
+// shows the same version and the cloud requests name it.
+namespace qeth::common::build {
 
 inline constexpr std::string_view kProjectName = "Doravin";
 inline constexpr int kVersionMajor = 2;
@@ -21,4 +21,4 @@ inline constexpr bool kIsDebugVersion = false;
 inline constexpr bool kIsBetaVersion = false;
 inline constexpr bool kIsDeveloperVersion = false;
 
-}  // namespace qeth::app::build
+}  // namespace qeth::common::build

@@ -1,4 +1,4 @@
-#include "app/TelemetryLogSink.h"
+#include "app/telemetry/TelemetryLogSink.h"
 
 // The compiled logging library instantiates its sink base only for its own mutex types.
 #include <spdlog/sinks/base_sink-inl.h>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/TelemetryService.h"
+#include "app/telemetry/TelemetryService.h"
 
 template class spdlog::sinks::base_sink<fyrne::DummyCriticalSection>;
 

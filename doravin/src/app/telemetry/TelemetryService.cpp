@@ -1,4 +1,4 @@
-#include "app/TelemetryService.h"
+#include "app/telemetry/TelemetryService.h"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/BuildInfo.h"
+#include "common/BuildInfo.h"
 #include "fyrne/Any.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/Path.h"
@@ -213,7 +213,7 @@ void TelemetryService::addLogEvent(long long timeNanoseconds, std::string_view l
   item.message = std::string(message);
   fyrne::Dictionary<fyrne::Any> context;
   context["logChannel"] = fyrne::Any(std::string(loggerName));
-  context["buildHash"] = fyrne::Any(std::string(build::kBuildHash));
+  context["buildHash"] = fyrne::Any(std::string(common::build::kBuildHash));
   item.context = std::move(context);
 
   const std::scoped_lock lock(m_pimpl->lock);

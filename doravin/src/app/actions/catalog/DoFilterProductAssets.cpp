@@ -1,4 +1,4 @@
-#include "app/actions/DoFilterProductAssets.h"
+#include "app/actions/catalog/DoFilterProductAssets.h"
 
 #include <string>
 #include <vector>
@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "app/actions/Util.h"
+#include "app/actions/catalog/detail/TextFilter.h"
 #include "app/actions/detail/ListEntities.h"
-#include "app/actions/detail/TextFilter.h"
 #include "app/model/AssetIncludedByFiltersTag.h"
 #include "app/model/AssetListFilterState.h"
 #include "app/model/AssetListViewState.h"

@@ -1,4 +1,4 @@
-#include "app/actions/DoFilterProductVariants.h"
+#include "app/actions/catalog/DoFilterProductVariants.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/actions/Util.h"
+#include "app/actions/catalog/detail/TextFilter.h"
 #include "app/actions/detail/ListEntities.h"
-#include "app/actions/detail/TextFilter.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductIncludedByFiltersTag.h"

@@ -1,11 +1,11 @@
-#include "app/actions/DoSortProductAssets.h"
+#include "app/actions/catalog/DoSortProductAssets.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/AssetSortKey.h"
+#include "app/actions/catalog/detail/AssetSortKey.h"
 #include "app/actions/detail/ListEntities.h"
 #include "app/model/AssetListViewState.h"
 #include "app/model/ProductAudioAsset.h"

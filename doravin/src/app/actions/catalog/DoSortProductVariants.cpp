@@ -1,4 +1,4 @@
-#include "app/actions/DoSortProductVariants.h"
+#include "app/actions/catalog/DoSortProductVariants.h"
 
 #include <array>
 #include <cstddef>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/actions/Util.h"
+#include "app/actions/catalog/detail/ProductSortKey.h"
 #include "app/actions/detail/ListEntities.h"
-#include "app/actions/detail/ProductSortKey.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductVariant.h"
 #include "common/model/SortPosition.h"

@@ -1,11 +1,11 @@
-#include "app/actions/DoSyncPartnerCatalog.h"
+#include "app/actions/catalog/DoSyncPartnerCatalog.h"
 
 #include <chrono>
 #include <optional>
 #include <utility>
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/CatalogSync.h"
+#include "app/actions/catalog/detail/CatalogSync.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/BrowsableProductVariantVersions.h"
 #include "app/model/CatalogSyncState.h"
@@ -14,9 +14,9 @@
 #include "app/model/ProductVariant.h"
 #include "cloud/actions/ApiGetProductVariantsPaginated.h"
 #include "cloud/actions/ApiSyncProductGroups.h"
+#include "cloud/actions/SyncedChildren.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
-#include "cloud/actions/SyncedChildren.h"
 #include "cloud/model/SyncedTag.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionContext.h"

@@ -1,4 +1,4 @@
-#include "app/actions/DoSyncProductAssets.h"
+#include "app/actions/catalog/DoSyncProductAssets.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "app/actions/DoSyncUserCatalog.h"
+#include "app/actions/catalog/DoSyncUserCatalog.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/actions/UpdateLocalProductTags.h"
 #include "app/actions/Util.h"
-#include "app/actions/VerifyOrRestoreExtractionProtocols.h"
-#include "app/actions/detail/CatalogSync.h"
+#include "app/actions/catalog/detail/CatalogSync.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
+#include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/LocalProductVariant.h"
@@ -15,9 +15,9 @@
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductVariant.h"
 #include "cloud/actions/ApiGetProductVariantsById.h"
+#include "cloud/actions/SyncedChildren.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
-#include "cloud/actions/SyncedChildren.h"
 #include "cloud/model/SyncedTag.h"
 #include "common/Version.h"
 #include "common/model/InternalError.h"

@@ -1,4 +1,4 @@
-#include "app/actions/FindBrowsableVersionId.h"
+#include "app/actions/catalog/FindBrowsableVersionId.h"
 
 #include <algorithm>
 #include <utility>

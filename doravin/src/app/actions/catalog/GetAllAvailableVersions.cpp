@@ -1,4 +1,4 @@
-#include "app/actions/GetAllAvailableVersions.h"
+#include "app/actions/catalog/GetAllAvailableVersions.h"
 
 #include <optional>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/actions/GetAssetPreviewUrl.h"
+#include "app/actions/catalog/GetAssetPreviewUrl.h"
 
 #include <string_view>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/actions/SyncProductAssets.h"
+#include "app/actions/catalog/SyncProductAssets.h"
 
 #include "fyrne/TypeDb.h"
 

@@ -1,4 +1,4 @@
-#include "app/actions/DoRestoreAppData.h"
+#include "app/actions/data/DoRestoreAppData.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/DataFiles.h"
+#include "app/actions/data/detail/DataFiles.h"
 #include "app/legacy/LegacyProductsCacheFile.h"
 #include "app/legacy/LegacySettingsFile.h"
 #include "app/model/AppData.h"

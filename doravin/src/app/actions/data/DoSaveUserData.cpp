@@ -1,6 +1,6 @@
-#include "app/actions/DoSaveUserData.h"
+#include "app/actions/data/DoSaveUserData.h"
 
-#include "app/actions/detail/DataFiles.h"
+#include "app/actions/data/detail/DataFiles.h"
 
 namespace qeth::app::actions {
 

@@ -1,7 +1,7 @@
-#include "app/actions/GetContentPath.h"
+#include "app/actions/data/GetContentPath.h"
 
-#include "app/actions/GetSystemDefaultContentPath.h"
-#include "app/actions/detail/ConfiguredFolder.h"
+#include "app/actions/data/GetSystemDefaultContentPath.h"
+#include "app/actions/data/detail/ConfiguredFolder.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {

@@ -1,4 +1,4 @@
-#include "app/actions/GetLogPath.h"
+#include "app/actions/data/GetLogPath.h"
 
 #include "fyrne/ActionContext.h"
 #include "fyrne/Any.h"

@@ -1,4 +1,4 @@
-#include "app/actions/GetPrivacyPolicyUrl.h"
+#include "app/actions/data/GetPrivacyPolicyUrl.h"
 
 namespace qeth::app::actions {
 

@@ -1,4 +1,4 @@
-#include "app/actions/GetSystemDefaultContentPath.h"
+#include "app/actions/data/GetSystemDefaultContentPath.h"
 
 #include "fyrne/vfs/NativeFileSystem.h"
 

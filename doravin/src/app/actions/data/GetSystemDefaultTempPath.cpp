@@ -1,4 +1,4 @@
-#include "app/actions/GetSystemDefaultTempPath.h"
+#include "app/actions/data/GetSystemDefaultTempPath.h"
 
 #include "fyrne/vfs/NativeFileSystem.h"
 

@@ -1,7 +1,7 @@
-#include "app/actions/GetTempPath.h"
+#include "app/actions/data/GetTempPath.h"
 
-#include "app/actions/GetSystemDefaultTempPath.h"
-#include "app/actions/detail/ConfiguredFolder.h"
+#include "app/actions/data/GetSystemDefaultTempPath.h"
+#include "app/actions/data/detail/ConfiguredFolder.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app::actions {

@@ -1,4 +1,4 @@
-#include "app/actions/LoadAppData.h"
+#include "app/actions/data/LoadAppData.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/DataFiles.h"
+#include "app/actions/data/detail/DataFiles.h"
 #include "app/model/AppData.h"
 #include "app/model/DataSchemas.h"
 #include "app/model/UserDataFromBackupTag.h"
@@ -86,7 +86,7 @@ model::AppData runningBuildRecord(const model::AppData& loaded) {
 }
 
 bool isOwnData(const model::AppData& data) {
-  return data.projectName == build::kProjectName && data.dataVersion <= build::kDataVersion;
+  return data.projectName == common::build::kProjectName && data.dataVersion <= common::build::kDataVersion;
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
   }
   auto userRead = detail::readDataFile(contentOf(userFile), userSchema);
   std::optional<std::string> unusable = problemOf(userRead);
-  if (!unusable && std::get<detail::LoadedDataFile>(userRead).data.projectName != build::kProjectName) {
+  if (!unusable && std::get<detail::LoadedDataFile>(userRead).data.projectName != common::build::kProjectName) {
     unusable = "Failed to restore user data, invalid project name";
   }
   if (unusable) {
@@ -131,7 +131,7 @@ fyrne::Result<fyrne::Nothing> LoadAppData::operator()(fyrne::ActionContext& cont
     (void)storage.assignOrUpdate(dataRoot, model::UserDataFromBackupTag{});
   }
   detail::LoadedDataFile& user = std::get<detail::LoadedDataFile>(userRead);
-  if (user.data.dataVersion > build::kDataVersion) {
+  if (user.data.dataVersion > common::build::kDataVersion) {
     // The newer build the user is asked to install needs this file as it is.
     detail::markNewerUserData(folderPath);
     return fyrne::Error(fyrne::Any(common::model::VersionMismatchError(

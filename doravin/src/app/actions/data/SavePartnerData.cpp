@@ -1,7 +1,7 @@
-#include "app/actions/SavePartnerData.h"
+#include "app/actions/data/SavePartnerData.h"
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/SavingStatus.h"
+#include "app/actions/data/detail/SavingStatus.h"
 
 namespace qeth::app::actions {
 

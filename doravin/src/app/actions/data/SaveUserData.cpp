@@ -1,7 +1,7 @@
-#include "app/actions/SaveUserData.h"
+#include "app/actions/data/SaveUserData.h"
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/SavingStatus.h"
+#include "app/actions/data/detail/SavingStatus.h"
 
 namespace qeth::app::actions {
 

@@ -1,9 +1,9 @@
-#include "app/actions/ForgetLocalProductVariant.h"
+#include "app/actions/localproducts/ForgetLocalProductVariant.h"
 
-#include "app/actions/DestroyProductTask.h"
-#include "app/actions/PerformProductTaskCleanupStep.h"
-#include "app/actions/UpdateLocalProductTags.h"
 #include "app/actions/Util.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
+#include "app/actions/tasks/DestroyProductTask.h"
+#include "app/actions/tasks/PerformProductTaskCleanupStep.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "fyrne/ActionContext.h"

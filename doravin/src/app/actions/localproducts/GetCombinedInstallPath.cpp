@@ -1,10 +1,10 @@
-#include "app/actions/GetCombinedInstallPath.h"
+#include "app/actions/localproducts/GetCombinedInstallPath.h"
 
 #include <fmt/format.h>
 
 #include <string>
 
-#include "app/actions/GetContentPath.h"
+#include "app/actions/data/GetContentPath.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/Storage.h"

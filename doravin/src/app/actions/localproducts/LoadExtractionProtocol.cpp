@@ -1,4 +1,4 @@
-#include "app/actions/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
 
 #include <fmt/format.h>
 

@@ -1,12 +1,12 @@
-#include "app/actions/LocateLocalProductVariant.h"
+#include "app/actions/localproducts/LocateLocalProductVariant.h"
 
 #include <cstddef>
 #include <optional>
 #include <vector>
 
-#include "app/actions/LoadExtractionProtocol.h"
 #include "app/actions/Util.h"
-#include "app/actions/VerifyOrRestoreExtractionProtocols.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTaskError.h"

@@ -1,4 +1,4 @@
-#include "app/actions/SaveExtractionProtocol.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
 
 #include <fmt/format.h>
 

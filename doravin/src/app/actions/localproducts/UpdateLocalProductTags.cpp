@@ -1,9 +1,9 @@
-#include "app/actions/UpdateLocalProductTags.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
 
 #include <optional>
 #include <string>
 
-#include "app/actions/detail/CatalogSync.h"
+#include "app/actions/catalog/detail/CatalogSync.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"

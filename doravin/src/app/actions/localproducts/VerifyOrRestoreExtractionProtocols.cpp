@@ -1,4 +1,4 @@
-#include "app/actions/VerifyOrRestoreExtractionProtocols.h"
+#include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 
 #include <fmt/format.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/SaveExtractionProtocol.h"
 #include "app/actions/Util.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "cloud/actions/ApiGetPackageFiles.h"

@@ -1,4 +1,4 @@
-#include "app/actions/DoConnectToPartner.h"
+#include "app/actions/signin/DoConnectToPartner.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "app/actions/DoLoginAndSync.h"
+#include "app/actions/signin/DoLoginAndSync.h"
 
 #include "app/actions/Util.h"
-#include "app/actions/detail/CatalogSync.h"
+#include "app/actions/catalog/detail/CatalogSync.h"
 #include "app/model/RequireSyncTag.h"
 #include "cloud/actions/ApiSignIn.h"
 #include "cloud/actions/ApiSyncClientDetails.h"

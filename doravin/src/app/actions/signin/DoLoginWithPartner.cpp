@@ -1,4 +1,4 @@
-#include "app/actions/DoLoginWithPartner.h"
+#include "app/actions/signin/DoLoginWithPartner.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "app/actions/DoLogout.h"
+#include "app/actions/signin/DoLogout.h"
 
-#include "app/actions/DoSaveUserData.h"
-#include "app/actions/DoSyncUserCatalog.h"
 #include "app/actions/Util.h"
+#include "app/actions/catalog/DoSyncUserCatalog.h"
+#include "app/actions/data/DoSaveUserData.h"
 #include "cloud/actions/ApiSignOut.h"
 #include "cloud/model/PartnerUserAssociation.h"
 #include "fyrne/ActionContext.h"

@@ -1,7 +1,7 @@
-#include "app/actions/DoSwitchToOfflineMode.h"
+#include "app/actions/signin/DoSwitchToOfflineMode.h"
 
-#include "app/actions/UpdateLocalProductTags.h"
 #include "app/actions/Util.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "fyrne/ActionContext.h"

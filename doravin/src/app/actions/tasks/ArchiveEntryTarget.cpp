@@ -1,4 +1,4 @@
-#include "app/actions/ArchiveEntryTarget.h"
+#include "app/actions/tasks/ArchiveEntryTarget.h"
 
 namespace qeth::app::actions {
 

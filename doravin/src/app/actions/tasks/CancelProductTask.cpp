@@ -1,4 +1,4 @@
-#include "app/actions/CancelProductTask.h"
+#include "app/actions/tasks/CancelProductTask.h"
 
 namespace qeth::app::actions {
 

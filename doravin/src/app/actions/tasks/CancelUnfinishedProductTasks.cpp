@@ -1,4 +1,4 @@
-#include "app/actions/CancelUnfinishedProductTasks.h"
+#include "app/actions/tasks/CancelUnfinishedProductTasks.h"
 
 #include "fyrne/TypeDb.h"
 

@@ -1,7 +1,7 @@
-#include "app/actions/CreateProductTask.h"
+#include "app/actions/tasks/CreateProductTask.h"
 
-#include "app/ProductTaskFactory.h"
 #include "app/actions/Util.h"
+#include "app/actions/tasks/ProductTaskFactory.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/TypeDb.h"
 

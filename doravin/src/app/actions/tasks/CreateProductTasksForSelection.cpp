@@ -1,15 +1,15 @@
-#include "app/actions/CreateProductTasksForSelection.h"
+#include "app/actions/tasks/CreateProductTasksForSelection.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
 
-#include "app/ProductTaskFactory.h"
-#include "app/actions/CreateProductTask.h"
-#include "app/actions/GetContentPath.h"
-#include "app/actions/GetTempPath.h"
 #include "app/actions/Util.h"
+#include "app/actions/data/GetContentPath.h"
+#include "app/actions/data/GetTempPath.h"
+#include "app/actions/tasks/CreateProductTask.h"
+#include "app/actions/tasks/ProductTaskFactory.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductSelectedTag.h"
 #include "app/model/ProductTaskCreationProgress.h"

@@ -1,4 +1,4 @@
-#include "app/actions/DestroyProductTask.h"
+#include "app/actions/tasks/DestroyProductTask.h"
 
 #include "app/model/FileConflictResolutionData.h"
 #include "app/model/ProductInstallData.h"

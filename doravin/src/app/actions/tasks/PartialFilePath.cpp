@@ -1,4 +1,4 @@
-#include "app/actions/PartialFilePath.h"
+#include "app/actions/tasks/PartialFilePath.h"
 
 #include <fmt/format.h>
 

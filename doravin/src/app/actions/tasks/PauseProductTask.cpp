@@ -1,4 +1,4 @@
-#include "app/actions/PauseProductTask.h"
+#include "app/actions/tasks/PauseProductTask.h"
 
 #include "app/actions/Util.h"
 

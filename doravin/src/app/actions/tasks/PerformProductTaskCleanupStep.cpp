@@ -1,4 +1,4 @@
-#include "app/actions/PerformProductTaskCleanupStep.h"
+#include "app/actions/tasks/PerformProductTaskCleanupStep.h"
 
 #include <fmt/format.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/LoadExtractionProtocol.h"
-#include "app/actions/PartialFilePath.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/tasks/PartialFilePath.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/actions/ProductTaskCleanupProgress.h"
+#include "app/actions/tasks/ProductTaskCleanupProgress.h"
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
 

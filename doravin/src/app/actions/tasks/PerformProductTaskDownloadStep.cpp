@@ -1,4 +1,4 @@
-#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/actions/PackageDownloadProgress.h"
+#include "app/actions/tasks/PackageDownloadProgress.h"
 #include "fyrne/ByteSize.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Path.h"

@@ -1,4 +1,4 @@
-#include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/actions/tasks/PerformProductTaskExtractStep.h"
 
 #include <fmt/format.h>
 
@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/ArchiveEntryTarget.h"
-#include "app/actions/LoadExtractionProtocol.h"
-#include "app/actions/PartialFilePath.h"
-#include "app/actions/SaveExtractionProtocol.h"
 #include "app/actions/Util.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
+#include "app/actions/tasks/ArchiveEntryTarget.h"
+#include "app/actions/tasks/PartialFilePath.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/actions/PackageExtractProgress.h"
+#include "app/actions/tasks/PackageExtractProgress.h"
 #include "app/model/ExistingFilesPolicy.h"
 #include "fyrne/ByteSize.h"
 #include "fyrne/Path.h"

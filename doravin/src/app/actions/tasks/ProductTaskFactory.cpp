@@ -1,4 +1,4 @@
-#include "app/ProductTaskFactory.h"
+#include "app/actions/tasks/ProductTaskFactory.h"
 
 #include <fmt/format.h>
 
@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/GetCombinedInstallPath.h"
-#include "app/actions/GetContentPath.h"
-#include "app/actions/GetTempPath.h"
 #include "app/actions/Util.h"
-#include "app/actions/VerifyOrRestoreExtractionProtocols.h"
+#include "app/actions/data/GetContentPath.h"
+#include "app/actions/data/GetTempPath.h"
+#include "app/actions/localproducts/GetCombinedInstallPath.h"
+#include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskCompletedTag.h"

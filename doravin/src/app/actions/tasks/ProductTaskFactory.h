@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/actions/CreateProductTask.h"
+#include "app/actions/tasks/CreateProductTask.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"

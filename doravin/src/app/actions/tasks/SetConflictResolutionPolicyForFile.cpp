@@ -1,4 +1,4 @@
-#include "app/actions/SetConflictResolutionPolicyForFile.h"
+#include "app/actions/tasks/SetConflictResolutionPolicyForFile.h"
 
 #include <mutex>
 

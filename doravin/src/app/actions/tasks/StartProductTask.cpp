@@ -1,4 +1,4 @@
-#include "app/actions/StartProductTask.h"
+#include "app/actions/tasks/StartProductTask.h"
 
 #include "app/actions/Util.h"
 

@@ -1,15 +1,17 @@
-#include "app/actions/FlushTelemetry.h"
+#include "app/actions/telemetry/FlushTelemetry.h"
 
 #include <mutex>
 #include <utility>
 
-#include "app/AppModule.h"
-#include "app/TelemetryService.h"
 #include "app/actions/Util.h"
+#include "app/telemetry/TelemetryOwner.h"
+#include "app/telemetry/TelemetryService.h"
 #include "cloud/actions/ApiSendTelemetry.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
+#include "fyrne/BasicModule.h"
+#include "fyrne/Identifiers.h"
 #include "fyrne/ModuleMap.h"
 
 namespace qeth::app::actions {
@@ -18,8 +20,10 @@ namespace {
 TelemetryService* findTelemetry(const fyrne::ActionContext& context) {
   const fyrne::ActionRunner* runner = context.runner();
   const fyrne::ModuleMap* modules = runner != nullptr ? runner->context().modules : nullptr;
-  auto* module = modules != nullptr ? dynamic_cast<AppModule*>(modules->find(AppModule::kId)) : nullptr;
-  return module != nullptr ? &module->telemetry() : nullptr;
+  constexpr fyrne::ModuleId kOwnerId = fyrne::toModuleId(TelemetryOwner::kModuleName);
+  fyrne::BasicModule* module = modules != nullptr ? modules->find(kOwnerId) : nullptr;
+  auto* owner = dynamic_cast<TelemetryOwner*>(module);
+  return owner != nullptr ? &owner->telemetry() : nullptr;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/actions/detail/AssetSortKey.h"
+#include "app/actions/catalog/detail/AssetSortKey.h"
 
 #include <utility>
 

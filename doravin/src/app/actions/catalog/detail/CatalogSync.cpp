@@ -1,4 +1,4 @@
-#include "app/actions/detail/CatalogSync.h"
+#include "app/actions/catalog/detail/CatalogSync.h"
 
 #include <algorithm>
 

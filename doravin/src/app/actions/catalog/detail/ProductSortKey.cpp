@@ -1,4 +1,4 @@
-#include "app/actions/detail/ProductSortKey.h"
+#include "app/actions/catalog/detail/ProductSortKey.h"
 
 namespace qeth::app::actions::detail {
 namespace {

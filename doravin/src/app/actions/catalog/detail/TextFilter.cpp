@@ -1,4 +1,4 @@
-#include "app/actions/detail/TextFilter.h"
+#include "app/actions/catalog/detail/TextFilter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/actions/detail/DataFiles.h"
+#include "app/actions/data/detail/DataFiles.h"
 
 #include <fmt/format.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/actions/Util.h"
+#include "app/actions/data/detail/SavingStatus.h"
 #include "app/actions/detail/ListEntities.h"
-#include "app/actions/detail/SavingStatus.h"
 #include "app/model/AppData.h"
 #include "app/model/DataSchemas.h"
 #include "app/model/LocalProductVariant.h"
@@ -21,11 +21,11 @@
 #include "app/model/ProductTask.h"
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
-#include "fyrne/EntityHandle.h"
-#include "fyrne/Logger.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/DenseMap.h"
+#include "fyrne/EntityHandle.h"
+#include "fyrne/Logger.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TimePoint.h"
