@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/actions/catalog/SyncCatalog.h"
-#include "app/actions/localproducts/ForgetLocalProductVariant.h"
 #include "app/actions/tasks/CancelProductTask.h"
 #include "app/actions/tasks/CancelUnfinishedProductTasks.h"
 #include "app/actions/tasks/ClearCompletedProductTasks.h"
 #include "app/actions/tasks/CreateProductTask.h"
+#include "app/actions/tasks/ForgetLocalProductVariant.h"
 #include "app/actions/tasks/PauseAllProductTasks.h"
 #include "app/actions/tasks/PauseProductTask.h"
 #include "app/actions/tasks/PerformProductTaskCleanupStep.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/localproducts/ForgetLocalProductVariant.h"
+#include "app/actions/tasks/ForgetLocalProductVariant.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstalledTag.h"

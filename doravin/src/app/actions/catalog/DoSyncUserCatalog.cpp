@@ -6,6 +6,7 @@
 
 #include "app/actions/Util.h"
 #include "app/actions/catalog/detail/CatalogSync.h"
+#include "app/actions/detail/ReadComponent.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/AvailableProductVariantVersion.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/actions/catalog/detail/CatalogSync.h"
+#include "app/actions/detail/ReadComponent.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"

@@ -2,6 +2,7 @@
 
 #include "app/actions/Util.h"
 #include "app/actions/catalog/detail/CatalogSync.h"
+#include "app/actions/detail/ReadComponent.h"
 #include "app/model/RequireSyncTag.h"
 #include "cloud/actions/ApiSignIn.h"
 #include "cloud/actions/ApiSyncClientDetails.h"

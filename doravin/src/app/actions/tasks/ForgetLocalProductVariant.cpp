@@ -1,4 +1,4 @@
-#include "app/actions/localproducts/ForgetLocalProductVariant.h"
+#include "app/actions/tasks/ForgetLocalProductVariant.h"
 
 #include "app/actions/Util.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <optional>
-
 #include "app/model/ProductVariant.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/Result.h"
-#include "fyrne/TimePoint.h"
 #include "fyrne/Storage.h"
+#include "fyrne/TimePoint.h"
 #include "fyrne/fwd.h"
 
 namespace qeth::app::actions::detail {
@@ -21,17 +19,6 @@ fyrne::Error failureOrCanceled(const fyrne::ActionContext& context, const fyrne:
 // Yields through the context (committing the staged changes); false once the action was
 // canceled.
 bool yieldAndGoOn(fyrne::ActionContext& context);
-
-// A copy of the entity's T, read once: another thread may remove the component at any moment,
-// so presence and value are never asked for apart.
-template <typename T>
-std::optional<T> readComponent(const fyrne::Storage& storage, fyrne::EntityId entity) {
-  auto stored = storage.get<T>(entity);
-  if (!stored || stored->value() == nullptr) {
-    return std::nullopt;
-  }
-  return *stored->value();
-}
 
 // The progress of a sync run that has processed `processed` of `total` items: held below 1
 // until the run completes, and 0 while the total is 0.
