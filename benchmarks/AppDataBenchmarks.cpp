@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "Ratio.h"
-#include "app/actions/DoSavePartnerData.h"
-#include "app/actions/DoSaveUserData.h"
-#include "app/actions/LoadAppData.h"
+#include "app/actions/data/DoSavePartnerData.h"
+#include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/LoadAppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DataSchemas.h"

@@ -14,7 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "TransferComparison.h"
+#include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "cloud/Endpoints.h"
 #include "fyrne/Any.h"
 #include "support/FakeCloudApi.h"
@@ -22,7 +23,6 @@
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
 #include "support/TestHost.h"
-#include "TransferComparison.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Ratio.h"
-#include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"
 #include "fyrne/Any.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Ratio.h"
-#include "app/actions/DoFilterProductVariants.h"
-#include "app/actions/DoSortProductVariants.h"
+#include "app/actions/catalog/DoFilterProductVariants.h"
+#include "app/actions/catalog/DoSortProductVariants.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"

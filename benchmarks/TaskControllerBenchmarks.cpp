@@ -8,8 +8,8 @@
 
 #include "Ratio.h"
 #include "app/TaskController.h"
-#include "app/actions/PerformProductTaskCleanupStep.h"
-#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "app/actions/tasks/PerformProductTaskCleanupStep.h"
+#include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "app/model/AppState.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"

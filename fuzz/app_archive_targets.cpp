@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "Check.h"
-#include "app/actions/ArchiveEntryTarget.h"
-#include "app/actions/PartialFilePath.h"
 #include "app/actions/Util.h"
+#include "app/actions/tasks/ArchiveEntryTarget.h"
+#include "app/actions/tasks/PartialFilePath.h"
 #include "cloud/model/QvPackageFile.h"
 #include "fyrne/Array.h"
 #include "fyrne/Path.h"

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "AppModuleTypes.h"
-#include "app/actions/detail/DataFiles.h"
+#include "app/actions/data/detail/DataFiles.h"
 #include "app/model/DataSchemas.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/Serializer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Check.h"
-#include "app/TelemetryService.h"
+#include "app/telemetry/TelemetryService.h"
 #include "cloud/CloudModule.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/core/CoreModule.h"

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "AppModuleTypes.h"
-#include "app/actions/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::bindAppTypes();

@@ -26,7 +26,7 @@ class TelemetryService;
 // applies the privacy settings to telemetry, takes sign-in redirects, keeps the product and asset
 // lists sorted and filtered, saves the user data every 60 seconds while offline or online, and
 // saves user and partner data at shutdown. Its queues are "app" and "asset", one action at a
-// time each.
+// time each. Each job has a file of its own (AppController*.cpp), listed in AppControllerPimpl.h.
 //
 // Everything here runs on the main thread, except the HTTP finalizers, which record connect times
 // on the thread of the request. The System (its storage, action runner, event manager and modules)

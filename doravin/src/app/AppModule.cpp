@@ -14,14 +14,14 @@
 #include "app/AppTypes.h"
 #include "app/AudioBackendChoice.h"
 #include "app/AudioController.h"
-#include "app/BuildInfo.h"
 #include "app/GuiController.h"
 #include "app/LogSetup.h"
 #include "app/TaskController.h"
-#include "app/TelemetryService.h"
-#include "app/actions/FlushTelemetry.h"
 #include "app/actions/Startup.h"
+#include "app/actions/telemetry/FlushTelemetry.h"
+#include "app/telemetry/TelemetryService.h"
 #include "cloud/CloudModule.h"
+#include "common/BuildInfo.h"
 #include "common/CommonModule.h"
 #include "db/DbModule.h"
 #include "fyrne/ActionRunner.h"
@@ -31,13 +31,13 @@
 #include "fyrne/Logger.h"
 #include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
+#include "fyrne/TypeDb.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/audio/AudioBackend.h"
 #include "fyrne/audio/AudioFileDetails.h"
 #include "fyrne/audio/AudioFileMetaData.h"
 #include "fyrne/audio/AudioFilePeakData.h"
 #include "fyrne/audio/AudioModule.h"
-#include "fyrne/TypeDb.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/ModuleBinding.h"
 #include "fyrne/gfx/TextureRef.h"
@@ -87,6 +87,9 @@ fyrne::Result<fyrne::Nothing> loaded(fyrne::Result<M*> module, std::string_view 
 
 }  // namespace
 
+static_assert(AppModule::kId == fyrne::toModuleId(TelemetryOwner::kModuleName),
+              "the telemetry upload finds the buffer under the module's id");
+
 struct AppModule::Pimpl {
   std::shared_ptr<spdlog::logger> logger = fyrne::getLogger("app");
   std::shared_ptr<fyrne::net::HttpFileSystem> httpFileSystem;
@@ -112,7 +115,7 @@ void AppModule::registerTypes(fyrne::TypeDb& db) {
   fyrne::ModuleInfo* module = db.currentModule();
   FYRNE_ASSERT(module != nullptr && module->meta != nullptr);
   const std::string version =
-      fmt::format("{}.{}.{}", build::kVersionMajor, build::kVersionMinor, build::kVersionPatch);
+      fmt::format("{}.{}.{}", common::build::kVersionMajor, common::build::kVersionMinor, common::build::kVersionPatch);
   setAppMetadata(*module->meta);
   module->meta->setString(fyrne::kAppVersionString, version.c_str())
       .setString(fyrne::kAppBundleString, "net.brenthaval.doravin")

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/telemetry/TelemetryOwner.h"
 #include "fyrne/Module.h"
 #include "fyrne/fwd.h"
 
@@ -18,7 +19,7 @@ class TelemetryService;
 // application needs and the log set-up; its start steps mount the file systems, enable the
 // download cache and create and start the controllers; each tick runs the controllers; its
 // shutdown saves what must survive the process, in a fixed order.
-class AppModule : public fyrne::Module<fyrne::StringId{"app"}> {
+class AppModule : public fyrne::Module<fyrne::StringId{"app"}>, public TelemetryOwner {
 public:
   // The telemetry backup file in the "logs" folder of the local application data.
   static constexpr const char* kTelemetryBackupName = "tlm.bak";
@@ -48,7 +49,7 @@ public:
   // log sinks and saves the telemetry backup, in this order.
   void shutdown() override;
 
-  TelemetryService& telemetry();
+  TelemetryService& telemetry() override;
   // Null outside start and shutdown.
   AppController* appController();
   TaskController* taskController();

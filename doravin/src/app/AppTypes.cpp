@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "app/BuildInfo.h"
+#include "common/BuildInfo.h"
 
 #include "app/actions/ActionTypes.h"
-#include "fyrne/AppMetadata.h"
-#include "fyrne/Attributes.h"
 #include "app/events/LoginRedirectReceivedEvent.h"
 #include "app/gui/AppGuiTypes.h"
 #include "app/legacy/LegacyProductsCacheFile.h"
@@ -54,12 +52,14 @@
 #include "app/model/ProductVariantVersion.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
-#include "app/model/UserDataFromBackupTag.h"
 #include "app/model/RestoreAppDataResult.h"
 #include "app/model/SettingsViewState.h"
 #include "app/model/TaskListViewState.h"
 #include "app/model/TreeViewNodeCollapsedTag.h"
 #include "app/model/TreeViewNodeSelectedTag.h"
+#include "app/model/UserDataFromBackupTag.h"
+#include "fyrne/AppMetadata.h"
+#include "fyrne/Attributes.h"
 #include "fyrne/TypeDb.h"
 
 namespace qeth::app {
@@ -124,7 +124,7 @@ void registerAppTypes(fyrne::TypeDb& db) {
 
 void setAppMetadata(fyrne::Attributes& group) {
   group.setString(fyrne::kAppCreatorString, "Brenthaval");
-  group.setString(fyrne::kAppNameString, std::string(build::kProjectName).c_str());
+  group.setString(fyrne::kAppNameString, std::string(common::build::kProjectName).c_str());
 }
 
 }  // namespace qeth::app

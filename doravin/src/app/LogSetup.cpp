@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "app/BuildInfo.h"
 #include "app/JsonMessageFormatter.h"
 #include "app/SettingsFolder.h"
-#include "app/TelemetryLogSink.h"
+#include "app/telemetry/TelemetryLogSink.h"
+#include "common/BuildInfo.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
 #include "fyrne/Logger.h"
@@ -29,7 +29,7 @@ std::unique_ptr<spdlog::formatter> makeJsonLinesFormatter() {
   const std::string pattern = fmt::format(
       "{{\"tm\":\"%Y-%m-%dT%T%z\",\"vs\":\"{}.{}.{}\",\"h\":\"{}\",\"pl\":\"{} {}\",\"tr\":%t,\"ch\":\"%n\","
       "\"lv\":\"%l\",\"ms\":\"%J\"}}",
-      build::kVersionMajor, build::kVersionMinor, build::kVersionPatch, build::kBuildHash, "kLinux",
+      common::build::kVersionMajor, common::build::kVersionMinor, common::build::kVersionPatch, common::build::kBuildHash, "kLinux",
       fyrne::getOsVersionString());
   auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\n");
   formatter->add_flag<JsonMessageFormatter>('J').set_pattern(pattern);

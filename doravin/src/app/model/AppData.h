@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/BuildInfo.h"
+#include "common/BuildInfo.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/fwd.h"
 
@@ -13,21 +13,21 @@ namespace qeth::app::model {
 // component of the data root, written into both data files. A new record holds this build's
 // facts and no save times.
 struct AppData {
-  std::string projectName{build::kProjectName};
-  int versionMajor = build::kVersionMajor;
-  int versionMinor = build::kVersionMinor;
-  int versionPatch = build::kVersionPatch;
-  std::string versionName{build::kVersionName};
-  int dataVersion = build::kDataVersion;
+  std::string projectName{common::build::kProjectName};
+  int versionMajor = common::build::kVersionMajor;
+  int versionMinor = common::build::kVersionMinor;
+  int versionPatch = common::build::kVersionPatch;
+  std::string versionName{common::build::kVersionName};
+  int dataVersion = common::build::kDataVersion;
   std::optional<fyrne::TimePoint> userSavedAt;
   std::optional<fyrne::TimePoint> partnerSavedAt;
-  bool isDebugVersion = build::kIsDebugVersion;
-  bool isBetaVersion = build::kIsBetaVersion;
-  bool isDeveloperVersion = build::kIsDeveloperVersion;
-  int buildNumber = build::kBuildNumber;
-  std::string buildTime{build::kBuildTime};
-  std::string buildHash{build::kBuildHash};
-  std::string environment{build::kEnvironment};
+  bool isDebugVersion = common::build::kIsDebugVersion;
+  bool isBetaVersion = common::build::kIsBetaVersion;
+  bool isDeveloperVersion = common::build::kIsDeveloperVersion;
+  int buildNumber = common::build::kBuildNumber;
+  std::string buildTime{common::build::kBuildTime};
+  std::string buildHash{common::build::kBuildHash};
+  std::string environment{common::build::kEnvironment};
 };
 
 // Registers "AppData": every field read-only but the two save times.

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/actions/ConnectToPartner.h"
-#include "app/actions/DoConnectToPartner.h"
-#include "app/actions/FlushTelemetry.h"
-#include "app/actions/LoginAndSync.h"
+#include "app/actions/signin/ConnectToPartner.h"
+#include "app/actions/signin/DoConnectToPartner.h"
+#include "app/actions/signin/LoginAndSync.h"
+#include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/DoSavePartnerData.h"
-#include "app/actions/DoSaveUserData.h"
-#include "app/actions/LoadAppData.h"
+#include "app/actions/data/DoSavePartnerData.h"
+#include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/LoadAppData.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/DownloadSettings.h"
@@ -29,8 +29,8 @@
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
 #include "app/model/ProductVariant.h"
-#include "app/model/UserDataFromBackupTag.h"
 #include "app/model/RestoreAppDataResult.h"
+#include "app/model/UserDataFromBackupTag.h"
 #include "cloud/model/AuthData.h"
 #include "cloud/model/Partner.h"
 #include "common/model/InternalError.h"

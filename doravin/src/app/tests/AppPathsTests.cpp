@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "app/actions/GetCombinedInstallPath.h"
-#include "app/actions/GetContentPath.h"
-#include "app/actions/GetLogPath.h"
-#include "app/actions/GetSystemDefaultTempPath.h"
-#include "app/actions/GetTempPath.h"
+#include "app/actions/data/GetContentPath.h"
+#include "app/actions/data/GetLogPath.h"
+#include "app/actions/data/GetSystemDefaultTempPath.h"
+#include "app/actions/data/GetTempPath.h"
+#include "app/actions/localproducts/GetCombinedInstallPath.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/ActionRunner.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/DoFilterProductAssets.h"
-#include "app/actions/DoSortProductAssets.h"
+#include "app/actions/catalog/DoFilterProductAssets.h"
+#include "app/actions/catalog/DoSortProductAssets.h"
 #include "app/model/AssetIncludedByFiltersTag.h"
 #include "app/model/AssetListFilterState.h"
 #include "app/model/AssetListViewState.h"

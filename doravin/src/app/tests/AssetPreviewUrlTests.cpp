@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/GetAssetPreviewUrl.h"
+#include "app/actions/catalog/GetAssetPreviewUrl.h"
 #include "app/model/AppData.h"
 #include "app/model/ProductAudioAsset.h"
 #include "common/model/InternalError.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/PartialFilePath.h"
-#include "app/actions/PerformProductTaskCleanupStep.h"
-#include "app/actions/SaveExtractionProtocol.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
+#include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/PerformProductTaskCleanupStep.h"
 #include "app/model/ProductInstallData.h"
 #include "support/ExtractStepFixture.h"
 #include "support/KilledDriver.h"

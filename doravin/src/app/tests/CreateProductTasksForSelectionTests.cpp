@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/CreateProductTasksForSelection.h"
-#include "app/actions/GetTempPath.h"
+#include "app/actions/data/GetTempPath.h"
+#include "app/actions/tasks/CreateProductTasksForSelection.h"
 #include "app/model/AppData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductSelectedTag.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "app/model/ProductTaskError.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/DownloadStepFixture.h"

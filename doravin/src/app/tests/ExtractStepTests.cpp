@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/PartialFilePath.h"
-#include "app/actions/PerformProductTaskExtractStep.h"
-#include "app/actions/SaveExtractionProtocol.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
+#include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/model/FileConflictResolutionData.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/ExtractStepFixture.h"

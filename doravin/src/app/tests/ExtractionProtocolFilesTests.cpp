@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/LoadExtractionProtocol.h"
-#include "app/actions/SaveExtractionProtocol.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/ActionRunner.h"

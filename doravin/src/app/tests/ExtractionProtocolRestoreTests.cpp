@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/LoadExtractionProtocol.h"
-#include "app/actions/VerifyOrRestoreExtractionProtocols.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "cloud/model/Package.h"

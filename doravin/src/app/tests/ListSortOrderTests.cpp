@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "app/actions/detail/AssetSortKey.h"
+#include "app/actions/catalog/detail/AssetSortKey.h"
+#include "app/actions/catalog/detail/ProductSortKey.h"
 #include "app/actions/detail/ListEntities.h"
-#include "app/actions/detail/ProductSortKey.h"
 #include "app/model/ProductVariant.h"
 #include "support/TypeDbFixture.h"
 

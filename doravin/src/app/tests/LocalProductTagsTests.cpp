@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/ForgetLocalProductVariant.h"
-#include "app/actions/UpdateLocalProductTags.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
+#include "app/actions/tasks/ForgetLocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductTask.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/LocateLocalProductVariant.h"
-#include "app/actions/SaveExtractionProtocol.h"
+#include "app/actions/localproducts/LocateLocalProductVariant.h"
+#include "app/actions/localproducts/SaveExtractionProtocol.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"

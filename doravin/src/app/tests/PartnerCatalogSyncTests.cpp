@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/DoSyncPartnerCatalog.h"
+#include "app/actions/catalog/DoSyncPartnerCatalog.h"
 #include "app/model/BrowsableProductVariantVersions.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/ProductGroupAssociation.h"

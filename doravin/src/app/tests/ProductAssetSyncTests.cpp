@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/DoSyncProductAssets.h"
-#include "app/actions/SyncProductAssets.h"
+#include "app/actions/catalog/DoSyncProductAssets.h"
+#include "app/actions/catalog/SyncProductAssets.h"
 #include "app/model/AppData.h"
 #include "app/model/AssetListViewState.h"
 #include "app/model/AssetSyncState.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/DoFilterProductVariants.h"
+#include "app/actions/catalog/DoFilterProductVariants.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductIncludedByFiltersTag.h"

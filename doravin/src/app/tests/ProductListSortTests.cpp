@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/DoSortProductVariants.h"
+#include "app/actions/catalog/DoSortProductVariants.h"
 #include "app/gui/CardGridLayout.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductVariant.h"

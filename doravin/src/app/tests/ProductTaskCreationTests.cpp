@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ProductTaskFactory.h"
-#include "app/actions/CreateProductTask.h"
+#include "app/actions/tasks/CreateProductTask.h"
+#include "app/actions/tasks/ProductTaskFactory.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/LocalProductVariant.h"

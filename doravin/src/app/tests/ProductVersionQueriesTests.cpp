@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/FindBrowsableVersionId.h"
-#include "app/actions/GetAllAvailableVersions.h"
+#include "app/actions/catalog/FindBrowsableVersionId.h"
+#include "app/actions/catalog/GetAllAvailableVersions.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/BrowsableProductVariantVersions.h"
 #include "app/model/LocalProductVariant.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/DoRestoreAppData.h"
+#include "app/actions/data/DoRestoreAppData.h"
 #include "app/model/AppData.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/LocalProductVariant.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/DoLoginAndSync.h"
-#include "app/actions/DoLoginWithPartner.h"
-#include "app/actions/DoLogout.h"
-#include "app/actions/DoSwitchToOfflineMode.h"
+#include "app/actions/signin/DoLoginAndSync.h"
+#include "app/actions/signin/DoLoginWithPartner.h"
+#include "app/actions/signin/DoLogout.h"
+#include "app/actions/signin/DoSwitchToOfflineMode.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"

@@ -1,6 +1,6 @@
 // The telemetry buffer: what it keeps under the privacy flags, the records it makes, its backup
 // file and concurrent use.
-#include "app/TelemetryService.h"
+#include "app/telemetry/TelemetryService.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

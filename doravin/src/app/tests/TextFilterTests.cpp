@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/actions/detail/TextFilter.h"
+#include "app/actions/catalog/detail/TextFilter.h"
 #include "fyrne/Unicode.h"
 
 namespace qeth::app {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/DoSyncUserCatalog.h"
-#include "app/actions/VerifyOrRestoreExtractionProtocols.h"
+#include "app/actions/catalog/DoSyncUserCatalog.h"
+#include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/ProductImportedTag.h"
 #include "app/model/ProductInstalledTag.h"

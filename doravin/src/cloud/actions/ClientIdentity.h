@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/BuildInfo.h"
+#include "common/BuildInfo.h"
 #include "common/Version.h"
 
 namespace qeth::cloud::actions {
@@ -10,8 +10,8 @@ namespace qeth::cloud::actions {
 // How the application names itself to the cloud API: its platform, its version and the
 // identifier of its build.
 inline constexpr std::string_view kPlatformName = "Linux";
-inline constexpr common::Version kAppVersion{app::build::kVersionMajor, app::build::kVersionMinor,
-                                             app::build::kVersionPatch};
-inline constexpr std::string_view kAppHash = app::build::kBuildHash;
+inline constexpr common::Version kAppVersion{common::build::kVersionMajor, common::build::kVersionMinor,
+                                             common::build::kVersionPatch};
+inline constexpr std::string_view kAppHash = common::build::kBuildHash;
 
 }  // namespace qeth::cloud::actions

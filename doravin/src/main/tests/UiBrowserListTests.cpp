@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/SyncCatalog.h"
+#include "app/actions/catalog/SyncCatalog.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"

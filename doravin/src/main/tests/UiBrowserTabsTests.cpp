@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/SwitchToOfflineMode.h"
+#include "app/actions/signin/SwitchToOfflineMode.h"
 #include "app/model/AppStatus.h"
 #include "app/model/ProductBrowserViewState.h"
 #include "fyrne/ActionRunner.h"

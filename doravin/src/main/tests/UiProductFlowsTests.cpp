@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/ForgetLocalProductVariant.h"
+#include "app/actions/tasks/ForgetLocalProductVariant.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstalledTag.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/GetSystemDefaultContentPath.h"
-#include "app/actions/GetSystemDefaultTempPath.h"
+#include "app/actions/data/GetSystemDefaultContentPath.h"
+#include "app/actions/data/GetSystemDefaultTempPath.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/ProductFolderStructure.h"
 #include "app/model/ProductInstalledTag.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/model/AppStatus.h"
-#include "app/actions/GetLogPath.h"
+#include "app/actions/data/GetLogPath.h"
 #include "app/model/AppData.h"
+#include "app/model/AppStatus.h"
 #include "common/model/InternalError.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"

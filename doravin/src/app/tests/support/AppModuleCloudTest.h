@@ -10,9 +10,9 @@
 
 #include "app/AppModule.h"
 #include "app/LogSetup.h"
-#include "app/TelemetryService.h"
 #include "app/model/AppState.h"
 #include "app/model/PrivacySettings.h"
+#include "app/telemetry/TelemetryService.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Logger.h"
 #include "support/CloudApiTest.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/CreateProductTask.h"
-#include "app/actions/LoginWithPartner.h"
+#include "app/actions/signin/LoginWithPartner.h"
+#include "app/actions/tasks/CreateProductTask.h"
 #include "app/model/AppState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions/PerformProductTaskDownloadStep.h"
+#include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "cloud/Endpoints.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions/LoadExtractionProtocol.h"
-#include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"

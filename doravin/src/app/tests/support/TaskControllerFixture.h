@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "app/TaskController.h"
-#include "app/TelemetryService.h"
-#include "app/actions/SaveUserData.h"
+#include "app/actions/data/SaveUserData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"
@@ -23,6 +22,7 @@
 #include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskError.h"
 #include "app/model/ProductTaskSuspendedTag.h"
+#include "app/telemetry/TelemetryService.h"
 #include "fyrne/Logger.h"
 #include "fyrne/core/SingletonTag.h"
 #include "support/DownloadStepFixture.h"

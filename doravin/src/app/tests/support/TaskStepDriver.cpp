@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/actions/PerformProductTaskCleanupStep.h"
-#include "app/actions/PerformProductTaskDownloadStep.h"
-#include "app/actions/PerformProductTaskExtractStep.h"
+#include "app/actions/tasks/PerformProductTaskCleanupStep.h"
+#include "app/actions/tasks/PerformProductTaskDownloadStep.h"
+#include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"

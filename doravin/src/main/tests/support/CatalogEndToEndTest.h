@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/CancelProductTask.h"
-#include "app/actions/CreateProductTask.h"
+#include "app/actions/tasks/CancelProductTask.h"
+#include "app/actions/tasks/CreateProductTask.h"
 #include "app/model/AppStatus.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/actions/UpdateLocalProductTags.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DownloadSettings.h"

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <spdlog/logger.h>
+
+#include <chrono>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/AppController.h"
+#include "app/actions/catalog/SyncProductAssets.h"
+#include "app/model/AppState.h"
+#include "app/model/AssetSyncState.h"
+#include "app/model/CatalogSyncState.h"
+#include "app/model/RestoreAppDataResult.h"
+#include "cloud/CloudModule.h"
+#include "cloud/model/Partner.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Any.h"
+#include "fyrne/EventListener.h"
+#include "fyrne/Storage.h"
+#include "fyrne/UpdateObserver.h"
+#include "fyrne/core/SingletonTag.h"
+#include "fyrne/gui/events/AppStartEvent.h"
+#include "fyrne/gui/events/DropFileEvent.h"
+
+// The insides of the application controller, which the files of its jobs share:
+//   AppController.cpp           construction, start, tick and shutdown, which call on the jobs
+//   AppControllerQueues.cpp     the queues "app" and "asset": the hooks of the facade actions, the
+//                               Do actions queued and the report of their ends
+//   AppControllerStatus.cpp     the application status: start-up, sign-in and sign-out, the data
+//                               import, offline and online mode
+//   AppControllerSavedData.cpp  the saved data: loaded at start, saved every interval and at shutdown
+//   AppControllerErrors.cpp     the failures of actions turned into states
+//   AppControllerTelemetry.cpp  the privacy settings applied to telemetry, the records it gets
+//   AppControllerRedirects.cpp  the sign-in redirects
+//   AppControllerCatalog.cpp    the catalog and asset syncs, the product and asset lists kept sorted
+//                               and filtered
+namespace qeth::app {
+
+using fyrne::Any;
+using fyrne::EntityId;
+using fyrne::ObserverScope;
+using fyrne::typeInfo;
+
+// The controller's queues, one action at a time each.
+inline constexpr std::string_view kAppQueue = "app";
+inline constexpr std::string_view kAssetQueue = "asset";
+
+// What the callbacks left with the action runner hold. The runner keeps its hooks, finalizers and
+// error handlers for as long as it lives, so each of them goes through this and does nothing once
+// the controller has cleared it.
+struct AppController::Lifeline {
+  // The controller's insides; main thread only (every callback but the HTTP finalizers runs there).
+  Pimpl* owner = nullptr;
+  // The HTTP finalizers run on the thread of the request: they reach the telemetry service under
+  // this lock, which the controller's destructor takes to clear it.
+  std::mutex telemetryLock;
+  TelemetryService* telemetry = nullptr;
+};
+
+struct AppController::Pimpl {
+  fyrne::SystemContext ctx;
+  std::shared_ptr<spdlog::logger> logger;
+  TelemetryService* telemetry = nullptr;
+  Clock clock;
+  std::chrono::steady_clock::time_point lastUserDataSave;
+  // The user data save that SaveUserData queued last; its end stamps the live AppData.
+  std::optional<fyrne::AsyncHandle<Any>> userSave;
+
+  fyrne::UpdateObserver privacyObserver;
+  fyrne::UpdateObserver productSortObserver;
+  fyrne::UpdateObserver productFilterObserver;
+  fyrne::UpdateObserver treeSelectionObserver;
+  fyrne::UpdateObserver productStateObserver;
+  fyrne::UpdateObserver assetSortObserver;
+  fyrne::UpdateObserver assetFilterObserver;
+
+  std::optional<fyrne::EventHandler<fyrne::gui::events::AppStartEvent>> appStartHandler;
+  std::optional<fyrne::EventHandler<fyrne::gui::events::DropFileEvent>> dropFileHandler;
+  // Where sign-in redirects are checked; set by start, its handler cleared when the controller goes.
+  cloud::CloudModule* cloud = nullptr;
+  // Set by the redirect handler when the redirect that handleLoginRedirect passed on started a
+  // sign-in.
+  bool redirectUsed = false;
+  // Set while the user catalog's merge waits for partner syncs that had not ended when it ran.
+  bool userCatalogWaits = false;
+
+  std::shared_ptr<Lifeline> lifeline = std::make_shared<Lifeline>();
+  // The start hooks and end callbacks of the Do actions on the runner's per-type signals, which
+  // report on the main thread; released with the controller.
+  std::vector<fyrne::ScopedConnection> connections;
+
+  // An action this controller queued whose end it reports itself should the action be cancelled
+  // before it started: the runner tells only the action's handles then.
+  struct Queued {
+    Any action;
+    fyrne::AsyncHandle<Any> handle;
+    bool started = false;
+    bool ended = false;
+  };
+  std::list<Queued> queued;
+
+  fyrne::Storage& storage() const { return *ctx.storage; }
+  fyrne::ActionRunner& runner() const { return *ctx.actionRunner; }
+  EntityId dataRoot() const { return ctx.storage->assure<fyrne::core::SingletonTag>().first; }
+  template <typename T>
+  bool has(EntityId entity) const {
+    return storage().has(entity, typeInfo<T>().id);
+  }
+
+  // The status; kUnknown when it cannot be read.
+  AppStatus status() const {
+    auto read = storage().getField<&model::AppState::status>(dataRoot());
+    return read ? *read : AppStatus::kUnknown;
+  }
+
+  void setStatus(AppStatus status) const {
+    const EntityId root = dataRoot();
+    const fyrne::FieldInfo& field = typeInfo<model::AppState>().getField("status");
+    if (!storage().setField(root, field, Any(status))) {
+      (void)storage().assignOrUpdate(root, model::AppState{status});
+    }
+  }
+
+  template <typename T>
+  void addTag(EntityId entity) const {
+    if (!has<T>(entity)) {
+      (void)storage().assignOrUpdate(entity, T{});
+    }
+  }
+  template <typename T>
+  void removeTag(EntityId entity) const {
+    (void)storage().remove(entity, typeInfo<T>().id);
+  }
+
+  // Runs the action synchronously on the entity; the result is dropped (failures reach the error
+  // handlers).
+  void runOn(Any action, EntityId entity) const { (void)runner().run(std::move(action), entity); }
+
+  // Runs `action` for each entity the observer recorded since its last flush.
+  void runForChanges(fyrne::UpdateObserver& observer, const Any& action) const {
+    observer.flush();
+    for (const EntityId entity : observer.updated()) {
+      runOn(action, entity);
+    }
+  }
+
+  // The children of the entity that are partners, in the storage's view order.
+  std::vector<EntityId> partnersOf(EntityId entity) const {
+    std::vector<EntityId> partners;
+    for (const fyrne::EntityHandle& handle : storage().view<cloud::model::Partner>(entity)) {
+      partners.push_back(handle.entity());
+    }
+    return partners;
+  }
+
+  // ---- the queues (AppControllerQueues.cpp) -------------------------------------------------------
+
+  // Queues the action for the entity; the handle when the runner took it.
+  std::optional<fyrne::AsyncHandle<Any>> start(std::string_view queue, Any action, EntityId entity);
+  // Cancels a queued or running action of the type and entity (without waiting) and queues the
+  // new one.
+  std::optional<fyrne::AsyncHandle<Any>> replace(std::string_view queue, Any action, EntityId entity);
+
+  // One end callback: the action, its entity, its outcome, and whether it was cancelled (before
+  // or while it ran).
+  using EndCallback = void (Pimpl::*)(const Any&, EntityId, const fyrne::Result<Any>&, bool);
+
+  static EndCallback endCallbackOf(fyrne::TypeId type);
+  static bool hasEndCallback(fyrne::TypeId type) { return endCallbackOf(type) != nullptr; }
+  void reportEnd(const Any& action, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled);
+  // The runner's finished signal: every end of an action that started, on the main thread.
+  static void onActionFinished(Pimpl& p, const Any& action, const fyrne::ActionContext& context,
+                               const fyrne::Result<Any>& outcome);
+
+  // ---- the status (AppControllerStatus.cpp) -------------------------------------------------------
+
+  static bool refusesModeSwitch(AppStatus status);
+  void startup();
+  void logout();
+  void restoreAppData();
+  // Whether switching between online and offline mode is refused now; logs the refusal.
+  bool modeSwitchRefused(std::string_view action) const;
+  void switchToOfflineMode();
+  void switchToOnlineMode();
+  void loginAndSync();
+  void onRestoreAppDataFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled);
+  void onLoginAndSyncFinished(const Any& action, EntityId entity, const fyrne::Result<Any>& outcome,
+                              bool cancelled);
+  // Signed out whatever the outcome.
+  void onLogoutFinished(const Any&, EntityId, const fyrne::Result<Any>&, bool);
+  // No partner selected and every availability shown; a failed write is dropped.
+  void resetProductBrowser(EntityId entity) const;
+  void onSwitchToOfflineModeFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome,
+                                     bool cancelled);
+
+  // ---- the saved data (AppControllerSavedData.cpp) ------------------------------------------------
+
+  // Writes this build's AppData and loads the saved data on the data root `root`; a failed load
+  // settles the status (kUpdateRequired) or asks for an import and a first sync. Privacy settings
+  // that are still missing get their defaults.
+  void loadSavedData(EntityId root);
+  void saveUserData();
+  void noteUserDataSaved();
+  // Saves the user data when the interval has passed (uploading the telemetry too when `status` is
+  // kOnline) and asks the main loop for a pass at the next save.
+  void saveWhenDue(AppStatus status);
+  // Saves user and partner data, waiting for each.
+  void saveAtShutdown() const;
+
+  // ---- telemetry (AppControllerTelemetry.cpp) -----------------------------------------------------
+
+  void recordRestore(const model::RestoreAppDataResult& result) const;
+
+  // ---- sign-in redirects (AppControllerRedirects.cpp) ---------------------------------------------
+
+  // Signs in with the code of an accepted redirect: announces it, then replaces a queued or running
+  // sign-in with one that uses the code and stands right behind the running actions.
+  void signInWithCode(const cloud::SignInRedirect& redirect);
+
+  // ---- catalogs and lists (AppControllerCatalog.cpp) ----------------------------------------------
+
+  // Whether a catalog sync of one of the entity's partners is still queued or running; its end
+  // queues the merge of the account's catalog again.
+  bool partnerSyncOutstanding(EntityId entity) const;
+  // The failure phase of a partner of the entity whose last sync failed; none when none did.
+  std::optional<CatalogSyncPhase> partnerFailure(EntityId entity) const;
+  void syncCatalog(fyrne::ActionContext& context);
+  void syncProductAssets(const fyrne::ActionContext& context, const actions::SyncProductAssets& action);
+  static void onActionStarted(Pimpl& p, const Any& action, const fyrne::ActionContext& context);
+  void sortAndFilter(EntityId entity) const;
+  void onSyncPartnerCatalogFinished(const Any& action, EntityId entity, const fyrne::Result<Any>& outcome,
+                                    bool cancelled);
+  void onSyncUserCatalogFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled);
+  void onSyncProductAssetsFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome, bool cancelled);
+  // Connects the observers of the product lists below the data root `root`.
+  void connectListObservers(EntityId root);
+  // Re-sorts and re-filters the lists whose observers saw changes since the last pass.
+  void refreshLists();
+
+  // ---- errors (AppControllerErrors.cpp) -----------------------------------------------------------
+
+  void handleActionError(std::string_view instigator, const fyrne::Error& error) const {
+    self->handleActionError(instigator, error);
+  }
+
+  AppController* self = nullptr;
+};
+
+}  // namespace qeth::app

@@ -1,0 +1,113 @@
+#include "app/AppControllerPimpl.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <utility>
+
+#include "app/actions/data/DoSavePartnerData.h"
+#include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/LoadAppData.h"
+#include "app/actions/data/SaveUserData.h"
+#include "app/actions/telemetry/FlushTelemetry.h"
+#include "app/model/AppData.h"
+#include "app/model/PrivacySettings.h"
+#include "app/model/RequireDataImportTag.h"
+#include "app/model/RequireSyncTag.h"
+#include "common/model/InternalError.h"
+#include "common/model/VersionMismatchError.h"
+#include "fyrne/Assert.h"
+#include "fyrne/Logger.h"
+#include "fyrne/LoopSchedule.h"
+#include "fyrne/TimePoint.h"
+
+namespace qeth::app {
+
+namespace {
+
+using common::model::InternalError;
+using common::model::VersionMismatchError;
+
+}  // namespace
+
+void AppController::Pimpl::loadSavedData(EntityId root) {
+  (void)storage().assignOrUpdate(root, model::AppData{});
+
+  fyrne::Result<Any> loaded = runner().run(Any(actions::LoadAppData{}), root);
+  bool startAfresh = false;
+  if (loaded) {
+    FYRNE_ASSERT(storage().has(root, typeInfo<model::AppData>().id), "m_ctx.storage->has<model::AppData>(rootEnt)");
+    logger->trace("Successfully loaded app data");
+  } else if (const auto* mismatch = loaded.error().payload().tryGet<VersionMismatchError>()) {
+    logger->warn("Failed to load app data due to version mismatch error: version of saved data is {}",
+                 mismatch->requiredVersion);
+    setStatus(AppStatus::kUpdateRequired);
+  } else if (const auto* internal = loaded.error().payload().tryGet<InternalError>()) {
+    // An information (a first start has no data yet) is no failure.
+    const bool failed = internal->severity > fyrne::LogLevel::kInfo;
+    fyrne::log(logger, internal->severity,
+               fmt::format("{}: {}", failed ? "Failed to load app data" : "Starting afresh", internal->details));
+    startAfresh = true;
+  } else {
+    logger->warn("Failed to load app data - starting with initial state");
+    startAfresh = true;
+  }
+  if (startAfresh) {
+    (void)storage().assignOrUpdate(root, model::RequireDataImportTag{});
+    if (!storage().has(root, typeInfo<model::RequireSyncTag>().id)) {
+      (void)storage().assignOrUpdate(root, model::RequireSyncTag{});
+    }
+  }
+
+  if (!storage().has(root, typeInfo<model::PrivacySettings>().id)) {
+    (void)storage().assignOrUpdate(root, model::PrivacySettings{true, false});
+  }
+}
+
+void AppController::Pimpl::saveUserData() {
+  logger->trace("AppAction: SaveUserData");
+  auto userSaveAct = replace(kAppQueue, Any(actions::DoSaveUserData{}), EntityId{0});
+  FYRNE_ASSERT(userSaveAct.has_value(), "userSaveAct");
+  userSaveAct->prioritize(false);
+  // The save stamps only the written copy; the live record learns the time here, so the
+  // status bar shows the last save of this run. The handle is kept: only a live handle hears.
+  userSave.emplace(std::move(*userSaveAct));
+  userSave->setResultCallback([life = lifeline](const fyrne::Result<Any>& outcome) {
+    if (outcome && life->owner != nullptr) {
+      life->owner->noteUserDataSaved();
+    }
+  });
+  lastUserDataSave = clock();
+}
+
+void AppController::Pimpl::noteUserDataSaved() {
+  const fyrne::TimePoint now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+  (void)storage().setField(dataRoot(), typeInfo<model::AppData>().getField("userSavedAt"), Any(now));
+}
+
+void AppController::Pimpl::saveWhenDue(AppStatus status) {
+  if (clock() - lastUserDataSave > kUserDataSaveInterval) {
+    runOn(Any(actions::SaveUserData{}), EntityId{0});
+    if (status == AppStatus::kOnline) {
+      (void)replace(kAppQueue, Any(actions::FlushTelemetry{}), EntityId{0});
+    }
+  }
+  // The main loop sleeps while nothing happens: it wakes for the next save.
+  fyrne::LoopSchedule::main().requestPassIn(lastUserDataSave + kUserDataSaveInterval - clock() +
+                                          std::chrono::milliseconds(1));
+}
+
+void AppController::Pimpl::saveAtShutdown() const {
+  if (auto saved = runner().run(Any(actions::DoSaveUserData{}), EntityId{0})) {
+    logger->trace("Saved user data");
+  } else {
+    logger->warn("Failed to save user data: {}", saved.error());
+  }
+  if (auto saved = runner().run(Any(actions::DoSavePartnerData{}), EntityId{0})) {
+    logger->trace("Saved partner data");
+  } else {
+    logger->warn("Failed to save partner data: {}", saved.error());
+  }
+}
+
+}  // namespace qeth::app

@@ -1,9 +1,0 @@
-#include "app/actions/CancelProductTask.h"
-
-namespace qeth::app::actions {
-
-fyrne::Result<fyrne::Nothing> CancelProductTask::operator()(fyrne::ActionContext&) const {
-  return fyrne::Nothing{};
-}
-
-}  // namespace qeth::app::actions

@@ -1,0 +1,251 @@
+#include "app/actions/data/detail/DataFiles.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/actions/Util.h"
+#include "app/actions/data/detail/SavingStatus.h"
+#include "app/actions/detail/ListEntities.h"
+#include "app/model/AppData.h"
+#include "app/model/DataSchemas.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCleanupTag.h"
+#include "app/model/ProductTaskSuspendedTag.h"
+#include "fyrne/ActionContext.h"
+#include "fyrne/BinaryFormat.h"
+#include "fyrne/DenseMap.h"
+#include "fyrne/EntityHandle.h"
+#include "fyrne/Logger.h"
+#include "fyrne/Serializer.h"
+#include "fyrne/Storage.h"
+#include "fyrne/TimePoint.h"
+#include "fyrne/detail/JsonSnapshotSchema.h"
+#include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/gui/actions/GetAppSettingsPath.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/FileSystem.h"
+#include "fyrne/vfs/actions/VfsActions.h"
+
+namespace qeth::app::actions::detail {
+namespace {
+
+struct NewerUserData {
+  std::mutex mutex;
+  std::vector<std::string> folders;
+};
+
+NewerUserData& newerUserData() {
+  static NewerUserData instance;
+  return instance;
+}
+
+constexpr std::string_view kCanceled = "Action was canceled";
+
+}  // namespace
+
+void markNewerUserData(const fyrne::Path& settingsFolder) {
+  NewerUserData& state = newerUserData();
+  const std::scoped_lock lock(state.mutex);
+  if (std::find(state.folders.begin(), state.folders.end(), settingsFolder.text()) == state.folders.end()) {
+    state.folders.emplace_back(settingsFolder.text());
+  }
+}
+
+void clearNewerUserData(const fyrne::Path& settingsFolder) {
+  NewerUserData& state = newerUserData();
+  const std::scoped_lock lock(state.mutex);
+  std::erase(state.folders, settingsFolder.text());
+}
+
+bool hasNewerUserData(const fyrne::Path& settingsFolder) {
+  NewerUserData& state = newerUserData();
+  const std::scoped_lock lock(state.mutex);
+  return std::find(state.folders.begin(), state.folders.end(), settingsFolder.text()) != state.folders.end();
+}
+
+fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const DataFileSave& kind) {
+  fyrne::Storage& storage = *context.storage();
+  const fyrne::EntityId root = getAppEntity(context);
+  (void)storage.getOrAssign<model::AppData>(root);
+
+  if (!allowsSaving(getAppStatus(context))) {
+    return fyrne::Error(std::string(kind.statusMessage));
+  }
+  const fyrne::Path folder = context.run(fyrne::gui::actions::GetAppSettingsPath{});
+  if (!folder.valid()) {
+    return fyrne::Error(std::string(kSettingsPathUnavailable));
+  }
+  if (hasNewerUserData(folder)) {
+    return fyrne::Error("User data file belongs to a newer version");
+  }
+
+  // The copy of the data root's subtree, all that is written, shares the component values with the
+  // context's storage: the save time goes onto a new AppData value, never into the shared one.
+  fyrne::detail::ScratchStorage copy;
+  storage.copyTo(root, copy, false);
+  if (fyrne::Result<fyrne::ComponentData<model::AppData>> data = copy.get<model::AppData>(root)) {
+    model::AppData stamped = *data->value();
+    const fyrne::TimePoint now =
+        std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    (kind.isUserData ? stamped.userSavedAt : stamped.partnerSavedAt) = now;
+    (void)copy.assignOrUpdate(root, std::move(stamped));
+  }
+
+  const auto canceled = [&] { return kind.isUserData && !context.shouldRun(); };
+  if (canceled()) {
+    return fyrne::Error(std::string(kCanceled));
+  }
+  fyrne::Serializer serializer;
+  serializer.missingFields = kind.isUserData ? fyrne::Serializer::kFail : fyrne::Serializer::kIgnore;
+  const fyrne::detail::JsonSnapshotSchema schema = kind.isUserData ? makeUserDataSchema() : makePartnerDataSchema();
+  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
+  fyrne::vfs::File directory = fileSystem->getFile(folder);
+  fyrne::vfs::File file = directory.child(kind.fileName);
+  // The file written last time tells how large this one will be, near enough.
+  const std::size_t expectedSize = file.isFile() ? static_cast<std::size_t>(file.size()) : 0;
+  // Encoding a document the snapshot built never fails, so every failure here is the snapshot's.
+  auto bytes = serializer.encodeSnapshot(copy, root, schema, fyrne::BinaryFormat::kMessagePack, expectedSize);
+  if (!bytes) {
+    return fyrne::Error(fmt::format(fmt::runtime(kind.collectMessage), bytes.error().message()));
+  }
+  if (canceled()) {
+    return fyrne::Error(std::string(kCanceled));
+  }
+
+  // The user data holds the sign-in tokens: a folder made here and the file are the user's alone
+  // from the start.
+  if (!directory.isDirectory()) {
+    (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
+  }
+  file.refreshAttributes();
+  if (kind.isUserData && file.isFile()) {
+    // The file on disk is the last save, which loaded or was written by this build: kept as the
+    // copy a load falls back on when the file it replaces turns out damaged.
+    fyrne::Result<std::vector<std::uint8_t>> previous = file.readContentAsBinary();
+    fyrne::vfs::File backup = directory.child(backupFileName(kind.fileName));
+    if (!previous || !backup.write(*previous, fyrne::vfs::WriteAccess::kOwnerOnly)) {
+      fyrne::getLogger("app")->warn("Could not keep the previous {} as {}", file.path(), backup.path());
+    }
+  }
+  if (!file.exists()) {
+    (void)file.adapter().createOwnerOnlyFile();
+  }
+  if (auto written = file.write(*bytes, fyrne::vfs::WriteAccess::kOwnerOnly); !written) {
+    return fyrne::Error(fmt::format("Failed to write file: {}", written.error().message()));
+  }
+  return fyrne::Nothing{};
+}
+
+std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::uint8_t> content,
+                                                           const fyrne::detail::JsonSnapshotSchema& schema) {
+  fyrne::Serializer reader;
+  reader.missingFields = fyrne::Serializer::kIgnore;
+  auto loaded = reader.loadSnapshot(content, schema);
+  if (!loaded && !fyrne::Serializer::decodeBinary(content, fyrne::BinaryFormat::kMessagePack)) {
+    // Not MessagePack: JSON text.
+    const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+    auto parsed = fyrne::Serializer::parseJson(text);
+    if (!parsed) {
+      return DataFileFailure{DataFileFailure::kDecode, std::string(parsed.error().message())};
+    }
+    loaded = reader.loadSnapshot(*parsed, schema);
+  }
+  if (!loaded) {
+    return DataFileFailure{DataFileFailure::kLoad, std::string(loaded.error().message())};
+  }
+  LoadedDataFile result;
+  result.storage = std::move(*loaded);
+  result.storage->pruneFlaggedComponents();
+  fyrne::Result<fyrne::EntityId> root = result.storage->find(fyrne::EntityId{0}, fyrne::typeInfo<model::AppData>().id);
+  if (!root) {
+    return DataFileFailure{DataFileFailure::kNoRoot, {}};
+  }
+  result.root = *root;
+  result.data = *result.storage->get<model::AppData>(result.root)->value();
+  return result;
+}
+
+void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
+  // What an item needs, read in one pass over the items' records: most need nothing.
+  enum Change : std::uint8_t {
+    kLatestVersion = 1,  // an empty versionStr takes the variant's latest version
+    kStopOnExisting = 2,  // a task resumes asking about existing files
+    kCleanupTag = 4,  // a task in the cleanup stage is tagged so, no longer suspended
+    kDropSuspended = 8,
+    kDropInstallData = 16,
+    kDropLocal = 32,  // an installation that never completed and has no task any more
+  };
+  const std::array<fyrne::TypeId, 4> reads = {
+      fyrne::typeInfo<model::LocalProductVariant>().id, fyrne::typeInfo<model::ProductTask>().id,
+      fyrne::typeInfo<model::ProductTaskSuspendedTag>().id, fyrne::typeInfo<model::ProductInstallData>().id};
+  fyrne::DenseMap<fyrne::EntityId, std::uint8_t> changes;
+  storage.forEachChild(root, reads[0], reads,
+                       [&changes](fyrne::EntityId item, const fyrne::ComponentData<>* const* components) {
+                         const auto* local = valueOf<model::LocalProductVariant>(components[0]);
+                         const auto* task = valueOf<model::ProductTask>(components[1]);
+                         std::uint8_t change = local->versionStr.empty() ? kLatestVersion : 0;
+                         if (task != nullptr) {
+                           if (task->existingFilesPolicy != ExistingFilesPolicy::kStop) {
+                             change |= kStopOnExisting;
+                           }
+                           if (task->stage == ProductTaskStage::kCleanup) {
+                             change |= kCleanupTag;
+                           }
+                         } else {
+                           change |= (components[2] != nullptr ? kDropSuspended : 0) |
+                                     (components[3] != nullptr ? kDropInstallData : 0) |
+                                     (local->isComplete ? 0 : kDropLocal);
+                         }
+                         if (change != 0) {
+                           changes.emplace(item, change);
+                         }
+                       });
+  if (changes.empty()) {
+    return;
+  }
+  // Changed in list order, which the removals and additions leave on the storage's child sets.
+  for (const fyrne::EntityHandle& handle : storage.view<model::LocalProductVariant>(root)) {
+    const fyrne::EntityId item = handle.entity();
+    const auto found = changes.find(item);
+    if (found == changes.end()) {
+      continue;
+    }
+    const std::uint8_t change = found->second;
+    // A change copies the record.
+    if ((change & kLatestVersion) != 0) {
+      storage.patch<model::LocalProductVariant>(item, [](model::LocalProductVariant& local) {
+        local.versionStr = local.variant.latestVersion;
+        local.versionId = local.variant.latestVersionId;
+      });
+    }
+    if ((change & kStopOnExisting) != 0) {
+      storage.patch<model::ProductTask>(
+          item, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kStop; });
+    }
+    if ((change & kCleanupTag) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
+      (void)storage.assignOrUpdate(item, model::ProductTaskCleanupTag{});
+    }
+    if ((change & kDropSuspended) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);
+    }
+    if ((change & kDropInstallData) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::ProductInstallData>().id);
+    }
+    if ((change & kDropLocal) != 0) {
+      storage.remove(item, fyrne::typeInfo<model::LocalProductVariant>().id);
+    }
+  }
+}
+
+}  // namespace qeth::app::actions::detail
