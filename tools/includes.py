@@ -52,7 +52,7 @@ KNOWN_PRIVATE_INCLUDES = {
 # does a listed circle no longer found: take it off the list.
 KNOWN_CIRCLES = [
     # doravin/app
-    {"ActionTypes", "AppController", "AppModule", "AppTypes", "FlushTelemetry"},
+    {"AppController", "AppControllerPimpl"},
     {"CreateProductTask", "ProductTaskFactory"},
     # doravin/cloud
     {"ApiGetAudioAssetsPaginated", "ApiGetFileDownload", "ApiGetPackageDownload",
@@ -79,8 +79,8 @@ KNOWN_CIRCLES = [
      "ElementStateChangeEvent", "EventSignals", "GuiDb", "GuiEvent", "GuiEventHandler",
      "GuiEventInfo", "HierarchySignals", "LuaElementPrototype", "ModalElementRemovedEvent",
      "MultiAttachment", "Overlays", "PropDict", "PropOrDefault", "PropSignals",
-     "RenderStateSignals", "RendererWords", "StyleIndex", "TransformState",
-     "ValueChangeEvent", "YogaNodeState"},
+     "RenderStateSignals", "RendererWords", "StyleIndex", "ValueChangeEvent", "YogaNodeState"},
+    {"DomWindow", "Window"},
     {"GuiEnumValues", "GuiEnums"},
     # fyrne/net
     {"HttpCachedFileAdapter", "HttpFileSystem", "HttpStreamingFileAdapter"},
