@@ -1,7 +1,7 @@
 #include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Element.h>
 
-#include "dom/AnimationRunner.h"
+#include "registry/AnimationRunner.h"
 #include "dom/Dom.h"
 #include "registry/ReferenceCountState.h"
 #include "support/DomFixture.h"

@@ -4,9 +4,9 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/Length.h>
 
-#include "dom/AnimationRunner.h"
+#include "registry/AnimationRunner.h"
 #include "registry/ReferenceCountState.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/AnimationFrame.h"
 #include "support/MotionProps.h"
 #include "support/PropFixture.h"

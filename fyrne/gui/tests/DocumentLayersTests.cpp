@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dom/DocumentLayers.h"
-#include "dom/DomNodeState.h"
-#include "dom/YogaNodeState.h"
+#include "registry/DomNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 

@@ -17,11 +17,11 @@
 #include <fyrne/gui/events/MouseUpEvent.h>
 #include <fyrne/gui/events/PasteClipboardDataEvent.h>
 
-#include "dom/DragEnded.h"
-#include "dom/DragStarted.h"
-#include "dom/DragState.h"
+#include "registry/DragEnded.h"
+#include "registry/DragStarted.h"
+#include "registry/DragState.h"
 #include "fyrne/gui/RendererWords.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/ScrollTags.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"

@@ -1,7 +1,7 @@
 #include <fyrne/gui/GuiDb.h>
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
 #include "support/DomFixture.h"

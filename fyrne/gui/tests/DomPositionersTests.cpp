@@ -1,7 +1,7 @@
 #include <fyrne/gui/Length.h>
 
 #include "fyrne/gui/PropNames.h"
-#include "dom/TrackingPositioner.h"
+#include "registry/TrackingPositioner.h"
 #include "support/DomFixture.h"
 
 #include <gtest/gtest.h>

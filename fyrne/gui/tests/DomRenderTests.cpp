@@ -7,7 +7,7 @@
 #include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/DomFixture.h"
 #include "support/GpuFixture.h"
 #include "support/RecordingRenderContext.h"

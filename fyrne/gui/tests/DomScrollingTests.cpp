@@ -2,7 +2,7 @@
 #include <fyrne/gui/events/MouseMoveEvent.h>
 
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "registry/Tags.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"

@@ -2,8 +2,8 @@
 #include <fyrne/gui/events/ElementScrollEvent.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
-#include "dom/AnimationRunner.h"
-#include "dom/DomNodeState.h"
+#include "registry/AnimationRunner.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementState.h"
 #include "fyrne/gui/EventSignals.h"
 #include "dom/LayerState.h"
@@ -17,7 +17,7 @@
 #include "registry/StyleTargetState.h"
 #include "registry/ScrollTags.h"
 #include "registry/Tags.h"
-#include "dom/TrackingPositioner.h"
+#include "registry/TrackingPositioner.h"
 #include "support/DomFixture.h"
 #include "support/EventLog.h"
 

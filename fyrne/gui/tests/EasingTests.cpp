@@ -1,6 +1,6 @@
 #include <fyrne/gui/GuiEnums.h>
 
-#include "dom/Easing.h"
+#include "registry/Easing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <fyrne/gui/AnimationSequence.h>
 #include <fyrne/gui/Element.h>
 
-#include "dom/AnimationRunner.h"
+#include "registry/AnimationRunner.h"
 #include "support/MotionProps.h"
 #include "support/PropFixture.h"
 

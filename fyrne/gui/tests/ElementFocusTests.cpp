@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"

@@ -3,7 +3,7 @@
 #include <fyrne/gui/Length.h>
 
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "support/MotionProps.h"

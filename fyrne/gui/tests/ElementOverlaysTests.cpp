@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "registry/DependencyState.h"
-#include "dom/TrackingPositioner.h"
+#include "registry/TrackingPositioner.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 

@@ -4,7 +4,7 @@
 
 #include "registry/ElementState.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include <fyrne/gui/RecordRegistration.h>
 #include <fyrne/gui/SortCompare.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "registry/PropDict.h"
 #include "fyrne/gui/PropNames.h"
 #include "registry/ReferenceCountState.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 #include "support/DomFixture.h"
 #include "support/ElementTreeFixture.h"

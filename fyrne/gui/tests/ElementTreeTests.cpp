@@ -3,12 +3,12 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementSequence.h"
 #include "registry/ElementState.h"
 #include "registry/HierarchySignals.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 
 #include <gtest/gtest.h>

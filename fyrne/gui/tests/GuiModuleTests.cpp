@@ -31,8 +31,8 @@
 #include <fyrne/gui/actions/SaveGuiConfig.h>
 #include <fyrne/gui/actions/ShowNativeFileDialog.h>
 #include <fyrne/gui/actions/ShowNativeFolderDialog.h>
-#include "dom/DragEnded.h"
-#include "dom/DragStarted.h"
+#include "registry/DragEnded.h"
+#include "registry/DragStarted.h"
 #include <fyrne/gui/events/AppStartEvent.h>
 #include <fyrne/vfs/FileFormatRegistry.h>
 

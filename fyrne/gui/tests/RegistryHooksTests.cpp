@@ -6,7 +6,7 @@
 
 #include "registry/DependencyState.h"
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "fyrne/gui/TransformState.h"
 #include "elements/ScrollBoxElement.h"
 #include "support/AnimationFrame.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "dom/DragState.h"
+#include "registry/DragState.h"
 #include "registry/ElementContexts.h"
 #include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/PropNames.h"

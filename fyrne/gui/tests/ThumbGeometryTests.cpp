@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dom/ThumbGeometry.h"
+#include "registry/ThumbGeometry.h"
 
 namespace fyrne::gui {
 namespace {

@@ -55,7 +55,7 @@
 #include "dom/DomWindow.h"
 #include "registry/ElementContexts.h"
 #include "fyrne/gui/EventSignals.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "fyrne/gui/TransformState.h"
 #include "elements/ListElement.h"
 #include "elements/ObserverElement.h"

@@ -5,7 +5,7 @@
 
 #include "registry/ScrollTags.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/PropFixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <fyrne/gui/RendererWords.h>
 #include "registry/Tags.h"
 #include <fyrne/gui/TransformState.h>
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/ElementTreeFixture.h"
 #include "support/TestRenderContext.h"
 

@@ -8,7 +8,7 @@
 
 #include "dom/Dom.h"
 #include "registry/PropDict.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 #include "support/GuiTypesFixture.h"
 
 #include <memory>

@@ -33,8 +33,8 @@
 #include <string>
 
 #include "dom/DomWindow.h"
-#include "dom/FrameRequest.h"
-#include "dom/RootNodeState.h"
+#include "registry/FrameRequest.h"
+#include "registry/RootNodeState.h"
 #include <fyrne/gui/TransformState.h>
 #include "support/EnvironmentGuard.h"
 #include "support/GpuFixture.h"

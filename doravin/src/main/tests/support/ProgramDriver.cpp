@@ -26,7 +26,7 @@
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
 #include "dom/DomWindow.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "fyrne/gui/PropNames.h"
 #include "main/Program.h"
 #include "support/GpuFixture.h"

@@ -8,16 +8,16 @@
 
 #include "registry/ContextSignals.h"
 #include "registry/ElementContexts.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementSequence.h"
 #include "registry/ElementState.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "registry/HierarchySignals.h"
-#include "dom/Overlays.h"
+#include "registry/Overlays.h"
 #include "registry/PropDict.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <algorithm>
 #include <utility>

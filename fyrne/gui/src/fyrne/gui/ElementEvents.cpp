@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/EventSignals.h"
 
 namespace fyrne::gui {

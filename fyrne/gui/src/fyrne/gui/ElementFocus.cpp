@@ -7,8 +7,8 @@
 #include <fyrne/gui/events/FocusInEvent.h>
 #include <fyrne/gui/events/FocusOutEvent.h>
 
-#include "dom/DomNodeState.h"
-#include "dom/RootNodeState.h"
+#include "registry/DomNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include <fyrne/gui/Angle.h>
 #include <fyrne/gui/Element.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "registry/Tags.h"

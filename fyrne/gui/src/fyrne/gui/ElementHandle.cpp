@@ -1,7 +1,7 @@
 #include <fyrne/Assert.h>
 #include <fyrne/gui/ElementHandle.h>
 
-#include "dom/DomLifetime.h"
+#include "registry/DomLifetime.h"
 #include "registry/ReferenceCountState.h"
 
 #include <utility>

@@ -8,13 +8,13 @@
 #include <fyrne/gui/events/MouseDownEvent.h>
 
 #include "registry/DependencyState.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/EventSignals.h"
-#include "dom/Overlays.h"
+#include "registry/Overlays.h"
 #include "fyrne/gui/PropNames.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
-#include "dom/TrackingPositioner.h"
+#include "registry/TrackingPositioner.h"
 
 #include <algorithm>
 #include <vector>

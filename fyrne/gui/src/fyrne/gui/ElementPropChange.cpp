@@ -2,10 +2,10 @@
 #include <fyrne/Logger.h>
 #include <fyrne/gui/Element.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementIdIndex.h"
 #include "fyrne/gui/EventSignals.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "registry/GlobalTable.h"
 #include "registry/HandlerProps.h"
 #include "registry/PropDict.h"
@@ -17,7 +17,7 @@
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <array>
 #include <string>

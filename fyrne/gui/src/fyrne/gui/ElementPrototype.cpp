@@ -2,12 +2,12 @@
 
 #include <fyrne/Assert.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementState.h"
 #include "registry/HierarchySignals.h"
 #include "fyrne/gui/PropSignals.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 namespace fyrne::gui {
 

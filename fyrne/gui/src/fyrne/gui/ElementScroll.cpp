@@ -1,7 +1,7 @@
 #include <fyrne/gui/Element.h>
 
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "fyrne/gui/TransformState.h"
 
 namespace fyrne::gui {

@@ -2,10 +2,10 @@
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Element.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementSequence.h"
 #include "registry/PropDict.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 namespace fyrne::gui {
 

@@ -7,12 +7,12 @@
 #include <fyrne/gui/GuiDb.h>
 #include <fyrne/gui/SortCompare.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementSequence.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <algorithm>
 #include <vector>

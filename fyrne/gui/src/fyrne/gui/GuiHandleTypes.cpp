@@ -8,8 +8,8 @@
 #include "fyrne/gui/GuiTypes.h"
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/Window.h"
-#include "dom/DragEnded.h"
-#include "dom/DragStarted.h"
+#include "registry/DragEnded.h"
+#include "registry/DragStarted.h"
 #include "fyrne/gui/elements/SvgElement.h"
 
 namespace fyrne::gui {

@@ -39,7 +39,7 @@
 #include "fyrne/gui/actions/SaveGuiConfig.h"
 #include "backend/SDLPlatformQueries.h"
 #include "dom/DomWindow.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "script/GuiScriptConversions.h"
 #include "elements/ScrollBoxElement.h"
 #include "elements/TableElement.h"

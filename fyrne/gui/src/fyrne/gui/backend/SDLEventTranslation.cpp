@@ -11,7 +11,7 @@
 #include "fyrne/System.h"
 #include "fyrne/gui/NativeWindow.h"
 #include "dom/DomWindow.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "fyrne/gui/events/AppQuitEvent.h"
 #include "fyrne/gui/events/DropEnterEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"

@@ -9,12 +9,12 @@
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/events/ModalElementRemovedEvent.h>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <string>
 

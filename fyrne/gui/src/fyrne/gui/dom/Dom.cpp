@@ -11,17 +11,17 @@
 #include <fyrne/gui/GuiEventInfo.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
-#include "dom/AnimationRunner.h"
+#include "registry/AnimationRunner.h"
 #include "backend/SDLPlatformQueries.h"
 #include "registry/DependencyState.h"
 #include "registry/RegistrySystem.h"
 #include "dom/DocumentLayers.h"
-#include "dom/DomLifetime.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomLifetime.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementIdIndex.h"
 #include "registry/ElementState.h"
 #include "fyrne/gui/EventSignals.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "registry/GlobalTable.h"
 #include "dom/LayerState.h"
 #include "fyrne/gui/MultiAttachment.h"
@@ -34,14 +34,14 @@
 #include "registry/ReferenceCountState.h"
 #include "registry/RenderStateSignals.h"
 #include "fyrne/gui/RendererWords.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "registry/StyleIndex.h"
 #include "script/ScriptErrorLog.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <spdlog/spdlog.h>
 

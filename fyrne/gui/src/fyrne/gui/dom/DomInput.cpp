@@ -21,14 +21,14 @@
 #include <fyrne/gui/events/PasteClipboardDataEvent.h>
 
 #include "dom/Dom.h"
-#include "dom/DomNodeState.h"
-#include "dom/DragEnded.h"
-#include "dom/DragStarted.h"
-#include "dom/DragState.h"
+#include "registry/DomNodeState.h"
+#include "registry/DragEnded.h"
+#include "registry/DragStarted.h"
+#include "registry/DragState.h"
 #include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/RendererWords.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 

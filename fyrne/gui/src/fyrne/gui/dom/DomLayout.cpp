@@ -4,14 +4,14 @@
 #include <fyrne/gui/events/ElementResizeEvent.h>
 
 #include "dom/Dom.h"
-#include "dom/FrameRequest.h"
-#include "dom/DomNodeState.h"
+#include "registry/FrameRequest.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/RendererWords.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
-#include "dom/TrackingPositioner.h"
+#include "registry/TrackingPositioner.h"
 #include "fyrne/gui/TransformState.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <algorithm>
 #include <cmath>

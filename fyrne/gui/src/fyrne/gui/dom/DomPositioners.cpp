@@ -1,10 +1,10 @@
 #include <fyrne/gui/Length.h>
 
 #include "dom/Dom.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
 #include "registry/Tags.h"
-#include "dom/TrackingPositioner.h"
+#include "registry/TrackingPositioner.h"
 #include "fyrne/gui/TransformState.h"
 
 #include <algorithm>

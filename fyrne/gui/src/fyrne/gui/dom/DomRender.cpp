@@ -4,7 +4,7 @@
 #include <fyrne/gui/ElementPrototype.h>
 
 #include "dom/Dom.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "dom/LayerState.h"
 #include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"

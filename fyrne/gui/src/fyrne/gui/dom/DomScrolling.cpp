@@ -2,10 +2,10 @@
 #include <fyrne/gui/events/ElementScrollEvent.h>
 
 #include "dom/Dom.h"
-#include "dom/DomNodeState.h"
-#include "dom/FrameRequest.h"
+#include "registry/DomNodeState.h"
+#include "registry/FrameRequest.h"
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
+#include "registry/ScrollUpdaterState.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 

@@ -16,9 +16,9 @@
 #include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/gui/Window.h"
 #include "registry/ElementContexts.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "dom/RootNodeState.h"
+#include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 #include "fyrne/script/ScriptState.h"
 

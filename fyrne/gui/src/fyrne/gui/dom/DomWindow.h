@@ -29,8 +29,8 @@
 #include <memory>
 
 #include "dom/Dom.h"
-#include "dom/DragEnded.h"
-#include "dom/DragStarted.h"
+#include "registry/DragEnded.h"
+#include "registry/DragStarted.h"
 
 namespace fyrne::gui {
 class GuiBackend;

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <memory>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/PropChangedConnection.h"
 #include "fyrne/gui/PropNames.h"

@@ -30,15 +30,15 @@
 #include <string>
 
 #include "fyrne/detail/EnumTable.h"
-#include "dom/DragState.h"
+#include "registry/DragState.h"
 #include "registry/EnumTableRegistration.h"
 #include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/PropChangedConnection.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "registry/ScrollTags.h"
-#include "dom/ScrollUpdaterState.h"
-#include "dom/ThumbGeometry.h"
+#include "registry/ScrollUpdaterState.h"
+#include "registry/ThumbGeometry.h"
 #include "fyrne/gui/TransformState.h"
 #include "elements/ContainerElement.h"
 

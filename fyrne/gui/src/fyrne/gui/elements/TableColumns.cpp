@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "fyrne/gui/TransformState.h"

@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "dom/DragState.h"
+#include "registry/DragState.h"
 #include "registry/ElementContexts.h"
 #include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/PropNames.h"

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "fyrne/gui/EventSignals.h"
-#include "dom/FrameRequest.h"
+#include "registry/FrameRequest.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "fyrne/gui/RendererWords.h"

@@ -1,4 +1,4 @@
-#include "dom/AnimationRunner.h"
+#include "registry/AnimationRunner.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
@@ -10,10 +10,10 @@
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropType.h>
 
-#include "dom/Easing.h"
+#include "registry/Easing.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "fyrne/gui/TransformState.h"
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "registry/ElementContexts.h"
 
 #include "registry/DependencyState.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 
 #include <algorithm>
 #include <utility>

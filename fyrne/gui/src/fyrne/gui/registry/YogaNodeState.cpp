@@ -1,4 +1,4 @@
-#include "dom/YogaNodeState.h"
+#include "registry/YogaNodeState.h"
 
 #include <fyrne/Assert.h>
 #include <fyrne/StringId.h>

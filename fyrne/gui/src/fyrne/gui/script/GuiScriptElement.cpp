@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "script/GuiScriptStyles.h"
 #include "script/LuaPropType.h"
 #include "script/LuaStyle.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dom/AnimationRunner.h"
+#include "registry/AnimationRunner.h"
 
 namespace fyrne::gui::detail {
 

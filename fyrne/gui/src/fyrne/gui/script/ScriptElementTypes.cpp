@@ -13,7 +13,7 @@
 #include <lua.hpp>
 
 #include "registry/DependencyState.h"
-#include "dom/DomNodeState.h"
+#include "registry/DomNodeState.h"
 #include "registry/ElementContexts.h"
 #include "script/LuaElementPrototype.h"
 #include "script/LuaElementType.h"

@@ -1,4 +1,4 @@
-#include "dom/Easing.h"
+#include "registry/Easing.h"
 
 #include <cmath>
 #include <cstddef>
