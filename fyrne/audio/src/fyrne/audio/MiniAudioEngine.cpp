@@ -270,7 +270,7 @@ Result<detail::SoundFormatDetails> MiniAudioEngine::Pimpl::load(const Path& path
     if (auto checked = checkDecodedLength(path); !checked) {
       return checked.error();
     }
-  } else if ((flags & kStreamFlag) == 0) {
+  } else if ((flags & (kStreamFlag | kAsyncFlag)) == 0) {
     if (auto checked = checkOpens(path); !checked) {
       return checked.error();
     }

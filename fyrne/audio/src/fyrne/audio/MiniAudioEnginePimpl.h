@@ -83,8 +83,9 @@ struct MiniAudioEngine::Pimpl {
   std::uint32_t loadFlags(const Path& path, SoundLoadStrategy strategy) const;
   // Refuses a decoded load whose declared length the file's size cannot hold.
   Result<Nothing> checkDecodedLength(const Path& path);
-  // Refuses a file that cannot be opened before a whole-file load is handed to the resource
-  // manager: its synchronous load of a missing file reads the node it has just freed.
+  // Refuses a file that cannot be opened before a synchronous whole-file load is handed to the
+  // resource manager, which reads the node it has just freed when that load fails. Asynchronous
+  // loads fail in the job instead and need no extra open (one more request for a remote file).
   Result<Nothing> checkOpens(const Path& path);
   void onStatus(AudioBackend::StatusNotification notification);
   // The job thread: processes the resource manager's jobs until the quit job, counting each.
