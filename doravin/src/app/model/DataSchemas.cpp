@@ -50,13 +50,18 @@ void allow(JsonSnapshotSchema::EntitySchema& archetype, std::initializer_list<fy
   }
 }
 
+JsonSnapshotSchema namedSchema(const char* name, const char* title) {
+  JsonSnapshotSchema schema;
+  schema.name = name;
+  schema.title = title;
+  return schema;
+}
+
 }  // namespace
 
 JsonSnapshotSchema makeUserDataSchema() {
   using namespace model;
-  JsonSnapshotSchema schema;
-  schema.name = "Doravin User Data";
-  schema.title = "User data";
+  JsonSnapshotSchema schema = namedSchema("Doravin User Data", "User data");
 
   JsonSnapshotSchema::EntitySchema& userData = schema.addArchetype("UserData");
   userData.requireComponent(idOf<AppData>());
@@ -78,9 +83,7 @@ JsonSnapshotSchema makeUserDataSchema() {
 
 JsonSnapshotSchema makePartnerDataSchema() {
   using namespace model;
-  JsonSnapshotSchema schema;
-  schema.name = "Doravin Partner Data";
-  schema.title = "Partner data";
+  JsonSnapshotSchema schema = namedSchema("Doravin Partner Data", "Partner data");
 
   JsonSnapshotSchema::EntitySchema& partnerData = schema.addArchetype("PartnerData");
   partnerData.requireComponent(idOf<AppData>());

@@ -10,19 +10,13 @@
 namespace fyrne::detail {
 namespace {
 
-EntityIdCounter* counterOf(const Storage* reference) {
-  FYRNE_ASSERT(reference != nullptr);
-  EntityIdCounter* counter = reference->getIdCounter();
-  FYRNE_ASSERT(counter != nullptr);
-  return counter;
-}
-
 bool isTransient(TypeId type) { return TypeDb::instance().getType(type).isTransient(); }
 
 }  // namespace
 
 TransactionalStorage::TransactionalStorage(Storage* reference)
-    : StagingStorage(reference), m_undoStorage(counterOf(reference)) {}
+    // The staging part checked the reference and its id counter; the undo storage shares it.
+    : StagingStorage(reference), m_undoStorage(StagingStorage::getIdCounter()) {}
 
 // The undo storage goes first (a member), then the staging part hands its entities over to
 // the reference.

@@ -806,15 +806,16 @@ Result<Any> recordFromJson(const J& json, const TypeInfo& type, const JsonOption
   return value;
 }
 
-template <typename J>
-Result<Array<Any>> arrayFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options) {
+// The element walks shared by the typed and the annotated readers: readElement reads one element.
+template <typename J, typename ReadElement>
+Result<Array<Any>> readArray(const J& json, ReadElement&& readElement) {
   if (!json.is_array()) {
     return "Invalid data, expected array";
   }
   Array<Any> result;
   result.reserve(json.size());
   for (const auto& element : json) {
-    Result<Any> read = valueFromJson(element, elementType, options);
+    Result<Any> read = readElement(element);
     if (!read) {
       return read.error();
     }
@@ -823,16 +824,15 @@ Result<Array<Any>> arrayFromJson(const J& json, const TypeInfo& elementType, con
   return result;
 }
 
-template <typename J>
-Result<Dictionary<Any>> dictionaryFromJson(const J& json, const TypeInfo& elementType,
-                                           const JsonOptions& options) {
+template <typename J, typename ReadElement>
+Result<Dictionary<Any>> readDictionary(const J& json, ReadElement&& readElement) {
   if (!json.is_object()) {
     return "Invalid data, expected object";
   }
   Dictionary<Any> result;
   result.reserve(json.size());
   for (const auto& [key, element] : json.items()) {
-    Result<Any> read = valueFromJson(element, elementType, options);
+    Result<Any> read = readElement(element);
     if (!read) {
       return read.error();
     }
@@ -842,6 +842,17 @@ Result<Dictionary<Any>> dictionaryFromJson(const J& json, const TypeInfo& elemen
     result[key] = std::move(*read);
   }
   return result;
+}
+
+template <typename J>
+Result<Array<Any>> arrayFromJson(const J& json, const TypeInfo& elementType, const JsonOptions& options) {
+  return readArray(json, [&](const auto& element) { return valueFromJson(element, elementType, options); });
+}
+
+template <typename J>
+Result<Dictionary<Any>> dictionaryFromJson(const J& json, const TypeInfo& elementType,
+                                           const JsonOptions& options) {
+  return readDictionary(json, [&](const auto& element) { return valueFromJson(element, elementType, options); });
 }
 
 template <typename J>
@@ -887,39 +898,12 @@ Result<Any> annotatedFromJson(const J& json, const JsonOptions& options) {
 
 template <typename J>
 Result<Array<Any>> annotatedArrayFromJson(const J& json, const JsonOptions& options) {
-  if (!json.is_array()) {
-    return "Invalid data, expected array";
-  }
-  Array<Any> result;
-  result.reserve(json.size());
-  for (const auto& element : json) {
-    Result<Any> read = annotatedFromJson(element, options);
-    if (!read) {
-      return read.error();
-    }
-    result.push_back(std::move(*read));
-  }
-  return result;
+  return readArray(json, [&](const auto& element) { return annotatedFromJson(element, options); });
 }
 
 template <typename J>
 Result<Dictionary<Any>> annotatedDictionaryFromJson(const J& json, const JsonOptions& options) {
-  if (!json.is_object()) {
-    return "Invalid data, expected object";
-  }
-  Dictionary<Any> result;
-  result.reserve(json.size());
-  for (const auto& [key, element] : json.items()) {
-    Result<Any> read = annotatedFromJson(element, options);
-    if (!read) {
-      return read.error();
-    }
-    if (!read->type().isSerializable()) {
-      return "Error in serialized dictionary";
-    }
-    result[key] = std::move(*read);
-  }
-  return result;
+  return readDictionary(json, [&](const auto& element) { return annotatedFromJson(element, options); });
 }
 
 // ---- reading records of one document ---------------------------------------------------------------

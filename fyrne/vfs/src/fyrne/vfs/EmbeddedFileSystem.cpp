@@ -107,20 +107,7 @@ Result<Nothing> EmbeddedFileAdapter::readContent(const ContentSink& sink, std::s
   return Nothing{};
 }
 
-Result<Nothing> EmbeddedFileAdapter::copyFile(File target) {
-  auto input = openInputStream();
-  if (!input) {
-    return Error("Failed to create input stream");
-  }
-  auto output = target.openOutputStream(false);
-  if (!output) {
-    return Error("Failed to create output stream");
-  }
-  if (!detail::copyStream(*input, *output) || !output->flush()) {
-    return Error("Failed to write to output stream");
-  }
-  return Nothing{};
-}
+Result<Nothing> EmbeddedFileAdapter::copyFile(File target) { return detail::copyToFile(openInputStream(), target); }
 
 std::unique_ptr<std::istream> EmbeddedFileAdapter::openInputStream() const {
   if (m_node == nullptr || m_node->isDirectory) {

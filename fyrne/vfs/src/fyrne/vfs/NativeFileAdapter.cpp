@@ -183,15 +183,7 @@ Result<Nothing> NativeFileAdapter::copyFile(File target) {
     }
     return Nothing{};
   }
-  auto input = openInputStream();
-  auto output = target.openOutputStream(false);
-  if (!output) {
-    return Error("Failed to create output stream");
-  }
-  if (!detail::copyStream(*input, *output) || !output->flush()) {
-    return Error("Failed to write to output stream");
-  }
-  return Nothing{};
+  return detail::copyToFile(openInputStream(), target);
 }
 
 Result<Nothing> NativeFileAdapter::moveFile(File target) {

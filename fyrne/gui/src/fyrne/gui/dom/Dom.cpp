@@ -83,10 +83,10 @@ void onFocusableRemoved(GuiRegistry& registry, GuiEntity entity) {
   blur(registry, entity);
 }
 
-// An undisplayed element takes its overlays with it: each live dependent is blurred and marked
-// in turn, which runs this reaction for it when it was not marked yet.
-void onUndisplayedAdded(GuiRegistry& registry, GuiEntity entity) {
-  blur(registry, entity);
+// Calls `visit` for each live dependent (overlay) of `entity`, over a copy of the list: the
+// reactions `visit` sets off may change it.
+template <typename Visit>
+void forEachLiveDependent(GuiRegistry& registry, GuiEntity entity, Visit visit) {
   const auto* dependencies = registry.try_get<DependencyState>(entity);
   if (dependencies == nullptr) {
     return;
@@ -94,23 +94,24 @@ void onUndisplayedAdded(GuiRegistry& registry, GuiEntity entity) {
   const std::vector<GuiEntity> dependents = dependencies->dependents;
   for (const GuiEntity dependent : dependents) {
     if (registry.valid(dependent)) {
-      blur(registry, dependent);
-      ensureTag<Tags::Undisplayed>(registry, dependent);
+      visit(dependent);
     }
   }
 }
 
+// An undisplayed element takes its overlays with it: each live dependent is blurred and marked
+// in turn, which runs this reaction for it when it was not marked yet.
+void onUndisplayedAdded(GuiRegistry& registry, GuiEntity entity) {
+  blur(registry, entity);
+  forEachLiveDependent(registry, entity, [&registry](GuiEntity dependent) {
+    blur(registry, dependent);
+    ensureTag<Tags::Undisplayed>(registry, dependent);
+  });
+}
+
 void onUndisplayedRemoved(GuiRegistry& registry, GuiEntity entity) {
-  const auto* dependencies = registry.try_get<DependencyState>(entity);
-  if (dependencies == nullptr) {
-    return;
-  }
-  const std::vector<GuiEntity> dependents = dependencies->dependents;
-  for (const GuiEntity dependent : dependents) {
-    if (registry.valid(dependent)) {
-      registry.remove<Tags::Undisplayed>(dependent);
-    }
-  }
+  forEachLiveDependent(registry, entity,
+                       [&registry](GuiEntity dependent) { registry.remove<Tags::Undisplayed>(dependent); });
 }
 
 void onScrollableRemoved(GuiRegistry& reg, GuiEntity ent) {

@@ -90,12 +90,11 @@ Result<Nothing> openDestination(const HttpGet& action, ActionContext& context, d
 
 Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
   detail::RequestContext request(&context);
-  CURL* handle = request.handle();
-  if (handle == nullptr) {
-    return Error("Failed to initialize network backend");
+  Result<CURL*> started = detail::startRequest(request, loadHeaders, maxBodyBytes);
+  if (!started) {
+    return started.error();
   }
-  request.setLoadHeaders(loadHeaders);
-  request.setMemoryLimit(maxBodyBytes);
+  CURL* handle = *started;
   request.setFileLimit(maxFileBytes);
   // Every argument is checked before the destination is opened, so a refused request leaves an
   // existing file as it was.

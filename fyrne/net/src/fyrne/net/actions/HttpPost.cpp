@@ -16,12 +16,11 @@ void HttpPost::setContentType(std::string_view contentType) {
 
 Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
   detail::RequestContext request(&context);
-  CURL* handle = request.handle();
-  if (handle == nullptr) {
-    return Error("Failed to initialize network backend");
+  Result<CURL*> started = detail::startRequest(request, loadHeaders, maxBodyBytes);
+  if (!started) {
+    return started.error();
   }
-  request.setLoadHeaders(loadHeaders);
-  request.setMemoryLimit(maxBodyBytes);
+  CURL* handle = *started;
 
   // The body and the address; both stay alive until the transfer ends.
   std::string body;

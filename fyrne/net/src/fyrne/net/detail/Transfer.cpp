@@ -36,6 +36,16 @@ void applyRequestOptions(RequestContext& context, std::string_view url, int time
   }
 }
 
+Result<CURL*> startRequest(RequestContext& context, bool loadHeaders, long long memoryLimit) {
+  CURL* handle = context.handle();
+  if (handle == nullptr) {
+    return Error("Failed to initialize network backend");
+  }
+  context.setLoadHeaders(loadHeaders);
+  context.setMemoryLimit(memoryLimit);
+  return handle;
+}
+
 Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std::string>& headers) {
   if (headers.empty()) {
     return Nothing{};

@@ -14,6 +14,10 @@ namespace fyrne::net::detail {
 // `url` with the query appended: after "?", or after "&" when `url` carries a query already.
 std::string appendQuery(std::string_view url, std::string_view query);
 
+// The request's handle, with the header loading and the memory limit both request actions
+// set; an error when libcurl could not create a handle.
+Result<CURL*> startRequest(RequestContext& context, bool loadHeaders, long long memoryLimit);
+
 // The options both request actions set the same way, after the callbacks: the options common
 // to every transfer, the timeouts, the transfer-info callback, the low-speed limit and
 // redirects.

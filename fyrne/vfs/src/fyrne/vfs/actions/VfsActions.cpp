@@ -37,6 +37,16 @@ Result<Nothing> runWorker(VfsWorker& worker) {
   return Nothing{};
 }
 
+// The details of `path` as the system's file system reports them now.
+template <typename Details, typename Path>
+Details freshDetails(const ActionContext& context, const Path& path, void (*refresh)(Details&, FileSystem&)) {
+  const std::shared_ptr<VirtualFileSystem> fileSystem = requireFileSystem(context);
+  Details details;
+  details.path = path;
+  refresh(details, *fileSystem);
+  return details;
+}
+
 }  // namespace
 
 std::shared_ptr<FileSystem> GetFileSystem::operator()(ActionContext& context) const {
@@ -47,19 +57,11 @@ std::shared_ptr<FileSystem> GetFileSystem::operator()(ActionContext& context) co
 }
 
 FileDetails GetFileDetails::operator()(ActionContext& context) const {
-  const std::shared_ptr<VirtualFileSystem> fileSystem = requireFileSystem(context);
-  FileDetails details;
-  details.path = path;
-  refreshFileDetails(details, *fileSystem);
-  return details;
+  return freshDetails<FileDetails>(context, path, &refreshFileDetails);
 }
 
 VolumeDetails GetVolumeDetails::operator()(ActionContext& context) const {
-  const std::shared_ptr<VirtualFileSystem> fileSystem = requireFileSystem(context);
-  VolumeDetails details;
-  details.path = path;
-  refreshVolumeDetails(details, *fileSystem);
-  return details;
+  return freshDetails<VolumeDetails>(context, path, &refreshVolumeDetails);
 }
 
 Result<Nothing> ScanFiles::operator()(ActionContext& context) const {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "fyrne/Error.h"
+
 namespace fyrne::vfs::detail {
 
 bool copyStream(std::istream& in, std::ostream& out) {
@@ -17,6 +19,20 @@ bool copyStream(std::istream& in, std::ostream& out) {
     }
   }
   return in.eof() && !in.bad() && out.good();
+}
+
+Result<Nothing> copyToFile(std::unique_ptr<std::istream> input, File& target) {
+  if (!input) {
+    return Error("Failed to create input stream");
+  }
+  auto output = target.openOutputStream(false);
+  if (!output) {
+    return Error("Failed to create output stream");
+  }
+  if (!copyStream(*input, *output) || !output->flush()) {
+    return Error("Failed to write to output stream");
+  }
+  return Nothing{};
 }
 
 }  // namespace fyrne::vfs::detail
