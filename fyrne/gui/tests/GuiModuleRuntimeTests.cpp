@@ -26,6 +26,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -336,7 +337,7 @@ TEST_F(GuiRunTest, WindowsBeyondSixteenWaitForALaterUpdate) {
 
 TEST_F(GuiRunTest, EveryThirtySecondsOneAsynchronousSave) {
   // Shared with the finalizer, which also runs for the save at shutdown, after this body.
-  auto saves = std::make_shared<int>(0);
+  auto saves = std::make_shared<std::atomic<int>>(0);
   ASSERT_TRUE(host().runner().registerActionFinalizer<actions::SaveGuiConfig>(
       [saves](const ActionContext*, const actions::SaveGuiConfig&, const Result<Any>&) { ++*saves; }));
   start();
@@ -350,7 +351,7 @@ TEST_F(GuiRunTest, EveryThirtySecondsOneAsynchronousSave) {
   EXPECT_TRUE(host().runner().findInQueue<actions::SaveGuiConfig>("_default"));
   EXPECT_EQ(host().runner().queueSize("_default"), 1U) << "the next save is 30 seconds away";
   EXPECT_TRUE(logged("trace|Saving GUI config (async)"));
-  ASSERT_TRUE(host().tickUntil([&] { return *saves == 1; }));
+  ASSERT_TRUE(host().tickUntil([&] { return saves->load() == 1; }));
   EXPECT_TRUE(std::filesystem::exists(settingsFolder() / "gui.fconf"));
 }
 

@@ -24,6 +24,9 @@
 #include "support/TypeDbFixture.h"
 #include "support/XClipboardLock.h"
 
+// Last: Xlib defines macros (None, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+
 namespace fyrne::gui {
 namespace {
 
@@ -107,6 +110,36 @@ TEST_F(SDLGuiBackendTest, ClipboardTextGoesThereAndBack) {
   EXPECT_EQ(backend->clipboardText(), std::nullopt);
   ASSERT_TRUE(backend->setClipboardText("copied {} text"));
   EXPECT_EQ(backend->clipboardText(), std::optional<std::string>("copied {} text"));
+}
+
+// A client may ask for the clipboard and close its window before the answer; writing the answer
+// then fails with BadWindow, which must not end the process that owns the clipboard.
+TEST_F(SDLGuiBackendTest, AClipboardRequestorThatVanishesLeavesTheOwnerRunning) {
+  const testing::XClipboardLock clipboard;
+  SDL_Window* window = SDL_CreateWindow("clipboard owner", 10, 10, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  auto* ownDisplay = static_cast<::Display*>(
+      SDL_GetPointerProperty(SDL_GetWindowProperties(window), SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+  ASSERT_NE(ownDisplay, nullptr);
+  ASSERT_TRUE(backend->setClipboardText("owned here"));
+  XSync(ownDisplay, False);  // the server knows the owner before the other client asks
+
+  ::Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const ::Window requestor = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(other, XInternAtom(other, "CLIPBOARD", False), XInternAtom(other, "UTF8_STRING", False),
+                    XInternAtom(other, "FYRNE_TEST_PASTE", False), requestor, CurrentTime);
+  XDestroyWindow(other, requestor);
+  XSync(other, False);
+  XCloseDisplay(other);
+
+  // SDL answers while it pumps events; the round trip brings the server's error back here.
+  for (int i = 0; i < 5; ++i) {
+    SDL_PumpEvents();
+  }
+  XSync(ownDisplay, False);
+  EXPECT_EQ(backend->clipboardText(), std::optional<std::string>("owned here"));
+  SDL_DestroyWindow(window);
 }
 
 TEST_F(SDLGuiBackendTest, WindowsArePlacedBySdlUnlessAPositionIsGiven) {

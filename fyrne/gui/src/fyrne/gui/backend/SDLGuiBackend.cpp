@@ -18,6 +18,7 @@
 #include "fyrne/gfx/RenderBackend.h"
 #include "fyrne/gfx/RenderContext.h"
 #include "fyrne/gui/backend/SDLNativeWindow.h"
+#include "backend/X11ClipboardRequests.h"
 
 namespace fyrne::gui::backend {
 namespace {
@@ -143,7 +144,10 @@ Result<std::shared_ptr<NativeWindow>> SDLGuiBackend::adoptWindow(SDL_Window* win
   return std::shared_ptr<NativeWindow>(std::make_shared<SDLNativeWindow>(window, std::move(*context)));
 }
 
-bool SDLGuiBackend::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()); }
+bool SDLGuiBackend::setClipboardText(const std::string& text) {
+  tolerateVanishedClipboardRequestors();
+  return SDL_SetClipboardText(text.c_str());
+}
 
 std::optional<std::string> SDLGuiBackend::clipboardText() {
   if (!SDL_HasClipboardText()) {
