@@ -48,8 +48,9 @@ function(fyrne_add_window_screenshots target)
   target_compile_definitions(${target} PRIVATE FYRNE_TEST_ARTEFACTS="${PROJECT_BINARY_DIR}/test-artefacts")
 endfunction()
 
-# Test programs that render through the Vulkan software driver: in AddressSanitizer builds they
-# leave the allocation/deallocation mismatch check off, which the driver's own code trips.
+# Programs that render through the Vulkan software driver under test: in AddressSanitizer builds
+# they leave the allocation/deallocation mismatch check off, which the driver's own code trips,
+# and keep the driver loaded, so its lasting blocks are not reported as leaks from an unknown module.
 function(fyrne_add_gpu_driver_asan_options target)
   if(FYRNE_SANITIZER MATCHES "address")
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fyrne/gfx/tests/support/GpuDriverAsanOptions.cpp)

@@ -169,6 +169,9 @@ protected:
     const std::size_t laterRuns = opener().laterExitCodes().size();
     ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
     ASSERT_TRUE(waitForSyncedMainView());
+    // The later instance hands the redirect over before it ends: its end may come after the view.
+    ASSERT_TRUE(driver().waitUntil("the later instance's end",
+                                   [&] { return opener().laterExitCodes().size() > laterRuns; }));
     const std::vector<int> exits = opener().laterExitCodes();
     ASSERT_EQ(exits.size(), laterRuns + 1) << "one later instance";
     EXPECT_EQ(exits.back(), 0) << opener().output();
