@@ -51,6 +51,26 @@ NewerUserData& newerUserData() {
 
 constexpr std::string_view kCanceled = "Action was canceled";
 
+// A copy of a subtree of the live storage that shares its component values. The live storage
+// writes a value in place once it holds the only share (copy on write before), so this worker
+// gives its shares back under the live storage's lock: such a write then comes after every read
+// made through the copy.
+class SharedCopy {
+public:
+  SharedCopy(fyrne::Storage& live, fyrne::EntityId root) : m_live(live) { live.copyTo(root, m_copy, false); }
+  SharedCopy(const SharedCopy&) = delete;
+  SharedCopy& operator=(const SharedCopy&) = delete;
+  ~SharedCopy() {
+    std::lock_guard guard(m_live);
+    m_copy.clear();
+  }
+  fyrne::detail::ScratchStorage& storage() { return m_copy; }
+
+private:
+  fyrne::Storage& m_live;
+  fyrne::detail::ScratchStorage m_copy;
+};
+
 }  // namespace
 
 void markNewerUserData(const fyrne::Path& settingsFolder) {
@@ -91,8 +111,8 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
 
   // The copy of the data root's subtree, all that is written, shares the component values with the
   // context's storage: the save time goes onto a new AppData value, never into the shared one.
-  fyrne::detail::ScratchStorage copy;
-  storage.copyTo(root, copy, false);
+  SharedCopy shared(storage, root);
+  fyrne::detail::ScratchStorage& copy = shared.storage();
   if (fyrne::Result<fyrne::ComponentData<model::AppData>> data = copy.get<model::AppData>(root)) {
     model::AppData stamped = *data->value();
     const fyrne::TimePoint now =
