@@ -228,8 +228,13 @@ TEST_F(DemoLauncherTest, SignsInThroughTheOpenerShowsTheCatalogAndStopsEverythin
       }
       return asked == stores;
     })) << run.output();
-    std::ifstream openerLog(demoFolder() / "logs" / "opener.log");
-    const std::string opener((std::istreambuf_iterator<char>(openerLog)), std::istreambuf_iterator<char>());
+    // The later instance hands the redirect over before it ends: its end may come after the catalogs.
+    std::string opener;
+    EXPECT_TRUE(eventually([&] {
+      std::ifstream openerLog(demoFolder() / "logs" / "opener.log");
+      opener.assign(std::istreambuf_iterator<char>(openerLog), std::istreambuf_iterator<char>());
+      return opener.find("the later instance ended with") != std::string::npos;
+    })) << opener;
     EXPECT_NE(opener.find("signed in as demo"), std::string::npos) << opener;
     EXPECT_NE(opener.find("the later instance ended with 0"), std::string::npos) << opener;
 
