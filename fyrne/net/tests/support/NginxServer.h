@@ -22,6 +22,7 @@
 #include "ChildProcess.h"
 #include "TestCertificateAuthority.h"
 #include "support/TempFolder.h"
+#include "support/TimeScale.h"
 
 namespace fyrne::net::test {
 
@@ -31,7 +32,9 @@ namespace fyrne::net::test {
 //   /whole/NAME     the file; Range ignored (max_ranges 0), always 200 with all of it
 //   /moved/NAME     302 to /files/NAME
 //   /to-http/NAME   302 to the plain-http address http://127.0.0.1:<port>/files/NAME
-//   /slow/NAME      the file at 2 MiB per second, Range answered with 206
+//   /slow/NAME      the file at 2 MiB per second, Range answered with 206; in instrumented builds
+//                   that rate divided by the time scale, so that a transfer still outlasts what
+//                   the slower program does meanwhile (a pause clicked while it runs)
 //   /stall/NAME     the first 256 KiB of the file, then (at 1 byte a second) as good as nothing
 // Every request is logged as "<method> <uri> <protocol> <status> <body bytes sent> "<authorization>"
 // "<range>"".
@@ -141,7 +144,8 @@ private:
         << "    root " << prefix << "/www;\n"
         << "    location /files/ { }\n"
         << "    location /whole/ { alias " << prefix << "/www/files/; max_ranges 0; }\n"
-        << "    location /slow/ { alias " << prefix << "/www/files/; limit_rate 2m; }\n"
+        << "    location /slow/ { alias " << prefix << "/www/files/; limit_rate "
+        << 2 * 1024 * 1024 / fyrne::testing::timeScale() << "; }\n"
         << "    location /stall/ { alias " << prefix << "/www/files/; limit_rate_after 256k; limit_rate 1; }\n"
         << "    location /moved/ { rewrite ^/moved/(.*)$ /files/$1 redirect; }\n"
         << "    location /to-http/ { rewrite ^/to-http/(.*)$ http://127.0.0.1:" << port << "/files/$1 redirect; }\n"
