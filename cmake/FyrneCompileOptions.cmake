@@ -23,6 +23,13 @@ option(FYRNE_WARNINGS_AS_ERRORS "Make every compiler warning of the project's ta
 set(FYRNE_TEST_COMPILE_OPTIONS "-g1" CACHE STRING
   "Compile options of the test programs, benchmarks and tools, after the build type's (a list)")
 
+# Options added after those above for the test programs only (not their helper programs, the
+# benchmarks or tools). -Og keeps gcc's flow-based warnings and runs the tests' own code fast
+# enough (the work they check is in the libraries, at the build type's level), and compiles
+# about a fifth faster than -O2; -DFYRNE_TEST_PROGRAM_OPTIONS= gives them the build type's level.
+set(FYRNE_TEST_PROGRAM_OPTIONS "-Og" CACHE STRING
+  "Compile options of the test programs, after the build type's and FYRNE_TEST_COMPILE_OPTIONS (a list)")
+
 # Warnings and sanitizers applied to every target of the project.
 function(fyrne_configure_target target)
   target_compile_options(${target} PRIVATE
