@@ -142,7 +142,13 @@ SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlS
     const Path executable(platform::executablePath());
     if (!isUrlSchemeRegistered(UrlSchemeRoot::kCurrentUser, urlScheme, executable) &&
         !isUrlSchemeRegistered(UrlSchemeRoot::kClassesRoot, urlScheme, executable)) {
-      static_cast<void>(registerUrlScheme(urlScheme, executable));
+      // The desktop's helpers take tens of milliseconds (xdg-mime is a shell script) and nothing
+      // here needs their result, so they run beside the start rather than before the window.
+      if (writeUrlSchemeEntry(urlScheme, executable)) {
+        m_urlSchemeHelpers = std::thread([scheme = std::string(urlScheme), executable] {
+          runUrlSchemeHelpers(scheme, executable);
+        });
+      }
     }
   }
   if (m_firstInstance && m_lockFile >= 0) {
@@ -219,6 +225,9 @@ void SingleInstanceChannel::listen() {
 }
 
 SingleInstanceChannel::~SingleInstanceChannel() {
+  if (m_urlSchemeHelpers.joinable()) {
+    m_urlSchemeHelpers.join();
+  }
   release();
   if (m_lockFile >= 0) {
     close(m_lockFile);
