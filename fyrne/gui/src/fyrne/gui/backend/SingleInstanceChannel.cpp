@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -145,9 +146,13 @@ SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlS
       // The desktop's helpers take tens of milliseconds (xdg-mime is a shell script) and nothing
       // here needs their result, so they run beside the start rather than before the window.
       if (writeUrlSchemeEntry(urlScheme, executable)) {
-        m_urlSchemeHelpers = std::thread([scheme = std::string(urlScheme), executable] {
-          runUrlSchemeHelpers(scheme, executable);
-        });
+        try {
+          m_urlSchemeHelpers = std::thread([scheme = std::string(urlScheme), executable] {
+            runUrlSchemeHelpers(scheme, executable);
+          });
+        } catch (const std::system_error&) {
+          runUrlSchemeHelpers(urlScheme, executable);  // no thread to be had: here, as before
+        }
       }
     }
   }
