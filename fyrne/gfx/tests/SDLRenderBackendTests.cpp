@@ -330,9 +330,22 @@ TEST_F(SDLRenderBackendTest, BuiltInFiltersAtInitAndRegisteredOnesAtTheNextUpdat
   EXPECT_NE(dynamic_cast<SDLMesh2DFilter*>(backend->filter(1)), nullptr);
   EXPECT_NE(dynamic_cast<SDLMesh3DFilter*>(backend->filter(2)), nullptr);
   EXPECT_NE(dynamic_cast<SDLFontFilter*>(backend->filter(3)), nullptr);
-  for (std::uint32_t id = 1; id <= 3; ++id) {
+  for (const std::uint32_t id : {1U, 3U}) {
     EXPECT_NE(backend->filter(id)->pipeline(true, 1).gpuPipeline(), nullptr);
   }
+  // The 3D mesh filter's pipelines wait until its id is asked for, then come with the next
+  // update, once; a later initialisation makes them at once.
+  EXPECT_EQ(backend->filter(2)->pipeline(true, 1).gpuPipeline(), nullptr);
+  EXPECT_EQ(backend->pendingFilterUpdateCount(), 0U);
+  EXPECT_EQ(backend->mesh3dFilterId(), 2U);
+  EXPECT_EQ(backend->mesh3dFilterId(), 2U);
+  EXPECT_EQ(backend->pendingFilterUpdateCount(), 1U);
+  ASSERT_TRUE(backend->flushPendingUpdates());
+  EXPECT_NE(backend->filter(2)->pipeline(true, 1).gpuPipeline(), nullptr);
+  backend->shutdown();
+  init();
+  EXPECT_NE(backend->filter(2)->pipeline(true, 1).gpuPipeline(), nullptr);
+  EXPECT_EQ(backend->pendingFilterUpdateCount(), 0U);
 
   const auto rounded = backend->registerFilter(makeAnonymousTypeId(typeid(RoundedRectFilterParams).name()));
   ASSERT_TRUE(rounded);

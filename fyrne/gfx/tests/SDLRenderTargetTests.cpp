@@ -197,6 +197,7 @@ TEST_F(SDLRenderTargetTest, NoPassWhenSDLBeginsNone) {
 
 TEST_F(SDLRenderTargetTest, ALaterFrameWithDepthClearsDepth) {
   const SDLFilter& mesh3d = filter(backend->mesh3dFilterId());
+  ASSERT_TRUE(backend->flushPendingUpdates());  // makes the 3D pipelines, asked for just now
   const QuadBuffers quads(backend->device(), {bytesOf(quad3D(-1, 1, 1, -1, 0)), bytesOf(quad3D(-1, 1, 1, -1, 0.5f))});
   // First frame without 3D content: depth is not cleared; a near quad leaves depth 0.
   ASSERT_TRUE(layer.prepare(*backend, {8, 8}, false, true));

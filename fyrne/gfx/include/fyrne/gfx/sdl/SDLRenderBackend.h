@@ -84,7 +84,10 @@ public:
   const SDLPipeline& clipPipeline(ClipPipeline which) const noexcept;
   // The ids of the built-in filters, 0 before init.
   std::uint32_t mesh2dFilterId() const noexcept { return m_mesh2dFilter; }
-  std::uint32_t mesh3dFilterId() const noexcept { return m_mesh3dFilter; }
+  // The 3D mesh filter's pipelines are made at the first update after its id was first asked
+  // for (init makes them only when it was asked for before), as few windows draw 3D meshes and
+  // the driver compiles each pipeline. Takes the lock.
+  std::uint32_t mesh3dFilterId();
   std::uint32_t fontFilterId() const noexcept { return m_fontFilter; }
   // The pooled filter of an id (1 to 64), or null.
   SDLFilter* filter(std::uint32_t id) const;
@@ -110,6 +113,7 @@ private:
   SDLPipeline m_clipDecrementPipeline;
   std::uint32_t m_mesh2dFilter = 0;
   std::uint32_t m_mesh3dFilter = 0;
+  bool m_mesh3dWanted = false;  // its id was asked for: its pipelines are or will be made
   std::uint32_t m_fontFilter = 0;
   std::uint32_t m_blurFilter = 0;
   std::uint32_t m_colorAdjustFilter = 0;

@@ -142,13 +142,19 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
       result = uploaded;
     }
   });
+  const SDLFilter* mesh3d = m_filters->get(m_mesh3dFilter);
   m_filters->forEach([&](SDLFilter& filter) {
     // A filter may keep pipelines of an earlier initialisation that failed part way.
     filter.destroy();
+    if (&filter == mesh3d && !m_mesh3dWanted) {
+      return;
+    }
     if (auto created = filter.create(m_device, *m_shaderFileSystem); !created) {
       result = created;
     }
   });
+  // Made just now, so a request still pending must not make it a second time.
+  std::erase(m_pendingFilterUpdates, m_mesh3dFilter);
   if (!result) {
     return result;
   }
@@ -183,6 +189,15 @@ Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL
     return initialized.error();
   }
   return std::unique_ptr<RenderContext>(std::move(context));
+}
+
+std::uint32_t SDLRenderBackend::mesh3dFilterId() {
+  std::lock_guard guard(m_lock);
+  if (m_mesh3dFilter != 0 && !m_mesh3dWanted) {
+    m_mesh3dWanted = true;
+    m_pendingFilterUpdates.push_back(m_mesh3dFilter);
+  }
+  return m_mesh3dFilter;
 }
 
 Result<std::uint32_t> SDLRenderBackend::registerFilter(TypeId paramsType) {

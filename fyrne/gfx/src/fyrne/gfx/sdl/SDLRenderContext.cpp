@@ -173,7 +173,10 @@ Result<Nothing> SDLRenderContext::renderFrame() {
   for (const DrawOp& op : m_renderOps) {
     std::visit([this](const auto& value) { execute(value); }, op);
   }
-  endPass(true);
+  // Mipmaps serve a layer drawn into another one later in the same frame (made when the frame
+  // leaves it); after the last pass only level 0 is read (the window's copy, read-backs), and the
+  // next frame clears a layer before drawing it, so none are made here.
+  endPass(false);
 
   const long long end = steadyNanoseconds();
   m_frameStats.renderEndTime = end;

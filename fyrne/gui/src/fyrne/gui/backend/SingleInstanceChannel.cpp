@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -142,7 +143,17 @@ SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlS
     const Path executable(platform::executablePath());
     if (!isUrlSchemeRegistered(UrlSchemeRoot::kCurrentUser, urlScheme, executable) &&
         !isUrlSchemeRegistered(UrlSchemeRoot::kClassesRoot, urlScheme, executable)) {
-      static_cast<void>(registerUrlScheme(urlScheme, executable));
+      // The desktop's helpers take tens of milliseconds (xdg-mime is a shell script) and nothing
+      // here needs their result, so they run beside the start rather than before the window.
+      if (writeUrlSchemeEntry(urlScheme, executable)) {
+        try {
+          m_urlSchemeHelpers = std::thread([scheme = std::string(urlScheme), executable] {
+            runUrlSchemeHelpers(scheme, executable);
+          });
+        } catch (const std::system_error&) {
+          runUrlSchemeHelpers(urlScheme, executable);  // no thread to be had: here, as before
+        }
+      }
     }
   }
   if (m_firstInstance && m_lockFile >= 0) {
@@ -219,6 +230,9 @@ void SingleInstanceChannel::listen() {
 }
 
 SingleInstanceChannel::~SingleInstanceChannel() {
+  if (m_urlSchemeHelpers.joinable()) {
+    m_urlSchemeHelpers.join();
+  }
   release();
   if (m_lockFile >= 0) {
     close(m_lockFile);
