@@ -25,7 +25,7 @@ public:
   // The render callbacks of an element type and the data they share, as seven words that the
   // render pass gives their meaning; compared word by word.
   struct Renderer {
-    std::array<const void*, 7> words{};
+    std::array<const void*, 8> words{};
 
     friend bool operator==(const Renderer&, const Renderer&) = default;
   };
