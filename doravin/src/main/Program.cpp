@@ -4,6 +4,7 @@
 #define SDL_MAIN_HANDLED 1
 #include <SDL3/SDL_main.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <spdlog/logger.h>
 #include <xmmintrin.h>
 
@@ -92,6 +93,12 @@ fyrne::Result<fyrne::Nothing> handOver(Program& program, const fyrne::Array<std:
 }  // namespace
 
 SDL_AppResult appInit(void** appstate, int argc, char** argv) {
+  // glibc gives threads malloc arenas of their own, and what a burst of work on a worker frees (a
+  // catalog's pages parsed and staged, the user data copied and encoded for its save, pictures
+  // decoded) stays held in that worker's arena, where the main thread's elements never reuse it:
+  // with 5,000 products about 75 MB of the peak. One arena, set before any thread of the program
+  // starts, lets freed memory serve whichever thread asks next.
+  (void)mallopt(M_ARENA_MAX, 1);
   (void)logger();
   auto* program = new Program;
   *appstate = program;

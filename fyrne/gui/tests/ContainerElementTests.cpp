@@ -2,6 +2,7 @@
 #include <fyrne/gfx/FilterParams.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/Length.h>
+#include <fyrne/gui/PropSignals.h>
 #include <fyrne/gui/detail/ElementImpl.h>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,46 @@ TEST_F(ContainerElementTest, AColourChangeSchedulesNoResize) {
   EXPECT_EQ(draws[0].params.tryGet<gfx::RoundedRectFilterParams>()->borderColor, (gfx::Color4<float>{0, 1, 0, 1}));
   element.setProp(kProp<"borderWidthLeft">, Any(3.0f));
   EXPECT_TRUE(dom->registry().any_of<detail::Tags::RendererSizeInvalidated>(element.entity()));
+}
+
+// A container follows its background's props through its renderer, with no prop handlers of its
+// own: a write that changes one, or its removal, redraws the background (and remakes its mesh for
+// a shape), and any other prop leaves the renderer alone.
+TEST_F(ContainerElementTest, BackgroundPropsInvalidateTheRendererWithoutHandlers) {
+  struct Case {
+    PropId prop;
+    Any value;
+    bool redraws;
+    bool reshapes;
+  };
+  const Case cases[] = {
+      {kProp<"fillColor">, Any(gfx::Color4<float>{1, 0, 0, 1}), true, false},
+      {kProp<"backgroundBlur">, Any(2.0f), true, false},
+      {kProp<"borderRadiusBottomRight">, Any(4.0f), true, true},
+      {kProp<"borderWidthTop">, Any(2.0f), true, true},
+      {kProp<"opacity">, Any(0.5f), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.prop));
+    Element element = container({{kProp<"borderColor">, Any(gfx::Color4<float>{0, 0, 1, 1})}});
+    EXPECT_FALSE(dom->registry().any_of<detail::PropSignals>(element.entity()));
+    for (const bool removal : {false, true}) {
+      SCOPED_TRACE(removal ? "removed" : "set");
+      (void)frame();
+      ASSERT_FALSE(dom->registry().any_of<detail::Tags::RendererStateInvalidated>(element.entity()));
+      if (removal) {
+        EXPECT_TRUE(element.removeProp(c.prop));
+      } else {
+        element.setProp(c.prop, c.value);
+      }
+      EXPECT_EQ(dom->registry().any_of<detail::Tags::RendererStateInvalidated>(element.entity()), c.redraws);
+      EXPECT_EQ(dom->registry().any_of<detail::Tags::RendererSizeInvalidated>(element.entity()), c.reshapes);
+    }
+    // The same value again changes nothing.
+    (void)frame();
+    element.setProp(kProp<"borderColor">, Any(gfx::Color4<float>{0, 0, 1, 1}));
+    EXPECT_FALSE(dom->registry().any_of<detail::Tags::RendererStateInvalidated>(element.entity()));
+  }
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ struct ElementType;
 // first use); the lists run newest first and their handlers may change the tree again.
 class ElementPrototype {
 public:
-  // The render callbacks of an element type and the data they share, as seven words that the
+  // The render callbacks of an element type and the data they share, as eight words that the
   // render pass gives their meaning; compared word by word.
   struct Renderer {
-    std::array<const void*, 7> words{};
+    std::array<const void*, 8> words{};
 
     friend bool operator==(const Renderer&, const Renderer&) = default;
   };

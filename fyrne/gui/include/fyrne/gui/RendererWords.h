@@ -22,7 +22,9 @@ namespace fyrne::gui::detail {
 // since the last update, word 4 its size-dependent state. The render pass calls word 5 to draw
 // the element (its size and the visible part of its box, in its own coordinates), word 6 in
 // place of the box clip of a clipping element's children, and hit testing word 7 for a point
-// in the element's coordinates. The render context is the DOM's.
+// in the element's coordinates. The render context is the DOM's. Word 8 hears of each change of a
+// prop of the element (a write that changed its value, or its removal): a renderer that follows a
+// few props reads them there, with no prop handlers on each element.
 using RendererInit = void (*)(const ElementPrototype& prototype, gfx::RenderContext* context);
 using RendererRelease = void (*)(Element element, gfx::RenderContext* context);
 using RendererUpdateState = void (*)(Element element, std::uint32_t flags, gfx::RenderContext* context,
@@ -32,6 +34,7 @@ using RendererDraw = void (*)(Element element, gfx::Vector2<float> size, gfx::Re
                               gfx::RenderContext* context);
 using RendererClipChildren = void (*)(Element element, gfx::RenderContext* context);
 using RendererHitTest = bool (*)(Element element, gfx::Vector2<float> point);
+using RendererPropChanged = void (*)(Element element, PropId id);
 
 // The words' places in ElementPrototype::Renderer::words.
 inline constexpr std::size_t kRendererInitWord = 0;
@@ -41,6 +44,7 @@ inline constexpr std::size_t kRendererResizeWord = 3;
 inline constexpr std::size_t kRendererDrawWord = 4;
 inline constexpr std::size_t kRendererClipChildrenWord = 5;
 inline constexpr std::size_t kRendererHitTestWord = 6;
+inline constexpr std::size_t kRendererPropChangedWord = 7;
 
 // A callback stored as a Renderer word, and read back.
 template <typename Function>

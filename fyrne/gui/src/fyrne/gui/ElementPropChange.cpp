@@ -13,6 +13,7 @@
 #include "fyrne/gui/PropNames.h"
 #include "registry/PropRedirecterState.h"
 #include "fyrne/gui/PropSignals.h"
+#include "fyrne/gui/RendererWords.h"
 #include "registry/PropTargetState.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"
@@ -33,6 +34,15 @@ using detail::kProp;
 namespace Tags = detail::Tags;
 
 namespace {
+
+// Word 8 of the element's renderer, for a prop that changed or went.
+void tellRenderer(GuiRegistry& registry, GuiEntity entity, PropId id) {
+  const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
+  if (renderer != nullptr && renderer->words[detail::kRendererPropChangedWord] != nullptr) {
+    detail::rendererCallback<detail::RendererPropChanged>(renderer->words[detail::kRendererPropChangedWord])(
+        Element{&registry, entity}, id);
+  }
+}
 
 bool isTransformProp(PropId id) {
   return id == kProp<"anchorX"> || id == kProp<"anchorY"> || id == kProp<"translateX"> || id == kProp<"translateY"> ||
@@ -248,6 +258,9 @@ void Element::reactToRemoval(PropId id) {
 }
 
 void Element::emitPropSignals(PropId id, const Any& resolved, bool changed) {
+  if (changed) {
+    tellRenderer(*m_registry, m_entity, id);
+  }
   const auto* signals = m_registry->try_get<detail::PropSignals>(m_entity);
   auto* lists = signals != nullptr ? signals->find(id) : nullptr;
   if (lists == nullptr) {
@@ -260,6 +273,7 @@ void Element::emitPropSignals(PropId id, const Any& resolved, bool changed) {
 }
 
 void Element::emitPropRemovedSignals(PropId id) {
+  tellRenderer(*m_registry, m_entity, id);
   const auto* signals = m_registry->try_get<detail::PropSignals>(m_entity);
   auto* lists = signals != nullptr ? signals->find(id) : nullptr;
   if (lists == nullptr) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "fyrne/gui/PropNames.h"
@@ -34,20 +35,13 @@ constexpr PropId kShapeProps[] = {kProp<"borderRadius">,          kProp<"borderR
                                   kProp<"borderWidthTop">,        kProp<"borderWidthBottom">,
                                   kProp<"borderWidthLeft">,       kProp<"borderWidthRight">};
 
-void onColourChanged(Element element, PropId) { element.invalidateRenderer(0, false); }
-void onShapeChanged(Element element, PropId) { element.invalidateRenderer(0, true); }
-
-// Renderer word 1: each handler is in each list once.
-void initBackground(const ElementPrototype& prototype, gfx::RenderContext*) {
-  for (PropId id : kUpdateProps) {
-    auto handlers = prototype.propChangedHandlers(id);
-    handlers.disconnect<&onColourChanged>();
-    handlers.connect<&onColourChanged>();
-  }
-  for (PropId id : kShapeProps) {
-    auto handlers = prototype.propChangedHandlers(id);
-    handlers.disconnect<&onShapeChanged>();
-    handlers.connect<&onShapeChanged>();
+// Renderer word 8: a colour redraws the background, a shape also remakes its mesh. Read here rather
+// than by prop handlers on each element, which cost every container about 2 KB.
+void onBackgroundPropChanged(Element element, PropId id) {
+  if (std::ranges::find(kUpdateProps, id) != std::end(kUpdateProps)) {
+    element.invalidateRenderer(0, false);
+  } else if (std::ranges::find(kShapeProps, id) != std::end(kShapeProps)) {
+    element.invalidateRenderer(0, true);
   }
 }
 
@@ -75,7 +69,7 @@ void ContainerElement::create(const ElementPrototype& prototype, detail::GuiEnti
 
 ElementPrototype::Renderer ContainerElement::backgroundRenderer() {
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&initBackground);
+  renderer.words[detail::kRendererPropChangedWord] = detail::rendererWord(&onBackgroundPropChanged);
   renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&ContainerElement::update);
   renderer.words[detail::kRendererResizeWord] = detail::rendererWord(&ContainerElement::resize);
   renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&ContainerElement::draw);
