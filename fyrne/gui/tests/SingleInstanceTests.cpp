@@ -414,31 +414,5 @@ TEST_F(SingleInstanceTest, OnlyTheFirstInstanceChecksAndRegistersTheUrlScheme) {
   quit(*checker);
 }
 
-TEST_F(SingleInstanceTest, TheFirstInstanceStartsWithoutWaitingForTheDesktopsHelpers) {
-  // xdg-mime holds until the test releases it, which it does only after the first instance has
-  // started; a start that waited for it would see it stopped at its time limit, unrecorded.
-  const fs::path bin = m_root / "bin";
-  fs::create_directory(bin);
-  const fs::path release = m_root / "release";
-  const fs::path log = m_root / "helpers.log";
-  const auto script = [&](const char* name, const std::string& body) {
-    std::ofstream(bin / name) << "#!/bin/sh\n" << body;
-    fs::permissions(bin / name, fs::perms::owner_all);
-  };
-  script("update-desktop-database", "echo update-desktop-database \"$@\" >> '" + log.string() + "'\n");
-  script("xdg-mime", "while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\necho xdg-mime \"$@\" >> '" +
-                         log.string() + "'\n");
-  const char* path = std::getenv("PATH");
-  setVariable("PATH", bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
-
-  std::unique_ptr<ChildProcess> first = startFirst();
-  ASSERT_TRUE(fs::exists(schemeEntry())) << "the entry is written before the start";
-  std::ofstream(release) << "go";
-  quit(*first);
-  // The helpers ended before the process did.
-  EXPECT_EQ(slurp(log), "update-desktop-database " + (m_root / "settings" / "applications").string() + "\n" +
-                            "xdg-mime default " + m_id + ".desktop x-scheme-handler/" + m_id + "\n");
-}
-
 }  // namespace
 }  // namespace fyrne::gui

@@ -28,10 +28,4 @@ bool isUrlSchemeRegistered(UrlSchemeRoot root, std::string_view scheme, const Pa
 // failure. Whether the files were written.
 bool registerUrlScheme(std::string_view scheme, const Path& executable);
 
-// registerUrlScheme's two steps apart, for a caller that must not wait for the helpers: the
-// files alone (whether they were written), and then the helper programs, which may take up to
-// seconds each and may run on any thread.
-bool writeUrlSchemeEntry(std::string_view scheme, const Path& executable);
-void runUrlSchemeHelpers(std::string_view scheme, const Path& executable);
-
 }  // namespace fyrne::gui

@@ -161,14 +161,6 @@ bool isUrlSchemeRegistered(UrlSchemeRoot root, std::string_view scheme, const Pa
 }
 
 bool registerUrlScheme(std::string_view scheme, const Path& executable) {
-  if (!writeUrlSchemeEntry(scheme, executable)) {
-    return false;
-  }
-  runUrlSchemeHelpers(scheme, executable);
-  return true;
-}
-
-bool writeUrlSchemeEntry(std::string_view scheme, const Path& executable) {
   const std::optional<Registration> registration = registrationFor(scheme, executable);
   const std::string folder = userApplicationsFolder();
   const std::string mimeApps = mimeAppsFile();
@@ -187,17 +179,12 @@ bool writeUrlSchemeEntry(std::string_view scheme, const Path& executable) {
   }
   const std::string updated = platform::setKeyFileValue(choices.value_or(std::string()), kDefaultsGroup,
                                                         registration->mimeType, registration->fileName + ";");
-  return platform::replaceTextFile(mimeApps, updated);
-}
-
-void runUrlSchemeHelpers(std::string_view scheme, const Path& executable) {
-  const std::optional<Registration> registration = registrationFor(scheme, executable);
-  const std::string folder = userApplicationsFolder();
-  if (!registration || folder.empty()) {
-    return;
+  if (!platform::replaceTextFile(mimeApps, updated)) {
+    return false;
   }
   (void)platform::runProgram({"update-desktop-database", folder}, kHelperLimit);
   (void)platform::runProgram({"xdg-mime", "default", registration->fileName, registration->mimeType}, kHelperLimit);
+  return true;
 }
 
 }  // namespace fyrne::gui

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "fyrne/Nothing.h"
@@ -42,9 +41,7 @@ public:
   static constexpr std::size_t kMaxWaitingMessages = 64;
 
   // Takes or fails to take the lock, checks and registers `urlScheme` for the running program
-  // when first (a null scheme skips that; the desktop's helper programs run on a thread of their
-  // own, so the registration's files exist on return but the helpers may still run), and listens
-  // when first.
+  // when first (a null scheme skips that), and listens when first.
   SingleInstanceChannel(const char* appId, const char* urlScheme);
   SingleInstanceChannel(const SingleInstanceChannel&) = delete;
   SingleInstanceChannel& operator=(const SingleInstanceChannel&) = delete;
@@ -92,9 +89,6 @@ private:
   std::deque<events::AppStartEvent> m_taken;
   std::chrono::milliseconds m_timeout = kDefaultHandOverTimeout;
   std::shared_ptr<spdlog::logger> m_logger;  // "gui.backend.instance"
-  // The desktop's helper programs indexing a registration this process wrote; joined by the
-  // destructor (each helper is stopped after a few seconds).
-  std::thread m_urlSchemeHelpers;
 };
 
 }  // namespace fyrne::gui::backend

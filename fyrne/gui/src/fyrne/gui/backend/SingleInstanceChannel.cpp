@@ -13,7 +13,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -143,17 +142,7 @@ SingleInstanceChannel::SingleInstanceChannel(const char* appId, const char* urlS
     const Path executable(platform::executablePath());
     if (!isUrlSchemeRegistered(UrlSchemeRoot::kCurrentUser, urlScheme, executable) &&
         !isUrlSchemeRegistered(UrlSchemeRoot::kClassesRoot, urlScheme, executable)) {
-      // The desktop's helpers take tens of milliseconds (xdg-mime is a shell script) and nothing
-      // here needs their result, so they run beside the start rather than before the window.
-      if (writeUrlSchemeEntry(urlScheme, executable)) {
-        try {
-          m_urlSchemeHelpers = std::thread([scheme = std::string(urlScheme), executable] {
-            runUrlSchemeHelpers(scheme, executable);
-          });
-        } catch (const std::system_error&) {
-          runUrlSchemeHelpers(urlScheme, executable);  // no thread to be had: here, as before
-        }
-      }
+      static_cast<void>(registerUrlScheme(urlScheme, executable));
     }
   }
   if (m_firstInstance && m_lockFile >= 0) {
@@ -230,9 +219,6 @@ void SingleInstanceChannel::listen() {
 }
 
 SingleInstanceChannel::~SingleInstanceChannel() {
-  if (m_urlSchemeHelpers.joinable()) {
-    m_urlSchemeHelpers.join();
-  }
   release();
   if (m_lockFile >= 0) {
     close(m_lockFile);
