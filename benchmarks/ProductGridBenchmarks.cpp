@@ -41,7 +41,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,6 +51,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ProcessCpuTime.h"
 #include "Ratio.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/GuiClock.h"
@@ -298,12 +298,6 @@ void FilterTypingLatency(benchmark::State& state) {
 }
 
 // The CPU time of this process (the program and its driver, every thread) in seconds.
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 struct Idleness {
   double cpuShare = 0;  // CPU seconds per second
   double frames = 0;    // frames drawn
@@ -336,7 +330,7 @@ std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& f
     }
   }
   const std::uint64_t frames = driver.framesDrawn();
-  const double cpu = processCpuSeconds();
+  const double cpu = fyrne::bench::processCpuSeconds();
   const auto start = Clock::now();
   int passes = 0;
   while (Clock::now() - start < kIdleTime) {
@@ -347,7 +341,7 @@ std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& f
     ++passes;
   }
   const double seconds = secondsSince(start);
-  return Idleness{(processCpuSeconds() - cpu) / seconds, static_cast<double>(driver.framesDrawn() - frames),
+  return Idleness{(fyrne::bench::processCpuSeconds() - cpu) / seconds, static_cast<double>(driver.framesDrawn() - frames),
                   passes / seconds};
 }
 

@@ -16,9 +16,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <string>
 
+#include "ProcessCpuTime.h"
 #include "app/gui/DoravinEvents.h"
 #include "support/TasksEndToEndTest.h"
 
@@ -34,12 +34,6 @@ constexpr double kDisplayHz = 60.0;
 // The longest stretch measured while the row says "Downloading" (the transfer takes about five).
 constexpr auto kMeasured = 3s;
 
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 struct Stretch {
   double seconds = 0;
   double cpu = 0;
@@ -50,11 +44,11 @@ struct Stretch {
 template <typename Stop>
 Stretch measure(ProgramDriver& driver, std::chrono::milliseconds duration, const Stop& stop) {
   const std::uint64_t frames = driver.framesDrawn();
-  const double cpu = processCpuSeconds();
+  const double cpu = fyrne::bench::processCpuSeconds();
   const auto start = Clock::now();
   while (Clock::now() - start < duration && !stop() && driver.frame()) {
   }
-  return {std::chrono::duration<double>(Clock::now() - start).count(), processCpuSeconds() - cpu,
+  return {std::chrono::duration<double>(Clock::now() - start).count(), fyrne::bench::processCpuSeconds() - cpu,
           driver.framesDrawn() - frames};
 }
 
@@ -120,7 +114,7 @@ void DownloadProgressCpu(benchmark::State& state) {
     const double restShare = rest.cpu / rest.seconds;
     const double share = download.cpu / download.seconds;
     const double framesPerSecond = static_cast<double>(download.frames) / download.seconds;
-    state.SetIterationTime(download.cpu / download.seconds);
+    state.SetIterationTime(share);
     state.counters["cpu_percent_rest"] = restShare * 100;
     state.counters["cpu_percent_download"] = share * 100;
     state.counters["frames_per_s"] = framesPerSecond;
