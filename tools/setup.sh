@@ -78,10 +78,11 @@ fi
 # ---------------------------------------------------------------------------------------------
 script_path=$(readlink -f "${BASH_SOURCE[0]}")
 signin_server="$(dirname "$script_path")/../$SIGNIN_SERVER_DIR"
-# The hash covers the recipe and the npm lockfile, not the Debian package list: adding a package
-# to APT_PACKAGES installs it without rebuilding the prefix.
-recipe_hash=$( { sed '/^APT_PACKAGES=(/,/^)/d' "$script_path"; cat "$signin_server/package.json" \
-  "$signin_server/package-lock.json"; } | sha256sum | cut -c1-16)
+patches="$(dirname "$script_path")/patches"
+# The hash covers the recipe, its patches and the npm lockfile, not the Debian package list: adding
+# a package to APT_PACKAGES installs it without rebuilding the prefix.
+recipe_hash=$( { sed '/^APT_PACKAGES=(/,/^)/d' "$script_path"; cat "$patches"/*.patch \
+  "$signin_server/package.json" "$signin_server/package-lock.json"; } | sha256sum | cut -c1-16)
 home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache_root="${XDG_CACHE_HOME:-$home/.cache}/doravin-deps"
 prefix="$cache_root/$recipe_hash"
@@ -223,6 +224,10 @@ tray="$work/sdl3-src/src/tray/unix/SDL_tray.c"
 tray_globals='^(gpointer \(\*g_object_ref(_sink)?\)|const char \*(appindicator|gtk|gdk)_names\[\])'
 [[ $(grep -cE "$tray_globals" "$tray") -eq 5 ]] || die "SDL_tray.c is not the 3.2.10 file this recipe patches"
 sed -i -E "s/$tray_globals/static \\1/" "$tray"
+# SDL 3.2.10's X11 clipboard takes a late answer to its question for another client's formats as
+# news even when this process owns the clipboard again: it drops the data just set and keeps
+# serving pointers into it, freed (a crash when the next client pastes).
+run patch -d "$work/sdl3-src" -p1 -i "$patches/sdl3-x11-late-clipboard-formats.patch"
 run cmake -S "$work/sdl3-src" -B "$work/sdl3-build" "${common_cmake[@]}" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF \
   -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_GPU=ON -DSDL_VULKAN=ON -DSDL_DBUS=ON -DSDL_LIBUDEV=ON

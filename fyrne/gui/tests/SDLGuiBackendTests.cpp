@@ -7,8 +7,10 @@
 #include <fyrne/gui/backend/SDLGuiBackend.h>
 
 #include <SDL3/SDL_clipboard.h>
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_mouse.h>
+#include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 namespace fyrne::gui {
 namespace {
@@ -139,6 +142,73 @@ TEST_F(SDLGuiBackendTest, AClipboardRequestorThatVanishesLeavesTheOwnerRunning) 
   }
   XSync(ownDisplay, False);
   EXPECT_EQ(backend->clipboardText(), std::optional<std::string>("owned here"));
+  SDL_DestroyWindow(window);
+}
+
+// This process asks for the clipboard's formats whenever another client takes the clipboard. If
+// it takes the clipboard back before the answer comes, that late answer must neither drop the data
+// just set nor leave the owner serving freed data to the next client that pastes.
+TEST_F(SDLGuiBackendTest, ALateListOfAnotherClientsFormatsKeepsTheClipboardJustSet) {
+  const testing::XClipboardLock clipboard;
+  SDL_Window* window = SDL_CreateWindow("clipboard owner", 10, 10, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  ASSERT_TRUE(backend->setClipboardText("owned here"));
+  auto* ownDisplay = static_cast<::Display*>(
+      SDL_GetPointerProperty(SDL_GetWindowProperties(window), SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+  ASSERT_NE(ownDisplay, nullptr);
+  XSync(ownDisplay, False);
+
+  ::Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Atom clipboardAtom = XInternAtom(other, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+  const ::Window owner = XGetSelectionOwner(other, clipboardAtom);
+  ASSERT_NE(owner, None);
+  // The answer as the other client would give it: its formats in the property asked for.
+  const Atom formats = XInternAtom(other, "SDL_FORMATS", False);
+  XChangeProperty(other, owner, formats, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&utf8), 1);
+  XEvent answer{};
+  answer.xselection.type = SelectionNotify;
+  answer.xselection.requestor = owner;
+  answer.xselection.selection = clipboardAtom;
+  answer.xselection.target = XInternAtom(other, "TARGETS", False);
+  answer.xselection.property = formats;
+  answer.xselection.time = CurrentTime;
+  XSendEvent(other, owner, False, NoEventMask, &answer);
+  XSync(other, False);
+  for (int i = 0; i < 5; ++i) {
+    SDL_PumpEvents();
+  }
+  EXPECT_EQ(backend->clipboardText(), std::optional<std::string>("owned here"));
+
+  // Another client pastes: the owner answers while it pumps events.
+  const ::Window requestor = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  const Atom pasted = XInternAtom(other, "FYRNE_TEST_PASTE", False);
+  XConvertSelection(other, clipboardAtom, utf8, pasted, requestor, CurrentTime);
+  XFlush(other);
+  XEvent notified{};
+  bool answered = false;
+  for (int i = 0; i < 500 && !answered; ++i) {
+    SDL_PumpEvents();
+    XSync(other, False);
+    answered = XCheckTypedWindowEvent(other, requestor, SelectionNotify, &notified) == True;
+    if (!answered) {
+      SDL_Delay(10);
+    }
+  }
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(notified.xselection.property, pasted) << "the owner refused the paste";
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* bytes = nullptr;
+  ASSERT_EQ(XGetWindowProperty(other, requestor, pasted, 0, 1024, False, utf8, &type, &format, &count, &left, &bytes),
+            Success);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), count), "owned here");
+  XFree(bytes);
+  XDestroyWindow(other, requestor);
+  XCloseDisplay(other);
   SDL_DestroyWindow(window);
 }
 
