@@ -224,10 +224,11 @@ tray="$work/sdl3-src/src/tray/unix/SDL_tray.c"
 tray_globals='^(gpointer \(\*g_object_ref(_sink)?\)|const char \*(appindicator|gtk|gdk)_names\[\])'
 [[ $(grep -cE "$tray_globals" "$tray") -eq 5 ]] || die "SDL_tray.c is not the 3.2.10 file this recipe patches"
 sed -i -E "s/$tray_globals/static \\1/" "$tray"
-# SDL 3.2.10's X11 clipboard takes a late answer to its question for another client's formats as
-# news even when this process owns the clipboard again: it drops the data just set and keeps
-# serving pointers into it, freed (a crash when the next client pastes).
-run patch -d "$work/sdl3-src" -p1 -i "$patches/sdl3-x11-late-clipboard-formats.patch"
+# SDL 3.2.10's X11 clipboard takes a late answer to its question for another client's formats, and
+# a late notice that another client took the clipboard, as news even when this process owns the
+# clipboard again: it drops the data just set, and after the answer keeps serving pointers into
+# it, freed (a crash when the next client pastes).
+run patch -d "$work/sdl3-src" -p1 -i "$patches/sdl3-x11-stale-clipboard-events.patch"
 run cmake -S "$work/sdl3-src" -B "$work/sdl3-build" "${common_cmake[@]}" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF \
   -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_GPU=ON -DSDL_VULKAN=ON -DSDL_DBUS=ON -DSDL_LIBUDEV=ON

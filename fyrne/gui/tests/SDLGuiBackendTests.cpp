@@ -145,71 +145,87 @@ TEST_F(SDLGuiBackendTest, AClipboardRequestorThatVanishesLeavesTheOwnerRunning) 
   SDL_DestroyWindow(window);
 }
 
-// This process asks for the clipboard's formats whenever another client takes the clipboard. If
-// it takes the clipboard back before the answer comes, that late answer must neither drop the data
-// just set nor leave the owner serving freed data to the next client that pastes.
-TEST_F(SDLGuiBackendTest, ALateListOfAnotherClientsFormatsKeepsTheClipboardJustSet) {
+// Notices about the clipboard can reach the owner late: that another client took it (a clear), or
+// the list of another client's formats, asked for when that client took it. If this process has
+// taken the clipboard back since, neither may drop the data just set, nor leave the owner serving
+// freed data to the next client that pastes.
+TEST_F(SDLGuiBackendTest, LateClipboardNoticesKeepTheDataSetSince) {
   const testing::XClipboardLock clipboard;
-  SDL_Window* window = SDL_CreateWindow("clipboard owner", 10, 10, SDL_WINDOW_HIDDEN);
+  const std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
+      SDL_CreateWindow("clipboard owner", 10, 10, SDL_WINDOW_HIDDEN), &SDL_DestroyWindow);
   ASSERT_NE(window, nullptr) << SDL_GetError();
-  ASSERT_TRUE(backend->setClipboardText("owned here"));
   auto* ownDisplay = static_cast<::Display*>(
-      SDL_GetPointerProperty(SDL_GetWindowProperties(window), SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+      SDL_GetPointerProperty(SDL_GetWindowProperties(window.get()), SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
   ASSERT_NE(ownDisplay, nullptr);
-  XSync(ownDisplay, False);
-
-  ::Display* other = XOpenDisplay(nullptr);
+  const std::unique_ptr<::Display, decltype(&XCloseDisplay)> other(XOpenDisplay(nullptr), &XCloseDisplay);
   ASSERT_NE(other, nullptr);
-  const Atom clipboardAtom = XInternAtom(other, "CLIPBOARD", False);
-  const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
-  const ::Window owner = XGetSelectionOwner(other, clipboardAtom);
-  ASSERT_NE(owner, None);
-  // The answer as the other client would give it: its formats in the property asked for.
-  const Atom formats = XInternAtom(other, "SDL_FORMATS", False);
-  XChangeProperty(other, owner, formats, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&utf8), 1);
-  XEvent answer{};
-  answer.xselection.type = SelectionNotify;
-  answer.xselection.requestor = owner;
-  answer.xselection.selection = clipboardAtom;
-  answer.xselection.target = XInternAtom(other, "TARGETS", False);
-  answer.xselection.property = formats;
-  answer.xselection.time = CurrentTime;
-  XSendEvent(other, owner, False, NoEventMask, &answer);
-  XSync(other, False);
-  for (int i = 0; i < 5; ++i) {
-    SDL_PumpEvents();
-  }
-  EXPECT_EQ(backend->clipboardText(), std::optional<std::string>("owned here"));
+  const Atom clipboardAtom = XInternAtom(other.get(), "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(other.get(), "UTF8_STRING", False);
+  const Atom formats = XInternAtom(other.get(), "SDL_FORMATS", False);
+  const Atom pasted = XInternAtom(other.get(), "FYRNE_TEST_PASTE", False);
 
-  // Another client pastes: the owner answers while it pumps events.
-  const ::Window requestor = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-  const Atom pasted = XInternAtom(other, "FYRNE_TEST_PASTE", False);
-  XConvertSelection(other, clipboardAtom, utf8, pasted, requestor, CurrentTime);
-  XFlush(other);
-  XEvent notified{};
-  bool answered = false;
-  for (int i = 0; i < 500 && !answered; ++i) {
-    SDL_PumpEvents();
-    XSync(other, False);
-    answered = XCheckTypedWindowEvent(other, requestor, SelectionNotify, &notified) == True;
-    if (!answered) {
-      SDL_Delay(10);
+  for (const int notice : {SelectionClear, SelectionNotify}) {
+    SCOPED_TRACE(notice == SelectionClear ? "a late clear" : "a late list of formats");
+    ASSERT_TRUE(backend->setClipboardText("owned here"));
+    XSync(ownDisplay, False);
+    const ::Window owner = XGetSelectionOwner(other.get(), clipboardAtom);
+    ASSERT_NE(owner, None);
+    XEvent late{};
+    if (notice == SelectionClear) {
+      late.xselectionclear.type = SelectionClear;
+      late.xselectionclear.window = owner;
+      late.xselectionclear.selection = clipboardAtom;
+      late.xselectionclear.time = CurrentTime;
+    } else {
+      // The answer as the other client gives it: its formats in the property asked for.
+      XChangeProperty(other.get(), owner, formats, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&utf8), 1);
+      late.xselection.type = SelectionNotify;
+      late.xselection.requestor = owner;
+      late.xselection.selection = clipboardAtom;
+      late.xselection.target = XInternAtom(other.get(), "TARGETS", False);
+      late.xselection.property = formats;
+      late.xselection.time = CurrentTime;
     }
+    XSendEvent(other.get(), owner, False, NoEventMask, &late);
+    XSync(other.get(), False);
+    for (int i = 0; i < 5; ++i) {
+      SDL_PumpEvents();
+    }
+    EXPECT_EQ(backend->clipboardText(), std::optional<std::string>("owned here"));
+
+    // Another client pastes: the owner answers while it pumps events.
+    const ::Window requestor = XCreateSimpleWindow(other.get(), DefaultRootWindow(other.get()), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(other.get(), clipboardAtom, utf8, pasted, requestor, CurrentTime);
+    XFlush(other.get());
+    XEvent answer{};
+    bool answered = false;
+    for (int i = 0; i < 500 && !answered; ++i) {
+      SDL_PumpEvents();
+      XSync(other.get(), False);
+      answered = XCheckTypedWindowEvent(other.get(), requestor, SelectionNotify, &answer) == True;
+      if (!answered) {
+        SDL_Delay(10);
+      }
+    }
+    std::string text;
+    if (answered && answer.xselection.property == pasted) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0;
+      unsigned long left = 0;
+      unsigned char* bytes = nullptr;
+      if (XGetWindowProperty(other.get(), requestor, pasted, 0, 1024, False, utf8, &type, &format, &count, &left,
+                             &bytes) == Success &&
+          bytes != nullptr) {
+        text.assign(reinterpret_cast<const char*>(bytes), count);
+        XFree(bytes);
+      }
+    }
+    XDestroyWindow(other.get(), requestor);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(text, "owned here") << "what the other client pasted";
   }
-  ASSERT_TRUE(answered);
-  ASSERT_EQ(notified.xselection.property, pasted) << "the owner refused the paste";
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* bytes = nullptr;
-  ASSERT_EQ(XGetWindowProperty(other, requestor, pasted, 0, 1024, False, utf8, &type, &format, &count, &left, &bytes),
-            Success);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), count), "owned here");
-  XFree(bytes);
-  XDestroyWindow(other, requestor);
-  XCloseDisplay(other);
-  SDL_DestroyWindow(window);
 }
 
 TEST_F(SDLGuiBackendTest, WindowsArePlacedBySdlUnlessAPositionIsGiven) {
