@@ -1332,11 +1332,16 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
   } counter{&offMain};
   (void)changes.onEntityChange().connect<&OffMainCounter::operator()>(counter);
 
+  int caseIndex = 0;
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     runner().cancelQueue("app", true);
     runner().cancelQueue("asset", true);
     host().tick();
+    // What the previous case's end callbacks queued (a save of the user data) may have started
+    // in the tick that finished its action, and written before it was canceled: each case
+    // starts with settings of its own, so that none finds saved data.
+    useSettings("settings-" + std::to_string(++caseIndex));
     m_controller.reset();
     storage().clear();
     m_root = storage().assure<fyrne::core::SingletonTag>().first;
