@@ -336,6 +336,16 @@ TEST_F(UiProductFlowsTest, TheSelectionDialogListsEachProductAndConfirmStartsTho
     return has<app::model::LocalProductVariant>(product(509)) && has<app::model::LocalProductVariant>(product(510));
   }));
   EXPECT_FALSE(has<app::model::LocalProductVariant>(product(511)));
+  // The two tasks end, and the list's filter pass that their new state starts clears the
+  // selection: the next selection is made once that is over (the list's queue empty a while).
+  int quiet = 0;
+  ASSERT_TRUE(driver().waitUntil("the two installed and the list filtered since", [&] {
+    const bool settled = has<app::model::ProductInstalledTag>(product(509)) &&
+                         has<app::model::ProductInstalledTag>(product(510)) &&
+                         driver().system().actionRunner().queueSize("app") == 0;
+    quiet = settled ? quiet + 1 : 0;
+    return quiet >= 3;
+  }, std::chrono::seconds(60)));
 
   // With too little temporary space for all, every entry says so and nothing is created.
   const std::vector<long long> others = {501, 502, 503};
