@@ -297,7 +297,7 @@ void FilterTypingLatency(benchmark::State& state) {
   session->TearDown();
 }
 
-// The CPU time of this process (the program and its driver, every thread) in seconds.
+// The resting loop's cost: the process's CPU time (the program and its driver, every thread).
 struct Idleness {
   double cpuShare = 0;  // CPU seconds per second
   double frames = 0;    // frames drawn
