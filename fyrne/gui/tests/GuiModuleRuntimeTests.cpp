@@ -1,4 +1,5 @@
 #include <fyrne/ActionRunner.h>
+#include <fyrne/AsyncHandle.h>
 #include <fyrne/EventListener.h>
 #include <fyrne/EventManager.h>
 #include <fyrne/Logger.h>
@@ -261,6 +262,27 @@ TEST_F(GuiRunTest, AWindowDrawsOnlyWhatChangedAndAtMostAtTheDisplaysRate) {
   now += 1.0;
   host().tick();
   EXPECT_EQ(presented(), 5);
+}
+
+TEST_F(GuiRunTest, WhatATicksQueueAdvanceChangesShowsInThatTicksFrame) {
+  start();
+  TestNativeWindow& native = openWindow("one");
+  host().tick();
+  ASSERT_EQ(native.context.presented, 1);
+  // The result callback runs in the queue advance of a tick, after every module's update.
+  Result<AsyncHandle<Any>> saving = host().runner().runAsync("_default", Any(actions::SaveGuiConfig{}), EntityId{0});
+  ASSERT_TRUE(saving);
+  Element root = mainDomWindow()->dom().root();
+  const gfx::Color4<float> red{1, 0, 0, 1};
+  int presentedAtCommit = -1;
+  saving->setResultCallback([&](const Result<Any>&) {
+    root.setProp(kFillColorProp, Any(red));
+    presentedAtCommit = native.context.presented;
+  });
+  now += 1.0;  // the pacing lets the next frame come at once
+  ASSERT_TRUE(host().tickUntil([&] { return presentedAtCommit >= 0; }));
+  EXPECT_EQ(native.context.presented, presentedAtCommit + 1) << "the tick of the change drew it";
+  EXPECT_EQ(native.context.clearColor, red);
 }
 
 TEST_F(GuiRunTest, ClosedWindowsGoOneAUpdateAndTheirGeometryIsSaved) {

@@ -28,8 +28,8 @@ class System;
 //
 // Life of a module: constructed and bound when loaded; prepare() while it is added (it may
 // load its dependencies there, which are then added, started and updated before it and shut
-// down after it); start() and postStart() in System::start; update() once per tick;
-// shutdown() in System::stop; then destroyed. A module's destructor must not use the
+// down after it); start() and postStart() in System::start; update() and postUpdate() once
+// per tick; shutdown() in System::stop; then destroyed. A module's destructor must not use the
 // System's services: after a critical error the modules outlive them.
 class BasicModule {
 public:
@@ -51,6 +51,10 @@ public:
   virtual Result<Nothing> postStart();
   // Once per System tick, in the order modules were added.
   virtual void update();
+  // Once per System tick after every module's update, the action queues' advance and the
+  // flush of the storage's signal and the events: sees what the tick's commits changed (a
+  // window draws its frame here). In the order modules were added.
+  virtual void postUpdate();
   // In System::stop, in the reverse order of addition.
   virtual void shutdown();
 

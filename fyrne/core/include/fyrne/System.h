@@ -48,7 +48,8 @@ public:
   // error is returned, now and by every later call. "System has critical error".
   Result<Nothing> start();
   // One frame, after start(): TickEvent, module updates, the asynchronous action queues, the
-  // storage's flush signal, the events queued meanwhile.
+  // storage's flush signal, the events queued meanwhile, then the modules' post-updates (so a
+  // frame shows what the tick's commits changed).
   void tick();
   // Queues and dispatches a ShutdownEvent (on every call); the first call after start() also
   // shuts the modules down (last added first), stops the action queues, destroys the modules

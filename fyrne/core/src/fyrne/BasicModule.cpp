@@ -26,6 +26,8 @@ Result<Nothing> BasicModule::postStart() {
 
 void BasicModule::update() {}
 
+void BasicModule::postUpdate() {}
+
 void BasicModule::shutdown() {}
 
 void BasicModule::attach(std::function<Result<Nothing>(std::unique_ptr<BasicModule>)> loadModuleFn,

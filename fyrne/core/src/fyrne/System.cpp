@@ -10,6 +10,7 @@
 #include "fyrne/DenseSet.h"
 #include "fyrne/EventManager.h"
 #include "fyrne/Logger.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/ModuleMap.h"
 #include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
@@ -110,6 +111,13 @@ void System::tick() {
   m_pimpl->actionRunner.advanceQueues();
   m_pimpl->storage.flushSignals();
   m_pimpl->eventManager.flush();
+  // After the advance and the flushes: what the tick's commits changed shows in its frame.
+  for (std::size_t index = 0; index < m_pimpl->modules.size(); ++index) {
+    m_pimpl->modules[index]->postUpdate();
+  }
+  if (m_pimpl->eventManager.queuedCount() > 0) {
+    LoopSchedule::main().requestPass();  // queued by the post-updates: the next tick delivers them
+  }
   m_pimpl->resources.update();  // retention and unloading; takes the manager's lock itself
 }
 

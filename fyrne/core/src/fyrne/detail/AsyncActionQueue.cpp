@@ -41,6 +41,8 @@ void AsyncActionQueue::add(std::unique_ptr<AsyncActionThread> action) {
   }
   auto position = m_order.insert(m_order.end(), actionId);
   m_actions.try_emplace(actionId, Entry{std::move(action), position});
+  // Queued after the tick's advance (by a post-update, or on a worker): the next pass starts it.
+  LoopSchedule::main().requestPassIn(kPassInterval);
 }
 
 AsyncActionThread* AsyncActionQueue::find(std::uint32_t actionId) const {

@@ -15,7 +15,8 @@ class GuiBackend;
 
 // The module "gui". Its bind step registers every GUI type, the GUI's two file formats and the
 // framework's props and tags. At run time it loads "vfs" and "script", owns the windows and
-// drives each open one once per tick (events, DOM update, frame, presentation, mouse cursor),
+// drives each open one once per tick (events and DOM update in the update; again after the
+// tick's action queues and flushes, then frame, presentation and mouse cursor in the post-update),
 // keeps the saved geometry of named windows (written to the GUI settings every 30 seconds and
 // at shutdown), hands the quit request to the main window, releases fonts and textures of the
 // render back end when their resources go and adds a GUI pass to script garbage collection.
@@ -37,7 +38,11 @@ public:
   Result<Nothing> start() override;
   // Loads the GUI settings; the first periodic save is due 30 seconds later.
   Result<Nothing> postStart() override;
+  // Each open window's events and DOM update; closed windows go, the periodic settings save.
   void update() override;
+  // Each open window's events and DOM update again (what the tick's commits changed), its frame
+  // when one is due and the pacing allows, the mouse cursor.
+  void postUpdate() override;
   // Saves every window's geometry and the GUI settings, then drops the windows.
   void shutdown() override;
 

@@ -78,7 +78,14 @@ struct GuiModule::Pimpl : std::enable_shared_from_this<Pimpl> {
   Result<Nothing> prepare();
   void start();
   void postStart();
+  using WindowList = std::array<std::shared_ptr<detail::DomWindow>, kMaxUpdatedWindows>;
+  // Flushes the events of the open windows and updates their DOMs, at most kMaxUpdatedWindows
+  // of them (listed in `listed`, a fixed array that allocates nothing); the listed ones. With
+  // `closed`, a closed window's id goes there and the windows left out are logged.
+  std::span<const std::shared_ptr<detail::DomWindow>> updateWindows(WindowList& listed,
+                                                                    std::optional<std::uint32_t>* closed);
   void update();
+  void postUpdate();
   void shutdown();
   void saveGuiConfig(bool async);
   Result<Window> createWindow(const std::string& name, WindowOptions options);
@@ -158,28 +165,52 @@ void GuiModule::Pimpl::postStart() {
   m_nextConfigSave = guiClockNow() + kConfigSaveInterval;
 }
 
-void GuiModule::Pimpl::update() {
-  if (m_mainWindow == nullptr) {
-    return;
-  }
-  // Holds the listed windows for the whole update; a fixed array allocates nothing.
-  std::array<std::shared_ptr<detail::DomWindow>, kMaxUpdatedWindows> listed;
+std::span<const std::shared_ptr<detail::DomWindow>> GuiModule::Pimpl::updateWindows(
+    WindowList& listed, std::optional<std::uint32_t>* closed) {
   std::size_t count = 0;
-  std::optional<std::uint32_t> closed;
   for (const auto& [id, window] : m_windows) {
     if (!window->nativeWindow().isValid()) {
-      closed = id;
+      if (closed != nullptr) {
+        *closed = id;
+      }
     } else if (count < listed.size()) {
       listed[count++] = window;
-    } else {
+    } else if (closed != nullptr) {
       logger()->debug("Skipping window {} in this update: more than {} open windows", id, kMaxUpdatedWindows);
     }
   }
-  const auto windows = std::span(listed.data(), count);
+  const auto windows = std::span<const std::shared_ptr<detail::DomWindow>>(listed.data(), count);
   for (const auto& window : windows) {
     window->eventManager().flush();
     window->dom().update();
   }
+  return windows;
+}
+
+void GuiModule::Pimpl::update() {
+  if (m_mainWindow == nullptr) {
+    return;
+  }
+  WindowList listed;
+  std::optional<std::uint32_t> closed;
+  updateWindows(listed, &closed);
+  if (const auto found = closed ? m_windows.find(*closed) : m_windows.end(); found != m_windows.end()) {
+    saveWindowState(found->second.get());
+    m_windows.erase(found);
+  }
+  if (guiClockNow() >= m_nextConfigSave) {
+    saveGuiConfig(true);
+  }
+  requestPassAt(m_nextConfigSave);
+}
+
+void GuiModule::Pimpl::postUpdate() {
+  if (m_mainWindow == nullptr) {
+    return;
+  }
+  // The DOMs again: the observers and callbacks of the tick's commits changed them since the update.
+  WindowList listed;
+  const auto windows = updateWindows(listed, nullptr);
   // A window draws only when its DOM asks for a frame, and at most at its display's rate.
   const double now = guiClockNow();
   std::array<bool, kMaxUpdatedWindows> drawn{};
@@ -222,14 +253,6 @@ void GuiModule::Pimpl::update() {
     static_cast<void>(m_guiBackend->setMouseCursor(cursor));
     m_cursor = cursor;
   }
-  if (const auto found = closed ? m_windows.find(*closed) : m_windows.end(); found != m_windows.end()) {
-    saveWindowState(found->second.get());
-    m_windows.erase(found);
-  }
-  if (guiClockNow() >= m_nextConfigSave) {
-    saveGuiConfig(true);
-  }
-  requestPassAt(m_nextConfigSave);
 }
 
 void GuiModule::Pimpl::requestPassAt(double time) const {
@@ -383,6 +406,8 @@ Result<Nothing> GuiModule::postStart() {
 }
 
 void GuiModule::update() { m_pimpl->update(); }
+
+void GuiModule::postUpdate() { m_pimpl->postUpdate(); }
 
 void GuiModule::shutdown() { m_pimpl->shutdown(); }
 
