@@ -2,10 +2,13 @@
 // background colour at a point the views keep free of children (8, 8), read back from the X
 // server, against doravin_first_frame_baseline (a bare SDL GPU program that opens a window of
 // the program's size and presents one frame cleared to that colour), timed the same way in the
-// same iteration. Each start gets fresh private folders (home, XDG data, configuration, cache
-// and runtime folders; the null audio driver; both service endpoints at a closed loopback port),
-// so each is the first instance on a first start. Stopping a program (SIGTERM, then waiting for
-// its end) is not timed. Run under Xvfb with lavapipe, as the tests:
+// same iteration. Each program gets fresh private folders in each iteration (home, XDG data,
+// configuration, cache and runtime folders; the null audio driver; both service endpoints at a
+// closed loopback port). StartToFirstFrame times a user's later start: an untimed first start in
+// the same folders comes before the timed one and leaves behind what a start leaves (the URL-scheme
+// entry, the settings, the driver's shader cache in the cache folder). FirstStartToFirstFrame times
+// the very first start in empty folders. Stopping a program (SIGTERM, then waiting for its end) is
+// not timed. Run under Xvfb with lavapipe, as the tests:
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_first_frame_benchmarks --benchmark_repetitions=5
 // The program's single-instance lock and socket lie in the runtime folder, so the fresh folders
@@ -41,11 +44,11 @@ struct Start {
   const char* title;
 };
 
-// Starts `start.program` with fresh folders and waits until its window shows the background at
-// the probe point; the seconds from the start until then. The program is stopped afterwards,
+// Starts `start.program` in `folders` and waits until its window shows the background at the
+// probe point; the seconds from the start until then. The program is stopped afterwards,
 // untimed. None, with the reason in `failure`, when it ended or the limit passed first.
-std::optional<double> startToFirstFrame(const Start& start, const XWindows& x, std::string& failure) {
-  const ProgramFolders folders;
+std::optional<double> startToFirstFrame(const Start& start, const ProgramFolders& folders, const XWindows& x,
+                                        std::string& failure) {
   std::optional<double> seconds;
   const auto begin = std::chrono::steady_clock::now();
   ProgramRun run({start.program}, folders.environment());
@@ -72,7 +75,16 @@ std::optional<double> startToFirstFrame(const Start& start, const XWindows& x, s
   return seconds;
 }
 
-void StartToFirstFrame(benchmark::State& state) {
+// The seconds of a start in fresh folders, after an untimed first start in them when `later`.
+std::optional<double> startInFreshFolders(const Start& start, bool later, const XWindows& x, std::string& failure) {
+  const ProgramFolders folders;
+  if (later && !startToFirstFrame(start, folders, x, failure)) {
+    return std::nullopt;
+  }
+  return startToFirstFrame(start, folders, x, failure);
+}
+
+void startsToFirstFrame(benchmark::State& state, bool later) {
   // One connection for the whole run: an X server resets when its last client leaves, and a
   // connection opened during the reset fails.
   static const XWindows x;
@@ -85,8 +97,9 @@ void StartToFirstFrame(benchmark::State& state) {
   fyrne::bench::RatioTimer timer(state);
   for (auto _ : state) {
     std::string failure;
-    const std::optional<double> oursTime = startToFirstFrame(ours, x, failure);
-    const std::optional<double> baselineTime = oursTime ? startToFirstFrame(baseline, x, failure) : std::nullopt;
+    const std::optional<double> oursTime = startInFreshFolders(ours, later, x, failure);
+    const std::optional<double> baselineTime =
+        oursTime ? startInFreshFolders(baseline, later, x, failure) : std::nullopt;
     if (!oursTime || !baselineTime) {
       state.SkipWithError(failure.c_str());
       break;
@@ -95,6 +108,10 @@ void StartToFirstFrame(benchmark::State& state) {
   }
 }
 
+void StartToFirstFrame(benchmark::State& state) { startsToFirstFrame(state, true); }
+void FirstStartToFirstFrame(benchmark::State& state) { startsToFirstFrame(state, false); }
+
 }  // namespace
 
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FirstStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -281,22 +281,62 @@ TEST_F(UrlSchemeTest, OtherLinesOfTheUsersChoicesSurvive) {
             "[Default Applications]\nx-scheme-handler/brenthaval-doravin=brenthaval-doravin.desktop;\n");
 }
 
-TEST_F(UrlSchemeTest, TheDesktopsHelperProgramsRunWhereTheyExist) {
+TEST_F(UrlSchemeTest, TheDesktopsHelperProgramsRunWhereTheyExistAndOnlyForWhatChanged) {
   // None on PATH: the registration stands.
   EXPECT_TRUE(registerUrlScheme(kScheme, kExecutable));
   EXPECT_TRUE(isUrlSchemeRegistered(UrlSchemeRoot::kCurrentUser, kScheme, kExecutable));
 
   addRecordingProgram("xdg-mime");
   addRecordingProgram("update-desktop-database");
+  const std::vector<std::string> indexed{folder.native("data/applications").string()};
+  const std::vector<std::string> defaulted{"default", "brenthaval-doravin.desktop",
+                                          "x-scheme-handler/brenthaval-doravin"};
+  const std::vector<std::string> none{"(none)"};
+  // What each helper was called with since the last look, a line per argument.
+  const auto calls = [&](const std::string& name) {
+    const std::string log = "bin/" + name + ".log";
+    if (!std::filesystem::exists(folder.native(log))) {
+      return none;
+    }
+    std::vector<std::string> arguments = lines(folder.read(log));
+    std::filesystem::remove(folder.native(log));
+    return arguments;
+  };
+
+  const Stamp entry = stamp(kEntry);
+  const Stamp defaults = stamp(kMimeApps);
   EXPECT_TRUE(registerUrlScheme(kScheme, kExecutable));
-  EXPECT_EQ(lines(folder.read("bin/xdg-mime.log")),
-            (std::vector<std::string>{"default", "brenthaval-doravin.desktop", "x-scheme-handler/brenthaval-doravin"}));
-  EXPECT_EQ(lines(folder.read("bin/update-desktop-database.log")),
-            (std::vector<std::string>{folder.native("data/applications").string()}));
+  EXPECT_EQ(calls("update-desktop-database"), none) << "nothing changed: no file written, no helper run";
+  EXPECT_EQ(calls("xdg-mime"), none);
+  EXPECT_EQ(stamp(kEntry), entry);
+  EXPECT_EQ(stamp(kMimeApps), defaults);
+
+  // The entry of another program: only the entry is written and indexed.
+  ASSERT_TRUE(registerUrlScheme(kScheme, Path("/old/place/doravin")));
+  EXPECT_EQ(calls("update-desktop-database"), indexed);
+  EXPECT_EQ(calls("xdg-mime"), none);
+  EXPECT_EQ(stamp(kMimeApps), defaults);
+
+  // Another default handler: only the default is written and set.
+  folder.write(kMimeApps, "[Default Applications]\nx-scheme-handler/brenthaval-doravin=other.desktop;\n");
+  const Stamp oldEntry = stamp(kEntry);
+  ASSERT_TRUE(registerUrlScheme(kScheme, Path("/old/place/doravin")));
+  EXPECT_EQ(calls("update-desktop-database"), none);
+  EXPECT_EQ(calls("xdg-mime"), defaulted);
+  EXPECT_EQ(stamp(kEntry), oldEntry);
+
+  // Neither there: both.
+  std::filesystem::remove_all(folder.native("data"));
+  std::filesystem::remove_all(folder.native("config"));
+  EXPECT_TRUE(registerUrlScheme(kScheme, kExecutable));
+  EXPECT_EQ(calls("update-desktop-database"), indexed);
+  EXPECT_EQ(calls("xdg-mime"), defaulted);
 
   // A failing helper does not fail the registration.
   folder.write("bin/xdg-mime", "#!/bin/sh\nexit 3\n");
+  std::filesystem::remove(folder.native(kMimeApps));
   EXPECT_TRUE(registerUrlScheme(kScheme, kExecutable));
+  EXPECT_TRUE(isUrlSchemeRegistered(UrlSchemeRoot::kCurrentUser, kScheme, kExecutable));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ bool isUrlSchemeRegistered(UrlSchemeRoot root, std::string_view scheme, const Pa
 
 // Writes the user's entry and default for `scheme` (the same checks first), then lets the
 // desktop's helper programs index them where they exist; their absence or failure is no
-// failure. Whether the files were written.
+// failure. A part that already holds what would be written is left as it is and its helper not
+// run. Whether the entry and the default are in place.
 bool registerUrlScheme(std::string_view scheme, const Path& executable);
 
 }  // namespace fyrne::gui

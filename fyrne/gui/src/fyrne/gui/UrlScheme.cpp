@@ -122,9 +122,8 @@ bool entryMatches(const std::string& path, const Registration& registration) {
   return true;
 }
 
-// Whether the first handler mimeapps.list lists for the MIME type is the entry.
-bool isDefaultHandler(const Registration& registration) {
-  const std::optional<std::string> text = platform::readTextFile(mimeAppsFile());
+// Whether the first handler the text of mimeapps.list lists for the MIME type is the entry.
+bool isDefaultHandler(const std::optional<std::string>& text, const Registration& registration) {
   if (!text) {
     return false;
   }
@@ -150,7 +149,7 @@ bool isUrlSchemeRegistered(UrlSchemeRoot root, std::string_view scheme, const Pa
   if (root == UrlSchemeRoot::kCurrentUser) {
     const std::string folder = userApplicationsFolder();
     return !folder.empty() && entryMatches(joined(folder, registration->fileName), *registration) &&
-           isDefaultHandler(*registration);
+           isDefaultHandler(platform::readTextFile(mimeAppsFile()), *registration);
   }
   for (const std::string& data : platform::systemDataDirectories()) {
     if (entryMatches(data + "/applications/" + registration->fileName, *registration)) {
@@ -167,23 +166,35 @@ bool registerUrlScheme(std::string_view scheme, const Path& executable) {
   if (!registration || folder.empty() || mimeApps.empty()) {
     return false;
   }
-  if (!platform::replaceTextFile(joined(folder, registration->fileName), entryText(*registration))) {
+  // Each part is written, and its helper run, only when it differs from what would be written:
+  // the helpers cost a start tens of milliseconds and index nothing new for an unchanged file.
+  const std::string entry = joined(folder, registration->fileName);
+  const bool entryChanged = !entryMatches(entry, *registration);
+  if (entryChanged && !platform::replaceTextFile(entry, entryText(*registration))) {
     return false;
   }
-  // Every other line of the user's choices stays; a file that exists but cannot be read is
-  // left alone rather than replaced by one holding only this default.
-  std::optional<std::string> choices = platform::readTextFile(mimeApps);
-  std::error_code error;
-  if (!choices && std::filesystem::exists(mimeApps, error)) {
-    return false;
+  const std::optional<std::string> choices = platform::readTextFile(mimeApps);
+  const bool defaultChanged = !isDefaultHandler(choices, *registration);
+  if (defaultChanged) {
+    // Every other line of the user's choices stays; a file that exists but cannot be read is
+    // left alone rather than replaced by one holding only this default.
+    std::error_code error;
+    if (!choices && std::filesystem::exists(mimeApps, error)) {
+      return false;
+    }
+    const std::string updated = platform::setKeyFileValue(choices.value_or(std::string()), kDefaultsGroup,
+                                                          registration->mimeType, registration->fileName + ";");
+    if (!platform::replaceTextFile(mimeApps, updated)) {
+      return false;
+    }
   }
-  const std::string updated = platform::setKeyFileValue(choices.value_or(std::string()), kDefaultsGroup,
-                                                        registration->mimeType, registration->fileName + ";");
-  if (!platform::replaceTextFile(mimeApps, updated)) {
-    return false;
+  if (entryChanged) {
+    (void)platform::runProgram({"update-desktop-database", folder}, kHelperLimit);
   }
-  (void)platform::runProgram({"update-desktop-database", folder}, kHelperLimit);
-  (void)platform::runProgram({"xdg-mime", "default", registration->fileName, registration->mimeType}, kHelperLimit);
+  if (defaultChanged) {
+    (void)platform::runProgram({"xdg-mime", "default", registration->fileName, registration->mimeType},
+                               kHelperLimit);
+  }
   return true;
 }
 

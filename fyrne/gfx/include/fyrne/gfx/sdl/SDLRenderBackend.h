@@ -97,6 +97,7 @@ public:
 
 private:
   Result<Nothing> validateImage(const ImageDataRef& image) const;
+  void warmUpWindowCopy();
 
   std::vector<std::uint32_t> m_pendingTextureUploads;
   std::vector<std::uint32_t> m_pendingTextureReleases;

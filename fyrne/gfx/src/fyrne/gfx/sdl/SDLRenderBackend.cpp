@@ -159,7 +159,50 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
     return result;
   }
   m_initialized = true;
+  warmUpWindowCopy();
   return {};
+}
+
+// The driver may compile a draw's shader variant only when a command buffer first runs it (a
+// software driver does, on its queue thread), and a window's first present then waits for the
+// compile of its copy. One copy with the state of a window's copy (a layer's colour format with
+// mip levels and sizes that are no powers of two, into SDL's usual window format) right after
+// the device is made lets that compile run while the program builds its window. Best effort.
+void SDLRenderBackend::warmUpWindowCopy() {
+  constexpr std::uint32_t kWidth = 12;
+  constexpr std::uint32_t kHeight = 6;
+  constexpr SDL_GPUTextureFormat kWindowFormat = SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM;
+  if (!SDL_GPUTextureSupportsFormat(m_device, kWindowFormat, SDL_GPU_TEXTURETYPE_2D,
+                                    SDL_GPU_TEXTUREUSAGE_COLOR_TARGET)) {
+    return;
+  }
+  const auto make = [&](SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage, std::uint32_t levels) {
+    SDL_GPUTextureCreateInfo info{};
+    info.type = SDL_GPU_TEXTURETYPE_2D;
+    info.format = format;
+    info.usage = usage;
+    info.width = kWidth;
+    info.height = kHeight;
+    info.layer_count_or_depth = 1;
+    info.num_levels = levels;
+    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
+    return SDL_CreateGPUTexture(m_device, &info);
+  };
+  SDL_GPUTexture* source = make(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM,
+                                SDL_GPU_TEXTUREUSAGE_SAMPLER | SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, 2);
+  SDL_GPUTexture* destination = make(kWindowFormat, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, 1);
+  SDL_GPUCommandBuffer* commands =
+      source != nullptr && destination != nullptr ? SDL_AcquireGPUCommandBuffer(m_device) : nullptr;
+  if (commands != nullptr) {
+    blitTexture(commands, source, destination, static_cast<int>(kWidth), static_cast<int>(kHeight));
+    (void)SDL_SubmitGPUCommandBuffer(commands);
+  }
+  // Released once the copy is done.
+  for (SDL_GPUTexture* texture : {source, destination}) {
+    if (texture != nullptr) {
+      SDL_ReleaseGPUTexture(m_device, texture);
+    }
+  }
 }
 
 void SDLRenderBackend::shutdown() {
