@@ -9,15 +9,25 @@ endif()
 math(EXPR fyrne_test_timeout "120 * ${FYRNE_TEST_TIME_SCALE}")
 math(EXPR fyrne_discovery_timeout "60 * ${FYRNE_TEST_TIME_SCALE}")
 
+# Test programs given UNITY compile their files in batches, several test files to one translation
+# unit: the files include the same heavy headers (GoogleTest, nlohmann/json, the framework's), which
+# are then parsed and instantiated once per batch instead of once per file. Their files share the
+# anonymous namespace then, so a helper needs a name of its own or a place in the test support.
+option(FYRNE_UNITY_TEST_PROGRAMS "Compile the test programs' files in batches (unity build)" ON)
+set(FYRNE_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test files per translation unit of a test program's unity build")
+
 # One test executable per module: <prefix>_<module>_tests, registered with CTest. PROPERTIES
-# adds CTest properties to every test of it.
+# adds CTest properties to every test of it; UNITY compiles its files in batches (above).
 function(fyrne_add_test_executable prefix module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   set(target ${prefix}_${module}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${prefix}::${module} ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   fyrne_configure_target(${target})
   target_compile_options(${target} PRIVATE ${FYRNE_TEST_PROGRAM_OPTIONS})
+  if(ARG_UNITY AND FYRNE_UNITY_TEST_PROGRAMS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FYRNE_UNITY_TEST_BATCH_SIZE})
+  endif()
   if(prefix STREQUAL "fyrne" AND module STREQUAL "platform")
     fyrne_precompile_headers(${target} std TEST)
   else()

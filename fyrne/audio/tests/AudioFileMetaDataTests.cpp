@@ -10,6 +10,7 @@
 #include "fyrne/audio/detail/AudioFilePropertyReader.h"
 #include "support/AllocationLimit.h"
 #include "support/AudioFileMaker.h"
+#include "support/NamedMetaData.h"
 
 namespace fyrne::audio {
 namespace {
@@ -20,15 +21,10 @@ using testing::bextChunk;
 using testing::infoChunk;
 using testing::ixmlChunk;
 using testing::RiffChunk;
+using testing::namedMetaData;
 
 std::string aswg(const std::string& elements) {
   return "<?xml version=\"1.0\"?><BWFXML><IXML_VERSION>2.0</IXML_VERSION><ASWG>" + elements + "</ASWG></BWFXML>";
-}
-
-AudioFileMetaData named(std::string name) {
-  AudioFileMetaData data;
-  data.name = std::move(name);
-  return data;
 }
 
 // WAV files made by sox with metadata chunks appended; the metadata is read with or without the
@@ -47,23 +43,23 @@ TEST(AudioFileMetaDataTest, ChunksAndUcsFields) {
   };
   const Case cases[] = {
       {"INAM equal to the file name", "Door Slam 01.wav", {infoChunk({{"INAM", "Door Slam 01.wav"}})}, false,
-       named("Door Slam 01")},
-      {"INAM ending .wav", "Door Slam 01.wav", {infoChunk({{"INAM", "Other.wav"}})}, false, named("Door Slam 01")},
+       namedMetaData("Door Slam 01")},
+      {"INAM ending .wav", "Door Slam 01.wav", {infoChunk({{"INAM", "Other.wav"}})}, false, namedMetaData("Door Slam 01")},
       {"INAM ending .WAV is a title", "Door Slam 01.wav", {infoChunk({{"INAM", "Other.WAV"}})}, false,
-       named("Other.WAV")},
+       namedMetaData("Other.WAV")},
       {"INAM replaces the stem", "Door Slam 01.wav", {infoChunk({{"INAM", "Heavy Door"}})}, false,
-       named("Heavy Door")},
+       namedMetaData("Heavy Door")},
       {"IKEY then ISBJ", "a.wav", {infoChunk({{"IKEY", "door, slam"}, {"ISBJ", "Slam of a wooden door"}})}, false,
-       with(named("a"), [](auto& d) { d.description = "Slam of a wooden door"; })},
+       with(namedMetaData("a"), [](auto& d) { d.description = "Slam of a wooden door"; })},
       {"ISBJ then IKEY", "a.wav", {infoChunk({{"ISBJ", "Slam of a wooden door"}, {"IKEY", "door, slam"}})}, false,
-       with(named("a"), [](auto& d) { d.description = "Slam of a wooden door"; })},
+       with(namedMetaData("a"), [](auto& d) { d.description = "Slam of a wooden door"; })},
       {"empty bext description changes nothing", "a.wav", {infoChunk({{"ISBJ", "Subject"}}), bextChunk("")}, false,
-       with(named("a"), [](auto& d) { d.description = "Subject"; })},
+       with(namedMetaData("a"), [](auto& d) { d.description = "Subject"; })},
       {"later bext description wins", "a.wav", {infoChunk({{"ISBJ", "Subject"}}), bextChunk("From bext")}, false,
-       with(named("a"), [](auto& d) { d.description = "From bext"; })},
+       with(namedMetaData("a"), [](auto& d) { d.description = "From bext"; })},
       {"empty entries are skipped, IPRD and IGNR fill", "a.wav",
        {infoChunk({{"INAM", ""}, {"IPRD", "Doors Vol 1"}, {"IGNR", "Foley"}, {"ICMT", "ignored"}})}, false,
-       with(named("a"), [](auto& d) {
+       with(namedMetaData("a"), [](auto& d) {
          d.library = "Doors Vol 1";
          d.category = "Foley";
        })},
@@ -71,7 +67,7 @@ TEST(AudioFileMetaDataTest, ChunksAndUcsFields) {
        {ixmlChunk(aswg("<category></category><library>Lib</library><comment>Note</comment>")),
         infoChunk({{"IGNR", "Foley"}, {"IPRD", "Ignored"}})},
        false,
-       with(named("a"), [](auto& d) {
+       with(namedMetaData("a"), [](auto& d) {
          d.category = "Foley";
          d.library = "Lib";
          d.comment = "Note";
@@ -79,22 +75,22 @@ TEST(AudioFileMetaDataTest, ChunksAndUcsFields) {
       {"ASWG sets over INFO", "a.wav",
        {infoChunk({{"IGNR", "Foley"}}), ixmlChunk(aswg("<category>Doors</category><subCategory>Wood</subCategory>"))},
        false,
-       with(named("a"), [](auto& d) {
+       with(namedMetaData("a"), [](auto& d) {
          d.category = "Doors";
          d.subCategory = "Wood";
        })},
       {"only the first BWFXML counts", "a.wav",
-       {ixmlChunk("<BWFXML/><BWFXML><ASWG><category>Doors</category></ASWG></BWFXML>")}, false, named("a")},
+       {ixmlChunk("<BWFXML/><BWFXML><ASWG><category>Doors</category></ASWG></BWFXML>")}, false, namedMetaData("a")},
       {"UCS fields", "DOORWood_Creak Open_ABCD_Old House.wav",
        {infoChunk({{"INAM", "Heavy Door"}, {"IGNR", "Foley"}}), ixmlChunk(aswg("<category>Doors</category>"))}, true,
-       with(named("Creak Open"), [](auto& d) {
+       with(namedMetaData("Creak Open"), [](auto& d) {
          d.category = "DOORS";
          d.subCategory = "WOOD";
          d.vendor = "ABCD";
        })},
       {"UCS fields not read", "DOORWood_Creak Open_ABCD_Old House.wav", {infoChunk({{"IGNR", "Foley"}})}, false,
-       with(named("DOORWood_Creak Open_ABCD_Old House"), [](auto& d) { d.category = "Foley"; })},
-      {"no extension", "Door Slam 02", {}, false, named("Door Slam 02")},
+       with(namedMetaData("DOORWood_Creak Open_ABCD_Old House"), [](auto& d) { d.category = "Foley"; })},
+      {"no extension", "Door Slam 02", {}, false, namedMetaData("Door Slam 02")},
   };
   AudioFileMaker maker;
   maker.sox("base.wav", 48000, 2, "-b 16", 480);
@@ -121,7 +117,7 @@ TEST(AudioFileMetaDataTest, FlacNamesAndBrokenIxml) {
   ASSERT_TRUE(reader.open(maker.file("Door Slam 01.flac")));
   const Result<AudioFileMetaData> flac = reader.readMetaData("Door Slam 01.flac");
   ASSERT_TRUE(flac);
-  EXPECT_EQ(*flac, named("Door Slam 01"));
+  EXPECT_EQ(*flac, namedMetaData("Door Slam 01"));
 
   maker.sox("base.wav", 48000, 2, "-b 16", 480);
   struct Case {

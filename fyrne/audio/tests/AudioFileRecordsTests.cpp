@@ -19,20 +19,16 @@
 #include "fyrne/audio/AudioFileUCSData.h"
 #include "fyrne/audio/UcsTables.h"
 #include "support/AudioTypesFixture.h"
+#include "support/NamedMetaData.h"
 
 namespace fyrne::audio {
 namespace {
 
 using Json = nlohmann::json;
 using testing::AudioTypesTest;
+using testing::namedMetaData;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-AudioFileMetaData named(std::string name) {
-  AudioFileMetaData data;
-  data.name = std::move(name);
-  return data;
-}
 
 AudioFileUCSData ucs(std::string catId, std::string sourceId = "Field") {
   AudioFileUCSData data;
@@ -80,16 +76,16 @@ TEST(AudioFileRecordsTest, DetailsCompareMemberByMember) {
 }
 
 TEST(AudioFileRecordsTest, MetaDataTellsAnEmptyTextFromNone) {
-  const AudioFileMetaData none = named("Creak");
-  AudioFileMetaData empty = named("Creak");
+  const AudioFileMetaData none = namedMetaData("Creak");
+  AudioFileMetaData empty = namedMetaData("Creak");
   empty.description = "";
   EXPECT_NE(none, empty);
-  AudioFileMetaData otherEmpty = named("Creak");
+  AudioFileMetaData otherEmpty = namedMetaData("Creak");
   otherEmpty.description = std::string();
   EXPECT_EQ(empty, otherEmpty);
   empty.description.reset();
   EXPECT_EQ(none, empty);
-  AudioFileMetaData commented = named("Creak");
+  AudioFileMetaData commented = namedMetaData("Creak");
   commented.comment = "x";
   EXPECT_NE(none, commented);
 }
@@ -184,7 +180,7 @@ TEST_F(AudioRecordJsonTest, DetailsAndMetaDataRoundTrip) {
   ASSERT_TRUE(back) << back.error().message();
   EXPECT_EQ(*back->tryGet<AudioFileDetails>(), details);
 
-  AudioFileMetaData metaData = named("");
+  AudioFileMetaData metaData = namedMetaData("");
   metaData.category = "AIR";
   metaData.vendor = "";
   EXPECT_EQ(write(Any(metaData)), Json::parse(R"({"name": "", "category": "AIR", "vendor": ""})"));

@@ -108,7 +108,7 @@ TEST(KernelTablesTest, TellingRows) {
       {"interpolation", 32768, 15, -79},  {"interpolation", 65535, 7, 1000000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.table << " row " << c.row << " tap " << c.tap);
+    SCOPED_TRACE(::testing::Message() << c.table << " row " << c.row << " tap " << c.tap);
     const bool lowPass = std::string_view(c.table) == "low-pass";
     const float value = lowPass ? lowPassKernelTable[c.row][c.tap] : interpolationKernelTable[c.row][c.tap];
     EXPECT_EQ(millionths(value), c.expected);
@@ -120,7 +120,7 @@ TEST(KernelTablesTest, TellingRows) {
   // Row 512 halves the band: the sinc vanishes at even distances from the centre, and the row
   // mirrors about tap 16 (tap 0, at distance -16, has no partner).
   for (std::size_t k = 1; k < 16; ++k) {
-    SCOPED_TRACE(testing::Message() << "low-pass row 512 distance " << k);
+    SCOPED_TRACE(::testing::Message() << "low-pass row 512 distance " << k);
     EXPECT_EQ(lowPassKernelTable[512][16 - k], lowPassKernelTable[512][16 + k]);
     if (k % 2 == 0) {
       EXPECT_EQ(millionths(lowPassKernelTable[512][16 + k]), 0);
@@ -128,7 +128,7 @@ TEST(KernelTablesTest, TellingRows) {
   }
   // Whole offsets reproduce the sample; sines of whole multiples of pi leave tiny residues.
   for (std::size_t i = 0; i < kInterpolationTaps; ++i) {
-    SCOPED_TRACE(testing::Message() << "interpolation tap " << i);
+    SCOPED_TRACE(::testing::Message() << "interpolation tap " << i);
     if (i != 8) {
       EXPECT_EQ(millionths(interpolationKernelTable[0][i]), 0);
     }

@@ -45,7 +45,7 @@ std::uint32_t signedFnv1a(std::string_view text) {
 
 // True once `done` holds, polled while the device thread works; false when the limit passes.
 bool waitUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + testing::scaledLimit(seconds(20));
+  const auto limit = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(seconds(20));
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) {
       return false;
@@ -76,7 +76,7 @@ public:
   // True once `notification` was heard; false when the limit passes first.
   bool waitFor(Notification notification) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, testing::scaledLimit(seconds(10)), [&] {
+    return m_changed.wait_for(lock, fyrne::testing::scaledLimit(seconds(10)), [&] {
       return std::find(m_heard.begin(), m_heard.end(), notification) != m_heard.end();
     });
   }

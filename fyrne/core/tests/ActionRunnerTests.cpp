@@ -75,7 +75,7 @@ struct Rewrite {
   }
 };
 struct NotAnAction {};
-struct Unregistered {};
+struct UnregisteredAction {};
 struct RunnerTestTypes {};
 
 class ActionRunnerTest : public testing::RuntimeTest {
@@ -214,9 +214,9 @@ TEST_F(ActionRunnerTest, InvalidActionsAndRegistrationsAreRefused) {
   const Case cases[] = {
       {runner().registerActionHook<NotAnAction>([](ActionContext*, const NotAnAction&) {}),
        "Can't register action hook, incompatible type or type not registered"},
-      {runner().registerActionFinalizer<Unregistered>([](const ActionContext*, const Unregistered&, const Result<Any>&) {}),
+      {runner().registerActionFinalizer<UnregisteredAction>([](const ActionContext*, const UnregisteredAction&, const Result<Any>&) {}),
        "Can't register action finalizer, incompatible type or type not registered"},
-      {runner().registerActionErrorHandler<Unregistered>([](const Any&, const Unregistered&) {}),
+      {runner().registerActionErrorHandler<UnregisteredAction>([](const Any&, const UnregisteredAction&) {}),
        "Can't register action error handler, the error type is not registered"},
   };
   for (const Case& c : cases) {

@@ -165,9 +165,9 @@ TEST(ByteSizeTests, ToNumberDividesByTheUnitSize) {
 }
 
 TEST(ByteSizeDeathTest, SuffixOfAnAutomaticUnitOrANonUnitEndsTheProcess) {
-  EXPECT_EXIT((void)ByteSize::suffixFor(Unit::kAutoBinary), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT((void)ByteSize::suffixFor(static_cast<Unit>(6)), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT((void)ByteSize(5u).toString(static_cast<Unit>(14), 3), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)ByteSize::suffixFor(Unit::kAutoBinary), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)ByteSize::suffixFor(static_cast<Unit>(6)), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)ByteSize(5u).toString(static_cast<Unit>(14), 3), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -14,10 +14,7 @@ using testing::Level;
 using testing::Named;
 using testing::Position;
 using testing::reportAssertionsToStderr;
-
-struct Unregistered {
-  int value = 0;
-};
+using testing::Unregistered;
 
 class ComponentDataTest : public testing::StorageTypesTest {};
 

@@ -78,7 +78,7 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
-class DenseOrder : public testing::TestWithParam<OrderCase> {};
+class DenseOrder : public ::testing::TestWithParam<OrderCase> {};
 
 template <typename Container>
 void checkOrderCase(const OrderCase& c) {
@@ -129,7 +129,7 @@ std::vector<int> concat(std::vector<int> a, const std::vector<int>& b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DenseOrder,
-    testing::Values(OrderCase{"InsertionOrder", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+    ::testing::Values(OrderCase{"InsertionOrder", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
                     OrderCase{"EraseMiddleMovesLastIntoGap", {1, 2, 3, 4, 5, -2}, {1, 5, 3, 4}},
                     OrderCase{"EraseFirstMovesLastToFront", {1, 2, 3, 4, 5, -1}, {5, 2, 3, 4}},
                     OrderCase{"EraseLastMovesNothing", {1, 2, 3, 4, 5, -5}, {1, 2, 3, 4}},
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"GrowthKeepsOrderThenEraseMovesLast",
                               concat(range(1, 20), {-3}),
                               concat({1, 2, 20}, range(4, 19))}),
-    [](const testing::TestParamInfo<OrderCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<OrderCase>& param) { return std::string(param.param.name); });
 
 // --- Erasing while iterating -----------------------------------------------------------------
 
@@ -156,7 +156,7 @@ struct EraseWhileIteratingCase {
 
 void PrintTo(const EraseWhileIteratingCase& c, std::ostream* os) { *os << c.name; }
 
-class DenseEraseWhileIterating : public testing::TestWithParam<EraseWhileIteratingCase> {};
+class DenseEraseWhileIterating : public ::testing::TestWithParam<EraseWhileIteratingCase> {};
 
 template <typename Container>
 void checkEraseWhileIterating(const EraseWhileIteratingCase& c) {
@@ -192,7 +192,7 @@ TEST_P(DenseEraseWhileIterating, MapWithCollisions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DenseEraseWhileIterating,
-    testing::Values(
+    ::testing::Values(
         // The element moved into the gap is visited next.
         EraseWhileIteratingCase{"EraseEven", 6, [](int k) { return k % 2 == 0; }, {1, 2, 6, 5, 3, 4}, {1, 5, 3}},
         EraseWhileIteratingCase{"EraseAll", 4, [](int) { return true; }, {1, 4, 3, 2}, {}},
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         EraseWhileIteratingCase{"EraseLastOnly", 4, [](int k) { return k == 4; }, {1, 2, 3, 4}, {1, 2, 3}},
         EraseWhileIteratingCase{"EveryThirdOfMany", 200, [](int k) { return k % 3 == 0; }, {}, {}},
         EraseWhileIteratingCase{"AllButEveryFifthOfMany", 200, [](int k) { return k % 5 != 0; }, {}, {}}),
-    [](const testing::TestParamInfo<EraseWhileIteratingCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<EraseWhileIteratingCase>& param) { return std::string(param.param.name); });
 
 // --- Buckets ---------------------------------------------------------------------------------
 
@@ -215,7 +215,7 @@ TEST(DenseMapBuckets, GrowthDoublesAtLoadLimitAndKeepsInsertionOrder) {
     const int key = i * 37 - 500;  // includes negative keys
     map.insert({key, i});
     inserted.push_back(key);
-    SCOPED_TRACE(testing::Message() << "size " << map.size());
+    SCOPED_TRACE(::testing::Message() << "size " << map.size());
     EXPECT_TRUE(std::has_single_bit(map.bucket_count()));
     EXPECT_EQ(map.bucket_count(), expectedBuckets(map.size()));
     EXPECT_LE(map.load_factor(), 0.875f);
@@ -259,7 +259,7 @@ TEST(DenseMapBuckets, RehashRebuildsChainsWithoutReordering) {
     std::size_t expectedBuckets;
   };
   for (const Step step : {Step{1000, 1024}, Step{0, 16}, Step{17, 32}, Step{3, 16}}) {
-    SCOPED_TRACE(testing::Message() << "rehash(" << step.request << ")");
+    SCOPED_TRACE(::testing::Message() << "rehash(" << step.request << ")");
     map.rehash(step.request);
     EXPECT_EQ(map.bucket_count(), step.expectedBuckets);
     EXPECT_EQ(keysInOrder(map), keys);
@@ -376,7 +376,7 @@ TEST(DenseMapDeathTest, AtOnAMissingKeyEndsTheProcess) {
     fyrne::DenseMap<std::string, int> map{{"present", 1}};
     static_cast<void>(map.at(std::string_view{"absent"}));
   };
-  EXPECT_EXIT(lookUpMissing(), testing::ExitedWithCode(1), "key not present");
+  EXPECT_EXIT(lookUpMissing(), ::testing::ExitedWithCode(1), "key not present");
 }
 
 // --- Insertion flavours ----------------------------------------------------------------------
@@ -559,7 +559,7 @@ void runAgainstModel(MakeKey makeKey, unsigned seed) {
 
 TEST(DenseMapModel, MatchesVectorModel) {
   for (unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
     {
       SCOPED_TRACE("int keys, default hash");
       runAgainstModel<IntMap>([](int k) { return k; }, seed);

@@ -14,7 +14,7 @@ namespace {
 
 // A name can be a template argument, as module classes are.
 template <StringId Name>
-struct Named {
+struct NameCarrier {
   static constexpr std::uint32_t id = Name.value;
   static constexpr std::string_view name = Name.view();
 };
@@ -36,8 +36,8 @@ TEST(IdentifierTests, StringIdHashesSignWidenedBytes) {
     EXPECT_EQ(hashStringId(c.text), c.expected);
   }
   static_assert(StringId{"core"}.value == 0xdd5e607eu);
-  static_assert(Named<"app">::id == 0x1f6a832cu);
-  static_assert(Named<"app">::name == "app");
+  static_assert(NameCarrier<"app">::id == 0x1f6a832cu);
+  static_assert(NameCarrier<"app">::name == "app");
   static_assert(toModuleId(StringId{"core"}) == ModuleId{0xdd5e607eu});
 }
 

@@ -32,14 +32,14 @@ TEST(LoggerTests, SameNameGivesSameLoggerAlsoAcrossThreads) {
 
 TEST(LoggerTests, ConsoleShowsNameLevelAndMessageFromInfoUp) {
   auto logger = getLogger("app");
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   logger->debug("hidden debug");
   logger->trace("hidden trace");
   logger->info("msg");
   logger->warn("msg");
   logger->error("msg");
   logger->critical("msg");
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "[app] [info] msg\n[app] [warning] msg\n[app] [error] msg\n[app] [critical] msg\n");
 }
 
@@ -50,10 +50,10 @@ TEST(LoggerTests, AddedSinkReceivesEveryLoggerOnceEvenWhenAddedTwice) {
   addLogSink(capture.sink);
   auto after = getLogger("test.after");
 
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   before->info("one");
   after->warn("two");
-  testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(capture.out.str(), "[test.before] [info] one\n[test.after] [warning] two\n");
 }
 
@@ -61,13 +61,13 @@ TEST(LoggerTests, LogAtRunTimeLevelWritesMessageVerbatim) {
   Capture capture;
   addLogSink(capture.sink);
   auto logger = getLogger("test.levels");
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   log(logger, LogLevel::kWarning, "{braces} {}");
   log(logger, LogLevel::kDisable, "never");
   log(logger, static_cast<LogLevel>(42), "never");
   log(logger, LogLevel::kDebug, "dropped at the default level");
   log(logger, LogLevel::kFatal, "bad");
-  testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(capture.out.str(), "[test.levels] [warning] {braces} {}\n[test.levels] [critical] bad\n");
 }
 

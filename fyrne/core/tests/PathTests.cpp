@@ -29,7 +29,7 @@ struct ParseCase {
   std::string segments;  // joined with "|"
 };
 
-class PathParseTest : public testing::TestWithParam<ParseCase> {};
+class PathParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(PathParseTest, NormalisesDeviceRootAndSegments) {
   const ParseCase& c = GetParam();
@@ -49,7 +49,7 @@ TEST_P(PathParseTest, NormalisesDeviceRootAndSegments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, PathParseTest,
-    testing::Values(
+    ::testing::Values(
         ParseCase{"C:\\Users\\Me\\", true, "C:/Users/Me", "C", "/", "Users|Me"},
         ParseCase{"C://x", true, "C:/x", "C", "/", "x"},
         ParseCase{"res:fonts/inter.ttf", true, "res:fonts/inter.ttf", "res", "", "fonts|inter.ttf"},

@@ -125,7 +125,7 @@ struct Named {
   void onOther(int) { log->push_back(name + ".other"); }
 };
 
-class SignalOrder : public testing::Test {
+class SignalOrder : public ::testing::Test {
  public:  // the table in ReconnectingMovesToTheNewestPlace reaches the members through a reference
   void SetUp() override { gLog = &log; }
   void TearDown() override { gLog = nullptr; }
@@ -285,7 +285,7 @@ struct MutationCase {
 void PrintTo(const MutationCase& c, std::ostream* os) { *os << c.name; }
 
 // Listeners 0..3 are connected in order, so a publication calls 3, 2, 1, 0.
-class SignalMutation : public testing::TestWithParam<MutationCase> {
+class SignalMutation : public ::testing::TestWithParam<MutationCase> {
  protected:
   struct Listener {
     SignalMutation* test;
@@ -360,7 +360,7 @@ constexpr auto kMoveLast = fyrne::SignalRemoval::kMoveLast;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalMutation,
-    testing::Values(
+    ::testing::Values(
         MutationCase{"NoChanges", {}, {3, 2, 1, 0}, {3, 2, 1, 0}},
         MutationCase{"DisconnectSelfFirstCalled", {{3, {{kDisconnect, 3}}}}, {3, 2, 1, 0}, {2, 1, 0}},
         MutationCase{"DisconnectSelfInTheMiddle", {{2, {{kDisconnect, 2}}}}, {3, 2, 1, 0}, {3, 1, 0}},
@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {3, 3, 2, 1, 2, 1},
                      {3, 2, 1},
                      kMoveLast}),
-    [](const testing::TestParamInfo<MutationCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<MutationCase>& param) { return std::string(param.param.name); });
 
 // --- Connections -----------------------------------------------------------------------------
 
@@ -414,7 +414,7 @@ struct Tally {
   void hit() { ++hits; }
 };
 
-class SignalConnections : public testing::Test {
+class SignalConnections : public ::testing::Test {
  protected:
   fyrne::Signal<void()> signal;
   fyrne::Sink<void()> sink{signal};

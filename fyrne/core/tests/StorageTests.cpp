@@ -30,13 +30,10 @@ using testing::Named;
 using testing::Note;
 using testing::Position;
 using testing::reportAssertionsToStderr;
+using testing::Unregistered;
 using testing::Serial;
 using testing::typeIdOf;
 using testing::UnlockedStorage;
-
-struct Unregistered {
-  int value = 0;
-};
 
 std::vector<EntityId> idsOf(const std::shared_ptr<detail::StorageViewAdapter<0>>& adapter) {
   std::vector<EntityId> ids;

@@ -21,11 +21,8 @@ using testing::Marker;
 using testing::Named;
 using testing::Position;
 using testing::reportAssertionsToStderr;
+using testing::Unregistered;
 using testing::typeIdOf;
-
-struct Unregistered {
-  int value = 0;
-};
 
 class UnlockedStorageTest : public testing::StorageTypesTest {
 protected:

@@ -10,11 +10,13 @@
 #include "fyrne/gfx/DummyRenderContext.h"
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gfx/TextLayout.h"
+#include "support/AnonymousTypeId.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::gfx {
 namespace {
 
+using testing::anonymousId;
 TEST(DummyRenderBackendTest, EveryOperationSucceedsWithNothing) {
   const std::shared_ptr<RenderBackend> backend = createDummyRenderBackend();
   EXPECT_EQ(backend->name(), "Dummy");
@@ -201,11 +203,6 @@ TEST(FilterParamsTest, DefaultsMatchTheFilters) {
 }
 
 class FilterParamsTypesTest : public fyrne::testing::TypeDbTest {};
-
-template <typename T>
-TypeId anonymousId() {
-  return makeAnonymousTypeId(typeid(T).name());
-}
 
 TEST_F(FilterParamsTypesTest, RegistrationIsIdempotentAndAnonymous) {
   bindCore();

@@ -25,6 +25,7 @@
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/sdl/SDLRenderContext.h"
+#include "support/AnonymousTypeId.h"
 #include "support/FontFixture.h"
 #include "support/GpuFixture.h"
 #include "support/Matrices.h"
@@ -33,12 +34,8 @@
 namespace fyrne::gfx {
 namespace {
 
+using testing::anonymousId;
 using Rgba = Color4<int>;
-
-template <typename T>
-TypeId anonymousId() {
-  return makeAnonymousTypeId(typeid(T).name());
-}
 
 // An axis-aligned quad in logical units with texture coordinates 0 to 1.
 Mesh2D quad(float x0, float y0, float x1, float y1) {

@@ -14,6 +14,7 @@
 #include "fyrne/gfx/TextLayout.h"
 #include "fyrne/gfx/detail/FontEntry.h"
 #include "fyrne/gfx/detail/FontVariation.h"
+#include "support/AnonymousTypeId.h"
 #include "support/FontFixture.h"
 #include "support/GpuFixture.h"
 #include "support/Matrices.h"
@@ -21,6 +22,7 @@
 namespace fyrne::gfx {
 namespace {
 
+using testing::anonymousId;
 using Vertex2 = Mesh2D::VertexType;
 
 // A mesh of default vertices with the indices.
@@ -49,11 +51,6 @@ using testing::translation;
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-template <typename T>
-TypeId anonymousId() {
-  return makeAnonymousTypeId(typeid(T).name());
 }
 
 // A context without a window on the SDL back end (device in debug mode), 800 x 600 pixels.

@@ -15,16 +15,16 @@
 #include "registry/Tags.h"
 #include "elements/ContainerElement.h"
 #include "support/DomFixture.h"
+#include "support/ElementIds.h"
 #include "support/RecordingRenderBackend.h"
 #include "support/RecordingRenderContext.h"
 
 namespace fyrne::gui {
 namespace {
 
+using testing::kProp;
 using Draw = gfx::testing::RecordingRenderContext::Draw;
 using DrawKind = gfx::testing::RecordingRenderContext::DrawKind;
-template <StringId Name>
-constexpr auto kProp = static_cast<PropId>(Name.value);
 constexpr auto kContainer = static_cast<TagId>(StringId{"container"}.value);
 
 // Containers of 40 by 20 in a DOM that draws on the recording context.

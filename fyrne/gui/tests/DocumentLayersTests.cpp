@@ -17,12 +17,14 @@
 #include "dom/DocumentLayers.h"
 #include "registry/DomNodeState.h"
 #include "registry/YogaNodeState.h"
+#include "support/ElementIds.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 
 namespace fyrne::gui {
 namespace {
 
+using testing::kProp;
 using testing::ElementTreeTest;
 using testing::EventLog;
 using testing::hierarchyLog;
@@ -32,9 +34,6 @@ using testing::kRowTag;
 
 constexpr auto kModalTag = static_cast<TagId>(StringId{"#modal"}.value);
 constexpr auto kPositionerTag = static_cast<TagId>(StringId{"positioner"}.value);
-
-template <StringId Name>
-constexpr auto kProp = static_cast<PropId>(Name.value);
 
 constexpr Length points(float value) { return Length{value, Length::Unit::kPoints}; }
 

@@ -26,6 +26,7 @@
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"
+#include "support/ElementIds.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 namespace fyrne::gui {
 namespace {
 
+using testing::kTabIndex;
 namespace Tags = detail::Tags;
 using namespace events;  // NOLINT(google-build-using-namespace)
 using detail::GuiEntity;
@@ -45,7 +47,6 @@ using testing::kBoxTag;
 
 using Vec = gfx::Vector2<float>;
 
-constexpr auto kTabIndex = static_cast<PropId>(StringId{"tabIndex"}.value);
 constexpr auto kDragMode = static_cast<PropId>(StringId{"dragMode"}.value);
 constexpr KeyModifierState kCtrl{static_cast<std::uint32_t>(KeyModifier::kCtrl)};
 constexpr KeyModifierState kShift{static_cast<std::uint32_t>(KeyModifier::kShift)};

@@ -12,17 +12,18 @@
 
 #include "registry/RootNodeState.h"
 #include "registry/Tags.h"
+#include "support/ElementIds.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 
 namespace fyrne::gui {
 namespace {
 
+using testing::kTabIndex;
 using testing::ElementTreeTest;
 using testing::EventLog;
 using testing::kBoxTag;
 
-constexpr auto kTabIndex = static_cast<PropId>(StringId{"tabIndex"}.value);
 constexpr auto kModalTag = static_cast<TagId>(StringId{"#modal"}.value);
 
 // Under the body: A (A1) and B (B1), all four tab stops, their focus events logged.

@@ -19,21 +19,19 @@
 #include <fyrne/gui/detail/ElementImpl.h>
 #include "registry/Tags.h"
 #include "elements/ImageElement.h"
+#include "support/ElementIds.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 
 namespace fyrne::gui {
 namespace {
 
+using testing::kProp;
+using testing::kTag;
 using testing::ElementTreeTest;
 using testing::EventLog;
 using testing::kBoxTag;
 namespace Tags = gui::detail::Tags;
-
-template <StringId Name>
-constexpr auto kTag = static_cast<TagId>(Name.value);
-template <StringId Name>
-constexpr auto kProp = static_cast<PropId>(Name.value);
 
 using ElementKindsTest = ElementTreeTest;
 

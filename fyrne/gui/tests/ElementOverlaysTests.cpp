@@ -14,17 +14,18 @@
 
 #include "registry/DependencyState.h"
 #include "registry/TrackingPositioner.h"
+#include "support/ElementIds.h"
 #include "support/ElementTreeFixture.h"
 #include "support/EventLog.h"
 
 namespace fyrne::gui {
 namespace {
 
+using testing::kTabIndex;
 using testing::ElementTreeTest;
 using testing::EventLog;
 using testing::kBoxTag;
 
-constexpr auto kTabIndex = static_cast<PropId>(StringId{"tabIndex"}.value);
 constexpr auto kLeft = static_cast<PropId>(StringId{"left"}.value);
 
 // An anchor in a holder under the body, both tab stops, and content to show.

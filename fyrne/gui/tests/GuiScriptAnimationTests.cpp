@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kFrame = 0.125f;
 
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kAnimationDocument = R"(<GuiDocument>
   <Script><![CDATA[
 P = Gui.Props
 function called(e) record("called " .. e.props:get(P.Id)) end
@@ -33,7 +33,7 @@ class GuiScriptAnimationTest : public testing::ScriptedDocumentTest {
 protected:
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    loadExposing(kDocument, {"el", "other"});
+    loadExposing(kAnimationDocument, {"el", "other"});
     el = find("el");
     step(kFrame);
   }

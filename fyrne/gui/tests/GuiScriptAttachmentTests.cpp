@@ -28,7 +28,7 @@ using testing::Badge;
 
 struct AttachmentTestTag {};
 
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kAttachmentDocument = R"(<GuiDocument>
   <Script><![CDATA[ shown = true ]]></Script>
   <ElementTree id="root">
     <box id="row"/>
@@ -42,7 +42,7 @@ protected:
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    loadExposing(kDocument, {"row"});
+    loadExposing(kAttachmentDocument, {"row"});
     row = find("row");
     lua_State* L = state();
     for (const char* name : {"count", "title"}) {

@@ -35,7 +35,7 @@ struct PrototypeTestTag {};
 // probe(fn) builds a factory element under "host" whose function runs fn(p, out) and answers
 // the texts put in `out`; the element stays as `last`. try(f, ...) answers "ok" or the error
 // without its position.
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kPrototypeDocument = R"(<GuiDocument>
   <Script><![CDATA[
     P = Gui.Props
     Card = Prototest.Model.Card
@@ -64,7 +64,7 @@ protected:
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    loadExposing(kDocument, {"host"});
+    loadExposing(kPrototypeDocument, {"host"});
     script::test::capture().clear();
   }
 

@@ -34,7 +34,7 @@ using testing::Card;
 
 struct StateTestTag {};
 
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kStateDocument = R"(<GuiDocument>
   <Script><![CDATA[ shown = true ]]></Script>
   <ElementTree id="root">
     <box id="row"><box id="a"/><box id="b"/><box id="c"/></box>
@@ -51,7 +51,7 @@ protected:
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    loadExposing(kDocument, {"row", "a", "b", "c", "other"});
+    loadExposing(kStateDocument, {"row", "a", "b", "c", "other"});
   }
 
   // A state of its own with the GUI's script interface, the element exposed as `el`.

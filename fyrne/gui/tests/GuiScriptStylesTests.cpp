@@ -18,7 +18,7 @@ namespace {
 
 // "el" names the styles a and b; a has a state style for "hovered". "deep" names eight styles,
 // the last of which names two more, the second with a "hovered" variant.
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kStylesDocument = R"(<GuiDocument>
   <Script>P = Gui.Props</Script>
   <GlobalSet>
     <global id="accent">#ff8000</global>
@@ -42,7 +42,7 @@ class GuiScriptStylesTest : public testing::ScriptedDocumentTest {
 protected:
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    loadExposing(kDocument, {"el", "deep"});
+    loadExposing(kStylesDocument, {"el", "deep"});
     el = find("el");
   }
   static PropId prop(const char* name) { return static_cast<PropId>(detail::textId(name)); }

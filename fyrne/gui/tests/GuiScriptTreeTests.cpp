@@ -29,7 +29,7 @@ namespace {
 
 // "three" has the children a (with the grandchild "grand"), b and c; "other" has x; "field"
 // can take the focus.
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kTreeDocument = R"(<GuiDocument>
   <Script>P = Gui.Props E = Gui.Elements</Script>
   <ElementTree id="root">
     <box id="three">
@@ -48,7 +48,7 @@ class GuiScriptTreeTest : public testing::ScriptedDocumentTest {
 protected:
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
-    loadExposing(kDocument, {"three", "other", "field"});
+    loadExposing(kTreeDocument, {"three", "other", "field"});
   }
 
   // The global's object when it is of the class T.

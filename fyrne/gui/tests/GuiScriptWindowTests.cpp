@@ -27,7 +27,7 @@ namespace {
 // Two script-defined types: "Swatch", a red block that listens for clicks, and "Panel", whose
 // create function builds a blue container with padding and a border through a factory function
 // and puts a swatch in it.
-constexpr const char* kDocument = R"(<GuiDocument>
+constexpr const char* kWindowDocument = R"(<GuiDocument>
   <Script><![CDATA[
 P = Gui.Props
 Swatch = gui.bindElement("Swatch", function(p)
@@ -61,7 +61,7 @@ protected:
     if (HasFatalFailure()) {
       return;
     }
-    Result<Nothing> loaded = loadDocument(window->document(), kDocument, Path("res:/"), nullptr);
+    Result<Nothing> loaded = loadDocument(window->document(), kWindowDocument, Path("res:/"), nullptr);
     ASSERT_TRUE(loaded) << loaded.error().message();
     frame(2);
     const Element tree = window->document().findById("tree");

@@ -264,7 +264,7 @@ struct PairCase {
 };
 
 TEST_F(GuiTypesTest, EqualsCases) {
-  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
   detail::GuiRegistry first;
   detail::GuiRegistry second;
   const auto entity = static_cast<detail::GuiEntity>(7);
@@ -281,7 +281,7 @@ TEST_F(GuiTypesTest, EqualsCases) {
   detail::Dom otherDom(nullptr);
 
   const PairCase cases[] = {
-      {"Vec2F NaN", Any(Vec2F{kNaN, 0}), Any(Vec2F{kNaN, 0}), false},
+      {"Vec2F NaN", Any(Vec2F{kNotANumber, 0}), Any(Vec2F{kNotANumber, 0}), false},
       {"Vec2F zero and negative zero", Any(Vec2F{0, 0}), Any(Vec2F{-0.0f, 0}), true},
       {"names in swapped order", Any(styleNames({"a", "b"})), Any(styleNames({"b", "a"})), false},
       {"names in one order", Any(styleNames({"a", "b"})), Any(styleNames({"a", "b"})), true},

@@ -29,7 +29,7 @@ using testing::GuiActionTest;
 using testing::outcome;
 
 // What a dialog was shown with.
-struct Shown {
+struct ShownDialog {
   SDL_FileDialogType type = SDL_FILEDIALOG_OPENFILE;
   std::optional<std::string> location;
   std::optional<std::string> title;
@@ -39,20 +39,20 @@ struct Shown {
   bool many = false;
 };
 
-std::optional<std::string> text(SDL_PropertiesID properties, const char* name) {
+std::optional<std::string> dialogProperty(SDL_PropertiesID properties, const char* name) {
   if (!SDL_HasProperty(properties, name)) {
     return std::nullopt;
   }
   return std::string(SDL_GetStringProperty(properties, name, ""));
 }
 
-Shown read(SDL_FileDialogType type, SDL_PropertiesID properties) {
-  Shown shown;
+ShownDialog shownDialog(SDL_FileDialogType type, SDL_PropertiesID properties) {
+  ShownDialog shown;
   shown.type = type;
-  shown.location = text(properties, SDL_PROP_FILE_DIALOG_LOCATION_STRING);
-  shown.title = text(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING);
-  shown.accept = text(properties, SDL_PROP_FILE_DIALOG_ACCEPT_STRING);
-  shown.cancel = text(properties, SDL_PROP_FILE_DIALOG_CANCEL_STRING);
+  shown.location = dialogProperty(properties, SDL_PROP_FILE_DIALOG_LOCATION_STRING);
+  shown.title = dialogProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING);
+  shown.accept = dialogProperty(properties, SDL_PROP_FILE_DIALOG_ACCEPT_STRING);
+  shown.cancel = dialogProperty(properties, SDL_PROP_FILE_DIALOG_CANCEL_STRING);
   const auto* filters =
       static_cast<const SDL_DialogFileFilter*>(SDL_GetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER, nullptr));
   const auto count = SDL_GetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER, 0);
@@ -86,7 +86,7 @@ public:
   RecordingStarter()
       : m_scope([this](SDL_FileDialogType type, SDL_DialogFileCallback callback, void* userdata,
                        SDL_PropertiesID properties) {
-          shown.push_back(read(type, properties));
+          shown.push_back(shownDialog(type, properties));
           threads.push_back(std::this_thread::get_id());
           if (duringDialog) {
             duringDialog();
@@ -94,7 +94,7 @@ public:
           answer(callback, userdata, entries);
         }) {}
 
-  std::vector<Shown> shown;
+  std::vector<ShownDialog> shown;
   std::vector<std::thread::id> threads;
   std::optional<std::vector<std::string>> entries = std::vector<std::string>{};
   std::function<void()> duringDialog;
@@ -136,18 +136,18 @@ TEST_F(GuiActionTest, DialogsShowTheirRecordAsProperties) {
   missing.initialPath = folder.path("missing");
   // What a dialog of the type shows with nothing set, and with a location.
   const auto bare = [](SDL_FileDialogType type, std::optional<std::string> location = std::nullopt) {
-    Shown shown;
+    ShownDialog shown;
     shown.type = type;
     shown.location = std::move(location);
     return shown;
   };
-  Shown patternFilter;
+  ShownDialog patternFilter;
   patternFilter.filter = {"", "png"};
 
   struct Case {
     const char* name;
     Any action;
-    Shown expected;
+    ShownDialog expected;
   };
   const Case cases[] = {
       {"file, nothing set", Any(ShowNativeFileDialog{}), {}},
@@ -171,7 +171,7 @@ TEST_F(GuiActionTest, DialogsShowTheirRecordAsProperties) {
     starter.shown.clear();
     ASSERT_TRUE(runner().run(c.action, EntityId{0}));
     ASSERT_EQ(starter.shown.size(), 1u);
-    const Shown& shown = starter.shown.front();
+    const ShownDialog& shown = starter.shown.front();
     EXPECT_EQ(shown.type, c.expected.type);
     EXPECT_EQ(shown.location, c.expected.location);
     EXPECT_EQ(shown.title, c.expected.title);

@@ -29,6 +29,7 @@
 #include "fyrne/gui/TransformState.h"
 #include "elements/ImageElement.h"
 #include "fyrne/gui/elements/SvgElement.h"
+#include "support/ElementIds.h"
 #include "support/EnvironmentGuard.h"
 #include "support/EventLog.h"
 #include "support/NginxServer.h"
@@ -38,15 +39,12 @@
 namespace fyrne::gui {
 namespace {
 
+using testing::kProp;
+using testing::kTag;
 using Draw = gfx::testing::RecordingRenderContext::Draw;
 using DrawKind = gfx::testing::RecordingRenderContext::DrawKind;
 using CallKind = gfx::testing::RecordingRenderBackend::CallKind;
 using Vec = gfx::Vector2<float>;
-template <StringId Name>
-constexpr auto kProp = static_cast<PropId>(Name.value);
-template <StringId Name>
-constexpr auto kTag = static_cast<TagId>(Name.value);
-
 // Where a unit-quad corner lands under a draw's transform (row vectors, row-major).
 Vec corner(const Draw& draw, Vec unit) {
   const auto& m = draw.transform.elements;

@@ -10,6 +10,7 @@
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "support/DomFixture.h"
+#include "support/ElementIds.h"
 #include "support/EventLog.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 namespace fyrne::gui {
 namespace {
 
+using testing::kTabIndex;
 using detail::GuiEntity;
 using detail::GuiRegistry;
 namespace Tags = detail::Tags;
@@ -32,8 +34,6 @@ using testing::domLog;
 using testing::EventLog;
 using testing::kBoxTag;
 using testing::kDrawnTag;
-
-constexpr auto kTabIndex = static_cast<PropId>(StringId{"tabIndex"}.value);
 
 class RegistryHooksTest : public DomTest {
 protected:

@@ -30,6 +30,7 @@
 #include "elements/TableColumns.h"
 #include "elements/TableContext.h"
 #include "elements/TableElement.h"
+#include "support/ElementIds.h"
 #include "support/LoggerCapture.h"
 #include "support/WindowHostFixture.h"
 #include "support/WindowScreenshot.h"
@@ -37,12 +38,10 @@
 namespace fyrne::gui {
 namespace {
 
+using testing::kTag;
 using testing::prop;
 using Unit = Length::Unit;
 using Vec = gfx::Vector2<float>;
-
-template <StringId Name>
-constexpr auto kTag = static_cast<TagId>(Name.value);
 
 constexpr float kRowHeight = 20;
 

@@ -19,30 +19,25 @@
 #include "dom/Dom.h"
 #include "registry/Tags.h"
 #include "elements/TextElement.h"
+#include "support/ElementIds.h"
+#include "support/FileBytes.h"
 #include "support/RecordingDomFixture.h"
 
 namespace fyrne::gui {
 namespace {
 
+using testing::readFileBytes;
+using testing::kProp;
+using testing::kTag;
 using Draw = gfx::testing::RecordingRenderContext::Draw;
 using DrawKind = gfx::testing::RecordingRenderContext::DrawKind;
 using Vec = gfx::Vector2<float>;
-template <StringId Name>
-constexpr auto kProp = static_cast<PropId>(Name.value);
-template <StringId Name>
-constexpr auto kTag = static_cast<TagId>(Name.value);
-
-std::vector<std::uint8_t> readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Text elements in a DOM of the started GUI module on the recording back end with DejaVu Sans as
 // its default font, drawn on the recording context.
 class TextElementTest : public testing::RecordingDomTest {
 protected:
   void prepareBackend() override {
-    dejaVu = readFile(FYRNE_GUI_TEST_FONT);
+    dejaVu = readFileBytes(FYRNE_GUI_TEST_FONT);
     ASSERT_TRUE(backend.render->loadFont(dejaVu));
   }
 

@@ -26,6 +26,7 @@
 #include "registry/ScrollTags.h"
 #include "elements/TextEditorState.h"
 #include "support/EventLog.h"
+#include "support/FileBytes.h"
 #include "support/LoggerCapture.h"
 #include "support/RecordingDomFixture.h"
 #include "support/WindowHostFixture.h"
@@ -35,16 +36,12 @@
 namespace fyrne::gui {
 namespace {
 
+using testing::readFileBytes;
 using testing::prop;
 using Range = detail::TextEditor::Range;
 constexpr TagId kTextEditTag = static_cast<TagId>(StringId{"textedit"}.value);
 constexpr TagId kTextInputTag = static_cast<TagId>(StringId{"textinput"}.value);
 constexpr float kFontSize = 16.0F;
-
-std::vector<std::uint8_t> readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TextEditorState& stateOf(const Element& field) {
   auto* state = detail::ElementImpl::getState<TextEditorState>(field);
@@ -65,7 +62,7 @@ protected:
     if (HasFatalFailure()) {
       return;
     }
-    m_font = readFile(FYRNE_GUI_TEST_FONT);
+    m_font = readFileBytes(FYRNE_GUI_TEST_FONT);
     ASSERT_TRUE(render->loadFont(m_font));
     ASSERT_TRUE(SDL_ClearClipboardData());
   }
@@ -373,7 +370,7 @@ TEST_F(TextFieldWindowTest, AChangeOfATextInputDestroyedOnTheWaySetsAndRaisesNot
 class TextFieldBlinkTest : public testing::RecordingDomTest {
 protected:
   void prepareBackend() override {
-    m_font = readFile(FYRNE_GUI_TEST_FONT);
+    m_font = readFileBytes(FYRNE_GUI_TEST_FONT);
     ASSERT_TRUE(backend.render->loadFont(m_font));
   }
 

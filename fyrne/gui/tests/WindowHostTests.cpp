@@ -179,7 +179,7 @@ TEST_F(WindowHostTest, PushedPressAndReleaseClickTheButtonOnce) {
 // A document's button answers a real click through its "onClick" function; the "onLoad"
 // function of the tree root ran when the document loaded.
 TEST_F(WindowHostTest, APushedClickRunsTheButtonsOnClickFunction) {
-  constexpr const char* kDocument = R"(<GuiDocument>
+  constexpr const char* kHostDocument = R"(<GuiDocument>
   <Script>
     function started(ev) loads = (loads or 0) + 1 end
     function pressed(ev) clicks = (clicks or 0) + 1 return true end
@@ -188,7 +188,7 @@ TEST_F(WindowHostTest, APushedClickRunsTheButtonsOnClickFunction) {
     <button id="ok" left="20" top="20" width="100" height="40" onClick="pressed"/>
   </ElementTree>
 </GuiDocument>)";
-  Result<Nothing> loaded = loadDocument(window->document(), kDocument, Path("res:/"), nullptr);
+  Result<Nothing> loaded = loadDocument(window->document(), kHostDocument, Path("res:/"), nullptr);
   ASSERT_TRUE(loaded) << loaded.error().message();
   frame();
   const Element button = window->document().findById("ok");

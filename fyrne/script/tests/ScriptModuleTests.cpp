@@ -51,7 +51,7 @@ TEST_F(ScriptModuleTest, SevenActionTypesAreRegisteredUnderTheModuleOnce) {
   EXPECT_EQ(run.fields[1]->name, "payload");
   EXPECT_EQ(run.fields[1]->type, &typeInfo<Dictionary<Any>>());
 
-  detail::bindModuleTypes<ScriptModule>();
+  fyrne::detail::bindModuleTypes<ScriptModule>();
   EXPECT_EQ(typeInfo<RunScriptAction>().fields.size(), 2u);
   EXPECT_EQ(typeInfo<RunScriptAction>().flags, 0xD2u);
 }
@@ -104,7 +104,7 @@ TEST_F(ScriptModuleTest, HooksListRunAndExecuteScripts) {
 }
 
 TEST_F(ScriptModuleTest, WithoutTheStartedModuleExecuteLuaIsEmptyAndCollectGarbageIsZero) {
-  detail::bindModuleTypes<ScriptModule>();
+  fyrne::detail::bindModuleTypes<ScriptModule>();
   start(false);
   EXPECT_EQ(host().runner().run(ExecuteLua{"return 1"}).value(), "");
   EXPECT_EQ(host().runner().run(CollectGarbage{}), 0);

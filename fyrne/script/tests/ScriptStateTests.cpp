@@ -264,7 +264,7 @@ struct Binder {
 };
 
 TEST_F(ScriptStateTest, BindingsSetTheBaseGlobalsAndRunTheirHooks) {
-  detail::bindModuleTypes<ScriptModule>();
+  fyrne::detail::bindModuleTypes<ScriptModule>();
   TypeDb::instance().registerAction<Binder>("Binder");
   std::vector<ScriptState*> bound;
   // Hooks run newest first: this one fails after the recording hook has run.

@@ -15,7 +15,7 @@ namespace {
 
 const std::uint8_t* bytes(const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
 
-class EmbeddedFileSystemTests : public testing::Test {
+class EmbeddedFileSystemTests : public ::testing::Test {
 protected:
   std::shared_ptr<EmbeddedFileSystem> make(std::string_view name = "embedded") {
     return EmbeddedFileSystem::makeShared(std::make_unique<EmbeddedFileSystem>(name));
@@ -172,7 +172,7 @@ TEST_F(EmbeddedFileSystemTests, CopiesOntoAnotherFileSystem) {
 using EmbeddedFileSystemDeathTest = EmbeddedFileSystemTests;
 
 TEST_F(EmbeddedFileSystemDeathTest, ARootNameThatMakesNoRootEndsTheProcess) {
-  EXPECT_EXIT(EmbeddedFileSystem("not:valid"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(EmbeddedFileSystem("not:valid"), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/detail/PatternMatch.h"
 #include "support/FileSizeLimit.h"
+#include "support/NativeFile.h"
 #include "support/TempFolder.h"
 
 namespace fyrne::vfs {
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FileSizeLimit;
+using test::nativeFile;
 using test::TempFolder;
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
@@ -31,8 +33,6 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 std::string messageOf(const Result<Nothing>& result) {
   return result ? std::string("success") : std::string(result.error().message());
 }
-
-File nativeFile(const Path& path) { return NativeFileSystem::instance()->getFile(path); }
 
 std::vector<std::string> listedNames(FileIterator iterator) {
   std::vector<std::string> names;
@@ -99,7 +99,7 @@ TEST(FileTests, PatternMatching) {
       {"", "a", true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "'" << c.pattern << "' on '" << c.name << "'");
+    SCOPED_TRACE(::testing::Message() << "'" << c.pattern << "' on '" << c.name << "'");
     EXPECT_EQ(detail::matchesPattern(c.name, c.pattern, c.caseSensitive), c.matches);
   }
   // Many stars stay cheap.

@@ -12,6 +12,7 @@
 #include "fyrne/vfs/FileIteratorAdapter.h"
 #include "fyrne/vfs/ZipFileSystem.h"
 #include "support/EnvironmentGuard.h"
+#include "support/NativeFile.h"
 #include "support/TempFolder.h"
 #include "support/ZipBuilder.h"
 
@@ -20,8 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempFolder;
-
-File nativeFile(const Path& path) { return NativeFileSystem::instance()->getFile(path); }
+using test::nativeFile;
 
 TEST(NativeFileSystemTests, OwnsPathsWithoutPrefixOrWithADriveLetter) {
   TempFolder folder;

@@ -98,8 +98,8 @@ TEST(PathTreeTests, ResolvePlacesPathsUnderTheRoot) {
 }
 
 TEST(PathTreeDeathTest, EntriesMustBeValidAndAbsolute) {
-  EXPECT_EXIT(Tree().add(Path(), false, 1), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(Tree().add(Path("a/b"), false, 1), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(Tree().add(Path(), false, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(Tree().add(Path("a/b"), false, 1), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::shared_ptr<EmbeddedFileSystem> embedded(std::string_view name, std::string_
   return fileSystem;
 }
 
-class VirtualFileSystemTests : public testing::Test {
+class VirtualFileSystemTests : public ::testing::Test {
 protected:
   void SetUp() override {
     vfs.mount(NativeFileSystem::instance());

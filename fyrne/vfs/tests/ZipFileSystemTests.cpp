@@ -59,7 +59,7 @@ std::string readInChunks(const File& file, std::size_t chunk) {
   return content;
 }
 
-class ZipFileSystemTests : public testing::Test {
+class ZipFileSystemTests : public ::testing::Test {
 protected:
   // A ZIP file system over `bytes`, read from memory through an embedded file system.
   std::shared_ptr<ZipFileSystem> fromBytes(std::string bytes, std::string_view prefix = "arc") {
@@ -88,7 +88,7 @@ struct ZipToolCase {
 
 void PrintTo(const ZipToolCase& value, std::ostream* out) { *out << value.name; }
 
-class ZipToolArchiveTests : public ZipFileSystemTests, public testing::WithParamInterface<ZipToolCase> {
+class ZipToolArchiveTests : public ZipFileSystemTests, public ::testing::WithParamInterface<ZipToolCase> {
 protected:
   void SetUp() override {
     std::mt19937 random(42);
@@ -210,9 +210,9 @@ TEST_P(ZipToolArchiveTests, SeekableStreamsInflateOnlyWhatTheyNeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ZipTool, ZipToolArchiveTests,
-                         testing::Values(ZipToolCase{"stored", "-0"}, ZipToolCase{"deflated", "-9"},
+                         ::testing::Values(ZipToolCase{"stored", "-0"}, ZipToolCase{"deflated", "-9"},
                                          ZipToolCase{"zip64", "-fz"}),
-                         [](const testing::TestParamInfo<ZipToolCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<ZipToolCase>& test) { return std::string(test.param.name); });
 
 // Archives of many small files read in time linear in their size; a return of a cost per entry
 // that grows with the archive shows as a slow run here.

@@ -129,7 +129,7 @@ struct Probe {
   void operator()(fyrne::ActionContext&) const {}
 };
 
-struct ProbeModule {};
+struct ControllerProbeModule {};
 
 // One action a test hook saw, with the entity it ran on.
 struct HookCall {
@@ -150,7 +150,7 @@ public:
     ASSERT_TRUE(testing::GuiTestHooks::load(system()).hasValue());
     auto app = system().loadModule<testing::BasicAppTestModule<cloud::CloudModule>>();
     ASSERT_TRUE(app.hasValue()) << app.error().message();
-    db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
+    db().bindModule<ControllerProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
       typeDb.registerModel<ProbeError>(
           "ProbeError", [](fyrne::TypeBuilder<ProbeError>& t) { t.bindField<&ProbeError::reason>("reason"); });
       typeDb.registerAction<Blocker>("Blocker", fyrne::TypeOptions::kWorkerSafe);

@@ -24,6 +24,9 @@ namespace {
 
 using namespace fyrne::gui;
 using fyrne::typeInfo;
+using fyrne::gui::actions::GetAppSettingsPath;
+using fyrne::gui::actions::GetUserHomePath;
+using fyrne::gui::actions::OpenUrl;
 
 using ::fyrne::testing::fieldNames;
 
@@ -45,9 +48,9 @@ TEST_F(AppGuiRecordsTest, TheFiveRecordsTheApplicationUses) {
       // Only the GuiEvent part: the path is no registered field; the application reads the event itself.
       {typeInfo<events::DropFileEvent>(), "gui.events.DropFileEvent", fyrne::TypeFlags::kStruct,
        {"current", "target", "phase"}, nullptr},
-      {typeInfo<actions::OpenUrl>(), "gui.actions.OpenUrl", 0xF2, {"url"}, &typeInfo<fyrne::Nothing>()},
-      {typeInfo<actions::GetAppSettingsPath>(), "gui.actions.GetAppSettingsPath", 0x96, {}, &typeInfo<fyrne::Path>()},
-      {typeInfo<actions::GetUserHomePath>(), "gui.actions.GetUserHomePath", 0x96, {}, &typeInfo<fyrne::Path>()},
+      {typeInfo<OpenUrl>(), "gui.actions.OpenUrl", 0xF2, {"url"}, &typeInfo<fyrne::Nothing>()},
+      {typeInfo<GetAppSettingsPath>(), "gui.actions.GetAppSettingsPath", 0x96, {}, &typeInfo<fyrne::Path>()},
+      {typeInfo<GetUserHomePath>(), "gui.actions.GetUserHomePath", 0x96, {}, &typeInfo<fyrne::Path>()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fullName);
@@ -65,13 +68,13 @@ TEST_F(AppGuiRecordsTest, ActionsAnswerFromTheTestControls) {
   state.runner = &host().runner();
   fyrne::ActionContext context(&state, &storage(), nullptr, fyrne::EntityId{0}, nullptr);
 
-  EXPECT_FALSE(context.run(actions::GetAppSettingsPath{}).valid()) << "no folder chosen";
+  EXPECT_FALSE(context.run(GetAppSettingsPath{}).valid()) << "no folder chosen";
   GuiTestHooks::setAppSettingsPath(fyrne::Path("/tmp/settings"));
-  EXPECT_EQ(context.run(actions::GetAppSettingsPath{}), fyrne::Path("/tmp/settings"));
+  EXPECT_EQ(context.run(GetAppSettingsPath{}), fyrne::Path("/tmp/settings"));
 
-  EXPECT_TRUE(context.run(actions::OpenUrl{"https://127.0.0.1/a"}).hasValue());
+  EXPECT_TRUE(context.run(OpenUrl{"https://127.0.0.1/a"}).hasValue());
   GuiTestHooks::failOpenUrl("no browser");
-  const auto failed = context.run(actions::OpenUrl{"https://127.0.0.1/b"});
+  const auto failed = context.run(OpenUrl{"https://127.0.0.1/b"});
   ASSERT_FALSE(failed.hasValue());
   EXPECT_EQ(failed.error().message(), "Failed to open URL: no browser");
   EXPECT_EQ(GuiTestHooks::openedUrls(), (std::vector<std::string>{"https://127.0.0.1/a", "https://127.0.0.1/b"}));

@@ -75,7 +75,7 @@ struct SlowStep {
     std::this_thread::sleep_for(150ms);
   }
 };
-struct ProbeModule {};
+struct StartProbeModule {};
 
 // Calls `onStart` each time an action of the type it is connected to starts.
 struct StartProbe {
@@ -83,7 +83,7 @@ struct StartProbe {
   void started(const fyrne::Any&, const fyrne::ActionContext&) { onStart(); }
 };
 
-unsigned modeOf(const std::filesystem::path& path) {
+unsigned permissionBitsOf(const std::filesystem::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
 }
@@ -131,7 +131,7 @@ protected:
     EXPECT_TRUE(testing::GuiTestHooks::load(system()).hasValue());
     testing::GuiTestHooks::setAppSettingsPath(m_settingsPath);
     fyrne::audio::testing::bindAudioTypes(db());
-    db().bindModule<ProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
+    db().bindModule<StartProbeModule>("appProbe", [](fyrne::TypeDb& typeDb) {
       typeDb.registerAction<SlowStep>("SlowStep", fyrne::TypeOptions::kWorkerSafe);
     });
     auto app = system().loadModule<AppModule>();
@@ -294,7 +294,7 @@ TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
   EXPECT_TRUE(vfs()->getFile(m_folder.path("settings")).isDirectory());
   for (const char* folder : {"", "logs", "cache"}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(modeOf(settings(folder)), 0700u);
+    EXPECT_EQ(permissionBitsOf(settings(folder)), 0700u);
   }
   const std::vector<std::pair<std::string, int>> limits = {
       {"resource.https", 2}, {"app", 1}, {"asset", 1}, {"download", 2}, {"extract", 1}};
@@ -311,7 +311,7 @@ TEST_F(AppModuleTest, AnOpenSettingsFolderIsNarrowedAtStart) {
   std::filesystem::create_directories(settings());
   std::filesystem::permissions(settings(), std::filesystem::perms::all);
   startApp();
-  EXPECT_EQ(modeOf(settings()), 0700u);
+  EXPECT_EQ(permissionBitsOf(settings()), 0700u);
 }
 
 // A missing settings folder, or a file where "cache" or "logs" belongs.

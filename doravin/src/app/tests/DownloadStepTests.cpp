@@ -21,18 +21,20 @@
 #include "support/DownloadStepFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/KilledDriver.h"
+#include "support/TaskStepChecks.h"
 
 namespace qeth::app {
 namespace {
 
+using testing::issuesOf;
+using testing::kMiB;
+using testing::testSeed;
 using actions::PackageDownloadProgress;
 using testing::CuttingProxy;
 using testing::LoggedRequest;
 
 constexpr unsigned long long kSize = 5000;
 constexpr unsigned long long kMargin = 1048576;
-constexpr unsigned long long kMiB = 1024 * 1024;
-
 std::string describe(const fyrne::Result<PackageDownloadProgress>& result) {
   if (result) {
     return "success";
@@ -47,10 +49,6 @@ const model::ProductTaskError* taskErrorOf(const fyrne::Result<PackageDownloadPr
   return result ? nullptr : result.error().payload().tryGet<model::ProductTaskError>();
 }
 
-std::vector<ProductTaskIssue> issuesOf(const model::ProductTaskError& record) {
-  return {record.issues.begin(), record.issues.end()};
-}
-
 std::string sha256(const std::string& bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
@@ -62,14 +60,6 @@ std::string sha256(const std::string& bytes) {
     text += kHex[digest[i] & 15];
   }
   return text;
-}
-
-// The seed of a randomised test: QETH_TEST_SEED when set, else a fresh one.
-unsigned testSeed() {
-  if (const char* fixed = std::getenv("QETH_TEST_SEED"); fixed != nullptr && *fixed != '\0') {
-    return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-  }
-  return std::random_device{}();
 }
 
 using DownloadStepTest = testing::DownloadStepTest;

@@ -24,10 +24,14 @@
 #include "support/ExtractStepFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/KilledDriver.h"
+#include "support/TaskStepChecks.h"
 
 namespace qeth::app {
 namespace {
 
+using testing::issuesOf;
+using testing::kMiB;
+using testing::testSeed;
 using actions::PackageExtractProgress;
 using actions::PerformProductTaskExtractStep;
 using testing::describe;
@@ -37,12 +41,6 @@ using testing::taskErrorOf;
 using testing::Tree;
 using testing::treeOf;
 namespace fs = std::filesystem;
-
-constexpr unsigned long long kMiB = 1024 * 1024;
-
-std::vector<ProductTaskIssue> issuesOf(const model::ProductTaskError& record) {
-  return {record.issues.begin(), record.issues.end()};
-}
 
 // `size` bytes that do not compress, the same for the same seed.
 std::string noise(std::size_t size, unsigned seed) {
@@ -60,14 +58,6 @@ void setModified(const fs::path& path, long long seconds) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(seconds);
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-// The seed of a randomised test: QETH_TEST_SEED when set, else a fresh one.
-unsigned testSeed() {
-  if (const char* fixed = std::getenv("QETH_TEST_SEED"); fixed != nullptr && *fixed != '\0') {
-    return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-  }
-  return std::random_device{}();
 }
 
 // The paths of every file and folder the protocol lists.

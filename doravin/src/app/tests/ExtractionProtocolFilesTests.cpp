@@ -18,6 +18,7 @@
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/Serializer.h"
 #include "support/AppTestHost.h"
+#include "support/ProtocolItems.h"
 #include "support/SerializationFixture.h"
 #include "support/TempFolder.h"
 
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::ExtractionProtocol;
 using model::ExtractionProtocolItem;
+using testing::itemsOf;
 
 class ExtractionProtocolFilesTest : public testing::AppRuntimeTest {
 protected:
@@ -64,16 +66,6 @@ ExtractionProtocol sampleProtocol() {
   protocol.filePaths = {{fyrne::Path("Samples/b.wav"), 1000}, {fyrne::Path("a.txt"), 7}, {fyrne::Path("Samples/a.wav"), 0}};
   protocol.dirPaths = {{fyrne::Path("Samples"), 0}, {fyrne::Path("Samples/Empty"), 0}};
   return protocol;
-}
-
-using Items = std::vector<std::pair<std::string, long long>>;
-
-Items itemsOf(const fyrne::Array<ExtractionProtocolItem>& items) {
-  Items result;
-  for (const ExtractionProtocolItem& item : items) {
-    result.emplace_back(std::string(item.path.text()), item.size);
-  }
-  return result;
 }
 
 void expectEqualProtocols(const ExtractionProtocol& actual, const ExtractionProtocol& expected) {

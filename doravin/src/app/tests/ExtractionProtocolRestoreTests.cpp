@@ -19,6 +19,7 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/detail/ActionState.h"
 #include "support/AppCloudTest.h"
+#include "support/ProtocolItems.h"
 
 namespace qeth::app {
 namespace {
@@ -27,27 +28,20 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::apiPath;
 using testing::getRoute;
+using testing::itemsOf;
 using testing::packagesAnswer;
 using cloud::model::Package;
 using fyrne::Path;
 using model::ExtractionProtocol;
 using model::LocalProductVariant;
 
-using Names = std::vector<std::pair<std::string, std::string>>;
-using Items = std::vector<std::pair<std::string, long long>>;
+using ProtocolNames = std::vector<std::pair<std::string, std::string>>;
+using testing::Items;
 
-Names namesOf(const fyrne::Dictionary<std::string>& names) {
-  Names result;
+ProtocolNames namesOf(const fyrne::Dictionary<std::string>& names) {
+  ProtocolNames result;
   for (const auto& entry : names) {
     result.emplace_back(entry.key, entry.value);
-  }
-  return result;
-}
-
-Items itemsOf(const fyrne::Array<model::ExtractionProtocolItem>& items) {
-  Items result;
-  for (const model::ExtractionProtocolItem& item : items) {
-    result.emplace_back(std::string(item.path.text()), item.size);
   }
   return result;
 }
@@ -96,7 +90,7 @@ protected:
     }
     return *local->value();
   }
-  void setNames(fyrne::EntityId entity, const Names& names) {
+  void setNames(fyrne::EntityId entity, const ProtocolNames& names) {
     fyrne::Dictionary<std::string> map;
     for (const auto& [key, value] : names) {
       map[key] = value;
@@ -124,7 +118,7 @@ TEST_F(ExtractionProtocolRestoreTest, PresentProtocolsAreNeitherListedNorWritten
   start({{"routes", {{getRoute("/packages"), {threePackages()}}}}});
   const fyrne::EntityId product = addProduct();
   writePlaceholders();
-  const Names names = {{"1", "12_1.protocol"}, {"2", "12_2.protocol"}, {"3", "12_3.protocol"}, {"9", "12_9.protocol"}};
+  const ProtocolNames names = {{"1", "12_1.protocol"}, {"2", "12_2.protocol"}, {"3", "12_3.protocol"}, {"9", "12_9.protocol"}};
   setNames(product, names);
 
   const auto result = verify(product);
@@ -147,7 +141,7 @@ TEST_F(ExtractionProtocolRestoreTest, OneMissingProtocolRebuildsEveryProtocol) {
 
   struct Row {
     const char* label;
-    Names names;                          // the map before the run
+    ProtocolNames names;                          // the map before the run
     std::optional<std::string> prepare;  // "empty": 12_2.protocol of size 0; "folder": the name is a folder
   };
   const std::vector<Row> rows = {
@@ -184,7 +178,7 @@ TEST_F(ExtractionProtocolRestoreTest, OneMissingProtocolRebuildsEveryProtocol) {
     }
     listingsBefore = requested.size();
     EXPECT_EQ(namesOf(localOf(product).extractionProtocolFileNames),
-              (Names{{"1", "12_1.protocol"}, {"2", "12_2.protocol"}, {"3", "12_3.protocol"}}));
+              (ProtocolNames{{"1", "12_1.protocol"}, {"2", "12_2.protocol"}, {"3", "12_3.protocol"}}));
     EXPECT_EQ(m_folder.read(protocolFile("12_9.protocol")), "placeholder") << "a dropped entry's file stays";
   }
 }
@@ -289,7 +283,7 @@ TEST_F(ExtractionProtocolRestoreTest, AFailedListingChangesNothing) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "Failed to get package file listing for package 2");
   EXPECT_EQ(listingRequests().size(), 2U);
-  EXPECT_EQ(namesOf(localOf(product).extractionProtocolFileNames), (Names{{"1", "12_1.protocol"}}));
+  EXPECT_EQ(namesOf(localOf(product).extractionProtocolFileNames), (ProtocolNames{{"1", "12_1.protocol"}}));
   EXPECT_FALSE(fs::exists(m_folder.native("settings/protocol")));
 }
 

@@ -29,7 +29,7 @@ using fyrne::EntityId;
 using model::ProductIncludedByFiltersTag;
 using Filter = actions::DoFilterProductVariants;
 
-model::ProductVariant variant(long long id, std::string product, std::optional<std::string> variantName = {},
+model::ProductVariant productVariant(long long id, std::string product, std::optional<std::string> variantName = {},
                               std::optional<std::string> brand = {}) {
   model::ProductVariant v;
   v.variantId = id;
@@ -72,13 +72,13 @@ protected:
 
 TEST_F(ProductListFilterTest, TextFilterSearchesEachNameCaselessly) {
   const std::vector<EntityId> variants = {
-      addChild(m_root, variant(1, "Grand Piano", "Studio", "Ivory Works")),
-      addChild(m_root, variant(2, "Upright Piano")),
-      addChild(m_root, variant(3, "Violin Ensemble", "Legato", "Bow-Tech")),
-      addChild(m_root, variant(4, "Solo Cello", std::nullopt, "String Theory")),
-      addChild(m_root, variant(5, "")),
-      addChild(m_root, variant(6, "Drum Kit", "Vintage", "pianoforte Labs")),
-      addChild(m_root, variant(7, "Straße", "Groß")),
+      addChild(m_root, productVariant(1, "Grand Piano", "Studio", "Ivory Works")),
+      addChild(m_root, productVariant(2, "Upright Piano")),
+      addChild(m_root, productVariant(3, "Violin Ensemble", "Legato", "Bow-Tech")),
+      addChild(m_root, productVariant(4, "Solo Cello", std::nullopt, "String Theory")),
+      addChild(m_root, productVariant(5, "")),
+      addChild(m_root, productVariant(6, "Drum Kit", "Vintage", "pianoforte Labs")),
+      addChild(m_root, productVariant(7, "Straße", "Groß")),
   };
   struct Case {
     const char* text;
@@ -116,7 +116,7 @@ TEST_F(ProductListFilterTest, AvailabilityFilterByDownloadState) {
   };
   std::vector<EntityId> variants;
   for (const State& s : states) {
-    const EntityId entity = addChild(m_root, variant(static_cast<long long>(variants.size()) + 1, "Piano"));
+    const EntityId entity = addChild(m_root, productVariant(static_cast<long long>(variants.size()) + 1, "Piano"));
     if (s.installed) {
       ASSERT_TRUE(storage().assignOrUpdate(entity, model::ProductInstalledTag{}).hasValue());
     }
@@ -162,7 +162,7 @@ protected:
     return addChild(m_partner, group);
   }
   EntityId addVariantIn(long long id, std::optional<std::vector<long long>> groups) {
-    const EntityId entity = addChild(m_partner, variant(id, "Piano"));
+    const EntityId entity = addChild(m_partner, productVariant(id, "Piano"));
     if (groups) {
       model::ProductGroupAssociation association;
       association.variantId = id;
@@ -212,8 +212,8 @@ TEST_F(ProductGroupFilterTest, GroupsThatAreEachOthersParentEndTheDescent) {
 }
 
 TEST_F(ProductListFilterTest, EveryRunEndsTheMultiSelection) {
-  const EntityId shown = addChild(m_root, variant(1, "Piano"), model::ProductSelectedTag{});
-  const EntityId hidden = addChild(m_root, variant(2, "Cello"), model::ProductSelectedTag{});
+  const EntityId shown = addChild(m_root, productVariant(1, "Piano"), model::ProductSelectedTag{});
+  const EntityId hidden = addChild(m_root, productVariant(2, "Cello"), model::ProductSelectedTag{});
   const EntityId other = addChild(m_root, model::ProductSelectedTag{});
   EXPECT_EQ(filtered(m_root, filterBy("piano"), {shown, hidden}), std::vector<int>{0});
   for (const EntityId entity : {shown, hidden, other}) {
@@ -222,8 +222,8 @@ TEST_F(ProductListFilterTest, EveryRunEndsTheMultiSelection) {
 }
 
 TEST_F(ProductListFilterTest, RootWithoutViewStateFiltersNothingOut) {
-  const EntityId installed = addChild(m_root, variant(1, "Piano"), model::ProductInstalledTag{});
-  const EntityId plain = addChild(m_root, variant(2, "Cello"));
+  const EntityId installed = addChild(m_root, productVariant(1, "Piano"), model::ProductInstalledTag{});
+  const EntityId plain = addChild(m_root, productVariant(2, "Cello"));
   ASSERT_TRUE(run<Filter>(m_root));
   EXPECT_TRUE(has<ProductIncludedByFiltersTag>(installed));
   EXPECT_TRUE(has<ProductIncludedByFiltersTag>(plain));
@@ -234,7 +234,7 @@ TEST_F(ProductListFilterTest, RootWithoutViewStateFiltersNothingOut) {
 
 TEST_F(ProductListFilterTest, EntityThatIsNoListIsRefusedUntouched) {
   const EntityId notAList = storage().create();
-  const EntityId child = addChild(notAList, variant(1, "Piano"), model::ProductSelectedTag{});
+  const EntityId child = addChild(notAList, productVariant(1, "Piano"), model::ProductSelectedTag{});
   const auto ran = run<Filter>(notAList);
   ASSERT_FALSE(ran);
   EXPECT_EQ(internalErrorText(ran), "Product list not found");
@@ -244,8 +244,8 @@ TEST_F(ProductListFilterTest, EntityThatIsNoListIsRefusedUntouched) {
 }
 
 TEST_F(ProductListFilterTest, UnchangedResultChangesNoVariant) {
-  const std::vector<EntityId> variants = {addChild(m_root, variant(1, "Piano")),
-                                          addChild(m_root, variant(2, "Cello"))};
+  const std::vector<EntityId> variants = {addChild(m_root, productVariant(1, "Piano")),
+                                          addChild(m_root, productVariant(2, "Cello"))};
   EXPECT_EQ(filtered(m_root, filterBy("piano"), variants), std::vector<int>{0});
   {
     testing::ChildSignalCounter signals(storage(), m_root);
@@ -266,7 +266,7 @@ TEST_F(ProductListFilterTest, LongListsFilterAsOnePass) {
     const EntityId root = addPartner(++partner);
     std::vector<EntityId> variants;
     for (std::size_t i = 0; i < count; ++i) {
-      variants.push_back(addChild(root, variant(static_cast<long long>(i), i % 3 == 0 ? "Piano" : "Cello")));
+      variants.push_back(addChild(root, productVariant(static_cast<long long>(i), i % 3 == 0 ? "Piano" : "Cello")));
     }
     // The list order of one pass, as indexes of `variants`.
     fyrne::DenseMap<EntityId, std::size_t> indexOf;

@@ -42,6 +42,7 @@ namespace {
 using fyrne::net::actions::HttpGet;
 using fyrne::net::actions::HttpPost;
 using nlohmann::json;
+using test::jsonAnswer;
 
 constexpr std::string_view kDownloadPath = "/client/api/v4/packages/42/download";
 constexpr std::string_view kTelemetryPath = "/client/api/v4/telemetry";
@@ -53,10 +54,6 @@ std::string route(std::string_view method, std::string_view path) {
 
 json answer(int status, std::string_view contentType, std::string_view body) {
   return {{"status", status}, {"contentType", contentType}, {"body", body}};
-}
-
-json jsonAnswer(int status, const json& body) {
-  return {{"status", status}, {"contentType", "application/json"}, {"json", body}};
 }
 
 const json kDownload = {{"url", "https://cdn.example/p.zip"}, {"size", 1024}, {"checksum", "abc"}};

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using testing::parseHex;
 using testing::Rgb;
 
-constexpr const char* kRequires = R"(
+constexpr const char* kDialogElementsScript = R"(
 ComboBox = require("elements/ComboBox")
 DirectoryChooser = require("elements/DirectoryChooser")
 ProgressPopup = require("elements/ProgressPopup")
@@ -85,7 +85,7 @@ private:
 
 class UiDialogElementsTest : public testing::ScriptElementsTest {
 protected:
-  UiDialogElementsTest() : ScriptElementsTest(kRequires, "ui-dialog-elements-") {}
+  UiDialogElementsTest() : ScriptElementsTest(kDialogElementsScript, "ui-dialog-elements-") {}
 
   Rgb global(const std::string& name) { return parseHex(eval("GlobalRef('" + name + "').value")); }
 };

@@ -16,7 +16,7 @@ namespace {
 using testing::parseHex;
 using testing::Rgb;
 
-constexpr const char* kRequires = R"(
+constexpr const char* kElementsScript = R"(
 AlertBox = require("elements/AlertBox")
 Button = require("elements/Button")
 Checkbox = require("elements/Checkbox")
@@ -29,7 +29,7 @@ TextInput = require("elements/TextInput")
 
 class UiElementsTest : public testing::ScriptElementsTest {
 protected:
-  UiElementsTest() : ScriptElementsTest(kRequires, "ui-elements-") {}
+  UiElementsTest() : ScriptElementsTest(kElementsScript, "ui-elements-") {}
 };
 
 TEST_F(UiElementsTest, AnAlertBoxShowsTheIconOfItsKindInItsColour) {

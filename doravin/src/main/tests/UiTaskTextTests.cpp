@@ -10,7 +10,7 @@
 namespace qeth::app {
 namespace {
 
-constexpr const char* kRequires = R"(
+constexpr const char* kTaskTextScript = R"(
 TaskText = require("views/tasks/TaskText")
 Phase = App.ProductTaskPhase
 Stage = App.ProductTaskStage
@@ -46,7 +46,7 @@ end
 
 class UiTaskTextTest : public testing::ScriptElementsTest {
 protected:
-  UiTaskTextTest() : ScriptElementsTest(kRequires, "ui-task-text-") {}
+  UiTaskTextTest() : ScriptElementsTest(kTaskTextScript, "ui-task-text-") {}
 };
 
 TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {

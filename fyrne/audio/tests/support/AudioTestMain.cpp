@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
   // Row 1023 passes nearly everything: its centre tap is close to 1 once filled.
   fyrne::audio::test::g_lowPassTableFilledAtMainStart =
       fyrne::audio::detail::lowPassKernelTable[fyrne::audio::detail::kLowPassRows - 1][16] > 0.99f;
-  testing::InitGoogleTest(&argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

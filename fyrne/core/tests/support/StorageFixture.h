@@ -51,6 +51,11 @@ struct Note {
 
 struct Marker {};
 
+// A component type no test registers.
+struct Unregistered {
+  int value = 0;
+};
+
 inline void clampLevel(int& value) { value = std::clamp(value, 1, 4); }
 
 struct StorageTestModule {};

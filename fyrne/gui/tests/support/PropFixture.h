@@ -13,6 +13,7 @@
 #include "registry/PropTargetState.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"
+#include "support/ElementIds.h"
 #include "support/ElementTreeFixture.h"
 
 #include <spdlog/sinks/ostream_sink.h>
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace fyrne::gui::testing {
-
-template <StringId Name>
-inline constexpr auto kProp = static_cast<PropId>(Name.value);
 
 // Test props registered with the test element types: "rank" (Int32), "name" (String) and
 // "mods" (KeyModifierState, a type without an order).

@@ -29,6 +29,7 @@
 #include "fyrne/detail/ActionState.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/GuiTestHooks.h"
+#include "support/ProtocolItems.h"
 #include "support/TaskStepRun.h"
 #include "support/TaskStepSystem.h"
 #include "support/TempFolder.h"
@@ -240,16 +241,6 @@ open(out, 'wb').write(data)
   fyrne::vfs::test::TempFolder m_folder;
   fyrne::EntityId m_task{0};
 };
-
-using Items = std::vector<std::pair<std::string, long long>>;
-
-inline Items itemsOf(const fyrne::Array<model::ExtractionProtocolItem>& items) {
-  Items result;
-  for (const model::ExtractionProtocolItem& item : items) {
-    result.emplace_back(std::string(item.path.text()), item.size);
-  }
-  return result;
-}
 
 inline const model::ProductTaskError* taskErrorOf(const fyrne::Result<actions::PackageExtractProgress>& result) {
   return result ? nullptr : result.error().payload().tryGet<model::ProductTaskError>();

@@ -20,10 +20,9 @@
 #include "common/model/InternalError.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/AppCloudTest.h"
+#include "support/TaskStepChecks.h"
 
 namespace qeth::app::testing {
-
-inline constexpr unsigned long long kMiB = 1048576;
 
 // A package record of a package list as the cloud sends it.
 inline nlohmann::json package(long long id, long long size, std::optional<long long> extractedSize = std::nullopt,

@@ -31,12 +31,6 @@ inline nlohmann::json recordFixture(std::string_view name) {
   return nlohmann::json::parse(in);
 }
 
-// One answer of the stand-in. A route's answers form an array, written json::array({answer}): a
-// braced {answer} given to a json is the answer itself under Clang before 20, an array under GCC.
-inline nlohmann::json jsonAnswer(int status, const nlohmann::json& body) {
-  return {{"status", status}, {"contentType", "application/json"}, {"json", body}};
-}
-
 // The path of the cloud API below its base path.
 inline std::string apiPath(std::string_view path) { return "/client/api/v4" + std::string(path); }
 

@@ -20,6 +20,12 @@
 
 namespace qeth::cloud::test {
 
+// One answer of the stand-in. A route's answers form an array, written json::array({answer}): a
+// braced {answer} given to a json is the answer itself under Clang before 20, an array under GCC.
+inline nlohmann::json jsonAnswer(int status, const nlohmann::json& body) {
+  return {{"status", status}, {"contentType", "application/json"}, {"json", body}};
+}
+
 // The stand-in for the cloud API: fake_cloud_api.py serving HTTPS with a certificate of a test CA
 // on 127.0.0.1, on a port the system picks, answering from the scenario it was started with (the
 // script lists the scenario's keys). It logs every request it receives; requests() reads the log.
