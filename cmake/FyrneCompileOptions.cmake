@@ -4,6 +4,17 @@
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options(-gz)
 endif()
+# Programs link with lld where the compiler can use it (tools/setup.sh installs it): it links
+# doravin about six times faster than the default linker, and the build links some forty
+# programs against the same libraries, again after every change to one of them.
+option(FYRNE_USE_LLD "Link programs with lld when the compiler accepts -fuse-ld=lld" ON)
+if(FYRNE_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld FYRNE_HAVE_LLD)
+  if(FYRNE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 # The modules' static libraries are thin archives: they name their objects instead of copying them.
 foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")

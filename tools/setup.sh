@@ -48,7 +48,7 @@ SIGNIN_SERVER_DIR=doravin/src/cloud/tests/support/signin-server
 
 APT_PACKAGES=(
   # build
-  build-essential cmake ninja-build pkg-config dpkg-dev xz-utils ca-certificates
+  build-essential cmake ninja-build pkg-config dpkg-dev xz-utils ca-certificates lld
   # libraries
   libcurl4-openssl-dev libssl-dev libharfbuzz-dev libfreetype-dev libboost-dev
   libopus-dev libopusfile-dev libogg-dev libvorbis-dev libsndfile1-dev libfast-float-dev
