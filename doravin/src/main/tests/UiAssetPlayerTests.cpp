@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/AssetEndToEndTest.h"
+#include "support/AssetPreviews.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -133,12 +134,19 @@ TEST_F(UiAssetPlayerTest, PlayAfterTheEndStartsAgain) {
   EXPECT_TRUE(played->atEnd());
   driver().screenshot("ended");
 
-  driver().click(ProgramDriver::byId("assetPlayButton", player()));
   const unsigned long long total = played->totalFrameCount().value_or(0);
   ASSERT_GT(total, 0U);
-  ASSERT_TRUE(driver().waitUntil("playing from the beginning", [&] {
-    return played->playing() && !played->atEnd() && played->position() < total / 2;
+  // Playing again and no further on than the time since the click (and a quarter second of the
+  // device's buffering) allows: started from the beginning, however slowly this machine runs.
+  const auto clicked = std::chrono::steady_clock::now();
+  driver().click(ProgramDriver::byId("assetPlayButton", player()));
+  unsigned long long allowed = 0;
+  ASSERT_TRUE(driver().waitUntil("playing again", [&] {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+    allowed = static_cast<unsigned long long>((elapsed + 0.25) * AssetPreviews::kSampleRate);
+    return played->playing() && !played->atEnd();
   }, std::chrono::seconds(5))) << "at " << played->position() << " of " << total;
+  EXPECT_LE(played->position(), allowed) << "not from the beginning: at " << played->position() << " of " << total;
   driver().screenshot("again");
 }
 

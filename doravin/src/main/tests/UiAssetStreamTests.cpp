@@ -41,13 +41,18 @@ TEST_F(UiAssetStreamTest, APreviewOfUnknownLengthPlaysWithTheCursorAtTheStart) {
   const fyrne::gfx::Rect<float> area = ProgramDriver::rect(ProgramDriver::byId("assetPlayerWaveform", player()));
   const float x = area.xy.x + area.wh.x * 0.9f;
   const float y = area.xy.y + area.wh.y / 2;
+  const auto pressed = std::chrono::steady_clock::now();
   const unsigned long long before = played->position();
   driver().moveMouse(x, y);
   driver().mouseButton(x, y, true);
   driver().mouseButton(x, y, false);
   driver().frames(5);
+  // Played on by the time the press took (and half a second of the device's buffering), however
+  // slowly this machine runs; a seek would move it further.
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  const auto playedOn = static_cast<unsigned long long>((elapsed + 0.5) * AssetPreviews::kSampleRate);
   EXPECT_GE(played->position(), before);
-  EXPECT_LT(played->position(), before + AssetPreviews::kSampleRate) << "the press moved the sound";
+  EXPECT_LT(played->position(), before + playedOn) << "the press moved the sound";
   EXPECT_FLOAT_EQ(cursorFraction(), 0.0f);
   EXPECT_FALSE(scriptErrorLogged(logBefore)) << driver().lastLogLines();
   driver().screenshot("pressed");
