@@ -140,12 +140,10 @@ TEST_F(UiAssetPlayerTest, PlayAfterTheEndStartsAgain) {
   // device's buffering) allows: started from the beginning, however slowly this machine runs.
   const auto clicked = std::chrono::steady_clock::now();
   driver().click(ProgramDriver::byId("assetPlayButton", player()));
-  unsigned long long allowed = 0;
-  ASSERT_TRUE(driver().waitUntil("playing again", [&] {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
-    allowed = static_cast<unsigned long long>((elapsed + 0.25) * AssetPreviews::kSampleRate);
-    return played->playing() && !played->atEnd();
-  }, std::chrono::seconds(5))) << "at " << played->position() << " of " << total;
+  ASSERT_TRUE(driver().waitUntil("playing again", [&] { return played->playing() && !played->atEnd(); },
+                                 std::chrono::seconds(5))) << "at " << played->position() << " of " << total;
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+  const auto allowed = static_cast<unsigned long long>((elapsed + 0.25) * AssetPreviews::kSampleRate);
   EXPECT_LE(played->position(), allowed) << "not from the beginning: at " << played->position() << " of " << total;
   driver().screenshot("again");
 }
