@@ -63,6 +63,13 @@ function(fyrne_configure_target target)
   endif()
 endfunction()
 
+# The libraries compile their files in batches too (unity build, as the test programs): most of a
+# library source's compile time is the framework's, the standard library's and nlohmann/json's
+# headers, parsed once per batch then. A source whose file-local names clash with another's in
+# its batch is marked SKIP_UNITY_BUILD_INCLUSION in its module's CMakeLists.txt.
+option(FYRNE_UNITY_LIBRARIES "Compile the libraries' files in batches (unity build)" ON)
+set(FYRNE_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Source files per translation unit of a library's unity build")
+
 # A module: a static library <prefix>_<name> with the alias <prefix>::<name>.
 function(fyrne_add_library prefix name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
@@ -72,6 +79,14 @@ function(fyrne_add_library prefix name)
   target_include_directories(${target} PUBLIC ${ARG_INCLUDE_DIRS})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   fyrne_configure_target(${target})
+  if(FYRNE_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FYRNE_UNITY_LIBRARY_BATCH_SIZE})
+    # gcc takes a source included into a batch for a header, and a class of a source whose field
+    # has a type of that source's anonymous namespace for one that every includer would see.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(FYRNE_SANITIZER)
     target_link_options(${target} INTERFACE -fsanitize=${FYRNE_SANITIZER})
   endif()

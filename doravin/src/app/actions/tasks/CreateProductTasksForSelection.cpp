@@ -10,6 +10,7 @@
 #include "app/actions/data/GetTempPath.h"
 #include "app/actions/tasks/CreateProductTask.h"
 #include "app/actions/tasks/ProductTaskFactory.h"
+#include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductSelectedTag.h"
 #include "app/model/ProductTaskCreationProgress.h"
@@ -30,10 +31,6 @@ namespace {
 
 using fyrne::ByteSize;
 
-// Free space must exceed what is needed by this margin.
-constexpr unsigned long long kSpaceMargin = 1048576;
-// Progress goes out at most this often, in seconds.
-constexpr double kReportInterval = 0.25;
 
 template <typename T>
 bool has(const fyrne::Storage& storage, fyrne::EntityId entity) {

@@ -10,6 +10,7 @@
 
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
 #include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
@@ -30,7 +31,6 @@ using fyrne::vfs::File;
 using model::LocalProductVariant;
 using model::ProductInstallData;
 
-constexpr double kReportInterval = 0.25;
 
 template <typename T>
 std::optional<T> readComponent(const fyrne::EntityHandle& entity) {

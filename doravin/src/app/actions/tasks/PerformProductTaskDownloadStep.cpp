@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/actions/Util.h"
+#include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ProductTaskError.h"
 #include "cloud/actions/ApiGetPackageDownload.h"
 #include "fyrne/ActionContext.h"
@@ -26,10 +27,8 @@ namespace qeth::app::actions {
 namespace {
 
 constexpr std::string_view kPartialData = "Download failed with partial data";
-constexpr unsigned long long kSpaceMargin = 1048576;
 constexpr double kRetryAfterSeconds = 30.0;
 constexpr int kMaxAttempts = 128;
-constexpr double kReportInterval = 0.25;
 
 std::mutex g_clockMutex;
 std::function<long long()> g_testClock;

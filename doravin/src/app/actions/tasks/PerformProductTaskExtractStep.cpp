@@ -25,6 +25,7 @@
 #include "app/actions/localproducts/SaveExtractionProtocol.h"
 #include "app/actions/tasks/ArchiveEntryTarget.h"
 #include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"
@@ -49,9 +50,7 @@ using fyrne::vfs::File;
 using model::ExtractionProtocol;
 using model::ExtractionProtocolItem;
 
-constexpr unsigned long long kSpaceMargin = 1048576;
 constexpr std::size_t kChunkSize = 65536;
-constexpr double kReportInterval = 0.25;
 // The least time between two progress reports; a test hook may change it.
 std::atomic<double> g_reportInterval{kReportInterval};
 // ZIP's DOS times step by 2 seconds.

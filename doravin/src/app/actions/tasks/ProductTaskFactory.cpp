@@ -15,6 +15,7 @@
 #include "app/actions/data/GetTempPath.h"
 #include "app/actions/localproducts/GetCombinedInstallPath.h"
 #include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
+#include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskCompletedTag.h"
@@ -33,6 +34,8 @@
 namespace qeth::app {
 namespace {
 
+using actions::kSpaceMargin;
+
 // The catalog record of a variant as it describes the one version installed: that version's
 // text, id, counts, extracted size and release date (the earliest and the latest, as a catalog
 // listing only that version gives them). The card of an installed product shows this record.
@@ -50,8 +53,6 @@ model::ProductVariant describeVersion(model::ProductVariant variant, const model
 using cloud::model::Package;
 using fyrne::ByteSize;
 
-// Free space must exceed what is needed by this margin.
-constexpr unsigned long long kSpaceMargin = 1048576;
 // Paths longer than this need the system's long-path support.
 constexpr std::size_t kClassicPathLimit = 260;
 

@@ -349,7 +349,7 @@ AudioDeviceDetails MiniAudioBackend::Pimpl::makeDeviceDetails(const ma_device_in
   AudioDeviceDetails details;
   details.name = info.name;
   // The name hash as StringId computes it; device names may hold blanks, which StringId refuses.
-  details.id = detail::fnv1a32Signed(details.name, detail::kFnv32OffsetBasis);
+  details.id = fyrne::detail::fnv1a32Signed(details.name, fyrne::detail::kFnv32OffsetBasis);
   details.isDefault = info.isDefault != MA_FALSE;
   details.isPhysical = true;
   details.deviceType = type;

@@ -119,30 +119,30 @@ void PackedWriter::arrayHeader(std::size_t count) { header(count, 0x90, 15, 0xDC
 void PackedWriter::mapHeader(std::size_t count) { header(count, 0x80, 15, 0xDE); }
 
 bool PackedWriter::json(const nlohmann::json& value, std::size_t depth) {
-  using Kind = nlohmann::json::value_t;
+  using ValueKind = nlohmann::json::value_t;
   if (value.is_structured() && depth > kMaxJsonNesting) {
     return false;
   }
   switch (value.type()) {
-    case Kind::null:
+    case ValueKind::null:
       null();
       break;
-    case Kind::boolean:
+    case ValueKind::boolean:
       boolean(value.get<bool>());
       break;
-    case Kind::number_integer:
+    case ValueKind::number_integer:
       integer(value.get<long long>());
       break;
-    case Kind::number_unsigned:
+    case ValueKind::number_unsigned:
       unsignedInteger(value.get<unsigned long long>());
       break;
-    case Kind::number_float:
+    case ValueKind::number_float:
       floating(value.get<double>());
       break;
-    case Kind::string:
+    case ValueKind::string:
       text(value.get_ref<const std::string&>());
       break;
-    case Kind::array:
+    case ValueKind::array:
       arrayHeader(value.size());
       for (const nlohmann::json& element : value) {
         if (!json(element, depth + 1)) {
@@ -150,7 +150,7 @@ bool PackedWriter::json(const nlohmann::json& value, std::size_t depth) {
         }
       }
       break;
-    case Kind::object:
+    case ValueKind::object:
       mapHeader(value.size());
       for (const auto& [key, member] : value.items()) {
         text(key);

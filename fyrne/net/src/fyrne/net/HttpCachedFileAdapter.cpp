@@ -23,8 +23,6 @@ namespace {
 constexpr std::chrono::seconds kStalledFetcher{15};
 constexpr std::chrono::milliseconds kWaitStep{50};
 
-TimePoint now() { return TimePoint(std::chrono::system_clock::now()); }
-
 }  // namespace
 
 HttpCachedFileAdapter::HttpCachedFileAdapter(std::shared_ptr<HttpFileSystem> fileSystem, Path path,
@@ -84,7 +82,7 @@ std::unique_ptr<std::istream> HttpCachedFileAdapter::openInputStream() const {
     const CacheFileState state = *m_handle.get();
     m_file.refreshAttributes();
     if (state.isComplete && m_file.exists() && m_file.isFile() && m_file.size() == state.size) {
-      (void)m_handle.setField(typeInfo<CacheFileState>().getField("lastAccessed"), Any(now()));
+      (void)m_handle.setField(typeInfo<CacheFileState>().getField("lastAccessed"), Any(timePointNow()));
       return m_file.adapter().openInputStream();
     }
     if (!state.isDownloading) {
@@ -110,7 +108,7 @@ std::unique_ptr<std::istream> HttpCachedFileAdapter::openInputStream() const {
 
 std::unique_ptr<std::istream> HttpCachedFileAdapter::waitForFetcher() const {
   while (entryExists()) {
-    const TimePoint start = now();
+    const TimePoint start = timePointNow();
     const CacheFileState* state = m_handle.get();
     if (!state->isDownloading || state->lastAccessed <= start - kStalledFetcher) {
       break;

@@ -34,8 +34,6 @@ constexpr std::string_view kStateFileName = ".httpcache";
 // Length of the random stem of every entry's file.
 constexpr std::size_t kEntryStemLength = 24;
 
-TimePoint now() { return TimePoint(std::chrono::system_clock::now()); }
-
 bool isHttpPath(const Path& path) {
   return path.valid() && (path.device() == "http" || path.device() == "https") && path.root() == "//";
 }
@@ -265,7 +263,7 @@ vfs::File HttpFileSystem::Pimpl::openCacheEntry(const Path& url) {
     return vfs::File::invalid();
   }
   const CacheConfiguration configuration = *m_cacheRootHandle.get();
-  const TimePoint threshold = now() - std::chrono::seconds(configuration.maxAgeSeconds);
+  const TimePoint threshold = timePointNow() - std::chrono::seconds(configuration.maxAgeSeconds);
   const CacheFileState state = *entry->get();
   if (state.created < threshold) {
     // An expired file that cannot be deleted (still open, say) is served as it is.
@@ -292,8 +290,8 @@ Result<ComponentHandle<CacheFileState>> HttpFileSystem::Pimpl::createCacheEntry(
   CacheFileState state;
   state.path = url;
   state.fsPath = std::move(fsPath);
-  state.created = now();
-  state.lastAccessed = now();
+  state.created = timePointNow();
+  state.lastAccessed = timePointNow();
   if (!m_cacheRootHandle.isStorageAlive()) {
     return Error("Storage was destroyed");
   }
@@ -329,7 +327,7 @@ void HttpFileSystem::Pimpl::cleanCache() {
   const EntityId root = m_cacheRootHandle.entity();
   // The configuration as last read: clean-up does not refresh it.
   const CacheConfiguration configuration = *m_cacheRootHandle.data();
-  const TimePoint threshold = now() - std::chrono::seconds(configuration.maxAgeSeconds);
+  const TimePoint threshold = timePointNow() - std::chrono::seconds(configuration.maxAgeSeconds);
   const TypeId entryType = typeInfo<CacheFileState>().id;
 
   // Age and integrity: an entry stays only with a complete or growing file of its recorded,

@@ -16,7 +16,7 @@
 namespace fyrne::net::detail {
 namespace {
 
-bool isBlankLine(std::string_view line) noexcept {
+bool isHeaderEnd(std::string_view line) noexcept {
   return line == "\r\n" || line == "\n";
 }
 
@@ -232,7 +232,7 @@ std::size_t RequestContext::onHeader(std::string_view line) {
   if (actionCanceled()) {
     return 0;
   }
-  const bool blank = isBlankLine(line);
+  const bool blank = isHeaderEnd(line);
   if (m_atBlockStart && !blank && !m_bodyStarted) {
     if (std::optional<StatusLine> status = parseStatusLine(line)) {
       // A new response: a redirect's target, or the final answer after a 1xx.
