@@ -104,6 +104,8 @@ private:
   std::vector<std::uint32_t> m_pendingFilterUpdates;
   std::vector<std::uint32_t> m_pendingFilterReleases;
   bool m_initialized = false;
+  // The first window's copy was warmed up (warmUpWindowCopy) since the device was made.
+  bool m_windowCopyWarmedUp = false;
   SDL_GPUDevice* m_device = nullptr;
   SDLTextureBuffer m_whiteTexture;
   SDLSampler m_nearestSampler;

@@ -27,6 +27,8 @@ public:
   void setRows(const ImageDataRef& image, std::uint32_t firstRow, std::uint32_t rowCount, std::uint32_t layerCount);
   // Treats an existing RGBA texture as this slot's own.
   void adopt(SDL_GPUTexture* texture, Vector2<int> size);
+  // With mip levels, generated at each upload (the default), or the first level only.
+  void setMipmapped(bool mipmapped);
   Result<Nothing> upload();
   // Reads mip level 0 back, every layer stacked vertically.
   Result<Nothing> download(Image& destination) const;
@@ -61,6 +63,7 @@ private:
   std::uint32_t m_updateRowCount = 0;
   std::uint32_t m_rowStride = 0;
   std::uint32_t m_mipLevels = 1;
+  bool m_mipmapped = true;
   // SDL's error text of a staging that failed; reported by the next upload.
   std::string m_stagingError;
 };

@@ -68,6 +68,10 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
   white.resize({8, 8});
   std::fill(white.pixels.begin(), white.pixels.end(), std::uint8_t{0xFF});
   m_whiteTexture.setDevice(m_device);
+  // White at every level: mip levels would only cost a generation (a draw, whose shaders a
+  // software driver compiles on its queue thread, so that the first window's swapchain set-up
+  // waits for it).
+  m_whiteTexture.setMipmapped(false);
   m_whiteTexture.setImage(white.view());
   if (auto uploaded = m_whiteTexture.upload(); !uploaded) {
     return Error("Failed to create white image texture: {}", uploaded.error().message());
@@ -159,15 +163,17 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
     return result;
   }
   m_initialized = true;
-  warmUpWindowCopy();
+  m_windowCopyWarmedUp = false;
   return {};
 }
 
 // The driver may compile a draw's shader variant only when a command buffer first runs it (a
 // software driver does, on its queue thread), and a window's first present then waits for the
 // compile of its copy. One copy with the state of a window's copy (a layer's colour format with
-// mip levels and sizes that are no powers of two, into SDL's usual window format) right after
-// the device is made lets that compile run while the program builds its window. Best effort.
+// mip levels and sizes that are no powers of two, into SDL's usual window format) once the first
+// window has its swapchain lets that compile run while the program builds the window's contents.
+// Not earlier: setting a window's swapchain parameters waits until the device is idle, so a copy
+// submitted before would hold the window's creation until its compile is done. Best effort.
 void SDLRenderBackend::warmUpWindowCopy() {
   constexpr std::uint32_t kWidth = 12;
   constexpr std::uint32_t kHeight = 6;
@@ -230,6 +236,10 @@ Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL
   auto context = std::make_unique<SDLRenderContext>(std::move(self));
   if (auto initialized = context->initialize(window); !initialized) {
     return initialized.error();
+  }
+  if (window != nullptr && !m_windowCopyWarmedUp) {
+    m_windowCopyWarmedUp = true;
+    warmUpWindowCopy();
   }
   return std::unique_ptr<RenderContext>(std::move(context));
 }

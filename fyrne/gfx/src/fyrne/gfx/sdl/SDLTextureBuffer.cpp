@@ -28,6 +28,13 @@ Result<Nothing> submitAndWait(SDL_GPUDevice* device, SDL_GPUCommandBuffer* comma
 
 void SDLTextureBuffer::failNextStagingForTesting() { g_failNextStaging = true; }
 
+void SDLTextureBuffer::setMipmapped(bool mipmapped) {
+  if (mipmapped != m_mipmapped) {
+    m_mipmapped = mipmapped;
+    m_dirty = true;
+  }
+}
+
 void SDLTextureBuffer::setImage(const ImageDataRef& image) {
   FYRNE_ASSERT(m_device != nullptr, "false");
   if (m_gpuTexture == nullptr || image.size != m_size || image.format != m_format || m_layerCount != 0) {
@@ -124,7 +131,7 @@ Result<Nothing> SDLTextureBuffer::upload() {
       return Error("Texture size exceeds maximum in at least one dimension");
     }
     const int smaller = std::min(m_size.x, m_size.y);
-    m_mipLevels = m_layerCount == 0 && smaller >= 2
+    m_mipLevels = m_mipmapped && m_layerCount == 0 && smaller >= 2
                       ? static_cast<std::uint32_t>(std::bit_width(static_cast<unsigned>(smaller)) - 1)
                       : 1U;
     SDL_GPUTextureCreateInfo info{};
