@@ -1,7 +1,8 @@
 # Sourced by tools/test.sh, tools/run.sh, tools/sanitize.sh and tools/fuzz.sh after tools/setup.sh
 # printed its prefix ($prefix): compiles through ccache, with the cache beside the dependency
 # prefixes (outside the tree), so a clean clone on a warm machine recompiles only what changed
-# (but for the test programs' unity batches, which name the clone's absolute paths).
+# (but for the unity batches of the libraries and test programs, which name the clone's absolute
+# paths).
 # Paths under the checkout are hashed relative to it, so clones in other folders share the cache.
 cache_root=$(dirname "$prefix")
 export CCACHE_DIR="$cache_root/ccache"

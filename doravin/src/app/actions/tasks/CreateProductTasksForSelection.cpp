@@ -31,7 +31,6 @@ namespace {
 
 using fyrne::ByteSize;
 
-
 template <typename T>
 bool has(const fyrne::Storage& storage, fyrne::EntityId entity) {
   return storage.has(entity, fyrne::typeInfo<T>().id);

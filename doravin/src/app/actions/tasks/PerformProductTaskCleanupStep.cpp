@@ -31,7 +31,6 @@ using fyrne::vfs::File;
 using model::LocalProductVariant;
 using model::ProductInstallData;
 
-
 template <typename T>
 std::optional<T> readComponent(const fyrne::EntityHandle& entity) {
   if (!entity.isStorageAlive()) {
