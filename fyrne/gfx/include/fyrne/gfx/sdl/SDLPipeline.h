@@ -48,9 +48,12 @@ public:
   void setStencil(SDL_GPUCompareOp compare, SDL_GPUStencilOp pass, std::uint8_t reference);
   // One RGBA8 colour target, with every colour write masked off unless writeColor.
   void setColorTarget(bool writeColor);
+  // Another format for the colour target set by setColorTarget (a window's swapchain format).
+  void setColorTargetFormat(SDL_GPUTextureFormat format);
   void setSingleSample();
 
   // Builds the pipeline; a pipeline with a depth-stencil target uses depthStencilFormat(device).
+  // Without a vertex layout it takes no vertex input (its vertex shader works from the index).
   Result<Nothing> create(SDL_GPUDevice* device);
   void release();
   // Binds the pipeline to the pass and, with the stencil test on, sets the pass's reference.

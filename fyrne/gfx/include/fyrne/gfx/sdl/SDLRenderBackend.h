@@ -70,6 +70,12 @@ public:
   // Copies the (0, 0, width, height) region of level 0, layer 0.
   void blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination, int width,
                    int height);
+  // Draws the (0, 0, width, height) region of level 0 of source into destination, a window's
+  // swapchain texture of format, pixel for pixel. A draw rather than a blit: a driver may build
+  // its blit's shaders anew at each start of the program (a software one does), while a draw's
+  // come from its shader cache. Copies by blitTexture when the draw's pipeline cannot be made.
+  void copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination,
+                    SDL_GPUTextureFormat format, int width, int height);
 
   SDL_GPUDevice* device() const noexcept { return m_device; }
   SDL_GPUTexture* whiteTexture() const noexcept { return m_whiteTexture.gpuTexture(); }
@@ -97,7 +103,9 @@ public:
 
 private:
   Result<Nothing> validateImage(const ImageDataRef& image) const;
-  void warmUpWindowCopy();
+  void warmUpWindowCopy(SDL_Window* window);
+  // The window copy's pipeline into format, made at its first use; null when it failed.
+  const SDLPipeline* windowCopyPipeline(SDL_GPUTextureFormat format);
 
   std::vector<std::uint32_t> m_pendingTextureUploads;
   std::vector<std::uint32_t> m_pendingTextureReleases;
@@ -114,6 +122,8 @@ private:
   SDLPipeline m_clipPipeline;
   SDLPipeline m_clipIncrementPipeline;
   SDLPipeline m_clipDecrementPipeline;
+  // One per swapchain format met (a failure kept as null).
+  std::vector<std::pair<SDL_GPUTextureFormat, std::unique_ptr<SDLPipeline>>> m_windowCopyPipelines;
   std::uint32_t m_mesh2dFilter = 0;
   std::uint32_t m_mesh3dFilter = 0;
   bool m_mesh3dWanted = false;  // its id was asked for: its pipelines are or will be made

@@ -142,6 +142,12 @@ void SDLPipeline::setColorTarget(bool writeColor) {
   target.blend_state.enable_color_write_mask = !writeColor;
 }
 
+void SDLPipeline::setColorTargetFormat(SDL_GPUTextureFormat format) {
+  assertModifiable();
+  FYRNE_ASSERT(!m_colorTargets.empty(), "setColorTarget comes first");
+  m_colorTargets.front().format = format;
+}
+
 void SDLPipeline::setSingleSample() {
   assertModifiable();
   m_createInfo.multisample_state.sample_count = SDL_GPU_SAMPLECOUNT_1;
@@ -149,8 +155,9 @@ void SDLPipeline::setSingleSample() {
 
 Result<Nothing> SDLPipeline::create(SDL_GPUDevice* device) {
   FYRNE_ASSERT(m_gpuPipeline == nullptr, "Pipeline was already created");
-  m_createInfo.vertex_input_state.vertex_buffer_descriptions = &m_vertexBuffer;
-  m_createInfo.vertex_input_state.num_vertex_buffers = 1;
+  const bool hasVertexInput = m_vertexBuffer.pitch != 0;
+  m_createInfo.vertex_input_state.vertex_buffer_descriptions = hasVertexInput ? &m_vertexBuffer : nullptr;
+  m_createInfo.vertex_input_state.num_vertex_buffers = hasVertexInput ? 1 : 0;
   m_createInfo.vertex_input_state.vertex_attributes = m_vertexAttributes.data();
   m_createInfo.vertex_input_state.num_vertex_attributes = static_cast<std::uint32_t>(m_vertexAttributes.size());
   if (m_createInfo.target_info.has_depth_stencil_target) {

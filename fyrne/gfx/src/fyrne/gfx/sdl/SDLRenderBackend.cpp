@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "fyrne/Assert.h"
 #include "fyrne/Logger.h"
@@ -170,16 +171,16 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
 // The driver may compile a draw's shader variant only when a command buffer first runs it (a
 // software driver does, on its queue thread), and a window's first present then waits for the
 // compile of its copy. One copy with the state of a window's copy (a layer's colour format with
-// mip levels and sizes that are no powers of two, into SDL's usual window format) once the first
-// window has its swapchain lets that compile run while the program builds the window's contents.
-// Not earlier: setting a window's swapchain parameters waits until the device is idle, so a copy
-// submitted before would hold the window's creation until its compile is done. Best effort.
-void SDLRenderBackend::warmUpWindowCopy() {
+// mip levels and sizes that are no powers of two, into the window's swapchain format) once the
+// first window has its swapchain lets that compile run while the program builds the window's
+// contents. Not earlier: setting a window's swapchain parameters waits until the device is idle,
+// so a copy submitted before would hold the window's creation until its compile is done. Best
+// effort.
+void SDLRenderBackend::warmUpWindowCopy(SDL_Window* window) {
   constexpr std::uint32_t kWidth = 12;
   constexpr std::uint32_t kHeight = 6;
-  constexpr SDL_GPUTextureFormat kWindowFormat = SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM;
-  if (!SDL_GPUTextureSupportsFormat(m_device, kWindowFormat, SDL_GPU_TEXTURETYPE_2D,
-                                    SDL_GPU_TEXTUREUSAGE_COLOR_TARGET)) {
+  const SDL_GPUTextureFormat windowFormat = SDL_GetGPUSwapchainTextureFormat(m_device, window);
+  if (windowFormat == SDL_GPU_TEXTUREFORMAT_INVALID) {
     return;
   }
   const auto make = [&](SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage, std::uint32_t levels) {
@@ -196,11 +197,11 @@ void SDLRenderBackend::warmUpWindowCopy() {
   };
   SDL_GPUTexture* source = make(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM,
                                 SDL_GPU_TEXTUREUSAGE_SAMPLER | SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, 2);
-  SDL_GPUTexture* destination = make(kWindowFormat, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, 1);
+  SDL_GPUTexture* destination = make(windowFormat, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, 1);
   SDL_GPUCommandBuffer* commands =
       source != nullptr && destination != nullptr ? SDL_AcquireGPUCommandBuffer(m_device) : nullptr;
   if (commands != nullptr) {
-    blitTexture(commands, source, destination, static_cast<int>(kWidth), static_cast<int>(kHeight));
+    copyToWindow(commands, source, destination, windowFormat, static_cast<int>(kWidth), static_cast<int>(kHeight));
     (void)SDL_SubmitGPUCommandBuffer(commands);
   }
   // Released once the copy is done.
@@ -222,6 +223,12 @@ void SDLRenderBackend::shutdown() {
     m_clipPipeline.release();
     m_clipIncrementPipeline.release();
     m_clipDecrementPipeline.release();
+    for (auto& [format, pipeline] : m_windowCopyPipelines) {
+      if (pipeline != nullptr) {
+        pipeline->release();
+      }
+    }
+    m_windowCopyPipelines.clear();
     m_textures->forEach([](SDLTextureBuffer& texture) { texture.releaseGpu(); });
     m_filters->forEach([](SDLFilter& filter) { filter.destroy(); });
     SDL_DestroyGPUDevice(m_device);
@@ -239,7 +246,7 @@ Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL
   }
   if (window != nullptr && !m_windowCopyWarmedUp) {
     m_windowCopyWarmedUp = true;
-    warmUpWindowCopy();
+    warmUpWindowCopy(window);
   }
   return std::unique_ptr<RenderContext>(std::move(context));
 }
@@ -518,6 +525,67 @@ void SDLRenderBackend::blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTextur
   blit.load_op = SDL_GPU_LOADOP_DONT_CARE;
   blit.filter = SDL_GPU_FILTER_NEAREST;
   SDL_BlitGPUTexture(commands, &blit);
+}
+
+const SDLPipeline* SDLRenderBackend::windowCopyPipeline(SDL_GPUTextureFormat format) {
+  for (const auto& [made, pipeline] : m_windowCopyPipelines) {
+    if (made == format) {
+      return pipeline.get();
+    }
+  }
+  auto pipeline = std::make_unique<SDLPipeline>();
+  // The pipeline keeps what it needs of its shaders.
+  SDLShader vertex;
+  SDLShader fragment;
+  Result<Nothing> made = vertex.load(m_device, *m_shaderFileSystem, "window_copy.vert", 0, 0);
+  if (made) {
+    made = fragment.load(m_device, *m_shaderFileSystem, "window_copy.frag", 1, 0);
+  }
+  if (made) {
+    pipeline->setShaders(vertex, fragment);
+    pipeline->setColorTarget(true);
+    pipeline->setColorTargetFormat(format);
+    pipeline->setSingleSample();
+    made = pipeline->create(m_device);
+  }
+  if (!made) {
+    log(getLogger("gfx"), LogLevel::kWarning,
+        Error("Windows are copied by blits, as the window copy's pipeline failed: {}", made.error().message()).message());
+    pipeline.reset();
+  }
+  // A failure is kept as well, so the pipeline is tried once per format.
+  m_windowCopyPipelines.emplace_back(format, std::move(pipeline));
+  return m_windowCopyPipelines.back().second.get();
+}
+
+void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source,
+                                    SDL_GPUTexture* destination, SDL_GPUTextureFormat format, int width,
+                                    int height) {
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  const SDLPipeline* pipeline = windowCopyPipeline(format);
+  if (pipeline == nullptr) {
+    blitTexture(commands, source, destination, width, height);
+    return;
+  }
+  SDL_GPUColorTargetInfo target{};
+  target.texture = destination;
+  target.load_op = SDL_GPU_LOADOP_DONT_CARE;
+  target.store_op = SDL_GPU_STOREOP_STORE;
+  SDL_GPURenderPass* pass = SDL_BeginGPURenderPass(commands, &target, 1, nullptr);
+  if (pass == nullptr) {
+    return;
+  }
+  const SDL_GPUViewport viewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
+  SDL_SetGPUViewport(pass, &viewport);
+  const SDL_Rect region{0, 0, width, height};
+  SDL_SetGPUScissor(pass, &region);
+  pipeline->bind(pass);
+  const SDL_GPUTextureSamplerBinding binding{source, m_nearestSampler.gpuSampler()};
+  SDL_BindGPUFragmentSamplers(pass, 0, &binding, 1);
+  SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
+  SDL_EndGPURenderPass(pass);
 }
 
 SDLFilter* SDLRenderBackend::filter(std::uint32_t id) const {

@@ -196,9 +196,10 @@ Result<Nothing> SDLRenderContext::renderFrame() {
     // No texture while the window is minimised or hidden. The window may have been resized
     // since the frame began: only the part both textures have is copied.
     if (swapchain != nullptr && m_activeTarget->colorTexture() != nullptr) {
-      m_backend->blitTexture(commands, m_activeTarget->colorTexture(), swapchain,
-                             static_cast<int>(std::min(width, m_activeTarget->width())),
-                             static_cast<int>(std::min(height, m_activeTarget->height())));
+      m_backend->copyToWindow(commands, m_activeTarget->colorTexture(), swapchain,
+                              SDL_GetGPUSwapchainTextureFormat(device, m_window),
+                              static_cast<int>(std::min(width, m_activeTarget->width())),
+                              static_cast<int>(std::min(height, m_activeTarget->height())));
     }
   }
   (void)SDL_SubmitGPUCommandBuffer(commands);
