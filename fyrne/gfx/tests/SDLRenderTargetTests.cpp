@@ -199,9 +199,10 @@ TEST_F(SDLRenderTargetTest, ALaterFrameWithDepthClearsDepth) {
   const SDLFilter& mesh3d = filter(backend->mesh3dFilterId());
   ASSERT_TRUE(backend->flushPendingUpdates());  // makes the 3D pipelines, asked for just now
   const QuadBuffers quads(backend->device(), {bytesOf(quad3D(-1, 1, 1, -1, 0)), bytesOf(quad3D(-1, 1, 1, -1, 0.5f))});
-  // First frame without 3D content: depth is not cleared; a near quad leaves depth 0.
+  // First frame without 3D content: depth is cleared all the same (with the stencil); a near
+  // quad leaves depth 0.
   ASSERT_TRUE(layer.prepare(*backend, {8, 8}, false, true));
-  EXPECT_EQ(layer.depthLoadOp(), SDL_GPU_LOADOP_DONT_CARE);
+  EXPECT_EQ(layer.depthLoadOp(), SDL_GPU_LOADOP_CLEAR);
   SDL_GPUCommandBuffer* commands = SDL_AcquireGPUCommandBuffer(backend->device());
   SDL_GPURenderPass* pass = layer.begin(commands, {0, 0, 0, 1});
   quads.draw(commands, pass, 0, mesh3d.pipeline(false, 0), &mesh3d, {0, 0, 1, 1});

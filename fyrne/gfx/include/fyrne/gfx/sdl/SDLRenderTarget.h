@@ -31,8 +31,8 @@ public:
   // Gives the target a texture handle before its texture exists; false when the pool refused.
   bool reserveTextureRef(SDLRenderBackend& backend, Vector2<int> size);
   // Creates the textures when missing or of another size (at least 1 x 1), with a
-  // depth-stencil texture when clearDepth or useStencil is asked; an existing target takes the
-  // new depth load operation. Starts the target's new frame.
+  // depth-stencil texture when clearDepth or useStencil is asked (its depth is cleared at each
+  // pass begun, asked or not). Starts the target's new frame.
   Result<Nothing> prepare(SDLRenderBackend& backend, Vector2<int> size, bool clearDepth, bool useStencil);
   // Releases the textures: with releaseNow the record's GPU texture goes at once and the handle
   // stays; otherwise the record is queued for release after the frame's submission and the

@@ -49,11 +49,6 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
   }
   m_begunThisFrame = false;
   if (m_created) {
-    // The depth load operation follows this frame's request, so a layer that first gets 3D
-    // content in a later frame still starts with cleared depth.
-    if (m_hasDepthStencil) {
-      m_depthStencilTarget.load_op = clearDepth ? SDL_GPU_LOADOP_CLEAR : SDL_GPU_LOADOP_DONT_CARE;
-    }
     return {};
   }
   m_backend = &backend;
@@ -95,7 +90,11 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
     m_depthStencilTarget = {};
     m_depthStencilTarget.texture = m_depthStencilTexture;
     m_depthStencilTarget.clear_depth = 1.0F;
-    m_depthStencilTarget.load_op = clearDepth ? SDL_GPU_LOADOP_CLEAR : SDL_GPU_LOADOP_DONT_CARE;
+    // Depth is cleared with the stencil even in frames without 3D content: clearing only the
+    // stencil of a packed depth-stencil texel keeps its depth bits, so every texel is read before
+    // it is written (a software driver's first frame then faults each page twice, the second time
+    // with a flush of every processor's page tables), where clearing both only writes.
+    m_depthStencilTarget.load_op = SDL_GPU_LOADOP_CLEAR;
     m_depthStencilTarget.store_op = SDL_GPU_STOREOP_DONT_CARE;
     m_depthStencilTarget.stencil_load_op = useStencil ? SDL_GPU_LOADOP_CLEAR : SDL_GPU_LOADOP_DONT_CARE;
     m_depthStencilTarget.stencil_store_op = SDL_GPU_STOREOP_DONT_CARE;
