@@ -5,10 +5,10 @@
 # prefix that tools/setup.sh builds (pass it as -DCMAKE_PREFIX_PATH=<prefix>).
 #
 # Modules link the deps::<name> targets only:
-#   deps::sdl3 deps::curl deps::harfbuzz deps::freetype deps::boost deps::opus deps::vorbis
-#   deps::sndfile deps::fast_float deps::zip deps::zlib deps::lua deps::sol2 deps::rsvg deps::tinyxml2
-#   deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan deps::fmt deps::spdlog deps::crypto
-#   deps::webp
+#   deps::sdl3 deps::curl deps::curl_headers deps::harfbuzz deps::freetype deps::boost deps::opus
+#   deps::vorbis deps::sndfile deps::fast_float deps::zip deps::zlib deps::lua deps::sol2 deps::rsvg
+#   deps::rsvg_headers deps::tinyxml2 deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan
+#   deps::fmt deps::spdlog deps::crypto deps::webp
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(fmt 9.1 REQUIRED CONFIG)
@@ -30,6 +30,16 @@ find_package(PkgConfig REQUIRED)
 function(fyrne_dependency name)
   add_library(fyrne_dep_${name} INTERFACE)
   target_link_libraries(fyrne_dep_${name} INTERFACE ${ARGN})
+  add_library(deps::${name} ALIAS fyrne_dep_${name})
+endfunction()
+
+# deps::<name>: the include folders and compile options of the imported target <library> without
+# its libraries, for code that opens the library itself at run time (fyrne/platform/SharedLibrary.h).
+function(fyrne_headers_dependency name library)
+  add_library(fyrne_dep_${name} INTERFACE)
+  target_include_directories(fyrne_dep_${name} SYSTEM INTERFACE
+    $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(fyrne_dep_${name} INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
   add_library(deps::${name} ALIAS fyrne_dep_${name})
 endfunction()
 
@@ -94,6 +104,9 @@ fyrne_dependency(zip PkgConfig::PC_ZIP)
 fyrne_dependency(zlib PkgConfig::PC_ZLIB)
 fyrne_dependency(fast_float FastFloat::fast_float)
 fyrne_dependency(curl PkgConfig::PC_CURL)
+# libcurl's headers alone, for code that opens the library at its first use (net does, so that the
+# library and its twenty-five dependencies are not loaded at the program's start).
+fyrne_headers_dependency(curl_headers PkgConfig::PC_CURL)
 fyrne_dependency(crypto OpenSSL::Crypto)
 fyrne_dependency(harfbuzz PkgConfig::PC_HARFBUZZ)
 fyrne_dependency(freetype PkgConfig::PC_FREETYPE)
@@ -101,6 +114,9 @@ fyrne_dependency(opus PkgConfig::PC_OPUS)        # opusfile + opus + ogg
 fyrne_dependency(vorbis PkgConfig::PC_VORBIS)    # vorbisfile + vorbis + ogg
 fyrne_dependency(sndfile PkgConfig::PC_SNDFILE)
 fyrne_dependency(rsvg PkgConfig::PC_RSVG)        # librsvg + cairo
+# librsvg's and cairo's headers alone, for code that opens the library at its first use (gfx does,
+# so that the library and its forty dependencies are not loaded at the program's start).
+fyrne_headers_dependency(rsvg_headers PkgConfig::PC_RSVG)
 fyrne_dependency(vulkan PkgConfig::PC_VULKAN)
 fyrne_dependency(webp PkgConfig::PC_WEBP)        # WebP image files
 

@@ -1,7 +1,5 @@
 #include "fyrne/gfx/PictureRaster.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/SvgPicture.h"
+#include "fyrne/gfx/detail/RsvgLibrary.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -45,26 +44,31 @@ Result<Nothing> drawPictures(std::span<const SvgPicture> pictures, Vector2<float
     return Error("Image has no pixels to draw into");
   }
   std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data, CAIRO_FORMAT_ARGB32, image.size.x,
+  const Result<const detail::RsvgLibrary*> library = detail::rsvgLibrary();
+  if (!library) {
+    return library.error();
+  }
+  const detail::RsvgLibrary& cairo = **library;
+  cairo_surface_t* surface = cairo.imageSurfaceCreateForData(image.data, CAIRO_FORMAT_ARGB32, image.size.x,
                                                                  image.size.y, image.size.x * 4);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  if (cairo.surfaceStatus(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo.surfaceDestroy(surface);
     return Error("Failed to create a raster surface");
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, static_cast<double>(scale.x), static_cast<double>(scale.y));
+  cairo_t* cr = cairo.create(surface);
+  cairo.scale(cr, static_cast<double>(scale.x), static_cast<double>(scale.y));
   Result<Nothing> drawn;
   for (const SvgPicture& picture : pictures) {
     if (auto result = picture.draw(cr); !result && drawn) {
       drawn = result;
     }
   }
-  if (drawn && cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-    drawn = Error(std::string(cairo_status_to_string(cairo_status(cr))));
+  if (drawn && cairo.status(cr) != CAIRO_STATUS_SUCCESS) {
+    drawn = Error(std::string(cairo.statusToString(cairo.status(cr))));
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  cairo.destroy(cr);
+  cairo.surfaceFlush(surface);
+  cairo.surfaceDestroy(surface);
   if (drawn) {
     toStraightRgba(image);
   }

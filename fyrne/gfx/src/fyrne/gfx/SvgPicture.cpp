@@ -1,43 +1,52 @@
 #include "fyrne/gfx/SvgPicture.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
 #include <cmath>
 #include <string>
 #include <utility>
 
+#include "fyrne/gfx/detail/RsvgLibrary.h"
+
 namespace fyrne::gfx {
 namespace {
 
+using detail::RsvgLibrary;
+
 // The message of a GLib error, which it frees.
-std::string takeMessage(GError* error) {
+std::string takeMessage(const RsvgLibrary& rsvg, GError* error) {
   std::string message = error != nullptr && error->message != nullptr ? error->message : "unknown error";
   if (error != nullptr) {
-    g_error_free(error);
+    rsvg.errorFree(error);
   }
   return message;
 }
 
+// A handle exists only once the library is open.
+const RsvgLibrary& openedLibrary() { return **detail::rsvgLibrary(); }
+
 }  // namespace
 
 Result<SvgPicture> SvgPicture::load(std::string_view document) {
+  const Result<const RsvgLibrary*> library = detail::rsvgLibrary();
+  if (!library) {
+    return Error("Failed to parse SVG document: {}", library.error().message());
+  }
+  const RsvgLibrary& rsvg = **library;
   GError* error = nullptr;
   RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
+      rsvg.handleNewFromData(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
   if (handle == nullptr) {
-    return Error("Failed to parse SVG document: " + takeMessage(error));
+    return Error("Failed to parse SVG document: " + takeMessage(rsvg, error));
   }
   // CSS units: 96 pixels to the inch, so 12pt is 16 pixels.
-  rsvg_handle_set_dpi(handle, 96.0);
+  rsvg.handleSetDpi(handle, 96.0);
   double width = 0;
   double height = 0;
-  if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) == FALSE) {
+  if (rsvg.handleGetIntrinsicSizeInPixels(handle, &width, &height) == FALSE) {
     gboolean hasViewBox = FALSE;
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+    rsvg.handleGetIntrinsicDimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
     if (hasViewBox == FALSE) {
-      g_object_unref(handle);
+      rsvg.objectUnref(handle);
       return Error("SVG document has no size");
     }
     width = viewBox.width;
@@ -45,7 +54,7 @@ Result<SvgPicture> SvgPicture::load(std::string_view document) {
   }
   const Vector2<float> size{static_cast<float>(width), static_cast<float>(height)};
   if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 0 || size.y < 0) {
-    g_object_unref(handle);
+    rsvg.objectUnref(handle);
     return Error("SVG document has no size");
   }
   return SvgPicture(handle, size);
@@ -57,7 +66,7 @@ SvgPicture::SvgPicture(SvgPicture&& other) noexcept
 SvgPicture& SvgPicture::operator=(SvgPicture&& other) noexcept {
   if (this != &other) {
     if (m_handle != nullptr) {
-      g_object_unref(m_handle);
+      openedLibrary().objectUnref(m_handle);
     }
     m_handle = std::exchange(other.m_handle, nullptr);
     m_size = other.m_size;
@@ -67,7 +76,7 @@ SvgPicture& SvgPicture::operator=(SvgPicture&& other) noexcept {
 
 SvgPicture::~SvgPicture() {
   if (m_handle != nullptr) {
-    g_object_unref(m_handle);
+    openedLibrary().objectUnref(m_handle);
   }
 }
 
@@ -76,9 +85,10 @@ Result<Nothing> SvgPicture::draw(cairo_t* cr) const {
     return Error("SVG picture is empty");
   }
   const RsvgRectangle viewport{0, 0, static_cast<double>(m_size.x), static_cast<double>(m_size.y)};
+  const RsvgLibrary& rsvg = openedLibrary();
   GError* error = nullptr;
-  if (rsvg_handle_render_document(m_handle, cr, &viewport, &error) == FALSE) {
-    return Error("Failed to draw SVG picture: " + takeMessage(error));
+  if (rsvg.handleRenderDocument(m_handle, cr, &viewport, &error) == FALSE) {
+    return Error("Failed to draw SVG picture: " + takeMessage(rsvg, error));
   }
   return {};
 }

@@ -7,8 +7,8 @@
 
 namespace fyrne::net {
 
-// The module "net": registers the HTTP types and actions, holds libcurl's process-wide set-up
-// from prepare() to shutdown(), and owns the logger "net.request".
+// The module "net": registers the HTTP types and actions and owns the logger "net.request".
+// libcurl is opened and set up at the first transfer or URL escape, for the process's life.
 class NetModule : public Module<StringId{"net"}> {
 public:
   NetModule();
@@ -18,7 +18,6 @@ public:
   static void bindTypes(TypeDb& db);
 
   Result<Nothing> prepare() override;
-  void shutdown() override;
 
 private:
   struct Pimpl;

@@ -1,6 +1,5 @@
 #include "fyrne/net/NetModule.h"
 
-#include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
 #include <limits>
@@ -53,7 +52,6 @@ void registerStatusConversions(TypeDb& db) {
 struct NetModule::Pimpl {
   SystemContext context;
   std::shared_ptr<spdlog::logger> requestLogger;
-  bool holdsCurl = false;
 };
 
 NetModule::NetModule() = default;
@@ -134,16 +132,7 @@ Result<Nothing> NetModule::prepare() {
   pimpl->requestLogger = getLogger("net.request");
   m_pimpl = std::move(pimpl);
   FYRNE_ASSERT(m_pimpl != nullptr);
-  // libcurl counts its global initialisations; the escape context holds one of its own.
-  m_pimpl->holdsCurl = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
   return Nothing{};
-}
-
-void NetModule::shutdown() {
-  if (m_pimpl != nullptr && m_pimpl->holdsCurl) {
-    curl_global_cleanup();
-    m_pimpl->holdsCurl = false;
-  }
 }
 
 }  // namespace fyrne::net

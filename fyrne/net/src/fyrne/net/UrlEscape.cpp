@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fyrne/Assert.h"
+#include "detail/CurlLibrary.h"
 #include "detail/RequestContext.h"
 
 namespace fyrne::net {
@@ -22,10 +23,12 @@ std::string escapeUrlComponent(std::string_view text) {
   if (text.empty()) {
     return {};
   }
-  char* escaped = curl_easy_escape(detail::escapeContext().handle(), text.data(), lengthOf(text));
+  CURL* handle = detail::escapeContext().handle();
+  const detail::CurlLibrary& curl = detail::openedCurl();
+  char* escaped = curl.easyEscape(handle, text.data(), lengthOf(text));
   FYRNE_ASSERT(escaped != nullptr, "out of memory");
   std::string result(escaped);
-  curl_free(escaped);
+  curl.free(escaped);
   return result;
 }
 
@@ -33,11 +36,13 @@ std::string unescapeUrlComponent(std::string_view text) {
   if (text.empty()) {
     return {};
   }
+  CURL* handle = detail::escapeContext().handle();
+  const detail::CurlLibrary& curl = detail::openedCurl();
   int length = 0;
-  char* unescaped = curl_easy_unescape(detail::escapeContext().handle(), text.data(), lengthOf(text), &length);
+  char* unescaped = curl.easyUnescape(handle, text.data(), lengthOf(text), &length);
   FYRNE_ASSERT(unescaped != nullptr, "out of memory");
   std::string result(unescaped, static_cast<std::size_t>(length));
-  curl_free(unescaped);
+  curl.free(unescaped);
   return result;
 }
 

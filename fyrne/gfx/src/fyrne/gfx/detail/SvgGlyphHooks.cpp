@@ -4,12 +4,12 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 #include FT_OTSVG_H
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "fyrne/gfx/detail/RsvgLibrary.h"
 
 namespace fyrne::gfx::detail {
 
@@ -20,13 +20,14 @@ constexpr double kMaxBitmapSide = 4096.0;
 
 // An SVG document of one glyph slot, parsed.
 struct SvgDocument {
+  const RsvgLibrary* rsvg = nullptr;
   RsvgHandle* handle = nullptr;
   SvgDocument() = default;
   SvgDocument(const SvgDocument&) = delete;
   SvgDocument& operator=(const SvgDocument&) = delete;
   ~SvgDocument() {
     if (handle != nullptr) {
-      g_object_unref(handle);
+      rsvg->objectUnref(handle);
     }
   }
 };
@@ -48,10 +49,16 @@ FT_Error place(FT_GlyphSlot slot, SvgDocument& document, GlyphPlacement& placeme
   if (svg == nullptr || svg->units_per_EM == 0) {
     return FT_Err_Invalid_SVG_Document;
   }
+  const Result<const RsvgLibrary*> library = rsvgLibrary();
+  if (!library) {
+    return FT_Err_Missing_Module;
+  }
+  const RsvgLibrary& rsvg = **library;
+  document.rsvg = &rsvg;
   GError* error = nullptr;
-  document.handle = rsvg_handle_new_from_data(svg->svg_document, svg->svg_document_length, &error);
+  document.handle = rsvg.handleNewFromData(svg->svg_document, svg->svg_document_length, &error);
   if (document.handle == nullptr) {
-    g_clear_error(&error);
+    rsvg.clearError(&error);
     return FT_Err_Invalid_SVG_Document;
   }
   // The document's user units are font units: the whole document is laid out on a viewport of
@@ -63,8 +70,8 @@ FT_Error place(FT_GlyphSlot slot, SvgDocument& document, GlyphPlacement& placeme
   }
   const char* id = placement.elementId.empty() ? nullptr : placement.elementId.c_str();
   RsvgRectangle ink{};
-  if (rsvg_handle_get_geometry_for_layer(document.handle, id, &placement.viewport, &ink, nullptr, &error) == FALSE) {
-    g_clear_error(&error);
+  if (rsvg.handleGetGeometryForLayer(document.handle, id, &placement.viewport, &ink, nullptr, &error) == FALSE) {
+    rsvg.clearError(&error);
     return FT_Err_Invalid_SVG_Document;
   }
 
@@ -73,14 +80,14 @@ FT_Error place(FT_GlyphSlot slot, SvgDocument& document, GlyphPlacement& placeme
   const double scaleX = static_cast<double>(svg->metrics.x_scale) / 65536.0 / 64.0;
   const double scaleY = static_cast<double>(svg->metrics.y_scale) / 65536.0 / 64.0;
   cairo_matrix_t transform;
-  cairo_matrix_init(&transform, static_cast<double>(svg->transform.xx) / 65536.0,
+  rsvg.matrixInit(&transform, static_cast<double>(svg->transform.xx) / 65536.0,
                     -static_cast<double>(svg->transform.yx) / 65536.0,
                     -static_cast<double>(svg->transform.xy) / 65536.0,
                     static_cast<double>(svg->transform.yy) / 65536.0, static_cast<double>(svg->delta.x) / 64.0,
                     -static_cast<double>(svg->delta.y) / 64.0);
   cairo_matrix_t toPixels;
-  cairo_matrix_init_scale(&toPixels, scaleX, scaleY);
-  cairo_matrix_multiply(&toPixels, &toPixels, &transform);
+  rsvg.matrixInitScale(&toPixels, scaleX, scaleY);
+  rsvg.matrixMultiply(&toPixels, &toPixels, &transform);
 
   double minX = HUGE_VAL;
   double minY = HUGE_VAL;
@@ -93,7 +100,7 @@ FT_Error place(FT_GlyphSlot slot, SvgDocument& document, GlyphPlacement& placeme
   for (const auto& corner : corners) {
     double x = corner[0];
     double y = corner[1];
-    cairo_matrix_transform_point(&toPixels, &x, &y);
+    rsvg.matrixTransformPoint(&toPixels, &x, &y);
     minX = std::min(minX, x);
     minY = std::min(minY, y);
     maxX = std::max(maxX, x);
@@ -114,8 +121,8 @@ FT_Error place(FT_GlyphSlot slot, SvgDocument& document, GlyphPlacement& placeme
   placement.left = static_cast<int>(left);
   placement.top = static_cast<int>(-top);
   cairo_matrix_t shift;
-  cairo_matrix_init_translate(&shift, -left, -top);
-  cairo_matrix_multiply(&placement.toBitmap, &toPixels, &shift);
+  rsvg.matrixInitTranslate(&shift, -left, -top);
+  rsvg.matrixMultiply(&placement.toBitmap, &toPixels, &shift);
   return FT_Err_Ok;
 }
 
@@ -161,18 +168,19 @@ FT_Error renderSvg(FT_GlyphSlot slot, FT_Pointer*) {
   if (placement.width == 0 || placement.rows == 0) {
     return FT_Err_Ok;
   }
+  const RsvgLibrary& rsvg = *document.rsvg;
   cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(slot->bitmap.buffer, CAIRO_FORMAT_ARGB32, static_cast<int>(placement.width),
+      rsvg.imageSurfaceCreateForData(slot->bitmap.buffer, CAIRO_FORMAT_ARGB32, static_cast<int>(placement.width),
                                           static_cast<int>(placement.rows), slot->bitmap.pitch);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_matrix(cr, &placement.toBitmap);
+  cairo_t* cr = rsvg.create(surface);
+  rsvg.setMatrix(cr, &placement.toBitmap);
   GError* error = nullptr;
   const char* id = placement.elementId.empty() ? nullptr : placement.elementId.c_str();
-  const gboolean drawn = rsvg_handle_render_layer(document.handle, cr, id, &placement.viewport, &error);
-  g_clear_error(&error);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  const gboolean drawn = rsvg.handleRenderLayer(document.handle, cr, id, &placement.viewport, &error);
+  rsvg.clearError(&error);
+  rsvg.destroy(cr);
+  rsvg.surfaceFlush(surface);
+  rsvg.surfaceDestroy(surface);
   return drawn != FALSE ? FT_Err_Ok : FT_Err_Invalid_SVG_Document;
 }
 

@@ -13,6 +13,7 @@
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
+#include "../detail/CurlLibrary.h"
 #include "../detail/RequestContext.h"
 #include "../detail/Transfer.h"
 
@@ -95,6 +96,7 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
     return started.error();
   }
   CURL* handle = *started;
+  const detail::CurlLibrary& curl = detail::openedCurl();
   request.setFileLimit(maxFileBytes);
   // Every argument is checked before the destination is opened, so a refused request leaves an
   // existing file as it was.
@@ -112,11 +114,11 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
     }
   }
 
-  curl_easy_setopt(handle, CURLOPT_URL, fullUrl.c_str());
+  curl.easySetopt(handle, CURLOPT_URL, fullUrl.c_str());
   request.installCallbacks();
   detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
   if (!loadBody) {
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl.easySetopt(handle, CURLOPT_NOBODY, 1L);
   }
   return detail::performRequest(request);
 }

@@ -5,6 +5,7 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/net/MimeTypes.h"
+#include "../detail/CurlLibrary.h"
 #include "../detail/RequestContext.h"
 #include "../detail/Transfer.h"
 
@@ -21,6 +22,7 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
     return started.error();
   }
   CURL* handle = *started;
+  const detail::CurlLibrary& curl = detail::openedCurl();
 
   // The body and the address; both stay alive until the transfer ends.
   std::string body;
@@ -60,13 +62,13 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
   }
   request.installCallbacks();
   detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
-  curl_easy_setopt(handle, CURLOPT_POST, 1L);
+  curl.easySetopt(handle, CURLOPT_POST, 1L);
   if (!loadBody) {
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl.easySetopt(handle, CURLOPT_NOBODY, 1L);
   }
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(handle, CURLOPT_URL, fullUrl.c_str());
+  curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl.easySetopt(handle, CURLOPT_POSTFIELDS, body.data());
+  curl.easySetopt(handle, CURLOPT_URL, fullUrl.c_str());
   return detail::performRequest(request);
 }
 

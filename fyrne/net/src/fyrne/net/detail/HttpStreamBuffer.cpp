@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "CurlLibrary.h"
 #include "TransferOptions.h"
 #include "fyrne/Assert.h"
 #include "fyrne/TimePoint.h"
@@ -41,32 +42,34 @@ bool HttpStreamBuffer::open(long long offset) {
   m_result = CURLE_OK;
   m_end = End::kRunning;
 
-  m_curl = curl_easy_init();
+  const Result<const CurlLibrary*> library = curlLibrary();
+  m_curl = library ? (*library)->easyInit() : nullptr;
   if (m_curl == nullptr) {
     close();
     return false;
   }
+  const CurlLibrary& curl = **library;
   for (std::size_t blank = m_url.find(' '); blank != std::string::npos; blank = m_url.find(' ', blank + 3)) {
     m_url.replace(blank, 1, "%20");
   }
-  curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
-  curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpStreamBuffer::onData);
-  curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpStreamBuffer::onHeader);
-  curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
-  curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, 0L);
-  curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easySetopt(m_curl, CURLOPT_URL, m_url.c_str());
+  curl.easySetopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpStreamBuffer::onData);
+  curl.easySetopt(m_curl, CURLOPT_WRITEDATA, this);
+  curl.easySetopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpStreamBuffer::onHeader);
+  curl.easySetopt(m_curl, CURLOPT_HEADERDATA, this);
+  curl.easySetopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+  curl.easySetopt(m_curl, CURLOPT_TIMEOUT_MS, 0L);
+  curl.easySetopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl.easySetopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
   applyCommonOptions(m_curl, m_url);
   applyLowSpeedRule(m_curl);
   if (offset > 0) {
-    m_headerList = curl_slist_append(nullptr, fmt::format("Range: bytes={}-", offset).c_str());
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headerList);
+    m_headerList = curl.slistAppend(nullptr, fmt::format("Range: bytes={}-", offset).c_str());
+    curl.easySetopt(m_curl, CURLOPT_HTTPHEADER, m_headerList);
   }
-  m_curlM = curl_multi_init();
+  m_curlM = curl.multiInit();
   FYRNE_ASSERT(m_curlM != nullptr, "curl_multi_init failed");
-  m_multiCode = curl_multi_add_handle(m_curlM, m_curl);
+  m_multiCode = curl.multiAddHandle(m_curlM, m_curl);
   if (m_multiCode != CURLM_OK) {
     close();
     return false;
@@ -75,18 +78,22 @@ bool HttpStreamBuffer::open(long long offset) {
 }
 
 void HttpStreamBuffer::close() {
-  if (m_curlM != nullptr) {
-    if (m_curl != nullptr) {
-      curl_multi_remove_handle(m_curlM, m_curl);
+  // Handles and lists exist only once the library is open.
+  if (m_curlM != nullptr || m_curl != nullptr || m_headerList != nullptr) {
+    const CurlLibrary& curl = openedCurl();
+    if (m_curlM != nullptr) {
+      if (m_curl != nullptr) {
+        curl.multiRemoveHandle(m_curlM, m_curl);
+      }
+      curl.multiCleanup(m_curlM);
+      m_curlM = nullptr;
     }
-    curl_multi_cleanup(m_curlM);
-    m_curlM = nullptr;
-  }
-  curl_slist_free_all(m_headerList);
-  m_headerList = nullptr;
-  if (m_curl != nullptr) {
-    curl_easy_cleanup(m_curl);
-    m_curl = nullptr;
+    curl.slistFreeAll(m_headerList);
+    m_headerList = nullptr;
+    if (m_curl != nullptr) {
+      curl.easyCleanup(m_curl);
+      m_curl = nullptr;
+    }
   }
   giveUpCache();
 }
@@ -105,7 +112,7 @@ void HttpStreamBuffer::setEntryField(std::string_view field, Any value) {
 
 std::string HttpStreamBuffer::failureText() const {
   if (m_result != CURLE_OK) {
-    return fmt::format("HTTP stream read failed: {}", curl_easy_strerror(m_result));
+    return fmt::format("HTTP stream read failed: {}", openedCurl().easyStrerror(m_result));
   }
   if (const int status = m_headers.statusCode(); status >= 400) {
     return fmt::format("HTTP stream read failed: HTTP {}", status);
@@ -175,12 +182,13 @@ void HttpStreamBuffer::pump(bool untilHeaders) {
   if (m_curlM == nullptr) {
     return;
   }
+  const CurlLibrary& curl = openedCurl();
   const std::size_t kept = m_buffer.size();
   for (;;) {
     int running = 0;
-    m_multiCode = curl_multi_perform(m_curlM, &running);
+    m_multiCode = curl.multiPerform(m_curlM, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_curlM, &left)) {
+    while (CURLMsg* message = curl.multiInfoRead(m_curlM, &left)) {
       if (message->msg == CURLMSG_DONE) {
         m_result = message->data.result;
         m_end = End::kComplete;
@@ -195,7 +203,7 @@ void HttpStreamBuffer::pump(bool untilHeaders) {
     if (untilHeaders ? m_headers.finalHeaders() : m_buffer.size() > kept) {
       return;
     }
-    m_multiCode = curl_multi_poll(m_curlM, nullptr, 0, kPollTimeoutMs, nullptr);
+    m_multiCode = curl.multiPoll(m_curlM, nullptr, 0, kPollTimeoutMs, nullptr);
     if (m_multiCode != CURLM_OK) {
       return;
     }

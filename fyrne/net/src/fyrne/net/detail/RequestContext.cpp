@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "CurlLibrary.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/Assert.h"
 #include "fyrne/TypeDb.h"
@@ -36,14 +37,20 @@ bool breaksFraming(std::string_view text) noexcept {
 
 }  // namespace
 
-RequestContext::RequestContext(ActionContext* action) : m_action(action), m_handle(curl_easy_init()) {}
+RequestContext::RequestContext(ActionContext* action) : m_action(action) {
+  // Null when libcurl cannot be had: the request then fails as one without a handle.
+  if (const Result<const CurlLibrary*> library = curlLibrary(); library) {
+    m_handle = (*library)->easyInit();
+  }
+}
 
 RequestContext::~RequestContext() {
+  // Handles and lists exist only once the library is open.
   if (m_headerList != nullptr) {
-    curl_slist_free_all(m_headerList);
+    openedCurl().slistFreeAll(m_headerList);
   }
   if (m_handle != nullptr) {
-    curl_easy_cleanup(m_handle);
+    openedCurl().easyCleanup(m_handle);
   }
 }
 
@@ -68,8 +75,13 @@ Result<std::string> RequestContext::buildQueryString(const Dictionary<Any>& para
 }
 
 Result<curl_slist*> RequestContext::buildHeaderList(const Dictionary<std::string>& headers) {
+  const Result<const CurlLibrary*> library = curlLibrary();
+  if (!library) {
+    return library.error();
+  }
+  const CurlLibrary& curl = **library;
   if (m_headerList != nullptr) {
-    curl_slist_free_all(m_headerList);
+    curl.slistFreeAll(m_headerList);
     m_headerList = nullptr;
   }
   m_headerLines.clear();
@@ -82,7 +94,7 @@ Result<curl_slist*> RequestContext::buildHeaderList(const Dictionary<std::string
     m_headerLines.push_back(fmt::format("{}: {}", entry.key, entry.value));
   }
   for (const std::string& line : m_headerLines) {
-    curl_slist* extended = curl_slist_append(m_headerList, line.c_str());
+    curl_slist* extended = curl.slistAppend(m_headerList, line.c_str());
     FYRNE_ASSERT(extended != nullptr, "out of memory");
     m_headerList = extended;
   }
@@ -90,11 +102,12 @@ Result<curl_slist*> RequestContext::buildHeaderList(const Dictionary<std::string
 }
 
 void RequestContext::installCallbacks() {
-  curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &RequestContext::writeCallback);
-  curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &RequestContext::headerCallback);
-  curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+  const CurlLibrary& curl = openedCurl();
+  curl.easySetopt(m_handle, CURLOPT_WRITEFUNCTION, &RequestContext::writeCallback);
+  curl.easySetopt(m_handle, CURLOPT_WRITEDATA, this);
+  curl.easySetopt(m_handle, CURLOPT_HEADERFUNCTION, &RequestContext::headerCallback);
+  curl.easySetopt(m_handle, CURLOPT_HEADERDATA, this);
+  curl.easySetopt(m_handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 bool RequestContext::destinationFailed() const noexcept {
@@ -140,6 +153,7 @@ int RequestContext::progressCallback(void* context, curl_off_t downloadTotal, cu
 }
 
 std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
+  const CurlLibrary& curl = openedCurl();
   if (actionCanceled()) {
     return 0;
   }
@@ -165,7 +179,7 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
       // An announced length past the limit stops the answer before any of it is held; one within
       // it is held in one allocation.
       curl_off_t announced = -1;
-      curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      curl.easyGetinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       if (announced > 0 && !withinLimit(0, static_cast<std::size_t>(announced), m_memoryLimit, "answer")) {
         return 0;
       }
@@ -266,8 +280,9 @@ std::size_t RequestContext::onHeader(std::string_view line) {
 
 int RequestContext::onProgress(curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
                                curl_off_t uploaded) {
+  const CurlLibrary& curl = openedCurl();
   double seconds = 0.0;
-  if (curl_easy_getinfo(m_handle, CURLINFO_TOTAL_TIME, &seconds) != CURLE_OK) {
+  if (curl.easyGetinfo(m_handle, CURLINFO_TOTAL_TIME, &seconds) != CURLE_OK) {
     return 1;
   }
   if (seconds > 0.0) {

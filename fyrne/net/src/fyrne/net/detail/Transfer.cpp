@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "CurlLibrary.h"
 #include "TransferOptions.h"
 
 namespace fyrne::net::detail {
@@ -17,22 +18,23 @@ std::string appendQuery(std::string_view url, std::string_view query) {
 
 void applyRequestOptions(RequestContext& context, std::string_view url, int timeoutMs, bool abortOnLowSpeed,
                          bool followRedirects) {
+  const CurlLibrary& curl = openedCurl();
   CURL* handle = context.handle();
   applyCommonOptions(handle, url);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? static_cast<long>(timeoutMs) : 0L);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
+  curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? static_cast<long>(timeoutMs) : 0L);
+  curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, 0L);
 #if LIBCURL_VERSION_NUM >= 0x080600
   if (timeoutMs > 0) {
-    curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl.easySetopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT_MS, static_cast<long>(timeoutMs));
   }
 #endif
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &RequestContext::progressCallback);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
+  curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &RequestContext::progressCallback);
+  curl.easySetopt(handle, CURLOPT_XFERINFODATA, &context);
   if (abortOnLowSpeed) {
     applyLowSpeedRule(handle);
   }
   if (followRedirects) {
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   }
 }
 
@@ -47,6 +49,7 @@ Result<CURL*> startRequest(RequestContext& context, bool loadHeaders, long long 
 }
 
 Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std::string>& headers) {
+  const CurlLibrary& curl = openedCurl();
   if (headers.empty()) {
     return Nothing{};
   }
@@ -54,20 +57,21 @@ Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std:
   if (!list) {
     return list.error();
   }
-  curl_easy_setopt(context.handle(), CURLOPT_HTTPHEADER, *list);
+  curl.easySetopt(context.handle(), CURLOPT_HTTPHEADER, *list);
   return Nothing{};
 }
 
 Result<HttpResponse> performRequest(RequestContext& context) {
+  const CurlLibrary& curl = openedCurl();
   CURL* handle = context.handle();
-  const CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = curl.easyPerform(handle);
   if (code == CURLE_OK) {
     if (!context.flushDestination()) {
       return Error("Failed to write to output stream");
     }
     HttpResponse response = context.takeResponse();
-    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME, &response.connectTimeSeconds);
-    curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &response.totalTimeSeconds);
+    curl.easyGetinfo(handle, CURLINFO_CONNECT_TIME, &response.connectTimeSeconds);
+    curl.easyGetinfo(handle, CURLINFO_TOTAL_TIME, &response.totalTimeSeconds);
     return response;
   }
   // Keep what reached the destination, so that a later request can resume after it.
@@ -84,7 +88,7 @@ Result<HttpResponse> performRequest(RequestContext& context) {
   if ((code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) && context.receivedBodyBytes() > 0) {
     return Error("Download failed with partial data");
   }
-  return Error("{}", curl_easy_strerror(code));
+  return Error("{}", curl.easyStrerror(code));
 }
 
 }  // namespace fyrne::net::detail

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "CurlLibrary.h"
+
 namespace fyrne::net::detail {
 namespace {
 
@@ -25,20 +27,22 @@ bool isHttps(std::string_view url) noexcept {
 }  // namespace
 
 void applyCommonOptions(CURL* handle, std::string_view url) {
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(url) ? "https" : "http,https");
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  const CurlLibrary& curl = openedCurl();
+  curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(url) ? "https" : "http,https");
+  curl.easySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl.easySetopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl.easySetopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (const char* caFile = std::getenv("SSL_CERT_FILE"); caFile != nullptr && *caFile != '\0') {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile);
+    curl.easySetopt(handle, CURLOPT_CAINFO, caFile);
   }
 }
 
 void applyLowSpeedRule(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 15L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
+  const CurlLibrary& curl = openedCurl();
+  curl.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, 15L);
+  curl.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
 }
 
 }  // namespace fyrne::net::detail
