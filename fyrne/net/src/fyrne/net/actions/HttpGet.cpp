@@ -114,11 +114,11 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
     }
   }
 
-  curl.easySetopt(handle, CURLOPT_URL, fullUrl.c_str());
+  curl.setOption(handle, CURLOPT_URL, fullUrl.c_str());
   request.installCallbacks();
   detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
   if (!loadBody) {
-    curl.easySetopt(handle, CURLOPT_NOBODY, 1L);
+    curl.setOption(handle, CURLOPT_NOBODY, 1L);
   }
   return detail::performRequest(request);
 }

@@ -62,13 +62,13 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
   }
   request.installCallbacks();
   detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
-  curl.easySetopt(handle, CURLOPT_POST, 1L);
+  curl.setOption(handle, CURLOPT_POST, 1L);
   if (!loadBody) {
-    curl.easySetopt(handle, CURLOPT_NOBODY, 1L);
+    curl.setOption(handle, CURLOPT_NOBODY, 1L);
   }
-  curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl.easySetopt(handle, CURLOPT_POSTFIELDS, body.data());
-  curl.easySetopt(handle, CURLOPT_URL, fullUrl.c_str());
+  curl.setOption(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl.setOption(handle, CURLOPT_POSTFIELDS, body.data());
+  curl.setOption(handle, CURLOPT_URL, fullUrl.c_str());
   return detail::performRequest(request);
 }
 

@@ -52,20 +52,20 @@ bool HttpStreamBuffer::open(long long offset) {
   for (std::size_t blank = m_url.find(' '); blank != std::string::npos; blank = m_url.find(' ', blank + 3)) {
     m_url.replace(blank, 1, "%20");
   }
-  curl.easySetopt(m_curl, CURLOPT_URL, m_url.c_str());
-  curl.easySetopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpStreamBuffer::onData);
-  curl.easySetopt(m_curl, CURLOPT_WRITEDATA, this);
-  curl.easySetopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpStreamBuffer::onHeader);
-  curl.easySetopt(m_curl, CURLOPT_HEADERDATA, this);
-  curl.easySetopt(m_curl, CURLOPT_NOPROGRESS, 1L);
-  curl.easySetopt(m_curl, CURLOPT_TIMEOUT_MS, 0L);
-  curl.easySetopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl.easySetopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.setOption(m_curl, CURLOPT_URL, m_url.c_str());
+  curl.setOption(m_curl, CURLOPT_WRITEFUNCTION, &HttpStreamBuffer::onData);
+  curl.setOption(m_curl, CURLOPT_WRITEDATA, this);
+  curl.setOption(m_curl, CURLOPT_HEADERFUNCTION, &HttpStreamBuffer::onHeader);
+  curl.setOption(m_curl, CURLOPT_HEADERDATA, this);
+  curl.setOption(m_curl, CURLOPT_NOPROGRESS, 1L);
+  curl.setOption(m_curl, CURLOPT_TIMEOUT_MS, 0L);
+  curl.setOption(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl.setOption(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
   applyCommonOptions(m_curl, m_url);
   applyLowSpeedRule(m_curl);
   if (offset > 0) {
     m_headerList = curl.slistAppend(nullptr, fmt::format("Range: bytes={}-", offset).c_str());
-    curl.easySetopt(m_curl, CURLOPT_HTTPHEADER, m_headerList);
+    curl.setOption(m_curl, CURLOPT_HTTPHEADER, m_headerList);
   }
   m_curlM = curl.multiInit();
   FYRNE_ASSERT(m_curlM != nullptr, "curl_multi_init failed");

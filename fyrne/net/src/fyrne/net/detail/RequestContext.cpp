@@ -103,11 +103,11 @@ Result<curl_slist*> RequestContext::buildHeaderList(const Dictionary<std::string
 
 void RequestContext::installCallbacks() {
   const CurlLibrary& curl = openedCurl();
-  curl.easySetopt(m_handle, CURLOPT_WRITEFUNCTION, &RequestContext::writeCallback);
-  curl.easySetopt(m_handle, CURLOPT_WRITEDATA, this);
-  curl.easySetopt(m_handle, CURLOPT_HEADERFUNCTION, &RequestContext::headerCallback);
-  curl.easySetopt(m_handle, CURLOPT_HEADERDATA, this);
-  curl.easySetopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+  curl.setOption(m_handle, CURLOPT_WRITEFUNCTION, &RequestContext::writeCallback);
+  curl.setOption(m_handle, CURLOPT_WRITEDATA, this);
+  curl.setOption(m_handle, CURLOPT_HEADERFUNCTION, &RequestContext::headerCallback);
+  curl.setOption(m_handle, CURLOPT_HEADERDATA, this);
+  curl.setOption(m_handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 bool RequestContext::destinationFailed() const noexcept {
@@ -179,7 +179,7 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
       // An announced length past the limit stops the answer before any of it is held; one within
       // it is held in one allocation.
       curl_off_t announced = -1;
-      curl.easyGetinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      curl.getInfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       if (announced > 0 && !withinLimit(0, static_cast<std::size_t>(announced), m_memoryLimit, "answer")) {
         return 0;
       }
@@ -282,7 +282,7 @@ int RequestContext::onProgress(curl_off_t downloadTotal, curl_off_t downloaded, 
                                curl_off_t uploaded) {
   const CurlLibrary& curl = openedCurl();
   double seconds = 0.0;
-  if (curl.easyGetinfo(m_handle, CURLINFO_TOTAL_TIME, &seconds) != CURLE_OK) {
+  if (curl.getInfo(m_handle, CURLINFO_TOTAL_TIME, &seconds) != CURLE_OK) {
     return 1;
   }
   if (seconds > 0.0) {

@@ -21,20 +21,20 @@ void applyRequestOptions(RequestContext& context, std::string_view url, int time
   const CurlLibrary& curl = openedCurl();
   CURL* handle = context.handle();
   applyCommonOptions(handle, url);
-  curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? static_cast<long>(timeoutMs) : 0L);
-  curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, 0L);
+  curl.setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? static_cast<long>(timeoutMs) : 0L);
+  curl.setOption(handle, CURLOPT_TIMEOUT_MS, 0L);
 #if LIBCURL_VERSION_NUM >= 0x080600
   if (timeoutMs > 0) {
-    curl.easySetopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl.setOption(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT_MS, static_cast<long>(timeoutMs));
   }
 #endif
-  curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &RequestContext::progressCallback);
-  curl.easySetopt(handle, CURLOPT_XFERINFODATA, &context);
+  curl.setOption(handle, CURLOPT_XFERINFOFUNCTION, &RequestContext::progressCallback);
+  curl.setOption(handle, CURLOPT_XFERINFODATA, &context);
   if (abortOnLowSpeed) {
     applyLowSpeedRule(handle);
   }
   if (followRedirects) {
-    curl.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
   }
 }
 
@@ -57,7 +57,7 @@ Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std:
   if (!list) {
     return list.error();
   }
-  curl.easySetopt(context.handle(), CURLOPT_HTTPHEADER, *list);
+  curl.setOption(context.handle(), CURLOPT_HTTPHEADER, *list);
   return Nothing{};
 }
 
@@ -70,8 +70,8 @@ Result<HttpResponse> performRequest(RequestContext& context) {
       return Error("Failed to write to output stream");
     }
     HttpResponse response = context.takeResponse();
-    curl.easyGetinfo(handle, CURLINFO_CONNECT_TIME, &response.connectTimeSeconds);
-    curl.easyGetinfo(handle, CURLINFO_TOTAL_TIME, &response.totalTimeSeconds);
+    curl.getInfo(handle, CURLINFO_CONNECT_TIME, &response.connectTimeSeconds);
+    curl.getInfo(handle, CURLINFO_TOTAL_TIME, &response.totalTimeSeconds);
     return response;
   }
   // Keep what reached the destination, so that a later request can resume after it.

@@ -28,21 +28,21 @@ bool isHttps(std::string_view url) noexcept {
 
 void applyCommonOptions(CURL* handle, std::string_view url) {
   const CurlLibrary& curl = openedCurl();
-  curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl.easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(url) ? "https" : "http,https");
-  curl.easySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl.easySetopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl.easySetopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl.setOption(handle, CURLOPT_NOSIGNAL, 1L);
+  curl.setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(url) ? "https" : "http,https");
+  curl.setOption(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl.setOption(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl.setOption(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (const char* caFile = std::getenv("SSL_CERT_FILE"); caFile != nullptr && *caFile != '\0') {
-    curl.easySetopt(handle, CURLOPT_CAINFO, caFile);
+    curl.setOption(handle, CURLOPT_CAINFO, caFile);
   }
 }
 
 void applyLowSpeedRule(CURL* handle) {
   const CurlLibrary& curl = openedCurl();
-  curl.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, 15L);
-  curl.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
+  curl.setOption(handle, CURLOPT_LOW_SPEED_TIME, 15L);
+  curl.setOption(handle, CURLOPT_LOW_SPEED_LIMIT, 30L);
 }
 
 }  // namespace fyrne::net::detail
