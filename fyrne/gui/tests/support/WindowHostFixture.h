@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/X11ClipboardRequests.h"
 #include "dom/DomWindow.h"
 #include "registry/FrameRequest.h"
 #include "registry/RootNodeState.h"
@@ -84,6 +85,10 @@ protected:
     Result<Nothing> metadata = host->backend().setAppMetadata(fullMetadata());
     ASSERT_TRUE(metadata) << metadata.error().message();
     ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) << SDL_GetError();
+    // Tests take the clipboard through SDL itself (clearing it, say), not through the back end,
+    // which would install this: the server's other clients' requests then reach this process,
+    // and an answer to a requestor window that closed meanwhile must not end the test.
+    backend::tolerateVanishedClipboardRequestors();
     gfx::registerFilterParamsTypes();
     render = std::make_shared<gfx::SDLRenderBackend>();
     Result<Nothing> initialized = render->init(true);
