@@ -115,7 +115,7 @@ fyrne_dependency(vorbis PkgConfig::PC_VORBIS)    # vorbisfile + vorbis + ogg
 fyrne_dependency(sndfile PkgConfig::PC_SNDFILE)
 fyrne_dependency(rsvg PkgConfig::PC_RSVG)        # librsvg + cairo
 # librsvg's and cairo's headers alone, for code that opens the library at its first use (gfx does,
-# so that the library and its forty dependencies are not loaded at the program's start).
+# so that the library and its thirty dependencies are not loaded at the program's start).
 fyrne_headers_dependency(rsvg_headers PkgConfig::PC_RSVG)
 fyrne_dependency(vulkan PkgConfig::PC_VULKAN)
 fyrne_dependency(webp PkgConfig::PC_WEBP)        # WebP image files

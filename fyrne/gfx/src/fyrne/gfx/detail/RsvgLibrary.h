@@ -8,7 +8,7 @@
 namespace fyrne::gfx::detail {
 
 // librsvg, with the cairo and GLib calls made beside it, opened when the first SVG picture or glyph
-// is parsed rather than linked: with its dependencies (GLib, cairo, Pango, ...: about forty shared
+// is parsed rather than linked: with its dependencies (GLib, cairo, Pango, ...: about thirty shared
 // objects) it would be loaded and relocated before main, and every later symbol lookup of the
 // process (the GPU driver's loading among them) would pass through all of them.
 struct RsvgLibrary {
