@@ -20,9 +20,6 @@ std::string takeMessage(const RsvgLibrary& rsvg, GError* error) {
   return message;
 }
 
-// A handle exists only once the library is open.
-const RsvgLibrary& openedLibrary() { return **detail::rsvgLibrary(); }
-
 }  // namespace
 
 Result<SvgPicture> SvgPicture::load(std::string_view document) {
@@ -66,7 +63,7 @@ SvgPicture::SvgPicture(SvgPicture&& other) noexcept
 SvgPicture& SvgPicture::operator=(SvgPicture&& other) noexcept {
   if (this != &other) {
     if (m_handle != nullptr) {
-      openedLibrary().objectUnref(m_handle);
+      detail::openedRsvg().objectUnref(m_handle);
     }
     m_handle = std::exchange(other.m_handle, nullptr);
     m_size = other.m_size;
@@ -76,7 +73,7 @@ SvgPicture& SvgPicture::operator=(SvgPicture&& other) noexcept {
 
 SvgPicture::~SvgPicture() {
   if (m_handle != nullptr) {
-    openedLibrary().objectUnref(m_handle);
+    detail::openedRsvg().objectUnref(m_handle);
   }
 }
 
@@ -85,7 +82,7 @@ Result<Nothing> SvgPicture::draw(cairo_t* cr) const {
     return Error("SVG picture is empty");
   }
   const RsvgRectangle viewport{0, 0, static_cast<double>(m_size.x), static_cast<double>(m_size.y)};
-  const RsvgLibrary& rsvg = openedLibrary();
+  const RsvgLibrary& rsvg = detail::openedRsvg();
   GError* error = nullptr;
   if (rsvg.handleRenderDocument(m_handle, cr, &viewport, &error) == FALSE) {
     return Error("Failed to draw SVG picture: " + takeMessage(rsvg, error));

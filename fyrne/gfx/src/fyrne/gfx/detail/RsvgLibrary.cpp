@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fyrne/Assert.h"
 #include "fyrne/platform/SharedLibrary.h"
 
 namespace fyrne::gfx::detail {
@@ -50,14 +51,23 @@ Opened open() {
   return opened;
 }
 
+const Opened& opened() {
+  static const Opened library = open();
+  return library;
+}
+
 }  // namespace
 
 Result<const RsvgLibrary*> rsvgLibrary() {
-  static const Opened opened = open();
-  if (!opened.error.empty()) {
-    return Error(opened.error);
+  if (!opened().error.empty()) {
+    return Error(opened().error);
   }
-  return &opened.functions;
+  return &opened().functions;
+}
+
+const RsvgLibrary& openedRsvg() {
+  FYRNE_ASSERT(opened().error.empty(), "librsvg is open");
+  return opened().functions;
 }
 
 }  // namespace fyrne::gfx::detail

@@ -42,5 +42,7 @@ struct RsvgLibrary {
 // The functions; the library is opened at the first call (once, whichever thread asks) and stays
 // open. The reason when it or one of its functions is missing.
 Result<const RsvgLibrary*> rsvgLibrary();
+// The functions, where a handle shows that the library is open.
+const RsvgLibrary& openedRsvg();
 
 }  // namespace fyrne::gfx::detail

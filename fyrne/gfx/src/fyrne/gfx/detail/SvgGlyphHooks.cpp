@@ -20,14 +20,13 @@ constexpr double kMaxBitmapSide = 4096.0;
 
 // An SVG document of one glyph slot, parsed.
 struct SvgDocument {
-  const RsvgLibrary* rsvg = nullptr;
   RsvgHandle* handle = nullptr;
   SvgDocument() = default;
   SvgDocument(const SvgDocument&) = delete;
   SvgDocument& operator=(const SvgDocument&) = delete;
   ~SvgDocument() {
     if (handle != nullptr) {
-      rsvg->objectUnref(handle);
+      openedRsvg().objectUnref(handle);
     }
   }
 };
@@ -54,7 +53,6 @@ FT_Error place(FT_GlyphSlot slot, SvgDocument& document, GlyphPlacement& placeme
     return FT_Err_Missing_Module;
   }
   const RsvgLibrary& rsvg = **library;
-  document.rsvg = &rsvg;
   GError* error = nullptr;
   document.handle = rsvg.handleNewFromData(svg->svg_document, svg->svg_document_length, &error);
   if (document.handle == nullptr) {
@@ -168,7 +166,7 @@ FT_Error renderSvg(FT_GlyphSlot slot, FT_Pointer*) {
   if (placement.width == 0 || placement.rows == 0) {
     return FT_Err_Ok;
   }
-  const RsvgLibrary& rsvg = *document.rsvg;
+  const RsvgLibrary& rsvg = openedRsvg();
   cairo_surface_t* surface =
       rsvg.imageSurfaceCreateForData(slot->bitmap.buffer, CAIRO_FORMAT_ARGB32, static_cast<int>(placement.width),
                                           static_cast<int>(placement.rows), slot->bitmap.pitch);
