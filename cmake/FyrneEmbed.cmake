@@ -101,7 +101,10 @@ std::span<const std::uint8_t> @ARG_SYMBOL@() { return {@label@_begin, @label@_en
 ]=])
   configure_file("${out}/include/${ARG_SYMBOL}.h.in" "${out}/include/${ARG_SYMBOL}.h" @ONLY)
   configure_file("${out}/${ARG_SYMBOL}.cpp.in" "${out}/${ARG_SYMBOL}.cpp" @ONLY)
-  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${archive}" SKIP_PRECOMPILE_HEADERS ON)
+  # Kept out of unity sources: a unity object does not carry OBJECT_DEPENDS, so it would keep the
+  # old bytes after the archive changed (and the same below).
+  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${archive}" SKIP_PRECOMPILE_HEADERS ON
+                                                                     SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE "${out}/${ARG_SYMBOL}.cpp" "${archive}")
   target_include_directories(${target} PRIVATE "${out}/include")
 endfunction()
@@ -178,7 +181,8 @@ std::span<const EmbeddedFile> @ARG_SYMBOL@() {
 ]=])
   configure_file("${out}/include/${ARG_SYMBOL}.h.in" "${out}/include/${ARG_SYMBOL}.h" @ONLY)
   configure_file("${out}/${ARG_SYMBOL}.cpp.in" "${out}/${ARG_SYMBOL}.cpp" @ONLY)
-  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${paths}" SKIP_PRECOMPILE_HEADERS ON)
+  set_source_files_properties("${out}/${ARG_SYMBOL}.cpp" PROPERTIES OBJECT_DEPENDS "${paths}" SKIP_PRECOMPILE_HEADERS ON
+                                                                     SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE "${out}/${ARG_SYMBOL}.cpp" ${paths})
   target_include_directories(${target} PRIVATE "${out}/include")
 endfunction()

@@ -94,6 +94,24 @@ TEST_F(ContainerElementTest, WithoutPropsNothingIsDrawnAndTheClipIsTheBox) {
   }
 }
 
+// The layout sizes every element, drawn or not (the rows of a long list out of view): the mesh
+// waits for the element's first draw, and a later size reaches the next draw.
+TEST_F(ContainerElementTest, TheMeshIsBuiltWhenTheElementIsDrawn) {
+  Element element = container({{kProp<"borderRadius">, Any(4.0f)},
+                               {kProp<"fillColor">, Any(gfx::Color4<float>{0, 0, 1, 1})}});
+  dom->update();
+  EXPECT_TRUE(state(element).geometry.outline.empty());
+  for (const float width : {40.0f, 60.0f}) {
+    SCOPED_TRACE(width);
+    element.setWidth({width, Length::Unit::kPoints});
+    const auto draws = ofKind(frame(), DrawKind::kFilteredMesh);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].params.tryGet<gfx::RoundedRectFilterParams>()->size, (gfx::Vector2<float>{width, 20}));
+    EXPECT_EQ(draws[0].positions[2], (gfx::Vector2<float>{width, 20}));
+    EXPECT_FALSE(state(element).geometry.outline.empty());
+  }
+}
+
 TEST_F(ContainerElementTest, SideAndCornerPropsStandInForTheGeneralOnes) {
   const Element element = container({{kProp<"borderWidth">, Any(1.0f)},
                                      {kProp<"borderWidthTop">, Any(2.0f)},

@@ -2,12 +2,14 @@
 -- layout (the same children, restyled by `ProductCard.setLayout`). Its "entity" is the product
 -- variant's entity; attachments keep the texts in step with the entity's records, so a tag that
 -- the catalog adds or removes shows at once. The action area (views/browser/ProductCardActions)
--- follows the same records, and Ctrl+click selects or deselects the card's product.
+-- follows the same records, and Ctrl+click selects or deselects the card's product (the grid
+-- listens for the clicks: `ProductCard.onGridClick`).
 -- The grid displays only the cards of the rows in view, and a catalog may hold thousands of
 -- products: the card itself keeps its id, sort position and selection, while its parts (picture,
--- texts, buttons) are built at the first frame after the grid displays it and let go a while
--- after the grid hides it. The grid shows and hides cards in its layout pass, where no element
--- may be made, so both wait for the card's next animation step.
+-- texts, buttons), with the subscriptions to the records only they show, are built at the first
+-- frame after the grid displays it and let go a while after the grid hides it. The grid shows and
+-- hides cards in its layout pass, where no element may be made, so both wait for the card's next
+-- animation step.
 local actions = require("views/browser/ProductCardActions")
 local text = require("util/ProductCardText")
 
@@ -68,7 +70,7 @@ local function globalNumber(name)
 end
 
 -- Shows each column that has something to show (`state.wanted[style] ~= false`) and, in a row,
--- room for it beside the name.
+-- room for it beside the name. `wanted` and `shown` exist while the parts are built.
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
@@ -180,13 +182,21 @@ local function showRecords(card, handle)
   showState(card, handle)
 end
 
--- The records that only the parts show are followed from the card's first build on.
-local function followPartRecords(p)
+-- The info part: a container that follows the records only the parts show, so that those
+-- subscriptions go with the parts. Its "entity" is the card's; its parent is the card.
+local InfoPart = gui.bindElement("ProductCardInfo", function(p)
+  p:extend("container")
   local function onState(handle)
-    showState(p, handle)
+    local card = p.parent
+    if card ~= nil and card.valid then
+      showState(card, handle)
+    end
   end
   local function onActions(handle)
-    showActions(p, handle)
+    local card = p.parent
+    if card ~= nil and card.valid then
+      showActions(card, handle)
+    end
   end
   p:attachment(M.LocalProductVariant):onChange(onState)
   p:attachment(M.AvailableVariantVersion):onChange(onState)
@@ -194,12 +204,14 @@ local function followPartRecords(p)
   p:attachment(M.ProductUpdateAvailableTag):onChange(onState)
   p:attachment(M.ProductTask):onChange(onActions)
   p:attachment(M.ProductPartnerUrl):onChange(onActions)
-end
+end)
 
 -- Builds the card's parts, styled for its layout and filled from its records.
 local function buildParts(p)
   local state = p.state
   local parts = state.parts
+  state.wanted = {}
+  state.shown = {}
   -- A child with the id and the style "productCard{role}".
   local function part(slot, kind, id, role)
     local element = slot:create(kind)
@@ -224,7 +236,8 @@ local function buildParts(p)
     return false
   end)
 
-  local info = part(p.children, E.Container, "productInfo", "Info")
+  local info = part(p.children, InfoPart, "productInfo", "Info")
+  info.props = {[P.Entity] = p.props:optGet(P.Entity) or 0}
   part(info.children, E.Text, "productName", "Name")
   part(info.children, E.Text, "productBrand", "Brand")
   part(info.children, E.Text, "productVersion", "Version")
@@ -234,15 +247,10 @@ local function buildParts(p)
   local actionArea = part(p.children, E.Container, "productActions", "Actions")
   state.buttons = actions.build(actionArea.children, picture.children)
   state.image = image
-  state.shown = {}
   info:addListener(Gui.Events.ElementResizeEvent, function()
     fitRow(p)
     return false
   end)
-  if state.builder ~= nil then
-    followPartRecords(state.builder)
-    state.builder = nil
-  end
   if state.handle ~= nil then
     showRecords(p, state.handle)
   end
@@ -256,7 +264,8 @@ local function releaseParts(p)
   state.buttons = nil
   state.image = nil
   state.address = nil
-  state.shown = {}
+  state.wanted = nil
+  state.shown = nil
 end
 
 -- Builds or lets go of the parts as the card's display says, at the card's animation step.
@@ -272,13 +281,32 @@ local function syncParts(p)
   end
 end
 
+-- Ctrl+click selects or deselects the product of the clicked card; clicks on the cards' buttons
+-- stay there. The grid listens for all its cards (`ev.current`), so a card holds no listener.
+function ProductCard.onGridClick(ev)
+  if not ev.mods.ctrl then
+    return false
+  end
+  local grid = ev.current
+  local card = ev.target
+  while card ~= nil and card.valid and card.parent ~= grid do
+    card = card.parent
+  end
+  if card == nil or not card.valid then
+    return false
+  end
+  local entity = card.props:optGet(P.Entity)
+  if entity ~= nil and entity ~= 0 then
+    actions.toggleSelected(entity)
+  end
+  return true
+end
+
 ProductCard.type = gui.bindElement("ProductCard", function(p)
   p:extend("container")
   p:appendStyle("productCard")
   local state = p.state
   state.parts = {productCard = p}
-  state.wanted = {}
-  state.shown = {}
 
   p:onPropChanged(P.Display, function()
     if isDisplayed(p) ~= isBuilt(p) then
@@ -286,8 +314,7 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     end
   end)
 
-  -- The card follows only what it shows itself until its parts are first built.
-  state.builder = p
+  -- The card itself follows only what it shows while its parts are let go.
   local variant = p:attachment(M.ProductVariant)
   local position = p:attachment(Common.Model.SortPosition)
   local selected = p:attachment(M.ProductSelectedTag)
@@ -297,8 +324,12 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     if variantId == nil then
       return
     end
-    -- Kept for building the parts when the card is first displayed.
+    -- Kept for building the parts when the card is displayed.
     state.handle = handle
+    local info = state.parts.productCardInfo
+    if info ~= nil then
+      info.props = {[P.Entity] = handle.entity}
+    end
     p.props = {[P.Id] = "product-" .. tostring(variantId)}
     showRecords(p, handle)
   end)
@@ -318,17 +349,6 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     if isSelected ~= was and ProductCard.onSelectionChanged ~= nil then
       ProductCard.onSelectionChanged()
     end
-  end)
-  -- Ctrl+click selects or deselects the card's product; clicks on the card's buttons stay there.
-  p:addListener(Gui.Events.MouseClickEvent, function(ev)
-    if not ev.mods.ctrl then
-      return false
-    end
-    local entity = p.props:optGet(P.Entity)
-    if entity ~= nil and entity ~= 0 then
-      actions.toggleSelected(entity)
-    end
-    return true
   end)
   -- The grid orders its children by "qeth.sortPosition".
   position:onChange(function(handle)

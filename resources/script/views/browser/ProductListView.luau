@@ -82,6 +82,7 @@ local function buildGrid(slot, onCount)
       applyLayout(grid, layoutOf(grid))
     end)
     o:onPropChanged(P.QethItemCount, onCount)
+    o:addListener(Gui.Events.MouseClickEvent, ProductCard.onGridClick)
   end)
   applyLayout(grid, layoutOf(grid))
   return grid

@@ -24,6 +24,10 @@ namespace fyrne::script {
 
 namespace {
 
+// The collector's pause in percent: a cycle starts when the heap reaches this share of its size
+// after the last one.
+constexpr int kCollectionPause = 150;
+
 // ---- the library set ----------------------------------------------------------------------
 // Plain Lua C API: run while the state is built or inside Lua, where an error must skip no
 // destructor.
@@ -226,6 +230,10 @@ ScriptState::ScriptState(std::shared_ptr<spdlog::logger> logger, ResourceManager
     : m_L(luaL_newstate()), m_logger(std::move(logger)), m_lifetime(std::make_shared<const char>('\0')) {
   FYRNE_ASSERT(m_L != nullptr);
   openLibraries(m_L);
+  // A collection cycle starts once the heap has grown by half since the last one (Lua's default
+  // waits until it doubled): script objects come in bursts, such as the cards of a long list, and
+  // until the next cycle a burst's garbage stays beside what it made.
+  lua_gc(m_L, LUA_GCINC, kCollectionPause, 0, 0);
   if (resources != nullptr) {
     lua_pushlightuserdata(m_L, this);
     lua_pushlightuserdata(m_L, resources);

@@ -116,7 +116,18 @@ void ContainerElement::resize(Element element, gfx::Vector2<float> size, gfx::Re
                        sideValue(element, kProp<"borderRadiusRopRight">, radius),
                        sideValue(element, kProp<"borderRadiusBottomRight">, radius),
                        sideValue(element, kProp<"borderRadiusBottomLeft">, radius)};
-  state.geometry.build(size, state.cornerRadii, state.borderWidths);
+  // The mesh waits for the first draw: the layout sizes many elements that are never drawn
+  // (the rows of a long list out of view), and each mesh takes about a kilobyte.
+  state.size = size;
+  state.geometryStale = true;
+}
+
+void ContainerElement::buildGeometry(State& state) {
+  if (!state.geometryStale) {
+    return;
+  }
+  state.geometryStale = false;
+  state.geometry.build(state.size, state.cornerRadii, state.borderWidths);
   state.filterParams.size = state.geometry.size;
   state.filterParams.cornerRadii = state.geometry.cornerRadii;
   state.filterParams.borderWidths = state.geometry.borderWidths;
@@ -128,6 +139,7 @@ void ContainerElement::draw(Element element, gfx::Vector2<float>, gfx::Rect<floa
   if (state == nullptr) {
     return;
   }
+  buildGeometry(*state);
   const gfx::RoundedRectGeometry& geometry = state->geometry;
   static constexpr std::uint32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
   if (state->fillColor.a < 1.0f && state->blurFilter != 0) {
@@ -168,6 +180,7 @@ void ContainerElement::drawClip(Element element, gfx::RenderContext* context) {
   if (state == nullptr) {
     return;
   }
+  buildGeometry(*state);
   const gfx::RoundedRectGeometry& geometry = state->geometry;
   (void)context->pushStencilClip(
       {geometry.vertices.data(), geometry.vertices.size(), geometry.indices.data(), geometry.indices.size()}, false);

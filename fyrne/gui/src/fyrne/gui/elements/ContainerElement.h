@@ -21,9 +21,12 @@ class RenderContext;
 namespace fyrne::gui {
 
 // The painted background of an element (the name is spelt so): the rounded outline and its
-// clip fan, the rounded-rectangle filter's parameters, and the backdrop blur.
+// clip fan, the rounded-rectangle filter's parameters, and the backdrop blur. The geometry and
+// the filter's shape follow the size, radii and widths at the first draw after they changed.
 struct ContainerElementRenderererState {
   gfx::RoundedRectGeometry geometry;
+  gfx::Vector2<float> size;
+  bool geometryStale = false;
   gfx::RoundedRectFilterParams filterParams;
   std::uint32_t roundedRectFilter = 0;
   gfx::Vector2<float> blurSigma;
@@ -51,6 +54,9 @@ struct ContainerElement {
   static void resize(Element element, gfx::Vector2<float> size, gfx::RenderContext* context);
   static void draw(Element element, gfx::Vector2<float> size, gfx::Rect<float> visible, gfx::RenderContext* context);
   static void drawClip(Element element, gfx::RenderContext* context);
+
+  // Rebuilds the geometry when the size or shape changed since it was built.
+  static void buildGeometry(ContainerElementRenderererState& state);
 };
 
 }  // namespace fyrne::gui
