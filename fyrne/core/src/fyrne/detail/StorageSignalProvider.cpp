@@ -88,7 +88,9 @@ StorageSignalProvider::UpdateSignal& StorageSignalProvider::updateSignal(Table<F
                                                                          FieldId field) {
   auto [entry, created] = table.try_emplace(key);
   if (created) {
-    entry->second.rehash(kInitialBuckets);
+    // Most keys only ever get the whole-component list (field 0): two buckets, where the first
+    // insertion would otherwise make thirteen. Every element that follows an entity has such keys.
+    entry->second.rehash(1);
   }
   return entry->second[field];
 }

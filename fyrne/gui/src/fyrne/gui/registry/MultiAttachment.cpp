@@ -132,6 +132,13 @@ bool MultiAttachment::hasConnection(TypeId type) const { return m_owner.isValid(
 MultiAttachment::Connection& MultiAttachment::connection(TypeId type) {
   auto it = std::ranges::lower_bound(m_connections, type, {}, [](const auto& pair) { return pair.first; });
   if (it == m_connections.end() || it->first != type) {
+    // Grown by one: an element follows a few types, and every element of a long list has its
+    // connections (a doubled vector would hold a spare one of about 300 bytes for most).
+    if (m_connections.size() == m_connections.capacity()) {
+      const auto index = it - m_connections.begin();
+      m_connections.reserve(m_connections.size() + 1);
+      it = m_connections.begin() + index;
+    }
     it = m_connections.insert(it, {type, Connection{}});
   }
   return it->second;
