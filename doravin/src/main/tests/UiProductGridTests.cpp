@@ -1,7 +1,9 @@
 // The product list's grid over a catalog of 200 products: it keeps only the cards in view
-// displayed while the wheel scrolls it, down to the last row and back up.
+// displayed while the wheel scrolls it, down to the last row and back up, and only a few hidden
+// cards keep their parts meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,6 +58,7 @@ bool displayed(const Element& child) {
 class UiProductGridTest : public LargeCatalogSession {
 protected:
   static constexpr int kProducts = 200;
+  static constexpr int kMostKeptHidden = 32;
 
   // Checks the grid as it shows now: at most the rows in view plus one displayed, and every card
   // whose cell lies wholly in view among them. Records the first fault in `fault`.
@@ -68,9 +71,11 @@ protected:
     const Element::Slot children = list.children();
     const float top = list.getScrollOffset().y;
     int shown = 0;
+    int hiddenWithParts = 0;
     for (int index = 0; index < children.size(); ++index) {
       const bool isShown = displayed(children.at(index));
       shown += isShown ? 1 : 0;
+      hiddenWithParts += !isShown && children.at(index).children().size() > 0 ? 1 : 0;
       const float cellTop = static_cast<float>((index / geometry.itemsPerRow) * geometry.pitch);
       const bool inView = cellTop >= top && cellTop + static_cast<float>(geometry.itemHeight) <= top + geometry.height;
       if (inView && !isShown && fault.empty()) {
@@ -81,6 +86,7 @@ protected:
       fault = std::to_string(shown) + " cards displayed at scroll " + std::to_string(top) + ", at most " +
               std::to_string(geometry.displayLimit()) + " wanted";
     }
+    m_mostHiddenWithParts = std::max(m_mostHiddenWithParts, hiddenWithParts);
     ++m_checks;
   }
 
@@ -101,6 +107,8 @@ protected:
   }
 
   int m_checks = 0;
+  // The most hidden cards that held their parts at a check.
+  int m_mostHiddenWithParts = 0;
 };
 
 TEST_F(UiProductGridTest, WheelScrollingKeepsOnlyTheRowsInViewDisplayed) {
@@ -149,6 +157,9 @@ TEST_F(UiProductGridTest, WheelScrollingKeepsOnlyTheRowsInViewDisplayed) {
   EXPECT_TRUE(displayed(grid().children().at(0)));
   driver().screenshot("back-at-the-top");
   EXPECT_GT(m_checks, step);
+  // A hidden card keeps its parts for a while, but only the 32 hidden last do (the cards' MAX_KEPT);
+  // one that has to let go does at its next step, so the cards hidden in the last frame may wait.
+  EXPECT_LE(m_mostHiddenWithParts, kMostKeptHidden + geometry.itemsPerRow);
 }
 
 }  // namespace

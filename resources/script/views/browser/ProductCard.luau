@@ -33,6 +33,9 @@ end
 
 -- Seconds a hidden card keeps its parts, so that scrolling back and forth does not rebuild them.
 local RELEASE_DELAY = 1
+-- At most this many hidden cards keep their parts meanwhile, the ones hidden last: beyond it the
+-- card hidden first lets go at its next step, so a fast scroll does not keep every row it passed.
+local MAX_KEPT = 32
 
 local function restyle(card, suffix)
   local state = card.state
@@ -281,6 +284,21 @@ local function syncParts(p)
   end
 end
 
+-- The hidden cards that wait to let go of their parts, hidden first first; an entry may have
+-- been shown again, let go or removed since.
+local kept = {}
+
+-- Notes a card that was just hidden and hurries the one hidden first once too many wait.
+local function keep(card)
+  table.insert(kept, card)
+  while #kept > MAX_KEPT do
+    local first = table.remove(kept, 1)
+    if first.valid and isBuilt(first) and not isDisplayed(first) then
+      first.props:sequence("productCardParts"):delay(0):call(syncParts)
+    end
+  end
+end
+
 -- Ctrl+click selects or deselects the product of the clicked card; clicks on the cards' buttons
 -- stay there. The grid listens for all its cards (`ev.current`), so a card holds no listener.
 function ProductCard.onGridClick(ev)
@@ -310,7 +328,11 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
 
   p:onPropChanged(P.Display, function()
     if isDisplayed(p) ~= isBuilt(p) then
-      p.props:sequence("productCardParts"):delay(isBuilt(p) and RELEASE_DELAY or 0):call(syncParts)
+      local hidden = isBuilt(p)
+      p.props:sequence("productCardParts"):delay(hidden and RELEASE_DELAY or 0):call(syncParts)
+      if hidden then
+        keep(p)
+      end
     end
   end)
 
