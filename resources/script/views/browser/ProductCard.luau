@@ -307,10 +307,10 @@ function ProductCard.onGridClick(ev)
   end
   local grid = ev.current
   local card = ev.target
-  while card ~= nil and card.valid and card.parent ~= grid do
+  while card.valid and card.parent ~= grid do
     card = card.parent
   end
-  if card == nil or not card.valid then
+  if not card.valid then
     return false
   end
   local entity = card.props:optGet(P.Entity)

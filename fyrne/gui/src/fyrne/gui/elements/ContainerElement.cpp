@@ -61,6 +61,19 @@ std::uint32_t filterFor(gfx::RenderBackend& backend, TypeId params) {
   return id ? *id : 0;
 }
 
+// Rebuilds the geometry and the filter's shape after a change of size or shape.
+void buildGeometry(State& state) {
+  if (!state.geometryStale) {
+    return;
+  }
+  state.geometryStale = false;
+  state.geometry.build(state.size, state.cornerRadii, state.borderWidths);
+  state.filterParams.size = state.geometry.size;
+  state.filterParams.cornerRadii = state.geometry.cornerRadii;
+  state.filterParams.borderWidths = state.geometry.borderWidths;
+  state.filterParams.borderColor = state.borderColor;
+}
+
 }  // namespace
 
 void ContainerElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
@@ -120,18 +133,6 @@ void ContainerElement::resize(Element element, gfx::Vector2<float> size, gfx::Re
   // (the rows of a long list out of view), and each mesh takes about a kilobyte.
   state.size = size;
   state.geometryStale = true;
-}
-
-void ContainerElement::buildGeometry(State& state) {
-  if (!state.geometryStale) {
-    return;
-  }
-  state.geometryStale = false;
-  state.geometry.build(state.size, state.cornerRadii, state.borderWidths);
-  state.filterParams.size = state.geometry.size;
-  state.filterParams.cornerRadii = state.geometry.cornerRadii;
-  state.filterParams.borderWidths = state.geometry.borderWidths;
-  state.filterParams.borderColor = state.borderColor;
 }
 
 void ContainerElement::draw(Element element, gfx::Vector2<float>, gfx::Rect<float>, gfx::RenderContext* context) {

@@ -54,9 +54,6 @@ struct ContainerElement {
   static void resize(Element element, gfx::Vector2<float> size, gfx::RenderContext* context);
   static void draw(Element element, gfx::Vector2<float> size, gfx::Rect<float> visible, gfx::RenderContext* context);
   static void drawClip(Element element, gfx::RenderContext* context);
-
-  // Rebuilds the geometry when the size or shape changed since it was built.
-  static void buildGeometry(ContainerElementRenderererState& state);
 };
 
 }  // namespace fyrne::gui
