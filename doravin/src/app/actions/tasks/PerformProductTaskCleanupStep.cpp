@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/tasks/PackageArchiveFiles.h"
 #include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/ReplacedFiles.h"
 #include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
@@ -59,7 +61,8 @@ private:
   void addSources(const model::ExtractionProtocol& protocol);
   void takeOutKept(const model::ExtractionProtocol& protocol);
   std::optional<model::ExtractionProtocol> loadOwn(const std::string& name);
-  bool removeCandidates();
+  bool removeCandidateFiles(const ReplacedFiles& replaced);
+  bool removeCandidateFolders();
   void removeFileIfPresent(const fyrne::Path& path);
   bool removeTemporaryProtocols();
   void removeObsoleteProtocols();
@@ -129,10 +132,7 @@ void CleanupRun::removeArchives(const ProductInstallData& installData) {
     if (!archivePath.valid() || archivePath.parent() != tempPath) {
       continue;
     }
-    File archive = m_files->getFile(archivePath);
-    if (archive.exists() && archive.isFile()) {
-      static_cast<void>(archive.remove());
-    }
+    discardPackageArchive(archivePath);
   }
 }
 
@@ -174,10 +174,20 @@ void CleanupRun::cleanUpVersion() {
   }
   m_progress.totalItemCount = static_cast<int>(m_candidateFiles.size() + m_candidateFolders.size());
   m_progress.processedItemCount = 0;
-  if (!removeCandidates() || !removeTemporaryProtocols()) {
+  // A rollback first gives back what the extraction replaced. The replaced files go last, after
+  // the protocols: until then they tell a run after an interruption what to leave.
+  const ReplacedFiles replaced(m_base);
+  if (!m_complete) {
+    replaced.restore();
+  }
+  if (!removeCandidateFiles(replaced) || !removeTemporaryProtocols()) {
     return;
   }
   removeObsoleteProtocols();
+  replaced.remove();
+  if (!removeCandidateFolders()) {
+    return;
+  }
   m_progress.currentItemPath = fyrne::Path();
   m_context.setProgress(1.0f, fyrne::Any(m_progress));
   if (!m_complete) {
@@ -258,17 +268,19 @@ void CleanupRun::takeOutKept(const model::ExtractionProtocol& protocol) {
 }
 
 // Removes the candidate files, each with what an interrupted extraction left beside it, and
-// what it left beside the kept files of a rollback, then the candidate folders that hold no
-// file. An item that leads out of the install folder (only a damaged or foreign protocol holds
-// one) is passed over. False once the run was canceled.
-bool CleanupRun::removeCandidates() {
+// what it left beside the kept files of a rollback; a rollback leaves the files that were in
+// place before the task. An item that leads out of the install folder (only a damaged or
+// foreign protocol holds one) is passed over. False once the run was canceled.
+bool CleanupRun::removeCandidateFiles(const ReplacedFiles& replaced) {
   for (const fyrne::Path& relative : m_candidateFiles) {
     if (!m_context.shouldRun()) {
       return false;
     }
     const fyrne::Path path = m_base.resolve(relative);
     if (path.valid() && path.isChildOf(m_base)) {
-      removeFileIfPresent(path);
+      if (m_complete || !replaced.protects(relative)) {
+        removeFileIfPresent(path);
+      }
       removeFileIfPresent(makePartialFilePath(path));
     }
     handled(path);
@@ -282,6 +294,11 @@ bool CleanupRun::removeCandidates() {
       removeFileIfPresent(makePartialFilePath(path));
     }
   }
+  return true;
+}
+
+// Removes the candidate folders that hold no file.
+bool CleanupRun::removeCandidateFolders() {
   for (const fyrne::Path& relative : m_candidateFolders) {
     if (!m_context.shouldRun()) {
       return false;
