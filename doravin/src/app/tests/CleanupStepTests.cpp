@@ -210,8 +210,9 @@ protected:
 TEST_F(UpdateCleanupTest, UnfinishedUpdateReturnsToThePreviousVersion) {
   // The extraction of package 2 stopped: its protocol is the temporary one.
   fs::rename(protocolFile(2, false), protocolFile(2, true));
-  // It was writing the new content of the shared file: the partial file beside it goes too.
-  place({".shared.wav.part"});
+  // It was writing the new content of the shared file, and of a file the previous version has and
+  // the new one lists nowhere yet (it was in place): the partial files beside them go too.
+  place({".shared.wav.part", ".old.wav.part"});
   setLocal(localRecord(kVersion, false, {}));
   const fyrne::Result<bool> result = runCleanup(controllerFlags(true));
   ASSERT_TRUE(result);

@@ -86,8 +86,8 @@ private:
   fyrne::DenseSet<fyrne::Path> m_candidateFiles;
   fyrne::DenseSet<fyrne::Path> m_candidateFolders;
   // Files of a rollback that the version returned to keeps: only what an interrupted extraction
-  // left beside them goes.
-  std::vector<fyrne::Path> m_keptCandidateFiles;
+  // left beside them goes (it may have been writing any of them, listed or not).
+  std::vector<fyrne::Path> m_keptFiles;
   ProductTaskCleanupProgress m_progress;
 };
 
@@ -258,8 +258,9 @@ void CleanupRun::addSources(const model::ExtractionProtocol& protocol) {
 
 void CleanupRun::takeOutKept(const model::ExtractionProtocol& protocol) {
   for (const model::ExtractionProtocolItem& item : protocol.filePaths) {
-    if (m_candidateFiles.erase(item.path) > 0 && !m_complete) {
-      m_keptCandidateFiles.push_back(item.path);
+    m_candidateFiles.erase(item.path);
+    if (!m_complete) {
+      m_keptFiles.push_back(item.path);
     }
   }
   for (const model::ExtractionProtocolItem& item : protocol.dirPaths) {
@@ -285,7 +286,7 @@ bool CleanupRun::removeCandidateFiles(const ReplacedFiles& replaced) {
     }
     handled(path);
   }
-  for (const fyrne::Path& relative : m_keptCandidateFiles) {
+  for (const fyrne::Path& relative : m_keptFiles) {
     if (!m_context.shouldRun()) {
       return false;
     }
