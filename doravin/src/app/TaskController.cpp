@@ -787,6 +787,13 @@ struct TaskController::Pimpl {
       if (converted.value_or(false) && local && local->isComplete) {
         add<model::ProductTaskCompletedTag>(entity);
       } else {
+        // An update rolled back: the card and row describe the version returned to again, as
+        // they came to describe the new one at completion (a restart meanwhile gave them the
+        // record of the unfinished version).
+        if (local && local->isComplete) {
+          (void)storage().patch<model::ProductVariant>(entity,
+                                                       [&](model::ProductVariant& shown) { shown = local->variant; });
+        }
         remove<ProductTask>(entity);
       }
     }

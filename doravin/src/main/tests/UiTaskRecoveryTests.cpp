@@ -67,6 +67,8 @@ protected:
     const fs::path folder = installPathOf(entity);
     EXPECT_EQ(folderContent(folder), unzipped("product.zip"));
     m_installedVersion[id] = driver().component<app::model::LocalProductVariant>(entity).value_or(app::model::LocalProductVariant{}).versionStr;
+    EXPECT_NO_FATAL_FAILURE(showCard(id));
+    m_installedCard[id] = cardFacts(id);
     offerSecondVersion(id);
     changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
     request(id, Events::UpdateProductEvent{});
@@ -98,14 +100,21 @@ protected:
       return ProgramDriver::text(inside(card, "productVersion")) == version &&
              ProgramDriver::text(inside(card, "productState")) == state;
     })) << ProgramDriver::text(inside(card, "productVersion")) << " / " << ProgramDriver::text(inside(card, "productState"));
+    EXPECT_EQ(cardFacts(id), m_installedCard[id]) << "the size and date of the installed version";
     const auto local = driver().component<app::model::LocalProductVariant>(product(id));
     ASSERT_TRUE(local);
     EXPECT_EQ(local->versionStr, installed);
     EXPECT_TRUE(local->isComplete);
   }
 
-  // The version each product had before its update, by variant id.
+  // The version each product had before its update, and its card's size and date then.
   std::map<long long, std::string> m_installedVersion;
+  std::map<long long, std::string> m_installedCard;
+
+  std::string cardFacts(long long id) {
+    const fyrne::gui::Element card = driver().byId(cardId(id));
+    return ProgramDriver::text(inside(card, "productSize")) + " / " + ProgramDriver::text(inside(card, "productDate"));
+  }
 
   // Cancels the task in its row and waits until its clean-up has ended.
   void cancelInTheRow(long long id) {
