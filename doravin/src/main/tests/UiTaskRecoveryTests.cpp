@@ -233,7 +233,7 @@ TEST_F(UiTaskRecoveryTest, AnUpdateThatFailsPartWayAndIsCancelledLeavesTheInstal
 TEST_F(UiTaskRecoveryTest, AnUpdateKilledDuringItsExtractionIsResumedAndACancelStillGivesBackTheInstalledVersion) {
   constexpr long long id = 503;
   // The last entry is large, so that the extraction lasts after the shared files are replaced.
-  shareFileNames({{"Sounds/zz.bin", std::string(96 * 1000 * 1000, '\0')}});
+  shareFileNames({{"Sounds/zz.bin", std::string(48 * 1000 * 1000, '\0')}});
   // The program asks for the update's package once per start: the first start (here) and the
   // one after the kill wait, so that the task stays where it is; the killed programs get it.
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(std::nullopt, [&](CloudScenario& scenario) {
