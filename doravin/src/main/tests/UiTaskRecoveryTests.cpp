@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_video.h>
 
 #include <chrono>
 #include <filesystem>
@@ -360,6 +361,12 @@ TEST_F(UiTaskRecoveryTest, ADamagedDownloadIsDownloadedAgainByOneRetryAndInstall
   EXPECT_EQ(rowText(id, "taskError"), "The package arrived damaged and will be downloaded again");
   EXPECT_EQ(rowButtons(id), (std::vector<std::string>{"retry", "cancel"}));
   driver().screenshot("damaged-download");
+  // At the screen's corner: a window partly off the screen cannot be read for the screenshot.
+  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+  SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+  ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] { return ProgramDriver::rect(driver().root()).wh.x == 1920.0f; }));
+  driver().frames(2);
+  driver().screenshot("damaged-download-1920x1080");
 
   std::ofstream(served, std::ios::binary | std::ios::trunc) << intact;
   const auto requestsOf = [&] {
