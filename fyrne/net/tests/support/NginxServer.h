@@ -37,7 +37,7 @@ namespace fyrne::net::test {
 //                   the slower program does meanwhile (a pause clicked while it runs)
 //   /stall/NAME     the first 256 KiB of the file, then (at 1 byte a second) as good as nothing
 // Every request is logged as "<method> <uri> <protocol> <status> <body bytes sent> "<authorization>"
-// "<range>"".
+// "<if-range>" "<range>"" (a header the request lacks as "-").
 class NginxServer {
 public:
   struct GeneratedFile {
@@ -128,7 +128,7 @@ private:
         << "pid " << prefix << "/nginx.pid;\nerror_log " << prefix << "/error.log;\n"
         << "events { worker_connections 256; }\n"
         << "http {\n"
-        << "  log_format test '$request_method $request_uri $server_protocol $status $body_bytes_sent \"$http_authorization\" \"$http_range\"';\n"
+        << "  log_format test '$request_method $request_uri $server_protocol $status $body_bytes_sent \"$http_authorization\" \"$http_if_range\" \"$http_range\"';\n"
         << "  access_log " << prefix << "/access.log test;\n"
         << "  client_body_temp_path " << prefix << "/temp/body;\n"
         << "  proxy_temp_path " << prefix << "/temp/proxy;\n"
