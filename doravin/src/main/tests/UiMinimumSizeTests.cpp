@@ -127,14 +127,11 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   // The first four by name: Brush Kit, Celesta Box, Electric Piano, Fretless Bass.
   constexpr long long kInstalled = 509;
   constexpr long long kUpdatable = 504;
-  constexpr long long kActive = 502;  // its download waits for its address until the test ends
+  constexpr long long kActive = 502;  // its large archive crawls in until the test ends
   constexpr long long kNotInstalled = 507;
   const std::vector<std::pair<long long, const char*>> rows = {
       {kInstalled, "installed"}, {kUpdatable, "update available"}, {kActive, "task running"}, {kNotInstalled, "not installed"}};
-  CloudScenario scenario = everyProductDownloadable();
-  scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kActive + 7000) + "/download")][0]["waitFor"] =
-      "download";
-  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(scenario));
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/"));
   for (const long long id : {kInstalled, kUpdatable}) {
     request(id, Events::DownloadProductEvent{});
     ASSERT_TRUE(driver().waitUntil("the product installed", [&] {
@@ -143,7 +140,7 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   }
   ASSERT_NO_FATAL_FAILURE(offerSecondVersion(kUpdatable));
   request(kActive, Events::DownloadProductEvent{});
-  ASSERT_TRUE(driver().waitUntil("the held download running", [&] {
+  ASSERT_TRUE(driver().waitUntil("the crawling download running", [&] {
     const std::optional<app::model::ProductTask> running = task(kActive);
     return running && running->phase == app::ProductTaskPhase::kActive;
   }));
@@ -230,7 +227,6 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   }
   ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
   driver().screenshot("rows-by-release-date-1080x480");
-  servers().api().release("download");
 }
 
 TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize) {

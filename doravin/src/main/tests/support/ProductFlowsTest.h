@@ -102,16 +102,6 @@ protected:
   // With `heldVariantId`, the package list of that product is answered only once the test
   // releases "packages" (servers().api().release).
   void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
-    ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(everyProductDownloadable(heldVariantId)));
-  }
-  void signInWithEveryProductDownloadable(const CloudScenario& scenario) {
-    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
-    ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
-      return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
-    }));
-  }
-  // The scenario of signInWithEveryProductDownloadable(), for a test to change before signing in.
-  CloudScenario everyProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
     CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
       addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", m_firstVersionFiles,
@@ -119,7 +109,10 @@ protected:
     }
     // A second version of one product, which offerSecondVersion() offers.
     addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", m_secondVersionFiles, false);
-    return scenario;
+    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
+    ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
+      return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
+    }));
   }
   // Gives the version one package: the archive of `files`, served by nginx as `archiveName`. With
   // `held`, the version's package list is answered once the test releases "packages".
