@@ -479,6 +479,7 @@ TEST_F(TextLayoutTest, TheEllipsisEndsTheLineWithinTheMaximumWidth) {
       {"Hello wonderful world", HorizontalAlign::kRight},
       {kHebrew, HorizontalAlign::kLeft},
       {kHebrew, HorizontalAlign::kCenter},
+      {kHebrew, HorizontalAlign::kRight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.text << " align " << static_cast<int>(c.align));
@@ -488,9 +489,14 @@ TEST_F(TextLayoutTest, TheEllipsisEndsTheLineWithinTheMaximumWidth) {
     const std::vector<float> a = advances(c.text);
     const float maxWidth = std::round(width(c.text) * 0.6F);
     layout->setMaxWidth(maxWidth);
-    const auto& line = layout->lines()[0];
+    ASSERT_EQ(layout->lines().size(), 1U);
     const bool rtl = c.text == kHebrew;
-    const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
+    // The shortened line keeps to the maximum width placed by the alignment, from the start edge
+    // of its direction.
+    const float box = c.align == HorizontalAlign::kLeft     ? 0.0F
+                      : c.align == HorizontalAlign::kCenter ? std::floor(-maxWidth * 0.5F)
+                                                            : -maxWidth;
+    const float startEdge = rtl ? box + maxWidth : box;
 
     // The glyphs that fit before the ellipsis, in logical order.
     const float ellipsis = width("\xE2\x80\xA6");
