@@ -15,8 +15,7 @@
 #include "fyrne/Unicode.h"
 #include "fyrne/gfx/TextLayout.h"
 #include "fyrne/gfx/detail/FontVariation.h"
-#include "support/FontFixture.h"
-#include "support/RecordingRenderContext.h"
+#include "support/TextLayoutFixture.h"
 
 namespace fyrne::gfx::testing {
 namespace {
@@ -38,32 +37,9 @@ bool codePointIsBlank(const std::string& text, std::size_t offset) {
   return unicode::isWhiteSpace(unicode::decodeUtf8CodePoint(text.data() + offset, text.data() + text.size()).codePoint);
 }
 
-class MixedTextLayoutTest : public FontTest {
+class MixedTextLayoutTest : public TextLayoutFixture {
 protected:
-  void SetUp() override {
-    FontTest::SetUp();
-    font = load(inter);
-    context = std::make_unique<RecordingRenderContext>(*backend);
-  }
-
-  std::unique_ptr<TextLayout> makeLayout(std::string_view text) {
-    auto layout = std::make_unique<TextLayout>(context.get());
-    layout->setFontSize(kFontSize);
-    TextRange all{0, 0};
-    layout->replace(text, all);
-    return layout;
-  }
-
-  // The glyphs of the bytes [begin, end) of the layout's text.
-  static std::vector<TextLayout::Glyph> glyphsOf(TextLayout& layout, std::size_t begin, std::size_t end) {
-    std::vector<TextLayout::Glyph> found;
-    for (const TextLayout::Glyph& glyph : layout.glyphs()) {
-      if (glyph.cluster >= begin && glyph.cluster < end) {
-        found.push_back(glyph);
-      }
-    }
-    return found;
-  }
+  MixedTextLayoutTest() : TextLayoutFixture(Font::kInter, kFontSize) {}
 
   // The x of each glyph's quad (its middle) of one drawn line, by the glyph's cluster: the quads
   // of the glyph draws follow the line's glyphs in logical order.
@@ -86,9 +62,6 @@ protected:
     }
     return result;
   }
-
-  FontRef font;
-  std::unique_ptr<RecordingRenderContext> context;
 };
 
 TEST_F(MixedTextLayoutTest, CharactersTheFontLacksAreDrawnWithFallbackGlyphs) {

@@ -13,8 +13,7 @@
 
 #include "fyrne/Unicode.h"
 #include "fyrne/gfx/detail/FontVariation.h"
-#include "support/FontFixture.h"
-#include "support/RecordingRenderContext.h"
+#include "support/TextLayoutFixture.h"
 
 namespace fyrne::gfx::testing {
 namespace {
@@ -26,21 +25,9 @@ constexpr const char* kHebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x
 using DrawKind = RecordingRenderContext::DrawKind;
 
 // A text layout in DejaVu Sans on a recording context.
-class TextLayoutTest : public FontTest {
+class TextLayoutTest : public TextLayoutFixture {
 protected:
-  void SetUp() override {
-    FontTest::SetUp();
-    font = load(dejaVuSans);
-    context = std::make_unique<RecordingRenderContext>(*backend);
-  }
-
-  std::unique_ptr<TextLayout> makeLayout(std::string_view text) {
-    auto layout = std::make_unique<TextLayout>(context.get());
-    layout->setFontSize(kFontSize);
-    TextRange all{0, 0};
-    layout->replace(text, all);
-    return layout;
-  }
+  TextLayoutTest() : TextLayoutFixture(Font::kDejaVuSans, kFontSize) {}
 
   detail::FontVariation& sized() { return variation(font, sizedKey(kFontSize, context->contentScale())); }
 
@@ -75,8 +62,6 @@ protected:
     return std::round((w + 0.5F) * scale) / scale;
   }
 
-  FontRef font;
-  std::unique_ptr<RecordingRenderContext> context;
 };
 
 // The smallest and largest x of a draw's vertices.
