@@ -407,7 +407,7 @@ private:
 
   TextLayout& m_layout;
   detail::FontEntry& m_primary;
-  const detail::FontVariationKey& m_key;
+  detail::FontVariationKey m_key;
   bool m_italic = false;
 };
 
