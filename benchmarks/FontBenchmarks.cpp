@@ -1,7 +1,9 @@
-// Shaping a text and fetching every glyph's atlas entry, against bare shaping with the same
-// HarfBuzz font: with a warm atlas the entries cost hash lookups only.
+// Shaping a text and fetching every glyph's atlas entry, and laying out a text the user
+// interface's font covers, each against bare shaping with the same HarfBuzz font: with a warm
+// atlas the entries cost hash lookups only, and the layout's runs little more than one run did.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <hb.h>
 
 #include <fstream>
@@ -95,6 +97,14 @@ std::string coveredText() {
 // A text layout in Inter laying the covered text out again (a new maximum width under word
 // wrapping) and building the meshes of all its lines, against bare shaping of the same text with
 // the same HarfBuzz font.
+//
+// Target: splitting texts into runs by direction, script and font may cost text Inter covers at
+// most 1.1 times what laying it out cost before, when the whole text was shaped as one run. That
+// layout measured 1.14 times the baseline here (1.13 to 1.15 over seven runs, alternated with the
+// new layout on the same machine), so the ratio may reach 1.1 x 1.14.
+constexpr double kOneRunRatio = 1.14;
+constexpr double kTargetRatio = 1.1 * kOneRunRatio;
+
 void LayOutCoveredText(benchmark::State& state) {
   std::ifstream in(FYRNE_BENCH_FONT_INTER, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -126,13 +136,28 @@ void LayOutCoveredText(benchmark::State& state) {
     benchmark::DoNotOptimize(context.takeDraws().size());
   };
   layOut();  // warms the atlas
-  fyrne::bench::RatioTimer timer(state);
-  for (auto _ : state) {
-    timer.run(layOut, [&] { benchmark::DoNotOptimize(shape(hbFont, buffer, text)); });
+  double ours = 0.0;
+  double baseline = 0.0;
+  {
+    fyrne::bench::RatioTimer timer(state);
+    for (auto _ : state) {
+      const double oursTime = fyrne::bench::RatioTimer::time(layOut);
+      const double baselineTime =
+          fyrne::bench::RatioTimer::time([&] { benchmark::DoNotOptimize(shape(hbFont, buffer, text)); });
+      timer.record(oursTime, baselineTime);
+      ours += oursTime;
+      baseline += baselineTime;
+    }
   }
   state.counters["lines"] = static_cast<double>(layout.lines().size());
   hb_buffer_destroy(buffer);
   backend->shutdown();
+  if (baseline > 0.0 && ours / baseline > kTargetRatio) {
+    state.SkipWithError(fmt::format("laying out took {:.3f} times bare shaping, more than the target {:.3f} "
+                                    "(1.1 times the one-run layout's {:.2f})",
+                                    ours / baseline, kTargetRatio, kOneRunRatio)
+                            .c_str());
+  }
 }
 BENCHMARK(LayOutCoveredText)->UseManualTime();
 

@@ -423,6 +423,7 @@ void TextLayout::shapeRuns(detail::FontVariation& primary) {
     m_slotVariations[slot] = m_slotEntries[slot]->variation(fallbackKey);
   }
   m_props = HB_SEGMENT_PROPERTIES_DEFAULT;
+  m_glyphs.reserve(m_str.size());
   bool first = true;
   for (const detail::TextRun& run : m_runs.runs()) {
     detail::FontVariation* variation = m_slotVariations[run.font];
@@ -738,9 +739,12 @@ void TextLayout::buildLineMesh(Line& line, detail::FontVariation& primary) {
   }
   const float limit = rtl ? startEdge - available : startEdge + available;
 
-  // In logical order: the blanks white-space mode 1 skips, and the first glyph that does not fit.
+  // In logical order: the blanks white-space mode 1 skips, and the first glyph that does not fit;
+  // a line in one direction places its glyphs on the way.
   const std::uint32_t first = line.glyphStartIdx;
+  const bool oneDirection = line.pieces.empty();
   m_skipped.assign(line.glyphEndIdx - first, 0);
+  m_placedX.resize(line.glyphEndIdx - first);
   std::uint32_t cut = line.glyphEndIdx;
   bool wasWhiteSpace = true;
   float pen = startEdge;
@@ -769,15 +773,25 @@ void TextLayout::buildLineMesh(Line& line, detail::FontVariation& primary) {
       }
       pen = at + a;
     }
+    m_placedX[g - first] = at;
   }
   const bool shortened = cut < line.glyphEndIdx;
-  cut = graphemeCut(line, cut);
-
-  // The kept glyphs from the start edge in visual order, then their quads in logical order.
-  m_placedX.assign(line.glyphEndIdx - first, 0.0F);
-  pen = placeGlyphs(
-      line, cut, startEdge, [&](std::uint32_t g) { return m_skipped[g - first] == 0; },
-      [&](std::uint32_t g, float at) { m_placedX[g - first] = at; });
+  const std::uint32_t kept = graphemeCut(line, cut);
+  if (!oneDirection) {
+    // The kept glyphs from the start edge in visual order.
+    pen = placeGlyphs(
+        line, kept, startEdge, [&](std::uint32_t g) { return m_skipped[g - first] == 0; },
+        [&](std::uint32_t g, float at) { m_placedX[g - first] = at; });
+  } else {
+    // Back to the start of a character: the pen stands where its first placed glyph did.
+    for (std::uint32_t g = kept; g < cut; ++g) {
+      if (m_skipped[g - first] == 0) {
+        pen = m_placedX[g - first] + (rtl ? advance(g) : 0.0F);
+        break;
+      }
+    }
+  }
+  cut = kept;
   const float top = line.rect.xy.y;
   const float unit = 64.0F;
   const float ascender = primary.ascender();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -63,8 +64,10 @@ private:
   hb_face_t* m_hbFace = nullptr;
   FT_FaceRec_* m_ftFace = nullptr;
   std::string m_familyName;
-  // The code points of the character map, collected at load.
+  // The code points of the character map, collected at load; the first 256 also as bits (the
+  // text layout asks for every character of every text).
   hb_set_t* m_codePoints = nullptr;
+  std::bitset<256> m_latin1;
   DenseMap<FontVariationKey, std::unique_ptr<FontVariation>, FontVariationKeyHash> m_variations;
   std::vector<std::uint8_t> m_data;
   bool m_svgHooks = true;

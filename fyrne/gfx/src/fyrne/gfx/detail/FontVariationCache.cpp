@@ -121,6 +121,9 @@ Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data, int
   m_familyName = readName(hbFace, HB_OT_NAME_ID_FONT_FAMILY);
   m_codePoints = hb_set_create();
   hb_face_collect_unicodes(hbFace, m_codePoints);
+  for (char32_t c = 0; c < m_latin1.size(); ++c) {
+    m_latin1[c] = hb_set_has(m_codePoints, c) != 0;
+  }
   m_hbFace = hbFace;
   m_ftFace = face;
   return {};
@@ -160,6 +163,9 @@ Result<FontVariation*> FontVariationCache::variation(const FontVariationKey& key
 }
 
 bool FontVariationCache::hasCodePoint(char32_t codePoint) const noexcept {
+  if (codePoint < m_latin1.size()) {
+    return m_latin1[codePoint];
+  }
   return m_codePoints != nullptr && hb_set_has(m_codePoints, codePoint) != 0;
 }
 
@@ -169,6 +175,7 @@ void FontVariationCache::clear() {
     hb_set_destroy(m_codePoints);
     m_codePoints = nullptr;
   }
+  m_latin1.reset();
   // The FreeType face reads from the data, so it goes with it (and the HarfBuzz face over it).
   if (m_hbFace != nullptr) {
     hb_face_destroy(m_hbFace);

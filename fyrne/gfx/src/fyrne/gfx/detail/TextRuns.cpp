@@ -26,6 +26,15 @@ bool realScript(hb_script_t script) noexcept {
   return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
 }
 
+// ASCII letters are Latin, every other ASCII character common to all scripts.
+hb_script_t scriptOf(hb_unicode_funcs_t* funcs, char32_t codePoint) noexcept {
+  if (codePoint < 0x80) {
+    const char32_t lower = codePoint | 0x20U;
+    return lower >= U'a' && lower <= U'z' ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+  }
+  return hb_unicode_script(funcs, codePoint);
+}
+
 }  // namespace
 
 void TextRuns::split(std::string_view text, FontChooser& fonts) {
@@ -39,6 +48,9 @@ void TextRuns::split(std::string_view text, FontChooser& fonts) {
 
   const char* const begin = text.data();
   const char* const end = begin + text.size();
+  m_offsets.reserve(text.size() + 1);
+  m_codePoints.reserve(text.size());
+  m_types.reserve(text.size());
   Paragraph paragraph;
   bool paragraphNeedsBidi = false;
   for (const char* position = begin; position < end;) {
@@ -66,7 +78,7 @@ void TextRuns::split(std::string_view text, FontChooser& fonts) {
     for (std::uint32_t i = p.first; i < p.last; ++i) {
       const char32_t codePoint = m_codePoints[i];
       const auto level = static_cast<std::uint8_t>(m_levels[i]);
-      const hb_script_t script = hb_unicode_script(unicodeFuncs, codePoint);
+      const hb_script_t script = scriptOf(unicodeFuncs, codePoint);
       const std::uint32_t font = fonts.fontFor(codePoint, previousFont);
       previousFont = font;
       TextRun* run = m_runs.empty() ? nullptr : &m_runs.back();
