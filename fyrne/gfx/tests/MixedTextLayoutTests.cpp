@@ -21,12 +21,15 @@ namespace fyrne::gfx::testing {
 namespace {
 
 constexpr float kFontSize = 16.0F;
-constexpr const char* kArabic = "\xD8\xB7\xD8\xA8\xD9\x88\xD9\x84 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xAD\xD8\xB1\xD8\xA7\xD8\xA1";
-constexpr const char* kJapanese = "\xE5\x92\x8C\xE5\xA4\xAA\xE9\xBC\x93 \xE3\x82\xA2\xE3\x83\xB3\xE3\x82\xB5\xE3\x83\xB3"
-                                  "\xE3\x83\x96\xE3\x83\xAB";
+constexpr const char* kArabic =
+    "\xD8\xB7\xD8\xA8\xD9\x88\xD9\x84 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xAD\xD8\xB1\xD8\xA7\xD8\xA1";
+constexpr const char* kJapanese =
+    "\xE5\x92\x8C\xE5\xA4\xAA\xE9\xBC\x93 \xE3\x82\xA2\xE3\x83\xB3\xE3\x82\xB5\xE3\x83\xB3"
+    "\xE3\x83\x96\xE3\x83\xAB";
 constexpr const char* kMaker = "\xE5\xA4\xAA\xE9\xBC\x93\xE5\xB7\xA5\xE6\x88\xBF";
 // "תופי המדבר 2024"
-constexpr const char* kHebrewWithDigits = "\xD7\xAA\xD7\x95\xD7\xA4\xD7\x99 \xD7\x94\xD7\x9E\xD7\x93\xD7\x91\xD7\xA8 2024";
+constexpr const char* kHebrewWithDigits =
+    "\xD7\xAA\xD7\x95\xD7\xA4\xD7\x99 \xD7\x94\xD7\x9E\xD7\x93\xD7\x91\xD7\xA8 2024";
 constexpr const char* kDrum = "\xF0\x9F\xA5\x81";  // U+1F941, shown as emoji
 
 using DrawKind = RecordingRenderContext::DrawKind;
@@ -144,8 +147,8 @@ TEST_F(MixedTextLayoutTest, AnEmojiIsDrawnInColourAtTheTextSize) {
 // The index of the glyph of a cluster.
 std::size_t glyphIndexAt(TextLayout& layout, std::size_t cluster) {
   const auto& glyphs = layout.glyphs();
-  return static_cast<std::size_t>(std::find_if(glyphs.begin(), glyphs.end(), [&](const auto& g) { return g.cluster == cluster; }) -
-                                  glyphs.begin());
+  return static_cast<std::size_t>(
+      std::find_if(glyphs.begin(), glyphs.end(), [&](const auto& g) { return g.cluster == cluster; }) - glyphs.begin());
 }
 
 // The byte offset where a part of the text starts.
@@ -236,7 +239,8 @@ TEST_F(MixedTextLayoutTest, TheCaretFollowsTheVisualRunsAndAClickLandsOnTheChara
   auto layout = makeLayout(text);
   const auto placed = drawnX(*layout);
   const std::size_t s = at(text, "Standard");
-  const float standardS = std::find_if(placed.begin(), placed.end(), [&](const auto& p) { return p.first == s; })->second;
+  const float standardS =
+      std::find_if(placed.begin(), placed.end(), [&](const auto& p) { return p.first == s; })->second;
   const float sWidth = std::round(static_cast<float>(layout->glyphs()[glyphIndexAt(*layout, s)].xAdvance) / 64.0F);
   EXPECT_NEAR(layout->caretRect(s, 1.0F).xy.x, standardS - sWidth * 0.5F, 1.5F);
   const float standardLeft = standardS - sWidth * 0.5F;
@@ -275,7 +279,8 @@ TEST_F(MixedTextLayoutTest, ASelectionAcrossDirectionsHighlightsEachVisualStretc
   // Each selected glyph's middle lies in a rectangle, every other glyph's outside both.
   for (const auto& [cluster, x] : placed) {
     const bool selected = cluster >= from && cluster < to;
-    const bool inside = std::any_of(rects.begin(), rects.end(), [x = x](const auto& r) { return x >= r.first && x < r.second; });
+    const bool inside =
+        std::any_of(rects.begin(), rects.end(), [x = x](const auto& r) { return x >= r.first && x < r.second; });
     EXPECT_EQ(inside, selected) << "cluster " << cluster << " x " << x;
   }
 }

@@ -86,13 +86,20 @@ TEST(TextRunsTest, LinePiecesStandInVisualOrder) {
     std::vector<std::pair<std::string, bool>> pieces;
   };
   const std::vector<Case> cases = {
-      {"left to right with Hebrew", "abc " + kShalom + " def", std::string::npos,
+      {"left to right with Hebrew",
+       "abc " + kShalom + " def",
+       std::string::npos,
        {{"abc ", false}, {kShalom, true}, {" def", false}}},
-      {"right to left with Latin", kShalom + " abc def", std::string::npos, {{"abc def", false}, {kShalom + " ", true}}},
+      {"right to left with Latin",
+       kShalom + " abc def",
+       std::string::npos,
+       {{"abc def", false}, {kShalom + " ", true}}},
       {"one direction", kShalom + " " + kAlefBet, std::string::npos, {{kShalom + " " + kAlefBet, true}}},
       // The blank between the Hebrew words ends the line: it takes the paragraph's direction and
       // stands at the right end.
-      {"white space at the line's end", "abc " + kShalom + " " + kAlefBet, 4 + kShalom.size() + 1,
+      {"white space at the line's end",
+       "abc " + kShalom + " " + kAlefBet,
+       4 + kShalom.size() + 1,
        {{"abc ", false}, {kShalom, true}, {" ", false}}},
   };
   for (const Case& c : cases) {

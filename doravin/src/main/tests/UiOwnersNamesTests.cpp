@@ -67,7 +67,8 @@ protected:
     const Rect box = ProgramDriver::rect(text);
     const Rect window = ProgramDriver::rect(driver().root());
     for (const DrawnGlyph& glyph : glyphs) {
-      const char32_t c = fyrne::unicode::decodeUtf8CodePoint(shown.data() + glyph.cluster, shown.data() + shown.size()).codePoint;
+      const char32_t c =
+          fyrne::unicode::decodeUtf8CodePoint(shown.data() + glyph.cluster, shown.data() + shown.size()).codePoint;
       if (fyrne::unicode::isWhiteSpace(c) || glyph.box.wh.x < 1.0F || !Geometry::inside(glyph.box, window)) {
         continue;  // nothing to see
       }
@@ -149,16 +150,19 @@ TEST_F(UiOwnersNamesTest, EveryNameShowsWithGlyphsOfItsOwnInItsOwnDirection) {
   // Hebrew and an emoji typed into the search field.
   const std::string typed = "\u05EA\u05D5\u05E4\u05D9 \U0001F941";
   search(typed);
-  ASSERT_TRUE(driver().waitUntil("the search typed", [&] { return ownListState() && ownListState()->textFilter == typed; }));
+  ASSERT_TRUE(
+      driver().waitUntil("the search typed", [&] { return ownListState() && ownListState()->textFilter == typed; }));
   expectOwnGlyphs(ProgramDriver::byId("field", driver().byId("searchField")), "the search field");
   driver().screenshot("search-hebrew-emoji");
   search("");
-  ASSERT_TRUE(driver().waitUntil("the search emptied", [&] { return ownListState() && ownListState()->textFilter.empty(); }));
+  ASSERT_TRUE(
+      driver().waitUntil("the search emptied", [&] { return ownListState() && ownListState()->textFilter.empty(); }));
 
   // The list at 1080 x 480: each name inside its column, shortened where it must be.
   ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
   ASSERT_TRUE(driver().waitUntil("rows", [&] {
-    const auto size = ProgramDriver::prop<fyrne::gfx::Vector2<int>>(grid(), fyrne::gui::detail::kProp<"qeth.cardGrid.itemSize">);
+    const auto size =
+        ProgramDriver::prop<fyrne::gfx::Vector2<int>>(grid(), fyrne::gui::detail::kProp<"qeth.cardGrid.itemSize">);
     return size && size->y == 54;
   }));
   for (const CatalogScenario::Product& product : CatalogScenario::ownersNames()) {
@@ -170,7 +174,8 @@ TEST_F(UiOwnersNamesTest, EveryNameShowsWithGlyphsOfItsOwnInItsOwnDirection) {
   }
   const std::vector<std::string> crossing =
       Geometry::crossingSiblings(driver(), {{0, 0}, ProgramDriver::rect(driver().root()).wh});
-  EXPECT_TRUE(crossing.empty()) << crossing.size() << " crossings, the first: " << (crossing.empty() ? "" : crossing[0]);
+  EXPECT_TRUE(crossing.empty()) << crossing.size()
+                                << " crossings, the first: " << (crossing.empty() ? "" : crossing[0]);
 
   // The download dialog's title and the task side bar's rows.
   changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
@@ -201,10 +206,38 @@ TEST_F(UiOwnersNamesTest, EveryNameShowsWithGlyphsOfItsOwnInItsOwnDirection) {
   }
   ASSERT_TRUE(driver().waitUntil("the task side bar open", [&] { return sideBarWidth() == 240.0f; }));
   for (const CatalogScenario::Product& product : CatalogScenario::ownersNames()) {
-    ASSERT_TRUE(driver().waitUntil("the row of " + product.name, [&] { return rowPart(product.variantId, "taskName").isValid(); }));
+    ASSERT_TRUE(driver().waitUntil("the row of " + product.name,
+                                   [&] { return rowPart(product.variantId, "taskName").isValid(); }));
     expectOwnGlyphs(rowPart(product.variantId, "taskName"), "the side bar's row");
   }
   driver().screenshot("side-bar-1080x480");
+  // The long Hebrew name is shortened in its row: its text from the right, the ellipsis at the
+  // left end, all inside the row's name.
+  {
+    const Element name = rowPart(CatalogScenario::kHebrewVariantId, "taskName");
+    const fyrne::gfx::TextLayout* layout = textLayoutOf(name);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_FALSE(layout->lastBounds().wh.x <= layout->maxWidth()) << "the Hebrew name fits its row";
+    const std::vector<DrawnGlyph> glyphs = glyphsOf(name);
+    const Rect box = ProgramDriver::rect(name);
+    float left = box.xy.x + box.wh.x;
+    for (const DrawnGlyph& glyph : glyphs) {
+      if (glyph.box.wh.x >= 1.0F) {
+        left = std::min(left, glyph.box.xy.x);
+      }
+    }
+    EXPECT_GT(left - box.xy.x, 4.0F) << "no room for the ellipsis at the left";
+    const std::optional<fyrne::gfx::Image> window = fyrne::gfx::testing::readWindowImage(driver().sdlWindow());
+    ASSERT_TRUE(window.has_value());
+    EXPECT_TRUE(TextInk(name, *window).in({box.xy, {left - box.xy.x - 1.0F, box.wh.y}})) << "no ellipsis at the left";
+  }
+  // With the side bar open the list is narrower: the names keep to their column.
+  for (const CatalogScenario::Product& product : CatalogScenario::ownersNames()) {
+    ASSERT_NO_FATAL_FAILURE(showCard(product.variantId));
+    expectOwnGlyphs(inside(driver().byId(cardId(product.variantId)), "productName"),
+                    "the row's name beside the side bar");
+  }
+  driver().screenshot("rows-beside-side-bar-1080x480");
   const std::vector<std::string> crossingWithSideBar =
       Geometry::crossingSiblings(driver(), {{0, 0}, ProgramDriver::rect(driver().root()).wh});
   EXPECT_TRUE(crossingWithSideBar.empty()) << crossingWithSideBar.size() << " crossings, the first: "
@@ -218,7 +251,8 @@ TEST_F(UiOwnersNamesTest, EveryNameShowsWithGlyphsOfItsOwnInItsOwnDirection) {
     return root.wh.x == 1920.0f && root.wh.y == 1080.0f;
   }));
   ASSERT_NO_FATAL_FAILURE(showCard(CatalogScenario::kLongNameVariantId));
-  expectOwnGlyphs(inside(driver().byId(cardId(CatalogScenario::kLongNameVariantId)), "productName"), "the long name at full size");
+  expectOwnGlyphs(inside(driver().byId(cardId(CatalogScenario::kLongNameVariantId)), "productName"),
+                  "the long name at full size");
   driver().screenshot("rows-1920x1080");
 }
 

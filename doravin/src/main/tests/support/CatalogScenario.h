@@ -85,8 +85,8 @@ struct CatalogScenario {
   }
 
   // Products under their makers' own names, which a test adds with extraProducts: a Japanese name
-  // by a Japanese maker, an Arabic name, a Hebrew name with digits and a name of 150 characters,
-  // all in the root group.
+  // by a Japanese maker, an Arabic name, a Hebrew name with digits (long enough to be shortened in
+  // the task side bar) and a name of 150 characters, all in the root group.
   static constexpr long long kJapaneseVariantId = 521;
   static constexpr long long kArabicVariantId = 522;
   static constexpr long long kHebrewVariantId = 523;
@@ -98,7 +98,7 @@ struct CatalogScenario {
          "1.0.0", 640 * kMegabyte},
         {kArabicVariantId, "\u0637\u0628\u0648\u0644 \u0627\u0644\u0635\u062D\u0631\u0627\u0621", "Ashgrove", 41, "1.1.0",
          220 * kMegabyte},
-        {kHebrewVariantId, "\u05EA\u05D5\u05E4\u05D9 \u05D4\u05DE\u05D3\u05D1\u05E8 2024", "Ashgrove", 41, "2.0.0",
+        {kHebrewVariantId, "\u05EA\u05D5\u05E4\u05D9 \u05D4\u05DE\u05D3\u05D1\u05E8 2024 \u05DE\u05D4\u05D3\u05D5\u05E8\u05EA \u05D0\u05E1\u05E4\u05E0\u05D9\u05DD", "Ashgrove", 41, "2.0.0",
          180 * kMegabyte},
         {kLongNameVariantId,
          "The Complete Orchestral Percussion Collection: Timpani, Snare and Bass Drums, Cymbals, Gongs and Tam-Tams, "

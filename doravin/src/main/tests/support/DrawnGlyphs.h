@@ -31,6 +31,64 @@ struct DrawnGlyph {
   float notdefLikeness = 0.0F;
 };
 
+// A text element's own colours on the window's pixels: the commonest pixel of its box is the
+// background, the one farthest from it the text's; ink is what stands out from the background by
+// more than a third of that.
+class TextInk {
+public:
+  TextInk(const fyrne::gui::Element& text, const fyrne::gfx::Image& window) : m_window(window) {
+    const fyrne::gfx::Rect<float> area = text.toScreen(text.getRect());
+    std::map<std::uint32_t, int> counts;
+    for (int y = static_cast<int>(area.xy.y); y < static_cast<int>(area.xy.y + area.wh.y); ++y) {
+      for (int x = static_cast<int>(area.xy.x); x < static_cast<int>(area.xy.x + area.wh.x); ++x) {
+        ++counts[pixelAt(x, y)];
+      }
+    }
+    if (counts.empty()) {
+      return;
+    }
+    m_background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                     return a.second < b.second;
+                   })->first;
+    for (const auto& [colour, count] : counts) {
+      m_contrast = std::max(m_contrast, distance(colour, m_background));
+    }
+  }
+
+  bool at(int x, int y) const { return distance(pixelAt(x, y), m_background) * 100 > m_contrast * 35; }
+  // Whether any pixel of the window rectangle is ink.
+  bool in(const fyrne::gfx::Rect<float>& area) const {
+    for (int y = static_cast<int>(area.xy.y); y < static_cast<int>(area.xy.y + area.wh.y); ++y) {
+      for (int x = static_cast<int>(area.xy.x); x < static_cast<int>(area.xy.x + area.wh.x); ++x) {
+        if (at(x, y)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+private:
+  std::uint32_t pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_window.size.x || y >= m_window.size.y) {
+      return m_background;
+    }
+    const std::uint8_t* p = m_window.data + (static_cast<std::size_t>(y) * m_window.size.x + x) * 4;
+    return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+  }
+  static int distance(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift : {16, 8, 0}) {
+      sum += std::abs(static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU));
+    }
+    return sum;
+  }
+
+  const fyrne::gfx::Image& m_window;
+  std::uint32_t m_background = 0;
+  int m_contrast = 1;
+};
+
 // The text layout of a text or a text editing element; null for another element.
 inline fyrne::gfx::TextLayout* textLayoutOf(const fyrne::gui::Element& element) {
   using fyrne::gui::detail::ElementImpl;
@@ -54,39 +112,8 @@ inline std::vector<DrawnGlyph> drawnGlyphs(const fyrne::gui::Element& text, cons
   }
   const fyrne::gfx::detail::GlyphInfo notdef = font->glyph(0);
   const fyrne::gfx::Image& atlas = font->atlas().image();
-  const auto pixelAt = [&](int x, int y) -> std::uint32_t {
-    if (x < 0 || y < 0 || x >= window.size.x || y >= window.size.y) {
-      return 0;
-    }
-    const std::uint8_t* p = window.data + (static_cast<std::size_t>(y) * window.size.x + x) * 4;
-    return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-  };
-  const auto distance = [](std::uint32_t a, std::uint32_t b) {
-    int sum = 0;
-    for (int shift : {16, 8, 0}) {
-      sum += std::abs(static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU));
-    }
-    return sum;
-  };
-  // The element's own colours on the window: the commonest pixel of its box is the background,
-  // the one farthest from it the text.
-  const fyrne::gfx::Rect<float> area = text.toScreen(text.getRect());
-  std::map<std::uint32_t, int> counts;
-  for (int y = static_cast<int>(area.xy.y); y < static_cast<int>(area.xy.y + area.wh.y); ++y) {
-    for (int x = static_cast<int>(area.xy.x); x < static_cast<int>(area.xy.x + area.wh.x); ++x) {
-      ++counts[pixelAt(x, y)];
-    }
-  }
-  if (counts.empty()) {
-    return found;
-  }
-  const std::uint32_t background =
-      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
-  int contrast = 1;
-  for (const auto& [colour, count] : counts) {
-    contrast = std::max(contrast, distance(colour, background));
-  }
-  const auto inkAt = [&](int x, int y) { return distance(pixelAt(x, y), background) * 100 > contrast * 35; };
+  const TextInk colours(text, window);
+  const auto inkAt = [&](int x, int y) { return colours.at(x, y); };
 
   const auto& glyphs = layout->glyphs();
   for (const fyrne::gfx::TextLayout::Line& line : layout->lines()) {
@@ -109,11 +136,14 @@ inline std::vector<DrawnGlyph> drawnGlyphs(const fyrne::gui::Element& text, cons
       // Where the font's .notdef glyph would stand at this glyph's pen position: the drawn quad
       // less the glyph's own bearing, plus the box's.
       fyrne::gfx::detail::FontVariation* own = layout->slotVariation(glyphs[g].font);
-      const fyrne::gfx::detail::GlyphInfo info = own != nullptr ? own->glyph(glyphs[g].glyph) : fyrne::gfx::detail::GlyphInfo{};
+      const fyrne::gfx::detail::GlyphInfo info =
+          own != nullptr ? own->glyph(glyphs[g].glyph) : fyrne::gfx::detail::GlyphInfo{};
       const float pen = std::min(a.x, b.x) - info.quad.left;
       const float lineTop = line.rect.xy.y;
-      const Vector2<float> notdefTopLeft = text.toScreen(Vector2<float>{pen + notdef.quad.left, lineTop + notdef.quad.top});
-      const Vector2<float> notdefBottomRight = text.toScreen(Vector2<float>{pen + notdef.quad.right, lineTop + notdef.quad.bottom});
+      const Vector2<float> notdefTopLeft =
+          text.toScreen(Vector2<float>{pen + notdef.quad.left, lineTop + notdef.quad.top});
+      const Vector2<float> notdefBottomRight =
+          text.toScreen(Vector2<float>{pen + notdef.quad.right, lineTop + notdef.quad.bottom});
       // The .notdef glyph's coverage there, pixel by pixel, against the window's ink.
       const int columns = static_cast<int>(std::lround((notdef.uv.right - notdef.uv.left) * 1024.0F));
       const int rows = static_cast<int>(std::lround((notdef.uv.bottom - notdef.uv.top) * 1024.0F));

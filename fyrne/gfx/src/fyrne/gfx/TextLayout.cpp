@@ -593,7 +593,8 @@ void TextLayout::emitLine(std::uint32_t glyphStart, std::uint32_t glyphEnd, floa
         line.pieces.push_back({begin, end, piece.rightToLeft});
       }
     }
-    const bool mixed = line.pieces.size() > 1 || (line.pieces.size() == 1 && line.pieces[0].rightToLeft != line.rightToLeft);
+    const bool mixed =
+        line.pieces.size() > 1 || (line.pieces.size() == 1 && line.pieces[0].rightToLeft != line.rightToLeft);
     if (mixed) {
       line.glyphX.assign(glyphEnd - glyphStart, 0.0F);
       placeGlyphs(
@@ -648,7 +649,8 @@ void TextLayout::shapeEllipsis() {
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_ellipsisBuffer, &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_ellipsisBuffer, nullptr);
   for (unsigned i = 0; i < count; ++i) {
-    m_ellipsis.push_back({infos[i].codepoint, 0, positions[i].x_advance, positions[i].x_offset, positions[i].y_offset, slot});
+    m_ellipsis.push_back(
+        {infos[i].codepoint, 0, positions[i].x_advance, positions[i].x_offset, positions[i].y_offset, slot});
     m_ellipsisWidth += std::round(static_cast<float>(positions[i].x_advance) / 64.0F) / m_scale;
   }
 }
@@ -807,9 +809,9 @@ void TextLayout::buildLineMesh(Line& line, detail::FontVariation& primary) {
     const float baseline = top + ascender - variation->ascender();
     GlyphVertex topLeft{{at + xOffset + glyph.quad.left, baseline - yOffset + glyph.quad.top},
                         {glyph.uv.left, glyph.uv.top, glyph.layer}};
-    GlyphVertex bottomRight{
-        {topLeft.position.x + glyph.quad.right - glyph.quad.left, topLeft.position.y + glyph.quad.bottom - glyph.quad.top},
-        {glyph.uv.right, glyph.uv.bottom, glyph.layer}};
+    GlyphVertex bottomRight{{topLeft.position.x + glyph.quad.right - glyph.quad.left,
+                             topLeft.position.y + glyph.quad.bottom - glyph.quad.top},
+                            {glyph.uv.right, glyph.uv.bottom, glyph.layer}};
     line.mesh.addQuad(topLeft, bottomRight);
   };
   std::uint32_t quads = 0;
@@ -1223,7 +1225,8 @@ void TextLayout::drawQuads(const Line& line, std::uint32_t quadBegin, std::uint3
   const auto allQuads = static_cast<std::uint32_t>(line.mesh.vertices.size() / 4);
   for (std::size_t b = 0; b < line.batches.size(); ++b) {
     const std::uint32_t batchBegin = std::max(quadBegin, line.batches[b].quadBegin);
-    const std::uint32_t batchEnd = std::min(quadEnd, b + 1 < line.batches.size() ? line.batches[b + 1].quadBegin : allQuads);
+    const std::uint32_t batchEnd =
+        std::min(quadEnd, b + 1 < line.batches.size() ? line.batches[b + 1].quadBegin : allQuads);
     if (batchBegin >= batchEnd) {
       continue;
     }

@@ -181,8 +181,10 @@ Result<GlyphInfo> FontAtlas::addGlyph(FT_FaceRec_* face, const FontMetrics& metr
   if (metrics.bitmapScale != 1.0F && bitmap.width > 0 && bitmap.rows > 0 &&
       (mode == FT_PIXEL_MODE_BGRA || mode == FT_PIXEL_MODE_GRAY)) {
     const int channels = mode == FT_PIXEL_MODE_BGRA ? 4 : 1;
-    const int scaledWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(bitmap.width) * metrics.bitmapScale)));
-    const int scaledRows = std::max(1, static_cast<int>(std::lround(static_cast<float>(bitmap.rows) * metrics.bitmapScale)));
+    const int scaledWidth =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(bitmap.width) * metrics.bitmapScale)));
+    const int scaledRows =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(bitmap.rows) * metrics.bitmapScale)));
     if (scaledWidth + kPadding > kPackSide || scaledRows + kPadding > kPackSide) {
       return Error("Failed to pack glyph rectangle in font atlas");
     }

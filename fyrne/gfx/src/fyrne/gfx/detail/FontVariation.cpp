@@ -40,7 +40,8 @@ Result<Nothing> FontVariation::initBitmapFont(float pixelSize, float scale) {
   for (int i = 0; i < ftFace->num_fixed_sizes; ++i) {
     const FT_Pos size = ftFace->available_sizes[i].y_ppem;
     const FT_Pos best = chosen < 0 ? 0 : ftFace->available_sizes[chosen].y_ppem;
-    const bool better = size >= wanted ? chosen < 0 || best < wanted || size < best : chosen < 0 || (best < wanted && size > best);
+    const bool better =
+        size >= wanted ? chosen < 0 || best < wanted || size < best : chosen < 0 || (best < wanted && size > best);
     if (better) {
       chosen = i;
     }

@@ -84,7 +84,8 @@ void TextRuns::split(std::string_view text, FontChooser& fonts) {
       TextRun* run = m_runs.empty() ? nullptr : &m_runs.back();
       // Characters of no script of their own (blanks, digits, punctuation, marks) stay in the run
       // before them; the first script a run meets becomes its own.
-      const bool sameScript = run != nullptr && (!realScript(script) || !realScript(run->script) || run->script == script);
+      const bool sameScript =
+          run != nullptr && (!realScript(script) || !realScript(run->script) || run->script == script);
       if (run != nullptr && run->level == level && run->font == font && sameScript) {
         if (!realScript(run->script) && realScript(script)) {
           run->script = script;
