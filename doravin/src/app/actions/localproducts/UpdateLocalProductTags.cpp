@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/actions/detail/ReadComponent.h"
+#include "app/actions/localproducts/CheckLocalProductFolders.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
@@ -29,6 +30,7 @@ fyrne::Result<fyrne::Nothing> UpdateLocalProductTags::operator()(fyrne::ActionCo
 
   const std::optional<model::LocalProductVariant> local =
       detail::readComponent<model::LocalProductVariant>(storage, entity);
+  updateFolderMissingTag(storage, entity, local ? &*local : nullptr);
   if (!local) {
     (void)storage.remove(entity, installedTag);
     (void)storage.remove(entity, updateTag);

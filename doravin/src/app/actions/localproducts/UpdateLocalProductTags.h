@@ -6,7 +6,8 @@
 
 namespace qeth::app::actions {
 
-// Brings the installed and update-available tags of the local products up to date.
+// Brings the installed, update-available and folder-missing tags of the context's product up to
+// date.
 struct UpdateLocalProductTags {
   fyrne::Result<fyrne::Nothing> operator()(fyrne::ActionContext& context) const;
 };
