@@ -7,6 +7,7 @@
 
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_video.h>
 
 #include <algorithm>
 #include <chrono>
@@ -485,6 +486,18 @@ TEST_F(UiProductActionsTest, AFolderMovedAwayIsMissingUntilLocatedOrForgotten) {
   driver().pressKey(SDLK_ESCAPE);
   ASSERT_TRUE(driver().waitUntil("the dialog closed", [&] { return !driver().byId("folderMissingDialog").isValid(); }));
   EXPECT_EQ(partText(card, "productState"), "Folder missing");
+  // The same at 1920 x 1080, the window at the screen's corner so that it can be read whole.
+  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+  SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+  ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
+    return ProgramDriver::rect(driver().root()).wh == fyrne::gfx::Vector2<float>{1920, 1080};
+  }));
+  driver().frames(5);
+  const Element largeState = ProgramDriver::byId("productState", card);
+  EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(largeState),
+                                      ProgramDriver::rect(ProgramDriver::byId("productInfo", card))))
+      << ElementGeometry::describe(ProgramDriver::rect(largeState));
+  driver().screenshot("folder-missing-1920x1080");
 
   // "Forget" in the menu: the product is offered for download again.
   EXPECT_EQ(openMenu(card), (std::vector<std::string>{"locate", "forget"}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_video.h>
 
 #include <functional>
 #include <map>
@@ -421,8 +422,6 @@ TEST_F(UiProductFlowsTest, AnEmptyOrPartialFolderIsNotFoundAndReturnChoosesAnoth
   fs::copy(original, partial, fs::copy_options::recursive);
   fs::remove(partial / "Samples" / "high.wav");
   fs::remove(partial / "Samples" / "low.wav");
-  const fyrne::gfx::Rect<float> window = ProgramDriver::rect(driver().root());
-
   struct Case {
     const char* name;
     fs::path folder;
@@ -430,6 +429,7 @@ TEST_F(UiProductFlowsTest, AnEmptyOrPartialFolderIsNotFoundAndReturnChoosesAnoth
     std::vector<std::string> lines;  // the dialog's lines of what is missing
     bool acceptable;
     std::optional<fs::path> next;  // the answer of the folder dialog that Return opens
+    bool large = false;            // at 1920 x 1080
   };
   const std::vector<Case> cases = {
       {"empty folder", empty, "The folder " + empty.string() + " holds none of the files of Synth Bass Standard.",
@@ -439,9 +439,22 @@ TEST_F(UiProductFlowsTest, AnEmptyOrPartialFolderIsNotFoundAndReturnChoosesAnoth
       {"partial folder", partial, "The folder " + partial.string() + " does not hold all of Synth Bass Standard.",
        {"2 of 3 files missing", "The file " + (partial / "Samples" / "high.wav").string() + " is missing"}, true,
        original},
+      {"partial folder at 1920 x 1080", partial,
+       "The folder " + partial.string() + " does not hold all of Synth Bass Standard.",
+       {"2 of 3 files missing", "The file " + (partial / "Samples" / "high.wav").string() + " is missing"}, true,
+       std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.large) {
+      // At the screen's corner, so that the whole window can be read for the screenshot.
+      SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+      SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+      ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
+        return ProgramDriver::rect(driver().root()).wh == fyrne::gfx::Vector2<float>{1920, 1080};
+      }));
+    }
+    const fyrne::gfx::Rect<float> window = ProgramDriver::rect(driver().root());
     driver().answerNextDialog(std::vector<std::string>{c.folder.string()});
     request(id, Events::LocateProductEvent{});
     ASSERT_TRUE(waitForElement("locateDialog"));
@@ -475,7 +488,7 @@ TEST_F(UiProductFlowsTest, AnEmptyOrPartialFolderIsNotFoundAndReturnChoosesAnoth
             << ElementGeometry::describe(column);
       }
     }
-    driver().screenshot(std::string("locate-") + (c.acceptable ? "partial" : "empty"));
+    driver().screenshot(std::string("locate-") + (c.acceptable ? "partial" : "empty") + (c.large ? "-1920x1080" : ""));
 
     // Return asks for another folder.
     const int shownBefore = driver().dialogsShown();

@@ -151,6 +151,9 @@ protected:
     std::string sizes;
     float fill = -1.0F;
     bool operator==(const TaskRowFigures&) const = default;
+    friend void PrintTo(const TaskRowFigures& row, std::ostream* out) {
+      *out << row.label << " \"" << row.sizes << "\" filled " << row.fill;
+    }
   };
   TaskRowFigures taskRowFigures(long long variantId) {
     const fyrne::gui::Element row = driver().byId("taskRow." + std::to_string(variantId));
