@@ -77,7 +77,7 @@ void AppController::Pimpl::tagLoadedProducts(EntityId root) {
     products.push_back(product.entity());
   }
   for (const EntityId product : products) {
-    (void)runner().run(Any(actions::UpdateLocalProductTags{}), product);
+    actions::updateLocalProductTags(storage(), product);
   }
 }
 

@@ -167,8 +167,7 @@ end
 -- locate it.
 function LocateFlow.openFolder(parent, entity, done)
   local folder = products.installPathOf(entity)
-  products.checkFolders()
-  if fyrne.storage:has(entity, App.Model.ProductFolderMissingTag) then
+  if products.folderMissing(entity) then
     showMissing(parent, entity, folder, done)
     return
   end

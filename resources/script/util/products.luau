@@ -50,10 +50,17 @@ function products.ownEntityOf(entity)
   return fyrne.storage:find(root, M.ProductVariant, variantId) or fyrne.storage:find(root, M.LocalProductVariant, variantId)
 end
 
--- Looks whether the install folders of the user's products are still there; a missing one gets
--- the folder-missing tag. Only the folders' existence is asked.
+-- Looks whether the install folders of the user's products are still there, on a worker (a
+-- folder on a network share may be slow to answer); a missing one gets the folder-missing tag.
+-- Only the folders' existence is asked.
 function products.checkFolders()
-  actions.run(App.Actions.CheckLocalProductFolders(), dataRoot.entity())
+  actions.runAsync(App.Actions.CheckLocalProductFolders(), dataRoot.entity(), function() end)
+end
+
+-- The same for the one product `entity`, at once: whether its folder is missing.
+function products.folderMissing(entity)
+  actions.run(App.Actions.CheckLocalProductFolders(), entity)
+  return fyrne.storage:has(entity, M.ProductFolderMissingTag)
 end
 
 -- The product's name as the cards show it: "{productName} {variantName}".

@@ -29,11 +29,18 @@ void updateFolderMissingTag(fyrne::Storage& storage, fyrne::EntityId entity, con
 }
 
 fyrne::Result<fyrne::Nothing> CheckLocalProductFolders::operator()(fyrne::ActionContext& context) const {
-  if (auto gate = checkActionPreconditions(context, AppStatus::kUnknown, ActionRequirement::kAppData); !gate) {
+  if (auto gate = checkActionPreconditions(context, AppStatus::kUnknown, ActionRequirement::kAnyEntity); !gate) {
     return gate.error();
   }
   const fyrne::EntityHandle handle = context.entity();
+  if (!handle.isStorageAlive()) {
+    return fyrne::Nothing{};
+  }
   fyrne::Storage& storage = *handle.storage();
+  if (auto local = detail::readComponent<model::LocalProductVariant>(storage, handle.entity())) {
+    updateFolderMissingTag(storage, handle.entity(), &*local);
+    return fyrne::Nothing{};
+  }
   // The products are listed first and checked afterwards: the tag writes change the view.
   std::vector<std::pair<fyrne::EntityId, model::LocalProductVariant>> products;
   for (const fyrne::EntityHandle& product : storage.view<model::LocalProductVariant>(handle.entity())) {

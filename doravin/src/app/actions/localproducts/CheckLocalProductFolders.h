@@ -12,9 +12,10 @@ class Storage;
 
 namespace qeth::app::actions {
 
-// Looks whether the install folder of each local product below the context's entity (the data
-// root) still exists, and tags those whose folder is gone with ProductFolderMissingTag. Only
-// the folder's existence is asked, so the check is cheap enough whenever a list is shown.
+// Looks whether the install folder of the context's local product, or of each local product
+// below the context's entity (the data root), still exists, and tags those whose folder is gone
+// with ProductFolderMissingTag. Only the folder's existence is asked, so the check is cheap
+// enough whenever a list is shown.
 struct CheckLocalProductFolders {
   fyrne::Result<fyrne::Nothing> operator()(fyrne::ActionContext& context) const;
 };

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "fyrne/Identifiers.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
+
+namespace fyrne {
+class Storage;
+}  // namespace fyrne
 
 namespace qeth::app::actions {
 
@@ -11,5 +16,9 @@ namespace qeth::app::actions {
 struct UpdateLocalProductTags {
   fyrne::Result<fyrne::Nothing> operator()(fyrne::ActionContext& context) const;
 };
+
+// The same for `entity` of `storage`, which exists, without an action run: for many products at
+// once.
+void updateLocalProductTags(fyrne::Storage& storage, fyrne::EntityId entity);
 
 }  // namespace qeth::app::actions
