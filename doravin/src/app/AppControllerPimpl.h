@@ -204,6 +204,8 @@ struct AppController::Pimpl {
   // settles the status (kUpdateRequired) or asks for an import and a first sync. Privacy settings
   // that are still missing get their defaults.
   void loadSavedData(EntityId root);
+  // Derives the tags of the local products the load brought (installed, folder missing).
+  void tagLoadedProducts(EntityId root);
   void saveUserData();
   void noteUserDataSaved();
   // Saves the user data when the interval has passed (uploading the telemetry too when `status` is

@@ -52,8 +52,11 @@
 #include "app/model/AssetSyncState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
+#include "app/model/LocalProductVariant.h"
 #include "app/model/PrivacySettings.h"
 #include "app/model/ProductBrowserViewState.h"
+#include "app/model/ProductFolderMissingTag.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
@@ -68,6 +71,7 @@
 #include "common/model/NetworkError.h"
 #include "common/model/VersionMismatchError.h"
 #include "fyrne/ActionRunner.h"
+#include "fyrne/EntityHandle.h"
 #include "fyrne/EventListener.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeFunctions.h"
@@ -345,6 +349,40 @@ TEST_F(AppControllerTest, StartLoadsTheSavedDataAndSettlesTheStatus) {
         << "only a loaded file brings a save time";
     EXPECT_FALSE(data->partnerSavedAt.has_value());
   }
+}
+
+// The saved installations carry their tags from the start, before any sync has merged the
+// catalog: installed, and folder missing for the one whose folder is gone.
+TEST_F(AppControllerTest, StartTagsTheLoadedInstallations) {
+  useSettings("installed");
+  std::filesystem::create_directories(m_folder.native("content/Here"));
+  {
+    const EntityId root = storage().assure<fyrne::core::SingletonTag>().first;
+    ASSERT_TRUE(storage().assignOrUpdate(root, model::AppState{AppStatus::kOnline}));
+    ASSERT_TRUE(storage().assignOrUpdate(root, model::AppData{}));
+    for (const auto& [variantId, folder] : {std::pair<long long, const char*>{41, "content/Here"}, {42, "content/Gone"}}) {
+      model::LocalProductVariant local;
+      local.variantId = variantId;
+      local.versionStr = "1.0.0";
+      local.isComplete = true;
+      local.installPath = m_folder.path(folder);
+      const EntityId product = storage().create();
+      ASSERT_TRUE(storage().setParent(product, root));
+      ASSERT_TRUE(storage().assignOrUpdate(product, local));
+    }
+    const auto saved = runner().run(actions::DoSaveUserData{});
+    ASSERT_TRUE(saved.hasValue()) << saved.error().message();
+    storage().clear();
+  }
+  m_root = storage().assure<fyrne::core::SingletonTag>().first;
+  startController();
+
+  std::map<long long, std::pair<bool, bool>> tags;  // variant id: installed, folder missing
+  for (const fyrne::EntityHandle& product : storage().view<model::LocalProductVariant>(m_root)) {
+    tags[get<model::LocalProductVariant>(product.entity())->variantId] = {
+        has<model::ProductInstalledTag>(product.entity()), has<model::ProductFolderMissingTag>(product.entity())};
+  }
+  EXPECT_EQ(tags, (std::map<long long, std::pair<bool, bool>>{{41, {true, false}}, {42, {true, true}}}));
 }
 
 TEST_F(AppControllerTest, StartCreatesTheQueuesWithOneActionAtATime) {

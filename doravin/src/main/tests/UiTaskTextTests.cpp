@@ -78,6 +78,11 @@ TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
       {"phase = Phase.kComplete, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
        "cleanupProgress = 1, extractedSize = 8000000",
        "Complete|1|8 MB / 8 MB|"},
+      // A finished task keeps what it extracted when the plan is another version's (an update
+      // being prepared).
+      {"phase = Phase.kComplete, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
+       "cleanupProgress = 1, extractedSize = 706000",
+       "Complete|1|706 kB / 706 kB|"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval("row(task({" + c.task + "}))"), c.shown) << c.task;

@@ -7,6 +7,7 @@
 local Spinner = require("elements/Spinner")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
+local products = require("util/products")
 local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
@@ -76,6 +77,8 @@ ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", func
   p:addListener(Gui.Events.MouseClickEvent, function()
     local entity = p.props:optGet(P.Entity)
     if entity ~= nil and not p.state.running then
+      -- A refresh looks at the install folders as well, even when the cloud cannot be reached.
+      products.checkFolders()
       actions.run(App.Actions.SyncCatalog(), entity)
     end
     return true

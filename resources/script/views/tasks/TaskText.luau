@@ -29,9 +29,13 @@ function TaskText.label(task)
 end
 
 -- The sizes of the phase the row tells: downloaded and download size while downloading, then
--- extracted and extracted size.
+-- extracted and extracted size. A finished task keeps the figures it finished with, its own
+-- extracted size: a later preparation of the product (an update being asked for) replaces the
+-- install plan while the finished task still shows.
 local function phaseSizes(task, plan)
-  if isDownloading(task) then
+  if task.phase == Phase.kComplete then
+    return task.extractedSize, task.extractedSize
+  elseif isDownloading(task) then
     return task.downloadedSize, plan.totalDownloadSize
   end
   return task.extractedSize, plan.totalExtractedSize
