@@ -92,7 +92,9 @@ function LocateFlow.locate(parent, entity, done)
   locateAt(parent, entity, folder, true, done)
 end
 
--- Opens the product's folder; a folder that is no longer there starts the locate flow.
+-- Opens the product's folder; a folder that is no longer there starts the locate flow, and one
+-- that is there but cannot be shown (a link put in its place, a desktop without a file manager)
+-- says why.
 function LocateFlow.openFolder(parent, entity, done)
   local folder = products.installPathOf(entity)
   if folder ~= "" then
@@ -101,6 +103,11 @@ function LocateFlow.openFolder(parent, entity, done)
     local opened = actions.run(open, 0)
     if opened.error == nil then
       done()
+      return
+    end
+    local reason = tostring(opened.error):gsub("^Failed to open URL: ", "")
+    if reason ~= "no such folder" then
+      dialogs.failure(parent, "The folder " .. ui.shortenMiddle(folder, PATH_LIMIT) .. " cannot be shown: " .. reason, done)
       return
     end
   end
