@@ -65,7 +65,8 @@ public:
   // Applies the entity's PrivacySettings to the telemetry service.
   void onPrivacySettingsChanged(fyrne::EntityId entity);
   // Signs in with the code of a sign-in redirect, if the cloud module accepts it as the answer to
-  // a sign-in this instance started; anything else is dropped with an error line.
+  // a sign-in this instance started (one that carries the sign-in server's error instead is kept
+  // for the sign-in view); anything else is dropped with an error line.
   void handleLoginRedirect(const fyrne::Path& path);
 
 private:

@@ -230,6 +230,9 @@ struct AppController::Pimpl {
   // Signs in with the code of an accepted redirect: announces it, then replaces a queued or running
   // sign-in with one that uses the code and stands right behind the running actions.
   void signInWithCode(const cloud::SignInRedirect& redirect);
+  // Keeps the error of a sign-in that the browser ended without a code (cancelled, denied) as an
+  // AuthError without a status, for the sign-in view to say why; nothing is sent.
+  void signInNotCompleted(const cloud::SignInRedirect& redirect);
 
   // ---- catalogs and lists (AppControllerCatalog.cpp) ----------------------------------------------
 

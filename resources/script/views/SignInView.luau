@@ -2,9 +2,9 @@
 -- the cloud's order, the first one focused. A click opens the store's sign-in page in the
 -- browser and the view waits for the browser to hand the sign-in back; "Open the sign-in page
 -- again" opens it anew and "Back" returns to the list. "Work offline" leaves the sign-in.
--- A sign-in that a server refused (the AuthError the application keeps on the data root) is
--- told above the list: a sign-in that ended, or the one the view waited for, which returns the
--- view to the list.
+-- A sign-in that a server refused, or that the browser ended with the sign-in server's error
+-- (the AuthError the application keeps on the data root), is told above the list: a sign-in
+-- that ended, or the one the view waited for, which returns the view to the list.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local flows = require("util/flowRunner")
@@ -139,9 +139,15 @@ SignInView.type = gui.bindElement("SignInView", function(p)
       ui.setShown(problem, false)
       return
     end
-    local cause = "it was refused with HTTP " .. tostring(tonumber(refusal.statusCode)) .. ", " .. refusal.details
+    local status = tonumber(refusal.statusCode) or 0
+    local cause = "it was refused with HTTP " .. status .. ", " .. refusal.details
     local text
-    if chosen ~= nil then
+    if status == 0 then
+      -- The browser's sign-in ended with the sign-in server's error: nothing was refused here.
+      text = "The sign-in did not complete: the sign-in server sent back " .. refusal.details ..
+        ". Choose your store to try again."
+      backToList()
+    elseif chosen ~= nil then
       text = "The sign-in failed: " .. cause .. ". Choose your store to try again."
       backToList()
     else

@@ -642,6 +642,32 @@ TEST_F(AppControllerTest, SignInRedirectsCountOnlyForSignInsThisInstanceStarted)
   }
 }
 
+// The browser's sign-in ended with the sign-in server's error (the user cancelled): nothing is
+// asked of the server, and the error is kept for the sign-in view to say.
+TEST_F(AppControllerTest, ARedirectWithTheSignInServersErrorIsKeptForTheSignInView) {
+  startController();
+  cloudModule().pendingSignIns().begin(cloudModule().endpoints().signIn, "", std::nullopt, "S1");
+  const AppStatus before = status();
+  m_log->clear();
+  host().events().queueEvent(fyrne::gui::events::AppStartEvent{
+      true, fyrne::Array<std::string>{std::string(kProgram),
+                                      "Brenthaval-Doravin://authentication?error=access_denied&error_description="
+                                      "End-User%20aborted%20interaction&state=S1"}});
+  host().events().flush();
+
+  EXPECT_TRUE(queuedSignIns().empty());
+  const std::optional<common::model::AuthError> kept = get<common::model::AuthError>(m_root);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->statusCode, fyrne::net::HttpStatusCode::kInvalid);
+  EXPECT_EQ(kept->details, "access_denied (End-User aborted interaction)");
+  EXPECT_TRUE(m_log->contains({"app", LogLevel::kInfo,
+                               "The sign-in was not completed in the browser: access_denied (End-User aborted interaction)"}));
+  for (const LogLine& line : m_log->linesOf("app")) {
+    EXPECT_LT(line.level, LogLevel::kError) << line.text;
+  }
+  EXPECT_EQ(status(), before) << "the status stays";
+}
+
 TEST_F(AppControllerTest, ANewRedirectReplacesTheQueuedSignInRightBehindTheRunningAction) {
   startController();
   Blocker blocker;

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <spdlog/logger.h>
 
-#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +19,6 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/Dictionary.h"
 #include "fyrne/TypeInfo.h"
-#include "fyrne/Unicode.h"
 #include "fyrne/net/MimeTypes.h"
 #include "fyrne/net/actions/HttpPost.h"
 
@@ -43,19 +41,10 @@ fyrne::net::actions::HttpPost makeTokenRequest(const fyrne::ActionContext& conte
   return post;
 }
 
-// The most bytes of the sign-in server's words that an error keeps: they are shown and logged.
-constexpr std::size_t kCauseLimit = 200;
-
-// The text of a member of the answer's error body, cut at kCauseLimit bytes; empty when it has
-// none.
+// The text of a member of the answer's error body (serverWords); empty when it has none.
 std::string memberText(const fyrne::Dictionary<fyrne::Any>& body, std::string_view key) {
   const auto entry = body.find(key);
-  std::string text = entry != body.end() ? entry->value.tryConvert<std::string>().value_or("") : std::string();
-  if (text.size() > kCauseLimit) {
-    text.resize(fyrne::unicode::utf8PrefixLength(text, kCauseLimit));
-    text += "…";
-  }
-  return text;
+  return entry != body.end() ? serverWords(entry->value.tryConvert<std::string>().value_or("")) : std::string();
 }
 
 // The sign-in server's own words on a refused token request: its "error" and

@@ -220,13 +220,19 @@ TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoe
   opener().setCancel(true);
 }
 
-TEST_F(UiSignInTest, ACancelledSignInChangesNothingAndTheButtonWorksAgain) {
+// Cancelled in the browser: the view says so with the sign-in server's words and offers the
+// stores again; nothing was asked of the token endpoint.
+TEST_F(UiSignInTest, ACancelledSignInIsToldChangesNothingAndTheButtonWorksAgain) {
   startAt("signInView");
   opener().setCancel(true);
   ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
   ASSERT_TRUE(driver().waitUntil("the cancelled redirect handed back", [&] {
-    return opener().laterExitCodes().size() == 1 && !logLinesWith("Malformed login redirect query").empty();
+    return opener().laterExitCodes().size() == 1 && driver().byId("signInProblem").isValid();
   }, std::chrono::seconds(60))) << opener().output();
+  EXPECT_EQ(ProgramDriver::text(driver().byId("signInProblem")),
+            "The sign-in did not complete: the sign-in server sent back access_denied (End-User aborted "
+            "interaction). Choose your store to try again.");
+  EXPECT_TRUE(logLinesWith("Malformed login redirect query").empty()) << "the answer of our own sign-in";
   EXPECT_EQ(opener().laterExitCodes(), std::vector<int>{0}) << opener().output();
   const std::vector<std::string> redirects = opener().redirects();
   ASSERT_EQ(redirects.size(), 1U);
@@ -238,9 +244,9 @@ TEST_F(UiSignInTest, ACancelledSignInChangesNothingAndTheButtonWorksAgain) {
   EXPECT_FALSE(driver().component<cloud::model::AuthData>(driver().dataRoot()).has_value());
   EXPECT_TRUE(driver().byId("signInView").isValid());
   EXPECT_TRUE(servers().signIn().log().empty()) << "no token was asked for";
+  EXPECT_FALSE(driver().byText("Continue in your browser").isValid());
   driver().screenshot("cancelled");
 
-  ASSERT_TRUE(driver().clickText("Back"));
   ASSERT_TRUE(waitForText("Sign in with Quarry Instruments"));
   opener().setCancel(false);
   ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
