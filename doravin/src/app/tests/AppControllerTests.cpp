@@ -1323,12 +1323,19 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
        Outcome::kFailure, Any(common::model::NetworkError{}), partnerFailed(AppStatus::kOnline)},
       {"required partner sync without network", partner(true), Any(actions::DoSyncPartnerCatalog{}), "app", {},
        Outcome::kFailure, Any(common::model::NetworkError{}), partnerFailed(AppStatus::kConnectionError)},
-      {"partner sync", partner(true), Any(actions::DoSyncPartnerCatalog{true}), "app", {}, Outcome::kSuccess, {},
+      {"partner sync",
+       [partner](T& t) {
+         // The lists' queue is busy, so that the sorting and filtering the end asks for stay queued.
+         (void)t.occupy("lists");
+         return partner(true)(t);
+       },
+       Any(actions::DoSyncPartnerCatalog{true}), "app", {}, Outcome::kSuccess, {},
        [](T& t, EntityId entity) {
          EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kComplete);
          EXPECT_FALSE(t.has<model::RequireSyncTag>(entity));
          EXPECT_EQ(t.queued("app"), (std::vector<QueuedAction>{{"DoSyncUserCatalog", t.m_root, std::nullopt}}));
-         EXPECT_EQ(t.queued("lists"), (std::vector<QueuedAction>{{"DoSortProductVariants", entity, std::nullopt},
+         EXPECT_EQ(t.queued("lists"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
+                                                                {"DoSortProductVariants", entity, std::nullopt},
                                                                 {"DoFilterProductVariants", entity, std::nullopt}}))
              << "the partner's list is sorted and filtered beside the user catalog's sync";
          EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_syncPartnerCatalog_total forced=true partner=5"});

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/tasks/PauseProductTask.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/AppStatus.h"
 #include "app/model/CatalogSyncState.h"
@@ -288,7 +289,9 @@ TEST_F(UiFailureTest, ARefusedRenewalDuringADownloadAsksToSignInAgainAndTheDownl
     const auto current = task(kProduct);
     return current && current->downloadedSize.value > 1000 * 1000;
   }));
-  clickRowButton(kProduct, "pause");
+  // Paused at once, as the row's button does, so that the download cannot end first on a busy
+  // machine.
+  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::PauseProductTask{}), product(kProduct)));
   ASSERT_TRUE(waitForLabel(kProduct, "Paused"));
   ASSERT_TRUE(waitForNoDownload());
   const fs::path partial = partialArchive(kProduct);
