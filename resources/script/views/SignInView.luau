@@ -40,7 +40,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   local function focusFirst()
     local first = list.children.front
     if first.valid then
-      first:focus()
+      ui.focusQuietly(first)
     end
   end
 

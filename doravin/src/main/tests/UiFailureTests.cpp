@@ -22,16 +22,18 @@
 #include "app/gui/DoravinEvents.h"
 #include "app/model/AppStatus.h"
 #include "app/model/CatalogSyncState.h"
+#include "app/model/ProductAudioAsset.h"
+#include "app/model/ProductListViewState.h"
 #include "app/model/ProductTaskError.h"
 #include "cloud/model/AuthData.h"
-#include "app/model/ProductAudioAsset.h"
 #include "fyrne/Path.h"
+#include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/net/MimeTypes.h"
 #include "fyrne/net/actions/HttpPost.h"
-#include "fyrne/gui/ScriptElementContext.h"
 #include "fyrne/script/Script.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AssetEndToEndTest.h"
+#include "support/ElementGeometry.h"
 #include "support/ScriptErrorGuard.h"
 #include "support/TasksEndToEndTest.h"
 
@@ -183,9 +185,55 @@ TEST_F(UiFailureTest, AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds
   driver().screenshot("stalled");
 }
 
-// A failed Refresh says what the request met: no answer, or the status the service answered,
-// and offers "later" only where the same request can succeed later.
-TEST_F(UiFailureTest, AFailedRefreshIsSaidInTheListsTopBarWithItsCause) {
+// Said under the list's top bar, where it has the list's width, while the bar keeps its count and
+// Refresh whole: with the task side bar open beside the list, at two sizes.
+TEST_F(UiFailureTest, TheCloudGoneAtRefreshIsSaidUnderTheListsTopBar) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  request(kProduct, Events::DownloadProductEvent{});
+  ASSERT_NO_FATAL_FAILURE(waitForSideBarOpen());
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+      driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
+  const std::string count = countText(CatalogScenario::products().size());
+  ASSERT_TRUE(waitForIdText("itemCount", count));
+  EXPECT_FALSE(driver().byId("listSyncProblem").isValid());
+  servers().cloudAddress().stop();
+  driver().click(driver().byId("refreshButton"));
+  ASSERT_TRUE(waitForIdText("listSyncProblem",
+                            "Refresh failed: cannot reach the service. Check the connection and press Refresh again."));
+  const Element refresh = driver().byId("refreshButton");
+  EXPECT_FALSE(disabled(refresh)) << "Refresh can be pressed again";
+  EXPECT_TRUE(driver().byText("Refresh", refresh).isValid());
+  EXPECT_FALSE(driver().byId("emptyListText").isValid());
+
+  for (const auto& [width, height] : {std::pair{1200, 700}, std::pair{1080, 480}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    const ElementGeometry::Rect window = ElementGeometry::windowRect(driver());
+    const Element problem = driver().byId("listSyncProblem");
+    const Element bar = driver().byId("listTopBar");
+    const Element countBox = driver().byId("itemCount");
+    for (const Element& element : {refresh, problem, countBox}) {
+      EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(element), window))
+          << ElementGeometry::describe(element) << " " << ElementGeometry::describe(ProgramDriver::rect(element));
+    }
+    EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(refresh), ProgramDriver::rect(bar)));
+    EXPECT_EQ(ProgramDriver::text(countBox), count);
+    EXPECT_EQ(ProgramDriver::prop<bool>(countBox, kProp<"textHasOverflow">), false) << "the count is cut";
+    // Under the bar, as wide as the list, in a line or two rather than a word a line.
+    const ElementGeometry::Rect line = ProgramDriver::rect(problem);
+    const ElementGeometry::Rect top = ProgramDriver::rect(bar);
+    EXPECT_GE(line.xy.y, top.xy.y + top.wh.y - 0.5f) << ElementGeometry::describe(line);
+    EXPECT_GE(line.wh.x, top.wh.x / 2) << ElementGeometry::describe(line);
+    EXPECT_LE(line.wh.y, 40.0f) << ElementGeometry::describe(line);
+    ElementGeometry::expectNoCrossing(driver());
+    driver().screenshot("refresh-failed-" + size);
+  }
+}
+
+// A Refresh the service answers with an error status says that status (not "cannot reach"), and
+// offers "later" only where the same request can succeed later.
+TEST_F(UiFailureTest, ARefreshTheServiceAnswersWithAnErrorSaysItsStatus) {
   const nlohmann::json page = {{"status", 200}, {"contentType", "text/html"}, {"body", "<html><body>Bad Gateway</body></html>"}};
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductAnd([&](CloudScenario& scenario) {
     nlohmann::json badGateway = page;
@@ -201,8 +249,6 @@ TEST_F(UiFailureTest, AFailedRefreshIsSaidInTheListsTopBarWithItsCause) {
     const char* said;
   };
   const Case cases[] = {
-      {"cloud gone", [&] { servers().cloudAddress().stop(); }, [&] { ASSERT_TRUE(servers().cloudAddress().start()); },
-       "Refresh failed: cannot reach the service. Check the connection and press Refresh again."},
       {"HTTP 502", [&] { servers().api().release("bad-gateway"); }, [&] { servers().api().withdraw("bad-gateway"); },
        "Refresh failed: the service answered HTTP 502. Press Refresh again later."},
       {"HTTP 403", [&] { servers().api().release("forbidden"); }, [&] { servers().api().withdraw("forbidden"); },

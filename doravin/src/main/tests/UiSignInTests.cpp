@@ -189,17 +189,18 @@ TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoe
       << "the focus shows " << focusCaption();
   driver().screenshot("first-button-focused");
 
-  // Tab goes from button to button in the order they stand, down to "Work offline".
+  // The first Tab shows the focus where it is, on the first button; then Tab goes from button to
+  // button in the order they stand, down to "Work offline".
+  EXPECT_FALSE(driver().focused().focusedVisible()) << "the focus shows before a key is pressed";
   const std::vector<std::string> order = {captionAbove(harbor, quarry), captionBelow(harbor, quarry), "Work offline"};
   std::vector<std::string> visited;
   for (int step = 0; step < 4 && (visited.empty() || visited.back() != "Work offline"); ++step) {
     driver().pressKey(SDLK_TAB);
     driver().frames(3);
     visited.push_back(focusCaption());
+    EXPECT_TRUE(driver().focused().focusedVisible()) << "after Tab " << step + 1;
   }
-  ASSERT_GE(visited.size(), 2U);
-  const auto from = std::find(order.begin(), order.end(), visited.front());
-  EXPECT_EQ(visited, std::vector<std::string>(from, order.end())) << "Tab steps through the buttons in their order";
+  EXPECT_EQ(visited, order) << "Tab steps through the buttons in their order, from the first";
 
   // Back to the partner's button, and Return starts its sign-in as a click does.
   for (int step = 0; step < 6 && !focusShows("Sign in with Quarry Instruments"); ++step) {

@@ -59,7 +59,8 @@ end
 ProductCard.onSelectionChanged = nil
 
 -- In the list layout a row gives its name the room first: while the name would get less than
--- its minimum width, the other columns give way in this order.
+-- its minimum width, the other columns give way in this order, but the column of the sort key,
+-- which gives way last.
 local GIVE_WAY = {
   {"productCardDate", "productRowDateWidth"},
   {"productCardBrand", "productRowBrandWidth"},
@@ -68,12 +69,44 @@ local GIVE_WAY = {
   {"productCardState", "productRowStateWidth"},
 }
 
+-- The column that shows each sort key; the name has none (it never gives way).
+local SORT_COLUMNS = {
+  {App.ProductListSortBy.kReleaseDate, "productCardDate"},
+  {App.ProductListSortBy.kFileSize, "productCardSize"},
+  {App.ProductListSortBy.kBrand, "productCardBrand"},
+}
+
 local function globalNumber(name)
   return tonumber(GlobalRef(name).value) or 0
 end
 
+-- GIVE_WAY with the column of `sortBy` (an `App.ProductListSortBy` value or nil) moved last.
+local function giveWayOrder(sortBy)
+  local last = nil
+  for _, entry in ipairs(SORT_COLUMNS) do
+    if entry[1] == sortBy then
+      last = entry[2]
+    end
+  end
+  local order = {}
+  local sortColumn = nil
+  for _, column in ipairs(GIVE_WAY) do
+    if column[1] == last then
+      sortColumn = column
+    else
+      table.insert(order, column)
+    end
+  end
+  if sortColumn ~= nil then
+    table.insert(order, sortColumn)
+  end
+  return order
+end
+
 -- Shows each column that has something to show (`state.wanted[style] ~= false`) and, in a row,
--- room for it beside the name. `wanted` and `shown` exist while the parts are built.
+-- room for it beside the name. A row keeps a column's room whether it has a text or not, so
+-- that every row's columns stand where the others' do. `wanted` and `shown` exist while the
+-- parts are built.
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
@@ -81,17 +114,21 @@ local function fitRow(card)
     return
   end
   local isRow = state.suffix == ".list"
+  local function wanted(style)
+    return isRow or state.wanted[style] ~= false
+  end
+  local order = giveWayOrder(state.sortBy)
   local gap = globalNumber("spaceLarge")
   local room = isRow and parts.productCardInfo:getRect().w or 0
   local need = globalNumber("productRowNameMinWidth")
-  for _, column in ipairs(GIVE_WAY) do
-    if state.wanted[column[1]] ~= false then
+  for _, column in ipairs(order) do
+    if wanted(column[1]) then
       need = need + globalNumber(column[2]) + gap
     end
   end
-  for _, column in ipairs(GIVE_WAY) do
+  for _, column in ipairs(order) do
     local style = column[1]
-    local shown = state.wanted[style] ~= false
+    local shown = wanted(style)
     if shown and isRow and need > room then
       shown = false
       need = need - globalNumber(column[2]) - gap
@@ -103,8 +140,11 @@ local function fitRow(card)
   end
 end
 
--- Gives the card the styles of the layout (an `App.ProductListLayout` value).
-function ProductCard.setLayout(card, layout)
+-- Gives the card the styles of the layout (an `App.ProductListLayout` value) and, in a row, the
+-- columns that fit beside the name, the one of `sortBy` (an `App.ProductListSortBy` value) kept
+-- longest.
+function ProductCard.setLayout(card, layout, sortBy)
+  card.state.sortBy = sortBy
   restyle(card, suffixOf(layout))
   fitRow(card)
 end

@@ -93,12 +93,12 @@ end
 local STEP_TEXTS = {
   [I.kDownloadFailed] = "The download failed",
   [I.kDownloadSizeDoesNotMatchPackageSize] = "The download's size does not match the package",
-  [I.kDownloadedSizeDoesNotMatchPackageSize] = "The downloaded file's size does not match the package",
+  [I.kDownloadedSizeDoesNotMatchPackageSize] = "The package arrived with the wrong size and will be downloaded again",
   [I.kExtractFailed] = "The extraction failed",
   [I.kInvalidArchivePath] = "The downloaded archive is missing",
-  [I.kArchiveFileNotFound] = "The downloaded archive is missing",
-  [I.kInvalidArchiveSize] = "The downloaded archive is damaged",
-  [I.kInvalidArchive] = "The downloaded archive is damaged",
+  [I.kArchiveFileNotFound] = "The downloaded archive is missing and will be downloaded again",
+  [I.kInvalidArchiveSize] = "The package arrived damaged and will be downloaded again",
+  [I.kInvalidArchive] = "The package arrived damaged and will be downloaded again",
 }
 
 -- Plain words for the network errors a download meets, found in the request's error text, and

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
@@ -98,17 +99,25 @@ protected:
   }
 
   // Signs in as the catalog test does, with every product of the catalog downloadable: each
-  // version has one package, the archive of packageFiles() served by nginx; none is installed.
-  // With `heldVariantId`, the package list of that product is answered only once the test
-  // releases "packages" (servers().api().release).
-  void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
+  // version has one package, the archive of packageFiles() served by nginx (or the product's own
+  // of m_ownPackages); none is installed. With `heldVariantId`, the package list of that product
+  // is answered only once the test releases "packages" (servers().api().release). `adjust`
+  // changes the routes last.
+  void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt,
+                                          const std::function<void(CloudScenario&)>& adjust = {}) {
     CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
-      addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", m_firstVersionFiles,
+      const auto own = m_ownPackages.find(product.variantId);
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000,
+                 own != m_ownPackages.end() ? own->second.first : "product.zip",
+                 own != m_ownPackages.end() ? own->second.second : m_firstVersionFiles,
                  heldVariantId == product.variantId);
     }
     // A second version of one product, which offerSecondVersion() offers.
     addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", m_secondVersionFiles, false);
+    if (adjust) {
+      adjust(scenario);
+    }
     ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
     ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
       return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
@@ -172,6 +181,8 @@ protected:
   std::map<std::string, std::string> m_firstVersionFiles = packageFiles();
   std::map<std::string, std::string> m_secondVersionFiles = secondVersionFiles();
   std::optional<std::filesystem::file_time_type> m_archiveStamp;
+  // Products whose package is an archive of their own: variant id → (archive name, files).
+  std::map<long long, std::pair<std::string, std::map<std::string, std::string>>> m_ownPackages;
 
 
   // The displayed element with the id inside `within`.

@@ -499,6 +499,17 @@ void ProgramDriver::answerDialog(SDL_DialogFileCallback callback, void* userdata
   callback(userdata, list.data(), -1);
 }
 
+bool ProgramDriver::resizeWindow(int width, int height) {
+  SDL_SetWindowPosition(sdlWindow(), 0, 0);
+  SDL_SetWindowSize(sdlWindow(), width, height);
+  const bool resized = waitUntil("the window at " + std::to_string(width) + " x " + std::to_string(height), [&] {
+    const fyrne::gfx::Rect<float> box = rect(root());
+    return box.wh.x == static_cast<float>(width) && box.wh.y == static_cast<float>(height);
+  });
+  frames(5);
+  return resized;
+}
+
 void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {
   SDL_Event event{};
   event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;

@@ -192,6 +192,9 @@ public:
 
   // The main window of SDL; null while there is none.
   SDL_Window* sdlWindow() const;
+  // Sets the main window to the size at the screen's corner (a window partly off the screen cannot
+  // be read for a screenshot) and waits until its root is laid out at it, then five more frames.
+  bool resizeWindow(int width, int height);
 
   // ---- More input, queued like the other -----------------------------------------------------
   // Presses (`down`) or releases the left button at window coordinates; `clicks` counts the
