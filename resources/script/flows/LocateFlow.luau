@@ -164,7 +164,8 @@ local function showMissing(parent, entity, folder, done)
 end
 
 -- Opens the product's folder. A folder that is no longer there is said so first, with the way to
--- locate it.
+-- locate it; one that is there but cannot be shown (a link put in its place, a desktop without a
+-- file manager) says why.
 function LocateFlow.openFolder(parent, entity, done)
   local folder = products.installPathOf(entity)
   if products.folderMissing(entity) then
@@ -177,6 +178,11 @@ function LocateFlow.openFolder(parent, entity, done)
     local opened = actions.run(open, 0)
     if opened.error == nil then
       done()
+      return
+    end
+    local reason = tostring(opened.error):gsub("^Failed to open URL: ", "")
+    if reason ~= "no such folder" then
+      dialogs.failure(parent, "The folder " .. ui.shortenMiddle(folder, PATH_LIMIT) .. " cannot be shown: " .. reason, done)
       return
     end
   end
