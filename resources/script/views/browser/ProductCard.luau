@@ -185,6 +185,16 @@ local function isDisplayed(card)
   return card.props:optGet(P.Display) ~= Gui.Display.kNone
 end
 
+-- The installed version's record: while an update is prepared or runs, the one it replaces (the
+-- product's record then describes the version being installed), as the tags take it.
+local function installedRecord(handle)
+  local plan = handle:get(M.ProductInstallData)
+  if plan ~= nil and plan.previousLocalProductVariant ~= nil and not handle:has(M.ProductTaskCompletedTag) then
+    return plan.previousLocalProductVariant
+  end
+  return handle:get(M.LocalProductVariant)
+end
+
 -- Version and state depend on several records: both are worked out from the entity as it is.
 local function showState(card, handle)
   local record = builtRecord(card, handle)
@@ -196,7 +206,7 @@ local function showState(card, handle)
   local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
   local offered = handle:get(M.AvailableVariantVersion)
   setText(parts.productCardVersion,
-    text.version(record, handle:get(M.LocalProductVariant), offered, hasUpdate))
+    text.version(record, installedRecord(handle), offered, hasUpdate))
   local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
   setText(parts.productCardState, line)
   state.wanted.productCardState = line ~= ""
@@ -242,6 +252,8 @@ local InfoPart = gui.bindElement("ProductCardInfo", function(p)
     end
   end
   p:attachment(M.LocalProductVariant):onChange(onState)
+  p:attachment(M.ProductInstallData):onChange(onState)
+  p:attachment(M.ProductTaskCompletedTag):onChange(onState)
   p:attachment(M.AvailableVariantVersion):onChange(onState)
   p:attachment(M.ProductInstalledTag):onChange(onState)
   p:attachment(M.ProductUpdateAvailableTag):onChange(onState)
