@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -643,13 +644,24 @@ TEST_F(CleanupStepTest, ARollbackKilledAnywhereLosesNoByte) {
                                              "isComplete=0",
                                              "packageIds=31"};
   const fs::path kept = installed(".replaced-files/kept");
-  std::uniform_int_distribution<int> delay(0, 400);
-  for (int kill = 0; kill < 6; ++kill) {
+  for (int kill = 0; kill < 8; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    // Killed once it has begun to give the files back, or to remove what it no longer needs.
-    testing::killDriverWhileItWorks(
-        rollBack, [&] { return fs::exists(installed(".replaced-files/stays")) || !fs::exists(kept); },
-        std::chrono::microseconds(delay(random) * 1000), std::chrono::microseconds(200));
+    // Killed a moment after this run has given a first file back (most kills land among the
+    // renames), or, once all are back, while it removes what it no longer needs.
+    std::vector<fs::path> stillKept;
+    for (const std::string& name : names) {
+      if (fs::exists(kept / name)) {
+        stillKept.push_back(kept / name);
+      }
+    }
+    const auto givenBack = [&] {
+      return stillKept.empty() || std::any_of(stillKept.begin(), stillKept.end(), [](const fs::path& path) {
+               return !fs::exists(path);
+             });
+    };
+    std::uniform_int_distribution<int> delay(0, kill < 6 ? 20'000 : 300'000);
+    testing::killDriverWhileItWorks(rollBack, givenBack, std::chrono::microseconds(delay(random)),
+                                    std::chrono::microseconds(100));
   }
   ASSERT_EQ(testing::runDriverUntilDone(rollBack, 1, std::chrono::seconds(60)), "OK");
   const testing::Tree after = testing::treeOf(installed());
