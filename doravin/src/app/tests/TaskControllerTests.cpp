@@ -582,6 +582,38 @@ TEST_F(FailedUpdateTest, AFailedUpdateRollsBackAtTheFailureAndWaitsForTheUser) {
   }
 }
 
+// A first download made with "Overwrite existing files" into a folder of the user's files that
+// share the package's names fails at its second package: the folder holds the user's files
+// again at once, the task keeps its own record (nothing is installed) and waits in Error; the
+// cancel then forgets the product and leaves the folder as the user had it.
+TEST_F(FailedUpdateTest, AFailedDownloadOverFilesInPlaceGivesThemBackAtTheFailure) {
+  std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+  damageArchive(m_nginx->servedFile("v2b.zip"), "Sounds/big.bin");
+  const fs::path folder = fs::path(std::string(installPath(m_variants + 1).text()));
+  const std::map<std::string, std::string> mine{
+      {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
+  for (const auto& [name, content] : mine) {
+    fs::create_directories((folder / name).parent_path());
+    std::ofstream(folder / name, std::ios::binary) << content;
+  }
+  const TreeContent before = contentOf(treeOf(folder));
+  const EntityId entity = addTask(0, {2, 3});
+  ASSERT_TRUE(storage().patch<model::ProductTask>(
+      entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+
+  ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
+  EXPECT_EQ(contentOf(treeOf(folder)), before) << "the user's files, byte for byte, and nothing else";
+  ASSERT_TRUE(local(entity));
+  EXPECT_FALSE(local(entity)->isComplete);
+  EXPECT_TRUE(local(entity)->extractionProtocolFileNames.empty());
+  EXPECT_EQ(phase(entity), ProductTaskPhase::kError);
+
+  runOn<actions::CancelProductTask>(entity);
+  ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+  EXPECT_EQ(contentOf(treeOf(folder)), before);
+  EXPECT_FALSE(local(entity));
+}
+
 // The application ended while the rollback ran: the saved task is in its cleanup stage with the
 // update's record kept aside, and the folder half given back (one replaced file back and marked,
 // the other still kept). The next start finishes the rollback before anything else happens to
