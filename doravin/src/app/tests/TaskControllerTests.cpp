@@ -651,6 +651,37 @@ TEST_F(FailedUpdateTest, ARollbackCutShortIsFinishedAfterARestart) {
   EXPECT_EQ(contentOf(treeOf(folder)), unzipped({"v2a", "v2b"}, "expected-v2")) << "2.0.0 byte for byte";
 }
 
+// Something stands where a replaced file would go back (here a folder of the user's at the place
+// of "Read Me.txt"): the rollback gives back what it can and keeps the rest aside, and the task
+// keeps its own record rather than calling the installed version intact. Once the way is free,
+// the cancel gives everything back.
+TEST_F(FailedUpdateTest, ARollbackThatCannotGiveEverythingBackDoesNotCallTheVersionIntact) {
+  stopAtTheFailure();
+  const EntityId entity = installThenUpdate();
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskError>(entity); }));
+  const fs::path folder = folderOf(entity);
+  fs::remove(folder / "Read Me.txt");
+  fs::create_directories(folder / "Read Me.txt");
+  std::ofstream(folder / "Read Me.txt" / "theirs.txt") << "the user's";
+
+  setStatus(AppStatus::kOffline);
+  ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
+  EXPECT_EQ(DownloadStepTest::readText(folder / ".replaced-files" / "kept" / "Read Me.txt"), "1.0.0");
+  EXPECT_EQ(DownloadStepTest::readText(folder / "Sounds" / "one.wav"), "RIFF first take");
+  EXPECT_EQ(local(entity)->versionId, 2);
+  EXPECT_FALSE(local(entity)->isComplete);
+  EXPECT_FALSE(has<model::ProductInstalledTag>(entity));
+  EXPECT_TRUE(m_log.contains({"app.tasks", fyrne::LogLevel::kError,
+                              line("Product task on {} rolled back only in part: the replaced files that could not go "
+                                   "back stay in the install folder's \".replaced-files\"",
+                                   entity)}));
+
+  fs::remove_all(folder / "Read Me.txt");
+  runOn<actions::CancelProductTask>(entity);
+  ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+  expectTheInstalledVersion(entity);
+}
+
 TEST_F(TaskControllerTests, AFileConflictStopsTheTaskUntilTheUserDecides) {
   makeArchive("small1", {{"a.txt", "from the package"}, {"dir/b.txt", "bravo"}});
   makeArchive("big1", {{"big1.bin", noise(8 * kMebibyte, 1)}});
