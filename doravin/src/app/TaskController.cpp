@@ -38,6 +38,7 @@
 #include "app/model/ProductTaskSuspendedTag.h"
 #include "app/model/ProductVariant.h"
 #include "app/telemetry/TelemetryService.h"
+#include "cloud/actions/Util.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
@@ -651,6 +652,13 @@ struct TaskController::Pimpl {
     const auto* typedAction = action.tryGet<actions::PerformProductTaskDownloadStep>();
     FYRNE_ASSERT(typedAction != nullptr);
     const long long packageId = typedAction->packageId;
+    if (!result && cloud::actions::isRefusedSignIn(result.error())) {
+      // No fault of the task: the sign-in ended (the application controller asks the user to
+      // sign in again), and the download goes on from its partial archive after that.
+      logger->info("Package download on {} of {} waits for the next sign-in", id(entity), packageId);
+      updateTaskPhase(entity);
+      return;
+    }
     if (!result) {
       recordFailure(entity, packageId, "download", ProductTaskIssue::kDownloadFailed, result.error());
       // Packages extracted already, or one being extracted, are rolled back with the failure.

@@ -481,6 +481,8 @@ TEST_F(UiMinimumSizeTest, TheLocateNoticeKeepsALongPathInsideItsBox) {
   fs::rename(original, moved);
   driver().answerNextDialog(std::vector<std::string>{moved.string()});
   request(id, Events::OpenProductFolderEvent{});
+  ASSERT_TRUE(waitForElement("folderMissingDialog"));
+  driver().click(inside(driver().byId("folderMissingDialog"), "popupConfirm"));
   ASSERT_TRUE(waitForElement("noticePopup"));
   driver().frames(3);
   expectFoundNotice(driver(), "Synth Bass Standard", moved);

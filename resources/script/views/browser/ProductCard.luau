@@ -11,6 +11,7 @@
 -- hides cards in its layout pass, where no element may be made, so both wait for the card's next
 -- animation step.
 local actions = require("views/browser/ProductCardActions")
+local products = require("util/products")
 local text = require("util/ProductCardText")
 
 local P = Gui.Props
@@ -185,6 +186,24 @@ local function isDisplayed(card)
   return card.props:optGet(P.Display) ~= Gui.Display.kNone
 end
 
+-- The entity whose records tell the product's state (its installation, task and tags): the
+-- user's own entity of the variant, which a partner's card stands for as well, so that every tab
+-- shows what "My Products" shows; the card's entity when the user has none.
+local function stateEntityOf(entity)
+  return products.ownEntityOf(entity) or entity
+end
+
+-- The handle of the state entity as the info part's attachments last reported it; the card's
+-- handle while they have not.
+local function stateHandle(card)
+  local state = card.state
+  local own = state.own
+  if own ~= nil and state.handle ~= nil and own.entity == stateEntityOf(state.handle.entity) then
+    return own
+  end
+  return state.handle
+end
+
 -- The installed version's record: while an update is prepared or runs, the one it replaces (the
 -- product's record then describes the version being installed), as the tags take it.
 local function installedRecord(handle)
@@ -195,28 +214,31 @@ local function installedRecord(handle)
   return handle:get(M.LocalProductVariant)
 end
 
--- Version and state depend on several records: both are worked out from the entity as it is.
-local function showState(card, handle)
-  local record = builtRecord(card, handle)
+-- Version and state depend on several records: both are worked out from the entities as they are.
+local function showState(card)
+  local state = card.state
+  local handle = state.handle
+  local record = handle ~= nil and builtRecord(card, handle) or nil
   if record == nil then
     return
   end
-  local state = card.state
+  local own = stateHandle(card)
   local parts = state.parts
-  local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
-  local offered = handle:get(M.AvailableVariantVersion)
+  local hasUpdate = own:has(M.ProductUpdateAvailableTag)
+  local offered = own:get(M.AvailableVariantVersion)
   setText(parts.productCardVersion,
-    text.version(record, installedRecord(handle), offered, hasUpdate))
-  local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
+    text.version(record, installedRecord(own), offered, hasUpdate))
+  local line = text.state(own:has(M.ProductInstalledTag), hasUpdate, offered ~= nil, own:has(M.ProductFolderMissingTag))
   setText(parts.productCardState, line)
   state.wanted.productCardState = line ~= ""
   fitRow(card)
-  actions.show(state.buttons, handle)
+  actions.show(state.buttons, own, handle)
 end
 
-local function showActions(card, handle)
-  if isBuilt(card) and handle:has(M.ProductVariant) then
-    actions.show(card.state.buttons, handle)
+local function showActions(card)
+  local handle = card.state.handle
+  if isBuilt(card) and handle ~= nil and handle:has(M.ProductVariant) then
+    actions.show(card.state.buttons, stateHandle(card), handle)
   end
 end
 
@@ -232,33 +254,32 @@ local function showRecords(card, handle)
   setText(parts.productCardSize, text.size(record))
   setText(parts.productCardDate, text.date(record.earliestReleaseDate))
   showPicture(card, record.thumbnailUrl)
-  showState(card, handle)
+  showState(card)
 end
 
 -- The info part: a container that follows the records only the parts show, so that those
--- subscriptions go with the parts. Its "entity" is the card's; its parent is the card.
+-- subscriptions go with the parts. Its "entity" is the card's state entity (stateEntityOf); its
+-- parent is the card.
 local InfoPart = gui.bindElement("ProductCardInfo", function(p)
   p:extend("container")
-  local function onState(handle)
-    local card = p.parent
-    if card ~= nil and card.valid then
-      showState(card, handle)
+  local function follow(show)
+    return function(handle)
+      local card = p.parent
+      if card ~= nil and card.valid then
+        card.state.own = handle
+        show(card)
+      end
     end
   end
-  local function onActions(handle)
-    local card = p.parent
-    if card ~= nil and card.valid then
-      showActions(card, handle)
-    end
-  end
-  p:attachment(M.LocalProductVariant):onChange(onState)
-  p:attachment(M.ProductInstallData):onChange(onState)
-  p:attachment(M.ProductTaskCompletedTag):onChange(onState)
-  p:attachment(M.AvailableVariantVersion):onChange(onState)
-  p:attachment(M.ProductInstalledTag):onChange(onState)
-  p:attachment(M.ProductUpdateAvailableTag):onChange(onState)
-  p:attachment(M.ProductTask):onChange(onActions)
-  p:attachment(M.ProductPartnerUrl):onChange(onActions)
+  p:attachment(M.LocalProductVariant):onChange(follow(showState))
+  p:attachment(M.ProductInstallData):onChange(follow(showState))
+  p:attachment(M.ProductTaskCompletedTag):onChange(follow(showState))
+  p:attachment(M.AvailableVariantVersion):onChange(follow(showState))
+  p:attachment(M.ProductInstalledTag):onChange(follow(showState))
+  p:attachment(M.ProductUpdateAvailableTag):onChange(follow(showState))
+  p:attachment(M.ProductFolderMissingTag):onChange(follow(showState))
+  p:attachment(M.ProductTask):onChange(follow(showActions))
+  p:attachment(M.ProductPartnerUrl):onChange(follow(showActions))
 end)
 
 -- Builds the card's parts, styled for its layout and filled from its records.
@@ -292,7 +313,8 @@ local function buildParts(p)
   end)
 
   local info = part(p.children, InfoPart, "productInfo", "Info")
-  info.props = {[P.Entity] = p.props:optGet(P.Entity) or 0}
+  local entity = p.props:optGet(P.Entity)
+  info.props = {[P.Entity] = entity ~= nil and entity ~= 0 and stateEntityOf(entity) or 0}
   part(info.children, E.Text, "productName", "Name")
   part(info.children, E.Text, "productBrand", "Brand")
   part(info.children, E.Text, "productVersion", "Version")
@@ -317,6 +339,7 @@ local function releaseParts(p)
   p.children:clear()
   state.parts = {productCard = p}
   state.buttons = nil
+  state.own = nil
   state.image = nil
   state.address = nil
   state.wanted = nil
@@ -402,7 +425,7 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     state.handle = handle
     local info = state.parts.productCardInfo
     if info ~= nil then
-      info.props = {[P.Entity] = handle.entity}
+      info.props = {[P.Entity] = stateEntityOf(handle.entity)}
     end
     p.props = {[P.Id] = "product-" .. tostring(variantId)}
     showRecords(p, handle)
@@ -412,7 +435,7 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     local isSelected = handle:has(M.ProductSelectedTag)
     local was = state.selected or false
     state.selected = isSelected
-    showActions(p, handle)
+    showActions(p)
     if isSelected ~= was then
       if isSelected then
         p:appendStyle("productCardSelected")

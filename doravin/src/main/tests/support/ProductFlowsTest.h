@@ -19,7 +19,9 @@
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEventInfo.h"
@@ -149,6 +151,75 @@ protected:
     scenario.routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
     scenario.routes[CloudScenario::route("GET", package + "/download")] = CloudScenario::answer(
         {{"url", m_nginx.url("/files/" + archiveName)}, {"size", size}, {"checksum", "not checked"}});
+  }
+
+  // What the task row of the product shows: its label, its sizes and the fill of its bar (the
+  // bar's width over its track's; -1 without a row).
+  struct TaskRowFigures {
+    std::string label;
+    std::string sizes;
+    float fill = -1.0F;
+    bool operator==(const TaskRowFigures&) const = default;
+    friend void PrintTo(const TaskRowFigures& row, std::ostream* out) {
+      *out << row.label << " \"" << row.sizes << "\" filled " << row.fill;
+    }
+  };
+  TaskRowFigures taskRowFigures(long long variantId) {
+    const fyrne::gui::Element row = driver().byId("taskRow." + std::to_string(variantId));
+    const fyrne::gui::Element bar = inside(row, "taskBar");
+    if (!bar.isValid()) {
+      return {};
+    }
+    const float track = ProgramDriver::rect(bar.parent()).wh.x;
+    return {ProgramDriver::text(inside(row, "taskLabel")), ProgramDriver::text(inside(row, "taskSizes")),
+            track > 0 ? ProgramDriver::rect(bar).wh.x / track : 0.0F};
+  }
+
+  // Downloads version 1.0.0 of the product, offers 2.0.0 and updates to it through the download
+  // dialog with its choice for updates, "Overwrite existing files"; `beforeUpdate` runs once
+  // 1.0.0 is installed. While the dialog asks, the finished download's row keeps its figures. The
+  // install folder, or an empty path after a failure.
+  std::filesystem::path installAndUpdate(long long id, const std::function<void()>& beforeUpdate = {}) {
+    namespace Events = app::gui::DoravinEvents;
+    const fyrne::EntityId entity = product(id);
+    request(id, Events::DownloadProductEvent{});
+    if (!driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                            std::chrono::seconds(60))) {
+      return {};
+    }
+    const std::filesystem::path folder = installPathOf(entity);
+    EXPECT_EQ(treeOf(folder), m_firstVersionFiles);
+    TaskRowFigures finished;
+    EXPECT_TRUE(driver().waitUntil("the finished row", [&] {
+      finished = taskRowFigures(id);
+      return finished.label == "Complete" && !finished.sizes.empty();
+    }));
+    EXPECT_FLOAT_EQ(finished.fill, 1.0F) << finished.sizes;
+    if (beforeUpdate) {
+      beforeUpdate();
+    }
+    offerSecondVersion(id);
+    changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+    request(id, Events::UpdateProductEvent{});
+    if (!waitForElement("downloadDialog")) {
+      return {};
+    }
+    const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
+    EXPECT_EQ(taskRowFigures(id), finished) << "the finished row reads \"" << taskRowFigures(id).sizes << "\"";
+    driver().screenshot("update-dialog");
+    driver().click(inside(dialog, "popupConfirm"));
+    if (!waitForGone("downloadDialog") || !driver().waitUntil("version 2 installed", [&] {
+          const auto local = driver().component<app::model::LocalProductVariant>(entity);
+          return local && local->versionStr == "2.0.0" && local->isComplete &&
+                 has<app::model::ProductTaskCompletedTag>(entity);
+        }, std::chrono::seconds(60))) {
+      return {};
+    }
+    return folder;
   }
 
   // Offers the product the second version "2.0.0" (whose package the scenario of
