@@ -1,11 +1,13 @@
 // Storage snapshots in the plain form: JSON text read into a scratch storage with the
-// universal schema, hidden fields included and not.
+// universal schema, hidden fields included and not. What loads writes a snapshot that loads
+// again and writes the same.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "FuzzRecords.h"
+#include "WritesBack.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/detail/ScratchStorage.h"
 
@@ -20,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!document) {
     return 0;
   }
-  fyrne::Serializer plain;
-  (void)plain.loadSnapshot(*document, fyrne::Serializer::universalSchema());
-  plain.missingFields = fyrne::Serializer::kIgnore;
-  plain.hiddenFields = fyrne::Serializer::kInclude;
-  (void)plain.loadSnapshot(*document, fyrne::Serializer::universalSchema());
+  fyrne::Serializer strict;
+  fyrne::Serializer lenient;
+  lenient.missingFields = fyrne::Serializer::kIgnore;
+  lenient.hiddenFields = fyrne::Serializer::kInclude;
+  for (const fyrne::Serializer* plain : {&strict, &lenient}) {
+    if (auto loaded = plain->loadSnapshot(*document, fyrne::Serializer::universalSchema())) {
+      fuzzing::checkSnapshotWritesBack(*loaded, *plain, fyrne::Serializer::universalSchema(), &fuzzing::wholeStorage);
+    }
+  }
   return 0;
 }
