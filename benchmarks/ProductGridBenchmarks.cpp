@@ -77,6 +77,8 @@ using qeth::program::testing::LargeCatalogSession;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kScrollFrames = 300;
+// A smoke run (SmokeRun.h, which the memory children inherit) scrolls fewer.
+constexpr int kSmokeScrollFrames = 30;
 constexpr auto kLimit = std::chrono::seconds(30);
 
 double secondsSince(Clock::time_point start) {
@@ -125,7 +127,8 @@ struct FrameTimes {
   double p95 = 0;
 };
 
-// The frame times of kScrollFrames frames that each get a wheel turn of one row of the grid.
+// The frame times of kScrollFrames frames (kSmokeScrollFrames in a smoke run) that each get a
+// wheel turn of one row of the grid.
 std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string& failure) {
   const Element grid = session.grid();
   const auto size = propOrDefault(grid, kProp<"qeth.cardGrid.itemSize">).tryConvert<fyrne::gfx::Vector2<int>>();
@@ -143,7 +146,8 @@ std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string
   std::vector<double> times;
   float direction = -1.0f;
   float before = 0;
-  for (int frame = 0; frame < kScrollFrames; ++frame) {
+  const int frames = fyrne::bench::smokeRun() ? kSmokeScrollFrames : kScrollFrames;
+  for (int frame = 0; frame < frames; ++frame) {
     session.driver().scroll(session.grid(), direction * notchesPerRow);
     const auto start = Clock::now();
     if (!session.driver().frame()) {

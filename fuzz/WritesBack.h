@@ -1,8 +1,9 @@
 #pragma once
 
 // The property of a reader that has a writer: what it read writes a text (or bytes) that it
-// reads again, and the value read again writes the same.
+// reads again into an equal value, which writes the same.
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,16 +20,40 @@
 
 namespace fuzzing {
 
+// Whether the value read back from a value's written form equals it. A value that does not equal
+// itself (one holding a NaN, or of a type without an equality) is compared by its written form
+// alone; so are values handed around by pointer (a loaded storage).
+template <typename Value>
+bool readBackEqual(const Value& value, const Value& again) {
+  if constexpr (std::equality_comparable<Value> && !requires { *value; }) {
+    return again == value || !(value == value);
+  } else {
+    return true;
+  }
+}
+
+// How a written form keeps a value: exactly (the value read back equals it), or settling after
+// one writing (a lossy form, as the peak data's compact one: what it reads back writes the same
+// form again and reads back equal).
+enum class Exactness { kExact, kSettles };
+
 // `write` turns a value into its written form (an optional: none when it cannot be written),
-// `read` reads that form into an optional or a Result. Aborts unless `value` writes, its form reads, and that writes the
-// same form.
+// `read` reads that form into an optional or a Result. Aborts unless `value` writes, its form
+// reads into a value that equals it (in a form that settles: whose form reads back equal) and
+// writes the same form.
 template <typename Value, typename Write, typename Read>
-void checkWritesBack(const Value& value, const Write& write, const Read& read) {
+void checkWritesBack(const Value& value, const Write& write, const Read& read, Exactness form = Exactness::kExact) {
   const auto written = write(value);
   check(written.has_value());
   const auto again = read(*written);
   check(static_cast<bool>(again));
-  check(write(*again) == written);
+  check(form == Exactness::kSettles || readBackEqual<Value>(value, *again));
+  const auto rewritten = write(*again);
+  check(rewritten == written);
+  if (form == Exactness::kSettles) {
+    const auto third = read(*rewritten);
+    check(static_cast<bool>(third) && readBackEqual<Value>(*again, *third));
+  }
 }
 
 // A value that `parse` reads from `text` (an optional or a Result) writes with `write` a text
@@ -67,10 +92,11 @@ inline std::optional<std::string> plainText(const fyrne::Any& value, bool hidden
 }
 
 // checkWritesBack for a value that valueFromText read as `type`.
-inline void checkPlainTextWritesBack(const fyrne::Any& value, const fyrne::TypeInfo& type, bool hidden) {
+inline void checkPlainTextWritesBack(const fyrne::Any& value, const fyrne::TypeInfo& type, bool hidden,
+                                     Exactness form = Exactness::kExact) {
   checkWritesBack(
       value, [&](const fyrne::Any& v) { return plainText(v, hidden); },
-      [&](const std::string& text) { return fyrne::Serializer::valueFromText(text, type, hidden); });
+      [&](const std::string& text) { return fyrne::Serializer::valueFromText(text, type, hidden); }, form);
 }
 
 // The text of the snapshot `serializer` writes of `root`'s subtree of `storage` (0: all of it);

@@ -1,6 +1,6 @@
 // The waveform cache of an audio file: JSON text read through the serializer into the peak data
 // (its own JSON hooks, full and compact form), which must write a text that reads again and
-// writes the same, and whose peaks stay within full scale; and the base64 decoder of the compact
+// settles (the compact form keeps 8 bits of each value), and whose peaks stay within full scale; and the base64 decoder of the compact
 // form on the raw input, whose bytes encode to a text that decodes to them again.
 
 #include <cstddef>
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::check(low >= kLowest && low <= 1.0F && high >= kLowest && high <= 1.0F);
       }
     }
-    fuzzing::checkPlainTextWritesBack(*value, type, false);
+    // Fewer than 256 values a channel are written in the compact form, which keeps 8 bits each.
+    fuzzing::checkPlainTextWritesBack(*value, type, false, fuzzing::Exactness::kSettles);
   }
   return 0;
 }

@@ -16,10 +16,11 @@
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> protocolBytes(const qeth::app::model::ExtractionProtocol& protocol) {
+// The protocol held by `protocol`, written as SaveExtractionProtocol writes it.
+std::optional<std::vector<std::uint8_t>> protocolBytes(const fyrne::Any& protocol) {
   fyrne::Serializer serializer;
   serializer.mode = fyrne::Serializer::kAnnotated;
-  const auto document = serializer.toJson(fyrne::Any(protocol));
+  const auto document = serializer.toJson(protocol);
   if (!document) {
     return std::nullopt;
   }
@@ -35,10 +36,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (auto protocol = qeth::app::actions::readExtractionProtocol(std::span<const std::uint8_t>(data, size))) {
-    fuzzing::checkWritesBack(*protocol, &protocolBytes, [](const std::vector<std::uint8_t>& bytes) {
-      return qeth::app::actions::readExtractionProtocol(bytes);
-    });
+  // Held in an Any, which compares records field by field.
+  const auto read = [](std::span<const std::uint8_t> bytes) -> fyrne::Result<fyrne::Any> {
+    auto protocol = qeth::app::actions::readExtractionProtocol(bytes);
+    if (!protocol) {
+      return protocol.error();
+    }
+    return fyrne::Any(std::move(*protocol));
+  };
+  if (auto protocol = read(std::span<const std::uint8_t>(data, size))) {
+    fuzzing::checkWritesBack(*protocol, &protocolBytes,
+                             [&](const std::vector<std::uint8_t>& bytes) { return read(bytes); });
   }
   return 0;
 }

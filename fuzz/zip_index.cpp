@@ -17,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const fuzzing::Listing listing = fuzzing::listArchive(*zip);
   if (listing.complete) {
-    // The root, the directories below it and the files.
-    check(zip->getEntryCount() == 1 + listing.directories + listing.files.size());
+    // The roots (an archive without entries has none), the directories below them and the files.
+    std::size_t roots = 0;
+    for (const fyrne::Path& root : zip->getRoots()) {
+      roots += zip->getFile(root).exists() ? 1 : 0;
+    }
+    check(zip->getEntryCount() == roots + listing.directories + listing.files.size());
   }
   unsigned long long listed = 0;
   for (const fyrne::vfs::File& file : listing.files) {

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(position <= length);
         const auto expected = std::min<std::streamoff>(static_cast<std::streamoff>(step % sizeof(buffer)), length - position);
         check(got == expected &&
-              std::memcmp(buffer, content->data() + position, static_cast<std::size_t>(got)) == 0);
+              (got == 0 || std::memcmp(buffer, content->data() + position, static_cast<std::size_t>(got)) == 0));
       }
       stream->clear();
     }
