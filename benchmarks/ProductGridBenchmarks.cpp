@@ -7,14 +7,16 @@
 //   mean frame with 5,000 products; the counters give the mean and the 95th percentile of both
 //   runs and their ratios (5,000 / 50), the mean's ratio at most 1.5 wanted. A grid at its end
 //   turns the wheel the other way, so every frame of either run scrolls by a row.
-// - FilterTypingLatency: the echo of a character typed in the search field with 5,000 products
+// - FilterTypingLatency: with 5,000 products, the echo of a character typed in the search field
 //   (the time from the key to the first frame drawn that shows it in the field), against the echo
-//   of the same key with no products, measured in a session of its own before: a filter that
-//   holds up the loop delays the one and cannot delay the other. Each frame's time is the GUI
-//   clock when the window recorded it, so the loop's sleep after it does not count. The
-//   benchmark's time is the echo with 5,000 products; "baseline_s" the one with none, "ratio" the
-//   one over the other (at most 3 wanted). Beside it, with 5,000 products: the first frame that
-//   shows the filtered cards (the grid publishes their count in its layout, before the frame),
+//   of a key that filters nothing in the same window (Left, the caret moving back over the
+//   character: the first frame drawn once the field's selection says so), in each iteration: a
+//   filter that holds up the loop delays the one and cannot delay the other. (The same key's
+//   echo with no products can be: a filter's fixed cost on the loop delays it as well.) Each
+//   frame's time is the GUI clock when the window recorded it, so the loop's sleep after it does
+//   not count. The benchmark's time is the typed character's echo; "baseline_s" the caret's,
+//   "ratio" the one over the other (at most 3 wanted). Beside it: the first frame that shows the
+//   filtered cards (the grid publishes their count in its layout, before the frame),
 //   "filtered_s" and "filtered_ratio" against the same baseline (a display interval after the
 //   echo at the earliest); "echo_frames" and "filtered_frames" the passes of the loop each took,
 //   "frames_after_echo" the frames drawn after the echo's up to the filtered cards' (1: the next
@@ -232,12 +234,11 @@ struct Keystroke {
   double passShown = 0;
 };
 
-// Types the rare letter into the focused search field, waits until a frame shows it and one
-// shows the `filtered` cards, then clears the field again (untimed) and waits for every card to
-// come back; none, with the reason in `failure`, when either did not come in time.
+// Types the rare letter into the focused search field and waits until a frame shows it and one
+// shows the `filtered` cards; none, with the reason in `failure`, when either did not come in
+// time.
 std::optional<Keystroke> typeRareLetter(LargeCatalogSession& session, int filtered, std::string& failure) {
   qeth::program::testing::ProgramDriver& driver = session.driver();
-  const int all = session.scenario().productCount;
   Keystroke keystroke;
   const auto start = Clock::now();
   const double startClock = fyrne::gui::guiClockNow();
@@ -284,12 +285,45 @@ std::optional<Keystroke> typeRareLetter(LargeCatalogSession& session, int filter
   }
   keystroke.echo = *echo;
   keystroke.shown = *shown;
-  driver.pressKey(SDLK_BACKSPACE);
+  return keystroke;
+}
+
+// The caret's position in the focused field: its selection's end.
+std::optional<std::int32_t> caretOffset(qeth::program::testing::ProgramDriver& driver) {
+  const fyrne::gui::Element field = driver.focused();
+  const auto* end = field.isValid() ? field.getProp(kProp<"selectionEnd">).tryGet<std::int32_t>() : nullptr;
+  return end != nullptr ? std::optional<std::int32_t>(*end) : std::nullopt;
+}
+
+// Presses Left in the focused field, its caret after the typed letter, and waits until a frame
+// shows the caret moved back; the GUI-clock seconds from the key to that frame. Then deletes the
+// letter (untimed) and waits for every card to come back. None, with the reason in `failure`,
+// when either did not come in time.
+std::optional<double> caretEchoThenClear(LargeCatalogSession& session, std::string& failure) {
+  qeth::program::testing::ProgramDriver& driver = session.driver();
+  const auto start = Clock::now();
+  const double startClock = fyrne::gui::guiClockNow();
+  driver.pressKey(SDLK_LEFT);
+  bool moved = false;
+  std::optional<double> echo;
+  while (!echo) {
+    const std::uint64_t drawnBefore = driver.framesDrawn();
+    if (!driver.frame() || Clock::now() - start > kLimit) {
+      failure = "no frame showed the caret moved";
+      return std::nullopt;
+    }
+    moved = moved || caretOffset(driver) == 0;
+    if (moved && driver.framesDrawn() != drawnBefore) {
+      echo = driver.lastFrameTime() - startClock;
+    }
+  }
+  const int all = session.scenario().productCount;
+  driver.pressKey(SDLK_DELETE);
   if (!driver.waitUntil("every card back", [&] { return !echoed(session) && session.gridItemCount() == all; })) {
     failure = "the cleared search did not bring every card back";
     return std::nullopt;
   }
-  return keystroke;
+  return echo;
 }
 
 // A signed-in program over `productCount` products with its search field focused; none, with
@@ -312,38 +346,24 @@ std::unique_ptr<LargeCatalogSession> searchFocused(int productCount, std::string
 void FilterTypingLatency(benchmark::State& state) {
   constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 3.0);
   std::string failure;
-  // The baseline first: as many echoes of the key as there are iterations, with no products.
-  std::vector<double> baseline;
-  if (const std::unique_ptr<LargeCatalogSession> empty = searchFocused(0, failure)) {
-    while (static_cast<benchmark::IterationCount>(baseline.size()) < state.max_iterations) {
-      const std::optional<Keystroke> keystroke = typeRareLetter(*empty, 0, failure);
-      if (!keystroke) {
-        break;
-      }
-      baseline.push_back(keystroke->echo);
-    }
-    empty->driver().typeText(kTyped);
-    if (empty->driver().waitUntil("the echo", [&] { return echoed(*empty); })) {
-      keepScreenshot(*empty, "typed-no-products");
-    }
-    empty->TearDown();
-  }
-  const std::unique_ptr<LargeCatalogSession> session = failure.empty() ? searchFocused(5000, failure) : nullptr;
+  const std::unique_ptr<LargeCatalogSession> session = searchFocused(5000, failure);
   if (!session) {
-    state.SkipWithError(("with no products: " + failure).c_str());
+    state.SkipWithError(failure.c_str());
     return;
   }
   const int filtered = session->scenario().rareLetterCount();
   fyrne::bench::RatioTimer timer(state);
   Keystroke total;
-  std::size_t iteration = 0;
+  double baselineTotal = 0;
   for (auto _ : state) {
     const std::optional<Keystroke> keystroke = typeRareLetter(*session, filtered, failure);
-    if (!keystroke) {
+    const std::optional<double> caret = keystroke ? caretEchoThenClear(*session, failure) : std::nullopt;
+    if (!caret) {
       state.SkipWithError(failure.c_str());
       return;
     }
-    timer.record(keystroke->echo, baseline[iteration++]);
+    timer.record(keystroke->echo, *caret);
+    baselineTotal += *caret;
     total.shown += keystroke->shown;
     total.echoPasses += keystroke->echoPasses;
     total.shownPasses += keystroke->shownPasses;
@@ -352,10 +372,6 @@ void FilterTypingLatency(benchmark::State& state) {
     total.passShown += keystroke->passShown;
   }
   const double iterations = static_cast<double>(state.iterations());
-  double baselineTotal = 0;
-  for (std::size_t i = 0; i < iteration; ++i) {
-    baselineTotal += baseline[i];
-  }
   state.counters["filtered_s"] = total.shown / iterations;
   state.counters["filtered_ratio"] = total.shown / baselineTotal;
   state.counters["echo_frames"] = total.echoPasses / iterations;
