@@ -159,8 +159,10 @@ void AudioFilePeakData::fromJson(const Json& json, Any& value) {
 
   if (const auto compact = json.find("a8"); compact != json.end() && compact->is_string()) {
     std::optional<std::vector<std::uint8_t>> bytes = decodeBase64(compact->get_ref<const std::string&>());
-    // A channel count of 0 has no peaks, so no payload fits it.
-    if (!bytes || data->channelCount == 0 || bytes->size() % data->channelCount != 0) {
+    // A channel count of 0 has no peaks, so only an empty payload fits it (as such a record
+    // writes itself).
+    const bool fits = bytes && (data->channelCount == 0 ? bytes->empty() : bytes->size() % data->channelCount == 0);
+    if (!fits) {
       value.reset();
       return;
     }
