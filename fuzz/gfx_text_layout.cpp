@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "Check.h"
 #include "SplitInput.h"
+#include "fyrne/Unicode.h"
 #include "fyrne/gfx/TextLayout.h"
 #include "DejaVuBackend.h"
 #include "support/RecordingRenderContext.h"
@@ -25,9 +27,16 @@ std::shared_ptr<fyrne::gfx::testing::RecordingRenderBackend> g_backend;
 
 constexpr std::uint32_t kMaxLength = 4096;
 
-// An offset the layout answers: within the text, on a code-point boundary.
+// An offset the layout answers: within the text, at the start of a character as the text decodes
+// (in ill-formed text each maximal subpart of a bad sequence is one character), never inside one.
 void checkOffset(const fyrne::gfx::TextLayout& layout, std::size_t offset) {
-  check(offset <= layout.text().size() && layout.snapToCodePoint(offset) == offset);
+  const std::string& text = layout.text();
+  check(offset <= text.size());
+  const char* position = text.data();
+  while (position < text.data() + offset) {
+    position = fyrne::unicode::decodeUtf8CodePoint(position, text.data() + text.size()).next;
+  }
+  check(position == text.data() + offset);
 }
 
 void checkRange(const fyrne::gfx::TextLayout& layout, fyrne::gfx::TextRange range) {

@@ -74,6 +74,29 @@ void countInstructions(lua_State* L, lua_Debug*) {
   }
 }
 
+// The value as a script holds it: an empty table is an empty array and an empty dictionary alike
+// (a dictionary whose cycle was cut reads as an empty one, and comes back as an empty array).
+fyrne::Any asScriptHoldsIt(const fyrne::Any& value) {
+  if (const auto* dictionary = value.tryGet<fyrne::Dictionary<fyrne::Any>>()) {
+    if (dictionary->size() == 0) {
+      return fyrne::Any(fyrne::Array<fyrne::Any>());
+    }
+    fyrne::Dictionary<fyrne::Any> held;
+    for (const auto& entry : *dictionary) {
+      held[entry.key] = asScriptHoldsIt(entry.value);
+    }
+    return fyrne::Any(std::move(held));
+  }
+  if (const auto* array = value.tryGet<fyrne::Array<fyrne::Any>>()) {
+    fyrne::Array<fyrne::Any> held;
+    for (const fyrne::Any& element : *array) {
+      held.push_back(asScriptHoldsIt(element));
+    }
+    return fyrne::Any(std::move(held));
+  }
+  return value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -116,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fyrne::script::LuaResult<fyrne::Any> value = fyrne::script::readAny(L, -1)) {
       if (fyrne::script::anyToRef(L, *value) == fyrne::script::LuaErrorCode::kOk) {
         const fyrne::script::LuaResult<fyrne::Any> again = fyrne::script::readAny(L, -1);
-        fuzzing::check(again && fuzzing::sameValue(*value, *again));
+        fuzzing::check(again && fuzzing::sameValue(asScriptHoldsIt(*value), asScriptHoldsIt(*again)));
         lua_pop(L, 1);
       }
     }
