@@ -164,6 +164,9 @@ TEST_F(PeakDataJsonTest, RefusalsLeaveTheRecordOrNoValue) {
       {R"({"chn": 1, "fpv": 4, "a8": "!!!!", "p16": [1]})", true},
       {R"({"chn": 1, "fpv": 4, "p16": [-1.5]})", true},
       {R"({"chn": 1, "fpv": 4, "p16": [1e10]})", true},
+      // The full form fits the channel count as the compact form must.
+      {R"({"chn": 2, "fpv": 4, "p16": [1, 2, 3]})", true},
+      {R"({"chn": 0, "fpv": 4, "p16": [1]})", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
