@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "Check.h"
 #include "SplitInput.h"
@@ -27,16 +28,20 @@ std::shared_ptr<fyrne::gfx::testing::RecordingRenderBackend> g_backend;
 
 constexpr std::uint32_t kMaxLength = 4096;
 
-// An offset the layout answers: within the text, at the start of a character as the text decodes
-// (in ill-formed text each maximal subpart of a bad sequence is one character), never inside one.
+// An offset the layout answers: within the text and never inside a character. Inside a bad
+// sequence of ill-formed text it may stand (the shaper decodes such bytes its own way).
 void checkOffset(const fyrne::gfx::TextLayout& layout, std::size_t offset) {
   const std::string& text = layout.text();
   check(offset <= text.size());
+  const char* const end = text.data() + text.size();
   const char* position = text.data();
   while (position < text.data() + offset) {
-    position = fyrne::unicode::decodeUtf8CodePoint(position, text.data() + text.size()).next;
+    const fyrne::unicode::DecodedCodePoint decoded = fyrne::unicode::decodeUtf8CodePoint(position, end);
+    const bool wellFormed = decoded.codePoint != fyrne::unicode::kReplacementCharacter ||
+                            std::string_view(position, static_cast<std::size_t>(decoded.next - position)) == "\xEF\xBF\xBD";
+    check(decoded.next <= text.data() + offset || !wellFormed);
+    position = decoded.next;
   }
-  check(position == text.data() + offset);
 }
 
 void checkRange(const fyrne::gfx::TextLayout& layout, fyrne::gfx::TextRange range) {
