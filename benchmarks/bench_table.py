@@ -41,7 +41,7 @@ ROWS = [
     ("doravin_product_grid_benchmarks", "GridScrollFrameTime", "ratio",
      "grid scrolled a row a frame, mean frame against 50 products", "5,000 products"),
     ("doravin_product_grid_benchmarks", "FilterTypingLatency", "ratio",
-     "typed character's echo against its echo with no products", "5,000 products"),
+     "typed character's echo against the caret's echo of a key that filters nothing", "5,000 products"),
     ("doravin_product_grid_benchmarks", "IdleCpu", "cpu_percent_5000",
      "the program at rest, CPU % of one core", "5,000 products"),
     ("doravin_product_grid_benchmarks", "GridPeakMemory", "ratio",
