@@ -77,6 +77,11 @@ public:
   void copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination,
                     SDL_GPUTextureFormat format, int width, int height);
 
+  // The pipeline that starts a frame drawn in part: one triangle over the viewport (no vertex
+  // input) that writes the colour of its fragment uniform unblended and the stencil 0, as a
+  // pass's clear does within the scissor. Made at its first use; null when it cannot be.
+  const SDLPipeline* partFillPipeline();
+
   SDL_GPUDevice* device() const noexcept { return m_device; }
   SDL_GPUTexture* whiteTexture() const noexcept { return m_whiteTexture.gpuTexture(); }
   // The GPU texture of a handle, or null.
@@ -124,6 +129,8 @@ private:
   SDLPipeline m_clipDecrementPipeline;
   // One per swapchain format met (a failure kept as null).
   std::vector<std::pair<SDL_GPUTextureFormat, std::unique_ptr<SDLPipeline>>> m_windowCopyPipelines;
+  std::unique_ptr<SDLPipeline> m_partFillPipeline;
+  bool m_partFillTried = false;
   std::uint32_t m_mesh2dFilter = 0;
   std::uint32_t m_mesh3dFilter = 0;
   bool m_mesh3dWanted = false;  // its id was asked for: its pipelines are or will be made

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <SDL3/SDL_gpu.h>
 
@@ -18,6 +19,14 @@ extern template class BasicRenderContext<SDLRenderBackend>;
 // The render context of one window (or of none, drawing off screen) over the SDL GPU API:
 // claims the window for the back end's device and owns the context's GPU buffers and layer
 // targets. Owners call release before destroying a context that claimed a window.
+//
+// Layer 1 keeps the image of the last frame rendered, and the window shows a copy of it. A frame
+// recorded with damage over that image (same size, content scale and clear colour) is drawn
+// only inside its damage: each rectangle by a pass over the frame's operations with every
+// scissor cut to it, starting from a fill of the clear colour there; draws outside it are left
+// out. Frames that sample the layer they draw into or draw 3D meshes, and damage that covers
+// most of the target, are drawn whole, as is every frame after the image was lost (a new size,
+// a failed frame, a device reset).
 class SDLRenderContext final : public detail::BasicRenderContext<SDLRenderBackend> {
 public:
   explicit SDLRenderContext(std::shared_ptr<SDLRenderBackend> backend);
@@ -36,6 +45,9 @@ public:
   SDL_GPUPresentMode presentMode() const noexcept { return m_presentMode; }
   // What the last renderFrame sent to the GPU.
   const RenderCounters& renderCounters() const noexcept { return m_counters; }
+  // Forgets the image layer 1 keeps: the next render draws its frame whole (a renderFrame
+  // without a new frame draws the last one again, whole).
+  void invalidateRetainedImage() noexcept { m_retained.valid = false; }
 
 private:
   void destroyGpuBuffers();
@@ -50,6 +62,13 @@ private:
   void execute(const SetLayerOp& op);
   void execute(const SetFilterParamsOp& op);
   void execute(const CopyToScratchOp& op);
+  // Whether layer 1 holds the image the taken-over frame's damage was recorded against.
+  bool retainedImageMatches() const noexcept;
+  // One pass over the render list: over the whole target, or only inside `damage`.
+  void drawRenderList(std::optional<PixelRect> damage);
+  // Starts the target's pass: clearing it (with `clear`, or as its first pass of the frame) or
+  // keeping its colour; within the damage when drawing in part.
+  void startPass(SDLRenderTarget& target, bool clear);
   void bindPipeline(const SDLPipeline& pipeline);
   void bindMesh(MeshLayout layout, const BufferRange& range);
   void draw(std::uint32_t indexCount);
@@ -67,6 +86,22 @@ private:
   const SDLPipeline* m_boundPipeline = nullptr;
   // The last viewport set in the pass was empty.
   bool m_viewportEmpty = false;
+  // While drawing in part: the damage rectangle of the pass over the list, and the scissor cut
+  // to it.
+  std::optional<PixelRect> m_damageRect;
+  PixelRect m_scissor;
+  // The damage of the frame taken over, within its target.
+  DamageRegion m_renderDamage;
+  // What layer 1 holds: the image of the last frame rendered into it, of the target texture
+  // made `generation`-th, at this size, content scale and clear colour.
+  struct RetainedImage {
+    bool valid = false;
+    std::uint64_t generation = 0;
+    Vector2<int> size;
+    float contentScale = 0;
+    Color4<float> clearColor;
+  };
+  RetainedImage m_retained;
 
   SDL_GPUPresentMode m_presentMode = SDL_GPU_PRESENTMODE_VSYNC;
 };

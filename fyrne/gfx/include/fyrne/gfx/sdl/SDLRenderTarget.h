@@ -44,6 +44,10 @@ public:
   // A pass that keeps the colour; depth and stencil start cleared again. Null when SDL begins
   // none.
   SDL_GPURenderPass* resume(SDL_GPUCommandBuffer* commands);
+  // A pass that keeps the colour and loads neither depth nor stencil (their content is
+  // undefined): for a frame drawn in part, which clears its own part of them. It counts as the
+  // frame's first pass. Null when SDL begins none.
+  SDL_GPURenderPass* beginInPart(SDL_GPUCommandBuffer* commands);
   void end();
   // Starts the target's next rendering of a frame: its first pass clears again.
   void restartFrame() noexcept { m_begunThisFrame = false; }
@@ -61,6 +65,8 @@ public:
   bool created() const noexcept { return m_created; }
   bool begunThisFrame() const noexcept { return m_begunThisFrame; }
   SDL_GPULoadOp depthLoadOp() const noexcept { return m_depthStencilTarget.load_op; }
+  // Counts the colour textures created: a change tells that the target's content was lost.
+  std::uint64_t generation() const noexcept { return m_generation; }
 
 private:
   SDL_GPURenderPass* beginPass(SDL_GPUCommandBuffer* commands);
@@ -82,6 +88,7 @@ private:
   bool m_hasDepthStencil = false;
   bool m_created = false;
   bool m_begunThisFrame = false;
+  std::uint64_t m_generation = 0;
 };
 
 }  // namespace fyrne::gfx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -23,6 +24,28 @@ long long steadyNanoseconds() {
 
 // v rounded to the nearest multiple of 1 / scale; unchanged without a positive scale.
 float snapToPixel(float v, float scale) { return scale > 0 ? std::round(v * scale) / scale : v; }
+
+// The box of a mesh's x and y positions: minimum x, minimum y, maximum x, maximum y (inverted
+// for a mesh without vertices).
+template <typename MeshRef>
+MeshBounds positionBounds(const MeshRef& mesh) noexcept {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  MeshBounds box{kInf, kInf, -kInf, -kInf};
+  for (std::uint64_t i = 0; i < mesh.vertexCount; ++i) {
+    const auto& p = mesh.vertices[i].position;
+    box[0] = std::min(box[0], p.x);
+    box[1] = std::min(box[1], p.y);
+    box[2] = std::max(box[2], p.x);
+    box[3] = std::max(box[3], p.y);
+  }
+  return box;
+}
+
+// A pixel edge as an int, kept far inside int's range.
+int pixelEdge(double v) noexcept {
+  constexpr double kFar = 1 << 30;
+  return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
 
 }  // namespace
 
@@ -76,13 +99,21 @@ void BasicRenderContext<Backend>::beginRecording(const Matrix4& projection) {
   }
   {
     std::lock_guard guard(m_frameMutex);
-    m_frameReady.store(0);
     m_inFrame = true;
+    if (m_frameReady.load() != 0) {
+      // The frame published last was never rendered: its meshes go with its list, and its
+      // damage stays for the frame that replaces it.
+      m_meshBuffer2D.rewind();
+      m_meshBufferGlyph.rewind();
+      m_meshBuffer3D.rewind();
+    }
+    m_frameReady.store(0);
     m_drawOps.clear();
     m_stateStack.clear();
     // Stencil entries index the list just emptied: they go whether or not the reset below can
     // record the clearing (the new pass starts with the stencil at 0 anyway).
     m_state.stencilCount = 0;
+    m_state.stencilBounds = kAnyPixels;
     resetState();
     m_frameState.layerUsage.fill(false);
     m_frameState.layerDepth.fill(false);
@@ -97,7 +128,17 @@ void BasicRenderContext<Backend>::beginRecording(const Matrix4& projection) {
       m_frameStats.frameCounter > 0 ? static_cast<double>(now - m_frameStats.frameBeginTime) / 1e9 : 0.0;
   m_frameStats.frameBeginTime = now;
   ++m_frameStats.frameCounter;
+  m_drawnBounds = {};
+  m_damageGiven = false;
   setViewport({{0, 0}, m_frameState.logicalSize});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setFrameDamage(const DamageRegion& damage) {
+  if (m_inFrame) {
+    m_recordDamage.add(damage);
+    m_damageGiven = true;
+  }
 }
 
 template <typename Backend>
@@ -106,6 +147,9 @@ void BasicRenderContext<Backend>::endFrame() {
     return;
   }
   m_inFrame = false;
+  if (!m_damageGiven) {
+    m_recordDamage.addWhole();
+  }
   m_frameReady.store(1);
   m_frameStats.frameEndTime = steadyNanoseconds();
   m_frameStats.recordTime = static_cast<double>(m_frameStats.frameEndTime - m_frameStats.frameBeginTime) / 1e9;
@@ -237,6 +281,7 @@ void BasicRenderContext<Backend>::resetState() {
   if (m_state.stencilCount > 0 && recording()) {
     recordQuadStencil(ClipPipeline::kStencilZero);
     m_state.stencilCount = 0;
+    m_state.stencilBounds = kAnyPixels;
   }
   if (m_state.clipRectSet && m_inFrame) {
     record(SetScissorOp{});
@@ -258,7 +303,96 @@ void BasicRenderContext<Backend>::clear() {
     return;
   }
   record(DrawMeshOp{MeshLayout::k2D, m_quadRange, Matrix4::identity(), m_state.color, m_state.blendMode, TextureRef{},
-                    m_backend->mesh2dFilterId()});
+                    m_backend->mesh2dFilterId(), noteDraw(viewportPixels())});
+}
+
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::targetPixels() const noexcept {
+  return {0, 0, m_frameState.pixelSize.x, m_frameState.pixelSize.y};
+}
+
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::viewportPixels() const noexcept {
+  const Rect<float> area = viewport();
+  const double scale = m_frameState.contentScale;
+  const PixelRect pixels{pixelEdge(std::floor(area.xy.x * scale)), pixelEdge(std::floor(area.xy.y * scale)),
+                         pixelEdge(std::ceil((area.xy.x + area.wh.x) * scale)),
+                         pixelEdge(std::ceil((area.xy.y + area.wh.y) * scale))};
+  return intersect(pixels, targetPixels());
+}
+
+// As a scissor is rendered: scaled, truncated and cut to the target.
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::scissorPixels() const noexcept {
+  const PixelRect target = targetPixels();
+  if (!m_state.clipRectSet) {
+    return target;
+  }
+  const float scale = m_frameState.contentScale;
+  const Rect<float>& r = m_state.clipRect;
+  const auto x = static_cast<int>(r.xy.x * scale);
+  const auto y = static_cast<int>(r.xy.y * scale);
+  const auto w = static_cast<int>(r.wh.x * scale);
+  const auto h = static_cast<int>(r.wh.y * scale);
+  const int left = std::clamp(x, 0, target.right);
+  const int top = std::clamp(y, 0, target.bottom);
+  return intersect({left, top, std::clamp(x + std::max(w, 0), left, target.right),
+                    std::clamp(y + std::max(h, 0), top, target.bottom)},
+                   target);
+}
+
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::pixelsOf(const MeshBounds& local, const Matrix4& matrix) const noexcept {
+  const PixelRect viewportArea = viewportPixels();
+  if (!(local[0] <= local[2] && local[1] <= local[3])) {
+    return viewportArea;  // no finite positions: anywhere
+  }
+  const Rect<float> area = viewport();
+  const double scale = m_frameState.contentScale;
+  const double vx = area.xy.x * scale;
+  const double vy = area.xy.y * scale;
+  const double vw = area.wh.x * scale;
+  const double vh = area.wh.y * scale;
+  const auto& e = matrix.elements;
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = minX;
+  double maxX = -minX;
+  double maxY = -minX;
+  for (const auto& [x, y] : {std::pair{local[0], local[1]}, std::pair{local[2], local[1]}, std::pair{local[2], local[3]},
+                             std::pair{local[0], local[3]}}) {
+    // Row vectors: (x, y, 0, 1) times the matrix.
+    const double cx = double{e[0]} * x + double{e[4]} * y + e[12];
+    const double cy = double{e[1]} * x + double{e[5]} * y + e[13];
+    const double cw = double{e[3]} * x + double{e[7]} * y + e[15];
+    if (!(cw > 1e-6)) {
+      return viewportArea;  // behind the eye: not bounded by its corners
+    }
+    const double px = vx + (cx / cw + 1) * 0.5 * vw;
+    const double py = vy + (1 - cy / cw) * 0.5 * vh;
+    minX = std::min(minX, px);
+    minY = std::min(minY, py);
+    maxX = std::max(maxX, px);
+    maxY = std::max(maxY, py);
+  }
+  if (!(minX <= maxX && minY <= maxY)) {
+    return viewportArea;
+  }
+  // A pixel more on every side: the rasteriser snaps vertices to its sub-pixel grid.
+  const PixelRect covered{pixelEdge(std::floor(minX)) - 1, pixelEdge(std::floor(minY)) - 1,
+                          pixelEdge(std::ceil(maxX)) + 1, pixelEdge(std::ceil(maxY)) + 1};
+  return intersect(covered, viewportArea);
+}
+
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::noteDraw(const PixelRect& shape) {
+  const PixelRect drawn = intersect(shape, m_state.stencilBounds);
+  m_drawnBounds = unite(m_drawnBounds, intersect(drawn, scissorPixels()));
+  return drawn;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::narrowStencilBounds(const PixelRect& visible) noexcept {
+  m_state.stencilBounds = intersect(m_state.stencilBounds, visible);
 }
 
 template <typename Backend>
@@ -316,6 +450,7 @@ Result<Nothing> BasicRenderContext<Backend>::drawInto(Buffer& buffer, MeshLayout
   if (!range) {
     return range.error();
   }
+  const PixelRect shape = layout == MeshLayout::k3D ? viewportPixels() : pixelsOf(positionBounds(mesh), matrix);
   if (texture.value != 0) {
     // A draw must not sample the target it renders into: it samples a copy in the scratch layer.
     const auto own = layerTexture(currentLayer());
@@ -327,7 +462,7 @@ Result<Nothing> BasicRenderContext<Backend>::drawInto(Buffer& buffer, MeshLayout
       reestablishClipState();
     }
   }
-  record(DrawMeshOp{layout, *range, matrix, m_state.color, m_state.blendMode, texture, filterId});
+  record(DrawMeshOp{layout, *range, matrix, m_state.color, m_state.blendMode, texture, filterId, noteDraw(shape)});
   return {};
 }
 
@@ -405,6 +540,8 @@ Result<Nothing> BasicRenderContext<Backend>::setStencilClip(const Mesh2DRef& mes
   if (shape) {
     pushStencilEntry(recordShapeStencil(invert ? ClipPipeline::kStencilOne : ClipPipeline::kStencilZero, *shape));
   }
+  // Shown: everything but the shape, or only the shape.
+  m_state.stencilBounds = invert ? kAnyPixels : shape ? pixelsOf(positionBounds(mesh), mvp()) : PixelRect{};
   return {};
 }
 
@@ -427,6 +564,7 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
   if (!hasShape) {
     if (!invert) {
       pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilOne));
+      m_state.stencilBounds = {};
     }
     return {};
   }
@@ -439,6 +577,7 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
   } else {
     pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilIncrement));
     pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilDecrement, *range));
+    narrowStencilBounds(pixelsOf(positionBounds(mesh), mvp()));
   }
   return {};
 }
@@ -448,6 +587,7 @@ void BasicRenderContext<Backend>::clearStencilClip() {
   if (m_state.stencilCount > 0 && recording()) {
     recordQuadStencil(ClipPipeline::kStencilZero);
     m_state.stencilCount = 0;
+    m_state.stencilBounds = kAnyPixels;
   }
 }
 

@@ -21,6 +21,17 @@ long long steadyNanoseconds() {
       .count();
 }
 
+// The colour as the 8 bits of a layer's channels hold it: a pass's clear and the fill of a
+// frame drawn in part then store the same value.
+Color4<float> inTargetPrecision(Color4<float> color) {
+  const auto channel = [](float v) { return std::round(std::clamp(v, 0.0F, 1.0F) * 255.0F) / 255.0F; };
+  return {channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+}
+
+// Damage covering at least this share of the target is drawn by one whole pass.
+constexpr long long kWholeShareNumerator = 3;
+constexpr long long kWholeShareDenominator = 4;
+
 }  // namespace
 
 SDLRenderContext::SDLRenderContext(std::shared_ptr<SDLRenderBackend> backend)
@@ -110,6 +121,7 @@ void SDLRenderContext::release() {
   destroyLayerTargets(false);
   m_window = nullptr;
   m_initialized = false;
+  m_retained.valid = false;
 }
 
 void SDLRenderContext::beginFrame() {
@@ -155,28 +167,36 @@ Result<Nothing> SDLRenderContext::renderFrame() {
     // The frame stays taken over; the next call uploads the remaining data and renders it.
     return uploaded;
   }
-  if (!m_layerTargets[0].created()) {
+  SDLRenderTarget& image = m_layerTargets[0];
+  if (!image.created()) {
     return {};
   }
+  const PixelRect target{0, 0, static_cast<int>(image.width()), static_cast<int>(image.height())};
+  const DamageRegion damage = m_renderDamage.clippedTo(target);
+  const bool retained = retainedImageMatches();
+  if (retained && damage.empty()) {
+    // Nothing changed: layer 1 and the window show this frame already.
+    m_backend->releasePendingResources();
+    return {};
+  }
+  const bool anyDepth = std::ranges::any_of(m_renderFrameState.layerDepth, [](bool depth) { return depth; });
+  const bool inPart = retained && !damage.isWhole() && !m_renderFrameState.requireScratchLayer && !anyDepth &&
+                      damage.area(target) * kWholeShareDenominator < target.area() * kWholeShareNumerator &&
+                      m_backend->partFillPipeline() != nullptr;
 
   m_commands = SDL_AcquireGPUCommandBuffer(device);
   if (m_commands == nullptr) {
     return Error("Failed to acquire command buffer: {}", SDL_GetError());
   }
-  for (SDLRenderTarget& target : m_layerTargets) {
-    target.restartFrame();
+  // Until this frame is submitted, layer 1 holds no image to draw over.
+  m_retained.valid = false;
+  if (inPart) {
+    for (const PixelRect& rect : damage.rects()) {
+      drawRenderList(rect);
+    }
+  } else {
+    drawRenderList(std::nullopt);
   }
-  m_activeTarget = &m_layerTargets[0];
-  m_pass = m_activeTarget->begin(m_commands, m_renderFrameState.clearColor);
-  m_boundPipeline = nullptr;
-  m_viewportEmpty = false;
-  for (const DrawOp& op : m_renderOps) {
-    std::visit([this](const auto& value) { execute(value); }, op);
-  }
-  // Mipmaps serve a layer drawn into another one later in the same frame (made when the frame
-  // leaves it); after the last pass only level 0 is read (the window's copy, read-backs), and the
-  // next frame clears a layer before drawing it, so none are made here.
-  endPass(false);
 
   const long long end = steadyNanoseconds();
   m_frameStats.renderEndTime = end;
@@ -202,15 +222,85 @@ Result<Nothing> SDLRenderContext::renderFrame() {
                               static_cast<int>(std::min(height, m_activeTarget->height())));
     }
   }
-  (void)SDL_SubmitGPUCommandBuffer(commands);
+  const bool submitted = SDL_SubmitGPUCommandBuffer(commands);
   ++m_counters.commandBuffers;
   m_backend->releasePendingResources();
+  if (submitted && m_activeTarget == &image) {
+    m_retained = {true, image.generation(), {target.right, target.bottom}, m_renderFrameState.contentScale,
+                  m_renderFrameState.clearColor};
+  }
   return {};
+}
+
+bool SDLRenderContext::retainedImageMatches() const noexcept {
+  const SDLRenderTarget& image = m_layerTargets[0];
+  return m_retained.valid && image.created() && image.generation() == m_retained.generation &&
+         m_retained.size == Vector2<int>{static_cast<int>(image.width()), static_cast<int>(image.height())} &&
+         m_retained.contentScale == m_renderFrameState.contentScale &&
+         m_retained.clearColor == m_renderFrameState.clearColor;
+}
+
+void SDLRenderContext::drawRenderList(std::optional<PixelRect> damage) {
+  for (SDLRenderTarget& target : m_layerTargets) {
+    target.restartFrame();
+  }
+  m_damageRect = damage;
+  m_activeTarget = &m_layerTargets[0];
+  startPass(m_layerTargets[0], true);
+  for (const DrawOp& op : m_renderOps) {
+    std::visit([this](const auto& value) { execute(value); }, op);
+  }
+  // Mipmaps serve a layer drawn into another one later in the same frame (made when the frame
+  // leaves it); after the last pass only level 0 is read (the window's copy, read-backs), and the
+  // next frame clears a layer before drawing it, so none are made here.
+  endPass(false);
+  ++m_counters.passes;
+  m_counters.drawnPixels += static_cast<unsigned long long>(
+      damage ? damage->area() : static_cast<long long>(m_layerTargets[0].width()) * m_layerTargets[0].height());
+  m_damageRect.reset();
+}
+
+void SDLRenderContext::startPass(SDLRenderTarget& target, bool clear) {
+  const bool clears = clear || !target.begunThisFrame();
+  m_boundPipeline = nullptr;
+  m_viewportEmpty = false;
+  const PixelRect whole{0, 0, static_cast<int>(target.width()), static_cast<int>(target.height())};
+  if (!m_damageRect) {
+    m_pass = clears ? target.begin(m_commands, m_renderFrameState.clearColor) : target.resume(m_commands);
+    m_scissor = whole;
+    return;
+  }
+  m_pass = target.beginInPart(m_commands);
+  if (m_pass == nullptr) {
+    return;
+  }
+  // What the pass's clear would have done, inside the damage only.
+  m_scissor = intersect(*m_damageRect, whole);
+  const SDL_GPUViewport viewport{0, 0, static_cast<float>(whole.right), static_cast<float>(whole.bottom), 0, 1};
+  SDL_SetGPUViewport(m_pass, &viewport);
+  const SDL_Rect scissor{m_scissor.left, m_scissor.top, m_scissor.right - m_scissor.left, m_scissor.bottom - m_scissor.top};
+  SDL_SetGPUScissor(m_pass, &scissor);
+  if (clears) {
+    bindPipeline(*m_backend->partFillPipeline());
+    const Color4<float> color = m_renderFrameState.clearColor;
+    SDL_PushGPUFragmentUniformData(m_commands, 0, &color, sizeof(color));
+    SDL_DrawGPUPrimitives(m_pass, 3, 1, 0, 0);
+    ++m_counters.draws;
+  } else {
+    bindPipeline(m_backend->clipPipeline(ClipPipeline::kStencilZero));
+    bindMesh(MeshLayout::k2D, m_quadRange);
+    const Matrix4 identity = Matrix4::identity();
+    SDL_PushGPUVertexUniformData(m_commands, 0, identity.elements.data(), sizeof(identity.elements));
+    ++m_counters.uniformPushes;
+    draw(m_quadRange.indexCount);
+  }
 }
 
 void SDLRenderContext::takeOverFrame() {
   std::swap(m_drawOps, m_renderOps);
   m_renderFrameState = m_frameState;
+  m_renderFrameState.clearColor = inTargetPrecision(m_renderFrameState.clearColor);
+  m_renderDamage = std::exchange(m_recordDamage, DamageRegion{});
   const Vector2<int> size = m_renderFrameState.pixelSize;
   for (std::size_t i = 0; i < m_layerTargets.size(); ++i) {
     if (m_renderFrameState.layerUsage[i]) {
@@ -309,6 +399,10 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
   if (m_pass == nullptr || m_viewportEmpty) {
     return;
   }
+  if (m_damageRect && intersect(op.bounds, m_scissor).empty()) {
+    ++m_counters.culledDraws;
+    return;
+  }
   SDL_GPUTexture* texture = nullptr;
   Vector2<int> textureSize;
   std::uint32_t textureFormat = 0;
@@ -346,7 +440,7 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
 
 void SDLRenderContext::execute(const DrawStencilOp& op) {
   FYRNE_ASSERT(op.bufferRange.indexCount > 0U);
-  if (m_pass == nullptr || m_viewportEmpty) {
+  if (m_pass == nullptr || m_viewportEmpty || (m_damageRect && m_scissor.empty())) {
     return;
   }
   bindPipeline(m_backend->clipPipeline(op.pipeline));
@@ -379,6 +473,15 @@ void SDLRenderContext::execute(const SetScissorOp& op) {
   FYRNE_ASSERT(rect.w <= targetWidth && rect.h <= targetHeight,
                "rect.width() <= static_cast<int>(activeTarget->width()) && rect.height() <= "
                "static_cast<int>(activeTarget->height())");
+  m_scissor = {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
+  if (m_damageRect) {
+    // Cut to the pass's damage; draws under an empty scissor are left out.
+    m_scissor = intersect(m_scissor, *m_damageRect);
+    if (m_scissor.empty()) {
+      return;
+    }
+    rect = {m_scissor.left, m_scissor.top, m_scissor.right - m_scissor.left, m_scissor.bottom - m_scissor.top};
+  }
   SDL_SetGPUScissor(m_pass, &rect);
 }
 
@@ -413,15 +516,15 @@ void SDLRenderContext::execute(const SetLayerOp& op) {
   if (target == m_activeTarget) {
     return;
   }
-  endPass(true);
+  // A layer is read at its own resolution (level 0), where a frame drawn in part has drawn it:
+  // its mipmaps are made only in whole frames.
+  endPass(!m_damageRect);
   m_activeTarget = target;
   if (!target->created()) {
     // Its operations are skipped until the next switch.
     return;
   }
-  m_pass = (!target->begunThisFrame() || op.clear) ? target->begin(m_commands, m_renderFrameState.clearColor)
-                                                    : target->resume(m_commands);
-  m_viewportEmpty = false;
+  startPass(*target, op.clear);
 }
 
 void SDLRenderContext::execute(const SetFilterParamsOp& op) {
@@ -432,6 +535,7 @@ void SDLRenderContext::execute(const SetFilterParamsOp& op) {
 
 void SDLRenderContext::execute(const CopyToScratchOp&) {
   FYRNE_ASSERT(m_renderFrameState.requireScratchLayer, "m_renderFrameState.requireScratchLayer");
+  FYRNE_ASSERT(!m_damageRect, "frames that sample their own layer are drawn whole");
   if (m_pass == nullptr || !m_scratchTarget.created()) {
     return;
   }

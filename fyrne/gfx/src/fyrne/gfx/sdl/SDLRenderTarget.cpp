@@ -64,6 +64,7 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
   if (m_colorTexture == nullptr) {
     return Error("Failed to create render target texture: {}", SDL_GetError());
   }
+  ++m_generation;
   if (SDLTextureBuffer* record = backend.textureRecord(m_resolveTextureRef); record != nullptr) {
     backend.adoptTexture(*record, m_colorTexture, size);
   } else {
@@ -163,6 +164,18 @@ SDL_GPURenderPass* SDLRenderTarget::resume(SDL_GPUCommandBuffer* commands) {
   FYRNE_ASSERT(m_renderPass == nullptr, "Already in a render pass");
   m_colorTarget.load_op = SDL_GPU_LOADOP_LOAD;
   return beginPass(commands);
+}
+
+SDL_GPURenderPass* SDLRenderTarget::beginInPart(SDL_GPUCommandBuffer* commands) {
+  FYRNE_ASSERT(m_renderPass == nullptr, "Already in a render pass");
+  m_colorTarget.load_op = SDL_GPU_LOADOP_LOAD;
+  const SDL_GPUDepthStencilTargetInfo cleared = m_depthStencilTarget;
+  m_depthStencilTarget.load_op = SDL_GPU_LOADOP_DONT_CARE;
+  m_depthStencilTarget.stencil_load_op = SDL_GPU_LOADOP_DONT_CARE;
+  m_begunThisFrame = true;
+  SDL_GPURenderPass* pass = beginPass(commands);
+  m_depthStencilTarget = cleared;
+  return pass;
 }
 
 void SDLRenderTarget::end() {
