@@ -87,22 +87,6 @@ protected:
     context->setClearColor({0, 0, 0, 1});
   }
 
-  // Renders the published frame and reads layer 1 back.
-  Image renderAndRead() {
-    const auto rendered = context->renderFrame();
-    EXPECT_TRUE(rendered) << rendered.error().message();
-    return readLayer1();
-  }
-  Image readLayer1() {
-    Image image;
-    const auto texture = context->layerTexture({1});
-    EXPECT_TRUE(texture);
-    if (texture) {
-      const auto read = backend->readTexture(*texture, image);
-      EXPECT_TRUE(read) << read.error().message();
-    }
-    return image;
-  }
   // Ends the frame being recorded, renders it and reads layer 1 back.
   Image finish() {
     context->endFrame();
