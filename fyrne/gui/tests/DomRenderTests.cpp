@@ -271,19 +271,37 @@ TEST_F(DomRenderTest, LayersRunOutAfterSevenNestedOpacities) {
   EXPECT_TRUE(rendered(chain.back()));
 }
 
+// Shaped clips go through the stencil, whose stack holds 32 entries, two per nested clip: 16 clips.
+void clipToShape(Element element, gfx::RenderContext* context) {
+  const Vec size = element.registry()->get<detail::TransformState>(element.entity()).size;
+  gfx::Mesh2D shape;
+  shape.addQuad({{0, 0}, {0, 0}, {255, 255, 255, 255}}, {{size.x, size.y}, {1, 1}, {255, 255, 255, 255}});
+  static_cast<void>(context->pushStencilClip(shape, false));
+}
+
 TEST_F(DomRenderTest, DeepClipsStopAtTheStencilStackWithoutFailing) {
-  // The context's stencil stack holds 32 entries, two per nested clip: 16 clips. C0 to C14
-  // are 40 wide, C15 (the 16th clip) 30, C16 to C38 20; the innermost C39 fills 40.
-  Element at = body();
-  for (int i = 0; i < 40; ++i) {
-    const float width = i < 15 ? 40.0f : i == 15 ? 30.0f : i < 39 ? 20.0f : 40.0f;
-    at = box(at, "C" + std::to_string(i), {0, 0}, {width, 40}, i == 39 ? std::optional(kRed) : std::nullopt);
-    transform(at).clipsChildren = true;
+  // C0 to C14 are 40 wide, C15 (the 16th clip) 30, C16 to C38 20; the innermost C39 fills 40.
+  // Boxes clip through the clip rectangle, as deep as they nest; shapes through the stencil,
+  // where clips past the 16th are refused, so the innermost shows up to the 16th clip's edge.
+  for (const bool shaped : {false, true}) {
+    SCOPED_TRACE(shaped ? "shapes" : "boxes");
+    Element at = box(body(), shaped ? "shaped" : "boxed", {0, 0}, {64, 48});
+    const Element holder = at;
+    for (int i = 0; i < 40; ++i) {
+      const float width = i < 15 ? 40.0f : i == 15 ? 30.0f : i < 39 ? 20.0f : 40.0f;
+      at = box(at, "C" + std::to_string(i), {0, 0}, {width, 40}, i == 39 ? std::optional(kRed) : std::nullopt);
+      transform(at).clipsChildren = true;
+      if (shaped && i < 39) {
+        ElementPrototype::Renderer renderer;
+        renderer.words[detail::kRendererClipChildrenWord] = detail::rendererWord(&clipToShape);
+        registry().emplace_or_replace<ElementPrototype::Renderer>(at.entity(), renderer);
+      }
+    }
+    const gfx::Image image = frame(shaped ? "forty-nested-shaped-clips" : "forty-nested-clips");
+    EXPECT_TRUE(rendered(at));
+    expectPixels(image, {{10, 20, kRedPixel}, {25, 20, shaped ? kRedPixel : kWhitePixel}, {35, 20, kWhitePixel}});
+    registry().emplace<Tags::Undisplayed>(holder.entity());
   }
-  // Clips past the 16th are refused, so the innermost shows up to the 16th clip's edge.
-  const gfx::Image image = frame("forty-nested-clips");
-  EXPECT_TRUE(rendered(at));
-  expectPixels(image, {{10, 20, kRedPixel}, {25, 20, kRedPixel}, {35, 20, kWhitePixel}});
 }
 
 TEST_F(DomRenderTest, RotatedElementsCullTheirChildrenByTheMappedClip) {

@@ -22,6 +22,7 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gfx/ValueText.h"
+#include "fyrne/gfx/sdl/SDLRenderContext.h"
 #include "fyrne/gui/Document.h"
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
@@ -54,6 +55,21 @@ std::shared_ptr<fyrne::gui::detail::DomWindow> mainWindowOf(void* state) {
     return nullptr;
   }
   return (*module)->guiController()->mainWindow().lock();
+}
+
+// The render context of the main window; null while there is none.
+fyrne::gfx::SDLRenderContext* mainRenderContextOf(void* state) {
+  const std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(state);
+  return window != nullptr ? dynamic_cast<fyrne::gfx::SDLRenderContext*>(window->nativeWindow().renderContext())
+                           : nullptr;
+}
+
+fyrne::gfx::Image layer1Of(fyrne::gfx::SDLRenderContext& context) {
+  fyrne::gfx::Image image;
+  if (const auto texture = context.layerTexture({1})) {
+    EXPECT_TRUE(context.backend().readTexture(*texture, image));
+  }
+  return image;
 }
 
 // The frames of the main window; none drawn while there is no main window.
@@ -209,6 +225,29 @@ std::uint64_t ProgramDriver::framesOver(std::chrono::milliseconds duration) {
   return framesDrawn() - before;
 }
 
+std::optional<fyrne::gfx::RenderCounters> ProgramDriver::lastFrameCounters() const {
+  const fyrne::gfx::SDLRenderContext* context = mainRenderContextOf(m_state);
+  return context != nullptr ? std::optional(context->renderCounters()) : std::nullopt;
+}
+
+std::pair<fyrne::gfx::Image, fyrne::gfx::Image> ProgramDriver::shownAndDrawnWhole() {
+  fyrne::gfx::SDLRenderContext* context = mainRenderContextOf(m_state);
+  if (context == nullptr) {
+    return {};
+  }
+  fyrne::gfx::Image shown = layer1Of(*context);
+  context->invalidateRetainedImage();
+  const fyrne::Result<fyrne::Nothing> drawn = context->renderFrame();
+  EXPECT_TRUE(drawn) << drawn.error().message();
+  return {std::move(shown), layer1Of(*context)};
+}
+
+void ProgramDriver::damageWholeWindow() {
+  if (const std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state)) {
+    fyrne::gui::detail::requestFrame(window->dom().registry());
+  }
+}
+
 Element ProgramDriver::root() const {
   std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state);
   return window != nullptr ? window->document().root() : Element();
@@ -317,6 +356,20 @@ SDL_Window* ProgramDriver::sdlWindow() const {
   return native != nullptr ? native->sdlWindow() : nullptr;
 }
 
+bool ProgramDriver::resizeWindow(int width, int height) {
+  SDL_Window* window = sdlWindow();
+  if (window == nullptr || !SDL_SetWindowSize(window, width, height)) {
+    return false;
+  }
+  return waitUntil("the window's new size", [&] {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    const fyrne::gfx::Rect<float> box = rect(root());
+    return w == width && h == height && box.wh.x == static_cast<float>(width) && box.wh.y == static_cast<float>(height);
+  }, std::chrono::seconds(10));
+}
+
 void ProgramDriver::push(SDL_Event& event) {
   if (!SDL_PushEvent(&event)) {
     ADD_FAILURE() << "SDL refused an event: " << SDL_GetError();
@@ -420,6 +473,12 @@ std::filesystem::path ProgramDriver::screenshot(std::string_view step) {
   // What the last frame drew reaches the X server before it is read back.
   frames(2);
   std::filesystem::path file = m_screenshots.save(window, step);
+  EXPECT_FALSE(file.empty()) << "the screenshot " << step << " was not saved";
+  return file;
+}
+
+std::filesystem::path ProgramDriver::screenshot(const fyrne::gfx::Image& image, std::string_view step) {
+  std::filesystem::path file = m_screenshots.save(image, step);
   EXPECT_FALSE(file.empty()) << "the screenshot " << step << " was not saved";
   return file;
 }

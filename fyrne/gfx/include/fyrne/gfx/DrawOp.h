@@ -21,7 +21,7 @@ enum class MeshLayout : std::uint32_t { k2D = 1, kGlyph = 2, k3D = 3 };
 enum class ClipPipeline : std::uint32_t { kStencilZero, kStencilOne, kStencilIncrement, kStencilDecrement };
 
 // A mesh draw through a filter. `bounds` holds every target pixel it can change (the scissor
-// left out: it is applied when the draw is rendered).
+// left out: it is applied when the draw is rendered); it is drawn within them.
 struct DrawMeshOp {
   MeshLayout layout = MeshLayout::k2D;
   BufferRange bufferRange;
@@ -33,11 +33,14 @@ struct DrawMeshOp {
   PixelRect bounds = kAnyPixels;
 };
 
-// A clip shape drawn into the stencil only; its mesh is in the 2D buffer.
+// A clip shape drawn into the stencil only; its mesh is in the 2D buffer. It changes only the
+// target pixels of `area` (the rest of the stencil does not matter to the draws after it, which
+// keep within the stencil clip's box).
 struct DrawStencilOp {
   ClipPipeline pipeline = ClipPipeline::kStencilZero;
   BufferRange bufferRange;
   Matrix4 matrix;
+  PixelRect area = kAnyPixels;
 };
 
 // Scissor in logical units; without useRect the whole target.

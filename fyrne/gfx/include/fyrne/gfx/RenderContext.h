@@ -142,6 +142,10 @@ public:
   // Translates by the offset rounded to whole device pixels (multiples of 1 / content scale,
   // halves away from zero); a content scale of 0 or less leaves the offset unrounded.
   void translateSnapped(Vector2<float> offset);
+  // Narrows the clip to a box of the current local coordinates: through the clip rectangle (the
+  // pixels whose centres lie inside, within the clip rectangle in force) while the transform
+  // keeps the box axis-aligned, which costs no drawing; else through the stencil.
+  Result<Nothing> clipToBox(Rect<float> box);
   void scale(Vector2<float> factors);
 
 private:

@@ -152,12 +152,17 @@ private:
   std::uint32_t record(DrawOp op);
   bool recording() const noexcept { return m_inFrame && !m_state.clipEmpty(); }
   Matrix4 mvp() const { return m_state.transform * m_frameState.projection; }
-  // Records a stencil step over the full-screen quad (identity matrix) or a shape range.
-  std::uint32_t recordQuadStencil(ClipPipeline pipeline);
-  std::uint32_t recordShapeStencil(ClipPipeline pipeline, BufferRange range);
+  // Records a stencil step over the full-screen quad (identity matrix) or a shape range, changing
+  // only the pixels of `area`.
+  std::uint32_t recordQuadStencil(ClipPipeline pipeline, const PixelRect& area);
+  std::uint32_t recordShapeStencil(ClipPipeline pipeline, BufferRange range, const PixelRect& area);
+  std::uint32_t recordStencil(DrawStencilOp op);
   void pushStencilEntry(std::uint32_t index);
-  // Appends copies of the stencil draws the state's stack points to, in stack order.
-  void replayStencil();
+  // Appends copies of the stencil draws the state's stack points to, in stack order, each within
+  // `within` too.
+  void replayStencil(const PixelRect& within = kAnyPixels);
+  // The stencil of the active layer back to 0 where any step made it other.
+  void zeroStencil();
   // After a change of render pass: the clip rectangle, the viewport and the stencil clip again.
   void reestablishClipState();
   // Records a scissor or viewport change, replacing one of the same kind recorded just before.
@@ -181,6 +186,8 @@ private:
 
   PixelRect m_drawnBounds;
   bool m_damageGiven = false;
+  // Where the stencil of the active layer may hold other than 0.
+  PixelRect m_stencilDirty;
 
   // Sets the layout from the state; wrapping as given.
   void prepareTextLayout(std::string_view text, TextWrap wrap, float width);

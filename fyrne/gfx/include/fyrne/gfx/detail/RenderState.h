@@ -25,6 +25,9 @@ struct RenderState {
   std::uint32_t stencilCount = 0;
   // The target pixels the stencil clip can let through: the box of its shapes.
   PixelRect stencilBounds = kAnyPixels;
+  // Where the stencil steps recorded in this state (since it was pushed) changed the stencil:
+  // what popping it must make right again.
+  PixelRect stencilChanged;
   Rect<float> clipRect;
   bool clipRectSet = false;
   Rect<float> viewport;

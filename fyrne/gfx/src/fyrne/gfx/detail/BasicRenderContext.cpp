@@ -114,6 +114,7 @@ void BasicRenderContext<Backend>::beginRecording(const Matrix4& projection) {
     // record the clearing (the new pass starts with the stencil at 0 anyway).
     m_state.stencilCount = 0;
     m_state.stencilBounds = kAnyPixels;
+    m_stencilDirty = {};
     resetState();
     m_frameState.layerUsage.fill(false);
     m_frameState.layerDepth.fill(false);
@@ -234,6 +235,7 @@ void BasicRenderContext<Backend>::resetClipRect() {
 template <typename Backend>
 void BasicRenderContext<Backend>::pushState() {
   m_stateStack.push_back(m_state);
+  m_state.stencilChanged = {};
 }
 
 template <typename Backend>
@@ -264,13 +266,19 @@ void BasicRenderContext<Backend>::popState() {
       std::equal(kept.stencilStack.begin(), kept.stencilStack.begin() + kept.stencilCount, m_state.stencilStack.begin());
   // Outside a frame the list is the published frame (or an old one): nothing is added to it.
   if (sameStencil || !m_inFrame) {
+    m_state.stencilChanged = unite(m_state.stencilChanged, kept.stencilChanged);
     return;
   }
+  // What the popped state's steps changed is made again as the restored ones made it.
+  const PixelRect changed = kept.stencilChanged;
   if (m_state.stencilCount == 0) {
-    recordQuadStencil(ClipPipeline::kStencilZero);
+    if (!changed.empty()) {
+      recordQuadStencil(ClipPipeline::kStencilZero, changed);
+    }
   } else {
-    replayStencil();
+    replayStencil(changed);
   }
+  m_state.stencilChanged = unite(m_state.stencilChanged, changed);
 }
 
 template <typename Backend>
@@ -279,7 +287,7 @@ void BasicRenderContext<Backend>::resetState() {
   m_state.color = {1, 1, 1, 1};
   m_state.transform = Matrix4::identity();
   if (m_state.stencilCount > 0 && recording()) {
-    recordQuadStencil(ClipPipeline::kStencilZero);
+    zeroStencil();
     m_state.stencilCount = 0;
     m_state.stencilBounds = kAnyPixels;
   }
@@ -396,13 +404,32 @@ void BasicRenderContext<Backend>::narrowStencilBounds(const PixelRect& visible) 
 }
 
 template <typename Backend>
-std::uint32_t BasicRenderContext<Backend>::recordQuadStencil(ClipPipeline pipeline) {
-  return record(DrawStencilOp{pipeline, m_quadRange, Matrix4::identity()});
+std::uint32_t BasicRenderContext<Backend>::recordStencil(DrawStencilOp op) {
+  op.area = intersect(op.area, viewportPixels());
+  if (op.pipeline != ClipPipeline::kStencilZero) {
+    m_stencilDirty = unite(m_stencilDirty, op.area);
+  }
+  m_state.stencilChanged = unite(m_state.stencilChanged, op.area);
+  return record(std::move(op));
 }
 
 template <typename Backend>
-std::uint32_t BasicRenderContext<Backend>::recordShapeStencil(ClipPipeline pipeline, BufferRange range) {
-  return record(DrawStencilOp{pipeline, range, mvp()});
+std::uint32_t BasicRenderContext<Backend>::recordQuadStencil(ClipPipeline pipeline, const PixelRect& area) {
+  return recordStencil(DrawStencilOp{pipeline, m_quadRange, Matrix4::identity(), area});
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::recordShapeStencil(ClipPipeline pipeline, BufferRange range,
+                                                              const PixelRect& area) {
+  return recordStencil(DrawStencilOp{pipeline, range, mvp(), area});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::zeroStencil() {
+  if (!m_stencilDirty.empty()) {
+    recordQuadStencil(ClipPipeline::kStencilZero, m_stencilDirty);
+  }
+  m_stencilDirty = {};
 }
 
 template <typename Backend>
@@ -412,12 +439,13 @@ void BasicRenderContext<Backend>::pushStencilEntry(std::uint32_t index) {
 }
 
 template <typename Backend>
-void BasicRenderContext<Backend>::replayStencil() {
+void BasicRenderContext<Backend>::replayStencil(const PixelRect& within) {
   for (std::uint32_t i = 0; i < m_state.stencilCount; ++i) {
     const std::uint32_t index = m_state.stencilStack[i];
     FYRNE_ASSERT(index < m_drawOps.size() && std::holds_alternative<DrawStencilOp>(m_drawOps[index]));
-    const DrawStencilOp copy = std::get<DrawStencilOp>(m_drawOps[index]);
-    record(copy);
+    DrawStencilOp copy = std::get<DrawStencilOp>(m_drawOps[index]);
+    copy.area = intersect(copy.area, within);
+    recordStencil(std::move(copy));
   }
 }
 
@@ -429,6 +457,8 @@ void BasicRenderContext<Backend>::reestablishClipState() {
   if (m_state.viewportSet) {
     setViewport(m_state.viewport);
   }
+  // The new pass starts with the stencil at 0.
+  m_stencilDirty = {};
   replayStencil();
 }
 
@@ -535,13 +565,17 @@ Result<Nothing> BasicRenderContext<Backend>::setStencilClip(const Mesh2DRef& mes
     }
     shape = *range;
   }
+  // Shown: everything but the shape, or only the shape. The draws under the clip keep within its
+  // box, so the steps only need to be right there.
+  const PixelRect shapePixels = shape ? pixelsOf(positionBounds(mesh), mvp()) : PixelRect{};
+  const PixelRect shown = invert ? kAnyPixels : shapePixels;
   m_state.stencilCount = 0;
-  pushStencilEntry(recordQuadStencil(invert ? ClipPipeline::kStencilZero : ClipPipeline::kStencilOne));
+  pushStencilEntry(recordQuadStencil(invert ? ClipPipeline::kStencilZero : ClipPipeline::kStencilOne, shown));
   if (shape) {
-    pushStencilEntry(recordShapeStencil(invert ? ClipPipeline::kStencilOne : ClipPipeline::kStencilZero, *shape));
+    pushStencilEntry(
+        recordShapeStencil(invert ? ClipPipeline::kStencilOne : ClipPipeline::kStencilZero, *shape, shapePixels));
   }
-  // Shown: everything but the shape, or only the shape.
-  m_state.stencilBounds = invert ? kAnyPixels : shape ? pixelsOf(positionBounds(mesh), mvp()) : PixelRect{};
+  m_state.stencilBounds = shown;
   return {};
 }
 
@@ -561,9 +595,10 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
   if (m_state.stencilCount + needed > RenderState::kStencilCapacity) {
     return Error("Stencil clip stack exhausted");
   }
+  const PixelRect before = m_state.stencilBounds;
   if (!hasShape) {
     if (!invert) {
-      pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilOne));
+      pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilOne, before));
       m_state.stencilBounds = {};
     }
     return {};
@@ -572,12 +607,14 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
   if (!range) {
     return range.error();
   }
+  // Each step is needed only where the clip lets pixels through, before or after it.
+  const PixelRect shapePixels = pixelsOf(positionBounds(mesh), mvp());
   if (invert) {
-    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilIncrement, *range));
+    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilIncrement, *range, intersect(before, shapePixels)));
   } else {
-    pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilIncrement));
-    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilDecrement, *range));
-    narrowStencilBounds(pixelsOf(positionBounds(mesh), mvp()));
+    narrowStencilBounds(shapePixels);
+    pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilIncrement, m_state.stencilBounds));
+    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilDecrement, *range, m_state.stencilBounds));
   }
   return {};
 }
@@ -585,7 +622,7 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
 template <typename Backend>
 void BasicRenderContext<Backend>::clearStencilClip() {
   if (m_state.stencilCount > 0 && recording()) {
-    recordQuadStencil(ClipPipeline::kStencilZero);
+    zeroStencil();
     m_state.stencilCount = 0;
     m_state.stencilBounds = kAnyPixels;
   }

@@ -602,7 +602,7 @@ const SDLPipeline* SDLRenderBackend::partFillPipeline() {
 
 void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source,
                                     SDL_GPUTexture* destination, SDL_GPUTextureFormat format, int width,
-                                    int height) {
+                                    int height, std::span<const PixelRect> parts) {
   if (width <= 0 || height <= 0) {
     return;
   }
@@ -613,7 +613,7 @@ void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTextu
   }
   SDL_GPUColorTargetInfo target{};
   target.texture = destination;
-  target.load_op = SDL_GPU_LOADOP_DONT_CARE;
+  target.load_op = parts.empty() ? SDL_GPU_LOADOP_DONT_CARE : SDL_GPU_LOADOP_LOAD;
   target.store_op = SDL_GPU_STOREOP_STORE;
   SDL_GPURenderPass* pass = SDL_BeginGPURenderPass(commands, &target, 1, nullptr);
   if (pass == nullptr) {
@@ -621,12 +621,20 @@ void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTextu
   }
   const SDL_GPUViewport viewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
   SDL_SetGPUViewport(pass, &viewport);
-  const SDL_Rect region{0, 0, width, height};
-  SDL_SetGPUScissor(pass, &region);
   pipeline->bind(pass);
   const SDL_GPUTextureSamplerBinding binding{source, m_nearestSampler.gpuSampler()};
   SDL_BindGPUFragmentSamplers(pass, 0, &binding, 1);
-  SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
+  const PixelRect whole{0, 0, width, height};
+  const PixelRect* first = parts.empty() ? &whole : parts.data();
+  for (const PixelRect& part : std::span(first, parts.empty() ? 1 : parts.size())) {
+    const PixelRect cut = intersect(part, whole);
+    if (cut.empty()) {
+      continue;
+    }
+    const SDL_Rect region{cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top};
+    SDL_SetGPUScissor(pass, &region);
+    SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
+  }
   SDL_EndGPURenderPass(pass);
 }
 

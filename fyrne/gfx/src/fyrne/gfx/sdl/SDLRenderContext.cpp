@@ -38,6 +38,7 @@ SDLRenderContext::SDLRenderContext(std::shared_ptr<SDLRenderBackend> backend)
     : BasicRenderContext(std::move(backend)) {}
 
 SDLRenderContext::~SDLRenderContext() {
+  releaseWindowImage();
   m_textLayout.reset();
   destroyGpuBuffers();
   m_scratchTarget.destroy(false);
@@ -117,11 +118,20 @@ void SDLRenderContext::release() {
   if (m_window != nullptr) {
     SDL_ReleaseWindowFromGPUDevice(m_backend->device(), m_window);
   }
+  releaseWindowImage();
   destroyGpuBuffers();
   destroyLayerTargets(false);
   m_window = nullptr;
   m_initialized = false;
   m_retained.valid = false;
+}
+
+void SDLRenderContext::releaseWindowImage() {
+  if (m_windowImage != nullptr && m_backend->device() != nullptr) {
+    SDL_ReleaseGPUTexture(m_backend->device(), m_windowImage);
+  }
+  m_windowImage = nullptr;
+  m_windowImageCurrent = false;
 }
 
 void SDLRenderContext::beginFrame() {
@@ -188,8 +198,10 @@ Result<Nothing> SDLRenderContext::renderFrame() {
   if (m_commands == nullptr) {
     return Error("Failed to acquire command buffer: {}", SDL_GetError());
   }
-  // Until this frame is submitted, layer 1 holds no image to draw over.
+  // Until this frame is submitted, layer 1 holds no image to draw over, and the window image
+  // none of layer 1.
   m_retained.valid = false;
+  const bool windowImageWasCurrent = std::exchange(m_windowImageCurrent, false);
   if (inPart) {
     for (const PixelRect& rect : damage.rects()) {
       drawRenderList(rect);
@@ -213,13 +225,12 @@ Result<Nothing> SDLRenderContext::renderFrame() {
       SDL_CancelGPUCommandBuffer(commands);
       return error;
     }
-    // No texture while the window is minimised or hidden. The window may have been resized
-    // since the frame began: only the part both textures have is copied.
+    // No texture while the window is minimised or hidden.
     if (swapchain != nullptr && m_activeTarget->colorTexture() != nullptr) {
-      m_backend->copyToWindow(commands, m_activeTarget->colorTexture(), swapchain,
-                              SDL_GetGPUSwapchainTextureFormat(device, m_window),
-                              static_cast<int>(std::min(width, m_activeTarget->width())),
-                              static_cast<int>(std::min(height, m_activeTarget->height())));
+      const bool inParts = inPart && windowImageWasCurrent && m_activeTarget == &image;
+      m_commands = commands;
+      presentToWindow(swapchain, width, height, inParts ? damage.rects() : std::span<const PixelRect>{});
+      m_commands = nullptr;
     }
   }
   const bool submitted = SDL_SubmitGPUCommandBuffer(commands);
@@ -228,8 +239,50 @@ Result<Nothing> SDLRenderContext::renderFrame() {
   if (submitted && m_activeTarget == &image) {
     m_retained = {true, image.generation(), {target.right, target.bottom}, m_renderFrameState.contentScale,
                   m_renderFrameState.clearColor};
+  } else {
+    m_windowImageCurrent = false;
   }
   return {};
+}
+
+void SDLRenderContext::presentToWindow(SDL_GPUTexture* swapchain, std::uint32_t width, std::uint32_t height,
+                                       std::span<const PixelRect> parts) {
+  SDL_GPUDevice* device = m_backend->device();
+  const SDL_GPUTextureFormat format = SDL_GetGPUSwapchainTextureFormat(device, m_window);
+  const Vector2<int> size{static_cast<int>(m_activeTarget->width()), static_cast<int>(m_activeTarget->height())};
+  // The window may have been resized since the frame began: only the part both textures have is
+  // copied.
+  const int copiedWidth = static_cast<int>(std::min(width, m_activeTarget->width()));
+  const int copiedHeight = static_cast<int>(std::min(height, m_activeTarget->height()));
+  if (m_windowImage == nullptr || m_windowImageFormat != format || m_windowImageSize != size) {
+    releaseWindowImage();
+    SDL_GPUTextureCreateInfo info{};
+    info.type = SDL_GPU_TEXTURETYPE_2D;
+    info.format = format;
+    info.usage = SDL_GPU_TEXTUREUSAGE_COLOR_TARGET;
+    info.width = static_cast<std::uint32_t>(size.x);
+    info.height = static_cast<std::uint32_t>(size.y);
+    info.layer_count_or_depth = 1;
+    info.num_levels = 1;
+    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
+    m_windowImage = SDL_CreateGPUTexture(device, &info);
+    m_windowImageFormat = format;
+    m_windowImageSize = size;
+    parts = {};
+  }
+  if (m_windowImage == nullptr) {
+    // Without an image of its own the window gets layer 1 converted whole.
+    m_backend->copyToWindow(m_commands, m_activeTarget->colorTexture(), swapchain, format, copiedWidth, copiedHeight);
+    return;
+  }
+  m_backend->copyToWindow(m_commands, m_activeTarget->colorTexture(), m_windowImage, format, size.x, size.y, parts);
+  SDL_GPUCopyPass* copy = SDL_BeginGPUCopyPass(m_commands);
+  const SDL_GPUTextureLocation from{m_windowImage, 0, 0, 0, 0, 0};
+  const SDL_GPUTextureLocation to{swapchain, 0, 0, 0, 0, 0};
+  SDL_CopyGPUTextureToTexture(copy, &from, &to, static_cast<std::uint32_t>(copiedWidth),
+                              static_cast<std::uint32_t>(copiedHeight), 1, false);
+  SDL_EndGPUCopyPass(copy);
+  m_windowImageCurrent = true;
 }
 
 bool SDLRenderContext::retainedImageMatches() const noexcept {
@@ -265,6 +318,8 @@ void SDLRenderContext::startPass(SDLRenderTarget& target, bool clear) {
   m_boundPipeline = nullptr;
   m_viewportEmpty = false;
   const PixelRect whole{0, 0, static_cast<int>(target.width()), static_cast<int>(target.height())};
+  // A new pass's scissor is the whole target.
+  m_passScissor = whole;
   if (!m_damageRect) {
     m_pass = clears ? target.begin(m_commands, m_renderFrameState.clearColor) : target.resume(m_commands);
     m_scissor = whole;
@@ -278,8 +333,7 @@ void SDLRenderContext::startPass(SDLRenderTarget& target, bool clear) {
   m_scissor = intersect(*m_damageRect, whole);
   const SDL_GPUViewport viewport{0, 0, static_cast<float>(whole.right), static_cast<float>(whole.bottom), 0, 1};
   SDL_SetGPUViewport(m_pass, &viewport);
-  const SDL_Rect scissor{m_scissor.left, m_scissor.top, m_scissor.right - m_scissor.left, m_scissor.bottom - m_scissor.top};
-  SDL_SetGPUScissor(m_pass, &scissor);
+  applyScissor(m_scissor);
   if (clears) {
     bindPipeline(*m_backend->partFillPipeline());
     const Color4<float> color = m_renderFrameState.clearColor;
@@ -399,7 +453,10 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
   if (m_pass == nullptr || m_viewportEmpty) {
     return;
   }
-  if (m_damageRect && intersect(op.bounds, m_scissor).empty()) {
+  // Drawn within its bounds: where the stencil clip lets it through, the stencil holds what the
+  // clip's steps made of it.
+  const PixelRect within = intersect(op.bounds, m_scissor);
+  if (within.empty()) {
     ++m_counters.culledDraws;
     return;
   }
@@ -427,6 +484,7 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
   }
   const SDLPipeline& pipeline = filterInstance->pipeline(op.blendMode != 0, textureFormat);
   FYRNE_ASSERT(pipeline.gpuPipeline() != nullptr, "pipeline != nullptr");
+  applyScissor(within);
   bindPipeline(pipeline);
   bindMesh(op.layout, op.bufferRange);
   if (texture != nullptr) {
@@ -440,9 +498,11 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
 
 void SDLRenderContext::execute(const DrawStencilOp& op) {
   FYRNE_ASSERT(op.bufferRange.indexCount > 0U);
-  if (m_pass == nullptr || m_viewportEmpty || (m_damageRect && m_scissor.empty())) {
+  const PixelRect within = intersect(op.area, m_scissor);
+  if (m_pass == nullptr || m_viewportEmpty || within.empty()) {
     return;
   }
+  applyScissor(within);
   bindPipeline(m_backend->clipPipeline(op.pipeline));
   bindMesh(MeshLayout::k2D, op.bufferRange);
   SDL_PushGPUVertexUniformData(m_commands, 0, op.matrix.elements.data(), sizeof(op.matrix.elements));
@@ -473,16 +533,21 @@ void SDLRenderContext::execute(const SetScissorOp& op) {
   FYRNE_ASSERT(rect.w <= targetWidth && rect.h <= targetHeight,
                "rect.width() <= static_cast<int>(activeTarget->width()) && rect.height() <= "
                "static_cast<int>(activeTarget->height())");
+  // Each draw sets the scissor it needs within this one (cut to the pass's damage when drawing in
+  // part); draws under an empty one are left out.
   m_scissor = {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
   if (m_damageRect) {
-    // Cut to the pass's damage; draws under an empty scissor are left out.
     m_scissor = intersect(m_scissor, *m_damageRect);
-    if (m_scissor.empty()) {
-      return;
-    }
-    rect = {m_scissor.left, m_scissor.top, m_scissor.right - m_scissor.left, m_scissor.bottom - m_scissor.top};
   }
-  SDL_SetGPUScissor(m_pass, &rect);
+}
+
+void SDLRenderContext::applyScissor(const PixelRect& rect) {
+  if (rect == m_passScissor) {
+    return;
+  }
+  m_passScissor = rect;
+  const SDL_Rect scissor{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  SDL_SetGPUScissor(m_pass, &scissor);
 }
 
 void SDLRenderContext::execute(const SetViewportOp& op) {
@@ -545,6 +610,7 @@ void SDLRenderContext::execute(const CopyToScratchOp&) {
                          static_cast<int>(std::min(m_activeTarget->width(), m_scratchTarget.width())),
                          static_cast<int>(std::min(m_activeTarget->height(), m_scratchTarget.height())));
   m_pass = m_activeTarget->resume(m_commands);
+  m_passScissor = {0, 0, static_cast<int>(m_activeTarget->width()), static_cast<int>(m_activeTarget->height())};
 }
 
 }  // namespace fyrne::gfx

@@ -179,7 +179,7 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
         rendererCallback<RendererClipChildren>(words[kRendererClipChildrenWord])(element, &context);
       } else {
         // A full clip stack leaves the outer clip in force: the children are still drawn.
-        static_cast<void>(context.pushStencilClip(quad(size.x, size.y), false));
+        static_cast<void>(context.clipToBox({{0, 0}, size}));
       }
     }
     const Corners& childClip = clips ? visible : mapped;
