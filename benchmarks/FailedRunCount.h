@@ -10,6 +10,9 @@ namespace fyrne::bench {
 // a check of the benchmark's own), so that a program can exit non-zero when any did.
 class FailedRunCount : public benchmark::ConsoleReporter {
 public:
+  // Counters as name=value, as Google Benchmark's own main prints them.
+  FailedRunCount() : ConsoleReporter(OO_Color) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) {

@@ -259,6 +259,126 @@ TEST_F(FrameRenderTest, StencilClipsShowOnlyInsideTheirShapes) {
                {{25, 20, kRedPixel}, {36, 20, kBlackPixel}, {14, 20, kGreenPixel}, {5, 20, kBlackPixel}});
 }
 
+// Nested clips, a child's clip popped before the next, an inverted one, a layer switched to and
+// from under a clip, and the clip state emptied by a pop: each draw shows exactly where the clips
+// in force let it through (the steps of each clip change only the pixels that matter to it).
+TEST_F(FrameRenderTest, NestedStencilClipsRestoreTheClipsBelowThemWhereverTheyChangedTheStencil) {
+  struct Circle {
+    float x;
+    float y;
+    float r;
+    bool inside(float px, float py) const { return (px - x) * (px - x) + (py - y) * (py - y) < r * r; }
+    bool near(float px, float py) const {
+      return std::abs(std::sqrt((px - x) * (px - x) + (py - y) * (py - y)) - r) < 1.5F;
+    }
+  };
+  const Circle a{32, 24, 20};
+  const Circle b{20, 24, 10};
+  const Circle c{44, 24, 10};
+  const Circle d{30, 30, 8};
+  context->beginFrame();
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(a.x, a.y, a.r), false));
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(b.x, b.y, b.r), false));
+  fill(kRed, quad(0, 0, 64, 16));  // A and B
+  context->popState();
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(c.x, c.y, c.r), true));
+  fill(kGreen, quad(0, 16, 64, 32));  // A but C
+  context->popState();
+  // A layer drawn under A: its pass sets the clip up again; back on layer 1 as well.
+  ASSERT_TRUE(context->pushLayer());
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(d.x, d.y, d.r), false));
+  fill({1, 1, 0, 1}, quad(0, 0, 64, 48));  // A and D, in layer 2
+  context->popState();
+  ASSERT_TRUE(context->popLayer());
+  fill(kBlue, quad(0, 32, 64, 48));  // A
+  context->popState();
+  fill({1, 1, 1, 1}, quad(0, 0, 4, 48));  // no clip
+  const Image image = finish();
+  ASSERT_FALSE(image.empty());
+  int probed = 0;
+  for (int y = 1; y < 48; y += 2) {
+    for (int x = 1; x < 64; x += 2) {
+      const float px = static_cast<float>(x) + 0.5F;
+      const float py = static_cast<float>(y) + 0.5F;
+      if (a.near(px, py) || b.near(px, py) || c.near(px, py)) {
+        continue;
+      }
+      Rgba expected = kBlackPixel;
+      if (x < 4) {
+        expected = {255, 255, 255, 255};
+      } else if (py < 16 && a.inside(px, py) && b.inside(px, py)) {
+        expected = kRedPixel;
+      } else if (py >= 16 && py < 32 && a.inside(px, py) && !c.inside(px, py)) {
+        expected = kGreenPixel;
+      } else if (py >= 32 && a.inside(px, py)) {
+        expected = kBluePixel;
+      }
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      expectPixels(image, {{x, y, expected}});
+      ++probed;
+    }
+  }
+  EXPECT_GT(probed, 500);
+}
+
+// A box clipped through the clip rectangle lets through the pixels a stencil clip of the same box
+// lets through: the frames match pixel for pixel, at fractional scales and offsets, within a clip
+// rectangle in force; a turned box goes through the stencil.
+TEST_F(FrameRenderTest, BoxesClipLikeStencilShapesOfTheSameBox) {
+  struct Case {
+    std::string name;
+    float scale;
+    Vector2<float> offset;
+    Rect<float> box;
+    std::optional<Rect<float>> outer;
+  };
+  const std::vector<Case> cases = {
+      {"whole-pixels", 1, {4, 4}, {{2, 3}, {20, 10}}, std::nullopt},
+      {"fractional-edges", 1, {0.3F, 0.7F}, {{2.5F, 3.49F}, {20.2F, 10.51F}}, std::nullopt},
+      {"at-1.25", 1.25F, {3.3F, 1.1F}, {{2.2F, 1.1F}, {20, 10}}, std::nullopt},
+      {"within-a-clip-rectangle", 1.5F, {1, 1}, {{2, 2}, {30, 20}}, Rect<float>{{10.1F, 5}, {8.7F, 40}}},
+      {"partly-off-the-target", 1, {-5, -3}, {{0, 0}, {30, 20}}, std::nullopt},
+      {"empty", 1, {0, 0}, {{5, 5}, {0, 10}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context->setContentScale(c.scale);
+    std::vector<Image> images;
+    for (const bool byStencil : {false, true}) {
+      context->beginFrame();
+      if (c.outer) {
+        context->setClipRect(*c.outer);
+      }
+      context->setTransform(testing::translation(c.offset.x, c.offset.y));
+      if (byStencil) {
+        ASSERT_TRUE(context->pushStencilClip(quad(c.box.xy.x, c.box.xy.y, c.box.xy.x + c.box.wh.x, c.box.xy.y + c.box.wh.y),
+                                             false));
+      } else {
+        ASSERT_TRUE(context->clipToBox(c.box));
+        EXPECT_EQ(context->renderState().stencilCount, 0U) << "no stencil step for an axis-aligned box";
+      }
+      context->setTransform(Matrix4::identity());
+      fill(kRed, quad(0, 0, 64, 48));
+      images.push_back(finish());
+    }
+    EXPECT_EQ(images[0].pixels, images[1].pixels);
+  }
+  context->setContentScale(1);
+
+  // Turned a quarter, the box is clipped through the stencil.
+  context->beginFrame();
+  context->setTransform(Matrix4{{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 40, 4, 0, 1}});
+  ASSERT_TRUE(context->clipToBox({{0, 0}, {20, 10}}));
+  EXPECT_GT(context->renderState().stencilCount, 0U);
+  context->setTransform(Matrix4::identity());
+  fill(kRed, quad(0, 0, 64, 48));
+  expectPixels(finish(), {{35, 14, kRedPixel}, {25, 14, kBlackPixel}, {35, 2, kBlackPixel}});
+}
+
 TEST_F(FrameRenderTest, LayersAreDrawnThroughTheirTextures) {
   const std::uint32_t adjust = *backend->registerFilter(anonymousId<ColorAdjustFilterParams>());
   const std::uint32_t blur = *backend->registerFilter(anonymousId<BlurFilterParams>());
@@ -778,6 +898,23 @@ TEST_F(DamagedFrameTest, AFrameDrawnInPartEqualsTheSameFrameDrawnWhole) {
          });
          context->popState();
        }},
+      {"inside-nested-clips-pushed-and-popped", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         context->pushState();
+         ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 100), false));
+         for (int i = 0; i < 3; ++i) {
+           context->pushState();
+           ASSERT_TRUE(context->pushStencilClip(circle(140.0F + 60.0F * static_cast<float>(i), 150, 40), i == 1));
+           fill({0.2F * static_cast<float>(i), 0.5F, 0.3F, 0.8F}, quad(90, 90, 310, 210));
+           if (i == 2) {
+             changing([&] { fill(kRed, circle(250.0F + 10.0F * static_cast<float>(step), 150, 15)); });
+           }
+           context->popState();
+         }
+         fill({0.1F, 0.1F, 0.6F, 0.3F}, quad(0, 140, 400, 160));
+         context->popState();
+       }},
       {"a-quad-moves-inside-a-scissor", 1, {0.9F, 0.9F, 0.85F, 1},
        [&](int step) {
          background();
@@ -853,7 +990,7 @@ TEST_F(DamagedFrameTest, AFrameDrawnInPartEqualsTheSameFrameDrawnWhole) {
     EXPECT_LT(drawn.partCounters.drawnPixels * 4, static_cast<unsigned long long>(kTargetPixels));
     EXPECT_GT(drawn.partCounters.culledDraws, 0U);
   }
-  EXPECT_EQ(drawScene(scenes[7]).partCounters.passes, 2U) << "far-apart changes keep a rectangle each";
+  EXPECT_EQ(drawScene(scenes[8]).partCounters.passes, 2U) << "far-apart changes keep a rectangle each";
 
   // Damage that misses a part that moved leaves its old pixels: the comparison sees them.
   const Drawn missed = drawScene(scenes[1], DamageRegion{});

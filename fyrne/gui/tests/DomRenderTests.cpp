@@ -1,6 +1,8 @@
 #include <fyrne/gfx/DummyRenderBackend.h>
 #include <fyrne/gfx/Image.h>
 #include <fyrne/gui/ElementPrototype.h>
+#include <fyrne/gui/Length.h>
+#include <fyrne/gui/PropNames.h>
 
 #include "dom/LayerState.h"
 #include "registry/FrameRequest.h"
@@ -454,6 +456,34 @@ TEST_F(DomDamageTest, LayoutAndScrollingDamageWhatTheyMove) {
   drawn = damagedFrame("unmarked", true);
   EXPECT_EQ(drawn.counters.passes, 0u);
   EXPECT_NE(drawn.inPart.pixels, drawn.whole.pixels);
+}
+
+// A progress bar's width set as a share of its track: a step that leaves its pixels as they are
+// draws no frame; one that moves its end by a pixel draws that.
+TEST_F(DomDamageTest, ABarGrowingByLessThanAPixelAsksForNoFrame) {
+  Element track = box(body(), "track", {0, 0}, {0, 0});
+  Element bar = box(track, "bar", {0, 0}, {0, 0}, kBlue);
+  YGNodeStyleSetWidth(nodeOf(track), 40);
+  YGNodeStyleSetHeight(nodeOf(track), 6);
+  bar.setProp(detail::kProp<"height">, Any(Length{6, Length::Unit::kPoints}));
+  bar.setProp(detail::kProp<"width">, Any(Length{50, Length::Unit::kPercentage}));
+  dom->update();
+  (void)damagedFrame("bar-at-half");
+  ASSERT_EQ(transform(bar).size.x, 20.0f);
+  for (const float share : {50.2f, 50.6f, 51.1f}) {
+    SCOPED_TRACE(share);
+    bar.setProp(detail::kProp<"width">, Any(Length{share, Length::Unit::kPercentage}));
+    dom->update();
+    EXPECT_EQ(transform(bar).size.x, 20.0f);
+    EXPECT_FALSE(detail::frameDue(registry(), 0)) << "the bar's pixels stay";
+  }
+  bar.setProp(detail::kProp<"width">, Any(Length{52.6f, Length::Unit::kPercentage}));
+  dom->update();
+  ASSERT_EQ(transform(bar).size.x, 21.0f);
+  EXPECT_TRUE(detail::frameDue(registry(), 0));
+  const Drawn drawn = damagedFrame("bar-a-pixel-longer");
+  EXPECT_EQ(drawn.counters.passes, 1u);
+  EXPECT_LT(drawn.counters.drawnPixels, 64u * 48u / 8u);
 }
 
 TEST_F(DomDamageTest, AChangeAsksForAFrameOnlyWhereItCanShow) {

@@ -85,9 +85,14 @@ void expectShownAsDrawnWhole(ProgramDriver& driver, const std::string& step, boo
   }
 }
 
+// The program's device reports any misuse of the GPU API through Vulkan's validation layer, as
+// the graphics tests' devices do ("Validation Error" on its output fails the test).
+constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+
 using UiFramesTest = BrowserEndToEndTest;
 
 TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfterIt) {
+  m_folders.set("VK_INSTANCE_LAYERS", kValidationLayer);
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
 
   // A picture that finished loading shows: that of the first card.
@@ -216,6 +221,7 @@ using UiProgressFramesTest = TasksEndToEndTest;
 
 TEST_F(UiProgressFramesTest, ADownloadsProgressAndTheSideBarsSlideShowAndTheWindowRestsAfterwards) {
   constexpr long long id = 503;
+  m_folders.set("VK_INSTANCE_LAYERS", kValidationLayer);
   ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({id}));
   ASSERT_TRUE(settles(driver()));
 

@@ -95,7 +95,8 @@ ProgramDriver::ProgramDriver(const ProgramFolders& folders)
       }) {
   m_environment.set("LOCALAPPDATA", std::nullopt);
   for (const auto& [name, value] : folders.environment()) {
-    if (name.rfind("XDG_", 0) == 0 || name.rfind("DORAVIN_", 0) == 0 || name == "HOME") {
+    // VK_: the Vulkan loader's settings (a test's validation layer).
+    if (name.rfind("XDG_", 0) == 0 || name.rfind("DORAVIN_", 0) == 0 || name.rfind("VK_", 0) == 0 || name == "HOME") {
       m_environment.set(name, value);
     }
   }

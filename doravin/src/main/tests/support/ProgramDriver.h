@@ -59,7 +59,8 @@ class ProgramFolders;
 class ProgramDriver {
 public:
   // Sets the program's environment: the variables of `folders` that point it at its private
-  // folders and services (HOME, the XDG folders, the DORAVIN_ variables; LOCALAPPDATA unset).
+  // folders and services (HOME, the XDG folders, the DORAVIN_ variables, the Vulkan loader's VK_
+  // ones; LOCALAPPDATA unset).
   explicit ProgramDriver(const ProgramFolders& folders);
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;
