@@ -103,11 +103,11 @@ private:
   PixelRect m_passScissor;
   // The damage of the frame taken over, within its target.
   DamageRegion m_renderDamage;
-  // What layer 1 holds: the image of the last frame rendered into it, of the target texture
-  // made `generation`-th, at this size, content scale and clear colour.
+  // What layer 1 holds: the image of the last frame rendered into it, at this size, content scale
+  // and clear colour. Layer 1's texture is made again only for a new size (or after a release,
+  // which forgets the image).
   struct RetainedImage {
     bool valid = false;
-    std::uint64_t generation = 0;
     Vector2<int> size;
     float contentScale = 0;
     Color4<float> clearColor;

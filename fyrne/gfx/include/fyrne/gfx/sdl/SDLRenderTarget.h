@@ -65,8 +65,6 @@ public:
   bool created() const noexcept { return m_created; }
   bool begunThisFrame() const noexcept { return m_begunThisFrame; }
   SDL_GPULoadOp depthLoadOp() const noexcept { return m_depthStencilTarget.load_op; }
-  // Counts the colour textures created: a change tells that the target's content was lost.
-  std::uint64_t generation() const noexcept { return m_generation; }
 
 private:
   SDL_GPURenderPass* beginPass(SDL_GPUCommandBuffer* commands);
@@ -88,7 +86,6 @@ private:
   bool m_hasDepthStencil = false;
   bool m_created = false;
   bool m_begunThisFrame = false;
-  std::uint64_t m_generation = 0;
 };
 
 }  // namespace fyrne::gfx

@@ -237,8 +237,7 @@ Result<Nothing> SDLRenderContext::renderFrame() {
   ++m_counters.commandBuffers;
   m_backend->releasePendingResources();
   if (submitted && m_activeTarget == &image) {
-    m_retained = {true, image.generation(), {target.right, target.bottom}, m_renderFrameState.contentScale,
-                  m_renderFrameState.clearColor};
+    m_retained = {true, {target.right, target.bottom}, m_renderFrameState.contentScale, m_renderFrameState.clearColor};
   } else {
     m_windowImageCurrent = false;
   }
@@ -287,8 +286,7 @@ void SDLRenderContext::presentToWindow(SDL_GPUTexture* swapchain, std::uint32_t 
 
 bool SDLRenderContext::retainedImageMatches() const noexcept {
   const SDLRenderTarget& image = m_layerTargets[0];
-  return m_retained.valid && image.created() && image.generation() == m_retained.generation &&
-         m_retained.size == Vector2<int>{static_cast<int>(image.width()), static_cast<int>(image.height())} &&
+  return m_retained.valid && image.created() && m_retained.size == Vector2<int>{static_cast<int>(image.width()), static_cast<int>(image.height())} &&
          m_retained.contentScale == m_renderFrameState.contentScale &&
          m_retained.clearColor == m_renderFrameState.clearColor;
 }

@@ -64,7 +64,6 @@ Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int>
   if (m_colorTexture == nullptr) {
     return Error("Failed to create render target texture: {}", SDL_GetError());
   }
-  ++m_generation;
   if (SDLTextureBuffer* record = backend.textureRecord(m_resolveTextureRef); record != nullptr) {
     backend.adoptTexture(*record, m_colorTexture, size);
   } else {
