@@ -8,7 +8,7 @@
 #   deps::sdl3 deps::curl deps::curl_headers deps::harfbuzz deps::freetype deps::boost deps::opus
 #   deps::vorbis deps::sndfile deps::fast_float deps::zip deps::zlib deps::lua deps::sol2 deps::rsvg
 #   deps::rsvg_headers deps::tinyxml2 deps::json deps::miniaudio deps::stb deps::yoga deps::vulkan
-#   deps::fmt deps::spdlog deps::crypto deps::webp
+#   deps::fmt deps::spdlog deps::crypto deps::webp deps::fribidi deps::fontconfig deps::icu
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(fmt 9.1 REQUIRED CONFIG)
@@ -19,9 +19,6 @@ if(FYRNE_BUILD_TESTS)
 endif()
 if(FYRNE_BUILD_BENCHMARKS)
   find_package(benchmark 1.7 REQUIRED CONFIG)
-  # ICU only as the benchmarks' baseline of Unicode normalisation.
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(PC_ICU REQUIRED IMPORTED_TARGET GLOBAL icu-uc>=72.1)
 endif()
 
 find_package(PkgConfig REQUIRED)
@@ -73,6 +70,11 @@ pkg_check_modules(PC_LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.4>=5.4.4)
 pkg_check_modules(PC_RSVG REQUIRED IMPORTED_TARGET GLOBAL librsvg-2.0>=2.54 cairo>=1.16)
 pkg_check_modules(PC_VULKAN REQUIRED IMPORTED_TARGET GLOBAL vulkan>=1.3)
 pkg_check_modules(PC_WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp>=1.2.4)
+pkg_check_modules(PC_FRIBIDI REQUIRED IMPORTED_TARGET GLOBAL fribidi>=1.0.8)
+pkg_check_modules(PC_FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig>=2.14)
+# ICU: grapheme boundaries and emoji properties of the text layout; the benchmarks' baseline of
+# Unicode normalisation.
+pkg_check_modules(PC_ICU REQUIRED IMPORTED_TARGET GLOBAL icu-uc>=72.1)
 
 fyrne_dependency(fmt fmt::fmt)
 fyrne_dependency(spdlog spdlog::spdlog)
@@ -119,4 +121,7 @@ fyrne_dependency(rsvg PkgConfig::PC_RSVG)        # librsvg + cairo
 fyrne_headers_dependency(rsvg_headers PkgConfig::PC_RSVG)
 fyrne_dependency(vulkan PkgConfig::PC_VULKAN)
 fyrne_dependency(webp PkgConfig::PC_WEBP)        # WebP image files
+fyrne_dependency(fribidi PkgConfig::PC_FRIBIDI)  # the bidirectional algorithm of the text layout
+fyrne_dependency(fontconfig PkgConfig::PC_FONTCONFIG)  # the system's fonts, for fallback fonts
+fyrne_dependency(icu PkgConfig::PC_ICU)
 

@@ -40,6 +40,7 @@ KNOWN_PRIVATE_INCLUDES = {
     "doravin/src/app/tests/support/AppDocumentTest.h",
     "doravin/src/main/tests/GuiControllerTests.cpp",
     "doravin/src/main/tests/UiDialogElementsTests.cpp",
+    "doravin/src/main/tests/support/DrawnGlyphs.h",
     "doravin/src/main/tests/support/ProgramDriver.cpp",
     "doravin/src/main/tests/support/ProgramDriver.h",
 }

@@ -53,7 +53,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libharfbuzz-dev libfreetype-dev libboost-dev
   libopus-dev libopusfile-dev libogg-dev libvorbis-dev libsndfile1-dev libfast-float-dev
   libzip-dev zlib1g-dev liblua5.4-dev librsvg2-dev libcairo2-dev libfmt-dev libspdlog-dev libtinyxml2-dev
-  libwebp-dev
+  libwebp-dev libfribidi-dev libfontconfig-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev unicode-data
   # windows and the GPU in tests: Xvfb + lavapipe (Vulkan 1.3)
   xvfb xauth libxcomposite1 mesa-vulkan-drivers libvulkan-dev glslc spirv-tools spirv-cross
@@ -63,9 +63,12 @@ APT_PACKAGES=(
   libgl-dev libgles-dev libdbus-1-dev libudev-dev
   # test tools (the python3-* modules are for /usr/bin/python3)
   vulkan-validationlayers zip unzip sox libsox-fmt-mp3 opus-tools python3-msgpack python3-bson python3-cbor2 nginx-light openssl jq locales
-  # fonts and font tools for the font tests
-  fonts-dejavu-core fonts-inter-variable python3-fonttools libharfbuzz-bin
-  # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU as a benchmark baseline
+  # fonts and font tools for the font tests; the fallback fonts the tests and the demo show names
+  # in, found through fontconfig: DejaVu Sans also covers Arabic and Hebrew, VL Gothic Japanese,
+  # Noto Color Emoji the emoji
+  fonts-dejavu-core fonts-inter-variable python3-fonttools libharfbuzz-bin fonts-vlgothic fonts-noto-color-emoji
+  # compiler cache for the README's commands; clang for tools/fuzz.sh; ICU (the text layout's
+  # grapheme boundaries, a benchmark baseline)
   ccache clang libclang-rt-14-dev libicu-dev
 )
 # npm: these machines carry Node.js 20 from NodeSource, whose nodejs package provides and

@@ -43,6 +43,7 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
   fyrne::Storage& storage = p.storage();
   p.runner().setQueueLimit(kAppQueue, 1);
   p.runner().setQueueLimit(kAssetQueue, 1);
+  p.runner().setQueueLimit(kListQueue, 1);
   registerEventHandlers();
   registerActionHooks();
   registerErrorHandlers();
@@ -81,6 +82,7 @@ void AppController::shutdown() {
   p.setStatus(AppStatus::kShutdown);
   p.runner().cancelQueue(kAppQueue, true);
   p.runner().cancelQueue(kAssetQueue, true);
+  p.runner().cancelQueue(kListQueue, true);
   p.saveAtShutdown();
 }
 

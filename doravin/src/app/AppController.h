@@ -25,8 +25,9 @@ class TelemetryService;
 // data root entity), loads the saved data at start, turns the failures of actions into states,
 // applies the privacy settings to telemetry, takes sign-in redirects, keeps the product and asset
 // lists sorted and filtered, saves the user data every 60 seconds while offline or online, and
-// saves user and partner data at shutdown. Its queues are "app" and "asset", one action at a
-// time each. Each job has a file of its own (AppController*.cpp), listed in AppControllerPimpl.h.
+// saves user and partner data at shutdown. Its queues are "app", "asset" and "lists", one action
+// at a time each. Each job has a file of its own (AppController*.cpp), listed in
+// AppControllerPimpl.h.
 //
 // Everything here runs on the main thread, except the HTTP finalizers, which record connect times
 // on the thread of the request. The System (its storage, action runner, event manager and modules)
@@ -64,7 +65,8 @@ public:
   // Applies the entity's PrivacySettings to the telemetry service.
   void onPrivacySettingsChanged(fyrne::EntityId entity);
   // Signs in with the code of a sign-in redirect, if the cloud module accepts it as the answer to
-  // a sign-in this instance started; anything else is dropped with an error line.
+  // a sign-in this instance started (one that carries the sign-in server's error instead is kept
+  // for the sign-in view); anything else is dropped with an error line.
   void handleLoginRedirect(const fyrne::Path& path);
 
 private:

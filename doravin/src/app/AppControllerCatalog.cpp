@@ -27,12 +27,14 @@
 #include "app/telemetry/TelemetryService.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
+#include "common/model/BackendError.h"
 #include "common/model/NetworkError.h"
 
 namespace qeth::app {
 
 namespace {
 
+using common::model::BackendError;
 using common::model::NetworkError;
 
 template <typename Phase>
@@ -41,6 +43,14 @@ Phase failurePhase(const fyrne::Error& error) {
 }
 
 }  // namespace
+
+void AppController::Pimpl::keepRequestFailure(EntityId entity, const fyrne::Error* error) const {
+  removeTag<NetworkError>(entity);
+  removeTag<BackendError>(entity);
+  if (error != nullptr && (error->payload().is<NetworkError>() || error->payload().is<BackendError>())) {
+    (void)storage().assignOrUpdate(entity, fyrne::ComponentData<>(error->payload()));
+  }
+}
 
 bool AppController::Pimpl::partnerSyncOutstanding(EntityId entity) const {
   return std::ranges::any_of(partnersOf(entity), [this](EntityId partner) {
@@ -134,10 +144,12 @@ void AppController::Pimpl::onSyncPartnerCatalogFinished(const Any& action, Entit
   }
   if (!outcome) {
     logger->warn("Sync partner catalog failed: {}", outcome.error().message());
+    keepRequestFailure(entity, &outcome.error());
     model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
     // The user catalog misses this partner's products: once no partner sync is left it fails
     // with them (a merge still queued keeps the failure, see onSyncUserCatalogFinished), so a
-    // Refresh of the user's list says that it failed.
+    // Refresh of the user's list says that it failed, and why.
+    keepRequestFailure(dataRoot(), &outcome.error());
     if (!partnerSyncOutstanding(dataRoot())) {
       userCatalogWaits = false;
       model::setCatalogSyncPhase(&storage(), dataRoot(), failurePhase<CatalogSyncPhase>(outcome.error()));
@@ -148,6 +160,7 @@ void AppController::Pimpl::onSyncPartnerCatalogFinished(const Any& action, Entit
     return;
   }
   logger->info("Sync partner catalog finished on {}", static_cast<std::uint32_t>(entity));
+  keepRequestFailure(entity, nullptr);
   model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kComplete);
   removeTag<model::RequireSyncTag>(entity);
   treeSelectionObserver.disconnectEntity(entity);
@@ -182,6 +195,7 @@ void AppController::Pimpl::onSyncUserCatalogFinished(const Any&, EntityId entity
     }
     userCatalogWaits = false;
     logger->warn("Sync user catalog failed: {}", outcome.error().message());
+    keepRequestFailure(entity, &outcome.error());
     model::setCatalogSyncPhase(&storage(), entity, failurePhase<CatalogSyncPhase>(outcome.error()));
     // A merge that ran ahead of a partner's pending sync ("Partner not synchronized") runs again
     // when that sync ends; only the later outcome decides the status.
@@ -193,7 +207,11 @@ void AppController::Pimpl::onSyncUserCatalogFinished(const Any&, EntityId entity
   userCatalogWaits = false;
   logger->info("Sync user catalog finished");
   // Merged without the products of a partner whose last sync failed: that failure stays shown.
-  model::setCatalogSyncPhase(&storage(), entity, partnerFailure(entity).value_or(CatalogSyncPhase::kComplete));
+  const std::optional<CatalogSyncPhase> failure = partnerFailure(entity);
+  if (!failure) {
+    keepRequestFailure(entity, nullptr);
+  }
+  model::setCatalogSyncPhase(&storage(), entity, failure.value_or(CatalogSyncPhase::kComplete));
   removeTag<model::RequireSyncTag>(entity);
   sortAndFilter(entity);
   runOn(Any(actions::SaveUserData{}), EntityId{0});

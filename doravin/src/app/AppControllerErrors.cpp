@@ -47,6 +47,8 @@ void AppController::handleActionError(std::string_view instigator, const fyrne::
     p.setStatus(AppStatus::kAuthError);
   } else if (payload.tryGet<NetworkError>() != nullptr) {
     p.logger->debug("App state change due to network error instigated by {}: {}", instigator, error);
+    // The connection view says what the request met: no answer, or the status of one.
+    store();
     p.setStatus(AppStatus::kConnectionError);
   } else if (payload.tryGet<VersionMismatchError>() != nullptr) {
     p.logger->warn("App requires update due to version mismatch error instigated by {}: {}", instigator, error);
@@ -89,6 +91,14 @@ void AppController::registerErrorHandlers() {
         fyrne::log(lifeline->owner->logger, record.severity,
                    record.severity > fyrne::LogLevel::kInfo ? fmt::format("Internal error caused by {}: {}", name, record.details)
                                                             : fmt::format("{}: {}", name, record.details));
+      }));
+  // A refused sign-in ends it wherever it shows: in the sign-in's own actions, in a catalog sync
+  // or in a task's download.
+  (void)p.runner().registerActionErrorHandler<AuthError>(std::function<void(const Any&, const AuthError&)>(
+      [lifeline = p.lifeline](const Any& action, const AuthError& record) {
+        if (lifeline->owner != nullptr) {
+          lifeline->owner->endRefusedSignIn(action.type().name, record);
+        }
       }));
   (void)p.runner().registerActionErrorHandler<BackendError>(std::function<void(const Any&, const BackendError&)>(
       [lifeline = p.lifeline](const Any& action, const BackendError& record) {

@@ -18,6 +18,7 @@
 #include "app/model/RestoreAppDataResult.h"
 #include "cloud/CloudModule.h"
 #include "cloud/model/Partner.h"
+#include "common/model/AuthError.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
 #include "fyrne/EventListener.h"
@@ -46,9 +47,12 @@ using fyrne::EntityId;
 using fyrne::ObserverScope;
 using fyrne::typeInfo;
 
-// The controller's queues, one action at a time each.
+// The controller's queues, one action at a time each: "app" for the sign-in, the catalog syncs
+// and the saves, "asset" for the asset syncs, and "lists" for sorting and filtering the product
+// and asset lists, which are local work and so never wait behind a request to the cloud.
 inline constexpr std::string_view kAppQueue = "app";
 inline constexpr std::string_view kAssetQueue = "asset";
+inline constexpr std::string_view kListQueue = "lists";
 
 // What the callbacks left with the action runner hold. The runner keeps its hooks, finalizers and
 // error handlers for as long as it lives, so each of them goes through this and does nothing once
@@ -193,6 +197,11 @@ struct AppController::Pimpl {
                               bool cancelled);
   // Signed out whatever the outcome.
   void onLogoutFinished(const Any&, EntityId, const fyrne::Result<Any>&, bool);
+  // A sign-in that a server refused (cloud::actions::isRefusedSignIn) ends: the record stays on
+  // the data root for the sign-in view to say why, the queues "app" and "asset" are cancelled and
+  // the status becomes kAuthError. The tasks are kept: their downloads stop while the status is
+  // not kOnline and go on where they were once the user has signed in again.
+  void endRefusedSignIn(std::string_view instigator, const common::model::AuthError& record);
   // No partner selected and every availability shown; a failed write is dropped.
   void resetProductBrowser(EntityId entity) const;
   void onSwitchToOfflineModeFinished(const Any&, EntityId entity, const fyrne::Result<Any>& outcome,
@@ -204,6 +213,8 @@ struct AppController::Pimpl {
   // settles the status (kUpdateRequired) or asks for an import and a first sync. Privacy settings
   // that are still missing get their defaults.
   void loadSavedData(EntityId root);
+  // Derives the tags of the local products the load brought (installed, folder missing).
+  void tagLoadedProducts(EntityId root);
   void saveUserData();
   void noteUserDataSaved();
   // Saves the user data when the interval has passed (uploading the telemetry too when `status` is
@@ -221,12 +232,18 @@ struct AppController::Pimpl {
   // Signs in with the code of an accepted redirect: announces it, then replaces a queued or running
   // sign-in with one that uses the code and stands right behind the running actions.
   void signInWithCode(const cloud::SignInRedirect& redirect);
+  // Keeps the error of a sign-in that the browser ended without a code (cancelled, denied) as an
+  // AuthError without a status, for the sign-in view to say why; nothing is sent.
+  void signInNotCompleted(const cloud::SignInRedirect& redirect);
 
   // ---- catalogs and lists (AppControllerCatalog.cpp) ----------------------------------------------
 
   // Whether a catalog sync of one of the entity's partners is still queued or running; its end
   // queues the merge of the account's catalog again.
   bool partnerSyncOutstanding(EntityId entity) const;
+  // Keeps the NetworkError or BackendError of a catalog's failed sync on its entity, for its list
+  // to say why; any other error, or none (a sync that succeeded), leaves neither record there.
+  void keepRequestFailure(EntityId entity, const fyrne::Error* error) const;
   // The failure phase of a partner of the entity whose last sync failed; none when none did.
   std::optional<CatalogSyncPhase> partnerFailure(EntityId entity) const;
   void syncCatalog(fyrne::ActionContext& context);

@@ -178,18 +178,18 @@ void AppController::registerActionHooks() {
     };
   };
   registerFacadeHook<actions::SortProductVariants>(
-      runner, life, replaceOn(kAppQueue, "SortProductVariants", Any(actions::DoSortProductVariants{})));
+      runner, life, replaceOn(kListQueue, "SortProductVariants", Any(actions::DoSortProductVariants{})));
   registerFacadeHook<actions::FilterProductVariants>(
-      runner, life, replaceOn(kAppQueue, "FilterProductVariants", Any(actions::DoFilterProductVariants{})));
+      runner, life, replaceOn(kListQueue, "FilterProductVariants", Any(actions::DoFilterProductVariants{})));
   registerFacadeHook<actions::SyncProductAssets>(
       runner, life,
       [](Pimpl& o, fyrne::ActionContext& context, const actions::SyncProductAssets& action) {
         o.syncProductAssets(context, action);
       });
   registerFacadeHook<actions::SortProductAssets>(
-      runner, life, replaceOn(kAssetQueue, "SortProductAssets", Any(actions::DoSortProductAssets{})));
+      runner, life, replaceOn(kListQueue, "SortProductAssets", Any(actions::DoSortProductAssets{})));
   registerFacadeHook<actions::FilterProductAssets>(
-      runner, life, replaceOn(kAssetQueue, "FilterProductAssets", Any(actions::DoFilterProductAssets{})));
+      runner, life, replaceOn(kListQueue, "FilterProductAssets", Any(actions::DoFilterProductAssets{})));
   registerFacadeHook<actions::SaveUserData>(runner, life,
                                             [](Pimpl& o, fyrne::ActionContext&, const auto&) { o.saveUserData(); });
   registerFacadeHook<actions::SavePartnerData>(runner, life, [](Pimpl& o, fyrne::ActionContext&, const auto&) {

@@ -1,5 +1,6 @@
 #include "app/AppControllerPimpl.h"
 
+#include <string>
 #include <utility>
 
 #include "app/RedirectAddress.h"
@@ -30,6 +31,17 @@ void AppController::Pimpl::signInWithCode(const cloud::SignInRedirect& redirect)
   }
 }
 
+void AppController::Pimpl::signInNotCompleted(const cloud::SignInRedirect& redirect) {
+  // An AuthError without a status: the browser's sign-in ended with the server's error, before
+  // any request of ours.
+  std::string cause = redirect.error.value_or("");
+  if (redirect.errorDescription) {
+    cause += " (" + *redirect.errorDescription + ")";
+  }
+  logger->info("The sign-in was not completed in the browser: {}", cause);
+  (void)storage().assignOrUpdate(dataRoot(), common::model::AuthError(fyrne::net::HttpStatusCode::kInvalid, cause));
+}
+
 void AppController::handleLoginRedirect(const fyrne::Path& path) {
   Pimpl& p = *m_pimpl;
   const std::string_view address = path.text();
@@ -37,7 +49,7 @@ void AppController::handleLoginRedirect(const fyrne::Path& path) {
   // Only the answer to a sign-in this instance started counts: the cloud module knows their
   // states and accepts each once; its handler then starts the sign-in.
   p.redirectUsed = false;
-  if (query.contains("code") && p.cloud != nullptr) {
+  if ((query.contains("code") || query.contains("error")) && p.cloud != nullptr) {
     (void)p.cloud->receiveRedirect(address);
   }
   if (!std::exchange(p.redirectUsed, false)) {
@@ -66,12 +78,15 @@ void AppController::registerEventHandlers() {
   }
   if (p.cloud != nullptr) {
     p.cloud->setRedirectHandler([lifeline = p.lifeline](const cloud::SignInRedirect& redirect) {
-      // A redirect that carries the sign-in server's error instead of a code starts nothing.
-      if (lifeline->owner == nullptr || !redirect.code) {
+      if (lifeline->owner == nullptr) {
         return;
       }
       lifeline->owner->redirectUsed = true;
-      lifeline->owner->signInWithCode(redirect);
+      if (redirect.code) {
+        lifeline->owner->signInWithCode(redirect);
+      } else {
+        lifeline->owner->signInNotCompleted(redirect);
+      }
     });
   }
 }

@@ -4,19 +4,23 @@
 
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "app/actions/data/DoSavePartnerData.h"
 #include "app/actions/data/DoSaveUserData.h"
 #include "app/actions/data/LoadAppData.h"
 #include "app/actions/data/SaveUserData.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/AppData.h"
+#include "app/model/LocalProductVariant.h"
 #include "app/model/PrivacySettings.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
 #include "common/model/InternalError.h"
 #include "common/model/VersionMismatchError.h"
 #include "fyrne/Assert.h"
+#include "fyrne/EntityHandle.h"
 #include "fyrne/Logger.h"
 #include "fyrne/LoopSchedule.h"
 #include "fyrne/TimePoint.h"
@@ -38,6 +42,7 @@ void AppController::Pimpl::loadSavedData(EntityId root) {
   if (loaded) {
     FYRNE_ASSERT(storage().has(root, typeInfo<model::AppData>().id), "m_ctx.storage->has<model::AppData>(rootEnt)");
     logger->trace("Successfully loaded app data");
+    tagLoadedProducts(root);
   } else if (const auto* mismatch = loaded.error().payload().tryGet<VersionMismatchError>()) {
     logger->warn("Failed to load app data due to version mismatch error: version of saved data is {}",
                  mismatch->requiredVersion);
@@ -61,6 +66,18 @@ void AppController::Pimpl::loadSavedData(EntityId root) {
 
   if (!storage().has(root, typeInfo<model::PrivacySettings>().id)) {
     (void)storage().assignOrUpdate(root, model::PrivacySettings{true, false});
+  }
+}
+
+void AppController::Pimpl::tagLoadedProducts(EntityId root) {
+  // The installations are known from the first frame on, in every tab, not only once the first
+  // sync has merged the catalog.
+  std::vector<EntityId> products;
+  for (const fyrne::EntityHandle& product : storage().view<model::LocalProductVariant>(root)) {
+    products.push_back(product.entity());
+  }
+  for (const EntityId product : products) {
+    actions::updateLocalProductTags(storage(), product);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
 #include "app/telemetry/TelemetryService.h"
+#include "cloud/actions/Util.h"
 #include "fyrne/Assert.h"
 
 namespace qeth::app {
@@ -129,6 +130,7 @@ void AppController::Pimpl::onLoginAndSyncFinished(const Any& action, EntityId en
   FYRNE_ASSERT(typedAction != nullptr, "typedAction != nullptr");
   const bool forceUpdate = typedAction->authCode.has_value();
   logger->info("Login and sync finished successfully");
+  removeTag<common::model::AuthError>(dataRootEnt);
   setStatus(AppStatus::kOnline);
   runOn(Any(actions::SaveUserData{}), EntityId{0});
   if (forceUpdate) {
@@ -152,8 +154,26 @@ void AppController::Pimpl::onLoginAndSyncFinished(const Any& action, EntityId en
   }
 }
 
+void AppController::Pimpl::endRefusedSignIn(std::string_view instigator, const common::model::AuthError& record) {
+  const AppStatus current = status();
+  if (!cloud::actions::isRefusedSignIn(record) || refusesModeSwitch(current)) {
+    return;
+  }
+  logger->warn("The sign-in ended: {} was refused with HTTP {}: {}", instigator, static_cast<int>(record.statusCode),
+               record.details);
+  const EntityId root = dataRoot();
+  (void)storage().assignOrUpdate(root, record);
+  if (current != AppStatus::kAuthError) {
+    runner().cancelQueue(kAppQueue, false);
+    runner().cancelQueue(kAssetQueue, false);
+    setStatus(AppStatus::kAuthError);
+  }
+}
+
 void AppController::Pimpl::onLogoutFinished(const Any&, EntityId, const fyrne::Result<Any>&, bool) {
   const EntityId root = dataRoot();
+  // Signed out by choice: no refusal is left to tell.
+  removeTag<common::model::AuthError>(root);
   setStatus(AppStatus::kAuthError);
   resetProductBrowser(root);
   runOn(Any(actions::SaveUserData{}), EntityId{0});

@@ -35,6 +35,7 @@
 #include "app/model/ProductImportedTag.h"
 #include "app/model/ProductIncludedByFiltersTag.h"
 #include "app/model/ProductInstallData.h"
+#include "app/model/ProductFolderMissingTag.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListFilterState.h"
 #include "app/model/ProductListViewState.h"
@@ -90,6 +91,7 @@ void registerAppTypes(fyrne::TypeDb& db) {
   db.registerModel<model::ProductSelectedTag>("ProductSelectedTag");
   db.registerModel<model::ProductImportedTag>("ProductImportedTag");
   db.registerModel<model::ProductIncludedByFiltersTag>("ProductIncludedByFiltersTag");
+  db.registerModel<model::ProductFolderMissingTag>("ProductFolderMissingTag");
   model::registerProductGroupAssociation(db);
   db.registerModel<model::AssetIncludedByFiltersTag>("AssetIncludedByFiltersTag");
   db.registerModel<model::TreeViewNodeSelectedTag>("TreeViewNodeSelectedTag");

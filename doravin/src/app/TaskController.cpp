@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@
 #include "app/model/ProductTaskSuspendedTag.h"
 #include "app/model/ProductVariant.h"
 #include "app/telemetry/TelemetryService.h"
+#include "cloud/actions/Util.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
@@ -47,6 +49,8 @@
 #include "fyrne/UpdateObserver.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
+#include "fyrne/vfs/File.h"
+#include "fyrne/vfs/NativeFileSystem.h"
 
 namespace qeth::app {
 namespace {
@@ -213,6 +217,17 @@ struct TaskController::Pimpl {
       updateTaskPhase(entity);
       return;
     }
+    if (!has<ProductInstallData>(entity)) {
+      return;
+    }
+    trustDownloadsUpToExtracted(entity);
+    updateTaskPhase(entity);
+  }
+
+  // The archives of the packages not yet extracted are fetched again by the next downloads: the
+  // download step takes a complete archive as it is and resumes a partial one, while one that an
+  // extraction found damaged and discarded is downloaded from the start.
+  void trustDownloadsUpToExtracted(EntityId entity) {
     const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
     if (!plan) {
       return;
@@ -225,7 +240,6 @@ struct TaskController::Pimpl {
       }
       task.finishedDownloadedSize = fyrne::ByteSize(finished);
     });
-    updateTaskPhase(entity);
   }
 
   void onTaskRemoved(EntityId entity) {
@@ -345,9 +359,16 @@ struct TaskController::Pimpl {
 
   // ---- task actions -----------------------------------------------------------------------------
 
+  // A retry never repeats what failed as it was: the packages not yet extracted are checked
+  // again by their downloads.
   void startTask(EntityId entity) {
     if (!has<ProductTask>(entity)) {
       return;
+    }
+    if (!has<model::ProductTaskCleanupTag>(entity) &&
+        !inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity) &&
+        !inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity)) {
+      trustDownloadsUpToExtracted(entity);
     }
     remove<model::ProductTaskError>(entity);
     remove<model::ProductTaskSuspendedTag>(entity);
@@ -509,6 +530,13 @@ struct TaskController::Pimpl {
     const auto* typedAction = action.tryGet<actions::PerformProductTaskDownloadStep>();
     FYRNE_ASSERT(typedAction != nullptr);
     const long long packageId = typedAction->packageId;
+    if (!result && cloud::actions::isRefusedSignIn(result.error())) {
+      // No fault of the task: the sign-in ended (the application controller asks the user to
+      // sign in again), and the download goes on from its partial archive after that.
+      logger->info("Package download on {} of {} waits for the next sign-in", id(entity), packageId);
+      updateTaskPhase(entity);
+      return;
+    }
     if (!result) {
       recordFailure(entity, packageId, "download", ProductTaskIssue::kDownloadFailed, result.error());
       cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
@@ -517,6 +545,10 @@ struct TaskController::Pimpl {
     }
     const auto* typedResult = result->tryGet<actions::PackageDownloadProgress>();
     FYRNE_ASSERT(typedResult != nullptr);
+    if (!replanChangedPackage(entity, packageId, typedResult->totalSize)) {
+      updateTaskPhase(entity);
+      return;
+    }
     if (const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity); !plan) {
       logger->error("Package download on {} of {} completed, but ProductInstallData was not found", id(entity),
                     packageId);
@@ -534,6 +566,53 @@ struct TaskController::Pimpl {
     saveUserData();
     count("packageDownloadCompleted_total");
     updateTaskPhase(entity);
+  }
+
+  // A package that the download found changed on the service (another size than planned) is
+  // planned with its new size, and its archive takes the name that size gives. False, with the
+  // failure on the task, when the archive cannot be renamed.
+  bool replanChangedPackage(EntityId entity, long long packageId, fyrne::ByteSize downloaded) {
+    const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    const std::optional<ProductTask> task = read<ProductTask>(entity);
+    if (!plan || !task) {
+      return true;
+    }
+    const auto found = std::find_if(plan->packages.begin(), plan->packages.end(),
+                                    [&](const cloud::model::Package& p) { return p.id == packageId; });
+    if (found == plan->packages.end() || downloaded.value == 0 ||
+        fyrne::ByteSize(found->size).value == downloaded.value) {
+      return true;
+    }
+    cloud::model::Package changed = *found;
+    changed.size = static_cast<long long>(downloaded.value);
+    const fyrne::Path from = task->tempPath.append(found->archiveFileName());
+    const fyrne::Path to = task->tempPath.append(changed.archiveFileName());
+    if (from != to) {
+      const auto& files = fyrne::vfs::NativeFileSystem::instance();
+      fyrne::vfs::File archive = files->getFile(from);
+      if (!archive.adapter().moveFile(files->getFile(to))) {
+        model::ProductTaskError record;
+        record.issues.push_back(ProductTaskIssue::kFailedToWriteToFile);
+        record.relatedPath = to;
+        (void)storage().assignOrUpdate(entity, record);
+        logger->error("Package download on {} of {} failed with ProductTaskError: {}", id(entity), packageId,
+                      model::formatProductTaskError(record));
+        return false;
+      }
+    }
+    logger->info("Package {} on {} changed on the service: {} bytes instead of {}", packageId, id(entity),
+                 changed.size, found->size);
+    (void)storage().patch<ProductInstallData>(entity, [&](ProductInstallData& p) {
+      for (cloud::model::Package& package : p.packages) {
+        if (package.id == packageId) {
+          p.totalDownloadSize = fyrne::ByteSize(p.totalDownloadSize.value - fyrne::ByteSize(package.size).value +
+                                                downloaded.value);
+          package.size = changed.size;
+        }
+        p.largestDownloadSize = std::max(p.largestDownloadSize, fyrne::ByteSize(package.size));
+      }
+    });
+    return true;
   }
 
   // Puts the step's own ProductTaskError on the task, or one with only `issue`, and logs it.
@@ -716,6 +795,13 @@ struct TaskController::Pimpl {
       if (converted.value_or(false) && local && local->isComplete) {
         add<model::ProductTaskCompletedTag>(entity);
       } else {
+        // An update rolled back: the card and row describe the version returned to again, as
+        // they came to describe the new one at completion (a restart meanwhile gave them the
+        // record of the unfinished version).
+        if (local && local->isComplete) {
+          (void)storage().patch<model::ProductVariant>(entity,
+                                                       [&](model::ProductVariant& shown) { shown = local->variant; });
+        }
         remove<ProductTask>(entity);
       }
     }

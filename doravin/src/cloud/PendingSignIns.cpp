@@ -124,7 +124,10 @@ bool PendingSignIns::receiveRedirect(std::string_view address) {
 
     redirect.alias = signIn.grant.alias;
     if (const auto error = parameters.find("error"); error != parameters.end()) {
-      redirect.error = error->value;
+      redirect.error = actions::serverWords(error->value);
+      if (const auto words = parameters.find("error_description"); words != parameters.end()) {
+        redirect.errorDescription = actions::serverWords(words->value);
+      }
     } else if (const auto code = parameters.find("code"); code != parameters.end()) {
       redirect.code = code->value;
       m_impl->delivered.push_back(DeliveredCode{code->value, std::move(signIn.grant), m_impl->now()});

@@ -18,6 +18,8 @@ struct SignInRedirect {
   std::string alias;
   std::optional<std::string> code;
   std::optional<std::string> error;
+  // The server's words on its error ("error_description", cut to serverWords); none without.
+  std::optional<std::string> errorDescription;
 };
 
 // What the code grant sends along with a code that an accepted redirect delivered.

@@ -13,8 +13,7 @@
 
 #include "fyrne/Unicode.h"
 #include "fyrne/gfx/detail/FontVariation.h"
-#include "support/FontFixture.h"
-#include "support/RecordingRenderContext.h"
+#include "support/TextLayoutFixture.h"
 
 namespace fyrne::gfx::testing {
 namespace {
@@ -26,21 +25,9 @@ constexpr const char* kHebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x
 using DrawKind = RecordingRenderContext::DrawKind;
 
 // A text layout in DejaVu Sans on a recording context.
-class TextLayoutTest : public FontTest {
+class TextLayoutTest : public TextLayoutFixture {
 protected:
-  void SetUp() override {
-    FontTest::SetUp();
-    font = load(dejaVuSans);
-    context = std::make_unique<RecordingRenderContext>(*backend);
-  }
-
-  std::unique_ptr<TextLayout> makeLayout(std::string_view text) {
-    auto layout = std::make_unique<TextLayout>(context.get());
-    layout->setFontSize(kFontSize);
-    TextRange all{0, 0};
-    layout->replace(text, all);
-    return layout;
-  }
+  TextLayoutTest() : TextLayoutFixture(Font::kDejaVuSans, kFontSize) {}
 
   detail::FontVariation& sized() { return variation(font, sizedKey(kFontSize, context->contentScale())); }
 
@@ -75,8 +62,6 @@ protected:
     return std::round((w + 0.5F) * scale) / scale;
   }
 
-  FontRef font;
-  std::unique_ptr<RecordingRenderContext> context;
 };
 
 // The smallest and largest x of a draw's vertices.
@@ -479,6 +464,7 @@ TEST_F(TextLayoutTest, TheEllipsisEndsTheLineWithinTheMaximumWidth) {
       {"Hello wonderful world", HorizontalAlign::kRight},
       {kHebrew, HorizontalAlign::kLeft},
       {kHebrew, HorizontalAlign::kCenter},
+      {kHebrew, HorizontalAlign::kRight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.text << " align " << static_cast<int>(c.align));
@@ -488,9 +474,14 @@ TEST_F(TextLayoutTest, TheEllipsisEndsTheLineWithinTheMaximumWidth) {
     const std::vector<float> a = advances(c.text);
     const float maxWidth = std::round(width(c.text) * 0.6F);
     layout->setMaxWidth(maxWidth);
-    const auto& line = layout->lines()[0];
+    ASSERT_EQ(layout->lines().size(), 1U);
     const bool rtl = c.text == kHebrew;
-    const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
+    // The shortened line keeps to the maximum width placed by the alignment, from the start edge
+    // of its direction.
+    const float box = c.align == HorizontalAlign::kLeft     ? 0.0F
+                      : c.align == HorizontalAlign::kCenter ? std::floor(-maxWidth * 0.5F)
+                                                            : -maxWidth;
+    const float startEdge = rtl ? box + maxWidth : box;
 
     // The glyphs that fit before the ellipsis, in logical order.
     const float ellipsis = width("\xE2\x80\xA6");

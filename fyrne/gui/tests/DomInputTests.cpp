@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fyrne::gui {
@@ -365,6 +366,58 @@ TEST_F(DomInputTest, APressHandledByNothingStillFocusesAndActivates) {
   EXPECT_FALSE(registry().any_of<Tags::FocusVisible>(inner.entity())) << "a press focuses without the visible mark";
   release({15, 15});
   EXPECT_FALSE(registry().any_of<Tags::Activated>(inner.entity()));
+}
+
+// A press outside a pop-up closes its modal layer and then acts where it lands, as it would have
+// without the pop-up; a press inside the pop-up, or outside a modal that does not close, stays
+// with the modal.
+TEST_F(DomInputTest, APressThatClosesAPopUpGoesOnToWhatLiesUnderIt) {
+  const Element a = box(body(), "A", {0, 0}, {50, 50});
+  Element anchor = box(body(), "N", {60, 0}, {50, 50});
+  recordMouse(a);
+  struct Case {
+    const char* name;
+    bool dismissable;
+    Vec at;
+    std::vector<std::string> heard;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"outside a pop-up", true, {10, 10}, {"down A 0", "up A", "click A"}, true},
+      {"inside the pop-up", true, {210, 210}, {"down C 0", "up C", "click C"}, false},
+      {"outside a modal that does not close", false, {10, 10}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The pop-up keeps the presses on it to itself, as a list of choices does.
+    Element content = Element::create(&registry(), kBoxTag);
+    content.setId("C");
+    record<MouseDownEvent>(content, "down", [](const MouseDownEvent& e) { return std::to_string(e.clickCount); }, true);
+    record<MouseUpEvent>(content, "up");
+    record<MouseClickEvent>(content, "click");
+    anchor.appendModal(content, PositioningRule::kFullscreen, c.dismissable);
+    // Placed by hand as the boxes are: the layer over the whole window, the content inside it.
+    const Element layer = root().domChildren().back();
+    ASSERT_EQ(layer.tag(), "#modal");
+    const Element positioner = *layer.domChildren().begin();
+    for (const auto& [element, position, size] : {std::tuple{layer, Vec{0, 0}, Vec{400, 300}},
+                                                  std::tuple{positioner, Vec{0, 0}, Vec{400, 300}},
+                                                  std::tuple{Element(content), Vec{200, 200}, Vec{50, 50}}}) {
+      registry().remove<Tags::LayoutInvalidated>(element.entity());
+      auto& state = registry().get_or_emplace<detail::TransformState>(element.entity());
+      state.position = position;
+      state.size = size;
+    }
+    now += 10;
+    press(c.at);
+    release(c.at);
+    EXPECT_EQ(take(), c.heard);
+    const bool open = layer.isValid() && !registry().any_of<Tags::Removed>(layer.entity());
+    EXPECT_EQ(open, !c.closes);
+    if (open) {
+      Element(layer).removeFromParent();
+    }
+  }
 }
 
 // A parent P holding the draggable D and a drop target T that accepts drags; the root hears

@@ -56,7 +56,7 @@ const std::vector<TypeGroup>& catalogue() {
         "borderRadiusBottomLeft", "borderRadiusBottomRight", "opacity", "backgroundBlur", "tooltipDelay",
         "list.itemSize", "list.itemCrossSize"}},
       {&typeInfo<std::int32_t>,
-       {"maxLength", "fontWeight", "caretPosition", "selectionStart", "selectionEnd", "tabIndex"}},
+       {"maxLength", "fontWeight", "caretPosition", "selectionStart", "selectionEnd", "tabIndex", "text.maxLines"}},
       {&typeInfo<bool>,
        {"isReferenceBaseline", "textHasOverflow", "multiline", "disabled", "selected", "pointerEvents"}},
       {&typeInfo<Color>,
@@ -90,7 +90,7 @@ const std::vector<TypeGroup>& catalogue() {
 
 using FrameworkRecordsTest = ElementTreeTest;
 
-TEST_F(FrameworkRecordsTest, TheCatalogueHas102PropsOfTheirTypes) {
+TEST_F(FrameworkRecordsTest, TheCatalogueHas103PropsOfTheirTypes) {
   std::set<std::string_view> names;
   for (const TypeGroup& group : catalogue()) {
     for (std::string_view name : group.names) {
@@ -100,11 +100,13 @@ TEST_F(FrameworkRecordsTest, TheCatalogueHas102PropsOfTheirTypes) {
       ASSERT_EQ(record.name, name);
       EXPECT_EQ(record.valueType, &group.type());
       EXPECT_FALSE(record.hidden);
-      const bool listProp = name.starts_with("list.");
-      EXPECT_EQ(record.owner, listProp ? &tag("list") : &ElementType::invalid());
+      const ElementType* owner = name.starts_with("list.")   ? &tag("list")
+                                 : name.starts_with("text.") ? &tag("text")
+                                                             : &ElementType::invalid();
+      EXPECT_EQ(record.owner, owner);
     }
   }
-  EXPECT_EQ(names.size(), 102u);
+  EXPECT_EQ(names.size(), 103u);
   EXPECT_EQ(static_cast<std::uint32_t>(prop("borderRadiusRopRight").id), 0x452062c8u);
   EXPECT_EQ(static_cast<std::uint32_t>(prop("width").id), 0x95876e1fu);
   EXPECT_EQ(prop("borderRadiusTopRight").id, PropId{}) << "the near form stays unknown";
@@ -178,7 +180,7 @@ TEST_F(FrameworkRecordsTest, Defaults) {
 TEST_F(FrameworkRecordsTest, PropsWithoutDefaultReadEmpty) {
   const Element plain = addChild(root(), testing::kBoxTag, "plain");
   for (std::string_view name : {"aspectRatio", "fontFamily", "lineHeight", "cursor", "tabIndex", "tooltipId",
-                                "list.itemSize", "list.itemCrossSize"}) {
+                                "list.itemSize", "list.itemCrossSize", "text.maxLines"}) {
     SCOPED_TRACE(std::string(name));
     EXPECT_TRUE(prop(name).defaultValue.empty());
     EXPECT_TRUE(plain.getProp(prop(name).id).empty());

@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 TEST_F(GuiActionTest, OpenUrlPassesWebMailAndFolderAddressesOnly) {
   folder.write("plain.txt", "x");
   fs::create_directories(folder.native("my folder"));
+  fs::create_directory_symlink(folder.native("my folder"), folder.native("linked"));
   std::vector<std::string> opened;
   std::string failure;
   const ScopedUrlOpener opener([&](const std::string& url) -> Result<Nothing> {
@@ -66,7 +67,8 @@ TEST_F(GuiActionTest, OpenUrlPassesWebMailAndFolderAddressesOnly) {
       {"file://" + root, "", "success"},
       {"file://" + root + "/my%20folder", "", "success"},
       {"file://" + root + "/plain.txt", "", "Failed to open URL: not a folder"},
-      {"file://" + root + "/missing", "", "Failed to open URL: not a folder"},
+      {"file://" + root + "/missing", "", "Failed to open URL: no such folder"},
+      {"file://" + root + "/linked", "", "Failed to open URL: a link, not a folder"},
       {"file://remote.example/share", "", "Failed to open URL: not a folder"},
       {"javascript:alert(1)", "", "Failed to open URL: unsupported scheme"},
       {"ftp://x", "", "Failed to open URL: unsupported scheme"},

@@ -66,13 +66,16 @@ struct ContentCase {
   float content;
 };
 
-// Where each child starts and how far the content reaches, with a fixed or measured item size.
-TEST_F(ListElementTest, ItemsStackWithTheirGapAndTheContentCoversTheLast) {
+// Where each child starts and how far the content reaches, with a fixed or measured item size:
+// between fixed-size items the content counts the gap's whole points only.
+TEST_F(ListElementTest, ItemsStackWithTheirGapAndTheContentCountsItsWholePoints) {
   list.setHeight(Length{200, Unit::kPoints});  // every child in view, so every child is placed
   const std::vector<ContentCase> cases{
       {"empty", std::nullopt, {0, Unit::kPoints}, {}, {}, 0},
-      // The exact gap counts in the content too: the third item ends at 69, inside it.
-      {"fixed size with a fractional gap", 20.0f, {4.5f, Unit::kPoints}, {7, 7, 7}, {0, 24.5f, 49}, 69},
+      // The items start at the exact gap, while the content counts only its whole points.
+      {"fixed size with a fractional gap", 20.0f, {4.5f, Unit::kPoints}, {7, 7, 7}, {0, 24.5f, 49}, 68},
+      // Cut toward zero, not rounded: 4.9 counts 4.
+      {"fixed size with a gap just under 5", 20.0f, {4.9f, Unit::kPoints}, {7, 7, 7}, {0, 24.9f, 49.8f}, 68},
       // The gap after the last measured item counts.
       {"measured sizes", std::nullopt, {5, Unit::kPoints}, {10, 20, 30}, {0, 15, 40}, 75},
   };

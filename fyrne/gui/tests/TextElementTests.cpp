@@ -173,6 +173,72 @@ TEST_F(TextElementTest, OverflowFollowsTheWidthAndNeverWithWidthZero) {
   EXPECT_EQ(layout.lastBounds().wh.x, laidOut);
 }
 
+// A line limit shows a longer text up to its last line, cut at the width the element has and
+// ended by "…", while "text" keeps the whole; within the limit the text shows as it is.
+TEST_F(TextElementTest, ALineLimitEndsTheLastLineWithAnEllipsis) {
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  std::string words;
+  while (words.size() < 150) {
+    words += "Cathedral drums recorded ";
+  }
+  words.pop_back();
+  // Decomposed "é" only: a cut never parts a letter from its accent.
+  std::string accents;
+  for (int i = 0; i < 60; ++i) {
+    accents += "e\xCC\x81";
+  }
+  Element element = add({text(words.c_str()), width(200), {kProp<"textWrap">, Any(gfx::TextWrap::kBreakWord)}});
+  struct Step {
+    const char* name;
+    std::vector<std::pair<PropId, Any>> props;
+    std::size_t lines;  // 0: more than two
+    bool cut;
+  };
+  const Step steps[] = {
+      {"no limit", {}, 0, false},
+      {"two lines", {{kProp<"text.maxLines">, Any(std::int32_t{2})}}, 2, true},
+      {"narrower, still two", {width(120)}, 2, true},
+      {"one line", {{kProp<"text.maxLines">, Any(std::int32_t{1})}}, 1, true},
+      {"a short text within the limit", {text("Drums"), {kProp<"text.maxLines">, Any(std::int32_t{2})}}, 1, false},
+      {"accents cut between letters", {text(accents.c_str()), {kProp<"textWrap">, Any(gfx::TextWrap::kBreakAll)}}, 2, true},
+  };
+  std::string lastCut;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const auto& [prop, value] : step.props) {
+      element.setProp(prop, value);
+    }
+    (void)frame();
+    (void)frame();
+    const std::string source = element.getProp(kProp<"text">).tryConvert<std::string>().value_or("");
+    gfx::TextLayout& layout = layoutOf(element);
+    const std::string shown = layout.text();
+    const std::size_t lines = layout.lines().size();
+    if (step.lines == 0) {
+      EXPECT_GT(lines, 2u);
+    } else {
+      EXPECT_EQ(lines, step.lines) << shown;
+    }
+    EXPECT_NEAR(element.getLayoutRect().wh.y, static_cast<float>(lines) * layout.lineHeight(), 1.0f);
+    if (!step.cut) {
+      EXPECT_EQ(shown, source);
+      continue;
+    }
+    ASSERT_TRUE(shown.ends_with(kEllipsis)) << shown;
+    const std::string kept = shown.substr(0, shown.size() - kEllipsis.size());
+    EXPECT_TRUE(source.starts_with(kept)) << shown;
+    EXPECT_LT(kept.size(), source.size());
+    EXPECT_NE(kept.back(), ' ') << "no blank before the ellipsis";
+    if (source == accents) {
+      EXPECT_TRUE(kept.ends_with("\xCC\x81")) << "a letter without its accent: " << shown;
+    } else if (!lastCut.empty()) {
+      EXPECT_NE(kept, lastCut) << "the cut follows the width";
+    }
+    lastCut = kept;
+  }
+  EXPECT_EQ(element.getProp(kProp<"textHasOverflow">).tryConvert<bool>(), false);
+}
+
 TEST_F(TextElementTest, AnUnknownFamilyDrawsInTheDefaultFont) {
   add({text("Abc"), {kProp<"fontFamily">, Any(std::string("No Such Family"))}});
   add({text("Abc")});

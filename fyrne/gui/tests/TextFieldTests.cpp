@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -156,6 +157,111 @@ TEST_F(TextFieldWindowTest, TypingAtTheEndChangesTheTextOnceAndScrollsTheCaretIn
   EXPECT_GT(r.xy.x, 100.0F) << "the caret lies beyond the field's width";
   frame();
   EXPECT_EQ(field.getProp(prop("selectionStart")).tryConvert<std::int32_t>(), std::int32_t(longText.size() + 1));
+}
+
+// Arabic and Latin in one field in Inter, whose fallback font draws the Arabic: typed and pasted,
+// the caret moved and the selection extended by the keys (logical steps, seen in the visual
+// runs), the caret placed by a click on a character. The selection colour is checked on the
+// window's pixels; the screenshots are kept.
+TEST_F(TextFieldWindowTest, MixedArabicAndLatinTextFollowsTheVisualRuns) {
+  ASSERT_TRUE(render->loadFont(readFileBytes(FYRNE_GUI_TEST_INTER_FONT)));
+  Element field = addField(kTextEditTag, 10, 10, 300, 30, "");
+  field.setProp(prop("fontFamily"), Any(std::string("Inter")));
+  field.setProp(prop("selectionColor"), Any(gfx::Color4<float>{0.0F, 0.0F, 1.0F, 1.0F}));
+  field.setProp(prop("selectedTextColor"), Any(gfx::Color4<float>{1.0F, 1.0F, 1.0F, 1.0F}));
+  focus(field);
+  const std::string arabic = "\xD8\xB7\xD8\xA8\xD9\x88\xD9\x84";  // four letters, two bytes each
+  pushText(arabic.c_str());
+  pushText(" Standard");
+  frame(2);
+  const std::string typed = arabic + " Standard";
+  ASSERT_EQ(textProp(field), typed);
+  gfx::TextLayout& layout = stateOf(field).editor.layout();
+  for (const gfx::TextLayout::Glyph& glyph : layout.glyphs()) {
+    EXPECT_NE(glyph.glyph, 0U) << "a box at byte " << glyph.cluster;
+  }
+  // The Arabic word makes the line right to left: typing ended after "Standard", at the left
+  // of the Arabic word, whose start is the line's right end.
+  ASSERT_EQ(layout.lines().size(), 1U);
+  EXPECT_TRUE(layout.lines()[0].rightToLeft);
+  EXPECT_EQ(caret(field), typed.size());
+  const auto caretX = [&](std::size_t offset) { return layout.caretRect(offset, 1.0F).xy.x; };
+  EXPECT_LT(caretX(typed.size()), caretX(0));
+  EXPECT_LT(caretX(typed.size()), caretX(arabic.size()));
+  EXPECT_TRUE(gfx::testing::saveWindowScreenshot(sdl, "gui-text-field-mixed-typed"));
+
+  // Pasted Latin at the start turns the line left to right.
+  ASSERT_TRUE(SDL_SetClipboardText("Drums: "));
+  pushKey(SDLK_HOME);
+  pushKey(SDLK_V, SDL_KMOD_LCTRL);
+  frame(2);
+  const std::string text = "Drums: " + typed;
+  ASSERT_EQ(textProp(field), text);
+  EXPECT_FALSE(layout.lines()[0].rightToLeft);
+  EXPECT_EQ(caret(field), 7U);
+  const std::size_t word = 7;  // the Arabic word's first byte
+  const std::size_t standard = word + arabic.size() + 1;
+  EXPECT_LT(caretX(word - 1), caretX(word + arabic.size()));
+  EXPECT_LT(caretX(word + arabic.size()), caretX(standard));
+
+  // Right steps one character in logical order: inside the Arabic word the caret goes left.
+  std::vector<float> xs{caretX(caret(field))};
+  for (int i = 0; i < 4; ++i) {
+    pushKey(SDLK_RIGHT);
+    frame();
+    xs.push_back(caretX(caret(field)));
+  }
+  EXPECT_EQ(caret(field), word + arabic.size());
+  EXPECT_GT(xs[0], xs[1]);
+  EXPECT_GT(xs[1], xs[2]);
+  EXPECT_GT(xs[2], xs[3]);
+  EXPECT_GT(xs[4], xs[0] - 2.0F) << "the blank after the word starts at the word's right end";
+
+  // Selecting the last two Arabic letters, the blank and "St": two stretches on the screen, the
+  // first two letters unselected between them.
+  for (const PropId id : {prop("caretPosition"), prop("selectionStart"), prop("selectionEnd")}) {
+    field.setProp(id, Any(static_cast<std::int32_t>(word + 4)));
+  }
+  frame();
+  for (int i = 0; i < 5; ++i) {
+    pushKey(SDLK_RIGHT, SDL_KMOD_LSHIFT);
+  }
+  frame(3);
+  EXPECT_EQ(selection(field), (Range{word + 4, standard + 2}));
+  EXPECT_TRUE(gfx::testing::saveWindowScreenshot(sdl, "gui-text-field-mixed-selection"));
+  const std::optional<gfx::Image> shown = gfx::testing::readWindowImage(sdl);
+  ASSERT_TRUE(shown.has_value());
+  const gfx::Vector2<float> origin = field.toScreen(gfx::Vector2<float>{0.0F, 0.0F});
+  const int row = static_cast<int>(origin.y + layout.caretRect(0, 1.0F).xy.y + 1.0F);
+  const auto blueAt = [&](float layoutX) {
+    const auto at = static_cast<std::size_t>((row * shown->size.x + static_cast<int>(origin.x + layoutX)) * 4);
+    return shown->pixels[at + 2] > 180 && shown->pixels[at] < 80;
+  };
+  const auto middle = [&](std::size_t a, std::size_t b) { return (caretX(a) + caretX(b)) * 0.5F; };
+  // The last two letters stand left in the word: from their own leading edges to the word's
+  // left end, which is where the caret after the word's end stands in the visual run.
+  EXPECT_TRUE(blueAt(middle(word + 4, word + 6) - 0.5F)) << "the third letter";
+  EXPECT_FALSE(blueAt(middle(word, word + 2))) << "the first letter";
+  EXPECT_TRUE(blueAt(middle(standard, standard + 1))) << "the S";
+  EXPECT_FALSE(blueAt(middle(standard + 3, standard + 4))) << "the n";
+
+  // A click in the right half of the first Arabic letter places the caret before it, one in the
+  // left half after it; one in the left half of the S before the S.
+  const auto clickAt = [&](float layoutX) {
+    const gfx::Rect<float> line = layout.lines()[0].rect;
+    const gfx::Vector2<float> at = field.toScreen(gfx::Vector2<float>{layoutX, line.xy.y + line.wh.y * 0.5F});
+    pushPress(SDL_BUTTON_LEFT, at);
+    frame();
+  };
+  const float firstRight = caretX(word) + 1.0F;  // an RTL caret stands left of its edge
+  const float firstLeft = caretX(word + 2) + 1.0F;
+  clickAt(firstRight - (firstRight - firstLeft) * 0.25F);
+  EXPECT_EQ(caret(field), word);
+  clickAt(firstLeft + (firstRight - firstLeft) * 0.25F);
+  EXPECT_EQ(caret(field), word + 2);
+  clickAt(middle(standard, standard + 1) - 1.0F);
+  EXPECT_EQ(caret(field), standard);
+  EXPECT_TRUE(gfx::testing::saveWindowScreenshot(sdl, "gui-text-field-mixed-clicked"));
 }
 
 TEST_F(TextFieldWindowTest, OffsetPropsMoveTheSelectionOrTheCaretAndIgnoreOtherValues) {

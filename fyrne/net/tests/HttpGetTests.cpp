@@ -253,6 +253,80 @@ TEST_F(HttpGetTlsTest, ResumingAppendsOnlyWhatTheServerSentAsTheRequestedRange) 
   }
 }
 
+// A resume sends the validator of the answer that began the file: a resource that changed since
+// comes whole and rewrites the file, an unchanged one continues it.
+TEST_F(HttpGetTlsTest, AResumeContinuesOnlyTheResourceThatBeganTheFile) {
+  const std::string first = m_nginx.content("data.bin");
+  const std::size_t offset = 1024 * 1024;
+  HttpGet action = nginxDownload("/files/data.bin", "data.bin");
+  action.allowOverwrite = true;
+  action.validatorFilePath = m_folder.path(".data.bin.validator");
+  Result<HttpResponse> response = run(action);
+  ASSERT_TRUE(response) << messageOf(response);
+  const std::optional<std::string> firstTag = headerOf(*response, "etag");
+  ASSERT_TRUE(firstTag);
+  EXPECT_EQ(m_folder.read(".data.bin.validator"), *firstTag);
+
+  action.appendToFile = true;
+  action.headers["Range"] = "bytes=" + std::to_string(offset) + "-";
+  // Same size, other bytes, a later time stamp: what a server that replaced the file serves.
+  std::string changed(first.rbegin(), first.rend());
+  struct Case {
+    const char* trace;
+    const std::string* served;
+    HttpStatusCode status;
+  };
+  const Case cases[] = {
+      {"unchanged: the range continues the file", &first, HttpStatusCode::kPartialContent},
+      {"changed: the whole resource rewrites it", &changed, HttpStatusCode::kOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    if (c.served == &changed) {
+      const std::filesystem::path served = m_nginx.servedFile("data.bin");
+      std::ofstream(served, std::ios::binary | std::ios::trunc) << changed;
+      std::filesystem::last_write_time(served, std::filesystem::last_write_time(served) + std::chrono::seconds(10));
+    }
+    m_folder.write("data.bin", first.substr(0, offset));
+    response = run(action);
+    ASSERT_TRUE(response) << messageOf(response);
+    EXPECT_EQ(response->statusCode, c.status);
+    EXPECT_TRUE(m_folder.read("data.bin") == *c.served) << "the file differs from the served one";
+    EXPECT_EQ(m_folder.read(".data.bin.validator"), headerOf(*response, "etag").value_or("none"));
+    // nginx logs the If-Range it received, its quotes as \x22.
+    const std::string line = m_nginx.accessLog().back();
+    std::string logged = *firstTag;
+    for (std::size_t at = logged.find('"'); at != std::string::npos; at = logged.find('"', at + 4)) {
+      logged.replace(at, 1, "\\x22");
+    }
+    EXPECT_NE(line.find("\"" + logged + "\" \"bytes=" + std::to_string(offset) + "-\""), std::string::npos) << line;
+  }
+  EXPECT_NE(m_folder.read(".data.bin.validator"), *firstTag);
+}
+
+// A server that gives no validator is resumed as before, without If-Range, and a validator left
+// by an earlier answer goes once an answer without one begins the file.
+TEST_F(HttpGetTest, AServerWithoutValidatorsIsResumedWithoutIfRange) {
+  m_folder.write(".r.bin.validator", "\"left by an earlier answer\"");
+  HttpGet action = download("/ranged/5000", "r.bin");
+  action.allowOverwrite = true;
+  action.validatorFilePath = m_folder.path(".r.bin.validator");
+  ASSERT_EQ(messageOf(run(action)), "success");
+  EXPECT_FALSE(std::filesystem::exists(m_folder.native(".r.bin.validator")));
+
+  m_folder.write("r.bin", LoopbackHttpServer::pattern(0, 2000));
+  action.appendToFile = true;
+  action.headers["Range"] = "bytes=2000-";
+  Result<HttpResponse> response = run(action);
+  ASSERT_TRUE(response) << messageOf(response);
+  EXPECT_EQ(response->statusCode, HttpStatusCode::kPartialContent);
+  EXPECT_TRUE(m_folder.read("r.bin") == LoopbackHttpServer::pattern(0, 5000));
+  const std::vector<test::RecordedRequest> records = m_server.records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().header("Range"), "bytes=2000-");
+  EXPECT_EQ(records.back().header("If-Range"), std::nullopt);
+}
+
 TEST_F(HttpGetTest, TransferFailures) {
   HttpGet cut = download("/cut/1000?total=5000", "cut.bin");
   EXPECT_EQ(messageOf(run(cut)), "Download failed with partial data");

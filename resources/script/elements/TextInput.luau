@@ -5,7 +5,9 @@
 --   filter.props = { [Gui.Props.QethPlaceholderText] = "Filter" }
 --   filter:addListener(Gui.Events.ValueChangeEvent, function() print(filter.props:get(Gui.Props.Value)) end)
 --
--- The field is a "textinput" child (id "field", clipped by the box, which scrolls it; the placeholder is the text "placeholder"); the TextInput's own `value` follows what the user types
+-- The field is a "textinput" child (id "field") of a box inside the padding that clips and scrolls
+-- it, so that a long text ends short of the border on either side; the placeholder is the text
+-- "placeholder". The TextInput's own `value` follows what the user types
 -- (each edit raises the field's ValueChangeEvent, which passes the TextInput on its way up) and a
 -- `value` set on the TextInput shows in the field. "qeth.placeholderText" shows in
 -- "qeth.placeholderColor" (by default the global "filterTextPlaceholderColor") while the value
@@ -22,9 +24,11 @@ end
 return gui.bindElement("TextInput", function(p)
   p:extend("container")
   p:useDefaultStyle()
-  -- The box clips the field and scrolls to keep the caret in sight: the field grows with its
-  -- text, the box keeps it inside.
-  local field = p.children:create(Gui.Elements.Textinput)
+  -- The clip box inside the padding scrolls to keep the caret in sight: the field grows with its
+  -- text, the clip box keeps it inside.
+  local clip = p.children:create(Gui.Elements.Container)
+  clip:appendStyle("TextInputClip")
+  local field = clip.children:create(Gui.Elements.Textinput)
   field:appendStyle("TextInputField")
   field.props:set(P.Id, "field")
   local placeholder = p.children:create(Gui.Elements.Text)
@@ -59,7 +63,7 @@ return gui.bindElement("TextInput", function(p)
   end)
   -- A click on the padding around the field puts the caret into it.
   p:addListener(Gui.Events.MouseDownEvent, function(ev)
-    if ev.target == ev.current and not field.focused then
+    if (ev.target == ev.current or ev.target == clip) and not field.focused then
       field:focus(false)
     end
     return false

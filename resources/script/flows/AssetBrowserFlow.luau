@@ -49,9 +49,10 @@ flows.register(App.Events.OpenAssetBrowserEvent, "Open Asset Browser", function(
     return
   end
   local root = dataRoot.entity()
-  -- A new list starts unfiltered and without the counts of the previous one.
+  -- A new list starts unfiltered, without the counts of the previous one and with an empty player.
   fyrne.storage:set(root, M.AssetListViewState.textFilter, "")
   fyrne.storage:remove(root, M.AssetListFilterState)
+  AssetBrowser.clearPlayer()
   local sync = App.Actions.SyncProductAssets()
   sync.productVariantVersionId = versionId
   actions.run(sync, root)

@@ -48,10 +48,13 @@ function ProductCardText.date(seconds)
   return os.date("!%Y-%m-%d", math.floor(seconds))
 end
 
--- The state line from the product's tags: an update wins over the installed state, and a
--- product that is neither installed nor offered any more reads "Not available".
-function ProductCardText.state(isInstalled, hasUpdate, isAvailable)
-  if hasUpdate then
+-- The state line from the product's tags: a missing install folder wins, then an update over
+-- the installed state, and a product that is neither installed nor offered any more reads "Not
+-- available".
+function ProductCardText.state(isInstalled, hasUpdate, isAvailable, folderMissing)
+  if folderMissing then
+    return "Folder missing"
+  elseif hasUpdate then
     return "Update available"
   elseif isInstalled then
     return "Installed"

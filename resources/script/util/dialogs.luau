@@ -1,4 +1,5 @@
--- What the product flows' dialogs are made of: a Popup widened for rows of controls, the labelled
+-- What the product flows' dialogs are made of: a Popup widened for rows of controls (their box
+-- scrolls in a window lower than the dialog), the labelled
 -- row with its error hint, the confirm button that Return respects, and the short notice.
 local Popup = require("elements/Popup")
 local AlertBox = require("elements/AlertBox")
@@ -49,7 +50,8 @@ function dialogs.open(options)
   local dialog = popup.children[0]
   dialog:appendStyle("productDialog")
   local buttons = dialog.children.back
-  local content = ui.box(dialog.children, "productDialogContent", "dialogContent")
+  -- The content scrolls when the window is lower than the dialog.
+  local content = ui.scrolled(dialog.children, "productDialogContent", "dialogContent")
   -- Moving the buttons below the content takes the focus from the confirm button: it gets it back.
   dialog.children:append(buttons)
   popup.state.content = content

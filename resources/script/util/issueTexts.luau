@@ -97,13 +97,21 @@ function issueTexts.ofDownloadIssue(issue, problem, destination)
   return "The download cannot start here"
 end
 
+-- The text of a path of `problem`, or of its related path when that one is not set.
+local function pathOr(path, problem)
+  local text = products.pathText(path)
+  if text == "" then
+    return products.pathText(problem.relatedPath)
+  end
+  return text
+end
+
 -- The locate dialog's text of one issue of `problem`.
 function issueTexts.ofLocateIssue(issue, problem)
-  local related = products.pathText(problem.relatedPath)
   if issue == I.kMissingFile then
-    return "The file " .. related .. " is missing"
+    return "The file " .. pathOr(problem.missingFilePath, problem) .. " is missing"
   elseif issue == I.kMissingDirectory then
-    return "The folder " .. related .. " is missing"
+    return "The folder " .. pathOr(problem.missingDirectoryPath, problem) .. " is missing"
   elseif issue == I.kMissingExtractionProtocols then
     return "The installation records of this product are missing"
   elseif issue == I.kDestinationPathExistsAndNotADirectory then
@@ -116,6 +124,23 @@ function issueTexts.ofLocateIssue(issue, problem)
     return "Another product is already using this folder" .. (named ~= "" and (": " .. named) or "")
   end
   return dominantText({issue}) or "The folder does not hold this product"
+end
+
+-- How many of the product's files a checked folder lacks ("3 of 12 files missing"); "" when the
+-- check counted none missing.
+function issueTexts.missingCount(problem)
+  local missing = tonumber(problem.missingFileCount) or 0
+  local expected = tonumber(problem.expectedFileCount) or 0
+  if missing <= 0 or expected <= 0 then
+    return ""
+  end
+  return string.format("%d of %d %s missing", missing, expected, expected == 1 and "file" or "files")
+end
+
+-- Whether a checked folder holds none of the product's files.
+function issueTexts.holdsNone(problem)
+  local expected = tonumber(problem.expectedFileCount) or 0
+  return expected > 0 and (tonumber(problem.missingFileCount) or 0) >= expected
 end
 
 return issueTexts

@@ -35,19 +35,32 @@ function products.entityOf(element)
 end
 
 -- The user's own entity of the product variant `entity` stands for: `entity` itself in the
--- user's catalog, else the user's entity of the same variant; nil when the user has none.
+-- user's catalog, else the user's entity of the same variant, which holds its installation, its
+-- task and its tags (an installation loaded at the start has no catalog record before the first
+-- sync); nil when the user has none.
 function products.ownEntityOf(entity)
   local root = dataRoot.entity()
   if fyrne.storage:getParent(entity) == root then
     return entity
   end
   local variantId = fyrne.storage:get(entity, M.ProductVariant.variantId)
-  for own in pairs(fyrne.storage:view(root, M.ProductVariant)) do
-    if fyrne.storage:get(own, M.ProductVariant.variantId) == variantId then
-      return own
-    end
+  if variantId == nil then
+    return nil
   end
-  return nil
+  return fyrne.storage:find(root, M.ProductVariant, variantId) or fyrne.storage:find(root, M.LocalProductVariant, variantId)
+end
+
+-- Looks whether the install folders of the user's products are still there, on a worker (a
+-- folder on a network share may be slow to answer); a missing one gets the folder-missing tag.
+-- Only the folders' existence is asked.
+function products.checkFolders()
+  actions.runAsync(App.Actions.CheckLocalProductFolders(), dataRoot.entity(), function() end)
+end
+
+-- The same for the one product `entity`, at once: whether its folder is missing.
+function products.folderMissing(entity)
+  actions.run(App.Actions.CheckLocalProductFolders(), entity)
+  return fyrne.storage:has(entity, M.ProductFolderMissingTag)
 end
 
 -- The product's name as the cards show it: "{productName} {variantName}".

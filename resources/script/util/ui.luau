@@ -76,6 +76,27 @@ function ui.button(slot, caption, variant, handler, style, id)
   return onClick(button, handler)
 end
 
+-- Gives the element the focus without showing it (as a view that opens does for Return). The
+-- first Tab while the element keeps that focus shows it there instead of moving on, so that the
+-- keyboard starts at this element rather than at the one after it.
+function ui.focusQuietly(element)
+  if element.state.quietFocus == nil then
+    element:addListener(Gui.Events.KeyDownEvent, function(ev)
+      if ev.keyCode ~= Gui.KeyCode.kTab or not element.state.quietFocus then
+        return false
+      end
+      element.state.quietFocus = false
+      if not element.focused or element.focusedVisible then
+        return false
+      end
+      element:focus(true)
+      return true
+    end)
+  end
+  element.state.quietFocus = true
+  element:focus(false)
+end
+
 -- A square button in `slot` showing the svg icon at `icon`.
 function ui.iconButton(slot, id, icon, handler)
   local button = slot:create(IconButton)

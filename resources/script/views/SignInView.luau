@@ -2,6 +2,9 @@
 -- the cloud's order, the first one focused. A click opens the store's sign-in page in the
 -- browser and the view waits for the browser to hand the sign-in back; "Open the sign-in page
 -- again" opens it anew and "Back" returns to the list. "Work offline" leaves the sign-in.
+-- A sign-in that a server refused, or that the browser ended with the sign-in server's error
+-- (the AuthError the application keeps on the data root), is told above the list: a sign-in
+-- that ended, or the one the view waited for, which returns the view to the list.
 local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local flows = require("util/flowRunner")
@@ -21,6 +24,8 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   ui.view(p, "signInView")
   local panel = ui.box(p.children, "viewPanel")
   ui.text(panel.children, "Sign in", "title")
+  local problem = ui.text(panel.children, "", {"viewProblem"}, "signInProblem")
+  ui.setShown(problem, false)
   local chooser = ui.box(panel.children, "viewGroup")
   ui.text(chooser.children, "Sign in with your store account in your web browser.", {"body", "viewText"})
   local waiting = ui.box(panel.children, "viewGroup")
@@ -35,7 +40,7 @@ SignInView.type = gui.bindElement("SignInView", function(p)
   local function focusFirst()
     local first = list.children.front
     if first.valid then
-      first:focus()
+      ui.focusQuietly(first)
     end
   end
 
@@ -51,9 +56,17 @@ SignInView.type = gui.bindElement("SignInView", function(p)
     else
       run(function() end)
     end
+    ui.setShown(problem, false)
     ui.setShown(chooser, false)
     ui.setShown(waiting, true)
     again:focus()
+  end
+
+  local function backToList()
+    chosen = nil
+    ui.setShown(waiting, false)
+    ui.setShown(chooser, true)
+    focusFirst()
   end
 
   local empty
@@ -114,16 +127,42 @@ SignInView.type = gui.bindElement("SignInView", function(p)
       signIn(chosen)
     end
   end)
-  ui.button(waitingButtons.children, "Back", "secondary", function()
-    chosen = nil
-    ui.setShown(waiting, false)
-    ui.setShown(chooser, true)
-    focusFirst()
-  end)
+  ui.button(waitingButtons.children, "Back", "secondary", backToList)
 
   ui.button(panel.children, "Work offline", "secondary", function()
     actions.run(App.Actions.SwitchToOfflineMode())
   end)
+
+  -- The refusal in plain words: the status and the servers' own words, kept in its details.
+  local function tell(refusal)
+    if refusal == nil then
+      ui.setShown(problem, false)
+      return
+    end
+    local status = tonumber(refusal.statusCode) or 0
+    local cause = "it was refused with HTTP " .. status .. ", " .. refusal.details
+    local text
+    if status == 0 then
+      -- The browser's sign-in ended with the sign-in server's error: nothing was refused here.
+      text = "The sign-in did not complete: the sign-in server sent back " .. refusal.details ..
+        ". Choose your store to try again."
+      backToList()
+    elseif chosen ~= nil then
+      text = "The sign-in failed: " .. cause .. ". Choose your store to try again."
+      backToList()
+    else
+      text = "Your sign-in has ended: " .. cause .. ". Sign in again to go on where you left off."
+    end
+    problem.props = {[P.Text] = text}
+    ui.setShown(problem, true)
+  end
+  dataRoot.follow(p, Common.Model.AuthError, function(handle)
+    tell(handle:get(Common.Model.AuthError))
+  end)
+  local root = dataRoot.entity()
+  if fyrne.storage:has(root, Common.Model.AuthError) then
+    tell(fyrne.storage:get(root, Common.Model.AuthError))
+  end
 end)
 
 return SignInView

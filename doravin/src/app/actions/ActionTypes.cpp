@@ -30,6 +30,7 @@
 #include "app/actions/data/RestoreAppData.h"
 #include "app/actions/data/SavePartnerData.h"
 #include "app/actions/data/SaveUserData.h"
+#include "app/actions/localproducts/CheckLocalProductFolders.h"
 #include "app/actions/localproducts/GetCombinedInstallPath.h"
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
 #include "app/actions/localproducts/LocateLocalProductVariant.h"
@@ -102,6 +103,7 @@ void registerActionTypes(fyrne::TypeDb& db) {
                                                     &CreateProductTasksForSelection::bindFields);
   db.registerAction<LocateLocalProductVariant>("LocateLocalProductVariant", kWorker,
                                                &LocateLocalProductVariant::bindFields);
+  db.registerAction<CheckLocalProductFolders>("CheckLocalProductFolders", kWorker);
   db.registerAction<SyncProductAssets>("SyncProductAssets", kWorker, &SyncProductAssets::bindFields);
   db.registerAction<GetAllAvailableVersions>("GetAllAvailableVersions", kWorker);
   db.registerAction<FindBrowsableVersionId>("FindBrowsableVersionId", kWorker);

@@ -9,6 +9,7 @@
 #include "app/model/BrowsableProductVariantVersions.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/MainViewState.h"
 #include "app/model/PrivacySettings.h"
@@ -72,8 +73,10 @@ JsonSnapshotSchema makeUserDataSchema() {
 
   JsonSnapshotSchema::EntitySchema& userItem = schema.addArchetype("UserItem");
   userItem.requireComponent(idOf<LocalProductVariant>());
+  // The per-file decisions of a task's conflicts are the user's choices too: a restart keeps them.
   allow(userItem, {idOf<ProductImportedTag>(), idOf<ProductTask>(), idOf<ProductInstallData>(),
-                   idOf<ProductTaskCompletedTag>(), idOf<ProductTaskSuspendedTag>()});
+                   idOf<ProductTaskCompletedTag>(), idOf<ProductTaskSuspendedTag>(),
+                   idOf<FileConflictResolutionData>()});
 
   userData.childArchetype = "UserItem";
   userData.childrenKey = "items";

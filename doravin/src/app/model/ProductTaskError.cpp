@@ -124,6 +124,10 @@ void registerProductTaskError(fyrne::TypeDb& db) {
     t.bindField<&ProductTaskError::relatedUrl>("relatedUrl");
     t.bindField<&ProductTaskError::relatedEntity>("relatedEntity");
     t.bindField<&ProductTaskError::requestErrorDetails>("requestErrorDetails");
+    t.bindField<&ProductTaskError::missingDirectoryPath>("missingDirectoryPath");
+    t.bindField<&ProductTaskError::missingFilePath>("missingFilePath");
+    t.bindField<&ProductTaskError::missingFileCount>("missingFileCount");
+    t.bindField<&ProductTaskError::expectedFileCount>("expectedFileCount");
   });
 }
 

@@ -102,6 +102,12 @@ struct ProductTaskError {
   fyrne::EntityId relatedEntity = fyrne::kNullEntity;
   // A path offered instead of the chosen one.
   fyrne::Path suggestedPath;
+  // What a check of a folder against the product's records found missing there: the first
+  // missing folder and file, and how many of the recorded files are missing.
+  fyrne::Path missingDirectoryPath;
+  fyrne::Path missingFilePath;
+  long long missingFileCount = 0;
+  long long expectedFileCount = 0;
 };
 
 // The error as one line of log text: "Issues: " with the issue names, then the facts that are
@@ -109,7 +115,7 @@ struct ProductTaskError {
 std::string formatProductTaskError(const ProductTaskError& error);
 
 // Registers "ProductTaskError" with its nested enums "ProductTaskErrorKind" and
-// "ProductTaskIssue"; `suggestedPath` binds after `relatedPath`.
+// "ProductTaskIssue"; `suggestedPath` binds after `relatedPath`, the missing-item fields last.
 void registerProductTaskError(fyrne::TypeDb& db);
 
 }  // namespace qeth::app::model

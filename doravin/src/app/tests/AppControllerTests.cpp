@@ -52,8 +52,11 @@
 #include "app/model/AssetSyncState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
+#include "app/model/LocalProductVariant.h"
 #include "app/model/PrivacySettings.h"
 #include "app/model/ProductBrowserViewState.h"
+#include "app/model/ProductFolderMissingTag.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/RequireDataImportTag.h"
 #include "app/model/RequireSyncTag.h"
@@ -68,6 +71,7 @@
 #include "common/model/NetworkError.h"
 #include "common/model/VersionMismatchError.h"
 #include "fyrne/ActionRunner.h"
+#include "fyrne/EntityHandle.h"
 #include "fyrne/EventListener.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeFunctions.h"
@@ -347,6 +351,40 @@ TEST_F(AppControllerTest, StartLoadsTheSavedDataAndSettlesTheStatus) {
   }
 }
 
+// The saved installations carry their tags from the start, before any sync has merged the
+// catalog: installed, and folder missing for the one whose folder is gone.
+TEST_F(AppControllerTest, StartTagsTheLoadedInstallations) {
+  useSettings("installed");
+  std::filesystem::create_directories(m_folder.native("content/Here"));
+  {
+    const EntityId root = storage().assure<fyrne::core::SingletonTag>().first;
+    ASSERT_TRUE(storage().assignOrUpdate(root, model::AppState{AppStatus::kOnline}));
+    ASSERT_TRUE(storage().assignOrUpdate(root, model::AppData{}));
+    for (const auto& [variantId, folder] : {std::pair<long long, const char*>{41, "content/Here"}, {42, "content/Gone"}}) {
+      model::LocalProductVariant local;
+      local.variantId = variantId;
+      local.versionStr = "1.0.0";
+      local.isComplete = true;
+      local.installPath = m_folder.path(folder);
+      const EntityId product = storage().create();
+      ASSERT_TRUE(storage().setParent(product, root));
+      ASSERT_TRUE(storage().assignOrUpdate(product, local));
+    }
+    const auto saved = runner().run(actions::DoSaveUserData{});
+    ASSERT_TRUE(saved.hasValue()) << saved.error().message();
+    storage().clear();
+  }
+  m_root = storage().assure<fyrne::core::SingletonTag>().first;
+  startController();
+
+  std::map<long long, std::pair<bool, bool>> tags;  // variant id: installed, folder missing
+  for (const fyrne::EntityHandle& product : storage().view<model::LocalProductVariant>(m_root)) {
+    tags[get<model::LocalProductVariant>(product.entity())->variantId] = {
+        has<model::ProductInstalledTag>(product.entity()), has<model::ProductFolderMissingTag>(product.entity())};
+  }
+  EXPECT_EQ(tags, (std::map<long long, std::pair<bool, bool>>{{41, {true, false}}, {42, {true, true}}}));
+}
+
 TEST_F(AppControllerTest, StartCreatesTheQueuesWithOneActionAtATime) {
   startController();
   EXPECT_EQ(runner().getQueue("app").limit(), 1);
@@ -368,6 +406,11 @@ struct ErrorCase {
 
 fyrne::Error withPayload(Any payload) { return fyrne::Error(std::move(payload)); }
 
+// An AuthError of a server's answer with this status.
+common::model::AuthError refusal(int status, std::string details) {
+  return common::model::AuthError(static_cast<fyrne::net::HttpStatusCode>(status), std::move(details));
+}
+
 TEST_F(AppControllerTest, ActionErrorsBecomeStatesByTheirPayload) {
   startController();
   BackendError backend;
@@ -378,7 +421,7 @@ TEST_F(AppControllerTest, ActionErrorsBecomeStatesByTheirPayload) {
       {"auth", withPayload(Any(common::model::AuthError{})), AppStatus::kAuthError, "earlier", std::nullopt,
        {"app", LogLevel::kDebug, "App state change due to auth error instigated by loginAndSync: AuthError"}},
       {"network", withPayload(Any(common::model::NetworkError{})), AppStatus::kConnectionError, "earlier",
-       std::nullopt,
+       typeInfo<common::model::NetworkError>().id,
        {"app", LogLevel::kDebug, "App state change due to network error instigated by loginAndSync: NetworkError"}},
       {"version", withPayload(Any(common::model::VersionMismatchError{})), AppStatus::kUpdateRequired, "earlier",
        std::nullopt,
@@ -635,6 +678,32 @@ TEST_F(AppControllerTest, SignInRedirectsCountOnlyForSignInsThisInstanceStarted)
     EXPECT_EQ(errors, expectedErrors);
     EXPECT_FALSE(m_log->mentions("app", "secret") || m_log->mentions("cloud", "secret")) << "no code is logged";
   }
+}
+
+// The browser's sign-in ended with the sign-in server's error (the user cancelled): nothing is
+// asked of the server, and the error is kept for the sign-in view to say.
+TEST_F(AppControllerTest, ARedirectWithTheSignInServersErrorIsKeptForTheSignInView) {
+  startController();
+  cloudModule().pendingSignIns().begin(cloudModule().endpoints().signIn, "", std::nullopt, "S1");
+  const AppStatus before = status();
+  m_log->clear();
+  host().events().queueEvent(fyrne::gui::events::AppStartEvent{
+      true, fyrne::Array<std::string>{std::string(kProgram),
+                                      "Brenthaval-Doravin://authentication?error=access_denied&error_description="
+                                      "End-User%20aborted%20interaction&state=S1"}});
+  host().events().flush();
+
+  EXPECT_TRUE(queuedSignIns().empty());
+  const std::optional<common::model::AuthError> kept = get<common::model::AuthError>(m_root);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->statusCode, fyrne::net::HttpStatusCode::kInvalid);
+  EXPECT_EQ(kept->details, "access_denied (End-User aborted interaction)");
+  EXPECT_TRUE(m_log->contains({"app", LogLevel::kInfo,
+                               "The sign-in was not completed in the browser: access_denied (End-User aborted interaction)"}));
+  for (const LogLine& line : m_log->linesOf("app")) {
+    EXPECT_LT(line.level, LogLevel::kError) << line.text;
+  }
+  EXPECT_EQ(status(), before) << "the status stays";
 }
 
 TEST_F(AppControllerTest, ANewRedirectReplacesTheQueuedSignInRightBehindTheRunningAction) {
@@ -981,18 +1050,33 @@ TEST_F(AppControllerActionsTest, LogoutCancelsTheUnfinishedTasksBeforeSigningOut
   runner().cancelQueue("app", true);
 }
 
-TEST_F(AppControllerActionsTest, ListActionsReplaceTheQueuedDoActionOfTheirEntity) {
+// The list actions go on a queue of their own, "lists": a request of the cloud that runs on
+// "app" or "asset" (and may hang) never holds them up.
+TEST_F(AppControllerActionsTest, ListActionsReplaceTheQueuedDoActionOfTheirEntityOnTheirOwnQueue) {
   const EntityId partner = addPartner(3, false);
-  Blocker blocker = occupy("app");
+  Blocker cloud = occupy("app");
+  Blocker assets = occupy("asset");
+  Blocker lists = occupy("lists");
   for (int round = 0; round < 2; ++round) {
     EXPECT_TRUE(runner().run(Any(actions::SortProductVariants{}), partner));
     EXPECT_TRUE(runner().run(Any(actions::SortProductVariants{}), m_root));
+    EXPECT_TRUE(runner().run(Any(actions::FilterProductVariants{}), m_root));
+    EXPECT_TRUE(runner().run(Any(actions::SortProductAssets{}), m_root));
+    EXPECT_TRUE(runner().run(Any(actions::FilterProductAssets{}), m_root));
   }
-  EXPECT_EQ(queued("app"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
-                                                      {"DoSortProductVariants", partner, std::nullopt},
-                                                      {"DoSortProductVariants", m_root, std::nullopt}}));
+  EXPECT_EQ(queued("lists"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
+                                                        {"DoSortProductVariants", partner, std::nullopt},
+                                                        {"DoSortProductVariants", m_root, std::nullopt},
+                                                        {"DoFilterProductVariants", m_root, std::nullopt},
+                                                        {"DoSortProductAssets", m_root, std::nullopt},
+                                                        {"DoFilterProductAssets", m_root, std::nullopt}}));
+  EXPECT_EQ(queued("app"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt}}));
+  EXPECT_EQ(queued("asset"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt}}));
+  EXPECT_EQ(runner().getQueue("lists").limit(), 1);
   EXPECT_TRUE(m_log->contains({"app", LogLevel::kTrace, "AppAction: SortProductVariants"}));
-  runner().cancelQueue("app", true);
+  for (const char* queue : {"app", "asset", "lists"}) {
+    runner().cancelQueue(queue, true);
+  }
 }
 
 TEST_F(AppControllerActionsTest, SaveUserDataGoesBehindTheRunningActionAndRestartsTheInterval) {
@@ -1121,12 +1205,18 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
   failedImport.legacyProductDataImportError = "bad cache";
 
   const auto root = [](T& t) { return t.m_root; };
-  const auto twoPartners = [](T& t) {
+  // A refusal left by an earlier sign-in, which the end of a sign-in or sign-out clears.
+  const auto refusedBefore = [](T& t) {
+    EXPECT_TRUE(t.storage().assignOrUpdate(t.m_root, refusal(400, "Invalid Grant")));
+  };
+  const auto twoPartners = [refusedBefore](T& t) {
     t.addPartner(1, false);
     t.addPartner(2, true);
+    refusedBefore(t);
     return t.m_root;
   };
-  const auto browsing = [](T& t) {
+  const auto browsing = [refusedBefore](T& t) {
+    refusedBefore(t);
     model::ProductBrowserViewState browser;
     browser.selectedPartnerId = 7;
     EXPECT_TRUE(t.storage().assignOrUpdate(t.m_root, browser));
@@ -1173,6 +1263,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
       EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_loginAndSync_total"});
       EXPECT_TRUE(t.runner().findInQueue<actions::FlushTelemetry>("app", EntityId{0}));
       EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kInfo, "Login and sync finished successfully"}));
+      EXPECT_FALSE(t.has<common::model::AuthError>(t.m_root)) << "no refusal is left to tell";
     };
   };
   const auto statusIs = [](AppStatus expected) {
@@ -1182,6 +1273,20 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
     EXPECT_EQ(t.status(), AppStatus::kAuthError);
     EXPECT_EQ(t.get<model::ProductBrowserViewState>(t.m_root)->selectedPartnerId, 0);
     EXPECT_EQ(t.get<model::ProductListViewState>(t.m_root)->availability, AvailabilityFilter::kAll);
+    EXPECT_FALSE(t.has<common::model::AuthError>(t.m_root)) << "signed out by choice: no refusal to tell";
+  };
+  // A sign-in that a server refused has ended: the refusal stays for the sign-in view.
+  const auto signInEnded = [](std::string instigator) {
+    return [instigator](T& t, EntityId) {
+      EXPECT_EQ(t.status(), AppStatus::kAuthError);
+      const std::optional<common::model::AuthError> kept = t.get<common::model::AuthError>(t.m_root);
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(kept->details, "Invalid Grant (invalid_grant: grant request is invalid)");
+      EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kWarning,
+                                     "The sign-in ended: " + instigator +
+                                         " was refused with HTTP 400: Invalid Grant (invalid_grant: grant request is "
+                                         "invalid)"}));
+    };
   };
   const auto partnerFailed = [](AppStatus expected) {
     return [expected](T& t, EntityId entity) {
@@ -1228,7 +1333,16 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
       {"sign-in with a code", twoPartners, Any(actions::DoLoginAndSync{std::string("c"), std::string()}), "app", {},
        Outcome::kSuccess, {}, signedIn(true)},
       {"sign-in refused", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kFailure,
-       Any(common::model::AuthError{}), statusIs(AppStatus::kAuthError)},
+       Any(common::model::AuthError{}),
+       [](T& t, EntityId) {
+         EXPECT_EQ(t.status(), AppStatus::kAuthError);
+         EXPECT_FALSE(t.has<common::model::AuthError>(t.m_root)) << "nothing was refused by a server: no tokens";
+       }},
+      {"sign-in refused by the sign-in server", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kFailure,
+       Any(refusal(400, "Invalid Grant (invalid_grant: grant request is invalid)")), signInEnded("DoLoginAndSync")},
+      {"partner sync whose renewal was refused", partner(false), Any(actions::DoSyncPartnerCatalog{}), "app", {},
+       Outcome::kFailure, Any(refusal(400, "Invalid Grant (invalid_grant: grant request is invalid)")),
+       signInEnded("DoSyncPartnerCatalog")},
       {"sign-in without network", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kFailure,
        Any(common::model::NetworkError{}), statusIs(AppStatus::kConnectionError)},
       {"sign-in cancelled", root, Any(actions::DoLoginAndSync{}), "app", {}, Outcome::kCancelledWhileRunning, {},
@@ -1247,14 +1361,21 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
        Outcome::kFailure, Any(common::model::NetworkError{}), partnerFailed(AppStatus::kOnline)},
       {"required partner sync without network", partner(true), Any(actions::DoSyncPartnerCatalog{}), "app", {},
        Outcome::kFailure, Any(common::model::NetworkError{}), partnerFailed(AppStatus::kConnectionError)},
-      {"partner sync", partner(true), Any(actions::DoSyncPartnerCatalog{true}), "app", {}, Outcome::kSuccess, {},
+      {"partner sync",
+       [partner](T& t) {
+         // The lists' queue is busy, so that the sorting and filtering the end asks for stay queued.
+         (void)t.occupy("lists");
+         return partner(true)(t);
+       },
+       Any(actions::DoSyncPartnerCatalog{true}), "app", {}, Outcome::kSuccess, {},
        [](T& t, EntityId entity) {
          EXPECT_EQ(t.catalogPhase(entity), CatalogSyncPhase::kComplete);
          EXPECT_FALSE(t.has<model::RequireSyncTag>(entity));
-         EXPECT_EQ(t.queued("app"), (std::vector<QueuedAction>{{"DoSyncUserCatalog", t.m_root, std::nullopt},
-                                                              {"DoSortProductVariants", entity, std::nullopt},
-                                                              {"DoFilterProductVariants", entity, std::nullopt}}))
-             << "the user catalog sync goes in front of the partner's sorting and filtering";
+         EXPECT_EQ(t.queued("app"), (std::vector<QueuedAction>{{"DoSyncUserCatalog", t.m_root, std::nullopt}}));
+         EXPECT_EQ(t.queued("lists"), (std::vector<QueuedAction>{{"Blocker", EntityId{0}, std::nullopt},
+                                                                {"DoSortProductVariants", entity, std::nullopt},
+                                                                {"DoFilterProductVariants", entity, std::nullopt}}))
+             << "the partner's list is sorted and filtered beside the user catalog's sync";
          EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_syncPartnerCatalog_total forced=true partner=5"});
        }},
       {"user catalog merged after a partner's sync failed",
@@ -1337,6 +1458,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
     SCOPED_TRACE(c.name);
     runner().cancelQueue("app", true);
     runner().cancelQueue("asset", true);
+    runner().cancelQueue("lists", true);
     host().tick();
     // What the previous case's end callbacks queued (a save of the user data) may have started
     // in the tick that finished its action, and written before it was canceled: each case

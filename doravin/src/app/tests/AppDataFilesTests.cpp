@@ -23,6 +23,7 @@
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"
@@ -393,6 +394,9 @@ TEST_F(AppDataRoundTripTest, SavedItemsAreBroughtIntoShape) {
       task.stage = *row.stage;
       task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
       put(item, task);
+      model::FileConflictResolutionData decisions;
+      decisions.perFilePolicy["/content/a.wav"] = ExistingFilesPolicy::kSkip;
+      put(item, decisions);
     }
     if (row.suspended) {
       put(item, model::ProductTaskSuspendedTag{});
@@ -416,8 +420,13 @@ TEST_F(AppDataRoundTripTest, SavedItemsAreBroughtIntoShape) {
     EXPECT_EQ(has<model::ProductTaskCleanupTag>(item), row.cleanupTag);
     EXPECT_EQ(has<model::ProductTaskSuspendedTag>(item), row.suspendedTag);
     EXPECT_EQ(has<model::ProductInstallData>(item), row.stage.has_value()) << "items without task lose it";
+    // A task keeps the choices the user made for it.
     if (row.stage) {
-      EXPECT_EQ(get<ProductTask>(item).existingFilesPolicy, ExistingFilesPolicy::kStop);
+      EXPECT_EQ(get<ProductTask>(item).existingFilesPolicy, ExistingFilesPolicy::kOverwrite);
+      const auto decisions = get<model::FileConflictResolutionData>(item).perFilePolicy;
+      ASSERT_EQ(decisions.size(), 1U);
+      EXPECT_EQ(decisions.begin()->key, "/content/a.wav");
+      EXPECT_EQ(decisions.begin()->value, ExistingFilesPolicy::kSkip);
     }
     if (row.keepsLocal) {
       const auto local = get<LocalProductVariant>(item);

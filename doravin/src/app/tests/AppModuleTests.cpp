@@ -199,8 +199,8 @@ TEST_F(AppModuleTest, BindingSetsTheMetadataAndRegistersTheTypesOnce) {
   for (const fyrne::TypeInfo* action : module->actions) {
     workerActions += action->hasFlag(fyrne::TypeFlags::kWorkerSafe) ? 1 : 0;
   }
-  EXPECT_EQ(actions, 63u);
-  EXPECT_EQ(workerActions, 39u);
+  EXPECT_EQ(actions, 64u);
+  EXPECT_EQ(workerActions, 40u);
 
   fyrne::detail::bindModuleTypes<AppModule>();
   EXPECT_EQ(module->models.size(), models);

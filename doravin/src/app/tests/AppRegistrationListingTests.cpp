@@ -37,6 +37,7 @@
 #include "app/actions/data/RestoreAppData.h"
 #include "app/actions/data/SavePartnerData.h"
 #include "app/actions/data/SaveUserData.h"
+#include "app/actions/localproducts/CheckLocalProductFolders.h"
 #include "app/actions/localproducts/GetCombinedInstallPath.h"
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
 #include "app/actions/localproducts/LocateLocalProductVariant.h"
@@ -99,6 +100,7 @@
 #include "app/model/ProductFolderStructure.h"
 #include "app/model/ProductGroupAssociation.h"
 #include "app/model/ProductImportedTag.h"
+#include "app/model/ProductFolderMissingTag.h"
 #include "app/model/ProductIncludedByFiltersTag.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductInstalledTag.h"
@@ -180,6 +182,7 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<ProductSelectedTag>, true},
       {&typeInfo<ProductImportedTag>, true},
       {&typeInfo<ProductIncludedByFiltersTag>, true},
+      {&typeInfo<ProductFolderMissingTag>, true},
       {&typeInfo<ProductGroupAssociation>, false},
       {&typeInfo<AssetIncludedByFiltersTag>, true},
       {&typeInfo<TreeViewNodeSelectedTag>, true},
@@ -250,6 +253,7 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<actions::CreateProductTask>, true},
       {&typeInfo<actions::CreateProductTasksForSelection>, true},
       {&typeInfo<actions::LocateLocalProductVariant>, true},
+      {&typeInfo<actions::CheckLocalProductFolders>, true},
       {&typeInfo<actions::SyncProductAssets>, true},
       {&typeInfo<fyrne::Array<AvailableProductVariantVersion>>, false},
       {&typeInfo<actions::GetAllAvailableVersions>, true},
@@ -392,6 +396,7 @@ ProductInstalledTag 0xed707c98 app.model.ProductInstalledTag model 0x6 parent=- 
 ProductSelectedTag 0xab53ecd9 app.model.ProductSelectedTag model 0x6 parent=- fields=0
 ProductImportedTag 0x598f1efe app.model.ProductImportedTag model 0x6 parent=- fields=0
 ProductIncludedByFiltersTag 0xaee42dca app.model.ProductIncludedByFiltersTag model 0x6 parent=- fields=0
+ProductFolderMissingTag 0x4a967f4e app.model.ProductFolderMissingTag model 0x6 parent=- fields=0
 ProductGroupAssociation 0xc55c7e8c app.model.ProductGroupAssociation model 0x2 parent=- fields=2
 AssetIncludedByFiltersTag 0x06fcdb01 app.model.AssetIncludedByFiltersTag model 0x6 parent=- fields=0
 TreeViewNodeSelectedTag 0xdc17ec0d app.model.TreeViewNodeSelectedTag model 0x6 parent=- fields=0
@@ -422,7 +427,7 @@ ProductTask 0xf7143e6f app.model.ProductTask model 0x2 parent=- fields=23
 ProductTaskKind 0x47252385 app.primitives.ProductTaskKind primitive 0x8 parent=ProductTask fields=0
 ProductTaskStage 0x57815c9b app.primitives.ProductTaskStage primitive 0x8 parent=ProductTask fields=0
 ProductTaskPhase 0x9f11832a app.primitives.ProductTaskPhase primitive 0x8 parent=ProductTask fields=0
-ProductTaskError 0xfb11b53f app.model.ProductTaskError model 0x2 parent=- fields=12
+ProductTaskError 0xfb11b53f app.model.ProductTaskError model 0x2 parent=- fields=16
 ProductTaskErrorKind 0xe6255d15 app.primitives.ProductTaskErrorKind primitive 0x8 parent=ProductTaskError fields=0
 ProductTaskIssue 0xa079607e app.primitives.ProductTaskIssue primitive 0x8 parent=ProductTaskError fields=0
 ProductTaskIssueArray 0xd846429e ProductTaskIssueArray container 0x800 parent=ProductTaskError fields=0
@@ -497,6 +502,7 @@ CreateProductTasksForSelection 0x5d6b966f app.actions.CreateProductTasksForSelec
 LocateLocalProductVariant 0x4d2c9ce8 app.actions.LocateLocalProductVariant action 0xf2 parent=- result=_unknown fields=2
   0 destinationPath : Path [----] set get - eq - hash has
   1 verifyContents : Bool [----] set get - eq lt hash has
+CheckLocalProductFolders 0x4579ae38 app.actions.CheckLocalProductFolders action 0xf6 parent=- result=_unknown fields=0
 SyncProductAssets 0x4901ec42 app.actions.SyncProductAssets action 0xb2 parent=- result=- fields=1
   0 productVariantVersionId : Int64 [----] set get - eq lt hash has
 AvailableVariantVersionArray 0x96ed1cdd AvailableVariantVersionArray container 0x800 parent=- fields=0

@@ -92,6 +92,7 @@ TEST_F(AppTypesRegistrationTest, ModuleListsItsTypesInRegistrationOrder) {
                                            "ProductSelectedTag",
                                            "ProductImportedTag",
                                            "ProductIncludedByFiltersTag",
+                                           "ProductFolderMissingTag",
                                            "ProductGroupAssociation",
                                            "AssetIncludedByFiltersTag",
                                            "TreeViewNodeSelectedTag",
@@ -473,6 +474,10 @@ ProductTaskError 0xfb11b53f app.model.ProductTaskError model 0x2 parent=-
   9 relatedUrl : String [--o-] set get - - - - has
   10 relatedEntity : EntityId [----] set get - eq lt hash has
   11 requestErrorDetails : String [--o-] set get - - - - has
+  12 missingDirectoryPath : Path [----] set get - eq - hash has
+  13 missingFilePath : Path [----] set get - eq - hash has
+  14 missingFileCount : Int64 [----] set get - eq lt hash has
+  15 expectedFileCount : Int64 [----] set get - eq lt hash has
 )"},
       {"ProductTaskErrorKind", &typeInfo<ProductTaskErrorKind>, R"(
 ProductTaskErrorKind 0xe6255d15 app.primitives.ProductTaskErrorKind primitive 0x8 parent=ProductTaskError

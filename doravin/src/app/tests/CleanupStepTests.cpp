@@ -210,8 +210,9 @@ protected:
 TEST_F(UpdateCleanupTest, UnfinishedUpdateReturnsToThePreviousVersion) {
   // The extraction of package 2 stopped: its protocol is the temporary one.
   fs::rename(protocolFile(2, false), protocolFile(2, true));
-  // It was writing the new content of the shared file: the partial file beside it goes too.
-  place({".shared.wav.part"});
+  // It was writing the new content of the shared file, and of a file the previous version has and
+  // the new one lists nowhere yet (it was in place): the partial files beside them go too.
+  place({".shared.wav.part", ".old.wav.part"});
   setLocal(localRecord(kVersion, false, {}));
   const fyrne::Result<bool> result = runCleanup(controllerFlags(true));
   ASSERT_TRUE(result);
@@ -223,6 +224,40 @@ TEST_F(UpdateCleanupTest, UnfinishedUpdateReturnsToThePreviousVersion) {
   EXPECT_EQ(restored->versionId, kPrevious);
   EXPECT_TRUE(restored->isComplete);
   EXPECT_EQ(restored->extractionProtocolFileNames, m_previous.extractionProtocolFileNames);
+}
+
+// The extraction kept aside what it replaced: the previous version's shared file and a file of
+// the user that the new version also has. The rollback gives both back, also when it runs again
+// after an interruption that came once they were back (their markers tell it to leave them).
+TEST_F(UpdateCleanupTest, AnUnfinishedUpdateGivesBackWhatItReplaced) {
+  struct Case {
+    const char* trace;
+    bool restoredBefore;
+  };
+  const Case cases[] = {{"the first run", false}, {"run again after an interruption", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    place({"shared.wav", "old.wav", "Old/o.wav", "new.wav", "New/n.wav"});
+    saveProtocol(1, false, {"shared.wav", "old.wav", "Old/o.wav"}, {"Old"});
+    saveProtocol(2, true, {"shared.wav", "new.wav", "New/n.wav", "mine.txt"}, {"New"});
+    if (c.restoredBefore) {
+      m_folder.write("content/P/shared.wav", "the previous shared.wav");
+      m_folder.write("content/P/mine.txt", "the user's notes");
+      m_folder.write("content/P/.replaced-files/stays/shared.wav", "");
+      m_folder.write("content/P/.replaced-files/stays/mine.txt", "");
+    } else {
+      m_folder.write("content/P/mine.txt", "the new version's mine.txt");
+      m_folder.write("content/P/.replaced-files/kept/shared.wav", "the previous shared.wav");
+      m_folder.write("content/P/.replaced-files/kept/mine.txt", "the user's notes");
+    }
+    setLocal(localRecord(kVersion, false, {}));
+    ASSERT_TRUE(runCleanup(controllerFlags(true)));
+    EXPECT_EQ(remaining(), (Names{"Old", "Old/o.wav", "mine.txt", "old.wav", "shared.wav"}));
+    EXPECT_EQ(m_folder.read("content/P/shared.wav"), "the previous shared.wav");
+    EXPECT_EQ(m_folder.read("content/P/mine.txt"), "the user's notes");
+    EXPECT_EQ(m_folder.read("content/P/old.wav"), "old.wav");
+    EXPECT_EQ(local()->versionId, kPrevious);
+  }
 }
 
 TEST_F(UpdateCleanupTest, FinishedUpdate) {
@@ -239,6 +274,8 @@ TEST_F(UpdateCleanupTest, FinishedUpdate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trace);
     place({"shared.wav", "old.wav", "Old/o.wav"});
+    // What the extraction replaced is superseded once the update completed.
+    m_folder.write("content/P/.replaced-files/kept/shared.wav", "the previous shared.wav");
     saveProtocol(1, false, {"shared.wav", "old.wav", "Old/o.wav"}, {"Old"});
     saveProtocol(3, true, {"gone.wav"}, {});
     const model::LocalProductVariant current = localRecord(kVersion, true, {2});

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -75,7 +76,9 @@ TEST_F(DownloadStepTest, AttemptsAgainstNginx) {
                {4, m_nginx->url("/files/missing.zip"), kSize},
                {5, refusedUrl, kSize},
                {6, m_nginx->url("/files/pkg.zip"), kSize + 1},
-               {7, plainHttpUrl, kSize}});
+               {7, plainHttpUrl, kSize},
+               {8, m_nginx->url("/files/pkg.zip"), kSize - 1},
+               {9, m_nginx->url("/files/pkg.zip"), kSize + 2000}});
   const std::string source = m_nginx->content("pkg.zip");
   const std::string head = source.substr(0, 1000);
   using enum ProductTaskIssue;
@@ -111,8 +114,16 @@ TEST_F(DownloadStepTest, AttemptsAgainstNginx) {
       {"404", 4, kAbsent, kRealSpace, {kDownloadFailed}, {{"/files/missing.zip", 404, "-"}}, "", 404, false, "HTTP 404"},
       {"refused connection", 5, kAbsent, kRealSpace, {kDownloadFailed}, kNoRequest, "", 0, true,
        R"(Couldn't connect to server / r=false b=0 t=5000-0 d=0 tm=[0-9.e-]+s c=0)"},
-      {"descriptor size off by one", 6, kAbsent, kRealSpace, {kDownloadSizeDoesNotMatchPackageSize}, kNoRequest,
-       kAbsent, 0, false, nullptr},
+      // The service's size rules; a file that cannot be the package is discarded, so that the
+      // next attempt starts over instead of asking for the same range again.
+      {"server sends less than the service's size", 6, kAbsent, kRealSpace,
+       {kDownloadedSizeDoesNotMatchPackageSize}, {{"/files/pkg.zip", 200, "-"}}, kAbsent, 0, false, nullptr},
+      {"server sends more than the service's size", 8, kAbsent, kRealSpace,
+       {kDownloadedSizeDoesNotMatchPackageSize}, {{"/files/pkg.zip", 200, "-"}}, kAbsent, 200, true,
+       R"(The file passed the size limit of 4999 bytes / .*)"},
+      {"partial file past the end of the server's", 9, std::string(6000, 'x'), kRealSpace,
+       {kDownloadedSizeDoesNotMatchPackageSize}, {{"/files/pkg.zip", 416, "bytes=6000-"}}, kAbsent, 416, false,
+       "HTTP 416"},
       {"descriptor address over plain http", 7, kAbsent, kRealSpace, {kDownloadFailed}, kNoRequest, kAbsent, 0, true,
        nullptr},
   };
@@ -291,6 +302,64 @@ TEST_F(DownloadStepTest, StopRequestKeepsThePartialFileForTheNextRun) {
   ASSERT_EQ(requests.size(), 2U);
   EXPECT_EQ(requests[1].range, "bytes=" + std::to_string(partial.size()) + "-");
   EXPECT_TRUE(readFile("slow.zip") == source);
+}
+
+// The partial file keeps the validator of the answer it began with: a package that changed on the
+// server before the resume (new bytes of the same size, or a new size that the service now
+// gives) comes whole and replaces what the file held.
+TEST_F(DownloadStepTest, AResumeStartsOverWhenThePackageChangedMeanwhile) {
+  constexpr unsigned long long kArchive = 2 * kMiB;
+  constexpr unsigned long long kGrown = kArchive + 5000;
+  startNginx({{"slow.zip", kArchive}, {"grown.zip", kGrown}});
+  startSystem({{1, m_nginx->url("/slow/slow.zip"), static_cast<long long>(kArchive)},
+               {2, m_nginx->url("/slow/grown.zip"), static_cast<long long>(kGrown)}});
+  const std::string original = m_nginx->content("slow.zip");
+  const std::string reversed(original.rbegin(), original.rend());
+  struct Case {
+    const char* trace;
+    long long resumedPackage;  // whose descriptor the resume gets
+    const std::string* rewrite;  // what the server's file becomes meanwhile; null: unchanged
+    std::string after;
+  };
+  const Case cases[] = {
+      {"same size, other bytes", 1, &reversed, reversed},
+      {"a new size on the service", 2, nullptr, m_nginx->content("grown.zip")},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const std::string file = "case" + std::to_string(index++) + ".zip";
+    const std::string validator = "." + file + ".validator";
+    std::vector<Report> reports;
+    const fyrne::Result<PackageDownloadProgress> stopped =
+        runStep(makeStep(1, kArchive, file), reports, [](fyrne::detail::ActionState& state, const Report& report) {
+          if (report.progress.downloadedSize.value >= 256 * 1024) {
+            state.running = 0;
+          }
+        });
+    ASSERT_FALSE(stopped);
+    const unsigned long long partial = readFile(file).value_or("").size();
+    ASSERT_GT(partial, 0U);
+    ASSERT_LT(partial, kArchive);
+    EXPECT_TRUE(readFile(validator).has_value()) << "the validator is kept with the partial file";
+    if (c.rewrite != nullptr) {
+      const std::filesystem::path served = m_nginx->servedFile("slow.zip");
+      std::ofstream(served, std::ios::binary | std::ios::trunc) << *c.rewrite;
+      std::filesystem::last_write_time(served, std::filesystem::last_write_time(served) + std::chrono::seconds(10));
+    }
+    const std::size_t logged = waitForLoggedRequests(loggedRequests().size()).size();
+
+    const fyrne::Result<PackageDownloadProgress> resumed = runStep(makeStep(c.resumedPackage, kArchive, file), reports);
+    ASSERT_TRUE(resumed) << describe(resumed);
+    EXPECT_EQ(resumed->totalSize.value, c.after.size()) << "the size the controller plans the package with";
+    const std::vector<LoggedRequest> requests = waitForLoggedRequests(logged + 1);
+    ASSERT_EQ(requests.size(), logged + 1);
+    EXPECT_EQ(requests.back().range, "bytes=" + std::to_string(partial) + "-");
+    EXPECT_NE(requests.back().ifRange, "-");
+    EXPECT_EQ(requests.back().status, 200);
+    EXPECT_TRUE(readFile(file) == c.after) << "the file holds the package the server has now";
+    EXPECT_FALSE(readFile(validator).has_value()) << "a complete archive keeps no validator";
+  }
 }
 
 TEST_F(DownloadStepTest, ReportsProgressOfAThrottledResumedTransfer) {

@@ -19,12 +19,14 @@
 #include "app/actions/localproducts/SaveExtractionProtocol.h"
 #include "app/actions/tasks/PartialFilePath.h"
 #include "app/actions/tasks/PerformProductTaskExtractStep.h"
+#include "app/actions/tasks/ReplacedFiles.h"
 #include "app/model/FileConflictResolutionData.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/ExtractStepFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/KilledDriver.h"
 #include "support/TaskStepChecks.h"
+#include "support/ZippedFiles.h"
 
 namespace qeth::app {
 namespace {
@@ -228,8 +230,10 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
   const fs::path archive = zipTree(13, "args");
   const fs::path upper = m_folder.native("archives/13_args.ZIP");
   fs::copy_file(archive, upper);
+  const fs::path text = m_folder.native("archives/13_text.zip");
   m_folder.write("archives/13_text.zip", "this is no ZIP archive");
   m_folder.write("content/file", "a file");
+  fs::copy_file(archive, m_folder.native("archives/pristine.zip"));
   using enum ProductTaskIssue;
   const unsigned long long size = fs::file_size(archive);
   struct Case {
@@ -238,14 +242,15 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
     std::vector<ProductTaskIssue> issues;  // none: `message`
     std::string related;
     const char* message;
+    bool discards = false;  // the archive failed its checks: it is gone, to be downloaded again
   };
   const Case cases[] = {
       {"extension ZIP", [&](auto& s) { s.archivePath = fyrne::Path(upper.string()); }, {kInvalidArchivePath},
        upper.string(), nullptr},
       {"archive one byte shorter than expected", [&](auto& s) { s.expectedArchiveSize.value = size + 1; },
-       {kInvalidArchiveSize}, archive.string(), nullptr},
+       {kInvalidArchiveSize}, archive.string(), nullptr, true},
       {"archive one byte longer than expected", [&](auto& s) { s.expectedArchiveSize.value = size - 1; },
-       {kInvalidArchiveSize}, archive.string(), nullptr},
+       {kInvalidArchiveSize}, archive.string(), nullptr, true},
       {"missing archive", [&](auto& s) { s.archivePath = m_folder.path("archives/13_missing.zip"); },
        {kArchiveFileNotFound}, m_folder.native("archives/13_missing.zip").string(), nullptr},
       {"not a ZIP archive",
@@ -253,11 +258,11 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
          s.archivePath = m_folder.path("archives/13_text.zip");
          s.expectedArchiveSize.value = fs::file_size(m_folder.native("archives/13_text.zip"));
        },
-       {kInvalidArchive}, m_folder.native("archives/13_text.zip").string(), nullptr},
+       {kInvalidArchive}, text.string(), nullptr, true},
       {"root folder missing", [&](auto& s) { s.archiveRootPath = fyrne::Path("/Nope"); }, {kInvalidArchive},
-       archive.string(), nullptr},
+       archive.string(), nullptr, true},
       {"root is a file", [&](auto& s) { s.archiveRootPath = fyrne::Path("/Top/a.wav"); }, {kInvalidArchive},
-       archive.string(), nullptr},
+       archive.string(), nullptr, true},
       {"relative destination", [&](auto& s) { s.destinationPath = fyrne::Path("content/x"); },
        {kInvalidDestinationPath}, "content/x", nullptr},
       {"destination is a file", [&](auto& s) { s.destinationPath = m_folder.path("content/file"); },
@@ -277,8 +282,11 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
     SCOPED_TRACE(c.trace);
     setTask(ProductTaskKind::kDownload, kVersion);
     testing::GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
+    fs::copy_file(m_folder.native("archives/pristine.zip"), archive, fs::copy_options::overwrite_existing);
+    m_folder.write("archives/13_text.zip", "this is no ZIP archive");
     PerformProductTaskExtractStep step = makeStep(13, archive, "dest");
     c.change(step);
+    const bool existed = fs::exists(std::string(step.archivePath.text()));
     const fyrne::Result<PackageExtractProgress> result = runStep(step);
     ASSERT_FALSE(result);
     if (c.issues.empty()) {
@@ -289,6 +297,7 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
       EXPECT_EQ(issuesOf(*record), c.issues);
       EXPECT_EQ(record->relatedPath, fyrne::Path(c.related));
     }
+    EXPECT_EQ(fs::exists(std::string(step.archivePath.text())), existed && !c.discards);
     EXPECT_TRUE(protocolFiles().empty());
     EXPECT_TRUE(m_folder.names("content/dest").empty());
   }
@@ -492,14 +501,105 @@ TEST_F(ExtractStepTest, FailedOverwritesKeepThePreviousFile) {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().message(), "Action was canceled");
     } else {
+      // The entry fails its check: the archive is damaged, not the file unwritable.
       const model::ProductTaskError* record = taskErrorOf(result);
       ASSERT_NE(record, nullptr) << describe(result);
-      EXPECT_EQ(issuesOf(*record), std::vector{ProductTaskIssue::kFailedToWriteToFile});
-      EXPECT_EQ(record->relatedPath, fyrne::Path(target("O/" + c.file)));
+      EXPECT_EQ(issuesOf(*record), std::vector{ProductTaskIssue::kInvalidArchive});
+      EXPECT_EQ(record->relatedPath, fyrne::Path(c.archive.string()));
     }
     EXPECT_TRUE(m_folder.read("content/O/" + c.file) == previous);
     EXPECT_TRUE(testing::partialFiles(treeOf(content("O"))).empty());
     EXPECT_TRUE(protocol(c.packageId, true).has_value());
+  }
+}
+
+// One byte changed on the way, in a stored or a deflated entry's data or in the central
+// directory: the run says the archive is damaged (never that a file cannot be written) and
+// discards it, so that the task downloads it again; what it had written stays for the next run.
+TEST_F(ExtractStepTest, ADamagedArchiveIsDiscardedAndNamedSo) {
+  source("flip", "a.txt", "first, unharmed");
+  source("flip", "b.raw", noise(200 * 1024, 4));
+  source("flip", "c.txt", std::string(200 * 1024, 'c') + noise(1000, 5));
+  struct Case {
+    const char* trace;
+    const char* options;  // of zip
+    const char* entry;    // whose data gets the flipped byte; null: the central directory
+    bool indexFails;
+  };
+  const Case cases[] = {
+      {"a stored entry", "-r -0", "b.raw", false},
+      {"a deflated entry", "-r -9", "c.txt", false},
+      {"the central directory", "-r", nullptr, true},
+  };
+  long long packageId = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const fs::path archive = zipTree(++packageId, "flip", c.options);
+    testing::damageArchive(archive, c.entry != nullptr ? c.entry : "");
+    const std::string folder = "D" + std::to_string(packageId);
+    const fyrne::Result<PackageExtractProgress> result = runStep(makeStep(packageId, archive, folder));
+    const model::ProductTaskError* record = taskErrorOf(result);
+    ASSERT_NE(record, nullptr) << describe(result);
+    EXPECT_EQ(issuesOf(*record), std::vector{ProductTaskIssue::kInvalidArchive});
+    EXPECT_EQ(record->relatedPath, fyrne::Path(archive.string()));
+    EXPECT_FALSE(fs::exists(archive)) << "the damaged archive is discarded";
+    if (!c.indexFails) {
+      EXPECT_EQ(m_folder.read("content/" + folder + "/a.txt"), "first, unharmed");
+      EXPECT_FALSE(fs::exists(content(folder + "/" + c.entry)));
+      EXPECT_TRUE(testing::partialFiles(treeOf(content(folder))).empty());
+      EXPECT_TRUE(protocol(packageId, true).has_value());
+    }
+  }
+}
+
+// An update, and a download over files already in the folder, keep what they replace: each file
+// in place before the task is moved into the folder's replaced files before its replacement goes
+// in (one rename), and a first download marks what it found in place with the same bytes, so
+// that a cancel gives the folder back as it was. What the task itself wrote is simply replaced.
+TEST_F(ExtractStepTest, ReplacedFilesAreKeptAsideUntilTheTaskEnds) {
+  source("aside", "same.txt", "unchanged");
+  source("aside", "Sub/changed.txt", "the new version");
+  source("aside", "added.txt", "only in the new version");
+  const fs::path archive = zipTree(50, "aside");
+  const std::string kept = std::string(actions::ReplacedFiles::kFolderName) + "/kept/";
+  const std::string stays = std::string(actions::ReplacedFiles::kFolderName) + "/stays/";
+  struct Case {
+    const char* trace;
+    ProductTaskKind kind;
+    std::vector<std::string> aside;  // what the replaced files hold afterwards
+  };
+  const Case cases[] = {
+      {"an update", ProductTaskKind::kUpdate, {kept + "Sub/changed.txt"}},
+      // The download's protocol lists the file it found in place, so it is marked as staying.
+      {"a first download over files in place", ProductTaskKind::kDownload,
+       {kept + "Sub/changed.txt", stays + "same.txt"}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const std::string folder = "K" + std::to_string(index++);
+    m_folder.write("content/" + folder + "/same.txt", "unchanged");
+    m_folder.write("content/" + folder + "/Sub/changed.txt", "the installed version");
+    setTask(c.kind, kVersion + 1);
+    PerformProductTaskExtractStep step = makeStep(50, archive, folder);
+    step.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
+    ASSERT_TRUE(runStep(step)) << "first run";
+    EXPECT_EQ(m_folder.read("content/" + folder + "/Sub/changed.txt"), "the new version");
+    EXPECT_EQ(m_folder.read("content/" + folder + "/" + kept + "Sub/changed.txt"), "the installed version");
+    std::vector<std::string> aside;
+    for (const auto& [name, node] : treeOf(content(folder))) {
+      if (!node.folder && name.starts_with(actions::ReplacedFiles::kFolderName)) {
+        aside.push_back(name);
+      }
+    }
+    EXPECT_EQ(aside, c.aside);
+    // The same package again, its protocol read first: the task's own files are replaced, never
+    // kept.
+    m_folder.write("content/" + folder + "/added.txt", "damaged since");
+    ASSERT_TRUE(runStep(step)) << "second run";
+    EXPECT_EQ(m_folder.read("content/" + folder + "/" + kept + "Sub/changed.txt"), "the installed version");
+    EXPECT_FALSE(fs::exists(content(folder + "/" + kept + "added.txt")));
+    EXPECT_EQ(m_folder.read("content/" + folder + "/added.txt"), "only in the new version");
   }
 }
 

@@ -1,14 +1,19 @@
-// The installed and update-available tags of a product, and forgetting a local product.
+// The installed, update-available and folder-missing tags of a product, and forgetting a local
+// product.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/actions/localproducts/CheckLocalProductFolders.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/actions/tasks/ForgetLocalProductVariant.h"
+#include "app/model/ProductFolderMissingTag.h"
 #include "app/model/ProductInstallData.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductTask.h"
@@ -89,6 +94,53 @@ TEST_F(LocalProductTagsTest, TagsFollowTheLocalAndAvailableVersions) {
     ASSERT_TRUE(updateTags(entity));
     EXPECT_EQ(tags(entity), c.expected);
     storage().destroy(entity);
+  }
+}
+
+// A complete installation whose folder is not there is tagged, by the tag update of one product
+// and by the folder check of every product below the data root; an installation that is still
+// being made, or a file where the folder was, is not a folder either.
+TEST_F(LocalProductTagsTest, TheFolderMissingTagFollowsTheInstallFolder) {
+  m_folder.write("disk/Present/a.wav", "x");
+  m_folder.write("disk/AFile", "x");
+  struct Case {
+    const char* label;
+    std::optional<std::string> folder;  // below "disk"; none: no local product
+    bool complete;
+    bool missing;
+  };
+  const std::vector<Case> cases = {
+      {"the folder is there", "Present", true, false},
+      {"the folder is gone", "Gone", true, true},
+      {"a file in its place", "AFile", true, true},
+      {"an installation being made", "Gone", false, false},
+      {"no local product", std::nullopt, true, false},
+  };
+  std::map<fyrne::EntityId, const Case*> products;
+  for (const Case& c : cases) {
+    // The tag stands before the run for the cases without it, so that a stale one shows.
+    const fyrne::EntityId entity = addEntity(m_root, model::ProductFolderMissingTag{});
+    if (c.folder) {
+      LocalProductVariant local = localRecord(100 + static_cast<long long>(products.size()), "1.0.0", c.complete);
+      local.installPath = m_folder.path("disk/" + *c.folder);
+      ASSERT_TRUE(storage().assignOrUpdate(entity, local));
+    }
+    products[entity] = &c;
+  }
+  for (const auto& [entity, c] : products) {
+    SCOPED_TRACE(c->label);
+    ASSERT_TRUE(updateTags(entity));
+    EXPECT_EQ(has<model::ProductFolderMissingTag>(entity), c->missing);
+  }
+
+  // The folder check of the data root follows the folders as they come and go: "Present" moves
+  // to "Gone".
+  std::filesystem::rename(m_folder.native("disk/Present"), m_folder.native("disk/Gone"));
+  ASSERT_TRUE(runner().run(actions::CheckLocalProductFolders{}, m_root));
+  for (const auto& [entity, c] : products) {
+    SCOPED_TRACE(std::string(c->label) + ", after the move");
+    const bool missing = c->folder && c->complete && *c->folder != "Gone";
+    EXPECT_EQ(has<model::ProductFolderMissingTag>(entity), missing);
   }
 }
 

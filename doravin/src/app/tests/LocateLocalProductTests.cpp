@@ -177,12 +177,20 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
     std::string base;  // the case's folder below the disk folder
     long long variantId;
   };
+  struct Missing {
+    std::optional<std::string> directory;
+    std::optional<std::string> file;
+    long long files = 0;
+  };
   struct Row {
     const char* label;
     // Prepares the case and returns the folder to pick.
     std::function<Path(const Case&)> prepare;
     Issues issues;
     std::optional<std::string> relatedPath = std::nullopt;  // below the case's folder
+    // What the check of the contents found missing, below the case's folder: the first folder,
+    // the first file and how many of the three files; nothing when the check did not get there.
+    Missing missing = {};
     bool relatedToOtherProduct = false;  // the product added with the case's variant id + 1000
     bool longPathsOff = false;
   };
@@ -198,6 +206,7 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
        [&](const Case& c) { return disk(c.base + "/" + longName); },
        {ProductTaskIssue::kLongPathSupportIsRequired},
        {},
+       {},
        false,
        true},
       {"missing folder of 300 bytes, long paths on", [&](const Case& c) { return disk(c.base + "/" + longName); },
@@ -208,14 +217,16 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
          return disk(c.base + "/Libs/Strings");
        },
        {ProductTaskIssue::kMissingFile},
-       "Libs/Strings/Sub/b.wav"},
+       "Libs/Strings/Sub/b.wav",
+       {std::nullopt, "Libs/Strings/Sub/b.wav", 1}},
       {"a missing folder",
        [this](const Case& c) {
          fs::remove_all(m_folder.native("disk/" + c.base + "/Libs/Strings/Sub"));
          return disk(c.base + "/Libs/Strings");
        },
        {ProductTaskIssue::kMissingDirectory, ProductTaskIssue::kMissingFile},
-       "Libs/Strings/Sub/b.wav"},
+       "Libs/Strings/Sub/b.wav",
+       {"Libs/Strings/Sub", "Libs/Strings/Sub/b.wav", 1}},
       {"a missing file in each protocol",
        [this](const Case& c) {
          fs::remove(m_folder.native("disk/" + c.base + "/Libs/Strings/a.wav"));
@@ -223,7 +234,16 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
          return disk(c.base + "/Libs");
        },
        {ProductTaskIssue::kMissingFile, ProductTaskIssue::kMissingFile},
-       "Libs/Strings/c.wav"},
+       "Libs/Strings/c.wav",
+       {std::nullopt, "Libs/Strings/a.wav", 2}},
+      {"an empty folder",
+       [this](const Case& c) {
+         fs::create_directories(m_folder.native("disk/" + c.base + "/Empty"));
+         return disk(c.base + "/Empty");
+       },
+       {ProductTaskIssue::kMissingDirectory, ProductTaskIssue::kMissingFile, ProductTaskIssue::kMissingFile},
+       "Empty/c.wav",
+       {"Empty/Sub", "Empty/a.wav", 3}},
       {"every candidate overlaps another product",
        [this](const Case& c) {
          makeFiles(c.base + "/Libs/Strings/Inner", {"other.wav"});
@@ -232,6 +252,7 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
        },
        {ProductTaskIssue::kDestinationPathConflictWithOtherProduct,
         ProductTaskIssue::kDestinationPathConflictWithOtherProduct},
+       {},
        {},
        true},
       {"offline",
@@ -267,7 +288,12 @@ TEST_F(LocateLocalProductTest, FailedChecksNameTheirIssues) {
     const model::ProductTaskError* error = taskErrorOf(result);
     ASSERT_NE(error, nullptr) << (result ? "success" : result.error().message());
     EXPECT_EQ(Issues(error->issues.begin(), error->issues.end()), row.issues);
-    EXPECT_EQ(error->relatedPath, row.relatedPath ? disk(base + "/" + *row.relatedPath) : Path());
+    const auto below = [&](const std::optional<std::string>& path) { return path ? disk(base + "/" + *path) : Path(); };
+    EXPECT_EQ(error->relatedPath, below(row.relatedPath));
+    EXPECT_EQ(error->missingDirectoryPath, below(row.missing.directory));
+    EXPECT_EQ(error->missingFilePath, below(row.missing.file));
+    EXPECT_EQ(error->missingFileCount, row.missing.files);
+    EXPECT_EQ(error->expectedFileCount, row.missing.file ? 3 : 0);
     if (row.relatedToOtherProduct) {
       ASSERT_TRUE(storage().get<LocalProductVariant>(error->relatedEntity));
       EXPECT_EQ(localOf(error->relatedEntity).variantId, variantId + 1000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -387,6 +388,60 @@ TEST_F(TaskControllerTests, AnInterruptedDownloadResumesWithARangeRequest) {
     EXPECT_NE(resumed.range, "bytes=0-");
     ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
   }
+}
+
+// An archive that arrived damaged is discarded by its extraction; the task's row says so, and
+// the retry downloads it again from the first byte, where it would otherwise extract the same
+// archive (or miss it) again and again.
+TEST_F(TaskControllerTests, ARetryDownloadsADamagedPackageAgain) {
+  const std::map<std::string, std::string> files{{"a.txt", "alpha"}, {"noise.bin", noise(300 * 1024, 7)}};
+  makeArchive("good", files);
+  const fs::path served = m_nginx->servedFile("good.zip");
+  const std::string intact = DownloadStepTest::readText(served);
+  damageArchive(served, "noise.bin");
+  offer(31, "good");
+  startController();
+  const EntityId entity = addTask(0, {31});
+
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskError>(entity); }));
+  const model::ProductTaskError error = *storage().get<model::ProductTaskError>(entity)->value();
+  EXPECT_EQ(std::vector<ProductTaskIssue>(error.issues.begin(), error.issues.end()),
+            std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidArchive});
+  EXPECT_FALSE(fs::exists(m_folder.native("temp") / m_packages.at(31).archiveFileName()));
+
+  // The server has the intact archive by the time the user retries.
+  std::ofstream(served, std::ios::binary | std::ios::trunc) << intact;
+  const std::size_t requestsBefore = waitForLoggedRequests(1).size();
+  runOn<actions::StartProductTask>(entity);
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity) || has<model::ProductTaskError>(entity); }));
+  ASSERT_TRUE(has<model::ProductTaskCompletedTag>(entity));
+  const std::vector<LoggedRequest> requests = waitForLoggedRequests(requestsBefore + 1);
+  ASSERT_EQ(requests.size(), requestsBefore + 1);
+  EXPECT_EQ(requests.back().range, "-") << "downloaded again from the start";
+  EXPECT_EQ(contentOf(treeOf(m_folder.native("content/1"))), unzippedContent(served, m_folder.native("expected")));
+}
+
+// A package that the service now describes with another size (it was replaced since the task was
+// planned) is downloaded at that size and planned anew, its archive named for it, so that its
+// extraction takes it.
+TEST_F(TaskControllerTests, APackageThatChangedOnTheServiceIsPlannedAnew) {
+  makeArchive("before", {{"a.txt", "the package as planned"}});
+  makeArchive("after", {{"a.txt", "the package as the service has it now"}, {"b.txt", "and more"}});
+  offer(32, "before");
+  const long long newSize = static_cast<long long>(fs::file_size(m_nginx->servedFile("after.zip")));
+  m_descriptors.back() = {32, m_nginx->url("/files/after.zip"), newSize};
+  startController();
+  const EntityId entity = addTask(0, {32});
+
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity) || has<model::ProductTaskError>(entity); }));
+  ASSERT_TRUE(has<model::ProductTaskCompletedTag>(entity));
+  const model::ProductInstallData plan = *storage().get<model::ProductInstallData>(entity)->value();
+  ASSERT_EQ(plan.packages.size(), 1U);
+  EXPECT_EQ(plan.packages[0].size, newSize);
+  EXPECT_EQ(plan.totalDownloadSize.value, static_cast<unsigned long long>(newSize));
+  EXPECT_EQ(DownloadStepTest::readText(m_folder.native("content/1/a.txt")), "the package as the service has it now");
+  EXPECT_EQ(DownloadStepTest::readText(m_folder.native("content/1/b.txt")), "and more");
+  EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
 }
 
 TEST_F(TaskControllerTests, AFileConflictStopsTheTaskUntilTheUserDecides) {

@@ -1,10 +1,12 @@
 #include "cloud/actions/ApiSignIn.h"
 
 #include <fmt/format.h>
+#include <spdlog/logger.h>
 
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cloud/CloudModule.h"
@@ -15,6 +17,7 @@
 #include "common/model/BackendError.h"
 #include "common/model/NetworkError.h"
 #include "fyrne/ActionContext.h"
+#include "fyrne/Dictionary.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/net/MimeTypes.h"
 #include "fyrne/net/actions/HttpPost.h"
@@ -38,6 +41,51 @@ fyrne::net::actions::HttpPost makeTokenRequest(const fyrne::ActionContext& conte
   return post;
 }
 
+// The text of a member of the answer's error body (serverWords); empty when it has none.
+std::string memberText(const fyrne::Dictionary<fyrne::Any>& body, std::string_view key) {
+  const auto entry = body.find(key);
+  return entry != body.end() ? serverWords(entry->value.tryConvert<std::string>().value_or("")) : std::string();
+}
+
+// The sign-in server's own words on a refused token request: its "error" and
+// "error_description", as "invalid_client: client authentication failed"; empty when the body
+// names no error. A bare "invalid_grant" adds nothing to "Invalid Grant" and is left out.
+std::string refusalCause(const fyrne::net::HttpResponse& response) {
+  const fyrne::Result<fyrne::Dictionary<fyrne::Any>> body = response.parseBodyToDictionary();
+  if (!body) {
+    return {};
+  }
+  const std::string error = memberText(*body, "error");
+  const std::string description = memberText(*body, "error_description");
+  if (error.empty() || (description.empty() && error == "invalid_grant")) {
+    return {};
+  }
+  return description.empty() ? error : fmt::format("{}: {}", error, description);
+}
+
+// The error of an unsuccessful answer of the token endpoint: an error status without a readable
+// API error body is a failed authorisation. The sign-in server's words on why go with it, and
+// the refusal is logged on "cloud" (the answer carries no secret).
+fyrne::Error refusalError(const fyrne::ActionContext& context, const fyrne::net::HttpResponse& response) {
+  fyrne::Error error = makeResponseError(response);
+  std::optional<AuthError> refused;
+  if (const auto* auth = error.payload().tryGet<AuthError>()) {
+    refused = *auth;
+  } else if (const auto* network = error.payload().tryGet<NetworkError>()) {
+    refused = AuthError(network->statusCode, "Authorization failed");
+  }
+  const std::string cause = refusalCause(response);
+  cloudModule(context).logger()->warn("The sign-in server answered the token request with HTTP {}{}",
+                                      static_cast<int>(response.statusCode), cause.empty() ? "" : ": " + cause);
+  if (!refused) {
+    return error;
+  }
+  if (!cause.empty()) {
+    refused->details = fmt::format("{} ({})", refused->details, cause);
+  }
+  return fyrne::Error(fyrne::Any(std::move(*refused)));
+}
+
 // Sends the token request and stores the tokens of a successful answer on the action's entity.
 fyrne::Result<fyrne::Nothing> requestTokens(fyrne::ActionContext& context, const fyrne::net::actions::HttpPost& post) {
   fyrne::Result<fyrne::net::HttpResponse> response = context.run(post, context.entityId());
@@ -47,7 +95,7 @@ fyrne::Result<fyrne::Nothing> requestTokens(fyrne::ActionContext& context, const
     }
     const auto status = static_cast<unsigned>(response->statusCode);
     if (status < 200 || status > 299) {
-      return makeResponseError(*response);
+      return refusalError(context, *response);
     }
     fyrne::Result<model::AuthData> decoded = response->parseBody<model::AuthData>();
     if (!decoded) {
@@ -58,11 +106,6 @@ fyrne::Result<fyrne::Nothing> requestTokens(fyrne::ActionContext& context, const
     return decoded;
   }();
   if (!tokens) {
-    // An error status without a readable API error body is a failed authorisation.
-    if (const auto* network = tokens.error().payload().tryGet<NetworkError>();
-        network != nullptr && network->statusCode != HttpStatusCode::kInvalid) {
-      return authError(network->statusCode, "Authorization failed");
-    }
     return tokens.error();
   }
   storeAuthData(context, std::move(*tokens));

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
+
+#include "fyrne/Unicode.h"
 #include "fyrne/net/UrlEscape.h"
 
 namespace qeth::cloud::actions {
@@ -43,6 +46,16 @@ std::string makeAuthorizationUrl(std::string_view signInEndpoint, std::string_vi
   parameters["state"] = std::string(state);
   return fmt::format("{}/realms/{}/protocol/openid-connect/auth?{}", signInEndpoint, kRealm,
                      makeQueryString(parameters));
+}
+
+std::string serverWords(std::string_view text) {
+  constexpr std::size_t kLimit = 200;
+  if (text.size() <= kLimit) {
+    return std::string(text);
+  }
+  std::string kept(text.substr(0, fyrne::unicode::utf8PrefixLength(text, kLimit)));
+  kept += "…";
+  return kept;
 }
 
 std::string makeTokenEndpoint(std::string_view signInEndpoint) {

@@ -29,6 +29,10 @@ std::string makeAuthorizationUrl(std::string_view signInEndpoint, std::string_vi
                                  std::optional<std::string_view> redirectAddress, std::string_view state,
                                  std::string_view codeChallenge);
 
+// The sign-in server's words on why it refused (an "error_description"), kept for the user and
+// the log: at most 200 bytes, a longer text cut at a character's end and marked with "…".
+std::string serverWords(std::string_view text);
+
 // The token and logout addresses on the sign-in server at `signInEndpoint`.
 std::string makeTokenEndpoint(std::string_view signInEndpoint);
 std::string makeLogoutEndpoint(std::string_view signInEndpoint);

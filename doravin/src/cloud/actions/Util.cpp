@@ -179,6 +179,15 @@ fyrne::Error makeResponseError(const fyrne::net::HttpResponse& response) {
   return typedError(std::move(error));
 }
 
+bool isRefusedSignIn(const fyrne::Error& error) {
+  const auto* refused = error.payload().tryGet<common::model::AuthError>();
+  return refused != nullptr && isRefusedSignIn(*refused);
+}
+
+bool isRefusedSignIn(const common::model::AuthError& error) {
+  return error.statusCode != HttpStatusCode::kInvalid;
+}
+
 bool applyBearerToken(fyrne::ActionContext& context, fyrne::Dictionary<std::string>& headers) {
   return applyStoredToken(context, headers).has_value();
 }

@@ -18,6 +18,10 @@
 #include "cloud/actions/RecordList.h"
 #include "cloud/model/AuthData.h"
 
+namespace qeth::common::model {
+struct AuthError;
+}
+
 namespace qeth::cloud {
 class CloudModule;
 }
@@ -64,6 +68,13 @@ fyrne::Result<fyrne::Nothing> checkDataRootEntity(const fyrne::ActionContext& co
 // the AuthError "Invalid Grant"; else a NetworkError with the body text, or the status's reason
 // phrase when the body is empty.
 fyrne::Error makeResponseError(const fyrne::net::HttpResponse& response);
+
+// Whether the error is an AuthError that a server answered: a refused token request (a refresh
+// or a code exchange) or a refused access token after its renewal. The stored sign-in is of no
+// more use then and the user must sign in again. An AuthError without a status (no tokens stored,
+// or an empty refresh token) was refused before anything was sent and is not one.
+bool isRefusedSignIn(const fyrne::Error& error);
+bool isRefusedSignIn(const common::model::AuthError& error);
 
 // Sets the header "authorization" to "Bearer <access token>" of the data-root entity's AuthData,
 // replacing an earlier value of it in any letter case. False, leaving the headers unchanged, when

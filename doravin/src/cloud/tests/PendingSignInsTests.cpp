@@ -93,8 +93,19 @@ TEST_F(PendingSignInsTest, AnErrorEndsThatSignIn) {
   EXPECT_TRUE(m_signIns.receiveRedirect(redirect("s1", "error=access_denied")));
   ASSERT_EQ(m_handed.size(), 1U);
   EXPECT_EQ(m_handed[0].error, "access_denied");
+  EXPECT_FALSE(m_handed[0].errorDescription);
   EXPECT_FALSE(m_handed[0].code);
   EXPECT_FALSE(m_signIns.receiveRedirect(redirect("s1")));
+
+  // The server's words on its error come along, a long text cut.
+  m_signIns.begin(kEndpoint, "acme", std::nullopt, "s2");
+  EXPECT_TRUE(m_signIns.receiveRedirect(
+      redirect("s2", "error=access_denied&error_description=End-User%20aborted%20interaction")));
+  m_signIns.begin(kEndpoint, "acme", std::nullopt, "s3");
+  EXPECT_TRUE(m_signIns.receiveRedirect(redirect("s3", "error=server_error&error_description=" + std::string(300, 'w'))));
+  ASSERT_EQ(m_handed.size(), 3U);
+  EXPECT_EQ(m_handed[1].errorDescription, "End-User aborted interaction");
+  EXPECT_EQ(m_handed[2].errorDescription, std::string(200, 'w') + "…");
 }
 
 TEST_F(PendingSignInsTest, KeepsTheNewestEightWithFreshStatesAndVerifiers) {

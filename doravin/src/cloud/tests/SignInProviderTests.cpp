@@ -155,7 +155,7 @@ TEST_F(CloudSignInTest, TheCodeGrantStoresTheTokensAndARefreshRotatesThem) {
   const auto* grant = payloadOf<AuthError>(spent);
   ASSERT_NE(grant, nullptr) << describe(spent);
   EXPECT_EQ(grant->statusCode, HttpStatusCode::kBadRequest);
-  EXPECT_EQ(grant->details, "Invalid Grant");
+  EXPECT_EQ(grant->details, "Invalid Grant (invalid_grant: grant request is invalid)");
   EXPECT_EQ(tokens()->refresh_token, first->refresh_token);
 }
 
@@ -182,7 +182,7 @@ TEST_F(CloudSignInTest, ACodeIsRedeemedOnlyWithTheVerifierOfItsChallenge) {
   const auto* refused = payloadOf<AuthError>(result);
   ASSERT_NE(refused, nullptr) << describe(result);
   EXPECT_EQ(refused->statusCode, HttpStatusCode::kBadRequest);
-  EXPECT_EQ(refused->details, "Invalid Grant");
+  EXPECT_EQ(refused->details, "Invalid Grant (invalid_grant: grant request is invalid)");
   const std::vector<json> log = providerLog();
   ASSERT_EQ(log.size(), 1U);
   EXPECT_EQ(log[0].at("outcome"), "invalid_grant");
@@ -271,7 +271,7 @@ TEST_F(CloudSignInTest, SignOutGivesUpTheRefreshTokenAndForgetsTheUser) {
   fyrne::Result<fyrne::Any> refresh = run(actions::ApiSignIn{});
   const auto* refused = payloadOf<AuthError>(refresh);
   ASSERT_NE(refused, nullptr) << describe(refresh);
-  EXPECT_EQ(refused->details, "Invalid Grant");
+  EXPECT_EQ(refused->details, "Invalid Grant (invalid_grant: grant request is invalid)");
 }
 
 TEST_F(CloudSignInTest, SignOutSucceedsWithoutTokensAndWithoutTheProvider) {

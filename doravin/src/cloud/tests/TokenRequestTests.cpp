@@ -188,6 +188,57 @@ TEST_F(TokenRequestTest, UnusableTokenAnswersLeaveTheTokens) {
   EXPECT_EQ(m_api->requestsTo(kTokenPath).size(), 2U);
 }
 
+// A refused token request carries the sign-in server's "error" and "error_description" (cut when
+// long) in its AuthError, and is logged on "cloud" with them; a bare "invalid_grant" adds nothing
+// to "Invalid Grant".
+TEST_F(TokenRequestTest, ARefusedTokenRequestCarriesTheServersWordsAndIsLogged) {
+  const std::string longWords(300, 'w');
+  struct Case {
+    json answer;
+    int status;
+    std::string details;
+    std::string logged;  // after "The sign-in server answered the token request with HTTP "
+  };
+  const std::vector<Case> cases = {
+      {test::jsonAnswer(400, {{"error", "invalid_grant"}, {"error_description", "grant request is invalid"}}), 400,
+       "Invalid Grant (invalid_grant: grant request is invalid)", "400: invalid_grant: grant request is invalid"},
+      {test::jsonAnswer(400, {{"error", "invalid_grant"}}), 400, "Invalid Grant", "400"},
+      {test::jsonAnswer(401, {{"error", "invalid_client"}, {"error_description", "client authentication failed"}}), 401,
+       "Unauthorized (invalid_client: client authentication failed)", "401: invalid_client: client authentication failed"},
+      {test::jsonAnswer(400, {{"error", "invalid_request"}}), 400, "Authorization failed (invalid_request)",
+       "400: invalid_request"},
+      {test::jsonAnswer(400, {{"error", "invalid_request"}, {"error_description", longWords}}), 400,
+       "Authorization failed (invalid_request: " + std::string(200, 'w') + "…)",
+       "400: invalid_request: " + std::string(200, 'w') + "…"},
+      {{{"status", 503}, {"contentType", "text/html"}, {"body", "<html>down</html>"}}, 503, "Authorization failed", "503"},
+  };
+  std::vector<json> answers;
+  for (const Case& c : cases) {
+    answers.push_back(c.answer);
+  }
+  start(json{{"routes", route("POST", kTokenPath, answers)}}, true);
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, model::AuthData{"a-1", "r-1"}));
+  std::ostringstream text;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text);
+  sink->set_pattern("[%n] %v");
+  fyrne::addLogSink(sink);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.details);
+    text.str("");
+    const fyrne::Result<fyrne::Any> refused = run(actions::ApiSignIn{});
+    const auto* auth = payloadOf<common::model::AuthError>(refused);
+    ASSERT_NE(auth, nullptr) << describe(refused);
+    EXPECT_EQ(static_cast<int>(auth->statusCode), c.status);
+    EXPECT_EQ(auth->details, c.details);
+    EXPECT_TRUE(actions::isRefusedSignIn(refused.error()));
+    EXPECT_NE(text.str().find("[cloud] The sign-in server answered the token request with HTTP " + c.logged + "\n"),
+              std::string::npos)
+        << text.str();
+  }
+  fyrne::detail::distributingSink()->remove_sink(sink);
+  EXPECT_EQ(tokens()->refresh_token, "r-1");
+}
+
 // The tokens are gone locally while the logout request is still on its way.
 TEST_F(TokenRequestTest, SignOutForgetsTheTokensBeforeTheRequestLeaves) {
   start(json{{"routes", route("POST", kLogoutPath, {json{{"status", 204}, {"waitFor", "go"}}})}}, true);

@@ -1,7 +1,8 @@
 // The asset player on the null audio device: a row's click fades it in bound to the row's asset
 // (out for an asset without a preview), a double click plays the preview streamed from nginx
 // with the play cursor moving, Space pauses, a press on its waveform seeks, picking another
-// asset stops the previous sound, and play after the end starts the preview again.
+// asset stops the previous sound, play after the end starts the preview again, and another
+// product's list starts with an empty player.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keycode.h>
@@ -146,6 +147,23 @@ TEST_F(UiAssetPlayerTest, PlayAfterTheEndStartsAgain) {
   const auto allowed = static_cast<unsigned long long>((elapsed + 0.25) * AssetPreviews::kSampleRate);
   EXPECT_LE(played->position(), allowed) << "not from the beginning: at " << played->position() << " of " << total;
   driver().screenshot("again");
+}
+
+// Another product's browser does not keep the previous product's file in its player: the sound
+// stops, and the player shows nothing.
+TEST_F(UiAssetPlayerTest, AnotherProductsBrowserStartsWithAnEmptyPlayer) {
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  std::optional<fyrne::audio::Sound> played = waitForPlaying("the long tone playing");
+  ASSERT_TRUE(played);
+  driver().click(driver().byId("backToProducts"));
+  ASSERT_TRUE(driver().waitUntil("the product grid", [&] { return !driver().byId("assetBrowser").isValid(); }));
+
+  ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kOtherVariantId, AssetScenario::otherAssets().size()));
+  EXPECT_TRUE(waitForOpacity("the player hidden", 0.0f));
+  EXPECT_EQ(ProgramDriver::text(ProgramDriver::byId("assetPlayerName", player())), "");
+  EXPECT_FALSE(sound()) << "the player holds a sound";
+  EXPECT_FALSE(played->playing());
+  driver().screenshot("other-product");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The asset table: its header follows the available and shown columns, a header click sorts by
-// the column and a second one turns the order and the sort icon, the column button's toggles
+// the column (also while the column pop-up is open, which it closes) and a second one turns the
+// order and the sort icon, the column button's toggles
 // show and hide columns (a hidden one stays hidden for the next product), and a dragged column
 // keeps its width in the view state and across a restart.
 #include <gtest/gtest.h>
@@ -113,7 +114,16 @@ TEST_F(UiAssetTableTest, HeaderSortAndColumnsFollowTheUsersSteps) {
   const std::vector<Step> steps = {
       {"opened: Size is hidden by default", [] {}, {"File", "Preview", "SR", "Bit", "Ch", "Dur"}, kByName, std::nullopt},
       {"Size shown", [&] { toggleColumn("Size"); }, kAvailable, kByName, std::nullopt},
-      {"sorted by Size", clickHeader("Size"), kAvailable, kBySize, std::pair{"Size", true}},
+      // A click on the header while the column pop-up is open closes the pop-up and sorts.
+      {"sorted by Size from the open pop-up",
+       [&] {
+         ASSERT_FALSE(openColumnChoice().empty());
+         clickHeader("Size")();
+         ASSERT_TRUE(driver().waitUntil("the column pop-up closed", [&] {
+           return displayedWithIdPrefix(driver().root(), "assetColumnToggle.").empty();
+         }, std::chrono::seconds(5)));
+       },
+       kAvailable, kBySize, std::pair{"Size", true}},
       {"Size reversed", clickHeader("Size"), kAvailable, Ids(kBySize.rbegin(), kBySize.rend()), std::pair{"Size", false}},
       {"Dur hidden", [&] { toggleColumn("Dur"); }, {"File", "Preview", "Size", "SR", "Bit", "Ch"},
        Ids(kBySize.rbegin(), kBySize.rend()), std::pair{"Size", false}},

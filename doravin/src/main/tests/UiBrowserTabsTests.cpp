@@ -1,8 +1,10 @@
 // The product browser's tabs and side bar: the connected partner's catalog with its group tree,
 // the connect dialog of the partner the account is not connected to, and what a user finds after
-// a restart: the list as it was left, a saved tab of a partner that is gone, and the offline
-// browser.
+// a restart: the list as it was left, a saved tab of a partner that is gone, the offline browser,
+// and the store's tab showing the installed and updated products as "My Products" does.
 #include <gtest/gtest.h>
+
+#include <SDL3/SDL_keycode.h>
 
 #include <chrono>
 #include <optional>
@@ -10,12 +12,16 @@
 #include <vector>
 
 #include "app/actions/signin/SwitchToOfflineMode.h"
+#include "app/gui/DoravinEvents.h"
 #include "app/model/AppStatus.h"
 #include "app/model/ProductBrowserViewState.h"
+#include "app/model/ProductInstalledTag.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
 #include "fyrne/gfx/Vector2.h"
 #include "support/BrowserEndToEndTest.h"
+#include "support/ElementGeometry.h"
+#include "support/ProductFlowsTest.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -239,6 +245,141 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabKeepsTheOw
   EXPECT_FALSE(driver().byId("connectPopup").isValid());
   EXPECT_EQ(ownListState()->availability, app::AvailabilityFilter::kAll);
   driver().screenshot("tab-click-offline");
+}
+
+// The store's tab over the catalog in which every product can be downloaded.
+class UiStoreTabTest : public ProductFlowsTest {
+protected:
+  static constexpr long long kPartner = CatalogScenario::kConnectedPartnerId;
+
+  // What a card shows of its product's state.
+  struct CardState {
+    std::string version;
+    std::string state;
+    std::vector<std::string> buttons;  // the ids of the displayed buttons, in the card's order
+    bool operator==(const CardState&) const = default;
+  };
+  friend void PrintTo(const CardState& card, std::ostream* out) {
+    *out << "\"" << card.version << "\", \"" << card.state << "\", " << ::testing::PrintToString(card.buttons);
+  }
+  static CardState stateOf(const Element& card) {
+    CardState shown{ProgramDriver::text(ProgramDriver::byId("productVersion", card)),
+                    ProgramDriver::text(ProgramDriver::byId("productState", card)), {}};
+    for (const char* id : {"productDownloadButton", "productUpdateButton", "productDownloadedButton",
+                           "productContextButton"}) {
+      if (displayedFlex(ProgramDriver::byId(id, card))) {
+        shown.buttons.emplace_back(id);
+      }
+    }
+    return shown;
+  }
+
+  fyrne::EntityId partner() {
+    const std::optional<fyrne::EntityId> entity = partnerEntity(kPartner);
+    EXPECT_TRUE(entity);
+    return entity.value_or(fyrne::EntityId{0});
+  }
+  // Narrows the store's list to the product by its name, as a search in its tab does; the card,
+  // once it has its parts.
+  Element showStoreCard(const CatalogScenario::Product& product) {
+    EXPECT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+        partner(), [&](app::model::ProductListViewState& view) { view.textFilter = product.name; }));
+    Element card;
+    EXPECT_TRUE(driver().waitUntil("the store's card of " + product.name, [&] {
+      card = driver().byId(cardId(product.variantId));
+      return ProgramDriver::byId("productState", card).isValid() && shownCardIds().size() == 1;
+    }));
+    driver().frames(2);
+    return card;
+  }
+  // The card shows `expected`; its buttons and texts lie inside it and inside the window.
+  void expectCard(const Element& card, const CardState& expected) {
+    EXPECT_EQ(stateOf(card), expected);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(driver().sdlWindow(), &width, &height);
+    const ElementGeometry::Rect window{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
+    const ElementGeometry::Rect box = ProgramDriver::rect(card);
+    std::vector<std::string> parts = expected.buttons;
+    parts.insert(parts.end(), {"productVersion", "productState"});
+    for (const std::string& id : parts) {
+      const Element part = ProgramDriver::byId(id, card);
+      if (id == "productState" && expected.state.empty()) {
+        continue;
+      }
+      const ElementGeometry::Rect rect = ProgramDriver::rect(part);
+      EXPECT_FALSE(ElementGeometry::empty(rect)) << id;
+      EXPECT_TRUE(ElementGeometry::inside(rect, box)) << id << " " << ElementGeometry::describe(rect) << " outside the card "
+                                                      << ElementGeometry::describe(box);
+      EXPECT_TRUE(ElementGeometry::inside(rect, window)) << id << " " << ElementGeometry::describe(rect);
+    }
+  }
+};
+
+// After a restart the store's tab shows the installed products with their folder button and the
+// installed version, from the first frame that shows them, as "My Products" does.
+TEST_F(UiStoreTabTest, AfterARestartTheStoresTabShowsTheInstalledAndUpdatedProducts) {
+  namespace Events = app::gui::DoravinEvents;
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const std::vector<CatalogScenario::Product> all = CatalogScenario::products();
+  const auto productOf = [&](long long id) {
+    return *std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.variantId == id; });
+  };
+  const CatalogScenario::Product brushKit = productOf(509);   // installed at the store's 4.0.0
+  const CatalogScenario::Product tapeOrgan = productOf(503);  // the store's 1.0.0, updated to 2.0.0
+  const CatalogScenario::Product grandPiano = productOf(501);  // not installed
+  request(brushKit.variantId, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("Brush Kit installed",
+                                 [&] { return has<app::model::ProductInstalledTag>(product(brushKit.variantId)); },
+                                 std::chrono::seconds(60)));
+  ASSERT_FALSE(installAndUpdate(tapeOrgan.variantId).empty());
+
+  const std::vector<std::string> installedButtons = {"productDownloadedButton", "productContextButton"};
+  const std::vector<std::pair<CatalogScenario::Product, CardState>> cases = {
+      {brushKit, {"4.0.0", "Installed", installedButtons}},
+      {tapeOrgan, {"2.0.0", "Installed", installedButtons}},
+      {grandPiano, {"1.4.0", "", {"productDownloadButton", "productContextButton"}}},
+  };
+  ASSERT_TRUE(clickEntry("tabBar", std::to_string(kPartner)));
+  ASSERT_TRUE(driver().waitUntil("the store's tab", [&] { return selectedPartnerId() == kPartner; }));
+  for (const auto& [shown, expected] : cases) {
+    SCOPED_TRACE(shown.name + " before the restart");
+    expectCard(showStoreCard(shown), expected);
+  }
+  driver().screenshot("store-tab-before-restart");
+
+  // The tab stays chosen, its list narrowed to the installed product.
+  (void)showStoreCard(brushKit);
+  driver().stop();
+  ASSERT_TRUE(driver().start());
+  Element first;
+  ASSERT_TRUE(driver().waitUntil("the store's first card", [&] {
+    first = driver().byId(cardId(brushKit.variantId));
+    return ProgramDriver::byId("productState", first).isValid();
+  }, std::chrono::seconds(60)));
+  {
+    SCOPED_TRACE("the first frame after the restart");
+    EXPECT_EQ(stateOf(first), cases.front().second);
+  }
+  driver().screenshot("store-tab-first-frame");
+  ASSERT_TRUE(waitForSyncedMainView());
+  for (const auto& [shown, expected] : cases) {
+    SCOPED_TRACE(shown.name + " after the restart");
+    const Element card = showStoreCard(shown);
+    expectCard(card, expected);
+    driver().screenshot("store-tab-" + std::to_string(shown.variantId));
+  }
+
+  // The installed product's card opens its folder; the other one's asks where to download it.
+  const Element brushCard = showStoreCard(brushKit);
+  clickInView(ProgramDriver::byId("productDownloadedButton", brushCard));
+  EXPECT_TRUE(waitForOpened(installPathOf(product(brushKit.variantId))));
+  const Element pianoCard = showStoreCard(grandPiano);
+  clickInView(ProgramDriver::byId("productDownloadButton", pianoCard));
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  EXPECT_EQ(ProgramDriver::text(inside(driver().byId("downloadDialog"), "popupTitle")), "Download Grand Piano Standard");
+  driver().pressKey(SDLK_ESCAPE);
+  EXPECT_TRUE(waitForGone("downloadDialog"));
 }
 
 }  // namespace

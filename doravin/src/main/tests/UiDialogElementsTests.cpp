@@ -273,14 +273,14 @@ TEST_F(UiDialogElementsTest, ADirectoryChooserTakesAPickedOrTypedFolder) {
     EXPECT_EQ(dialogs.shown().back().title, "Choose the download folder");
     EXPECT_EQ(dialogs.shown().back().location, step.openedAt);
     EXPECT_EQ(eval("chooser.props:get(P.Value)"), step.value);
-    EXPECT_EQ(eval("field.children:findById('field').props:get(P.Text)"), step.value);
+    EXPECT_EQ(eval("field.children:findById('field', true).props:get(P.Text)"), step.value);
     EXPECT_EQ(eval("placeholder.displayed"), "false");
     EXPECT_EQ(eval("table.concat(changes, ' ')"), step.changes);
   }
   shot("directory-chooser-picked");
 
   // Typed text is the value; an emptied field has none, and the placeholder shows again.
-  ASSERT_EQ(run("chooser.props:set(P.Value, nil)\nchanges = {}\nreturn field.children:findById('field'):focus(false)"),
+  ASSERT_EQ(run("chooser.props:set(P.Value, nil)\nchanges = {}\nreturn field.children:findById('field', true):focus(false)"),
             "true");
   frame(2);
   EXPECT_EQ(eval("placeholder.displayed"), "true");

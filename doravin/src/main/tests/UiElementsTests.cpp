@@ -152,7 +152,7 @@ TEST_F(UiElementsTest, AFocusedButtonActivatesOnReturnAndSpaceUnlessDisabled) {
 TEST_F(UiElementsTest, ATextInputShowsItsPlaceholderOnlyWhileEmpty) {
   ASSERT_EQ(run("input = area.children:create(TextInput)\n"
                 "input.props = {[P.Width] = 240, [P.QethPlaceholderText] = 'Filter'}\n"
-                "field = input.children:findById('field')\n"
+                "field = input.children:findById('field', true)\n"
                 "placeholder = input.children:findById('placeholder')"),
             "nil");
   frame(2);

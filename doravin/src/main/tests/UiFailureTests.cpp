@@ -10,18 +10,30 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/actions/tasks/PauseProductTask.h"
 #include "app/gui/DoravinEvents.h"
+#include "app/model/AppStatus.h"
+#include "app/model/CatalogSyncState.h"
 #include "app/model/ProductAudioAsset.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/ProductTaskError.h"
+#include "cloud/model/AuthData.h"
 #include "fyrne/Path.h"
 #include "fyrne/gui/ScriptElementContext.h"
+#include "fyrne/net/MimeTypes.h"
+#include "fyrne/net/actions/HttpPost.h"
 #include "fyrne/script/Script.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AssetEndToEndTest.h"
+#include "support/ElementGeometry.h"
 #include "support/ScriptErrorGuard.h"
 #include "support/TasksEndToEndTest.h"
 
@@ -70,6 +82,48 @@ protected:
     ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
       return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
     }));
+  }
+
+  // Signs in with every product downloadable (the archive of packageFiles(), the product's the
+  // large one served slowly when `slow`), the fake cloud's routes changed by `change`.
+  void signInWithEveryProductAnd(const std::function<void(CloudScenario&)>& change, bool slow = false) {
+    CloudScenario scenario = CatalogScenario().cloud();
+    for (const CatalogScenario::Product& product : CatalogScenario::products()) {
+      const bool large = slow && product.variantId == kProduct;
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000, large ? kLargeArchive : "product.zip",
+                 large ? largeFiles() : packageFiles(), false);
+    }
+    if (slow) {
+      serveSlowly(scenario, kProduct + 7000, kLargeArchive);
+    }
+    change(scenario);
+    ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
+    ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
+      return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
+    }));
+  }
+
+  // Makes the connected partner's product groups answer `answer` while the fake cloud's control
+  // `name` is on (servers().api().release(name)), as the first request of its catalog's sync.
+  static void answerGroupsWhile(CloudScenario& scenario, const std::string& name, const nlohmann::json& answer) {
+    nlohmann::json& route = scenario.routes[CloudScenario::route("GET", "/productGroups")];
+    nlohmann::json when = nlohmann::json::object();
+    when["query"] = {{"partnerId", CatalogScenario::kConnectedPartnerId}};
+    when["control"] = name;
+    nlohmann::json controlled = nlohmann::json::object();
+    controlled["when"] = when;
+    controlled["answers"] = nlohmann::json::array();
+    controlled["answers"].push_back(answer);
+    route.insert(route.begin(), controlled);
+  }
+
+  // The requests for the connected partner's product groups so far.
+  std::size_t partnerGroupRequests() {
+    std::size_t count = 0;
+    for (const nlohmann::json& request : servers().api().requestsTo("/client/api/v4/productGroups")) {
+      count += request.at("query") == "partnerId=" + std::to_string(CatalogScenario::kConnectedPartnerId) ? 1 : 0;
+    }
+    return count;
   }
 
   // The task side bar slides open as a task starts; the screenshots show it at its full width.
@@ -131,8 +185,16 @@ TEST_F(UiFailureTest, AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds
   driver().screenshot("stalled");
 }
 
-TEST_F(UiFailureTest, TheCloudGoneAtRefreshIsSaidInTheListsTopBar) {
+// Said under the list's top bar, where it has the list's width, while the bar keeps its count and
+// Refresh whole: with the task side bar open beside the list, at two sizes.
+TEST_F(UiFailureTest, TheCloudGoneAtRefreshIsSaidUnderTheListsTopBar) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  request(kProduct, Events::DownloadProductEvent{});
+  ASSERT_NO_FATAL_FAILURE(waitForSideBarOpen());
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+      driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
+  const std::string count = countText(CatalogScenario::products().size());
+  ASSERT_TRUE(waitForIdText("itemCount", count));
   EXPECT_FALSE(driver().byId("listSyncProblem").isValid());
   servers().cloudAddress().stop();
   driver().click(driver().byId("refreshButton"));
@@ -142,7 +204,196 @@ TEST_F(UiFailureTest, TheCloudGoneAtRefreshIsSaidInTheListsTopBar) {
   EXPECT_FALSE(disabled(refresh)) << "Refresh can be pressed again";
   EXPECT_TRUE(driver().byText("Refresh", refresh).isValid());
   EXPECT_FALSE(driver().byId("emptyListText").isValid());
-  driver().screenshot("refresh-failed");
+
+  for (const auto& [width, height] : {std::pair{1200, 700}, std::pair{1080, 480}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    const ElementGeometry::Rect window = ElementGeometry::windowRect(driver());
+    const Element problem = driver().byId("listSyncProblem");
+    const Element bar = driver().byId("listTopBar");
+    const Element countBox = driver().byId("itemCount");
+    for (const Element& element : {refresh, problem, countBox}) {
+      EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(element), window))
+          << ElementGeometry::describe(element) << " " << ElementGeometry::describe(ProgramDriver::rect(element));
+    }
+    EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(refresh), ProgramDriver::rect(bar)));
+    EXPECT_EQ(ProgramDriver::text(countBox), count);
+    EXPECT_EQ(ProgramDriver::prop<bool>(countBox, kProp<"textHasOverflow">), false) << "the count is cut";
+    // Under the bar, as wide as the list, in a line or two rather than a word a line.
+    const ElementGeometry::Rect line = ProgramDriver::rect(problem);
+    const ElementGeometry::Rect top = ProgramDriver::rect(bar);
+    EXPECT_GE(line.xy.y, top.xy.y + top.wh.y - 0.5f) << ElementGeometry::describe(line);
+    EXPECT_GE(line.wh.x, top.wh.x / 2) << ElementGeometry::describe(line);
+    EXPECT_LE(line.wh.y, 40.0f) << ElementGeometry::describe(line);
+    ElementGeometry::expectNoCrossing(driver());
+    driver().screenshot("refresh-failed-" + size);
+  }
+}
+
+// A Refresh the service answers with an error status says that status (not "cannot reach"), and
+// offers "later" only where the same request can succeed later.
+TEST_F(UiFailureTest, ARefreshTheServiceAnswersWithAnErrorSaysItsStatus) {
+  const nlohmann::json page = {{"status", 200}, {"contentType", "text/html"}, {"body", "<html><body>Bad Gateway</body></html>"}};
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductAnd([&](CloudScenario& scenario) {
+    nlohmann::json badGateway = page;
+    badGateway["status"] = 502;
+    answerGroupsWhile(scenario, "bad-gateway", badGateway);
+    answerGroupsWhile(scenario, "forbidden", {{"status", 403}, {"contentType", "text/plain"}, {"body", "no"}});
+  }));
+  EXPECT_FALSE(driver().byId("listSyncProblem").isValid());
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> restore;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"HTTP 502", [&] { servers().api().release("bad-gateway"); }, [&] { servers().api().withdraw("bad-gateway"); },
+       "Refresh failed: the service answered HTTP 502. Press Refresh again later."},
+      {"HTTP 403", [&] { servers().api().release("forbidden"); }, [&] { servers().api().withdraw("forbidden"); },
+       "Refresh failed: the service answered HTTP 403."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    ASSERT_TRUE(driver().waitUntil("Refresh enabled", [&] { return !disabled(driver().byId("refreshButton")); }));
+    driver().click(driver().byId("refreshButton"));
+    ASSERT_TRUE(waitForIdText("listSyncProblem", c.said));
+    const Element refresh = driver().byId("refreshButton");
+    EXPECT_FALSE(disabled(refresh)) << "Refresh can be pressed again";
+    EXPECT_TRUE(driver().byText("Refresh", refresh).isValid());
+    EXPECT_FALSE(driver().byId("emptyListText").isValid());
+    driver().screenshot(std::string("refresh-failed-") + c.name);
+    c.restore();
+  }
+}
+
+// While a catalog request hangs (the service sends a byte every five seconds), the search still
+// narrows the grid at once, as at rest: sorting and filtering wait on no request. The hung
+// request ends by its own low-speed limit, which the list's top bar names.
+TEST_F(UiFailureTest, WhileARefreshHangsTheSearchNarrowsTheGridAndTheRequestEndsWithItsCause) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductAnd([](CloudScenario& scenario) {
+    nlohmann::json trickling = CloudScenario::answer(CatalogScenario::groups())[0];
+    trickling["trickle"] = 5;
+    answerGroupsWhile(scenario, "hang", trickling);
+  }));
+  const std::optional<fyrne::EntityId> partner = partnerEntity(CatalogScenario::kConnectedPartnerId);
+  ASSERT_TRUE(partner);
+  // The partner's sync has not ended: its request still hangs.
+  const auto hanging = [&] {
+    const auto state = driver().component<app::model::CatalogSyncState>(*partner);
+    return state && (state->phase == app::CatalogSyncPhase::kActive || state->phase == app::CatalogSyncPhase::kPending);
+  };
+  servers().api().release("hang");
+  const std::size_t before = partnerGroupRequests();
+  driver().click(driver().byId("refreshButton"));
+  ASSERT_TRUE(driver().waitUntil("the partner's catalog request hanging",
+                                 [&] { return hanging() && partnerGroupRequests() > before; }));
+
+  driver().click(driver().byId("searchField"));
+  driver().frames(2);
+  const std::uint64_t framesBefore = driver().framesDrawn();
+  driver().typeText("Tuba");
+  ASSERT_TRUE(driver().waitUntil("the echo", [&] { return driver().byText("Tuba", driver().byId("searchField")).isValid(); }));
+  const std::uint64_t echoFrame = driver().framesDrawn();
+  const std::vector<std::string> narrowed = {cardId(508)};
+  ASSERT_TRUE(driver().waitUntil("the search's one card", [&] { return shownCardIds() == narrowed; },
+                                 std::chrono::seconds(5)))
+      << ::testing::PrintToString(shownCardIds());
+  EXPECT_TRUE(hanging()) << "the grid narrowed while the request still hung";
+  // The frames drawn after the echo's up to the narrowed grid's (1: the next frame), for the record.
+  RecordProperty("framesToEcho", static_cast<int>(echoFrame - framesBefore));
+  RecordProperty("framesAfterEcho", static_cast<int>(driver().framesDrawn() - echoFrame));
+  driver().screenshot("narrowed-while-hanging");
+
+  ASSERT_TRUE(driver().waitUntil("the list's top bar saying why", [&] {
+    return ProgramDriver::text(driver().byId("listSyncProblem")) ==
+           "Refresh failed: the service stopped answering (less than 30 bytes a second for 15 seconds). Press Refresh "
+           "again later.";
+  }, std::chrono::seconds(40))) << ProgramDriver::text(driver().byId("listSyncProblem"));
+  servers().api().withdraw("hang");
+  EXPECT_EQ(shownCardIds(), narrowed);
+  driver().screenshot("hung-request-ended");
+}
+
+// The cloud refuses the access token when a paused download resumes, and the sign-in server
+// refuses its renewal (the grant was given up, as a sign-out elsewhere does): the sign-in view
+// says so and the task waits; after signing in again the download goes on by Range and ends.
+TEST_F(UiFailureTest, ARefusedRenewalDuringADownloadAsksToSignInAgainAndTheDownloadGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductAnd(
+      [](CloudScenario& scenario) {
+        // The download's address: given, then refused (401) once, then given again.
+        nlohmann::json& route = scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kProduct + 7000) + "/download")];
+        const nlohmann::json given = route[0];
+        route = nlohmann::json::array({given, {{"status", 401}}, given});
+      },
+      true));
+  request(kProduct, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForLabel(kProduct, "Downloading"));
+  ASSERT_TRUE(driver().waitUntil("a megabyte downloaded", [&] {
+    const auto current = task(kProduct);
+    return current && current->downloadedSize.value > 1000 * 1000;
+  }));
+  // Paused at once, as the row's button does, so that the download cannot end first on a busy
+  // machine.
+  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::PauseProductTask{}), product(kProduct)));
+  ASSERT_TRUE(waitForLabel(kProduct, "Paused"));
+  ASSERT_TRUE(waitForNoDownload());
+  const fs::path partial = partialArchive(kProduct);
+  ASSERT_FALSE(partial.empty());
+  const auto partialSize = fs::file_size(partial);
+
+  const std::optional<cloud::model::AuthData> tokens = driver().component<cloud::model::AuthData>(driver().dataRoot());
+  ASSERT_TRUE(tokens);
+  fyrne::net::actions::HttpPost giveUp;
+  giveUp.url = servers().signInOrigin() + "/realms/Brenthaval/protocol/openid-connect/logout";
+  giveUp.setContentType(fyrne::net::kMimeFormUrlEncoded);
+  giveUp.params["client_id"] = fyrne::Any(std::string("client-app"));
+  giveUp.params["refresh_token"] = fyrne::Any(tokens->refresh_token);
+  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(giveUp), fyrne::EntityId{0}));
+
+  clickRowButton(kProduct, "resume");
+  ASSERT_TRUE(waitForView("signInView"));
+  ASSERT_TRUE(waitForIdText("signInProblem",
+                            "Your sign-in has ended: it was refused with HTTP 400, Invalid Grant (invalid_grant: grant "
+                            "request is invalid). Sign in again to go on where you left off."));
+  EXPECT_EQ(driver().status(), app::AppStatus::kAuthError);
+  EXPECT_FALSE(has<app::model::ProductTaskError>(product(kProduct))) << "the task did not fail: it waits";
+  EXPECT_EQ(fs::file_size(partial), partialSize);
+  driver().screenshot("sign-in-ended");
+
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(waitForSyncedMainView());
+  ASSERT_TRUE(waitForLabel(kProduct, "Complete", std::chrono::seconds(60)));
+  const std::vector<std::string> requests = slowRequests();
+  ASSERT_EQ(requests.size(), 2U) << ::testing::PrintToString(requests);
+  EXPECT_NE(requests.back().find("\"bytes=" + std::to_string(partialSize) + "-\""), std::string::npos) << requests.back();
+  const fs::path folder = installPathOf(product(kProduct));
+  EXPECT_EQ(readText(folder / "Read Me.txt"), "large");
+  EXPECT_EQ(fs::file_size(folder / "Samples" / "noise.bin"), 10U * 1000 * 1000);
+  driver().screenshot("download-went-on");
+}
+
+// "Show in folder" on an install folder that became a link opens nothing (a link is not
+// followed) and says why, instead of nothing at all.
+TEST_F(UiFailureTest, ShowingAFolderThatBecameALinkSaysWhyAndOpensNothing) {
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  const fs::path folder = installPathOf(product(CatalogScenario::kInstalledVariantId));
+  ASSERT_FALSE(folder.empty());
+  const fs::path elsewhere = m_folders.root() / "elsewhere";
+  fs::rename(folder, elsewhere);
+  fs::create_directory_symlink(elsewhere, folder);
+  const std::size_t opened = opener().opened().size();
+  request(CatalogScenario::kInstalledVariantId, Events::OpenProductFolderEvent{});
+  ASSERT_TRUE(waitForElement("noticePopup"));
+  const Element notice = driver().byId("noticePopup");
+  EXPECT_TRUE(textsOf(notice).find(" cannot be shown: a link, not a folder") != std::string::npos) << textsOf(notice);
+  EXPECT_EQ(opener().opened().size(), opened) << "nothing was opened";
+  EXPECT_EQ(driver().dialogsShown(), 0) << "no folder chooser: the folder is there";
+  driver().screenshot("folder-is-a-link");
+  driver().click(inside(notice, "popupConfirm"));
+  EXPECT_TRUE(waitForGone("noticePopup"));
 }
 
 TEST_F(UiFailureTest, WithoutAFolderChooserLocateSaysWhatToInstall) {

@@ -28,6 +28,7 @@
 #include "cloud/model/AuthData.h"
 #include "fyrne/gui/Element.h"
 #include "support/AssetEndToEndTest.h"
+#include "support/ElementGeometry.h"
 // Last: Xlib defines macros that other headers use as names.
 #include "support/XWindows.h"
 
@@ -48,8 +49,6 @@ constexpr const char* kStartHold = "first-start";
 // The settings side bar's entries.
 constexpr const char* kAccountEntry = "1";
 constexpr const char* kPrivacyEntry = "2";
-// The open settings panel's height.
-constexpr float kSettingsHeight = 272.0f;
 
 class UiJourneyTest : public AssetEndToEndTest {
 protected:
@@ -142,7 +141,8 @@ protected:
     if (panelHeight() == 0.0f) {
       driver().click(driver().byId("settingsButton"));
     }
-    ASSERT_TRUE(driver().waitUntil("the settings panel open", [&] { return panelHeight() == kSettingsHeight; }))
+    ASSERT_TRUE(driver().waitUntil("the settings panel open",
+                                   [&] { return panelHeight() == ElementGeometry::openSettingsHeight(driver()); }))
         << panelHeight();
     ASSERT_TRUE(clickEntry("settingsCategory", entry));
     ASSERT_TRUE(waitForElement(pageId));

@@ -1,6 +1,8 @@
 // The program at its own minimum size, 1080 x 480 (the size the tests' window opens at), and
-// at 1920 x 1080: pop-ups inside the window, rows that keep the product names, a long search
-// text and a long path kept inside their boxes, and no displayed element crossing its siblings.
+// larger: pop-ups and dialogs inside the window, rows that keep the product names and line their
+// columns up, a long search text, a long title and a long path kept inside their boxes, panels
+// that leave the product list its room, a task side bar that scrolls, and no displayed element
+// crossing its siblings.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keycode.h>
@@ -9,13 +11,20 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/gui/DoravinEvents.h"
 #include "app/model/AssetListViewState.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductListViewState.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductVariant.h"
+#include "fyrne/gfx/TextLayout.h"
 #include "fyrne/gui/PropNames.h"
+#include "fyrne/gui/detail/ElementImpl.h"
 #include "support/AssetEndToEndTest.h"
 #include "support/ElementGeometry.h"
 #include "support/FoundNotice.h"
@@ -30,27 +39,11 @@ using fyrne::gui::Element;
 using Geometry = ElementGeometry;
 using Rect = ElementGeometry::Rect;
 
-// The window's own rectangle as SDL reports its size.
-Rect windowRect(ProgramDriver& driver) {
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(driver.sdlWindow(), &width, &height);
-  return {{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
-}
-
-// No displayed element's visible box crosses a sibling's.
-void expectNoCrossing(ProgramDriver& driver) {
-  const std::vector<std::string> crossing = Geometry::crossingSiblings(driver, windowRect(driver));
-  EXPECT_TRUE(crossing.empty()) << crossing.size() << " crossings, the first:\n"
-                                << ::testing::PrintToString(std::vector<std::string>(
-                                       crossing.begin(), crossing.begin() + std::min<std::size_t>(crossing.size(), 8)));
-}
-
 class UiMinimumSizeAssetTest : public AssetEndToEndTest {};
 
 TEST_F(UiMinimumSizeAssetTest, TheColumnsPopUpFitsTheWindowScrollsAndLeavesTheNextClickAlone) {
   ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
-  const Rect window = windowRect(driver());
+  const Rect window = Geometry::windowRect(driver());
   ASSERT_EQ(window.wh, (fyrne::gfx::Vector2<float>{1080, 480}));
   // Every known column offered, as for assets that carry all the metadata: the choice is then
   // taller than the room below its button.
@@ -127,6 +120,115 @@ protected:
   }
 };
 
+// The columns of the list layout stand at the same places in every row, whatever the row's
+// product shows (installed, updatable, with a running task, not installed) and at every size,
+// and the column of the sort key is the last to give way.
+TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLongest) {
+  // The first four by name: Brush Kit, Celesta Box, Electric Piano, Fretless Bass.
+  constexpr long long kInstalled = 509;
+  constexpr long long kUpdatable = 504;
+  constexpr long long kActive = 502;  // its large archive crawls in until the test ends
+  constexpr long long kNotInstalled = 507;
+  const std::vector<std::pair<long long, const char*>> rows = {
+      {kInstalled, "installed"}, {kUpdatable, "update available"}, {kActive, "task running"}, {kNotInstalled, "not installed"}};
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/"));
+  for (const long long id : {kInstalled, kUpdatable}) {
+    request(id, Events::DownloadProductEvent{});
+    ASSERT_TRUE(driver().waitUntil("the product installed", [&] {
+      return has<app::model::ProductInstalledTag>(product(id));
+    }, std::chrono::seconds(60))) << id;
+  }
+  ASSERT_NO_FATAL_FAILURE(offerSecondVersion(kUpdatable));
+  request(kActive, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("the crawling download running", [&] {
+    const std::optional<app::model::ProductTask> running = task(kActive);
+    return running && running->phase == app::ProductTaskPhase::kActive;
+  }));
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+      driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
+  ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
+
+  const std::vector<std::string> columns = {"productName", "productBrand", "productVersion",
+                                            "productSize", "productDate",  "productState"};
+  const auto inView = [&](const Element& card) {
+    return card.isValid() && card.displayed() && ProgramDriver::byId("productInfo", card).isValid() &&
+           Geometry::inside(ProgramDriver::rect(card), ProgramDriver::rect(grid().parent()));
+  };
+  // Every column shows in all the rows or in none, at the same x and as wide.
+  const auto expectColumnsInLine = [&](const std::vector<std::pair<Element, std::string>>& cards) {
+    std::map<std::string, std::vector<std::string>> shownIn;
+    std::map<std::string, Rect> first;
+    for (const auto& [card, what] : cards) {
+      for (const std::string& column : columns) {
+        const Element part = ProgramDriver::byId(column, card);
+        if (!part.displayed()) {
+          continue;
+        }
+        shownIn[column].push_back(what);
+        const Rect box = ProgramDriver::rect(part);
+        EXPECT_TRUE(Geometry::inside(box, ProgramDriver::rect(card))) << what << " " << column << " " << Geometry::describe(box);
+        const auto [at, added] = first.emplace(column, box);
+        if (!added) {
+          EXPECT_NEAR(box.xy.x, at->second.xy.x, 0.5f) << column << " of the row " << what;
+          EXPECT_NEAR(box.wh.x, at->second.wh.x, 0.5f) << column << " of the row " << what;
+        }
+      }
+    }
+    for (const std::string& column : columns) {
+      EXPECT_TRUE(shownIn[column].empty() || shownIn[column].size() == cards.size())
+          << column << " shows only in " << ::testing::PrintToString(shownIn[column]);
+    }
+    EXPECT_EQ(shownIn["productName"].size(), cards.size());
+  };
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    std::vector<std::pair<Element, std::string>> cards;
+    for (const auto& [id, what] : rows) {
+      const Element card = driver().byId(cardId(id));
+      ASSERT_TRUE(driver().waitUntil(std::string("the row of the product ") + what + " built and in view",
+                                     [&] { return inView(card); }));
+      cards.emplace_back(card, what);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
+    driver().screenshot("rows-" + size);
+    Geometry::expectNoCrossing(driver());
+  }
+  const std::optional<app::model::ProductTask> held = task(kActive);
+  EXPECT_TRUE(held && held->phase == app::ProductTaskPhase::kActive) << "the task ended before its row was checked";
+
+  // Sorted by release date at the minimum size with the task side bar open: every row keeps its date.
+  ASSERT_TRUE(driver().resizeWindow(1080, 480));
+  ASSERT_TRUE(sideBarWidth() > 0.0f);
+  driver().click(driver().byId("sortButton"));
+  ASSERT_TRUE(driver().waitUntil("the sort pop-up", [&] { return driver().byId("sortMenu").isValid(); }));
+  driver().click(part("sortMenu", "sortItem-1"));
+  ASSERT_TRUE(waitForIdText("sortButton", "sort by: Release Date"));
+  // Grand Piano, released first, leads.
+  ASSERT_TRUE(driver().waitUntil("the rows by release date", [&] {
+    const std::vector<Element> children = ProgramDriver::children(grid());
+    return !children.empty() && children.front().hasId() && children.front().id() == cardId(501);
+  }));
+  driver().frames(5);
+  std::vector<std::pair<Element, std::string>> cards;
+  ASSERT_TRUE(driver().waitUntil("three rows in view", [&] {
+    cards.clear();
+    for (const Element& card : ProgramDriver::children(grid())) {
+      if (inView(card)) {
+        cards.emplace_back(card, std::string(card.id()));
+      }
+    }
+    return cards.size() >= 3;
+  }));
+  for (const auto& [card, what] : cards) {
+    const Element date = ProgramDriver::byId("productDate", card);
+    EXPECT_TRUE(date.displayed() && !ProgramDriver::text(date).empty()) << "no date in the row " << what;
+  }
+  ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
+  driver().screenshot("rows-by-release-date-1080x480");
+}
+
 TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize) {
   constexpr long long kSlowId = 503;  // "Tape Organ": its download keeps the task side bar open
   constexpr float kNameMinWidth = 100;
@@ -137,7 +239,7 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
   driver().frames(5);
   const Element firstCard = ProgramDriver::children(grid()).front();
   const Element buttons = ProgramDriver::byId("productActions", firstCard);
-  const std::optional<Rect> shownButtons = Geometry::visibleRect(driver(), buttons, windowRect(driver()));
+  const std::optional<Rect> shownButtons = Geometry::visibleRect(driver(), buttons, Geometry::windowRect(driver()));
   ASSERT_TRUE(shownButtons.has_value());
   EXPECT_GE(shownButtons->wh.y, ProgramDriver::rect(buttons).wh.y - 0.5f)
       << "the buttons of " << firstCard.id() << ": " << Geometry::describe(ProgramDriver::rect(buttons)) << " shown "
@@ -164,7 +266,7 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
   }
   EXPECT_GT(rows, 0);
   driver().screenshot("rows-with-side-bar");
-  expectNoCrossing(driver());
+  Geometry::expectNoCrossing(driver());
 
   // A search text far longer than the field stays inside the field, its end (the caret) in view.
   std::string longText;
@@ -178,40 +280,191 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
   const Element searchField = driver().byId("searchField");
   const Element field = ProgramDriver::byId("field", searchField);
   const Rect fieldBox = ProgramDriver::rect(searchField);
-  const std::optional<Rect> visible = Geometry::visibleRect(driver(), field, windowRect(driver()));
+  const std::optional<Rect> visible = Geometry::visibleRect(driver(), field, Geometry::windowRect(driver()));
   ASSERT_TRUE(visible.has_value());
   EXPECT_TRUE(Geometry::inside(*visible, fieldBox)) << Geometry::describe(*visible) << " in " << Geometry::describe(fieldBox);
   const Rect text = ProgramDriver::rect(field);
   EXPECT_GT(text.wh.x, fieldBox.wh.x) << "the text is not longer than the field";
-  EXPECT_TRUE(text.xy.x + text.wh.x <= fieldBox.xy.x + fieldBox.wh.x + 0.5f && text.xy.x < fieldBox.xy.x)
-      << "the end of the text (the caret) is out of view: text " << Geometry::describe(text) << ", field "
-      << Geometry::describe(fieldBox);
+  // The end of the text, where the caret stands, keeps the field's padding from its border.
+  constexpr float padding = 10;  // the style's "inputPaddingX"
+  EXPECT_TRUE(text.xy.x + text.wh.x <= fieldBox.xy.x + fieldBox.wh.x - padding + 0.5f && text.xy.x < fieldBox.xy.x)
+      << "the end of the text (the caret) is not inside the padding: text " << Geometry::describe(text) << ", field "
+      << Geometry::describe(fieldBox) << ", padding " << padding;
+  // The start, scrolled out of view, is cut at the padding, not at the border.
+  EXPECT_GE(visible->xy.x, fieldBox.xy.x + padding - 0.5f) << "the text shows from " << Geometry::describe(*visible);
   driver().screenshot("long-search");
-  expectNoCrossing(driver());
+  Geometry::expectNoCrossing(driver());
   search("");
   ASSERT_TRUE(driver().waitUntil("the search emptied", [&] { return ownListState() && ownListState()->textFilter.empty(); }));
 
-  // The settings panel and the side bar together, at the minimum and at full size.
+  // The settings panel and the side bar together, at the minimum and at full size: the product
+  // list keeps at least a card's width and a row's height, and the settings page scrolls.
+  ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
   driver().click(driver().byId("settingsButton"));
   ASSERT_TRUE(driver().waitUntil("the settings panel open", [&] {
     const Element panel = driver().byId("settingsPanel");
-    return panel.isValid() && ProgramDriver::rect(panel).wh.y == 272.0f;
+    return panel.isValid() && ProgramDriver::rect(panel).wh.y == Geometry::openSettingsHeight(driver());
   }));
   driver().frames(5);
+  const std::optional<Rect> list = Geometry::visibleRect(driver(), grid(), Geometry::windowRect(driver()));
+  ASSERT_TRUE(list.has_value());
+  EXPECT_GE(list->wh.x, 264.0f) << "the list " << Geometry::describe(*list);
+  EXPECT_GE(list->wh.y, 54.0f) << "the list " << Geometry::describe(*list);
+  const Element firstRow = ProgramDriver::children(grid()).front();
+  const std::optional<Rect> shownRow = Geometry::visibleRect(driver(), firstRow, Geometry::windowRect(driver()));
+  ASSERT_TRUE(shownRow.has_value());
+  EXPECT_NEAR(shownRow->wh.y, ProgramDriver::rect(firstRow).wh.y, 0.5f) << "the first row is cut: "
+                                                                        << Geometry::describe(*shownRow);
+  // The page's last control comes into view by the wheel over the page.
+  const Element lastSetting = driver().byText("Always customize Location");
+  ASSERT_TRUE(lastSetting.isValid());
+  const Element page = Geometry::scrollBoxAround(lastSetting);
+  ASSERT_TRUE(page.isValid());
+  ASSERT_TRUE(driver().waitUntil("the last setting in view", [&] {
+    const std::optional<Rect> shown = Geometry::visibleRect(driver(), lastSetting, Geometry::windowRect(driver()));
+    if (shown && shown->wh.y >= ProgramDriver::rect(lastSetting).wh.y - 0.5f) {
+      return true;
+    }
+    driver().scroll(page, -1);
+    driver().frames(3);
+    return false;
+  }, std::chrono::seconds(10)));
   driver().screenshot("settings-and-side-bar-1080x480");
-  expectNoCrossing(driver());
+  Geometry::expectNoCrossing(driver());
 
-  // At the screen's corner, so that the window of the screen's size lies wholly on it (a window
-  // partly off the screen cannot be read for the screenshot).
-  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
-  SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
-  ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
-    const Rect root = ProgramDriver::rect(driver().root());
-    return root.wh.x == 1920.0f && root.wh.y == 1080.0f;
-  }));
-  driver().frames(5);
+  ASSERT_TRUE(driver().resizeWindow(1920, 1080));
+  EXPECT_EQ(ProgramDriver::rect(driver().byId("settingsPanel")).wh.y, 272.0f) << "the panel's whole height";
   driver().screenshot("settings-and-side-bar-1920x1080");
-  expectNoCrossing(driver());
+  Geometry::expectNoCrossing(driver());
+}
+
+// More tasks than the side bar has room for at the minimum size: its list scrolls, the wheel
+// brings the lowest row wholly into view, and no row crosses another.
+TEST_F(UiMinimumSizeTest, TheTaskSideBarScrollsToItsSeventhTask) {
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const std::vector<long long> ids = {501, 502, 503, 504, 505, 506, 507};
+  for (const long long id : ids) {
+    request(id, Events::DownloadProductEvent{});
+    ASSERT_TRUE(driver().waitUntil("the task's row", [&] { return row(id).isValid(); })) << id;
+  }
+  ASSERT_TRUE(driver().waitUntil("every download complete", [&] {
+    return std::all_of(ids.begin(), ids.end(), [&](long long id) {
+      return has<app::model::ProductInstalledTag>(product(id));
+    });
+  }, std::chrono::seconds(60)));
+  driver().frames(5);
+  const Element list = driver().byId("taskList");
+  ASSERT_TRUE(list.isValid());
+  // What of the list's scroll box shows, in the side bar.
+  const std::optional<Rect> shownView = Geometry::visibleRect(driver(), list.parent(), Geometry::windowRect(driver()));
+  ASSERT_TRUE(shownView && !Geometry::empty(*shownView));
+  const Rect view = *shownView;
+  // The lowest row, and the rows' extent beyond the list's room.
+  Element lowest;
+  for (const long long id : ids) {
+    if (!lowest.isValid() || ProgramDriver::rect(row(id)).xy.y > ProgramDriver::rect(lowest).xy.y) {
+      lowest = row(id);
+    }
+  }
+  const Rect lowestBox = ProgramDriver::rect(lowest);
+  ASSERT_GT(lowestBox.xy.y + lowestBox.wh.y, view.xy.y + view.wh.y) << "seven rows fit: nothing to scroll";
+  driver().screenshot("seven-tasks");
+  ASSERT_TRUE(driver().waitUntil("the lowest row wholly in view", [&] {
+    const std::optional<Rect> shown = Geometry::visibleRect(driver(), lowest, Geometry::windowRect(driver()));
+    if (shown && shown->wh.y >= ProgramDriver::rect(lowest).wh.y - 0.5f && Geometry::inside(*shown, view)) {
+      return true;
+    }
+    driver().scroll(list, -1);
+    driver().frames(3);
+    return false;
+  }, std::chrono::seconds(10))) << Geometry::describe(ProgramDriver::rect(lowest)) << " in " << Geometry::describe(view);
+  driver().screenshot("seven-tasks-scrolled");
+  Geometry::expectNoCrossing(driver());
+}
+
+// The download dialog at the minimum size with a product name of 150 characters: the title wraps
+// inside the dialog, two lines at most, the second ending in "…"; every text of the dialog lies
+// inside it, the dialog inside the window, and nothing crosses. With a problem's text below the
+// destination, the dialog still fits the window, and the wheel brings the text's last line into view.
+TEST_F(UiMinimumSizeTest, TheDownloadDialogWrapsALongNameInItsTitleAndKeepsItsTextsInside) {
+  constexpr long long id = 503;
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  // Installed first, without a dialog: a destination inside it is a problem of the next download.
+  request(501, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("the first product installed", [&] {
+    return has<app::model::ProductInstalledTag>(product(501));
+  }, std::chrono::seconds(60)));
+  std::string name;
+  while (name.size() < 150) {
+    name += "Cathedral Tape Organ ";
+  }
+  name.resize(150);
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(
+      product(id), [&](app::model::ProductVariant& variant) { variant.productName = name; }));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+  request(id, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForElement("downloadDialog"));
+  driver().frames(5);
+  const Element box = ProgramDriver::children(driver().byId("downloadDialog")).front();
+  const Rect dialog = ProgramDriver::rect(box);
+  EXPECT_TRUE(Geometry::inside(dialog, Geometry::windowRect(driver()))) << Geometry::describe(dialog);
+
+  const Element title = inside(box, "popupTitle");
+  ASSERT_TRUE(title.isValid());
+  EXPECT_EQ(ProgramDriver::text(title), "Download " + name + " Standard");
+  // What the title shows: its layout's lines.
+  fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(title);
+  ASSERT_NE(layout, nullptr);
+  const Rect titleBox = ProgramDriver::rect(title);
+  EXPECT_EQ(layout->lines().size(), 2u) << layout->text();
+  EXPECT_TRUE(layout->text().ends_with("\xE2\x80\xA6")) << layout->text();
+  EXPECT_NEAR(titleBox.wh.y, 2 * layout->lineHeight(), 1.0f) << Geometry::describe(titleBox);
+  EXPECT_LE(layout->bounds().wh.x, titleBox.wh.x + 0.5f) << "a line wider than the title";
+  EXPECT_TRUE(Geometry::inside(titleBox, dialog)) << Geometry::describe(titleBox);
+
+  std::vector<std::string> outside;
+  ProgramDriver::visitDisplayed(box, [&](const Element& element) {
+    if (element.tag() == "text" && !ProgramDriver::text(element).empty() &&
+        !Geometry::inside(ProgramDriver::rect(element), dialog)) {
+      outside.push_back(Geometry::describe(element) + " " + Geometry::describe(ProgramDriver::rect(element)));
+    }
+  });
+  EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+  Geometry::expectNoCrossing(driver());
+  driver().screenshot("long-name-dialog");
+
+  // Two problems: the destination lies inside another product, and the disk is short of room.
+  fyrne::platform::setVolumeFreeSpaceForTesting(contentFolder().string(), 1000);
+  driver().answerNextDialog(std::vector<std::string>{installPathOf(product(501))});
+  driver().click(inside(box, "browseButton"));
+  ASSERT_TRUE(driver().waitUntil("the second problem's text", [&] {
+    return driver().byText("Insufficient space for content files", box).isValid();
+  })) << textsOf(box);
+  Element hint;
+  ASSERT_TRUE(driver().waitUntil("the problem's text", [&] {
+    hint = driver().byText("Another product is already using the destination folder: Northwind Audio - Grand Piano Standard",
+                           box);
+    return hint.isValid();
+  })) << textsOf(box);
+  driver().frames(5);
+  EXPECT_TRUE(Geometry::inside(ProgramDriver::rect(box), Geometry::windowRect(driver())))
+      << Geometry::describe(ProgramDriver::rect(box));
+  const Element confirm = inside(box, "popupConfirm");
+  const std::optional<Rect> shownConfirm = Geometry::visibleRect(driver(), confirm, Geometry::windowRect(driver()));
+  EXPECT_TRUE(shownConfirm && shownConfirm->wh.y >= ProgramDriver::rect(confirm).wh.y - 0.5f) << "the buttons are cut";
+  EXPECT_TRUE(driver().waitUntil("the problem's last line in view", [&] {
+    const std::optional<Rect> shown = Geometry::visibleRect(driver(), hint, Geometry::windowRect(driver()));
+    if (shown && shown->wh.y >= ProgramDriver::rect(hint).wh.y - 0.5f) {
+      return true;
+    }
+    driver().scroll(Geometry::scrollBoxAround(hint), -1);
+    driver().frames(3);
+    return false;
+  }, std::chrono::seconds(10))) << Geometry::describe(ProgramDriver::rect(hint));
+  Geometry::expectNoCrossing(driver());
+  driver().screenshot("long-name-dialog-with-a-problem");
+  driver().pressKey(SDLK_ESCAPE);
+  ASSERT_TRUE(waitForGone("downloadDialog"));
 }
 
 TEST_F(UiMinimumSizeTest, TheLocateNoticeKeepsALongPathInsideItsBox) {
@@ -228,6 +481,8 @@ TEST_F(UiMinimumSizeTest, TheLocateNoticeKeepsALongPathInsideItsBox) {
   fs::rename(original, moved);
   driver().answerNextDialog(std::vector<std::string>{moved.string()});
   request(id, Events::OpenProductFolderEvent{});
+  ASSERT_TRUE(waitForElement("folderMissingDialog"));
+  driver().click(inside(driver().byId("folderMissingDialog"), "popupConfirm"));
   ASSERT_TRUE(waitForElement("noticePopup"));
   driver().frames(3);
   expectFoundNotice(driver(), "Synth Bass Standard", moved);
@@ -237,9 +492,9 @@ TEST_F(UiMinimumSizeTest, TheLocateNoticeKeepsALongPathInsideItsBox) {
   ASSERT_TRUE(text.isValid()) << textsOf(box);
   EXPECT_TRUE(Geometry::inside(ProgramDriver::rect(text), ProgramDriver::rect(box)))
       << Geometry::describe(ProgramDriver::rect(text)) << " in " << Geometry::describe(ProgramDriver::rect(box));
-  EXPECT_TRUE(Geometry::inside(ProgramDriver::rect(box), windowRect(driver())));
+  EXPECT_TRUE(Geometry::inside(ProgramDriver::rect(box), Geometry::windowRect(driver())));
   driver().screenshot("found-long-path");
-  expectNoCrossing(driver());
+  Geometry::expectNoCrossing(driver());
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // What a user does with a product from its card and the list's top bar: the card's buttons for
 // the product's state, its context menu and store link, the selection by Ctrl+click and the
-// list's action button, and the card held while the product has a task. The requests travel up
+// list's action button, the card held while the product has a task, and the card of a product
+// whose folder went away. The requests travel up
 // as the application's GUI events; a listener on the root view records them.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_video.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +20,8 @@
 
 #include "app/gui/DoravinEvents.h"
 #include "app/model/BrowsableProductVariantVersions.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductFolderMissingTag.h"
 #include "app/model/ProductPartnerUrl.h"
 #include "app/model/ProductSelectedTag.h"
 #include "app/model/ProductTask.h"
@@ -26,6 +31,8 @@
 #include "fyrne/EventListener.h"
 #include "fyrne/TypeDb.h"
 #include "support/BrowserEndToEndTest.h"
+#include "support/ElementGeometry.h"
+#include "support/FoundNotice.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -394,6 +401,114 @@ TEST_F(UiProductActionsTest, ATaskHoldsTheCard) {
   }, std::chrono::seconds(5)));
   clickInView(ProgramDriver::byId("productDownloadButton", card));
   EXPECT_TRUE(driver().waitUntil("the request", [&] { return !requests().empty(); }, std::chrono::seconds(5)));
+}
+
+// The installed product's folder moved away: a Refresh, the list shown again and the folder
+// button each find it gone. The card says "Folder missing", its menu offers "Locate…" and
+// "Forget", the folder button says why before it asks for a folder, and the store's tab shows
+// the same.
+TEST_F(UiProductActionsTest, AFolderMovedAwayIsMissingUntilLocatedOrForgotten) {
+  namespace fs = std::filesystem;
+  const long long id = CatalogScenario::kInstalledVariantId;
+  const fyrne::EntityId entity = product(id);
+  const fs::path folder(std::string(driver().component<app::model::LocalProductVariant>(entity)->installPath.text()));
+  const fs::path moved = m_folders.root() / "moved" / folder.filename();
+  fs::create_directories(moved.parent_path());
+  const auto stateShows = [&](const Element& card, const std::string& text) {
+    return driver().waitUntil("the card reading \"" + text + "\"", [&] { return partText(card, "productState") == text; },
+                              std::chrono::seconds(10));
+  };
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(driver().sdlWindow(), &width, &height);
+  const ElementGeometry::Rect window{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
+
+  Element card = showOnly(id);
+  ASSERT_TRUE(stateShows(card, "Installed"));
+  fs::rename(folder, moved);
+  driver().click(driver().byId("refreshButton"));
+  ASSERT_TRUE(stateShows(card, "Folder missing")) << partText(card, "productState");
+  const Element state = ProgramDriver::byId("productState", card);
+  EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(state), ProgramDriver::rect(ProgramDriver::byId("productInfo", card))))
+      << ElementGeometry::describe(ProgramDriver::rect(state));
+  EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(state), window)) << ElementGeometry::describe(ProgramDriver::rect(state));
+  EXPECT_EQ(shownButtons(card), (std::vector<std::string>{"productDownloadedButton", "productContextButton"}));
+  EXPECT_EQ(ProgramDriver::prop<std::string>(ProgramDriver::byId("productDownloadedButton", card), kProp<"title">),
+            std::optional<std::string>("Folder missing: locate or forget"));
+  driver().screenshot("folder-missing");
+  EXPECT_EQ(openMenu(card), (std::vector<std::string>{"locate", "forget"}));
+  const Element menu = driver().byId("productContextMenu");
+  EXPECT_TRUE(driver().byText("Locate…", menu).isValid());
+  EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(menu), window)) << ElementGeometry::describe(ProgramDriver::rect(menu));
+  driver().screenshot("folder-missing-menu");
+
+  // "Locate…" asks for the folder; the one it lies in now is found and the product is installed
+  // again.
+  driver().answerNextDialog(std::vector<std::string>{moved.string()});
+  driver().click(ProgramDriver::byId("locate", menu));
+  ASSERT_TRUE(driver().waitUntil("the found notice", [&] { return driver().byId("noticePopup").isValid(); }));
+  driver().frames(2);
+  expectFoundNotice(driver(), "Synth Bass Standard", moved);
+  closeFlowDialogs();
+  EXPECT_TRUE(stateShows(card, "Installed"));
+  EXPECT_FALSE(has<app::model::ProductFolderMissingTag>(entity));
+  EXPECT_EQ(openMenu(card), std::vector<std::string>{"reveal"});
+  closeMenu();
+
+  // Gone again and the list shown anew (another tab and back): the store's card reads the same.
+  fs::remove_all(moved);
+  ASSERT_TRUE(clickEntry("tabBar", std::to_string(CatalogScenario::kConnectedPartnerId)));
+  ASSERT_TRUE(driver().waitUntil("the store's tab", [&] { return selectedPartnerId() == CatalogScenario::kConnectedPartnerId; }));
+  search("Synth Bass");
+  ASSERT_TRUE(waitForCards("the store's card", {cardId(id)}));
+  driver().frames(3);
+  Element storeCard = ProgramDriver::byId(cardId(id), grid());
+  EXPECT_TRUE(stateShows(storeCard, "Folder missing"));
+  driver().screenshot("folder-missing-store-tab");
+  ASSERT_TRUE(clickEntry("tabBar", "0"));
+  ASSERT_TRUE(driver().waitUntil("the own tab", [&] { return selectedPartnerId() == 0; }));
+  card = showOnly(id);
+  EXPECT_TRUE(stateShows(card, "Folder missing"));
+
+  // The folder button says why it cannot open the folder; cancelling leaves the card saying so.
+  clickInView(ProgramDriver::byId("productDownloadedButton", card));
+  ASSERT_TRUE(driver().waitUntil("the folder-missing dialog", [&] { return driver().byId("folderMissingDialog").isValid(); }));
+  driver().frames(2);
+  const Element dialog = driver().byId("folderMissingDialog");
+  EXPECT_TRUE(driver().byText("The folder " + moved.string() + " of Synth Bass Standard is not there any more. "
+                              "Locate it where it lies now.", dialog).isValid())
+      << ::testing::PrintToString(driver().texts(dialog));
+  for (const char* button : {"popupConfirm", "forgetButton"}) {
+    EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(ProgramDriver::byId(button, dialog)), window)) << button;
+  }
+  EXPECT_EQ(ProgramDriver::text(ProgramDriver::byId("popupConfirm", dialog)), "Locate…");
+  driver().screenshot("folder-missing-dialog");
+  driver().pressKey(SDLK_ESCAPE);
+  ASSERT_TRUE(driver().waitUntil("the dialog closed", [&] { return !driver().byId("folderMissingDialog").isValid(); }));
+  EXPECT_EQ(partText(card, "productState"), "Folder missing");
+  // The same at 1920 x 1080, the window at the screen's corner so that it can be read whole.
+  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+  SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+  ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
+    return ProgramDriver::rect(driver().root()).wh == fyrne::gfx::Vector2<float>{1920, 1080};
+  }));
+  driver().frames(5);
+  const Element largeState = ProgramDriver::byId("productState", card);
+  EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(largeState),
+                                      ProgramDriver::rect(ProgramDriver::byId("productInfo", card))))
+      << ElementGeometry::describe(ProgramDriver::rect(largeState));
+  driver().screenshot("folder-missing-1920x1080");
+
+  // "Forget" in the menu: the product is offered for download again.
+  EXPECT_EQ(openMenu(card), (std::vector<std::string>{"locate", "forget"}));
+  driver().click(ProgramDriver::byId("forget", driver().byId("productContextMenu")));
+  ASSERT_TRUE(driver().waitUntil("the product forgotten", [&] { return !has<app::model::LocalProductVariant>(entity); }));
+  EXPECT_TRUE(stateShows(card, ""));
+  EXPECT_TRUE(driver().waitUntil("the download button", [&] {
+    return shownButtons(card) == std::vector<std::string>{"productDownloadButton", "productContextButton"};
+  }));
+  EXPECT_FALSE(has<app::model::ProductFolderMissingTag>(entity));
+  driver().screenshot("forgotten");
 }
 
 }  // namespace

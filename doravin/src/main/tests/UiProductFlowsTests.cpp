@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_video.h>
 
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include "app/model/ProductTaskCompletedTag.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
+#include "support/ElementGeometry.h"
 #include "support/FoundNotice.h"
 #include "support/ProductFlowsTest.h"
 #include "support/ZippedFiles.h"
@@ -37,44 +39,6 @@ namespace Events = app::gui::DoravinEvents;
 class UiProductFlowsTest : public ProductFlowsTest {
 protected:
   static constexpr long long kTapeOrgan = 503;  // version 1.0.0
-
-  // Downloads version 1.0.0 of the product, offers 2.0.0 and updates to it through the download
-  // dialog with its choice for updates, "Overwrite existing files"; `beforeUpdate` runs once
-  // 1.0.0 is installed. The install folder, or an empty path after a failure.
-  fs::path installAndUpdate(long long id, const std::function<void()>& beforeUpdate = {}) {
-    const fyrne::EntityId entity = product(id);
-    request(id, Events::DownloadProductEvent{});
-    if (!driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
-                            std::chrono::seconds(60))) {
-      return {};
-    }
-    const fs::path folder = installPathOf(entity);
-    EXPECT_EQ(treeOf(folder), m_firstVersionFiles);
-    if (beforeUpdate) {
-      beforeUpdate();
-    }
-    offerSecondVersion(id);
-    changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
-
-    request(id, Events::UpdateProductEvent{});
-    if (!waitForElement("downloadDialog")) {
-      return {};
-    }
-    const fyrne::gui::Element dialog = driver().byId("downloadDialog");
-    EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
-    EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
-    EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
-    driver().screenshot("update-dialog");
-    driver().click(inside(dialog, "popupConfirm"));
-    if (!waitForGone("downloadDialog") || !driver().waitUntil("version 2 installed", [&] {
-          const auto local = driver().component<app::model::LocalProductVariant>(entity);
-          return local && local->versionStr == "2.0.0" && local->isComplete &&
-                 has<app::model::ProductTaskCompletedTag>(entity);
-        }, std::chrono::seconds(60))) {
-      return {};
-    }
-    return folder;
-  }
 
   // Signs in with the catalog, then forgets the installed product and removes its files, so that
   // it can be downloaded again from the served archive. The folder it had.
@@ -386,12 +350,14 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   request(id, Events::OpenProductFolderEvent{});
   EXPECT_TRUE(waitForOpened(original));
 
-  // Moved away: the same request asks where it is now.
+  // Moved away: the same request says so and asks where it is now.
   const fs::path moved = m_folders.root() / "moved" / original.filename();
   fs::create_directories(moved.parent_path());
   fs::rename(original, moved);
   driver().answerNextDialog(std::vector<std::string>{moved.string()});
   request(id, Events::OpenProductFolderEvent{});
+  ASSERT_TRUE(waitForElement("folderMissingDialog"));
+  driver().click(inside(driver().byId("folderMissingDialog"), "popupConfirm"));
   ASSERT_TRUE(waitForElement("noticePopup"));
   expectFoundNotice(driver(), "Synth Bass Standard", moved);
   driver().screenshot("found");
@@ -411,11 +377,15 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   fyrne::gui::Element dialog = driver().byId("locateDialog");
   EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Locate Synth Bass Standard");
   EXPECT_EQ(ProgramDriver::text(inside(inside(dialog, "locateIssues"), "errorHint")),
-            "The file " + (partial / "Samples" / "high.wav").string() + " is missing");
+            "1 of 3 files missing\nThe file " + (partial / "Samples" / "high.wav").string() + " is missing");
   driver().screenshot("locate-dialog");
   driver().click(driver().byText("Accept anyway", dialog));
   ASSERT_TRUE(waitForElement("noticePopup"));
   EXPECT_EQ(installPathOf(entity), partial.string());
+  // Taken as it is, the folder was accepted, not found.
+  const std::string notice = textsOf(driver().byId("noticePopup"));
+  EXPECT_EQ(notice.rfind("Accepted ", 0), 0U) << notice;
+  EXPECT_NE(notice.find(" for Synth Bass Standard|"), std::string::npos) << notice;
   ASSERT_TRUE(dismissNotice());
 
   // Forgotten: the product is offered for download again and its files stay.
@@ -435,6 +405,113 @@ TEST_F(UiProductFlowsTest, AMovedFolderIsLocatedAcceptedAnywayOrForgotten) {
   }));
   EXPECT_TRUE(fs::exists(last / "Samples" / "low.wav"));
   driver().screenshot("forgotten");
+}
+
+// A folder with none of the product's files, and one with some: the dialog names and counts what
+// is missing, "Choose another folder" is the default that Return presses, and only the folder
+// that holds the product in part can be accepted anyway. Neither is ever "found".
+TEST_F(UiProductFlowsTest, AnEmptyOrPartialFolderIsNotFoundAndReturnChoosesAnother) {
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  const long long id = CatalogScenario::kInstalledVariantId;
+  const fyrne::EntityId entity = product(id);
+  const fs::path original = installPathOf(entity);
+  const fs::path empty = m_folders.root() / "emptydir";
+  fs::create_directories(empty);
+  const fs::path partial = m_folders.root() / "partial" / original.filename();
+  fs::create_directories(partial.parent_path());
+  fs::copy(original, partial, fs::copy_options::recursive);
+  fs::remove(partial / "Samples" / "high.wav");
+  fs::remove(partial / "Samples" / "low.wav");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    std::string description;
+    std::vector<std::string> lines;  // the dialog's lines of what is missing
+    bool acceptable;
+    std::optional<fs::path> next;  // the answer of the folder dialog that Return opens
+    bool large = false;            // at 1920 x 1080
+  };
+  const std::vector<Case> cases = {
+      {"empty folder", empty, "The folder " + empty.string() + " holds none of the files of Synth Bass Standard.",
+       {"3 of 3 files missing", "The folder " + (empty / "Samples").string() + " is missing",
+        "The file " + (empty / "Synth Bass.nki").string() + " is missing"},
+       false, std::nullopt},
+      {"partial folder", partial, "The folder " + partial.string() + " does not hold all of Synth Bass Standard.",
+       {"2 of 3 files missing", "The file " + (partial / "Samples" / "high.wav").string() + " is missing"}, true,
+       original},
+      {"partial folder at 1920 x 1080", partial,
+       "The folder " + partial.string() + " does not hold all of Synth Bass Standard.",
+       {"2 of 3 files missing", "The file " + (partial / "Samples" / "high.wav").string() + " is missing"}, true,
+       std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.large) {
+      // At the screen's corner, so that the whole window can be read for the screenshot.
+      SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+      SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+      ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
+        return ProgramDriver::rect(driver().root()).wh == fyrne::gfx::Vector2<float>{1920, 1080};
+      }));
+    }
+    const fyrne::gfx::Rect<float> window = ProgramDriver::rect(driver().root());
+    driver().answerNextDialog(std::vector<std::string>{c.folder.string()});
+    request(id, Events::LocateProductEvent{});
+    ASSERT_TRUE(waitForElement("locateDialog"));
+    const fyrne::gui::Element dialog = driver().byId("locateDialog");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupDescription")), c.description);
+    const std::string hint = ProgramDriver::text(inside(inside(dialog, "locateIssues"), "errorHint"));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= hint.size();) {
+      const std::size_t end = std::min(hint.find('\n', start), hint.size());
+      lines.push_back(hint.substr(start, end - start));
+      start = end + 1;
+    }
+    EXPECT_EQ(lines, c.lines);
+    const fyrne::gui::Element confirm = inside(dialog, "popupConfirm");
+    EXPECT_EQ(ProgramDriver::text(confirm), "Choose another folder");
+    EXPECT_EQ(driver().focused(), confirm) << "the default is not the confirm button";
+    EXPECT_TRUE(inside(dialog, "forgetButton").isValid());
+    EXPECT_EQ(inside(dialog, "acceptAnywayButton").isValid(), c.acceptable);
+    // The window holds the dialog, and the dialog's content column (as wide as its description)
+    // its texts and buttons.
+    const fyrne::gfx::Rect<float> box = ProgramDriver::rect(ProgramDriver::children(dialog).front());
+    EXPECT_TRUE(ElementGeometry::inside(box, window)) << ElementGeometry::describe(box);
+    const fyrne::gfx::Rect<float> description = ProgramDriver::rect(inside(dialog, "popupDescription"));
+    const fyrne::gfx::Rect<float> column{{description.xy.x, box.xy.y}, {description.wh.x, box.wh.y}};
+    for (const char* part : {"errorHint", "popupConfirm", "forgetButton", "acceptAnywayButton", "Cancel"}) {
+      const fyrne::gui::Element element =
+          std::string(part) == "Cancel" ? driver().byText("Cancel", dialog).parent() : inside(dialog, part);
+      if (element.isValid()) {
+        EXPECT_TRUE(ElementGeometry::inside(ProgramDriver::rect(element), column))
+            << part << " " << ElementGeometry::describe(ProgramDriver::rect(element)) << " outside "
+            << ElementGeometry::describe(column);
+      }
+    }
+    driver().screenshot(std::string("locate-") + (c.acceptable ? "partial" : "empty") + (c.large ? "-1920x1080" : ""));
+
+    // Return asks for another folder.
+    const int shownBefore = driver().dialogsShown();
+    if (c.next) {
+      driver().answerNextDialog(std::vector<std::string>{c.next->string()});
+    } else {
+      driver().answerNextDialog(std::nullopt);
+    }
+    driver().pressKey(SDLK_RETURN);
+    ASSERT_TRUE(waitForGone("locateDialog"));
+    EXPECT_TRUE(driver().waitUntil("the folder dialog again", [&] { return driver().dialogsShown() > shownBefore; }));
+    if (c.next) {
+      ASSERT_TRUE(waitForElement("noticePopup"));
+      expectFoundNotice(driver(), "Synth Bass Standard", *c.next);
+      driver().click(inside(driver().byId("noticePopup"), "popupConfirm"));
+      ASSERT_TRUE(waitForGone("noticePopup"));
+    } else {
+      driver().frames(10);
+      EXPECT_FALSE(driver().byId("noticePopup").isValid()) << textsOf(driver().byId("noticePopup"));
+    }
+    EXPECT_EQ(installPathOf(entity), original.string());
+    EXPECT_TRUE(has<app::model::ProductInstalledTag>(entity));
+  }
 }
 
 TEST_F(UiProductFlowsTest, AnErrorOfAnotherKindShowsItsTextInAnAlert) {

@@ -141,7 +141,7 @@ TEST_F(UiSettingsAccountTest, LogOutConfirmedSignsOutLeavesNoTokenAndTheNextSign
   ASSERT_NO_FATAL_FAILURE(showSettingsPage(kAccountEntry));
 
   // Cancelled: still signed in.
-  driver().click(inPanel("logOut"));
+  clickInPanel("logOut");
   ASSERT_TRUE(waitForElement("logoutPopup"));
   EXPECT_EQ(ProgramDriver::text(inside(driver().byId("logoutPopup"), "popupTitle")), "Log out of Doravin?");
   EXPECT_EQ(ProgramDriver::text(inside(driver().byId("logoutPopup"), "popupConfirm")), "Log Out");
@@ -153,7 +153,7 @@ TEST_F(UiSettingsAccountTest, LogOutConfirmedSignsOutLeavesNoTokenAndTheNextSign
   EXPECT_TRUE(logouts().empty());
 
   // Confirmed: the sign-in view, the server's sign-out, and no token in the saved user data.
-  driver().click(inPanel("logOut"));
+  clickInPanel("logOut");
   ASSERT_TRUE(waitForElement("logoutPopup"));
   driver().click(inside(driver().byId("logoutPopup"), "popupConfirm"));
   ASSERT_TRUE(waitForView("signInView"));

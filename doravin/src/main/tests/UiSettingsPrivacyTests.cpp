@@ -23,7 +23,7 @@ protected:
   // Clicks the switch and waits until the record holds `on` for it.
   void setSwitch(const std::string& id, bool on) {
     ASSERT_NE(checked(inPanel(id)), on) << id;
-    driver().click(inPanel(id));
+    clickInPanel(id);
     ASSERT_TRUE(driver().waitUntil(id + " stored", [&] {
       const auto settings = privacySettings();
       return settings && (id == "usageStatistics" ? settings->enableUsageStatistics : settings->enableDiagnostics) == on;
@@ -99,7 +99,7 @@ TEST_F(UiSettingsPrivacyTest, PrivacyPolicyOpensTheConfiguredAddress) {
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
   ASSERT_NO_FATAL_FAILURE(showSettingsPage(kPrivacyEntry));
   const std::size_t openedBefore = opener().opened().size();
-  driver().click(inPanel("privacyPolicy"));
+  clickInPanel("privacyPolicy");
   ASSERT_TRUE(driver().waitUntil("the policy opened", [&] { return opener().opened().size() > openedBefore; }))
       << opener().output();
   EXPECT_EQ(opener().opened().back(), QETH_TEST_PRIVACY_POLICY_URL);

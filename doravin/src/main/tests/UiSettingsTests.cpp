@@ -42,7 +42,7 @@ protected:
   void pickFolder(const std::string& id, const fs::path& folder) {
     fs::create_directories(folder);
     driver().answerNextDialog(std::vector<std::string>{folder.string()});
-    driver().click(inside(inPanel(id), "browseButton"));
+    clickInPanel(inside(inPanel(id), "browseButton"));
   }
   static CatalogScenario::Product productOf(long long variantId) {
     const std::vector<CatalogScenario::Product> products = CatalogScenario::products();
@@ -50,9 +50,9 @@ protected:
   }
 };
 
-// Heights strictly between closed and open: the transition shows in between.
-bool passesBetween(const std::vector<int>& heights) {
-  return std::any_of(heights.begin(), heights.end(), [](int h) { return h > 0 && h < 272; });
+// Heights strictly between closed and open (`open`): the transition shows in between.
+bool passesBetween(const std::vector<int>& heights, int open) {
+  return std::any_of(heights.begin(), heights.end(), [&](int h) { return h > 0 && h < open; });
 }
 
 TEST_F(UiSettingsTest, TheCogwheelOpensAndClosesThePanelAndTheSideBarChoosesThePage) {
@@ -61,7 +61,7 @@ TEST_F(UiSettingsTest, TheCogwheelOpensAndClosesThePanelAndTheSideBarChoosesTheP
   EXPECT_FALSE(selected(driver().byId("settingsButton")));
 
   const std::vector<int> opening = toggleSettings(true);
-  EXPECT_TRUE(passesBetween(opening)) << ::testing::PrintToString(opening);
+  EXPECT_TRUE(passesBetween(opening, expandedHeight())) << ::testing::PrintToString(opening);
   EXPECT_TRUE(mainViewState()->showSettings);
   EXPECT_TRUE(selected(driver().byId("settingsButton"))) << "the toggle shows the open panel";
   EXPECT_EQ(ProgramDriver::text(inPanel("settingsTitle")), "Download Settings");
@@ -94,7 +94,7 @@ TEST_F(UiSettingsTest, TheCogwheelOpensAndClosesThePanelAndTheSideBarChoosesTheP
   }
 
   const std::vector<int> closing = toggleSettings(false);
-  EXPECT_TRUE(passesBetween(closing)) << ::testing::PrintToString(closing);
+  EXPECT_TRUE(passesBetween(closing, expandedHeight())) << ::testing::PrintToString(closing);
   EXPECT_FALSE(mainViewState()->showSettings);
   EXPECT_FALSE(selected(driver().byId("settingsButton")));
   driver().screenshot("settings-closed");
@@ -134,7 +134,7 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   ASSERT_TRUE(waitForIdText("productFoldersExample", content.string() + "/[PRODUCT NAME]"));
 
   // The folder naming: the combo box's list, the stored choice and the example.
-  driver().click(inPanel("productFolders"));
+  clickInPanel("productFolders");
   ASSERT_TRUE(waitForElement("comboBoxList"));
   driver().click(part("comboBoxList", "kBrandProduct"));
   ASSERT_TRUE(waitForIdText("productFoldersExample", content.string() + "/[BRAND NAME]/[PRODUCT NAME]"));
@@ -143,7 +143,7 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   driver().screenshot("download-page-chosen");
 
   // "Always customize Location" on: the next download asks first.
-  driver().click(inPanel("alwaysCustomizeLocation"));
+  clickInPanel("alwaysCustomizeLocation");
   ASSERT_TRUE(driver().waitUntil("the question stored", [&] { return downloadSettings().alwaysAskForLocation; }));
   EXPECT_TRUE(checked(inPanel("alwaysCustomizeLocation")));
   (void)toggleSettings(false);
@@ -157,7 +157,7 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   // Off again: the download starts without the dialog and installs below the chosen folder in
   // the brand's folder.
   ASSERT_NO_FATAL_FAILURE(showSettingsPage(kDownloadEntry));
-  driver().click(inPanel("alwaysCustomizeLocation"));
+  clickInPanel("alwaysCustomizeLocation");
   ASSERT_TRUE(driver().waitUntil("the question off", [&] { return !downloadSettings().alwaysAskForLocation; }));
   // Closed again, so that the card's button is reached in the list, as above; opened again
   // (on the download page) before the restart.
@@ -185,9 +185,9 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
     if (height != -1 && (heights.empty() || heights.back() != height)) {
       heights.push_back(height);
     }
-    return driver().byId("mainView").isValid() && height == kExpandedHeight;
+    return driver().byId("mainView").isValid() && height == expandedHeight();
   }));
-  EXPECT_FALSE(passesBetween(heights)) << "open at once: " << ::testing::PrintToString(heights);
+  EXPECT_FALSE(passesBetween(heights, expandedHeight())) << "open at once: " << ::testing::PrintToString(heights);
   ASSERT_TRUE(waitForSyncedMainView());
   const app::model::DownloadSettings restored = downloadSettings();
   EXPECT_EQ(restored.defaultContentPath.text(), left.defaultContentPath.text());

@@ -1,6 +1,7 @@
 // Sign-in through the browser as a user meets it: the sign-in view's partner buttons, the
 // sign-in page handed to the desktop's opener, the browser's redirect handed back by a later
 // instance of the real program, and the refusals on that road.
+#include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 
 #include "app/model/AppStatus.h"
 #include "cloud/model/AuthData.h"
+#include "common/model/AuthError.h"
+#include "fyrne/gfx/Rect.h"
 #include "fyrne/gui/Element.h"
 #include "support/EndToEndTest.h"
 #include "support/ProgramRun.h"
@@ -186,17 +189,18 @@ TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoe
       << "the focus shows " << focusCaption();
   driver().screenshot("first-button-focused");
 
-  // Tab goes from button to button in the order they stand, down to "Work offline".
+  // The first Tab shows the focus where it is, on the first button; then Tab goes from button to
+  // button in the order they stand, down to "Work offline".
+  EXPECT_FALSE(driver().focused().focusedVisible()) << "the focus shows before a key is pressed";
   const std::vector<std::string> order = {captionAbove(harbor, quarry), captionBelow(harbor, quarry), "Work offline"};
   std::vector<std::string> visited;
   for (int step = 0; step < 4 && (visited.empty() || visited.back() != "Work offline"); ++step) {
     driver().pressKey(SDLK_TAB);
     driver().frames(3);
     visited.push_back(focusCaption());
+    EXPECT_TRUE(driver().focused().focusedVisible()) << "after Tab " << step + 1;
   }
-  ASSERT_GE(visited.size(), 2U);
-  const auto from = std::find(order.begin(), order.end(), visited.front());
-  EXPECT_EQ(visited, std::vector<std::string>(from, order.end())) << "Tab steps through the buttons in their order";
+  EXPECT_EQ(visited, order) << "Tab steps through the buttons in their order, from the first";
 
   // Back to the partner's button, and Return starts its sign-in as a click does.
   for (int step = 0; step < 6 && !focusShows("Sign in with Quarry Instruments"); ++step) {
@@ -217,13 +221,19 @@ TEST_F(UiSignInTest, TheFirstButtonHasFocusTabMovesItAndReturnSignsInAsAClickDoe
   opener().setCancel(true);
 }
 
-TEST_F(UiSignInTest, ACancelledSignInChangesNothingAndTheButtonWorksAgain) {
+// Cancelled in the browser: the view says so with the sign-in server's words and offers the
+// stores again; nothing was asked of the token endpoint.
+TEST_F(UiSignInTest, ACancelledSignInIsToldChangesNothingAndTheButtonWorksAgain) {
   startAt("signInView");
   opener().setCancel(true);
   ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
   ASSERT_TRUE(driver().waitUntil("the cancelled redirect handed back", [&] {
-    return opener().laterExitCodes().size() == 1 && !logLinesWith("Malformed login redirect query").empty();
+    return opener().laterExitCodes().size() == 1 && driver().byId("signInProblem").isValid();
   }, std::chrono::seconds(60))) << opener().output();
+  EXPECT_EQ(ProgramDriver::text(driver().byId("signInProblem")),
+            "The sign-in did not complete: the sign-in server sent back access_denied (End-User aborted "
+            "interaction). Choose your store to try again.");
+  EXPECT_TRUE(logLinesWith("Malformed login redirect query").empty()) << "the answer of our own sign-in";
   EXPECT_EQ(opener().laterExitCodes(), std::vector<int>{0}) << opener().output();
   const std::vector<std::string> redirects = opener().redirects();
   ASSERT_EQ(redirects.size(), 1U);
@@ -235,9 +245,9 @@ TEST_F(UiSignInTest, ACancelledSignInChangesNothingAndTheButtonWorksAgain) {
   EXPECT_FALSE(driver().component<cloud::model::AuthData>(driver().dataRoot()).has_value());
   EXPECT_TRUE(driver().byId("signInView").isValid());
   EXPECT_TRUE(servers().signIn().log().empty()) << "no token was asked for";
+  EXPECT_FALSE(driver().byText("Continue in your browser").isValid());
   driver().screenshot("cancelled");
 
-  ASSERT_TRUE(driver().clickText("Back"));
   ASSERT_TRUE(waitForText("Sign in with Quarry Instruments"));
   opener().setCancel(false);
   ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
@@ -250,6 +260,65 @@ TEST_F(UiSignInTest, ACancelledSignInChangesNothingAndTheButtonWorksAgain) {
   EXPECT_EQ(codeGrants(), 1);
   driver().screenshot("signed-in-after-all");
   expectSecretsHidden({state});
+}
+
+// The sign-in server refuses the program's code exchange (the sign-in page was opened with
+// another PKCE challenge than the program's): the view says so at once, with the server's own
+// words, and offers the stores again; the refusal is logged on "cloud".
+TEST_F(UiSignInTest, ARefusedCodeExchangeIsToldAtOnceAndTheStoresAreOfferedAgain) {
+  startAt("signInView");
+  opener().setAlterChallenge(true);
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(waitForText("Continue in your browser"));
+  ASSERT_TRUE(driver().waitUntil("the redirect handed over", [&] { return opener().laterExitCodes().size() == 1; },
+                                 std::chrono::seconds(60)))
+      << opener().output();
+  EXPECT_EQ(opener().laterExitCodes(), std::vector<int>{0}) << opener().output();
+  ASSERT_TRUE(driver().waitUntil("the refusal told", [&] { return driver().byId("signInProblem").isValid(); },
+                                 std::chrono::seconds(5)));
+  EXPECT_EQ(ProgramDriver::text(driver().byId("signInProblem")),
+            "The sign-in failed: it was refused with HTTP 400, Invalid Grant (invalid_grant: grant request is "
+            "invalid). Choose your store to try again.");
+  EXPECT_TRUE(driver().byText("Sign in with Quarry Instruments").isValid()) << "the stores are offered again";
+  EXPECT_FALSE(driver().byText("Continue in your browser").isValid());
+  EXPECT_EQ(driver().status(), AppStatus::kAuthError);
+  EXPECT_FALSE(driver().component<cloud::model::AuthData>(driver().dataRoot()).has_value());
+  EXPECT_EQ(logLinesWith("[cloud] The sign-in server answered the token request with HTTP 400: invalid_grant: "
+                         "grant request is invalid")
+                .size(),
+            1U);
+  // The refusal stands above the stores' buttons, within the panel, at both window sizes.
+  const auto expectAboveTheButtons = [&](const char* size) {
+    SCOPED_TRACE(size);
+    const fyrne::gfx::Rect<float> told = ProgramDriver::rect(driver().byId("signInProblem"));
+    const fyrne::gfx::Rect<float> button = ProgramDriver::rect(driver().byText("Sign in with Harbor Sounds"));
+    const fyrne::gfx::Rect<float> window = ProgramDriver::rect(driver().root());
+    EXPECT_LE(told.xy.y + told.wh.y, button.xy.y);
+    EXPECT_GT(told.wh.x, 0.0f);
+    EXPECT_GE(told.xy.x, window.xy.x);
+    EXPECT_LE(told.xy.x + told.wh.x, window.xy.x + window.wh.x);
+  };
+  expectAboveTheButtons("1080 x 480");
+  driver().screenshot("refused-code-exchange");
+  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+  SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+  ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] {
+    const fyrne::gfx::Rect<float> root = ProgramDriver::rect(driver().root());
+    return root.wh.x == 1920.0f && root.wh.y == 1080.0f;
+  }));
+  driver().frames(5);
+  expectAboveTheButtons("1920 x 1080");
+  driver().screenshot("refused-code-exchange-1920x1080");
+
+  // The next sign-in goes through, and the refusal is no longer told.
+  opener().setAlterChallenge(false);
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(waitForText("Continue in your browser"));
+  EXPECT_FALSE(driver().byId("signInProblem").isValid()) << "a new sign-in hides the last refusal";
+  ASSERT_TRUE(driver().waitUntil("the main view, online", [&] {
+    return driver().status() == AppStatus::kOnline && driver().byId("mainView").isValid();
+  }, std::chrono::seconds(60))) << opener().output();
+  EXPECT_FALSE(driver().component<common::model::AuthError>(driver().dataRoot()).has_value());
 }
 
 TEST_F(UiSignInTest, ARedirectWithAMadeUpStateIsRefused) {

@@ -78,6 +78,11 @@ TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
       {"phase = Phase.kComplete, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
        "cleanupProgress = 1, extractedSize = 8000000",
        "Complete|1|8 MB / 8 MB|"},
+      // A finished task keeps what it extracted when the plan is another version's (an update
+      // being prepared).
+      {"phase = Phase.kComplete, stage = Stage.kCleanup, downloadProgress = 1, extractionProgress = 1, "
+       "cleanupProgress = 1, extractedSize = 706000",
+       "Complete|1|706 kB / 706 kB|"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval("row(task({" + c.task + "}))"), c.shown) << c.task;
@@ -113,6 +118,34 @@ TEST_F(UiTaskTextTest, AnErrorReadsAsItsIssues) {
   for (const Case& c : cases) {
     EXPECT_EQ(eval("TaskText.error(problem(" + c.error + "), t)"), c.text) << c.error;
     EXPECT_EQ(eval("TaskText.isConflict(problem(" + c.error + "))"), c.conflict ? "true" : "false") << c.error;
+  }
+}
+
+// A failed download says its cause, and "Retry later" only where the same request may succeed
+// later.
+TEST_F(UiTaskTextTest, ADownloadsCauseOffersRetryLaterOnlyWhereItCanHelp) {
+  struct Case {
+    int status;           // of the failed request's answer; 0: none came
+    std::string details;  // the task error's request details
+    std::string cause;
+  };
+  const std::vector<Case> cases = {
+      {503, "HTTP 503", "the server answered HTTP 503. Retry later"},
+      {429, "HTTP 429", "the server answered HTTP 429. Retry later"},
+      {404, "HTTP 404", "the server answered HTTP 404"},
+      {403, "HTTP 403", "the server answered HTTP 403"},
+      {200, "The download passed the size limit of 2048 bytes / r=false b=0 t=2048-4096 d=4096 tm=0.1s c=0",
+       "the server sent more than the package's 2048 bytes"},
+      {0, "Couldn't connect to server / r=false", "cannot reach the download server. Check the connection and retry"},
+      {206, "Timeout was reached (Operation too slow. Less than 30 bytes/sec transferred the last 15 seconds) / r=true",
+       "the server stopped answering. Retry later"},
+      {0, "Something odd / r=false", "Something odd"},
+  };
+  for (const Case& c : cases) {
+    // The two fields the cause is read from, as the task error's record has them.
+    const std::string code = "return TaskText.downloadCause({relatedStatusCode = " + std::to_string(c.status) +
+                             ", requestErrorDetails = [[" + c.details + "]]})";
+    EXPECT_EQ(run(code), c.cause) << c.details;
   }
 }
 

@@ -2,6 +2,7 @@
 // the main view's status bar and the error view's log folder, on the real program in the test's
 // process against the loopback cloud.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <ctime>
@@ -98,13 +99,25 @@ const ViewRow kViewRows[] = {
      },
      "connectionView",
      {"Cannot reach the Doravin service", "Try again", "Work offline"},
-     {},
+     {{"connectionErrorText", "Couldn't connect to server"}},
      [](UiViewsTest& test) {
        ASSERT_TRUE(test.servers().cloudAddress().start());
        ASSERT_TRUE(test.driver().clickText("Try again"));
        test.expectOnlyView("signInView", kSignInTexts, {});
        test.driver().screenshot("sign-in-after-try-again");
      }},
+    {"CloudAnswers502",
+     [](UiViewsTest& test) {
+       CloudScenario scenario;
+       scenario.routes[CloudScenario::route("GET", "/clientdetails")] = nlohmann::json::array(
+           {{{"status", 502}, {"contentType", "text/html"}, {"body", "<html><body>Bad Gateway</body></html>"}}});
+       test.prepare(scenario);
+       ASSERT_TRUE(test.driver().start());
+     },
+     "connectionView",
+     {"The Doravin service answered HTTP 502", "Try again", "Work offline"},
+     {},
+     {}},
     {"MandatoryNewerVersion",
      [](UiViewsTest& test) {
        test.prepare(CloudScenario{"2.1.0", true});

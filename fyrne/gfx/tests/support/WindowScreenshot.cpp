@@ -40,39 +40,44 @@ bool writeArtefact(std::string_view name, int width, int height, int channels, c
 
 }  // namespace
 
-bool saveWindowScreenshot(SDL_Window* window, std::string_view name) {
+std::optional<Image> readWindowImage(SDL_Window* window) {
   const SDL_PropertiesID properties = SDL_GetWindowProperties(window);
   auto* display =
       static_cast<::Display*>(SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
   const auto xWindow = static_cast<::Window>(SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
   if (display == nullptr || xWindow == 0) {
-    return false;
+    return std::nullopt;
   }
   XSync(display, False);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
-    return false;
+    return std::nullopt;
   }
   XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned int>(attributes.width),
                             static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) {
-    return false;
+    return std::nullopt;
   }
-  const int width = attributes.width;
-  const int height = attributes.height;
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  Image rgba;
+  rgba.format = kPixelFormatRGBA8;
+  rgba.resize({attributes.width, attributes.height});
   std::size_t at = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      rgb[at++] = channel(pixel, image->red_mask);
-      rgb[at++] = channel(pixel, image->green_mask);
-      rgb[at++] = channel(pixel, image->blue_mask);
+      rgba.pixels[at++] = channel(pixel, image->red_mask);
+      rgba.pixels[at++] = channel(pixel, image->green_mask);
+      rgba.pixels[at++] = channel(pixel, image->blue_mask);
+      rgba.pixels[at++] = 255;
     }
   }
   XDestroyImage(image);
+  return rgba;
+}
 
-  return writeArtefact(name, width, height, 3, rgb.data());
+bool saveWindowScreenshot(SDL_Window* window, std::string_view name) {
+  const std::optional<Image> image = readWindowImage(window);
+  return image.has_value() && saveImageScreenshot(*image, name);
 }
 
 bool saveImageScreenshot(const Image& image, std::string_view name) {

@@ -4,9 +4,13 @@
 
 #include "fyrne/gfx/Image.h"
 
+#include <optional>
 #include <string_view>
 
 namespace fyrne::gfx::testing {
+
+// What the X server shows of `window`, as RGBA pixels; none when it cannot be read back.
+std::optional<Image> readWindowImage(SDL_Window* window);
 
 // Writes what the X server shows of `window` to "<name>.png" in the folder the build gives the
 // window tests for their screenshots (build/test-artefacts). Returns false when the window cannot

@@ -36,8 +36,10 @@ namespace fyrne::net::test {
 //                   that rate divided by the time scale, so that a transfer still outlasts what
 //                   the slower program does meanwhile (a pause clicked while it runs)
 //   /stall/NAME     the first 256 KiB of the file, then (at 1 byte a second) as good as nothing
+//   /crawl/NAME     the file at 4 KiB per second: a transfer of a large file that runs on for as
+//                   long as a test looks at it, too fast for any stall detection
 // Every request is logged as "<method> <uri> <protocol> <status> <body bytes sent> "<authorization>"
-// "<range>"".
+// "<if-range>" "<range>"" (a header the request lacks as "-").
 class NginxServer {
 public:
   struct GeneratedFile {
@@ -128,7 +130,7 @@ private:
         << "pid " << prefix << "/nginx.pid;\nerror_log " << prefix << "/error.log;\n"
         << "events { worker_connections 256; }\n"
         << "http {\n"
-        << "  log_format test '$request_method $request_uri $server_protocol $status $body_bytes_sent \"$http_authorization\" \"$http_range\"';\n"
+        << "  log_format test '$request_method $request_uri $server_protocol $status $body_bytes_sent \"$http_authorization\" \"$http_if_range\" \"$http_range\"';\n"
         << "  access_log " << prefix << "/access.log test;\n"
         << "  client_body_temp_path " << prefix << "/temp/body;\n"
         << "  proxy_temp_path " << prefix << "/temp/proxy;\n"
@@ -147,6 +149,7 @@ private:
         << "    location /slow/ { alias " << prefix << "/www/files/; limit_rate "
         << 2 * 1024 * 1024 / fyrne::testing::timeScale() << "; }\n"
         << "    location /stall/ { alias " << prefix << "/www/files/; limit_rate_after 256k; limit_rate 1; }\n"
+        << "    location /crawl/ { alias " << prefix << "/www/files/; limit_rate 4k; }\n"
         << "    location /moved/ { rewrite ^/moved/(.*)$ /files/$1 redirect; }\n"
         << "    location /to-http/ { rewrite ^/to-http/(.*)$ http://127.0.0.1:" << port << "/files/$1 redirect; }\n"
         << "  }\n"

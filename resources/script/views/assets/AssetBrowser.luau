@@ -26,6 +26,13 @@ function AssetBrowser.setTitle(title)
   end
 end
 
+-- Empties the player of the browser made last: it opens another product's list.
+function AssetBrowser.clearPlayer()
+  if current ~= nil and current.valid then
+    AssetList.clearPlayer(current.state.list)
+  end
+end
+
 -- "1 result", "{count} results", "{count}+ results" when the filter stopped at its limit; 0 without counts.
 function AssetBrowser.resultText(filterState)
   if filterState == nil then

@@ -51,6 +51,13 @@ local function fromRow(ev)
   return target ~= nil and target.valid and target.tag == "ClickableAssetListItem"
 end
 
+-- Empties and hides the player: the list of another product is coming.
+function AssetList.clearPlayer(list)
+  local player = list.state.player
+  AssetPlayer.clear(player)
+  fade(player, 0, ui.number("assetPlayerFadeOutTime"))
+end
+
 AssetList.type = gui.bindElement("AssetList", function(p)
   p:extend("container")
   p:useDefaultStyle()

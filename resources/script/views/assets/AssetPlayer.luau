@@ -317,6 +317,19 @@ local function seekAt(p, area, ev)
   schedule(p)
 end
 
+-- Lets go of the asset: stops its sound, forgets the asset and shows no name, so that another
+-- product's list starts with an empty player.
+function AssetPlayer.clear(p)
+  release(p)
+  local state = p.state
+  state.entity = nil
+  state.failed = false
+  state.name.props = {[P.Text] = ""}
+  state.waveform.props = {[P.Entity] = 0}
+  p.props = {[P.Entity] = 0}
+  showDeviceProblem(p)
+end
+
 AssetPlayer.type = gui.bindElement("AssetPlayer", function(p)
   p:extend("container")
   p:useDefaultStyle()

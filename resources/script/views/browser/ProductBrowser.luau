@@ -2,7 +2,10 @@
 -- product list. The data root's ProductBrowserViewState says whose catalog shows: with 0 the
 -- user's own products (the data root), otherwise the partner entity whose Partner record has
 -- that id. A saved id that names no partner entity is logged and the list keeps its catalog.
+-- Whenever the list shows anew (another tab, back from the asset browser) the install folders
+-- of the user's products are looked at.
 local dataRoot = require("util/dataRoot")
+local products = require("util/products")
 local ui = require("util/ui")
 local ProductListView = require("views/browser/ProductListView")
 local SideBar = require("views/browser/SideBar")
@@ -36,6 +39,7 @@ ProductBrowser.type = gui.bindElement("ProductBrowser", function(p)
   local function show(catalog)
     if catalog ~= p.state.catalog then
       p.state.catalog = catalog
+      products.checkFolders()
       ProductListView.setCatalog(list, catalog)
       SideBar.setCatalog(sideBar, catalog)
     end
@@ -64,6 +68,15 @@ ProductBrowser.type = gui.bindElement("ProductBrowser", function(p)
   tabBar.state.onPartnersChanged = function()
     choose(true)
   end
+  -- Back from the asset browser, the list shows again: its installed products' folders are
+  -- looked at anew.
+  dataRoot.follow(p, App.Model.MainViewState, function(handle)
+    local view = handle:get(App.Model.MainViewState.currentView)
+    if view ~= App.SubView.kAssets and p.state.view == App.SubView.kAssets then
+      products.checkFolders()
+    end
+    p.state.view = view
+  end)
 end)
 
 return ProductBrowser

@@ -11,6 +11,7 @@
 -- hides cards in its layout pass, where no element may be made, so both wait for the card's next
 -- animation step.
 local actions = require("views/browser/ProductCardActions")
+local products = require("util/products")
 local text = require("util/ProductCardText")
 
 local P = Gui.Props
@@ -59,7 +60,8 @@ end
 ProductCard.onSelectionChanged = nil
 
 -- In the list layout a row gives its name the room first: while the name would get less than
--- its minimum width, the other columns give way in this order.
+-- its minimum width, the other columns give way in this order, but the column of the sort key,
+-- which gives way last.
 local GIVE_WAY = {
   {"productCardDate", "productRowDateWidth"},
   {"productCardBrand", "productRowBrandWidth"},
@@ -68,12 +70,44 @@ local GIVE_WAY = {
   {"productCardState", "productRowStateWidth"},
 }
 
+-- The column that shows each sort key; the name has none (it never gives way).
+local SORT_COLUMNS = {
+  {App.ProductListSortBy.kReleaseDate, "productCardDate"},
+  {App.ProductListSortBy.kFileSize, "productCardSize"},
+  {App.ProductListSortBy.kBrand, "productCardBrand"},
+}
+
 local function globalNumber(name)
   return tonumber(GlobalRef(name).value) or 0
 end
 
+-- GIVE_WAY with the column of `sortBy` (an `App.ProductListSortBy` value or nil) moved last.
+local function giveWayOrder(sortBy)
+  local last = nil
+  for _, entry in ipairs(SORT_COLUMNS) do
+    if entry[1] == sortBy then
+      last = entry[2]
+    end
+  end
+  local order = {}
+  local sortColumn = nil
+  for _, column in ipairs(GIVE_WAY) do
+    if column[1] == last then
+      sortColumn = column
+    else
+      table.insert(order, column)
+    end
+  end
+  if sortColumn ~= nil then
+    table.insert(order, sortColumn)
+  end
+  return order
+end
+
 -- Shows each column that has something to show (`state.wanted[style] ~= false`) and, in a row,
--- room for it beside the name. `wanted` and `shown` exist while the parts are built.
+-- room for it beside the name. A row keeps a column's room whether it has a text or not, so
+-- that every row's columns stand where the others' do. `wanted` and `shown` exist while the
+-- parts are built.
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
@@ -81,17 +115,21 @@ local function fitRow(card)
     return
   end
   local isRow = state.suffix == ".list"
+  local function wanted(style)
+    return isRow or state.wanted[style] ~= false
+  end
+  local order = giveWayOrder(state.sortBy)
   local gap = globalNumber("spaceLarge")
   local room = isRow and parts.productCardInfo:getRect().w or 0
   local need = globalNumber("productRowNameMinWidth")
-  for _, column in ipairs(GIVE_WAY) do
-    if state.wanted[column[1]] ~= false then
+  for _, column in ipairs(order) do
+    if wanted(column[1]) then
       need = need + globalNumber(column[2]) + gap
     end
   end
-  for _, column in ipairs(GIVE_WAY) do
+  for _, column in ipairs(order) do
     local style = column[1]
-    local shown = state.wanted[style] ~= false
+    local shown = wanted(style)
     if shown and isRow and need > room then
       shown = false
       need = need - globalNumber(column[2]) - gap
@@ -103,8 +141,11 @@ local function fitRow(card)
   end
 end
 
--- Gives the card the styles of the layout (an `App.ProductListLayout` value).
-function ProductCard.setLayout(card, layout)
+-- Gives the card the styles of the layout (an `App.ProductListLayout` value) and, in a row, the
+-- columns that fit beside the name, the one of `sortBy` (an `App.ProductListSortBy` value) kept
+-- longest.
+function ProductCard.setLayout(card, layout, sortBy)
+  card.state.sortBy = sortBy
   restyle(card, suffixOf(layout))
   fitRow(card)
 end
@@ -145,28 +186,49 @@ local function isDisplayed(card)
   return card.props:optGet(P.Display) ~= Gui.Display.kNone
 end
 
--- Version and state depend on several records: both are worked out from the entity as it is.
-local function showState(card, handle)
-  local record = builtRecord(card, handle)
+-- The entity whose records tell the product's state (its installation, task and tags): the
+-- user's own entity of the variant, which a partner's card stands for as well, so that every tab
+-- shows what "My Products" shows; the card's entity when the user has none.
+local function stateEntityOf(entity)
+  return products.ownEntityOf(entity) or entity
+end
+
+-- The handle of the state entity as the info part's attachments last reported it; the card's
+-- handle while they have not.
+local function stateHandle(card)
+  local state = card.state
+  local own = state.own
+  if own ~= nil and state.handle ~= nil and own.entity == stateEntityOf(state.handle.entity) then
+    return own
+  end
+  return state.handle
+end
+
+-- Version and state depend on several records: both are worked out from the entities as they are.
+local function showState(card)
+  local state = card.state
+  local handle = state.handle
+  local record = handle ~= nil and builtRecord(card, handle) or nil
   if record == nil then
     return
   end
-  local state = card.state
+  local own = stateHandle(card)
   local parts = state.parts
-  local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
-  local offered = handle:get(M.AvailableVariantVersion)
+  local hasUpdate = own:has(M.ProductUpdateAvailableTag)
+  local offered = own:get(M.AvailableVariantVersion)
   setText(parts.productCardVersion,
-    text.version(record, handle:get(M.LocalProductVariant), offered, hasUpdate))
-  local line = text.state(handle:has(M.ProductInstalledTag), hasUpdate, offered ~= nil)
+    text.version(record, own:get(M.LocalProductVariant), offered, hasUpdate))
+  local line = text.state(own:has(M.ProductInstalledTag), hasUpdate, offered ~= nil, own:has(M.ProductFolderMissingTag))
   setText(parts.productCardState, line)
   state.wanted.productCardState = line ~= ""
   fitRow(card)
-  actions.show(state.buttons, handle)
+  actions.show(state.buttons, own, handle)
 end
 
-local function showActions(card, handle)
-  if isBuilt(card) and handle:has(M.ProductVariant) then
-    actions.show(card.state.buttons, handle)
+local function showActions(card)
+  local handle = card.state.handle
+  if isBuilt(card) and handle ~= nil and handle:has(M.ProductVariant) then
+    actions.show(card.state.buttons, stateHandle(card), handle)
   end
 end
 
@@ -182,31 +244,30 @@ local function showRecords(card, handle)
   setText(parts.productCardSize, text.size(record))
   setText(parts.productCardDate, text.date(record.earliestReleaseDate))
   showPicture(card, record.thumbnailUrl)
-  showState(card, handle)
+  showState(card)
 end
 
 -- The info part: a container that follows the records only the parts show, so that those
--- subscriptions go with the parts. Its "entity" is the card's; its parent is the card.
+-- subscriptions go with the parts. Its "entity" is the card's state entity (stateEntityOf); its
+-- parent is the card.
 local InfoPart = gui.bindElement("ProductCardInfo", function(p)
   p:extend("container")
-  local function onState(handle)
-    local card = p.parent
-    if card ~= nil and card.valid then
-      showState(card, handle)
+  local function follow(show)
+    return function(handle)
+      local card = p.parent
+      if card ~= nil and card.valid then
+        card.state.own = handle
+        show(card)
+      end
     end
   end
-  local function onActions(handle)
-    local card = p.parent
-    if card ~= nil and card.valid then
-      showActions(card, handle)
-    end
-  end
-  p:attachment(M.LocalProductVariant):onChange(onState)
-  p:attachment(M.AvailableVariantVersion):onChange(onState)
-  p:attachment(M.ProductInstalledTag):onChange(onState)
-  p:attachment(M.ProductUpdateAvailableTag):onChange(onState)
-  p:attachment(M.ProductTask):onChange(onActions)
-  p:attachment(M.ProductPartnerUrl):onChange(onActions)
+  p:attachment(M.LocalProductVariant):onChange(follow(showState))
+  p:attachment(M.AvailableVariantVersion):onChange(follow(showState))
+  p:attachment(M.ProductInstalledTag):onChange(follow(showState))
+  p:attachment(M.ProductUpdateAvailableTag):onChange(follow(showState))
+  p:attachment(M.ProductFolderMissingTag):onChange(follow(showState))
+  p:attachment(M.ProductTask):onChange(follow(showActions))
+  p:attachment(M.ProductPartnerUrl):onChange(follow(showActions))
 end)
 
 -- Builds the card's parts, styled for its layout and filled from its records.
@@ -240,7 +301,8 @@ local function buildParts(p)
   end)
 
   local info = part(p.children, InfoPart, "productInfo", "Info")
-  info.props = {[P.Entity] = p.props:optGet(P.Entity) or 0}
+  local entity = p.props:optGet(P.Entity)
+  info.props = {[P.Entity] = entity ~= nil and entity ~= 0 and stateEntityOf(entity) or 0}
   part(info.children, E.Text, "productName", "Name")
   part(info.children, E.Text, "productBrand", "Brand")
   part(info.children, E.Text, "productVersion", "Version")
@@ -265,6 +327,7 @@ local function releaseParts(p)
   p.children:clear()
   state.parts = {productCard = p}
   state.buttons = nil
+  state.own = nil
   state.image = nil
   state.address = nil
   state.wanted = nil
@@ -350,7 +413,7 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     state.handle = handle
     local info = state.parts.productCardInfo
     if info ~= nil then
-      info.props = {[P.Entity] = handle.entity}
+      info.props = {[P.Entity] = stateEntityOf(handle.entity)}
     end
     p.props = {[P.Id] = "product-" .. tostring(variantId)}
     showRecords(p, handle)
@@ -360,7 +423,7 @@ ProductCard.type = gui.bindElement("ProductCard", function(p)
     local isSelected = handle:has(M.ProductSelectedTag)
     local was = state.selected or false
     state.selected = isSelected
-    showActions(p, handle)
+    showActions(p)
     if isSelected ~= was then
       if isSelected then
         p:appendStyle("productCardSelected")

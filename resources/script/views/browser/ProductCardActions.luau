@@ -16,6 +16,8 @@ local E = Gui.Elements
 local M = App.Model
 local Events = App.Events
 
+local logger = Logger("app")
+
 local ProductCardActions = {}
 
 -- A push button of the card: an element type of its own with a caption, raising `raise(button)`
@@ -99,7 +101,9 @@ local function taskEntityOf(entity)
 end
 
 -- The context menu's entries for the product as it is now: {id, text[, versionId]}. A failed
--- task offers what its row in the task side bar offers.
+-- task offers what its row in the task side bar offers; an installation whose folder is gone
+-- offers to locate or to forget it. A partner's card offers what the user's own entity of the
+-- variant allows.
 function ProductCardActions.menuItems(entity)
   local items = {}
   local owner = taskEntityOf(entity)
@@ -109,14 +113,17 @@ function ProductCardActions.menuItems(entity)
     table.insert(items, {id = "reveal", text = "Show in folder"})
     return items
   end
-  if fyrne.storage:has(entity, M.ProductUpdateAvailableTag) then
+  if fyrne.storage:has(owner, M.ProductUpdateAvailableTag) then
     table.insert(items, {id = "update", text = "Update"})
   end
-  local installed = fyrne.storage:has(entity, M.ProductInstalledTag)
-  if not installed and fyrne.storage:has(entity, M.AvailableVariantVersion) then
+  local installed = fyrne.storage:has(owner, M.ProductInstalledTag)
+  if not installed and fyrne.storage:has(owner, M.AvailableVariantVersion) then
     table.insert(items, {id = "download", text = "Download"})
   end
-  if installed then
+  if installed and fyrne.storage:has(owner, M.ProductFolderMissingTag) then
+    table.insert(items, {id = "locate", text = "Locate…"})
+    table.insert(items, {id = "forget", text = "Forget"})
+  elseif installed then
     table.insert(items, {id = "reveal", text = "Show in folder"})
   end
   local versionId = browsableVersionId(entity)
@@ -140,6 +147,17 @@ local function raiseItem(button, item)
     button:dispatchEvent(Events.DownloadProductEvent)
   elseif item.id == "reveal" then
     button:dispatchEvent(Events.OpenProductFolderEvent)
+  elseif item.id == "locate" then
+    button:dispatchEvent(Events.LocateProductEvent)
+  elseif item.id == "forget" then
+    -- The installation's files stay where they are; the product is offered for download again.
+    local entity = products.entityAbove(button)
+    if entity ~= nil then
+      local forgot = actions.run(App.Actions.ForgetLocalProductVariant(), taskEntityOf(entity))
+      if forgot.error ~= nil then
+        logger:warn("Forget failed: " .. products.errorText(forgot.error))
+      end
+    end
   elseif item.id == "explore" then
     local event = Events.OpenAssetBrowserEvent:new()
     event.versionId = item.versionId
@@ -207,12 +225,16 @@ function ProductCardActions.phaseText(task)
   return text.taskPhase(phase)
 end
 
--- Shows the buttons that apply to the product behind `handle`.
-function ProductCardActions.show(parts, handle)
+-- Shows the buttons that apply to the product: its state from `handle` (the user's own entity of
+-- the variant), its store address and selection from `card` (the card's entity; `handle` when
+-- nil).
+function ProductCardActions.show(parts, handle, card)
+  card = card or handle
   local installed = handle:has(M.ProductInstalledTag)
   local hasUpdate = handle:has(M.ProductUpdateAvailableTag)
   local available = handle:has(M.AvailableVariantVersion)
-  local partnerUrl = handle:get(M.ProductPartnerUrl)
+  local folderMissing = handle:has(M.ProductFolderMissingTag)
+  local partnerUrl = card:get(M.ProductPartnerUrl) or handle:get(M.ProductPartnerUrl)
   local address = partnerUrl ~= nil and partnerUrl.url or ""
   local task = handle:get(M.ProductTask)
   local phase = ProductCardActions.phaseText(task)
@@ -233,7 +255,8 @@ function ProductCardActions.show(parts, handle)
   end
   ui.setShown(parts.phase, busy)
   parts.phase.props = {[P.Text] = phase or ""}
-  ui.setShown(parts.mark, handle:has(M.ProductSelectedTag))
+  ui.setShown(parts.mark, card:has(M.ProductSelectedTag))
+  parts.downloaded.props = {[P.Title] = folderMissing and "Folder missing: locate or forget" or "Open folder"}
 end
 
 -- Toggles the selection of the card's product.

@@ -7,6 +7,8 @@
 local Spinner = require("elements/Spinner")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
+local errors = require("util/errors")
+local products = require("util/products")
 local text = require("util/ProductCardText")
 local ui = require("util/ui")
 
@@ -20,23 +22,35 @@ local function isRunning(sync)
   return sync ~= nil and (sync.phase == Phase.kPending or sync.phase == Phase.kActive)
 end
 
--- Why the catalog's last sync failed, in plain words with what to do next; nil when it did not.
-local function failureText(sync)
-  if sync == nil then
+local kRecords = {Common.Model.NetworkError, Common.Model.BackendError}
+local ADVICE = {
+  connection = " Check the connection and press Refresh again.",
+  later = " Press Refresh again later.",
+}
+
+-- Why the catalog's last sync failed, in plain words with what to do next, from the failed
+-- request's record the sync left on the catalog's entity; nil when it did not fail.
+local function failureText(sync, entity)
+  if sync == nil or (sync.phase ~= Phase.kNetworkError and sync.phase ~= Phase.kUnknownError) then
     return nil
-  elseif sync.phase == Phase.kNetworkError then
-    return "Refresh failed: cannot reach the service. Check the connection and press Refresh again."
-  elseif sync.phase == Phase.kUnknownError then
+  end
+  local record, recordType = nil, nil
+  if entity ~= nil then
+    record, recordType = errors.latest(entity, kRecords)
+  end
+  -- A failure of another kind than a request's (an answer that could not be read) says so.
+  if sync.phase == Phase.kUnknownError and (record == nil or errors.httpStatus(record, recordType) == 0) then
     return "Refresh failed: the service could not send the catalog. Press Refresh again later."
   end
-  return nil
+  local cause, advice = errors.serviceCause(record, recordType)
+  return "Refresh failed: " .. cause .. "." .. (ADVICE[advice] or "")
 end
 
 local function show(button, sync)
   local state = button.state
   state.sync = sync
   if state.problem ~= nil then
-    local failure = failureText(sync)
+    local failure = failureText(sync, button.props:optGet(P.Entity))
     state.problem.props = {[P.Text] = failure or ""}
     ui.setShown(state.problem, failure ~= nil)
   end
@@ -76,6 +90,8 @@ ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", func
   p:addListener(Gui.Events.MouseClickEvent, function()
     local entity = p.props:optGet(P.Entity)
     if entity ~= nil and not p.state.running then
+      -- A refresh looks at the install folders as well, even when the cloud cannot be reached.
+      products.checkFolders()
       actions.run(App.Actions.SyncCatalog(), entity)
     end
     return true

@@ -1,7 +1,7 @@
 -- The product list view (id "productListView"): the top bar with the search field, the layout
 -- switch, the action button of the selected products, the sort drop-down, the sort order toggle,
--- the product count and the refresh button,
--- and below it the grid of the catalog's products that pass the list's filters, in the order
+-- the product count and the refresh button, under it the line that says why the last refresh
+-- failed (while it did), and below them the grid of the catalog's products that pass the list's filters, in the order
 -- the sort writes. Everything follows the view state (`ProductListViewState`) of the catalog
 -- entity that `ProductListView.setCatalog` names; the controller filters and sorts the catalog
 -- when that record changes.
@@ -43,6 +43,17 @@ local function sortText(sortBy)
   return SORT_TEXTS[1]
 end
 
+local function layoutOf(grid)
+  return grid.props:optGet(P.QethProductListLayout) or Layout.kGrid
+end
+
+-- Gives every card the grid's layout and sort key.
+local function relayoutCards(grid)
+  for card in pairs(grid.children) do
+    ProductCard.setLayout(card, layoutOf(grid), grid.state.sortBy)
+  end
+end
+
 -- The grid's cells follow the layout: fixed cards that wrap, or rows as wide as the grid.
 local function applyLayout(grid, layout)
   if layout == Layout.kList then
@@ -52,13 +63,7 @@ local function applyLayout(grid, layout)
     grid.props = {[P.QethCardGridItemSize] = Vec2(global("productCardWidth"), global("productCardHeight")),
       [P.FlexWrap] = Gui.FlexWrap.kWrap}
   end
-  for card in pairs(grid.children) do
-    ProductCard.setLayout(card, layout)
-  end
-end
-
-local function layoutOf(grid)
-  return grid.props:optGet(P.QethProductListLayout) or Layout.kGrid
+  relayoutCards(grid)
 end
 
 -- `onCount()` runs whenever the grid publishes its number of children.
@@ -76,7 +81,7 @@ local function buildGrid(slot, onCount)
     -- is kept and given the next product that enters.
     o:observe(M.ProductIncludedByFiltersTag, ProductCard.type, true)
     o:onChildAppended(function(card)
-      ProductCard.setLayout(card, layoutOf(grid))
+      ProductCard.setLayout(card, layoutOf(grid), grid.state.sortBy)
     end)
     o:onPropChanged(P.QethProductListLayout, function()
       applyLayout(grid, layoutOf(grid))
@@ -130,7 +135,13 @@ local function buildTopBar(p, slot, state)
 
   local attachment = p:attachment(View)
   attachment:onChange(View.sortBy, function(handle)
-    sortButton.props = {[P.Text] = "sort by: " .. sortText(handle:get(View.sortBy))}
+    local sortBy = handle:get(View.sortBy)
+    sortButton.props = {[P.Text] = "sort by: " .. sortText(sortBy)}
+    -- A row keeps the column of the sort key longest.
+    if state.grid ~= nil then
+      state.grid.state.sortBy = sortBy
+      relayoutCards(state.grid)
+    end
   end)
   attachment:onChange(View.sortOrder, function(handle)
     local ascending = handle:get(View.sortOrder) == App.ListSortOrder.kAsc
@@ -138,9 +149,11 @@ local function buildTopBar(p, slot, state)
   end)
 
   state.count = ui.text(bar.children, "", "productCount", "itemCount")
-  local problem = ui.text(bar.children, "", "listSyncProblem", "listSyncProblem")
   state.refresh = bar.children:create(ProductListRefreshButton.type)
   ProductListRefreshButton.hides(state.refresh, state.count)
+  -- Why the last refresh failed, on a line of its own under the bar: the bar keeps its room for
+  -- the count and the button.
+  local problem = ui.text(slot, "", "listSyncProblem", "listSyncProblem")
   ProductListRefreshButton.reports(state.refresh, problem)
 end
 

@@ -29,9 +29,13 @@ function TaskText.label(task)
 end
 
 -- The sizes of the phase the row tells: downloaded and download size while downloading, then
--- extracted and extracted size.
+-- extracted and extracted size. A finished task keeps the figures it finished with, its own
+-- extracted size: a later preparation of the product (an update being asked for) replaces the
+-- install plan while the finished task still shows.
 local function phaseSizes(task, plan)
-  if isDownloading(task) then
+  if task.phase == Phase.kComplete then
+    return task.extractedSize, task.extractedSize
+  elseif isDownloading(task) then
     return task.downloadedSize, plan.totalDownloadSize
   end
   return task.extractedSize, plan.totalExtractedSize
@@ -93,12 +97,12 @@ end
 local STEP_TEXTS = {
   [I.kDownloadFailed] = "The download failed",
   [I.kDownloadSizeDoesNotMatchPackageSize] = "The download's size does not match the package",
-  [I.kDownloadedSizeDoesNotMatchPackageSize] = "The downloaded file's size does not match the package",
+  [I.kDownloadedSizeDoesNotMatchPackageSize] = "The package arrived with the wrong size and will be downloaded again",
   [I.kExtractFailed] = "The extraction failed",
   [I.kInvalidArchivePath] = "The downloaded archive is missing",
-  [I.kArchiveFileNotFound] = "The downloaded archive is missing",
-  [I.kInvalidArchiveSize] = "The downloaded archive is damaged",
-  [I.kInvalidArchive] = "The downloaded archive is damaged",
+  [I.kArchiveFileNotFound] = "The downloaded archive is missing and will be downloaded again",
+  [I.kInvalidArchiveSize] = "The package arrived damaged and will be downloaded again",
+  [I.kInvalidArchive] = "The package arrived damaged and will be downloaded again",
 }
 
 -- Plain words for the network errors a download meets, found in the request's error text, and
@@ -115,22 +119,29 @@ local NETWORK_CAUSES = {
 }
 
 -- The cause of a failed download in plain words, from the HTTP status or the network error the
--- task's error keeps; nil when it keeps none.
+-- task's error keeps; nil when it keeps none. "Retry later" only where the same request may
+-- succeed later: the server's own failures, not its refusals nor a download that outgrew the
+-- package.
 function TaskText.downloadCause(problem)
   local details = problem.requestErrorDetails
   if type(details) ~= "string" or details == "" then
     return nil
   end
-  local status = details:match("^HTTP (%d+)")
-  if status ~= nil then
-    return "the server answered HTTP " .. status .. ". Retry later"
+  local status = tonumber(problem.relatedStatusCode) or 0
+  if status > 0 and (status < 200 or status > 299) then
+    local passing = status >= 500 or status == 429 or status == 408
+    return "the server answered HTTP " .. status .. (passing and ". Retry later" or "")
   end
   for _, entry in ipairs(NETWORK_CAUSES) do
     if details:find(entry[1], 1, true) ~= nil then
       return entry[2]
     end
   end
-  return (details:match("^(.-) / ") or details) .. ". Retry later"
+  local limit = details:match("passed the size limit of (%d+) bytes")
+  if limit ~= nil then
+    return "the server sent more than the package's " .. limit .. " bytes"
+  end
+  return details:match("^(.-) / ") or details
 end
 
 -- The texts that name the file the issue concerns.

@@ -6,6 +6,7 @@
 
 #include "app/actions/Util.h"
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
@@ -75,18 +76,39 @@ fyrne::Path commonArchiveRoot(const std::vector<ExtractionProtocol>& protocols) 
   return first;
 }
 
-// Looks for the first item of `items` below `candidate` that fails `present`: adds `issue` and
-// makes it the related path.
-template <typename Present>
-void checkItems(Findings& findings, const fyrne::Path& candidate, const fyrne::Array<ExtractionProtocolItem>& items,
-                ProductTaskIssue issue, Present present) {
-  for (const ExtractionProtocolItem& item : items) {
+// Checks the protocol's items below `candidate`. The first missing folder and the first missing
+// file each add their issue and become the related path; every file is looked at, so that the
+// findings count the missing ones.
+void checkProtocol(Findings& findings, const fyrne::Path& candidate, const ExtractionProtocol& protocol) {
+  model::ProductTaskError& error = findings.error;
+  for (const ExtractionProtocolItem& item : protocol.dirPaths) {
     const fyrne::Path path = candidate.resolve(item.path);
-    if (!present(nativeFile(path))) {
+    if (!nativeFile(path).isDirectory()) {
       (void)findings.missingForLength(path);
-      findings.add(issue);
-      findings.error.relatedPath = path;
-      return;
+      findings.add(ProductTaskIssue::kMissingDirectory);
+      error.relatedPath = path;
+      if (!error.missingDirectoryPath.valid()) {
+        error.missingDirectoryPath = path;
+      }
+      break;
+    }
+  }
+  bool fileMissing = false;
+  for (const ExtractionProtocolItem& item : protocol.filePaths) {
+    ++error.expectedFileCount;
+    const fyrne::Path path = candidate.resolve(item.path);
+    if (nativeFile(path).isFile()) {
+      continue;
+    }
+    ++error.missingFileCount;
+    if (!fileMissing) {
+      fileMissing = true;
+      (void)findings.missingForLength(path);
+      findings.add(ProductTaskIssue::kMissingFile);
+      error.relatedPath = path;
+      if (!error.missingFilePath.valid()) {
+        error.missingFilePath = path;
+      }
     }
   }
 }
@@ -129,6 +151,8 @@ fyrne::Result<fyrne::Nothing> LocateLocalProductVariant::operator()(fyrne::Actio
   const auto adopt = [&](const fyrne::Path& path) {
     (void)storage.patch<model::LocalProductVariant>(entity,
                                                     [&path](model::LocalProductVariant& local) { local.installPath = path; });
+    // The product's tags follow its new folder (a missing folder is found).
+    (void)context.run(UpdateLocalProductTags{}, entity);
     return fyrne::Nothing{};
   };
   std::optional<model::LocalProductVariant> local = readLocal();
@@ -201,12 +225,14 @@ fyrne::Result<fyrne::Nothing> LocateLocalProductVariant::operator()(fyrne::Actio
   }
 
   for (const fyrne::Path& candidate : kept) {
+    // The findings tell of the last candidate; the related path and entity keep what was found.
     findings.error.issues.clear();
+    findings.error.missingDirectoryPath = {};
+    findings.error.missingFilePath = {};
+    findings.error.missingFileCount = 0;
+    findings.error.expectedFileCount = 0;
     for (const ExtractionProtocol& protocol : protocols) {
-      checkItems(findings, candidate, protocol.dirPaths, ProductTaskIssue::kMissingDirectory,
-                 [](const fyrne::vfs::File& file) { return file.isDirectory(); });
-      checkItems(findings, candidate, protocol.filePaths, ProductTaskIssue::kMissingFile,
-                 [](const fyrne::vfs::File& file) { return file.isFile(); });
+      checkProtocol(findings, candidate, protocol);
     }
     if (findings.error.issues.empty()) {
       return adopt(candidate);

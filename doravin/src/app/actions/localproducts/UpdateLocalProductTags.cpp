@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/actions/detail/ReadComponent.h"
+#include "app/actions/localproducts/CheckLocalProductFolders.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
@@ -23,16 +24,21 @@ fyrne::Result<fyrne::Nothing> UpdateLocalProductTags::operator()(fyrne::ActionCo
   if (entity == fyrne::EntityId{0} || !handle.isStorageAlive() || !handle.storage()->contains(entity)) {
     return fyrne::Nothing{};
   }
-  fyrne::Storage& storage = *handle.storage();
+  updateLocalProductTags(*handle.storage(), entity);
+  return fyrne::Nothing{};
+}
+
+void updateLocalProductTags(fyrne::Storage& storage, fyrne::EntityId entity) {
   const fyrne::TypeId installedTag = fyrne::typeInfo<model::ProductInstalledTag>().id;
   const fyrne::TypeId updateTag = fyrne::typeInfo<model::ProductUpdateAvailableTag>().id;
 
   const std::optional<model::LocalProductVariant> local =
       detail::readComponent<model::LocalProductVariant>(storage, entity);
+  updateFolderMissingTag(storage, entity, local ? &*local : nullptr);
   if (!local) {
     (void)storage.remove(entity, installedTag);
     (void)storage.remove(entity, updateTag);
-    return fyrne::Nothing{};
+    return;
   }
   if (local->isComplete) {
     (void)storage.assignOrUpdate(entity, model::ProductInstalledTag{});
@@ -44,7 +50,7 @@ fyrne::Result<fyrne::Nothing> UpdateLocalProductTags::operator()(fyrne::ActionCo
       detail::readComponent<model::AvailableProductVariantVersion>(storage, entity);
   if (!available) {
     (void)storage.remove(entity, updateTag);
-    return fyrne::Nothing{};
+    return;
   }
   // While an update is prepared or runs, the version being replaced is the one installed; once
   // the task completed (its record stays until the user clears it), the new version is.
@@ -59,7 +65,6 @@ fyrne::Result<fyrne::Nothing> UpdateLocalProductTags::operator()(fyrne::ActionCo
   } else {
     (void)storage.remove(entity, updateTag);
   }
-  return fyrne::Nothing{};
 }
 
 }  // namespace qeth::app::actions

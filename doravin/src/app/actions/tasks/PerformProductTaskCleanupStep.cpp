@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/tasks/PackageArchiveFiles.h"
 #include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/ReplacedFiles.h"
 #include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
@@ -59,7 +61,8 @@ private:
   void addSources(const model::ExtractionProtocol& protocol);
   void takeOutKept(const model::ExtractionProtocol& protocol);
   std::optional<model::ExtractionProtocol> loadOwn(const std::string& name);
-  bool removeCandidates();
+  bool removeCandidateFiles(const ReplacedFiles& replaced);
+  bool removeCandidateFolders();
   void removeFileIfPresent(const fyrne::Path& path);
   bool removeTemporaryProtocols();
   void removeObsoleteProtocols();
@@ -83,8 +86,8 @@ private:
   fyrne::DenseSet<fyrne::Path> m_candidateFiles;
   fyrne::DenseSet<fyrne::Path> m_candidateFolders;
   // Files of a rollback that the version returned to keeps: only what an interrupted extraction
-  // left beside them goes.
-  std::vector<fyrne::Path> m_keptCandidateFiles;
+  // left beside them goes (it may have been writing any of them, listed or not).
+  std::vector<fyrne::Path> m_keptFiles;
   ProductTaskCleanupProgress m_progress;
 };
 
@@ -129,10 +132,7 @@ void CleanupRun::removeArchives(const ProductInstallData& installData) {
     if (!archivePath.valid() || archivePath.parent() != tempPath) {
       continue;
     }
-    File archive = m_files->getFile(archivePath);
-    if (archive.exists() && archive.isFile()) {
-      static_cast<void>(archive.remove());
-    }
+    discardPackageArchive(archivePath);
   }
 }
 
@@ -174,10 +174,20 @@ void CleanupRun::cleanUpVersion() {
   }
   m_progress.totalItemCount = static_cast<int>(m_candidateFiles.size() + m_candidateFolders.size());
   m_progress.processedItemCount = 0;
-  if (!removeCandidates() || !removeTemporaryProtocols()) {
+  // A rollback first gives back what the extraction replaced. The replaced files go last, after
+  // the protocols: until then they tell a run after an interruption what to leave.
+  const ReplacedFiles replaced(m_base);
+  if (!m_complete) {
+    replaced.restore();
+  }
+  if (!removeCandidateFiles(replaced) || !removeTemporaryProtocols()) {
     return;
   }
   removeObsoleteProtocols();
+  replaced.remove();
+  if (!removeCandidateFolders()) {
+    return;
+  }
   m_progress.currentItemPath = fyrne::Path();
   m_context.setProgress(1.0f, fyrne::Any(m_progress));
   if (!m_complete) {
@@ -248,8 +258,9 @@ void CleanupRun::addSources(const model::ExtractionProtocol& protocol) {
 
 void CleanupRun::takeOutKept(const model::ExtractionProtocol& protocol) {
   for (const model::ExtractionProtocolItem& item : protocol.filePaths) {
-    if (m_candidateFiles.erase(item.path) > 0 && !m_complete) {
-      m_keptCandidateFiles.push_back(item.path);
+    m_candidateFiles.erase(item.path);
+    if (!m_complete) {
+      m_keptFiles.push_back(item.path);
     }
   }
   for (const model::ExtractionProtocolItem& item : protocol.dirPaths) {
@@ -258,22 +269,24 @@ void CleanupRun::takeOutKept(const model::ExtractionProtocol& protocol) {
 }
 
 // Removes the candidate files, each with what an interrupted extraction left beside it, and
-// what it left beside the kept files of a rollback, then the candidate folders that hold no
-// file. An item that leads out of the install folder (only a damaged or foreign protocol holds
-// one) is passed over. False once the run was canceled.
-bool CleanupRun::removeCandidates() {
+// what it left beside the kept files of a rollback; a rollback leaves the files that were in
+// place before the task. An item that leads out of the install folder (only a damaged or
+// foreign protocol holds one) is passed over. False once the run was canceled.
+bool CleanupRun::removeCandidateFiles(const ReplacedFiles& replaced) {
   for (const fyrne::Path& relative : m_candidateFiles) {
     if (!m_context.shouldRun()) {
       return false;
     }
     const fyrne::Path path = m_base.resolve(relative);
     if (path.valid() && path.isChildOf(m_base)) {
-      removeFileIfPresent(path);
+      if (m_complete || !replaced.protects(relative)) {
+        removeFileIfPresent(path);
+      }
       removeFileIfPresent(makePartialFilePath(path));
     }
     handled(path);
   }
-  for (const fyrne::Path& relative : m_keptCandidateFiles) {
+  for (const fyrne::Path& relative : m_keptFiles) {
     if (!m_context.shouldRun()) {
       return false;
     }
@@ -282,6 +295,11 @@ bool CleanupRun::removeCandidates() {
       removeFileIfPresent(makePartialFilePath(path));
     }
   }
+  return true;
+}
+
+// Removes the candidate folders that hold no file.
+bool CleanupRun::removeCandidateFolders() {
   for (const fyrne::Path& relative : m_candidateFolders) {
     if (!m_context.shouldRun()) {
       return false;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/actions/Util.h"
+#include "app/actions/tasks/PackageArchiveFiles.h"
 #include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ProductTaskError.h"
 #include "cloud/actions/ApiGetPackageDownload.h"
@@ -27,6 +28,8 @@ namespace qeth::app::actions {
 namespace {
 
 constexpr std::string_view kPartialData = "Download failed with partial data";
+// The start of HttpGet's message for an answer that passed the file's size limit.
+constexpr std::string_view kPastTheFileLimit = "The file passed the size limit";
 constexpr double kRetryAfterSeconds = 30.0;
 constexpr int kMaxAttempts = 128;
 
@@ -142,10 +145,13 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   if (!descriptor) {
     return descriptor.error();
   }
-  const unsigned long long expected = expectedSize.value;
-  if (descriptor->size < 0 || static_cast<unsigned long long>(descriptor->size) != expected) {
+  // A package that changed on the service since the task was planned is downloaded as the
+  // service now describes it; the result's total size tells the task controller, which plans
+  // the package anew. Its partial file is resumed only as far as its validator still holds.
+  if (descriptor->size <= 0) {
     return taskError(ProductTaskIssue::kDownloadSizeDoesNotMatchPackageSize);
   }
+  const auto expected = static_cast<unsigned long long>(descriptor->size);
   // The archive is checked by its size alone, so only a TLS transfer protects its content.
   if (!startsWithHttps(descriptor->url)) {
     model::ProductTaskError record;
@@ -153,10 +159,10 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
     record.relatedUrl = descriptor->url;
     return taskError(std::move(record));
   }
-  progress.totalSize = expectedSize;
+  progress.totalSize = fyrne::ByteSize(expected);
 
   if (destinationExists && destinationSize == expected) {
-    progress.downloadedSize = expectedSize;
+    progress.downloadedSize = progress.totalSize;
     context.setProgress(1.0f, fyrne::Any(progress));
     return fyrne::Nothing{};
   }
@@ -175,6 +181,7 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   request.suppressLogging = false;
   request.appendToFile = resume;
   request.maxFileBytes = static_cast<long long>(expected);
+  request.validatorFilePath = makeArchiveValidatorPath(destinationPath);
   if (resume) {
     request.headers["Range"] = fmt::format("bytes={}-", offset);
   }
@@ -231,7 +238,14 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
         record.issues.push_back(ProductTaskIssue::kInsufficientTempSpace);
       }
     }
-    record.issues.push_back(ProductTaskIssue::kDownloadFailed);
+    // More bytes than the package has: what the file holds is no part of this package, and a
+    // resume would only ask for the same range again.
+    if (message.starts_with(kPastTheFileLimit)) {
+      discardPackageArchive(destinationPath);
+      record.issues.push_back(ProductTaskIssue::kDownloadedSizeDoesNotMatchPackageSize);
+    } else {
+      record.issues.push_back(ProductTaskIssue::kDownloadFailed);
+    }
     const double seconds = static_cast<double>(monotonicNanoseconds() - requestStart) * 1e-9;
     record.requestErrorDetails = fmt::format("{} / r={} b={} t={}-{} d={} tm={}s c={}", message, resume,
                                              progress.totalBps.value, expected, captured.announcedLength.value_or(0),
@@ -240,6 +254,15 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   }
 
   const int status = statusNumber(response->statusCode);
+  // The partial file reaches past the end of what the server has (and its validator, if it kept
+  // one, still held): the package is not what the file began, so the next attempt starts over.
+  if (resume && status == 416) {
+    discardPackageArchive(destinationPath);
+    record.relatedStatusCode = response->statusCode;
+    record.issues.push_back(ProductTaskIssue::kDownloadedSizeDoesNotMatchPackageSize);
+    record.requestErrorDetails = fmt::format("HTTP {}", status);
+    return taskError(std::move(record));
+  }
   if (!isSuccessStatus(status)) {
     record.relatedStatusCode = response->statusCode;
     record.issues.push_back(ProductTaskIssue::kDownloadFailed);
@@ -251,9 +274,14 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
     return taskError(ProductTaskIssue::kDownloadFailed);
   }
   if (written.size() != expected) {
+    discardPackageArchive(destinationPath);
     return taskError(ProductTaskIssue::kDownloadedSizeDoesNotMatchPackageSize);
   }
   progress.downloadedSize = fyrne::ByteSize(offsetFor(status) + response->downloadedSize.value);
+  // A complete archive is never resumed: its validator has served.
+  if (fyrne::vfs::File validator = files->getFile(makeArchiveValidatorPath(destinationPath)); validator.exists()) {
+    static_cast<void>(validator.remove());
+  }
   return fyrne::Nothing{};
 }
 

@@ -13,8 +13,11 @@ namespace qeth::app::actions {
 
 // Downloads one package of the task of the context's entity into its final file over HTTPS,
 // resuming a partial file with a range request and repeating interrupted attempts that lasted
-// 30 seconds or more (at most 128 attempts). The file is never removed or truncated by the
-// step itself; a request that does not resume rewrites it.
+// 30 seconds or more (at most 128 attempts). A resume carries the validator of the answer that
+// began the file ("If-Range"), so a package that changed since comes whole and rewrites it. A
+// package whose size on the service differs from `expectedSize` is downloaded at its new size,
+// which the result's `totalSize` reports. A file that cannot be the package (the server sends
+// more than its size, or less) is discarded; a request that does not resume rewrites it.
 struct PerformProductTaskDownloadStep {
   long long packageId = 0;
   fyrne::ByteSize expectedSize;

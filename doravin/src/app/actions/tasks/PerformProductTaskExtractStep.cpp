@@ -24,7 +24,9 @@
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
 #include "app/actions/localproducts/SaveExtractionProtocol.h"
 #include "app/actions/tasks/ArchiveEntryTarget.h"
+#include "app/actions/tasks/PackageArchiveFiles.h"
 #include "app/actions/tasks/PartialFilePath.h"
+#include "app/actions/tasks/ReplacedFiles.h"
 #include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
@@ -138,10 +140,16 @@ private:
   Outcome handleFile(const File& entry, const fyrne::Path& relative, const fyrne::Path& target);
   bool holdsEntry(const File& entry, const fyrne::Path& relative, const File& target) const;
   Outcome keep(const File& entry, const fyrne::Path& relative, bool record);
+  // Whether the file at `relative` was in place before the task (no earlier run of it wrote it)
+  // and the replaced files do not know it yet.
+  bool foundBeforeTheTask(const fyrne::Path& relative) const;
   Outcome write(const File& entry, const fyrne::Path& relative, File target);
   Outcome writeFailed(const File& partial, const File& entry, const fyrne::Path& target,
                       unsigned long long remainingSpace);
   Outcome fail(ProductTaskIssue issue, fyrne::Path relatedPath);
+  // The archive is damaged: it is discarded, so that the task downloads it again.
+  fyrne::Error damaged(ProductTaskIssue issue);
+  Outcome damagedEntry();
   void record(fyrne::Array<ExtractionProtocolItem>& list, EarlierItems& earlier, const fyrne::Path& relative,
               long long size);
   fyrne::Result<PackageExtractProgress> stopped();
@@ -154,6 +162,7 @@ private:
   fyrne::ActionContext& m_context;
   std::shared_ptr<fyrne::vfs::NativeFileSystem> m_files;
   std::optional<File> m_destination;
+  std::optional<ReplacedFiles> m_replaced;
   std::shared_ptr<fyrne::vfs::ZipFileSystem> m_archive;
   bool m_isDownload = false;
   bool m_isUpdate = false;
@@ -225,14 +234,14 @@ fyrne::Result<PackageExtractProgress> ExtractRun::prepareAndWalk() {
   }
   const unsigned long long archiveSize = archive.size();
   if (archiveSize != m_step.expectedArchiveSize.value) {
-    return taskError(kInvalidArchiveSize, archivePath);
+    return damaged(kInvalidArchiveSize);
   }
   m_archive = fyrne::vfs::ZipFileSystem::create(archive, [this] { return !m_context.shouldRun(); });
   if (!m_context.shouldRun()) {
     return fyrne::Error(kCanceledMessage);
   }
   if (!m_archive->isAvailable()) {
-    return taskError(kInvalidArchive, archivePath);
+    return damaged(kInvalidArchive);
   }
 
   const model::LocalProductVariant& variant = *local->value();
@@ -245,12 +254,13 @@ fyrne::Result<PackageExtractProgress> ExtractRun::prepareAndWalk() {
   m_protocol.archiveFileSize = fyrne::ByteSize(archiveSize);
   m_protocol.archiveRootPath = m_step.archiveRootPath;
   m_protocol.destPath = destination.path();
+  m_replaced.emplace(destination.path());
   loadEarlierProtocol();
 
   const fyrne::Path rootPath = m_step.archiveRootPath.valid() ? m_step.archiveRootPath : fyrne::Path("/");
   const File root = m_archive->getFile(rootPath);
   if (!root.exists() || !root.isDirectory()) {
-    return taskError(kInvalidArchive, archivePath);
+    return damaged(kInvalidArchive);
   }
   std::deque<std::vector<File>> queue;
   queue.push_back(sortedChildren(root));
@@ -387,7 +397,7 @@ ExtractRun::Outcome ExtractRun::handleEntry(const File& entry, const fyrne::Path
   if (!targetPath.valid()) {
     return fail(kInvalidDestinationPath, targetPath);
   }
-  if (!targetPath.isChildOf(m_destination->path())) {
+  if (!targetPath.isChildOf(m_destination->path()) || ReplacedFiles::holds(relative)) {
     return fail(kDestinationPathIsNotAChildOfBasePath, targetPath);
   }
   if (m_step.skipUndesiredItems && isIgnoredArchiveEntry(entry)) {
@@ -479,12 +489,22 @@ bool ExtractRun::holdsEntry(const File& entry, const fyrne::Path& relative, cons
 }
 
 ExtractRun::Outcome ExtractRun::keep(const File& entry, const fyrne::Path& relative, bool recordIt) {
+  // A first download's protocol lists what it found in place, which a rollback removes unless it
+  // is marked as staying. (An update's rollback leaves the installed version's files anyway.)
+  if (recordIt && m_isDownload && !m_step.dryRun && foundBeforeTheTask(relative) &&
+      !m_replaced->markStays(relative)) {
+    return fail(ProductTaskIssue::kFailedToWriteToFile, m_destination->path().resolve(relative));
+  }
   m_progress.processedSize.value += entry.size();
   ++m_progress.skippedFileCount;
   if (recordIt) {
     record(m_protocol.filePaths, m_earlierFiles, relative, 0);
   }
   return Outcome::kNext;
+}
+
+bool ExtractRun::foundBeforeTheTask(const fyrne::Path& relative) const {
+  return !m_earlierFiles.contains(relative) && !m_replaced->protects(relative);
 }
 
 ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& relative, File target) {
@@ -534,14 +554,26 @@ ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& rela
     static_cast<void>(partial.remove());
     return Outcome::kCanceled;
   }
-  if (!read || streamFailed) {
+  if (streamFailed) {
     return writeFailed(partial, entry, target.path(), remainingSpace);
+  }
+  if (!read) {
+    // The entry's bytes fail their size or CRC check: the archive arrived damaged.
+    static_cast<void>(partial.remove());
+    return damagedEntry();
   }
   if (partial.size() != entrySize) {
     static_cast<void>(partial.remove());
     return fail(kFailedToExtractFile, target.path());
   }
   static_cast<void>(partial.setLastWriteTime(entry.lastWriteTime()));
+  // The file in place before the task is kept aside until the task ends, so that a cancel can
+  // bring it back; one that an earlier run of the task wrote is simply replaced.
+  target.refreshAttributes();
+  if (target.exists() && foundBeforeTheTask(relative) && !m_replaced->keep(target, relative)) {
+    static_cast<void>(partial.remove());
+    return fail(kFailedToWriteToFile, target.path());
+  }
   // One rename on one file system: the target holds the old or the complete new content.
   if (!partial.adapter().moveFile(target)) {
     partial.refreshAttributes();
@@ -567,6 +599,16 @@ ExtractRun::Outcome ExtractRun::writeFailed(const File& partial, const File& ent
     m_error.availableContentSpace = fyrne::ByteSize(freeSpace);
   }
   return Outcome::kFailed;
+}
+
+fyrne::Error ExtractRun::damaged(ProductTaskIssue issue) {
+  discardPackageArchive(m_step.archivePath);
+  return taskError(issue, m_step.archivePath);
+}
+
+ExtractRun::Outcome ExtractRun::damagedEntry() {
+  discardPackageArchive(m_step.archivePath);
+  return fail(ProductTaskIssue::kInvalidArchive, m_step.archivePath);
 }
 
 ExtractRun::Outcome ExtractRun::fail(ProductTaskIssue issue, fyrne::Path relatedPath) {

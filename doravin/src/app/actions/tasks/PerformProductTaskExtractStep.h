@@ -15,7 +15,10 @@ namespace qeth::app::actions {
 // to a temporary sibling and moved over its target once complete, so no partial file ever stands
 // under a final name and a failed overwrite leaves the previous file as it was. Before the walk
 // writes anything a temporary protocol lists every target the run may create, so that a killed
-// run is still covered by a protocol.
+// run is still covered by a protocol. A file that was in place before the task is moved aside
+// into the install folder's ReplacedFiles before its replacement goes in, so that a cancelled
+// task gives it back. An archive that fails its checks (its size, its index, an entry's size or
+// CRC) is discarded, so that the task downloads it again.
 struct PerformProductTaskExtractStep {
   // Not a registered field; the archive's file name begins with its decimal text.
   long long packageId = 0;

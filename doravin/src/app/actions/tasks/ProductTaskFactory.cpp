@@ -17,6 +17,7 @@
 #include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/DownloadSettings.h"
+#include "app/model/FileConflictResolutionData.h"
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
@@ -372,9 +373,11 @@ fyrne::Result<fyrne::Nothing> ProductTaskFactory::validate() {
 fyrne::Result<fyrne::Nothing> ProductTaskFactory::createTask() {
   fyrne::Storage& storage = *m_context.storage();
   const fyrne::EntityId entity = m_entity.entity();
+  // The file decisions of a finished task answered its own conflicts, not the new task's.
   for (const fyrne::TypeId tag : {fyrne::typeInfo<model::ProductTaskCompletedTag>().id,
                                   fyrne::typeInfo<model::ProductTaskSuspendedTag>().id,
-                                  fyrne::typeInfo<model::ProductTaskCleanupTag>().id}) {
+                                  fyrne::typeInfo<model::ProductTaskCleanupTag>().id,
+                                  fyrne::typeInfo<model::FileConflictResolutionData>().id}) {
     (void)storage.remove(entity, tag);
   }
   // The local product goes first: whoever sees the new task finds it.

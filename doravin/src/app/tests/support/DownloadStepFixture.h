@@ -40,6 +40,7 @@ struct LoggedRequest {
   int status = 0;
   std::string range;             // the request's Range header; "-" without one
   unsigned long long bytes = 0;  // of the body sent, also when the client went away during it
+  std::string ifRange = {};      // its If-Range header as nginx logs it (a quote as \x22); "-" without one
 };
 
 // A TCP proxy on loopback in front of a port that cuts every connection after a number of bytes
@@ -148,7 +149,7 @@ protected:
   std::vector<LoggedRequest> loggedRequests() const {
     std::vector<LoggedRequest> requests;
     for (const std::string& line : m_nginx->accessLog()) {
-      // "<method> <uri> <protocol> <status> <body bytes> "<authorization>" "<range>""
+      // "<method> <uri> <protocol> <status> <body bytes> "<authorization>" "<if-range>" "<range>""
       LoggedRequest request;
       const std::size_t uriStart = line.find(' ') + 1;
       const std::size_t uriEnd = line.find(' ', uriStart);
@@ -159,6 +160,9 @@ protected:
       const std::size_t rangeEnd = line.rfind('"');
       const std::size_t rangeStart = line.rfind('"', rangeEnd - 1) + 1;
       request.range = line.substr(rangeStart, rangeEnd - rangeStart);
+      const std::size_t ifRangeEnd = line.rfind('"', rangeStart - 3);
+      const std::size_t ifRangeStart = line.rfind('"', ifRangeEnd - 1) + 1;
+      request.ifRange = line.substr(ifRangeStart, ifRangeEnd - ifRangeStart);
       requests.push_back(std::move(request));
     }
     return requests;

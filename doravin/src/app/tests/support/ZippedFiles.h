@@ -42,6 +42,29 @@ inline long long zipFiles(const fs::path& source, const fs::path& archive,
   return zipFiles(source, archive, files, stamp);
 }
 
+// Changes one byte of `archive` in place, as a transfer that damaged it would: in the middle of
+// the data of the entry `entry` (stored or deflated), or, with an empty `entry`, inside the
+// central directory.
+inline void damageArchive(const fs::path& archive, const std::string& entry) {
+  static constexpr const char* kScript = R"(
+import sys, zipfile
+path, entry = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(path) as z:
+    if entry == "":
+        offset = z.start_dir
+    else:
+        info = z.getinfo(entry)
+        with open(path, "rb") as f:
+            f.seek(info.header_offset + 26)
+            name, extra = int.from_bytes(f.read(2), "little"), int.from_bytes(f.read(2), "little")
+        offset = info.header_offset + 30 + name + extra + info.compress_size // 2
+data = bytearray(open(path, "rb").read())
+data[offset] ^= 0x5A
+open(path, "wb").write(bytes(data))
+)";
+  runCommand(std::string("/usr/bin/python3 -c '") + kScript + "' " + quoted(archive) + " '" + entry + "'");
+}
+
 // Entries of a tree by kind (folder or not) and content, without times.
 using TreeContent = std::map<std::string, std::pair<bool, std::string>>;
 

@@ -87,8 +87,10 @@ public:
     return true;
   }
 
-  // Lets the answers that wait for `name` go.
+  // Lets the answers that wait for `name` go; also turns on the cases whose "control" is `name`.
   void release(std::string_view name) const { std::ofstream(m_folder.native("control") / name) << "go"; }
+  // Turns off the cases whose "control" is `name`.
+  void withdraw(std::string_view name) const { std::filesystem::remove(m_folder.native("control") / name); }
 
   void stop() { m_process->stop(); }
 

@@ -10,17 +10,19 @@ until it is terminated. Every request is appended to the log as one JSON line wh
 The scenario (a JSON file):
   "routes":     {"<METHOD> <path>": [answer, ...]}   the answers of a route in order, the last
                                                      one repeated; a route not listed gets 404
-                A route's list may also hold cases, {"when": {"query": {...}, "body": {...}},
-                "answers": [answer, ...]}: the first case whose query parameters and body fields
-                (form or JSON) all equal the given values answers, with its own answers in order,
-                the last repeated; the route's plain answers are the fallback
+                A route's list may also hold cases, {"when": {"query": {...}, "body": {...},
+                "control": "name"}, "answers": [answer, ...]}: the first case whose query
+                parameters and body fields (form or JSON) all equal the given values, and whose
+                control file (when named) exists in the control folder, answers, with its own
+                answers in order, the last repeated; the route's plain answers are the fallback
   "refused":    ["token", ...]     a request whose "authorization" is "Bearer <token>" of the
                                    list gets 401 with an empty body, and no answer of its route
   "holdUntil":  N                  the first N requests wait until N requests have arrived, so
                                    that they overlap
 An answer: {"status": 200, "contentType": "...", "body": "text" | "json": value | "file": PATH,
-            "chunked": true, "headers": {"name": "value"}, "waitFor": "name"}; with "waitFor" it is
-sent once the file of that name exists in the control folder. "{port}" in a header value or in
+            "chunked": true, "headers": {"name": "value"}, "waitFor": "name", "trickle": SECONDS};
+with "waitFor" it is sent once the file of that name exists in the control folder; with
+"trickle" its body goes one byte every SECONDS seconds, as a server that hangs sends it. "{port}" in a header value or in
 a text of a "json" body stands for the server's own port (for redirects and addresses to
 itself). With "file" the body is that file's content, read when the answer is sent (a Range
 header is ignored); with "chunked" as well it is sent with Transfer-Encoding: chunked in pieces
@@ -66,9 +68,11 @@ def same(actual, expected):
     return False
 
 
-def matches(when, record):
+def matches(when, record, control):
     query = {name: values[0] for name, values in urllib.parse.parse_qs(record["query"], keep_blank_values=True).items()}
     body = fields_of(record)
+    if "control" in when and not os.path.exists(os.path.join(control, when["control"])):
+        return False
     return all(name in query and same(query[name], value) for name, value in when.get("query", {}).items()) and all(
         name in body and same(body[name], value) for name, value in when.get("body", {}).items()
     )
@@ -120,7 +124,7 @@ class Handler(BaseHTTPRequestHandler):
         entries = self.server.scenario.get("routes", {}).get(key) or []
         answers = [entry for entry in entries if "when" not in entry]
         for number, case in enumerate(entry for entry in entries if "when" in entry):
-            if matches(case["when"], record):
+            if matches(case["when"], record, self.server.config.control):
                 key, answers = "{} #{}".format(key, number), case.get("answers", [])
                 break
         if not answers:
@@ -150,6 +154,12 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 self.send_header("Content-Length", str(len(payload)))
             self.end_headers()
+            if "trickle" in answer:
+                for start in range(len(payload)):
+                    self.wfile.write(payload[start:start + 1])
+                    self.wfile.flush()
+                    time.sleep(answer["trickle"])
+                return
             if not chunked:
                 self.wfile.write(payload)
                 return

@@ -84,6 +84,31 @@ struct CatalogScenario {
     };
   }
 
+  // Products under their makers' own names, which a test adds with extraProducts: a Japanese name
+  // by a Japanese maker, an Arabic name, a Hebrew name with digits (long enough to be shortened in
+  // the task side bar) and a name of 150 characters, all in the root group.
+  static constexpr long long kJapaneseVariantId = 521;
+  static constexpr long long kArabicVariantId = 522;
+  static constexpr long long kHebrewVariantId = 523;
+  static constexpr long long kLongNameVariantId = 524;
+  static std::vector<Product> ownersNames() {
+    constexpr long long kMegabyte = 1000LL * 1000LL;
+    return {
+        {kJapaneseVariantId, "\u548C\u592A\u9F13 \u30A2\u30F3\u30B5\u30F3\u30D6\u30EB", "\u592A\u9F13\u5DE5\u623F", 41,
+         "1.0.0", 640 * kMegabyte},
+        {kArabicVariantId, "\u0637\u0628\u0648\u0644 \u0627\u0644\u0635\u062D\u0631\u0627\u0621", "Ashgrove", 41, "1.1.0",
+         220 * kMegabyte},
+        {kHebrewVariantId, "\u05EA\u05D5\u05E4\u05D9 \u05D4\u05DE\u05D3\u05D1\u05E8 2024 \u05DE\u05D4\u05D3\u05D5\u05E8\u05EA \u05D0\u05E1\u05E4\u05E0\u05D9\u05DD", "Ashgrove", 41, "2.0.0",
+         180 * kMegabyte},
+        {kLongNameVariantId,
+         "The Complete Orchestral Percussion Collection: Timpani, Snare and Bass Drums, Cymbals, Gongs and Tam-Tams, "
+         "Mallets, Bells and Auxiliary Instruments 24",
+         "Ferrule Labs", 41, "1.0.0", 3100 * kMegabyte},
+    };
+  }
+  // Products the catalog offers beside products().
+  std::vector<Product> extraProducts;
+
   // The product a held refresh adds: no bass, in the root group.
   static Product addedProduct() { return {513, "Marimba Hall", "Ferrule Labs", 41, "1.0.0", 1500LL * 1000LL * 1000LL}; }
 
@@ -148,6 +173,9 @@ struct CatalogScenario {
     for (const Product& product : products()) {
       const bool newer = updated && product.variantId == kInstalledVariantId;
       items.push_back(variantRecord(product, newer ? kUpdateVersion : product.version));
+    }
+    for (const Product& product : extraProducts) {
+      items.push_back(variantRecord(product));
     }
     if (added) {
       items.push_back(variantRecord(addedProduct()));

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_video.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -110,6 +115,37 @@ public:
       }
     });
     return found;
+  }
+
+  // The nearest scroll box around the element (what the wheel over it scrolls); invalid when none.
+  static Element scrollBoxAround(const Element& element) {
+    Element at = element;
+    while (at.isValid() && at.tag() != "scrollbox") {
+      at = at.parent();
+    }
+    return at;
+  }
+
+  // The main window's own rectangle as SDL reports its size.
+  static Rect windowRect(const ProgramDriver& driver) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(driver.sdlWindow(), &width, &height);
+    return {{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
+  }
+
+  // The open settings panel's height in the window: its own 272 points, or what the window leaves
+  // it between the top bar (48) and the status bar (30) above the content's minimum (180).
+  static float openSettingsHeight(const ProgramDriver& driver) {
+    return std::min(272.0f, windowRect(driver).wh.y - 48.0f - 30.0f - 180.0f);
+  }
+
+  // No displayed element's visible box crosses a sibling's: a failure names the first crossings.
+  static void expectNoCrossing(const ProgramDriver& driver) {
+    const std::vector<std::string> crossing = crossingSiblings(driver, windowRect(driver));
+    EXPECT_TRUE(crossing.empty()) << crossing.size() << " crossings, the first:\n"
+                                  << ::testing::PrintToString(std::vector<std::string>(
+                                         crossing.begin(), crossing.begin() + std::min<std::size_t>(crossing.size(), 8)));
   }
 };
 

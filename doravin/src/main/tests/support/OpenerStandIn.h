@@ -27,7 +27,7 @@ public:
     m_settings = {{"records", file("opened.txt")},   {"finished", file("finished.txt")},
                   {"signIn", "https://sign-in.invalid"}, {"ca", ""},
                   {"browser", std::string(FYRNE_SOURCE_DIR) + "/doravin/src/cloud/tests/support/browser.py"},
-                  {"user", "tester"},                 {"cancel", false}, {"hold", ""},
+                  {"user", "tester"},                 {"cancel", false}, {"alterChallenge", false}, {"hold", ""},
                   {"program", QETH_DORAVIN_EXECUTABLE}, {"redirects", file("redirects.txt")},
                   {"exits", file("exits.txt")},       {"output", file("output.txt")}};
     save();
@@ -51,6 +51,12 @@ public:
   // Whether the browser cancels on the sign-in page instead of signing in.
   void setCancel(bool cancel) {
     m_settings["cancel"] = cancel;
+    save();
+  }
+  // Whether the sign-in page opens with another PKCE code challenge than the program's, so that
+  // the sign-in server refuses the program's code exchange.
+  void setAlterChallenge(bool alter) {
+    m_settings["alterChallenge"] = alter;
     save();
   }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
@@ -18,7 +19,9 @@
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/GuiEventInfo.h"
@@ -98,17 +101,25 @@ protected:
   }
 
   // Signs in as the catalog test does, with every product of the catalog downloadable: each
-  // version has one package, the archive of packageFiles() served by nginx; none is installed.
-  // With `heldVariantId`, the package list of that product is answered only once the test
-  // releases "packages" (servers().api().release).
-  void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt) {
+  // version has one package, the archive of packageFiles() served by nginx (or the product's own
+  // of m_ownPackages); none is installed. With `heldVariantId`, the package list of that product
+  // is answered only once the test releases "packages" (servers().api().release). `adjust`
+  // changes the routes last.
+  void signInWithEveryProductDownloadable(std::optional<long long> heldVariantId = std::nullopt,
+                                          const std::function<void(CloudScenario&)>& adjust = {}) {
     CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
-      addPackage(scenario, product.variantId * 10, product.variantId + 7000, "product.zip", m_firstVersionFiles,
+      const auto own = m_ownPackages.find(product.variantId);
+      addPackage(scenario, product.variantId * 10, product.variantId + 7000,
+                 own != m_ownPackages.end() ? own->second.first : "product.zip",
+                 own != m_ownPackages.end() ? own->second.second : m_firstVersionFiles,
                  heldVariantId == product.variantId);
     }
     // A second version of one product, which offerSecondVersion() offers.
     addPackage(scenario, kSecondVersionId, kSecondPackageId, "second.zip", m_secondVersionFiles, false);
+    if (adjust) {
+      adjust(scenario);
+    }
     ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
     ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
       return childrenWith<app::model::ProductVariant>(driver().dataRoot()).size() == CatalogScenario::products().size();
@@ -142,6 +153,75 @@ protected:
         {{"url", m_nginx.url("/files/" + archiveName)}, {"size", size}, {"checksum", "not checked"}});
   }
 
+  // What the task row of the product shows: its label, its sizes and the fill of its bar (the
+  // bar's width over its track's; -1 without a row).
+  struct TaskRowFigures {
+    std::string label;
+    std::string sizes;
+    float fill = -1.0F;
+    bool operator==(const TaskRowFigures&) const = default;
+    friend void PrintTo(const TaskRowFigures& row, std::ostream* out) {
+      *out << row.label << " \"" << row.sizes << "\" filled " << row.fill;
+    }
+  };
+  TaskRowFigures taskRowFigures(long long variantId) {
+    const fyrne::gui::Element row = driver().byId("taskRow." + std::to_string(variantId));
+    const fyrne::gui::Element bar = inside(row, "taskBar");
+    if (!bar.isValid()) {
+      return {};
+    }
+    const float track = ProgramDriver::rect(bar.parent()).wh.x;
+    return {ProgramDriver::text(inside(row, "taskLabel")), ProgramDriver::text(inside(row, "taskSizes")),
+            track > 0 ? ProgramDriver::rect(bar).wh.x / track : 0.0F};
+  }
+
+  // Downloads version 1.0.0 of the product, offers 2.0.0 and updates to it through the download
+  // dialog with its choice for updates, "Overwrite existing files"; `beforeUpdate` runs once
+  // 1.0.0 is installed. While the dialog asks, the finished download's row keeps its figures. The
+  // install folder, or an empty path after a failure.
+  std::filesystem::path installAndUpdate(long long id, const std::function<void()>& beforeUpdate = {}) {
+    namespace Events = app::gui::DoravinEvents;
+    const fyrne::EntityId entity = product(id);
+    request(id, Events::DownloadProductEvent{});
+    if (!driver().waitUntil("version 1 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                            std::chrono::seconds(60))) {
+      return {};
+    }
+    const std::filesystem::path folder = installPathOf(entity);
+    EXPECT_EQ(treeOf(folder), m_firstVersionFiles);
+    TaskRowFigures finished;
+    EXPECT_TRUE(driver().waitUntil("the finished row", [&] {
+      finished = taskRowFigures(id);
+      return finished.label == "Complete" && !finished.sizes.empty();
+    }));
+    EXPECT_FLOAT_EQ(finished.fill, 1.0F) << finished.sizes;
+    if (beforeUpdate) {
+      beforeUpdate();
+    }
+    offerSecondVersion(id);
+    changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+
+    request(id, Events::UpdateProductEvent{});
+    if (!waitForElement("downloadDialog")) {
+      return {};
+    }
+    const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "popupTitle")), "Update Tape Organ Standard");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "updateLine")), "Update 1.0.0 -> 2.0.0");
+    EXPECT_EQ(ProgramDriver::text(inside(dialog, "destinationPath")), folder.string());
+    EXPECT_EQ(taskRowFigures(id), finished) << "the finished row reads \"" << taskRowFigures(id).sizes << "\"";
+    driver().screenshot("update-dialog");
+    driver().click(inside(dialog, "popupConfirm"));
+    if (!waitForGone("downloadDialog") || !driver().waitUntil("version 2 installed", [&] {
+          const auto local = driver().component<app::model::LocalProductVariant>(entity);
+          return local && local->versionStr == "2.0.0" && local->isComplete &&
+                 has<app::model::ProductTaskCompletedTag>(entity);
+        }, std::chrono::seconds(60))) {
+      return {};
+    }
+    return folder;
+  }
+
   // Offers the product the second version "2.0.0" (whose package the scenario of
   // signInWithEveryProductDownloadable() serves), as a catalog sync that finds it does.
   void offerSecondVersion(long long variantId) {
@@ -172,6 +252,8 @@ protected:
   std::map<std::string, std::string> m_firstVersionFiles = packageFiles();
   std::map<std::string, std::string> m_secondVersionFiles = secondVersionFiles();
   std::optional<std::filesystem::file_time_type> m_archiveStamp;
+  // Products whose package is an archive of their own: variant id → (archive name, files).
+  std::map<long long, std::pair<std::string, std::map<std::string, std::string>>> m_ownPackages;
 
 
   // The displayed element with the id inside `within`.

@@ -357,20 +357,6 @@ SDL_Window* ProgramDriver::sdlWindow() const {
   return native != nullptr ? native->sdlWindow() : nullptr;
 }
 
-bool ProgramDriver::resizeWindow(int width, int height) {
-  SDL_Window* window = sdlWindow();
-  if (window == nullptr || !SDL_SetWindowSize(window, width, height)) {
-    return false;
-  }
-  return waitUntil("the window's new size", [&] {
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSizeInPixels(window, &w, &h);
-    const fyrne::gfx::Rect<float> box = rect(root());
-    return w == width && h == height && box.wh.x == static_cast<float>(width) && box.wh.y == static_cast<float>(height);
-  }, std::chrono::seconds(10));
-}
-
 void ProgramDriver::push(SDL_Event& event) {
   if (!SDL_PushEvent(&event)) {
     ADD_FAILURE() << "SDL refused an event: " << SDL_GetError();
@@ -557,6 +543,17 @@ void ProgramDriver::answerDialog(SDL_DialogFileCallback callback, void* userdata
   }
   list.push_back(nullptr);
   callback(userdata, list.data(), -1);
+}
+
+bool ProgramDriver::resizeWindow(int width, int height) {
+  SDL_SetWindowPosition(sdlWindow(), 0, 0);
+  SDL_SetWindowSize(sdlWindow(), width, height);
+  const bool resized = waitUntil("the window at " + std::to_string(width) + " x " + std::to_string(height), [&] {
+    const fyrne::gfx::Rect<float> box = rect(root());
+    return box.wh.x == static_cast<float>(width) && box.wh.y == static_cast<float>(height);
+  });
+  frames(5);
+  return resized;
 }
 
 void ProgramDriver::mouseButton(float x, float y, bool down, int clicks) {

@@ -206,8 +206,8 @@ public:
 
   // The main window of SDL; null while there is none.
   SDL_Window* sdlWindow() const;
-  // Gives the main window a size in pixels and runs frames until its document has it; false
-  // after 10 s.
+  // Sets the main window to the size at the screen's corner (a window partly off the screen cannot
+  // be read for a screenshot) and waits until its root is laid out at it, then five more frames.
   bool resizeWindow(int width, int height);
 
   // ---- More input, queued like the other -----------------------------------------------------

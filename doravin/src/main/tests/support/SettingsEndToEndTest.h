@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/model/SettingsViewState.h"
 #include "fyrne/gui/Element.h"
 #include <fyrne/gui/PropNames.h>
+#include "support/ElementGeometry.h"
 #include "support/ProductFlowsTest.h"
 
 namespace qeth::program::testing {
@@ -20,11 +22,12 @@ namespace qeth::program::testing {
 // download, "1" account, "2" privacy), the page it shows and the records behind the controls.
 class SettingsEndToEndTest : public ProductFlowsTest {
 protected:
-  static constexpr int kExpandedHeight = 272;
   static constexpr const char* kDownloadEntry = "0";
   static constexpr const char* kAccountEntry = "1";
   static constexpr const char* kPrivacyEntry = "2";
 
+  // The open panel's height in the window.
+  int expandedHeight() { return static_cast<int>(ElementGeometry::openSettingsHeight(driver())); }
   // The panel's height as laid out; -1 while it does not show.
   int panelHeight() {
     const fyrne::gui::Element panel = driver().byId("settingsPanel");
@@ -41,14 +44,14 @@ protected:
       if (heights.empty() || heights.back() != height) {
         heights.push_back(height);
       }
-      return open ? height == kExpandedHeight : height == -1;
+      return open ? height == expandedHeight() : height == -1;
     });
     EXPECT_TRUE(reached) << ::testing::PrintToString(heights);
     return heights;
   }
   // Opens the panel (when it is closed) and shows the page of the side bar's entry.
   void showSettingsPage(const char* entry) {
-    if (panelHeight() != kExpandedHeight) {
+    if (panelHeight() != expandedHeight()) {
       (void)toggleSettings(true);
     }
     ASSERT_TRUE(clickEntry("settingsCategory", entry));
@@ -60,6 +63,29 @@ protected:
 
   // The displayed element of the id inside the settings panel.
   fyrne::gui::Element inPanel(const std::string& id) { return inside(driver().byId("settingsPanel"), id); }
+  // Clicks the element of the page, after turning the wheel over the page until it shows whole:
+  // a window of the minimum height leaves the panel less than the page's height.
+  void clickInPanel(const fyrne::gui::Element& element) {
+    const fyrne::gui::Element page = ElementGeometry::scrollBoxAround(element);
+    ASSERT_TRUE(page.isValid()) << "not on the page";
+    const auto whole = [&] {
+      const ElementGeometry::Rect window = ElementGeometry::windowRect(driver());
+      const std::optional<ElementGeometry::Rect> shown = ElementGeometry::visibleRect(driver(), element, window);
+      return shown && shown->wh.y >= ProgramDriver::rect(element).wh.y - 0.5f;
+    };
+    ASSERT_TRUE(driver().waitUntil("the element in view on the page", [&] {
+      if (whole()) {
+        return true;
+      }
+      // Down while it lies below the page's middle, else up.
+      const ElementGeometry::Rect box = ProgramDriver::rect(page);
+      driver().scroll(page, ProgramDriver::rect(element).xy.y > box.xy.y + box.wh.y / 2 ? -1.0f : 1.0f);
+      driver().frames(3);
+      return false;
+    }, std::chrono::seconds(10)));
+    driver().click(element);
+  }
+  void clickInPanel(const std::string& id) { clickInPanel(inPanel(id)); }
 
   static bool selected(const fyrne::gui::Element& element) {
     using fyrne::gui::detail::kProp;

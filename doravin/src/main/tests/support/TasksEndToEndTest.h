@@ -26,8 +26,9 @@ protected:
   static constexpr const char* kLargeArchive = "large.zip";
 
   // Signs in with every product downloadable; the products of `slowVariants` have the large
-  // archive of largeFiles(), served at 2 MiB a second.
-  void signInWithSlowDownloads(const std::vector<long long>& slowVariants) {
+  // archive of largeFiles(), served at nginx's `location` (2 MiB a second at "/slow/", 4 KiB a
+  // second at "/crawl/").
+  void signInWithSlowDownloads(const std::vector<long long>& slowVariants, const std::string& location = "/slow/") {
     CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
       const long long packageId = product.variantId + 7000;
@@ -35,7 +36,7 @@ protected:
       addPackage(scenario, product.variantId * 10, packageId, slow ? kLargeArchive : "product.zip",
                  slow ? largeFiles() : packageFiles(), false);
       if (slow) {
-        serveSlowly(scenario, packageId, kLargeArchive);
+        serveSlowly(scenario, packageId, kLargeArchive, location);
       }
     }
     ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
@@ -44,11 +45,12 @@ protected:
     }));
   }
 
-  // The package's download address points at nginx's throttled location.
-  void serveSlowly(CloudScenario& scenario, long long packageId, const std::string& archiveName) {
+  // The package's download address points at nginx's throttled `location`.
+  void serveSlowly(CloudScenario& scenario, long long packageId, const std::string& archiveName,
+                   const std::string& location = "/slow/") {
     const auto size = static_cast<long long>(std::filesystem::file_size(m_nginx.servedFile(archiveName)));
     scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(packageId) + "/download")] =
-        CloudScenario::answer({{"url", m_nginx.url("/slow/" + archiveName)}, {"size", size}, {"checksum", "not checked"}});
+        CloudScenario::answer({{"url", m_nginx.url(location + archiveName)}, {"size", size}, {"checksum", "not checked"}});
   }
 
   // A small text and 10 MB of random bytes, which no compression shrinks: about five seconds of

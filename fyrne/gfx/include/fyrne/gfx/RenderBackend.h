@@ -75,6 +75,14 @@ public:
   virtual FontRef findFont(std::string_view name) = 0;
   virtual void releaseFont(FontRef font) = 0;
   virtual FontRef selectFontForText(std::string_view text) = 0;
+  // A font installed on the system that has a character `font` lacks, matched to the text's
+  // OpenType weight and slant (a colour font first with preferColour); null when no installed
+  // font has it. Back ends without fonts have none.
+  virtual detail::FontEntry* fallbackFont(const detail::FontEntry& font, char32_t codePoint, int weight, bool italic,
+                                          bool preferColour) {
+    (void)font, (void)codePoint, (void)weight, (void)italic, (void)preferColour;
+    return nullptr;
+  }
   virtual FT_LibraryRec_* fontLibrary() const = 0;
 
   virtual RenderBackendDebugInfo debugInfo() const = 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@
 #include "fyrne/gfx/Mesh.h"
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gfx/Vector2.h"
+#include "fyrne/gfx/detail/FontVariationKey.h"
+#include "fyrne/gfx/detail/TextRuns.h"
 
 namespace fyrne::gfx {
 
@@ -24,7 +27,9 @@ class RenderBackend;
 class RenderContext;
 
 namespace detail {
+class FontEntry;
 class FontVariation;
+class GraphemeBreaks;
 }
 
 // How lines break when they reach the maximum width.
@@ -53,13 +58,40 @@ struct TextRange {
 
 // UTF-8 text shaped with HarfBuzz in a font of the context's back end, broken into lines,
 // aligned, and drawn through the context: one glyph mesh per line, built only for lines that
-// are drawn, with a selection highlight and an underline. Answers the text editor's queries
-// (offset under a point, caret rectangle, word and line ranges) and measures itself for the
-// flexbox layout. Everything is computed lazily and cached until a change invalidates it; every
-// query lays the text out first. Positions are logical units; x of a line is relative to the
-// alignment anchor (lines of centred text have negative x). Used by one thread at a time.
+// are drawn, with a selection highlight and an underline. Before shaping, the text is split into
+// runs by the bidirectional algorithm, by script and by font: the chosen font draws every
+// character it has, fallback fonts of the system (the back end's fallbackFont) the others; each
+// run is shaped in its own direction and the pieces of each line are laid out in visual order.
+// Answers the text editor's queries (offset under a point, caret rectangle, word and line
+// ranges) and measures itself for the flexbox layout. Everything is computed lazily and cached
+// until a change invalidates it; every query lays the text out first. Positions are logical
+// units; x of a line is relative to the alignment anchor (lines of centred text have negative
+// x). Used by one thread at a time.
 class TextLayout {
 public:
+  // A shaped glyph, in logical order: the glyphs of a run follow its clusters also when it runs
+  // right to left.
+  struct Glyph {
+    std::uint32_t glyph = 0;  // index in its font
+    std::uint32_t cluster = 0;  // byte offset of its first character
+    std::int32_t xAdvance = 0;  // 26.6 device pixels
+    std::int32_t xOffset = 0;
+    std::int32_t yOffset = 0;
+    std::uint32_t font = 0;  // font slot: 0 the chosen font, others fallback fonts
+  };
+  // Glyphs of one line that run in one direction; a line's pieces stand in visual order, left
+  // to right.
+  struct Piece {
+    std::uint32_t glyphBegin = 0;
+    std::uint32_t glyphEnd = 0;
+    bool rightToLeft = false;
+  };
+  // The line mesh's quads from `quadBegin` on draw from the atlas of one font slot.
+  struct FontBatch {
+    std::uint32_t quadBegin = 0;
+    std::uint32_t font = 0;
+  };
+
   struct Line {
     Rect<float> rect;
     // Bytes of the first glyph's cluster up to the cluster after the last glyph.
@@ -67,7 +99,15 @@ public:
     // Glyphs of the shaping result, end exclusive.
     std::uint32_t glyphStartIdx = 0;
     std::uint32_t glyphEndIdx = 0;
+    // The base direction of the line's paragraph.
+    bool rightToLeft = false;
+    // The pieces of a line that mixes directions, and each glyph's left edge from the line's x
+    // (in logical order); both empty when the whole line runs in its base direction.
+    std::vector<Piece> pieces;
+    std::vector<float> glyphX;
+    // The quads hold the glyphs in logical order (the ellipsis quads after all of them).
     GlyphMesh mesh;
+    std::vector<FontBatch> batches;
     // Per glyph of the line and one past the last: how many quads the mesh holds before it
     // (skipped and cut-off glyphs have none; the ellipsis quads follow all of them).
     std::vector<std::uint32_t> quadStarts;
@@ -123,6 +163,10 @@ public:
   void update();
   // The variation of the chosen font (or of the font that covers the text best), or null.
   detail::FontVariation* fontVariation();
+  // The shaped glyphs in logical order (laid out first).
+  const std::vector<Glyph>& glyphs();
+  // The variation a font slot of the last layout draws with (slot 0: fontVariation()), or null.
+  detail::FontVariation* slotVariation(std::uint32_t slot);
   // In logical units, on whole device pixels.
   float lineHeight();
   // The offset moved forward to the next code-point boundary, at most the text size.
@@ -155,21 +199,47 @@ public:
   Result<Nothing> drawLines(std::size_t first, std::size_t last);
 
 private:
+  class Fonts;
+  // A code point's box on its line: its left edge and width, and its direction.
+  struct CodePointBox {
+    float x = 0.0F;
+    float width = 0.0F;
+    bool rightToLeft = false;
+  };
+
+  detail::FontEntry* resolveEntry();
+  detail::FontVariationKey variationKey() const;
   float advance(std::uint32_t glyph) const;
   char32_t codePointAt(std::size_t offset) const noexcept;
   std::size_t lineIndexAt(std::size_t offset) const;
-  bool rightToLeft() const noexcept;
   void invalidateLayout() noexcept { m_layoutValid = false; }
   void invalidateLineMeshes() noexcept;
+  void shapeRuns(detail::FontVariation& primary);
   void emitLine(std::uint32_t glyphStart, std::uint32_t glyphEnd, float width, float y, float height,
                 Rect<float>& bounds);
-  void shapeEllipsis(detail::FontVariation& variation);
-  void buildLineMesh(Line& line, detail::FontVariation& variation);
+  void shapeEllipsis();
+  // Calls place(glyph, x) for the glyphs of the line before `end` that keep(glyph) accepts, from
+  // the start edge on in the line's base direction; returns the pen after the last.
+  template <typename Keep, typename Place>
+  float placeGlyphs(const Line& line, std::uint32_t end, float startEdge, Keep keep, Place place) const;
+  void buildLineMesh(Line& line, detail::FontVariation& primary);
+  // The first glyph at or before `cut` that starts a user-perceived character.
+  std::uint32_t graphemeCut(const Line& line, std::uint32_t cut);
+  CodePointBox codePointBox(const Line& line, std::size_t offset) const;
+  // Where the caret of an offset stands on a line that mixes directions (x; width 0).
+  CodePointBox caretEdge(const Line& line, std::size_t offset) const;
+  std::size_t indexInMixedLine(const Line& line, float x) const;
   // The quads of the line's glyphs whose clusters lie in [begin, end); up to the mesh's end
   // (the ellipsis included) when `end` reaches the line's end.
-  GlyphMesh lineMeshRange(const Line& line, std::size_t begin, std::size_t end) const;
+  std::pair<std::uint32_t, std::uint32_t> lineQuadRange(const Line& line, std::size_t begin, std::size_t end) const;
+  void drawQuads(const Line& line, std::uint32_t quadBegin, std::uint32_t quadEnd, Color4<float> color,
+                 detail::FontVariation& primary, Result<Nothing>& result);
   // The x extent of [min, max] within a line, as (larger x, signed width to the smaller).
   Rect<float> rangeRect(const Line& line, std::size_t min, std::size_t max) const;
+  // The x extents [left, right) of the code points of [min, max) within a line that mixes
+  // directions, merged where they touch.
+  void mixedRangeExtents(const Line& line, std::size_t min, std::size_t max,
+                         std::vector<std::pair<float, float>>& extents) const;
   void updateHighlightMesh(Mesh2D& mesh, TextRange range, bool underline, Color4<unsigned char> color);
 
   RenderContext* m_gfx;
@@ -198,7 +268,18 @@ private:
   hb_buffer_t* m_hbBuffer = nullptr;
   hb_buffer_t* m_ellipsisBuffer = nullptr;
   float m_ellipsisWidth = 0.0F;
+  std::vector<Glyph> m_ellipsis;
   hb_segment_properties_t m_props = HB_SEGMENT_PROPERTIES_DEFAULT;
+  detail::TextRuns m_runs;
+  std::vector<Glyph> m_glyphs;
+  // The variation of each font slot of the last layout (slot 0 stands for the chosen font), and
+  // the fallback font entries the slots were made for.
+  std::vector<detail::FontVariation*> m_slotVariations;
+  std::vector<detail::FontEntry*> m_slotEntries;
+  std::unique_ptr<detail::GraphemeBreaks> m_graphemes;
+  // Scratch of the line meshes: each glyph's x and whether white-space mode 1 skips it.
+  std::vector<float> m_placedX;
+  std::vector<char> m_skipped;
   std::vector<Line> m_lines;
   Mesh2D m_selectionMesh;
   Mesh2D m_underlineMesh;

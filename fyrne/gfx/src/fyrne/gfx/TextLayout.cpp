@@ -1,7 +1,11 @@
 #include "fyrne/gfx/TextLayout.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "fyrne/Assert.h"
@@ -10,6 +14,7 @@
 #include "fyrne/gfx/RenderContext.h"
 #include "fyrne/gfx/detail/FontEntry.h"
 #include "fyrne/gfx/detail/FontVariation.h"
+#include "fyrne/gfx/detail/GraphemeBreaks.h"
 
 namespace fyrne::gfx {
 namespace {
@@ -286,7 +291,7 @@ void TextLayout::invalidateLineMeshes() noexcept {
   }
 }
 
-detail::FontVariation* TextLayout::fontVariation() {
+detail::FontEntry* TextLayout::resolveEntry() {
   // resolveFont replaces an empty reference by the default font: resolve copies.
   FontRef font = m_font.index != 0 ? m_font : m_autoFont;
   detail::FontEntry* entry = m_backend->resolveFont(font);
@@ -295,15 +300,21 @@ detail::FontVariation* TextLayout::fontVariation() {
     font = m_autoFont;
     entry = m_backend->resolveFont(font);
   }
-  if (entry == nullptr) {
-    return nullptr;
-  }
+  return entry;
+}
+
+detail::FontVariationKey TextLayout::variationKey() const {
   detail::FontVariationKey key;
   key.size = m_fontSize;
   key.scale = m_gfx->contentScale();
   key.namedInstance = m_font.namedInstance;
   key.wght = m_fontWeight;
-  return entry->variation(key);
+  return key;
+}
+
+detail::FontVariation* TextLayout::fontVariation() {
+  detail::FontEntry* entry = resolveEntry();
+  return entry != nullptr ? entry->variation(variationKey()) : nullptr;
 }
 
 float TextLayout::lineHeight() {
@@ -330,11 +341,126 @@ char32_t TextLayout::codePointAt(std::size_t offset) const noexcept {
 }
 
 float TextLayout::advance(std::uint32_t glyph) const {
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_hbBuffer, nullptr);
-  return std::round(static_cast<float>(positions[glyph].x_advance) / 64.0F) / m_scale;
+  return std::round(static_cast<float>(m_glyphs[glyph].xAdvance) / 64.0F) / m_scale;
 }
 
-bool TextLayout::rightToLeft() const noexcept { return HB_DIRECTION_IS_BACKWARD(m_props.direction); }
+// The font of each character: the chosen font for every character it has, else a fallback font
+// of the system, each fallback font entry getting a slot of its own.
+class TextLayout::Fonts final : public detail::TextRuns::FontChooser {
+public:
+  Fonts(TextLayout& layout, detail::FontEntry& primary, const detail::FontVariationKey& key)
+      : m_layout(layout), m_primary(primary), m_key(key) {
+    m_italic = key.namedInstance && *key.namedInstance < primary.styleNames.size() &&
+               (primary.styleNames[*key.namedInstance].find("Italic") != std::string::npos ||
+                primary.styleNames[*key.namedInstance].find("Oblique") != std::string::npos);
+  }
+
+  std::uint32_t fontFor(char32_t codePoint, std::uint32_t previous) override {
+    if (m_primary.cache().hasCodePoint(codePoint)) {
+      // A mark or joiner stays with the character it belongs to when that font has it too.
+      if (previous != 0 && previous != detail::TextRuns::kNoFont && clings(codePoint) && has(previous, codePoint)) {
+        return previous;
+      }
+      return 0;
+    }
+    if (previous != detail::TextRuns::kNoFont && previous != 0 && has(previous, codePoint)) {
+      return previous;
+    }
+    // Controls, blanks and invisible format characters draw nothing of their own: they take no
+    // fallback font and stay in the run they stand in.
+    if (!visible(codePoint)) {
+      return previous == detail::TextRuns::kNoFont ? 0 : previous;
+    }
+    const bool emoji = u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_EMOJI_PRESENTATION) != 0;
+    detail::FontEntry* fallback = m_layout.m_backend->fallbackFont(m_primary, codePoint, m_key.wght.value_or(400),
+                                                                   m_italic, emoji);
+    return fallback == nullptr ? 0 : slotOf(*fallback);
+  }
+
+private:
+  static bool clings(char32_t c) noexcept {
+    const unicode::GeneralCategory category = unicode::generalCategory(c);
+    return category == GeneralCategory::kMn || category == GeneralCategory::kMc || category == GeneralCategory::kMe ||
+           c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+  }
+  static bool visible(char32_t c) noexcept {
+    if (unicode::isWhiteSpace(c)) {
+      return false;
+    }
+    const auto category = unicode::generalCategory(c);
+    return category != GeneralCategory::kCc && category != GeneralCategory::kCf &&
+           category != GeneralCategory::kZl && category != GeneralCategory::kZp && !(c >= 0xFE00 && c <= 0xFE0F);
+  }
+  bool has(std::uint32_t slot, char32_t c) const noexcept {
+    return m_layout.m_slotEntries[slot]->cache().hasCodePoint(c);
+  }
+  std::uint32_t slotOf(detail::FontEntry& entry) {
+    auto& entries = m_layout.m_slotEntries;
+    const auto it = std::find(entries.begin(), entries.end(), &entry);
+    if (it != entries.end()) {
+      return static_cast<std::uint32_t>(it - entries.begin());
+    }
+    entries.push_back(&entry);
+    return static_cast<std::uint32_t>(entries.size() - 1);
+  }
+
+  TextLayout& m_layout;
+  detail::FontEntry& m_primary;
+  detail::FontVariationKey m_key;
+  bool m_italic = false;
+};
+
+void TextLayout::shapeRuns(detail::FontVariation& primary) {
+  m_glyphs.clear();
+  m_slotVariations.assign(m_slotEntries.size(), nullptr);
+  m_slotVariations[0] = &primary;
+  detail::FontVariationKey fallbackKey;
+  fallbackKey.size = m_fontSize;
+  fallbackKey.scale = m_gfx->contentScale();
+  fallbackKey.wght = m_fontWeight;
+  for (std::size_t slot = 1; slot < m_slotEntries.size(); ++slot) {
+    m_slotVariations[slot] = m_slotEntries[slot]->variation(fallbackKey);
+  }
+  m_props = HB_SEGMENT_PROPERTIES_DEFAULT;
+  m_glyphs.reserve(m_str.size());
+  bool first = true;
+  for (const detail::TextRun& run : m_runs.runs()) {
+    detail::FontVariation* variation = m_slotVariations[run.font];
+    std::uint32_t font = run.font;
+    if (variation == nullptr) {
+      // A fallback font without this size draws nothing better than the chosen font's boxes.
+      variation = &primary;
+      font = 0;
+    }
+    hb_buffer_clear_contents(m_hbBuffer);
+    hb_buffer_add_utf8(m_hbBuffer, m_str.data(), static_cast<int>(m_str.size()), run.begin,
+                       static_cast<int>(run.end - run.begin));
+    hb_buffer_set_cluster_level(m_hbBuffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_set_direction(m_hbBuffer, run.rightToLeft() ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (run.script != HB_SCRIPT_COMMON) {
+      hb_buffer_set_script(m_hbBuffer, run.script);
+    }
+    hb_buffer_guess_segment_properties(m_hbBuffer);
+    if (first) {
+      // The ellipsis is shaped like the text's first run.
+      hb_buffer_get_segment_properties(m_hbBuffer, &m_props);
+      first = false;
+    }
+    hb_shape(variation->hbFont(), m_hbBuffer, m_features.data(), static_cast<unsigned>(m_features.size()));
+    if (run.rightToLeft()) {
+      // Logical order: clusters ascend through the glyphs in both directions.
+      hb_buffer_reverse(m_hbBuffer);
+    }
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_hbBuffer, nullptr);
+    for (unsigned i = 0; i < count; ++i) {
+      m_glyphs.push_back({infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
+                          positions[i].y_offset, font});
+    }
+  }
+}
 
 void TextLayout::update() {
   if (const float scale = m_gfx->contentScale(); scale != m_scale) {
@@ -347,26 +473,18 @@ void TextLayout::update() {
     return;
   }
   m_lines.clear();
+  detail::FontEntry* entry = resolveEntry();
   detail::FontVariation* variation = fontVariation();
-  if (variation == nullptr) {
+  if (entry == nullptr || variation == nullptr) {
     return;
   }
-  hb_font_t* font = variation->hbFont();
-  FYRNE_ASSERT(font != nullptr, "hbFont != nullptr");
+  FYRNE_ASSERT(variation->hbFont() != nullptr, "hbFont != nullptr");
+  m_slotEntries.assign(1, entry);
+  Fonts fonts(*this, *entry, variationKey());
+  m_runs.split(m_str, fonts);
+  shapeRuns(*variation);
 
-  hb_buffer_clear_contents(m_hbBuffer);
-  hb_buffer_add_utf8(m_hbBuffer, m_str.data(), static_cast<int>(m_str.size()), 0, static_cast<int>(m_str.size()));
-  hb_buffer_set_cluster_level(m_hbBuffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-  hb_buffer_guess_segment_properties(m_hbBuffer);
-  hb_buffer_get_segment_properties(m_hbBuffer, &m_props);
-  hb_shape(font, m_hbBuffer, m_features.data(), static_cast<unsigned>(m_features.size()));
-  if (rightToLeft()) {
-    // Logical order: clusters ascend through the buffer in both directions.
-    hb_buffer_reverse(m_hbBuffer);
-  }
-
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  const auto count = static_cast<std::uint32_t>(m_glyphs.size());
   const float height = lineHeight();
   std::uint32_t start = 0;
   std::uint32_t breakAt = 0;
@@ -378,7 +496,7 @@ void TextLayout::update() {
   Rect<float> bounds;
   std::uint32_t i = 0;
   while (i < count) {
-    const char32_t c = codePointAt(infos[i].cluster);
+    const char32_t c = codePointAt(m_glyphs[i].cluster);
     const float a = advance(i);
     const bool white = unicode::isWhiteSpace(c);
     if (white && !wasWhiteSpace) {
@@ -435,13 +553,12 @@ void TextLayout::update() {
   // The highlights follow the new lines.
   m_selectionMeshValid = false;
   m_underlineMeshValid = false;
-  shapeEllipsis(*variation);
+  shapeEllipsis();
 }
 
 void TextLayout::emitLine(std::uint32_t glyphStart, std::uint32_t glyphEnd, float width, float y, float height,
                           Rect<float>& bounds) {
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  const auto count = static_cast<std::uint32_t>(m_glyphs.size());
   const float lineWidth = std::round((width + 0.5F) * m_scale) / m_scale;
   float x = 0.0F;
   if (m_align == HorizontalAlign::kCenter) {
@@ -450,13 +567,43 @@ void TextLayout::emitLine(std::uint32_t glyphStart, std::uint32_t glyphEnd, floa
     x = -lineWidth;
   }
   Line line;
-  line.range.begin = glyphStart < count ? infos[glyphStart].cluster : m_str.size();
-  line.range.end = glyphEnd < count ? infos[glyphEnd].cluster : m_str.size();
+  line.range.begin = glyphStart < count ? m_glyphs[glyphStart].cluster : m_str.size();
+  line.range.end = glyphEnd < count ? m_glyphs[glyphEnd].cluster : m_str.size();
   FYRNE_ASSERT(line.range.begin <= m_str.size(), "range.begin <= m_str.size()");
   FYRNE_ASSERT(line.range.end <= m_str.size(), "range.end <= m_str.size()");
   line.glyphStartIdx = glyphStart;
   line.glyphEndIdx = glyphEnd;
   line.rect = {{x, y}, {lineWidth, height}};
+  line.rightToLeft = m_runs.rightToLeftAt(line.range.begin);
+  if (line.range.begin < line.range.end && !m_runs.uniformAt(line.range.begin)) {
+    std::vector<detail::VisualPiece> pieces;
+    m_runs.visualOrder(line.range.begin, line.range.end, pieces);
+    // The glyphs of each piece; clusters ascend through the line.
+    const auto glyphAt = [&](std::uint32_t offset) {
+      std::uint32_t g = glyphStart;
+      while (g < glyphEnd && m_glyphs[g].cluster < offset) {
+        ++g;
+      }
+      return g;
+    };
+    for (const detail::VisualPiece& piece : pieces) {
+      const std::uint32_t begin = glyphAt(piece.begin);
+      const std::uint32_t end = glyphAt(piece.end);
+      if (begin < end) {
+        line.pieces.push_back({begin, end, piece.rightToLeft});
+      }
+    }
+    const bool mixed =
+        line.pieces.size() > 1 || (line.pieces.size() == 1 && line.pieces[0].rightToLeft != line.rightToLeft);
+    if (mixed) {
+      line.glyphX.assign(glyphEnd - glyphStart, 0.0F);
+      placeGlyphs(
+          line, glyphEnd, line.rightToLeft ? lineWidth : 0.0F, [](std::uint32_t) { return true; },
+          [&](std::uint32_t g, float at) { line.glyphX[g - glyphStart] = at; });
+    } else {
+      line.pieces.clear();
+    }
+  }
   // The running bounds start as the empty rectangle at the origin.
   const float left = std::min(bounds.xy.x, x);
   const float top = std::min(bounds.xy.y, y);
@@ -466,100 +613,241 @@ void TextLayout::emitLine(std::uint32_t glyphStart, std::uint32_t glyphEnd, floa
   m_lines.push_back(std::move(line));
 }
 
-void TextLayout::shapeEllipsis(detail::FontVariation& variation) {
+void TextLayout::shapeEllipsis() {
+  m_ellipsis.clear();
+  m_ellipsisWidth = 0.0F;
+  // The ellipsis is drawn in the chosen font when it has one, else in a fallback font.
+  detail::FontEntry* entry = m_slotEntries.empty() ? nullptr : m_slotEntries[0];
+  if (entry == nullptr) {
+    return;
+  }
+  Fonts fonts(*this, *entry, variationKey());
+  std::uint32_t slot = fonts.fontFor(U'\u2026', detail::TextRuns::kNoFont);
+  if (slot >= m_slotVariations.size()) {
+    m_slotVariations.resize(m_slotEntries.size(), nullptr);
+    detail::FontVariationKey key;
+    key.size = m_fontSize;
+    key.scale = m_gfx->contentScale();
+    key.wght = m_fontWeight;
+    m_slotVariations[slot] = m_slotEntries[slot]->variation(key);
+  }
+  detail::FontVariation* variation = m_slotVariations[slot];
+  if (variation == nullptr) {
+    slot = 0;
+    variation = m_slotVariations[0];
+  }
   hb_buffer_reset(m_ellipsisBuffer);
   hb_buffer_add_utf8(m_ellipsisBuffer, kEllipsis.data(), static_cast<int>(kEllipsis.size()), 0,
                      static_cast<int>(kEllipsis.size()));
   hb_buffer_set_segment_properties(m_ellipsisBuffer, &m_props);
-  hb_shape(variation.hbFont(), m_ellipsisBuffer, nullptr, 0);
-  if (rightToLeft()) {
+  hb_buffer_guess_segment_properties(m_ellipsisBuffer);
+  hb_shape(variation->hbFont(), m_ellipsisBuffer, nullptr, 0);
+  if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(m_ellipsisBuffer))) {
     hb_buffer_reverse(m_ellipsisBuffer);
   }
   unsigned count = 0;
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_ellipsisBuffer, &count);
-  m_ellipsisWidth = 0.0F;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_ellipsisBuffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_ellipsisBuffer, nullptr);
   for (unsigned i = 0; i < count; ++i) {
+    m_ellipsis.push_back(
+        {infos[i].codepoint, 0, positions[i].x_advance, positions[i].x_offset, positions[i].y_offset, slot});
     m_ellipsisWidth += std::round(static_cast<float>(positions[i].x_advance) / 64.0F) / m_scale;
   }
 }
 
-void TextLayout::buildLineMesh(Line& line, detail::FontVariation& variation) {
+template <typename Keep, typename Place>
+float TextLayout::placeGlyphs(const Line& line, std::uint32_t end, float startEdge, Keep keep, Place place) const {
+  const bool rtl = line.rightToLeft;
+  float pen = startEdge;
+  const auto visit = [&](std::uint32_t g) {
+    if (!keep(g)) {
+      return;
+    }
+    const float a = advance(g);
+    float at = pen;
+    if (rtl) {
+      at -= a;
+      pen = at;
+    } else {
+      pen = at + a;
+    }
+    place(g, at);
+  };
+  if (line.pieces.empty()) {
+    // One direction: logical order is the order from the start edge.
+    for (std::uint32_t g = line.glyphStartIdx; g < end; ++g) {
+      visit(g);
+    }
+    return pen;
+  }
+  // The pieces stand left to right; from the start edge of a right-to-left line they come last
+  // first. Inside a piece that runs against the line, the logical order is reversed.
+  const std::size_t pieceCount = line.pieces.size();
+  for (std::size_t k = 0; k < pieceCount; ++k) {
+    const Piece& piece = line.pieces[rtl ? pieceCount - 1 - k : k];
+    const std::uint32_t low = piece.glyphBegin;
+    const std::uint32_t high = std::min(piece.glyphEnd, end);
+    if (piece.rightToLeft == rtl) {
+      for (std::uint32_t g = low; g < high; ++g) {
+        visit(g);
+      }
+    } else {
+      for (std::uint32_t g = high; g > low; --g) {
+        visit(g - 1);
+      }
+    }
+  }
+  return pen;
+}
+
+std::uint32_t TextLayout::graphemeCut(const Line& line, std::uint32_t cut) {
+  if (cut >= line.glyphEndIdx) {
+    return cut;
+  }
+  if (m_graphemes == nullptr) {
+    m_graphemes = std::make_unique<detail::GraphemeBreaks>();
+  }
+  const std::size_t boundary = m_graphemes->boundaryAtOrBefore(m_str, m_glyphs[cut].cluster);
+  while (cut > line.glyphStartIdx && m_glyphs[cut - 1].cluster >= boundary) {
+    --cut;
+  }
+  return cut;
+}
+
+void TextLayout::buildLineMesh(Line& line, detail::FontVariation& primary) {
   line.mesh.clear();
+  line.batches.clear();
   line.meshValid = true;
   line.quadStarts.assign(line.glyphEndIdx - line.glyphStartIdx + 1U, 0U);
   if (line.glyphStartIdx == line.glyphEndIdx) {
     return;
   }
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_hbBuffer, nullptr);
-  FYRNE_ASSERT(line.glyphEndIdx <= count, "line.glyphEndIdx <= glyphCount");
+  FYRNE_ASSERT(line.glyphEndIdx <= m_glyphs.size(), "line.glyphEndIdx <= glyphCount");
 
-  const bool rtl = rightToLeft();
+  const bool rtl = line.rightToLeft;
   float available = line.rect.wh.x;
+  float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
   if (m_overflow == TextOverflow::kEllipsis && line.rect.wh.x > m_maxWidth) {
     available = m_maxWidth - m_ellipsisWidth;
+    // A shortened line stays inside the maximum width placed by the alignment, its text from the
+    // start edge of its direction and the ellipsis at the other end.
+    float boxX = line.rect.xy.x;
+    if (m_align == HorizontalAlign::kCenter) {
+      boxX = std::floor(-m_maxWidth * 0.5F);
+    } else if (m_align == HorizontalAlign::kRight) {
+      boxX = -m_maxWidth;
+    }
+    startEdge = rtl ? boxX + m_maxWidth : boxX;
   }
-  // The limit is measured from the line's start edge, so every line is cut at the same width
-  // whatever its alignment and direction.
-  const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
-  float pen = startEdge;
-  float limit = rtl ? startEdge - available : startEdge + available;
-  const float top = line.rect.xy.y;
-  const float unit = 64.0F;
+  const float limit = rtl ? startEdge - available : startEdge + available;
 
-  const auto addGlyphQuad = [&](std::uint32_t glyphIndex, const hb_glyph_position_t& position) {
-    const float a = std::round(static_cast<float>(position.x_advance) / unit) / m_scale;
+  // In logical order: the blanks white-space mode 1 skips, and the first glyph that does not fit;
+  // a line in one direction places its glyphs on the way.
+  const std::uint32_t first = line.glyphStartIdx;
+  const bool oneDirection = line.pieces.empty();
+  m_skipped.assign(line.glyphEndIdx - first, 0);
+  m_placedX.resize(line.glyphEndIdx - first);
+  std::uint32_t cut = line.glyphEndIdx;
+  bool wasWhiteSpace = true;
+  float pen = startEdge;
+  for (std::uint32_t g = first; g < line.glyphEndIdx; ++g) {
+    FYRNE_ASSERT(m_glyphs[g].cluster < m_str.size(), "gInfo.cluster < m_str.size()");
+    const char32_t c = codePointAt(m_glyphs[g].cluster);
+    const bool white = unicode::isWhiteSpace(c);
+    if (m_whiteSpaceMode == 1 && wasWhiteSpace && white && c != U'\n') {
+      m_skipped[g - first] = 1;
+      continue;
+    }
+    wasWhiteSpace = white;
+    const float a = advance(g);
     float at = pen;
     if (rtl) {
       at -= a;
       if (at < limit) {
-        return false;
+        cut = g;
+        break;
       }
-    } else if (at + a > limit) {
-      return false;
+      pen = at;
+    } else {
+      if (at + a > limit) {
+        cut = g;
+        break;
+      }
+      pen = at + a;
     }
-    const detail::GlyphInfo& glyph = variation.glyph(glyphIndex);
-    const float xOffset = std::round(static_cast<float>(position.x_offset) / unit) / m_scale;
-    const float yOffset = std::round(static_cast<float>(position.y_offset) / unit) / m_scale;
-    GlyphVertex topLeft{{at + xOffset + glyph.quad.left, top - yOffset + glyph.quad.top},
+    m_placedX[g - first] = at;
+  }
+  const bool shortened = cut < line.glyphEndIdx;
+  const std::uint32_t kept = graphemeCut(line, cut);
+  if (!oneDirection) {
+    // The kept glyphs from the start edge in visual order.
+    pen = placeGlyphs(
+        line, kept, startEdge, [&](std::uint32_t g) { return m_skipped[g - first] == 0; },
+        [&](std::uint32_t g, float at) { m_placedX[g - first] = at; });
+  } else {
+    // Back to the start of a character: the pen stands where its first placed glyph did.
+    for (std::uint32_t g = kept; g < cut; ++g) {
+      if (m_skipped[g - first] == 0) {
+        pen = m_placedX[g - first] + (rtl ? advance(g) : 0.0F);
+        break;
+      }
+    }
+  }
+  cut = kept;
+  const float top = line.rect.xy.y;
+  const float unit = 64.0F;
+  const float ascender = primary.ascender();
+  const auto addQuad = [&](const Glyph& shaped, float at) {
+    detail::FontVariation* variation = shaped.font == 0 ? &primary : m_slotVariations[shaped.font];
+    if (line.batches.empty() || line.batches.back().font != shaped.font) {
+      line.batches.push_back({static_cast<std::uint32_t>(line.mesh.vertices.size() / 4), shaped.font});
+    }
+    const detail::GlyphInfo& glyph = variation->glyph(shaped.glyph);
+    const float xOffset = std::round(static_cast<float>(shaped.xOffset) / unit) / m_scale;
+    const float yOffset = std::round(static_cast<float>(shaped.yOffset) / unit) / m_scale;
+    // Every font's glyphs stand on the chosen font's baseline.
+    const float baseline = top + ascender - variation->ascender();
+    GlyphVertex topLeft{{at + xOffset + glyph.quad.left, baseline - yOffset + glyph.quad.top},
                         {glyph.uv.left, glyph.uv.top, glyph.layer}};
-    GlyphVertex bottomRight{
-        {topLeft.position.x + glyph.quad.right - glyph.quad.left, topLeft.position.y + glyph.quad.bottom - glyph.quad.top},
-        {glyph.uv.right, glyph.uv.bottom, glyph.layer}};
+    GlyphVertex bottomRight{{topLeft.position.x + glyph.quad.right - glyph.quad.left,
+                             topLeft.position.y + glyph.quad.bottom - glyph.quad.top},
+                            {glyph.uv.right, glyph.uv.bottom, glyph.layer}};
     line.mesh.addQuad(topLeft, bottomRight);
-    pen = rtl ? at : at + a;
-    return true;
   };
-
-  bool wasWhiteSpace = true;
   std::uint32_t quads = 0;
-  std::uint32_t g = line.glyphStartIdx;
-  for (; g < line.glyphEndIdx; ++g) {
-    line.quadStarts[g - line.glyphStartIdx] = quads;
-    FYRNE_ASSERT(infos[g].cluster < m_str.size(), "gInfo.cluster < m_str.size()");
-    const char32_t c = codePointAt(infos[g].cluster);
-    const bool white = unicode::isWhiteSpace(c);
-    if (m_whiteSpaceMode == 1 && wasWhiteSpace && white && c != U'\n') {
+  std::uint32_t g = first;
+  for (; g < cut; ++g) {
+    line.quadStarts[g - first] = quads;
+    if (m_skipped[g - first] != 0) {
       continue;
     }
-    wasWhiteSpace = white;
-    if (!addGlyphQuad(infos[g].codepoint, positions[g])) {
-      // Give the ellipsis twice the available width from the start edge.
-      limit = rtl ? startEdge - 2.0F * available : startEdge + 2.0F * available;
-      unsigned ellipsisCount = 0;
-      const hb_glyph_info_t* ellipsisInfos = hb_buffer_get_glyph_infos(m_ellipsisBuffer, &ellipsisCount);
-      const hb_glyph_position_t* ellipsisPositions = hb_buffer_get_glyph_positions(m_ellipsisBuffer, nullptr);
-      for (unsigned e = 0; e < ellipsisCount; ++e) {
-        addGlyphQuad(ellipsisInfos[e].codepoint, ellipsisPositions[e]);
-      }
-      break;
-    }
+    addQuad(m_glyphs[g], m_placedX[g - first]);
     ++quads;
   }
   // Glyphs cut off by the ellipsis have no quads.
   for (; g <= line.glyphEndIdx; ++g) {
-    line.quadStarts[g - line.glyphStartIdx] = quads;
+    line.quadStarts[g - first] = quads;
+  }
+  if (!shortened) {
+    return;
+  }
+  // The ellipsis ends the kept text, with twice the available width from the start edge.
+  const float ellipsisLimit = rtl ? startEdge - 2.0F * available : startEdge + 2.0F * available;
+  for (const Glyph& shaped : m_ellipsis) {
+    const float a = std::round(static_cast<float>(shaped.xAdvance) / unit) / m_scale;
+    float at = pen;
+    if (rtl) {
+      at -= a;
+      if (at < ellipsisLimit) {
+        break;
+      }
+    } else if (at + a > ellipsisLimit) {
+      break;
+    }
+    if (shaped.font < m_slotVariations.size() && (shaped.font == 0 || m_slotVariations[shaped.font] != nullptr)) {
+      addQuad(shaped, at);
+    }
+    pen = rtl ? at : at + a;
   }
 }
 
@@ -573,8 +861,45 @@ std::size_t TextLayout::lineIndexAt(std::size_t offset) const {
 
 const TextLayout::Line& TextLayout::lineAt(std::size_t offset) const { return m_lines[lineIndexAt(offset)]; }
 
+TextLayout::CodePointBox TextLayout::codePointBox(const Line& line, std::size_t offset) const {
+  // The last glyph whose cluster starts at or before the offset; clusters ascend.
+  std::uint32_t j = line.glyphStartIdx;
+  while (j + 1 < line.glyphEndIdx && m_glyphs[j + 1].cluster <= offset) {
+    ++j;
+  }
+  while (j > line.glyphStartIdx && advance(j) == 0.0F) {
+    --j;
+  }
+  const std::size_t clusterBegin = m_glyphs[j].cluster;
+  const std::size_t clusterEnd = j + 1 < line.glyphEndIdx ? m_glyphs[j + 1].cluster : line.range.end;
+  const char* const text = m_str.data();
+  const std::uint32_t spanned = std::max(countCodePoints(text + clusterBegin, text + clusterEnd), 1U);
+  const float a = advance(j);
+  const float perCodePoint = a / static_cast<float>(spanned);
+  const float into = static_cast<float>(countCodePoints(text + clusterBegin, text + offset)) * perCodePoint;
+  if (line.pieces.empty()) {
+    float before = 0.0F;
+    for (std::uint32_t g = line.glyphStartIdx; g < j; ++g) {
+      before += advance(g);
+    }
+    const float x = before + into;
+    if (line.rightToLeft) {
+      return {line.rect.xy.x + line.rect.wh.x - x - perCodePoint, perCodePoint, true};
+    }
+    return {line.rect.xy.x + x, perCodePoint, false};
+  }
+  const auto piece = std::find_if(line.pieces.begin(), line.pieces.end(),
+                                  [j](const Piece& p) { return j >= p.glyphBegin && j < p.glyphEnd; });
+  const bool rtl = piece != line.pieces.end() ? piece->rightToLeft : line.rightToLeft;
+  const float left = line.rect.xy.x + line.glyphX[j - line.glyphStartIdx];
+  if (rtl) {
+    return {left + a - into - perCodePoint, perCodePoint, true};
+  }
+  return {left + into, perCodePoint, false};
+}
+
 Rect<float> TextLayout::glyphRect(const Line& line, std::size_t offset) const {
-  const bool rtl = rightToLeft();
+  const bool rtl = line.rightToLeft;
   const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
   const float endEdge = rtl ? line.rect.xy.x : line.rect.xy.x + line.rect.wh.x;
   const float y = line.rect.xy.y;
@@ -585,29 +910,47 @@ Rect<float> TextLayout::glyphRect(const Line& line, std::size_t offset) const {
   if (offset >= line.range.end) {
     return {{endEdge, y}, {0.0F, h}};
   }
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, nullptr);
-  // The last glyph whose cluster starts at or before the offset; clusters ascend.
-  std::uint32_t j = line.glyphStartIdx;
-  while (j + 1 < line.glyphEndIdx && infos[j + 1].cluster <= offset) {
-    ++j;
+  const CodePointBox box = codePointBox(line, offset);
+  return {{box.x, y}, {box.width, h}};
+}
+
+TextLayout::CodePointBox TextLayout::caretEdge(const Line& line, std::size_t offset) const {
+  // At the leading edge of the character at the offset, or after the line's last character at
+  // its trailing edge.
+  if (offset < line.range.end) {
+    const CodePointBox box = codePointBox(line, std::max(offset, line.range.begin));
+    return {box.rightToLeft ? box.x + box.width : box.x, 0.0F, box.rightToLeft};
   }
-  while (j > line.glyphStartIdx && advance(j) == 0.0F) {
-    --j;
+  std::size_t last = line.range.end - 1;
+  while (last > line.range.begin && !startsCodePoint(m_str, last)) {
+    --last;
   }
-  float before = 0.0F;
-  for (std::uint32_t g = line.glyphStartIdx; g < j; ++g) {
-    before += advance(g);
-  }
-  const std::size_t clusterBegin = infos[j].cluster;
-  const std::size_t clusterEnd = j + 1 < line.glyphEndIdx ? infos[j + 1].cluster : line.range.end;
+  const CodePointBox box = codePointBox(line, last);
+  return {box.rightToLeft ? box.x : box.x + box.width, 0.0F, box.rightToLeft};
+}
+
+std::size_t TextLayout::indexInMixedLine(const Line& line, float x) const {
+  // The offset whose caret stands nearest: a click left of a character's middle lands before
+  // it in a left-to-right run and after it in a right-to-left one.
+  std::size_t best = line.range.begin;
+  float bestDistance = std::numeric_limits<float>::infinity();
   const char* const text = m_str.data();
-  const std::uint32_t spanned = std::max(countCodePoints(text + clusterBegin, text + clusterEnd), 1U);
-  const float perCodePoint = advance(j) / static_cast<float>(spanned);
-  const float x = before + static_cast<float>(countCodePoints(text + clusterBegin, text + offset)) * perCodePoint;
-  if (rtl) {
-    return {{line.rect.xy.x + line.rect.wh.x - x - perCodePoint, y}, {perCodePoint, h}};
+  const char* const end = text + line.range.end;
+  for (const char* position = text + line.range.begin;;
+       position = unicode::decodeUtf8CodePoint(position, text + m_str.size()).next) {
+    const auto offset = static_cast<std::size_t>(position - text);
+    // Where two carets meet, the one that extends towards the point.
+    const CodePointBox edge = caretEdge(line, offset);
+    const float distance = std::abs(edge.x + (edge.rightToLeft ? -0.01F : 0.01F) - x);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = offset;
+    }
+    if (position >= end) {
+      break;
+    }
   }
-  return {{line.rect.xy.x + x, y}, {perCodePoint, h}};
+  return best;
 }
 
 std::size_t TextLayout::indexAtPosition(Vector2<float> point) {
@@ -625,7 +968,10 @@ std::size_t TextLayout::indexAtPosition(Vector2<float> point) {
   if (point.y < line.rect.xy.y) {
     return 0;
   }
-  const bool rtl = rightToLeft();
+  if (!line.pieces.empty()) {
+    return snapToCodePoint(indexInMixedLine(line, point.x));
+  }
+  const bool rtl = line.rightToLeft;
   std::size_t q = line.range.begin;
   std::size_t remaining = line.range.end - line.range.begin;
   while (remaining > 0) {
@@ -643,7 +989,6 @@ std::size_t TextLayout::indexAtPosition(Vector2<float> point) {
   }
   return snapToCodePoint(q);
 }
-
 TextRange TextLayout::boundaryRange(std::size_t offset, int mode) {
   update();
   const std::size_t d = snapToCodePoint(offset);
@@ -688,11 +1033,19 @@ Rect<float> TextLayout::caretRect(std::size_t offset, float caretWidth) {
   if (m_lines.empty()) {
     return {};
   }
-  const Rect<float> r = glyphRect(lineAt(offset), offset);
-  if (rightToLeft()) {
-    return {{r.xy.x + r.wh.x - caretWidth, r.xy.y}, {caretWidth, r.wh.y}};
+  const Line& line = lineAt(offset);
+  const float y = line.rect.xy.y;
+  const float h = line.rect.wh.y;
+  if (line.pieces.empty()) {
+    const Rect<float> r = glyphRect(line, offset);
+    if (line.rightToLeft) {
+      return {{r.xy.x + r.wh.x - caretWidth, y}, {caretWidth, h}};
+    }
+    return {r.xy, {caretWidth, h}};
   }
-  return {r.xy, {caretWidth, r.wh.y}};
+  // Mixed directions: the caret extends from its edge in its character's direction.
+  const CodePointBox edge = caretEdge(line, offset);
+  return {{edge.rightToLeft ? edge.x - caretWidth : edge.x, y}, {caretWidth, h}};
 }
 
 TextRange TextLayout::lineRange(std::size_t offset) {
@@ -710,6 +1063,18 @@ const std::vector<TextLayout::Line>& TextLayout::lines() {
   return m_lines;
 }
 
+const std::vector<TextLayout::Glyph>& TextLayout::glyphs() {
+  update();
+  return m_glyphs;
+}
+
+detail::FontVariation* TextLayout::slotVariation(std::uint32_t slot) {
+  update();
+  if (slot == 0) {
+    return fontVariation();
+  }
+  return slot < m_slotVariations.size() ? m_slotVariations[slot] : nullptr;
+}
 Vector2<float> TextLayout::measure(std::optional<float> width, bool widthExact, std::optional<float> height,
                                    bool heightExact) {
   const float maxWidth = m_maxWidth;
@@ -742,7 +1107,7 @@ Vector2<float> TextLayout::measure(std::optional<float> width, bool widthExact, 
 }
 
 Rect<float> TextLayout::rangeRect(const Line& line, std::size_t min, std::size_t max) const {
-  const bool rtl = rightToLeft();
+  const bool rtl = line.rightToLeft;
   const float startEdge = rtl ? line.rect.xy.x + line.rect.wh.x : line.rect.xy.x;
   const float endEdge = rtl ? line.rect.xy.x : line.rect.xy.x + line.rect.wh.x;
   const auto edgeAt = [&](std::size_t offset) {
@@ -766,6 +1131,32 @@ Rect<float> TextLayout::rangeRect(const Line& line, std::size_t min, std::size_t
   return {{high, line.rect.xy.y}, {low - high, line.rect.wh.y}};
 }
 
+void TextLayout::mixedRangeExtents(const Line& line, std::size_t min, std::size_t max,
+                                   std::vector<std::pair<float, float>>& extents) const {
+  extents.clear();
+  const char* const text = m_str.data();
+  const char* const textEnd = text + m_str.size();
+  const std::size_t from = std::max(min, line.range.begin);
+  const std::size_t to = std::min(max, line.range.end);
+  for (const char* position = text + from; position < text + to;
+       position = unicode::decodeUtf8CodePoint(position, textEnd).next) {
+    const CodePointBox box = codePointBox(line, static_cast<std::size_t>(position - text));
+    if (box.width > 0.0F) {
+      extents.emplace_back(box.x, box.x + box.width);
+    }
+  }
+  std::sort(extents.begin(), extents.end());
+  std::size_t kept = 0;
+  for (const auto& extent : extents) {
+    if (kept > 0 && extent.first <= extents[kept - 1].second + 0.01F) {
+      extents[kept - 1].second = std::max(extents[kept - 1].second, extent.second);
+    } else {
+      extents[kept++] = extent;
+    }
+  }
+  extents.resize(kept);
+}
+
 void TextLayout::updateHighlightMesh(Mesh2D& mesh, TextRange range, bool underline, Color4<unsigned char> color) {
   mesh.clear();
   range = ordered(range);
@@ -777,30 +1168,43 @@ void TextLayout::updateHighlightMesh(Mesh2D& mesh, TextRange range, bool underli
     const detail::FontVariation* variation = fontVariation();
     baseline = variation != nullptr ? variation->ascender() : 0.0F;
   }
+  std::vector<std::pair<float, float>> extents;
   const std::size_t last = lineIndexAt(range.end);
   for (std::size_t i = lineIndexAt(range.begin); i <= last; ++i) {
     const Line& line = m_lines[i];
     if (line.range.begin > range.end || line.range.end < range.begin) {
       continue;
     }
-    const Rect<float> r = rangeRect(line, range.begin, range.end);
-    const float top = underline ? line.rect.xy.y + baseline : r.xy.y;
-    const float bottom = underline ? top + 1.0F : r.xy.y + r.wh.y;
+    const float top = underline ? line.rect.xy.y + baseline : line.rect.xy.y;
+    const float bottom = underline ? top + 1.0F : line.rect.xy.y + line.rect.wh.y;
     using V = Mesh2D::VertexType;
+    if (!line.pieces.empty()) {
+      // Mixed directions: one rectangle per stretch of the range that stands together.
+      mixedRangeExtents(line, range.begin, range.end, extents);
+      if (extents.empty()) {
+        const float x = caretRect(range.begin, 1.0F).xy.x;
+        extents.emplace_back(x, x + 1.0F);
+      }
+      for (const auto& [left, right] : extents) {
+        mesh.addQuad(V{{right, top}, {0, 0}, color}, V{{left, bottom}, {0, 0}, color});
+      }
+      continue;
+    }
+    const Rect<float> r = rangeRect(line, range.begin, range.end);
     mesh.addQuad(V{{r.xy.x, top}, {0, 0}, color}, V{{r.xy.x + r.wh.x, bottom}, {0, 0}, color});
   }
 }
 
-GlyphMesh TextLayout::lineMeshRange(const Line& line, std::size_t begin, std::size_t end) const {
+std::pair<std::uint32_t, std::uint32_t> TextLayout::lineQuadRange(const Line& line, std::size_t begin,
+                                                                  std::size_t end) const {
   FYRNE_ASSERT(line.meshValid, "line.meshValid");
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_hbBuffer, &count);
+  const auto count = static_cast<std::uint32_t>(m_glyphs.size());
   FYRNE_ASSERT(line.glyphStartIdx <= count, "line.glyphStartIdx <= glyphCount");
   FYRNE_ASSERT(line.glyphEndIdx <= count, "line.glyphEndIdx <= glyphCount");
   // The first glyph of the line whose cluster is at or after an offset; clusters ascend.
   const auto firstAt = [&](std::size_t offset) {
     std::uint32_t g = line.glyphStartIdx;
-    while (g < line.glyphEndIdx && infos[g].cluster < offset) {
+    while (g < line.glyphEndIdx && m_glyphs[g].cluster < offset) {
       ++g;
     }
     return g - line.glyphStartIdx;
@@ -808,16 +1212,43 @@ GlyphMesh TextLayout::lineMeshRange(const Line& line, std::size_t begin, std::si
   const std::uint32_t quadBegin = line.quadStarts[firstAt(begin)];
   const auto allQuads = static_cast<std::uint32_t>(line.mesh.vertices.size() / 4);
   const std::uint32_t quadEnd = end >= line.range.end ? allQuads : line.quadStarts[firstAt(end)];
-  GlyphMesh part;
-  if (quadEnd <= quadBegin) {
-    return part;
+  return {quadBegin, std::max(quadBegin, quadEnd)};
+}
+
+void TextLayout::drawQuads(const Line& line, std::uint32_t quadBegin, std::uint32_t quadEnd, Color4<float> color,
+                           detail::FontVariation& primary, Result<Nothing>& result) {
+  const auto keep = [&result](Result<Nothing> drawn) {
+    if (!drawn && result) {
+      result = std::move(drawn);
+    }
+  };
+  const auto allQuads = static_cast<std::uint32_t>(line.mesh.vertices.size() / 4);
+  for (std::size_t b = 0; b < line.batches.size(); ++b) {
+    const std::uint32_t batchBegin = std::max(quadBegin, line.batches[b].quadBegin);
+    const std::uint32_t batchEnd =
+        std::min(quadEnd, b + 1 < line.batches.size() ? line.batches[b + 1].quadBegin : allQuads);
+    if (batchBegin >= batchEnd) {
+      continue;
+    }
+    const std::uint32_t slot = line.batches[b].font;
+    detail::FontVariation* variation = slot == 0 ? &primary : m_slotVariations[slot];
+    // The atlas makes its texture with its first glyph.
+    const TextureRef atlas = variation->atlas().textureRef();
+    // Colour glyphs keep their colours and take the text's opacity only.
+    const bool colourGlyphs = variation->atlas().image().format == kPixelFormatRGBA8;
+    m_gfx->setColor(colourGlyphs ? Color4<float>{1.0F, 1.0F, 1.0F, color.a} : color);
+    if (batchBegin == 0 && batchEnd == allQuads) {
+      keep(m_gfx->drawGlyphMesh(line.mesh, atlas));
+      continue;
+    }
+    GlyphMesh part;
+    part.vertices.assign(line.mesh.vertices.begin() + batchBegin * 4, line.mesh.vertices.begin() + batchEnd * 4);
+    part.indices.assign(line.mesh.indices.begin() + batchBegin * 6, line.mesh.indices.begin() + batchEnd * 6);
+    for (std::uint32_t& index : part.indices) {
+      index -= batchBegin * 4;
+    }
+    keep(m_gfx->drawGlyphMesh(part, atlas));
   }
-  part.vertices.assign(line.mesh.vertices.begin() + quadBegin * 4, line.mesh.vertices.begin() + quadEnd * 4);
-  part.indices.assign(line.mesh.indices.begin() + quadBegin * 6, line.mesh.indices.begin() + quadEnd * 6);
-  for (std::uint32_t& index : part.indices) {
-    index -= quadBegin * 4;
-  }
-  return part;
 }
 
 Result<Nothing> TextLayout::drawVisible(Rect<float> clip) {
@@ -870,28 +1301,19 @@ Result<Nothing> TextLayout::drawLines(std::size_t first, std::size_t last) {
   const Color4<float> textColor = tinted(base, m_textColor);
   const Color4<float> selectedColor = tinted(base, m_selectedTextColor);
   const TextRange selection = ordered(m_selection);
-  TextureRef atlas;
   const auto drawPart = [&](const Line& line, std::size_t begin, std::size_t end, Color4<float> color) {
-    GlyphMesh part = lineMeshRange(line, begin, end);
-    if (!part.vertices.empty()) {
-      m_gfx->setColor(color);
-      keep(m_gfx->drawGlyphMesh(part, atlas));
-    }
+    const auto [quadBegin, quadEnd] = lineQuadRange(line, begin, end);
+    drawQuads(line, quadBegin, quadEnd, color, *variation, result);
   };
   for (std::size_t i = first; i <= last; ++i) {
     Line& line = m_lines[i];
     if (!line.meshValid) {
       buildLineMesh(line, *variation);
     }
-    // The atlas makes its texture with its first glyph.
-    atlas = variation->atlas().textureRef();
     const bool intersects = selection.begin < selection.end && selection.begin < line.range.end &&
                             selection.end > line.range.begin;
     if (!intersects) {
-      if (!line.mesh.vertices.empty()) {
-        m_gfx->setColor(textColor);
-        keep(m_gfx->drawGlyphMesh(line.mesh, atlas));
-      }
+      drawQuads(line, 0, static_cast<std::uint32_t>(line.mesh.vertices.size() / 4), textColor, *variation, result);
       continue;
     }
     if (selection.begin > line.range.begin) {

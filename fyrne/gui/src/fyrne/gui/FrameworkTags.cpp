@@ -58,7 +58,7 @@ std::array<ElementType, kTagCount> g_tags;
 void registerFrameworkTags() {
   const std::array<TagRow, kTagCount> rows{{
       {"element", {.setUp = &setUpNothing}},
-      {"text", {.textProp = kTextProp, .setUp = &TextElement::create}},
+      {"text", {.textProp = kTextProp, .setUp = &TextElement::create, .registerProps = &TextElement::registerProps}},
       {"textedit", {.textProp = kTextProp, .setUp = &TextEditorElement::create}},
       {"textinput", {.textProp = kTextProp, .setUp = &TextInputElement::create}},
       {"container", {.setUp = &ContainerElement::create}},

@@ -199,7 +199,6 @@ void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
   // What an item needs, read in one pass over the items' records: most need nothing.
   enum Change : std::uint8_t {
     kLatestVersion = 1,  // an empty versionStr takes the variant's latest version
-    kStopOnExisting = 2,  // a task resumes asking about existing files
     kCleanupTag = 4,  // a task in the cleanup stage is tagged so, no longer suspended
     kDropSuspended = 8,
     kDropInstallData = 16,
@@ -214,10 +213,9 @@ void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
                          const auto* local = valueOf<model::LocalProductVariant>(components[0]);
                          const auto* task = valueOf<model::ProductTask>(components[1]);
                          std::uint8_t change = local->versionStr.empty() ? kLatestVersion : 0;
+                         // A task keeps the choices it was made with (its existing-files policy
+                         // among them): a restart must not ask again what the user settled.
                          if (task != nullptr) {
-                           if (task->existingFilesPolicy != ExistingFilesPolicy::kStop) {
-                             change |= kStopOnExisting;
-                           }
                            if (task->stage == ProductTaskStage::kCleanup) {
                              change |= kCleanupTag;
                            }
@@ -247,10 +245,6 @@ void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root) {
         local.versionStr = local.variant.latestVersion;
         local.versionId = local.variant.latestVersionId;
       });
-    }
-    if ((change & kStopOnExisting) != 0) {
-      storage.patch<model::ProductTask>(
-          item, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kStop; });
     }
     if ((change & kCleanupTag) != 0) {
       storage.remove(item, fyrne::typeInfo<model::ProductTaskSuspendedTag>().id);

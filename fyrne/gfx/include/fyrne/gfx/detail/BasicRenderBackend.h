@@ -6,13 +6,15 @@
 
 #include "fyrne/gfx/RenderBackend.h"
 #include "fyrne/gfx/detail/FontEntry.h"
+#include "fyrne/gfx/detail/FontFallback.h"
 #include "fyrne/platform/CriticalSection.h"
 
 namespace fyrne::gfx::detail {
 
 // The part of the concrete back ends shared by all: the re-entrant lock, the FreeType library
 // and the font list, whose slot 0 is always empty so that real fonts have indexes from 1.
-// Released fonts leave empty slots; slots are never reused.
+// Released fonts leave empty slots; slots are never reused. The fallback fonts for characters
+// the loaded fonts lack stay outside the list, kept until shutdownFonts.
 //
 // m_lock guards the font list, the default font and the selection counters (and, in the
 // concrete back ends, textures, filters and frame uploads). It is re-entrant: releasing a font
@@ -28,12 +30,15 @@ public:
   FontRef findFont(std::string_view name) override;
   void releaseFont(FontRef font) override;
   FontRef selectFontForText(std::string_view text) override;
+  FontEntry* fallbackFont(const FontEntry& font, char32_t codePoint, int weight, bool italic,
+                          bool preferColour) override;
   FT_LibraryRec_* fontLibrary() const override { return m_ftLibrary; }
 
   // A new, empty font entry bound to this back end.
   virtual std::unique_ptr<FontEntry> createFontCache();
 
-  // Hands the changed glyph-atlas rows of every font to the texture side; errors are dropped.
+  // Hands the changed glyph-atlas rows of every font (the fallback fonts too) to the texture
+  // side; errors are dropped.
   // Runs first in the frame's update, before the pending textures are uploaded.
   void uploadFonts();
 
@@ -54,6 +59,7 @@ protected:
   FT_LibraryRec_* m_ftLibrary = nullptr;
   FontRef m_defaultFont;
   std::vector<std::unique_ptr<FontEntry>> m_fonts;
+  FontFallback m_fallback{*this};
   // Scratch of selectFontForText: hits per font slot, kept between calls.
   std::vector<std::uint32_t> m_fontScratch;
   bool m_svgHooks = true;

@@ -29,9 +29,9 @@ public:
   FontEntry& operator=(const FontEntry&) = delete;
 
   RenderBackend& backend() const noexcept { return m_backend; }
-  // Loads the font file into the cache; on success the style names become the font's named
-  // instance names.
-  Result<Nothing> load(std::span<const std::uint8_t> data);
+  // Loads the font file (the face of the index in a collection) into the cache; on success the
+  // style names become the font's named instance names.
+  Result<Nothing> load(std::span<const std::uint8_t> data, int faceIndex = 0);
   // The variation for the key, or null when it cannot be created.
   FontVariation* variation(const FontVariationKey& key);
 

@@ -17,7 +17,10 @@ namespace fyrne::gfx::detail {
 
 // A font at one size, content scale, named instance and set of axis values: a HarfBuzz font
 // with FreeType glyph functions (its own FreeType face, sized and varied to match), the
-// vertical metrics and the glyph atlas. Used on the main thread only.
+// vertical metrics and the glyph atlas. A font of bitmaps in fixed sizes only (colour emoji)
+// shapes with HarfBuzz's own functions at the requested size instead, and renders from the
+// FreeType face at its nearest size, its images scaled in the atlas. Used on the main thread
+// only.
 class FontVariation {
 public:
   // The back end must outlive the variation.
@@ -44,9 +47,13 @@ public:
   const GlyphInfo& glyph(std::uint32_t glyphIndex) { return m_atlas.glyph(ftFace(), m_metrics, glyphIndex); }
 
 private:
+  Result<Nothing> initBitmapFont(float pixelSize, float scale);
+
   FontAtlas m_atlas;
   hb_face_t* m_hbFace = nullptr;
   hb_font_t* m_hbFont = nullptr;
+  // A bitmap font's FreeType side: the HarfBuzz font that opened the face glyphs render from.
+  hb_font_t* m_renderFont = nullptr;
   FontMetrics m_metrics;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -13,6 +14,7 @@
 
 struct FT_FaceRec_;
 typedef struct hb_face_t hb_face_t;
+typedef struct hb_set_t hb_set_t;
 
 namespace fyrne::gfx {
 class RenderBackend;
@@ -31,8 +33,9 @@ public:
   FontVariationCache(const FontVariationCache&) = delete;
   FontVariationCache& operator=(const FontVariationCache&) = delete;
 
-  // Copies and opens the font file; once per cache (or again after clear).
-  Result<Nothing> load(std::span<const std::uint8_t> data);
+  // Copies and opens the font file (the face of the index in a collection); once per cache (or
+  // again after clear).
+  Result<Nothing> load(std::span<const std::uint8_t> data, int faceIndex = 0);
   // The subfamily names of the named instances, in instance order.
   std::vector<std::string> namedInstanceNames() const;
   // The variation for the key, created on first use. The pointer stays valid until clear.
@@ -47,6 +50,9 @@ public:
   // off only to show how such glyphs fail without them).
   void setSvgHooksEnabled(bool enabled) noexcept { m_svgHooks = enabled; }
 
+  // Whether the font's character map has the code point.
+  bool hasCodePoint(char32_t codePoint) const noexcept;
+
   const std::string& familyName() const noexcept { return m_familyName; }
   FT_FaceRec_* ftFace() const noexcept { return m_ftFace; }
   hb_face_t* hbFace() const noexcept { return m_hbFace; }
@@ -58,6 +64,10 @@ private:
   hb_face_t* m_hbFace = nullptr;
   FT_FaceRec_* m_ftFace = nullptr;
   std::string m_familyName;
+  // The code points of the character map, collected at load; the first 256 also as bits (the
+  // text layout asks for every character of every text).
+  hb_set_t* m_codePoints = nullptr;
+  std::bitset<256> m_latin1;
   DenseMap<FontVariationKey, std::unique_ptr<FontVariation>, FontVariationKeyHash> m_variations;
   std::vector<std::uint8_t> m_data;
   bool m_svgHooks = true;

@@ -30,6 +30,9 @@ struct FontMetrics {
   float descender = 0.0F;
   float lineHeight = 0.0F;
   float scale = 1.0F;
+  // For a font of bitmaps in fixed sizes only (colour emoji): how much its glyph images are
+  // scaled to the requested size; 1 for outline fonts.
+  float bitmapScale = 1.0F;
 };
 
 }  // namespace fyrne::gfx::detail

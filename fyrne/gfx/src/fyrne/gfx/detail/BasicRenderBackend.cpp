@@ -123,6 +123,12 @@ FontRef BasicRenderBackend::selectFontForText(std::string_view text) {
   return {chosen, std::nullopt};
 }
 
+FontEntry* BasicRenderBackend::fallbackFont(const FontEntry& font, char32_t codePoint, int weight, bool italic,
+                                            bool preferColour) {
+  std::lock_guard guard(m_lock);
+  return m_fallback.find(font, codePoint, weight, italic, preferColour);
+}
+
 std::unique_ptr<FontEntry> BasicRenderBackend::createFontCache() {
   return std::make_unique<FontEntry>(*this);
 }
@@ -134,6 +140,7 @@ void BasicRenderBackend::uploadFonts() {
       (void)font->cache().upload();
     }
   }
+  m_fallback.upload();
 }
 
 void BasicRenderBackend::setSvgHooksEnabled(bool enabled) {
@@ -156,6 +163,7 @@ void BasicRenderBackend::shutdownFonts() {
   std::lock_guard guard(m_lock);
   m_fonts.clear();
   m_fonts.emplace_back();
+  m_fallback.clear();
   if (m_ftLibrary != nullptr) {
     FT_Done_FreeType(m_ftLibrary);
     m_ftLibrary = nullptr;

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/RenderBackend.h"
+#include "fyrne/gfx/detail/GlyphResize.h"
 
 namespace fyrne::gfx::detail {
 
@@ -169,7 +172,36 @@ Result<GlyphInfo> FontAtlas::addGlyph(FT_FaceRec_* face, const FontMetrics& metr
     return Error("Error loading glyph");
   }
   const FT_GlyphSlot slot = face->glyph;
-  const FT_Bitmap& bitmap = slot->bitmap;
+  FT_Bitmap bitmap = slot->bitmap;
+  auto left = static_cast<float>(slot->bitmap_left);
+  auto top = static_cast<float>(slot->bitmap_top);
+  // A bitmap font's image comes in its nearest fixed size: scaled to the requested one.
+  std::vector<std::uint8_t> scaled;
+  const auto mode = static_cast<FT_Pixel_Mode>(bitmap.pixel_mode);
+  if (metrics.bitmapScale != 1.0F && bitmap.width > 0 && bitmap.rows > 0 &&
+      (mode == FT_PIXEL_MODE_BGRA || mode == FT_PIXEL_MODE_GRAY)) {
+    const int channels = mode == FT_PIXEL_MODE_BGRA ? 4 : 1;
+    const int scaledWidth =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(bitmap.width) * metrics.bitmapScale)));
+    const int scaledRows =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(bitmap.rows) * metrics.bitmapScale)));
+    if (scaledWidth + kPadding > kPackSide || scaledRows + kPadding > kPackSide) {
+      return Error("Failed to pack glyph rectangle in font atlas");
+    }
+    scaled.resize(static_cast<std::size_t>(scaledWidth) * static_cast<std::size_t>(scaledRows) *
+                  static_cast<std::size_t>(channels));
+    if (bitmap.pitch < 0 ||
+        !resizeGlyphImage(bitmap.buffer, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), bitmap.pitch,
+                          scaled.data(), scaledWidth, scaledRows, channels)) {
+      return Error("Error loading glyph");
+    }
+    bitmap.buffer = scaled.data();
+    bitmap.width = static_cast<unsigned>(scaledWidth);
+    bitmap.rows = static_cast<unsigned>(scaledRows);
+    bitmap.pitch = scaledWidth * channels;
+    left *= metrics.bitmapScale;
+    top *= metrics.bitmapScale;
+  }
   const int width = static_cast<int>(bitmap.width);
   const int rows = static_cast<int>(bitmap.rows);
   const int packedWidth = width + kPadding;
@@ -200,8 +232,6 @@ Result<GlyphInfo> FontAtlas::addGlyph(FT_FaceRec_* face, const FontMetrics& metr
   constexpr float kSide = static_cast<float>(kLayerSide);
   const float s = metrics.scale;
   const float a = metrics.ascender;
-  const auto left = static_cast<float>(slot->bitmap_left);
-  const auto top = static_cast<float>(slot->bitmap_top);
   GlyphInfo info;
   info.uv = {static_cast<float>(x) / kSide, static_cast<float>(y) / kSide, static_cast<float>(x + width) / kSide,
              static_cast<float>(y + rows) / kSide};

@@ -8,8 +8,8 @@ FontEntry::FontEntry(RenderBackend& backend) : m_backend(backend), m_cache(backe
 
 FontEntry::~FontEntry() = default;
 
-Result<Nothing> FontEntry::load(std::span<const std::uint8_t> data) {
-  if (auto loaded = m_cache.load(data); !loaded) {
+Result<Nothing> FontEntry::load(std::span<const std::uint8_t> data, int faceIndex) {
+  if (auto loaded = m_cache.load(data, faceIndex); !loaded) {
     return loaded;
   }
   styleNames = m_cache.namedInstanceNames();

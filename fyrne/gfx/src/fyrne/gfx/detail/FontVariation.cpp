@@ -16,6 +16,9 @@ namespace fyrne::gfx::detail {
 FontVariation::FontVariation(RenderBackend& backend) : m_atlas(backend) {}
 
 FontVariation::~FontVariation() {
+  if (m_renderFont != nullptr) {
+    hb_font_destroy(m_renderFont);
+  }
   if (m_hbFont != nullptr) {
     hb_font_destroy(m_hbFont);
   }
@@ -25,7 +28,48 @@ FontVariation::~FontVariation() {
 }
 
 FT_FaceRec_* FontVariation::ftFace() const noexcept {
-  return m_hbFont != nullptr ? hb_ft_font_get_face(m_hbFont) : nullptr;
+  hb_font_t* font = m_renderFont != nullptr ? m_renderFont : m_hbFont;
+  return font != nullptr ? hb_ft_font_get_face(font) : nullptr;
+}
+
+Result<Nothing> FontVariation::initBitmapFont(float pixelSize, float scale) {
+  const FT_Face ftFace = hb_ft_font_get_face(m_hbFont);
+  // The smallest size at least as large as the requested one, else the largest.
+  const auto wanted = static_cast<FT_Pos>(pixelSize * 64.0F);
+  int chosen = -1;
+  for (int i = 0; i < ftFace->num_fixed_sizes; ++i) {
+    const FT_Pos size = ftFace->available_sizes[i].y_ppem;
+    const FT_Pos best = chosen < 0 ? 0 : ftFace->available_sizes[chosen].y_ppem;
+    const bool better =
+        size >= wanted ? chosen < 0 || best < wanted || size < best : chosen < 0 || (best < wanted && size > best);
+    if (better) {
+      chosen = i;
+    }
+  }
+  if (FT_Select_Size(ftFace, chosen) != 0 || ftFace->size->metrics.y_ppem == 0) {
+    return Error("Failed to create hb_font");
+  }
+  // HarfBuzz's FreeType functions measure in the face's size, so shaping uses a font of
+  // HarfBuzz's own functions at the requested size.
+  m_renderFont = m_hbFont;
+  m_hbFont = hb_font_create(m_hbFace);
+  if (m_hbFont == nullptr || m_hbFont == hb_font_get_empty()) {
+    m_hbFont = nullptr;
+    return Error("Failed to create hb_font");
+  }
+  const int fixed = static_cast<int>(pixelSize * 64.0F);
+  hb_font_set_scale(m_hbFont, fixed, fixed);
+  hb_font_make_immutable(m_hbFont);
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(m_hbFont, &extents);
+  const float unit = 64.0F * scale;
+  m_metrics.ascender = static_cast<float>(extents.ascender) / unit;
+  m_metrics.descender = static_cast<float>(extents.descender) / unit;
+  m_metrics.lineHeight = static_cast<float>(extents.ascender - extents.descender + extents.line_gap) / unit;
+  m_metrics.scale = scale;
+  m_metrics.bitmapScale = pixelSize / static_cast<float>(ftFace->size->metrics.y_ppem);
+  m_atlas.init(FT_HAS_COLOR(ftFace));
+  return {};
 }
 
 Result<Nothing> FontVariation::init(hb_face_t* face, const FontVariationKey& key) {
@@ -89,6 +133,9 @@ Result<Nothing> FontVariation::init(hb_face_t* face, const FontVariationKey& key
   if (ftFace == nullptr || ftFace->size == nullptr) {
     // HarfBuzz could not open its FreeType face on the data.
     return Error("Failed to create hb_font");
+  }
+  if (!FT_IS_SCALABLE(ftFace) && ftFace->num_fixed_sizes > 0) {
+    return initBitmapFont(key.size * key.scale, key.scale);
   }
   const float unit = 64.0F * key.scale;
   m_metrics.ascender = static_cast<float>(ftFace->size->metrics.ascender) / unit;

@@ -87,7 +87,7 @@ FontVariationCache::FontVariationCache(RenderBackend& backend) : m_backend(backe
 
 FontVariationCache::~FontVariationCache() { clear(); }
 
-Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data) {
+Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data, int faceIndex) {
   FYRNE_ASSERT(m_hbFace == nullptr, "m_hbFace == nullptr");
   if (data.empty()) {
     return Error("Font data is empty");
@@ -99,7 +99,7 @@ Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data) {
   m_data.assign(data.begin(), data.end());
   FT_Face face = nullptr;
   const FT_Error error = FT_New_Memory_Face(m_backend.fontLibrary(), m_data.data(),
-                                            static_cast<FT_Long>(m_data.size()), 0, &face);
+                                            static_cast<FT_Long>(m_data.size()), faceIndex, &face);
   if (error != 0) {
     m_data.clear();
     if (const char* text = FT_Error_String(error); text != nullptr) {
@@ -119,6 +119,11 @@ Result<Nothing> FontVariationCache::load(std::span<const std::uint8_t> data) {
     return Error("Failed to create hb_face");
   }
   m_familyName = readName(hbFace, HB_OT_NAME_ID_FONT_FAMILY);
+  m_codePoints = hb_set_create();
+  hb_face_collect_unicodes(hbFace, m_codePoints);
+  for (char32_t c = 0; c < m_latin1.size(); ++c) {
+    m_latin1[c] = hb_set_has(m_codePoints, c) != 0;
+  }
   m_hbFace = hbFace;
   m_ftFace = face;
   return {};
@@ -157,8 +162,20 @@ Result<FontVariation*> FontVariationCache::variation(const FontVariationKey& key
   return result;
 }
 
+bool FontVariationCache::hasCodePoint(char32_t codePoint) const noexcept {
+  if (codePoint < m_latin1.size()) {
+    return m_latin1[codePoint];
+  }
+  return m_codePoints != nullptr && hb_set_has(m_codePoints, codePoint) != 0;
+}
+
 void FontVariationCache::clear() {
   m_variations = {};
+  if (m_codePoints != nullptr) {
+    hb_set_destroy(m_codePoints);
+    m_codePoints = nullptr;
+  }
+  m_latin1.reset();
   // The FreeType face reads from the data, so it goes with it (and the HarfBuzz face over it).
   if (m_hbFace != nullptr) {
     hb_face_destroy(m_hbFace);

@@ -10,9 +10,10 @@ namespace fyrne::gui::actions {
 
 // Hands `url` to the platform's handler for it (the URL opener, normally the web browser or the
 // file manager): "http", "https" and "mailto" addresses, and "file" addresses of existing
-// folders. Others fail before the opener runs with "Failed to open URL: unsupported scheme", or
-// "Failed to open URL: not a folder"; the opener's failure with "Failed to open URL: " followed
-// by its reason. Registered as "OpenUrl", allowed on a worker thread.
+// folders. Others fail before the opener runs with "Failed to open URL: " and why: "unsupported
+// scheme", "no such folder", "a link, not a folder" (a link is never followed) or "not a
+// folder"; the opener's failure with "Failed to open URL: " followed by its reason. Registered
+// as "OpenUrl", allowed on a worker thread.
 struct OpenUrl {
   std::string url;
 

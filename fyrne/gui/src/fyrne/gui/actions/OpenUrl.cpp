@@ -91,7 +91,18 @@ std::optional<std::string_view> refusal(ActionContext& context, const std::strin
   }
   const Path path(*local);
   const std::shared_ptr<vfs::FileSystem> fileSystem = context.run(vfs::actions::GetFileSystem{});
-  if (!path.valid() || !fileSystem || !fileSystem->getFile(path).isDirectory()) {
+  if (!path.valid() || !fileSystem) {
+    return "not a folder";
+  }
+  // The entry itself decides: a link is not followed to whatever it names now.
+  const vfs::File entry = fileSystem->getFile(path);
+  if (!entry.exists()) {
+    return "no such folder";
+  }
+  if (entry.isLink()) {
+    return "a link, not a folder";
+  }
+  if (!entry.isDirectory()) {
     return "not a folder";
   }
   return std::nullopt;

@@ -344,6 +344,8 @@ void Dom::handleMouseDown(const events::MouseDownEvent& event) {
   }
   const GuiEntity target = chain.back();
   FYRNE_ASSERT(registry.valid(target));
+  // A press outside a pop-up lands on its modal layer, which closes on it.
+  const bool onModalLayer = Element{&registry, target}.tag() == "#modal";
   ensureTag<Tags::Activated>(registry, target);
   Element{&registry, target}.focus(false);
 
@@ -364,6 +366,11 @@ void Dom::handleMouseDown(const events::MouseDownEvent& event) {
   send(registry, target, down);
   if (!repeat) {
     input.forgetClick();
+  }
+  // The layer it closed held the press only to close: the press goes on to what the pointer is
+  // over now, so that a click there acts as it would have without the pop-up.
+  if (onModalLayer && (!registry.valid(target) || registry.any_of<Tags::Removed>(target))) {
+    handleMouseDown(event);
   }
 }
 

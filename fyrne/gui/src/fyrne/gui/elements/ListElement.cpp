@@ -111,14 +111,16 @@ struct ListElementState {
     m_validCount = n;
   }
 
-  // The exact gap counts between fixed-size items too, so the last item ends inside the content.
+  // Between fixed-size items only the gap's whole points count, in integers (the item offsets
+  // use the exact gap); measured items count the gap after the last one too.
   float contentLength() const {
     const int n = childCount();
     if (n == 0) {
       return 0;
     }
     if (m_itemSize) {
-      return m_gap * static_cast<float>(std::max(n - 1, 0)) + static_cast<float>(n) * *m_itemSize;
+      const long long wholeGap = static_cast<long long>(m_gap);
+      return static_cast<float>(wholeGap * std::max(n - 1, 0)) + static_cast<float>(n) * *m_itemSize;
     }
     const int m = std::min(m_validCount, n);
     if (m < 1) {

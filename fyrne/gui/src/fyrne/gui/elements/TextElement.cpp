@@ -1,5 +1,6 @@
 #include "elements/TextElement.h"
 
+#include <fyrne/Unicode.h>
 #include <fyrne/gfx/RenderBackend.h>
 #include <fyrne/gfx/RenderContext.h>
 #include <fyrne/gfx/TextLayout.h>
@@ -10,11 +11,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
+#include "fyrne/gui/RecordRegistration.h"
 #include "fyrne/gui/RendererWords.h"
 
 namespace fyrne::gui {
@@ -27,9 +31,103 @@ using detail::kProp;
 void onLayoutPropChanged(Element element, PropId) { element.invalidateRenderer(TextElement::kLayoutChanged, false); }
 void onColorChanged(Element element, PropId) { element.invalidateRenderer(TextElement::kColorChanged, false); }
 
-constexpr std::array<PropId, 9> kLayoutProps{kProp<"lineHeight">, kProp<"text">,         kProp<"textWrap">,
-                                             kProp<"fontFamily">, kProp<"fontSize">,     kProp<"fontWeight">,
-                                             kProp<"fontFeatures">, kProp<"textAlign">, kProp<"textOverflow">};
+constexpr std::array<PropId, 10> kLayoutProps{kProp<"lineHeight">,   kProp<"text">,      kProp<"textWrap">,
+                                              kProp<"fontFamily">,   kProp<"fontSize">,  kProp<"fontWeight">,
+                                              kProp<"fontFeatures">, kProp<"textAlign">, kProp<"textOverflow">,
+                                              kProp<"text.maxLines">};
+
+PropType g_maxLines;
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
+
+// What a text with "text.maxLines" shows: the text it was cut from and the width it was cut at.
+struct TextLineLimit {
+  float width = -1.0F;
+  std::string source;
+  std::string shown;
+};
+
+// "text.maxLines" when it is 1 or more; none otherwise.
+std::optional<int> lineLimit(const Element& element) {
+  const std::optional<std::int32_t> limit = element.getProp(kProp<"text.maxLines">).tryConvert<std::int32_t>();
+  return limit && *limit >= 1 ? std::optional<int>(*limit) : std::nullopt;
+}
+
+// A code point that belongs to the character before it: a combining mark, a variation
+// selector, a skin-tone modifier or the zero-width joiner.
+bool extendsPrevious(char32_t c) {
+  using unicode::GeneralCategory;
+  const GeneralCategory category = unicode::generalCategory(c);
+  return category == GeneralCategory::kMn || category == GeneralCategory::kMc || category == GeneralCategory::kMe ||
+         c == U'\u200D' || (c >= U'\uFE00' && c <= U'\uFE0F') || (c >= U'\U0001F3FB' && c <= U'\U0001F3FF');
+}
+
+// Takes the last character off: a code point and every code point that extends it.
+void dropCharacter(std::u32string& text) {
+  char32_t dropped = 0;
+  do {
+    dropped = text.back();
+    text.pop_back();
+  } while (!text.empty() && (extendsPrevious(dropped) || text.back() == U'\u200D'));
+}
+
+std::size_t showText(gfx::TextLayout& layout, const std::string& text) {
+  gfx::TextRange all{0, layout.text().size()};
+  layout.replace(text, all);
+  return layout.lines().size();
+}
+
+// `source` when it takes at most `limit` lines at `width`; otherwise its start up to the end of
+// line `limit`, shortened by whole characters until it fits with "…" after it.
+std::string fitLines(gfx::TextLayout& layout, const std::string& source, float width, int limit) {
+  const float before = layout.maxWidth();
+  layout.setMaxWidth(width);
+  std::string shown = source;
+  if (showText(layout, source) > static_cast<std::size_t>(limit)) {
+    const std::size_t end = layout.lines()[static_cast<std::size_t>(limit - 1)].range.end;
+    std::u32string kept = unicode::utf8ToUtf32(std::string_view(source).substr(0, end));
+    // A line may end inside a character (before its combining marks): that one goes too.
+    if (end < source.size() && !kept.empty() &&
+        extendsPrevious(unicode::decodeUtf8CodePoint(source.data() + end, source.data() + source.size()).codePoint)) {
+      dropCharacter(kept);
+    }
+    for (;;) {
+      while (!kept.empty() && unicode::isWhiteSpace(kept.back())) {
+        kept.pop_back();
+      }
+      shown = unicode::utf32ToUtf8(kept) + std::string(kEllipsis);
+      if (kept.empty() || showText(layout, shown) <= static_cast<std::size_t>(limit)) {
+        break;
+      }
+      dropCharacter(kept);
+    }
+  }
+  layout.setMaxWidth(before);
+  return shown;
+}
+
+// Gives a text with a line limit what it shows at `width`; nothing for a text without one.
+void applyLineLimit(const Element& element, gfx::TextLayout& layout, float width) {
+  const std::optional<int> limit = lineLimit(element);
+  if (!limit) {
+    if (auto* cut = ElementImpl::getState<TextLineLimit>(element); cut != nullptr && cut->width >= 0.0F) {
+      *cut = TextLineLimit{};
+    }
+    return;
+  }
+  if (width <= 0.0F) {
+    return;
+  }
+  width = std::round(width * 10.0F) / 10.0F;
+  const std::string source = detail::propOrDefault(element, kProp<"text">).tryConvert<std::string>().value_or("");
+  TextLineLimit& cut = ElementImpl::getOrCreateState<TextLineLimit>(element);
+  if (cut.width != width || cut.source != source) {
+    cut = TextLineLimit{width, source, fitLines(layout, source, width, *limit)};
+  }
+  if (layout.text() != cut.shown) {
+    (void)showText(layout, cut.shown);
+  }
+}
 
 // The enum of a prop's value or registered default; the first enumerator when neither converts.
 template <typename Enum>
@@ -46,6 +144,13 @@ void applyLayoutProps(Element element, gfx::TextLayout& layout, gfx::RenderConte
   gfx::TextRange all{0, layout.text().size()};
   layout.replace(text, all);
   TextElement::applyTypography(element, layout, context);
+  if (lineLimit(element)) {
+    // Cut again at the next measure or resize.
+    if (auto* cut = ElementImpl::getState<TextLineLimit>(element)) {
+      cut->width = -1.0F;
+    }
+    applyLineLimit(element, layout, layout.maxWidth());
+  }
   element.invalidateLayout();
 }
 
@@ -93,6 +198,8 @@ gfx::Color4<unsigned char> TextElement::layoutColor(gfx::Color4<float> color) {
 bool TextElement::hasOverflow(const gfx::TextLayout& layout) {
   return layout.maxWidth() > 0.0F && layout.maxWidth() < layout.lastBounds().wh.x;
 }
+
+void TextElement::registerProps() { registerPropType<std::int32_t>(g_maxLines, "text.maxLines"); }
 
 void TextElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   prototype.setDefaultSlot(Element{});
@@ -146,6 +253,7 @@ void TextElement::resize(Element element, gfx::Vector2<float> size, gfx::RenderC
     return;
   }
   layout->setMaxWidth(std::round(size.x * 10.0F) / 10.0F);
+  applyLineLimit(element, *layout, size.x);
   setOverflowProp(element, *layout);
 }
 
@@ -179,6 +287,9 @@ std::optional<gfx::Vector2<float>> TextElement::measure(Element element, std::op
   gfx::TextLayout* layout = layoutOf(element);
   if (layout == nullptr || !element.findPropSource(kProp<"text">).isValid()) {
     return std::nullopt;
+  }
+  if (width) {
+    applyLineLimit(element, *layout, *width);
   }
   return layout->measure(width, widthExact, height, heightExact);
 }

@@ -21,10 +21,15 @@ namespace fyrne::gui {
 
 // The element kind of the tag "text": one string laid out by a gfx::TextLayout (the element's
 // state), aligned in its box, reporting in "textHasOverflow" whether it is wider than its box.
+// With "text.maxLines" (1 or more) a text that would take more lines at its width shows its start
+// up to the last of them, ending in "…"; its "text" stays whole.
 struct TextElement {
   // Bits of Tags::RendererStateInvalidated: the text and its layout settings, and the colour.
   static constexpr std::uint32_t kLayoutChanged = 1u;
   static constexpr std::uint32_t kColorChanged = 2u;
+
+  // Registers "text.maxLines" (an int, no default) with the tag.
+  static void registerProps();
 
   // The set-up of "text": no child slot, the text renderer and the text layouter. An invalid
   // prototype is a programming error.

@@ -43,6 +43,12 @@ struct HttpGet {
   // The most bytes the destination file may hold after a 2xx answer, a resumed range's start
   // included (a download passes its declared size); 0 or less: no limit.
   long long maxFileBytes = 0;
+  // With `destFilePath`: the file that keeps the validator of the answer whose body the
+  // destination holds (its strong ETag, else its Last-Modified), written before that body's
+  // first byte and removed when the answer has none. A resumed request (`appendToFile` with a
+  // "Range" header) sends the validator kept there as "If-Range", so that a resource that
+  // changed since comes whole (200) and rewrites the destination from its start.
+  std::optional<Path> validatorFilePath;
 
   Result<HttpResponse> operator()(ActionContext& context) const;
 };

@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <string_view>
 
 #include "fyrne/ActionContext.h"
@@ -61,9 +64,40 @@ std::optional<long long> requestedRangeStart(const Dictionary<std::string>& head
   return std::nullopt;
 }
 
+// The longest validator taken from the file that keeps it; anything longer is not one.
+constexpr std::size_t kMaxValidatorBytes = 1024;
+
+// The validator kept in `file` for a resumed request; empty when there is none or the file holds
+// something no header could carry.
+std::string keptValidator(const vfs::File& file) {
+  if (!file.isFile() || file.size() > kMaxValidatorBytes) {
+    return {};
+  }
+  Result<std::string> text = file.readContentAsString();
+  if (!text || text->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    return {};
+  }
+  return std::move(*text);
+}
+
+// Writes the answer's validator into `file`, or removes the file when the answer has none. A
+// file that cannot be written leaves a validator that the server no longer confirms, which only
+// costs a whole answer at the next resume.
+void keepValidator(vfs::File& file, const std::string& validator) {
+  file.refreshAttributes();
+  if (validator.empty()) {
+    if (file.exists()) {
+      static_cast<void>(file.remove());
+    }
+    return;
+  }
+  if (std::unique_ptr<std::ostream> out = file.openOutputStream(false)) {
+    out->write(validator.data(), static_cast<std::streamsize>(validator.size()));
+  }
+}
+
 // Opens the destination into the context; nothing is sent when this fails.
-Result<Nothing> openDestination(const HttpGet& action, ActionContext& context, detail::RequestContext& request) {
-  vfs::VfsModule* module = findVfs(context);
+Result<Nothing> openDestination(const HttpGet& action, vfs::VfsModule* module, detail::RequestContext& request) {
   if (module == nullptr) {
     return Error("Virtual File System is not available");
   }
@@ -84,7 +118,27 @@ Result<Nothing> openDestination(const HttpGet& action, ActionContext& context, d
       request.expectRangeFrom(*start);
     }
   }
+  if (action.validatorFilePath) {
+    auto keeper = std::make_shared<vfs::File>(module->getVirtualFileSystem()->getFile(*action.validatorFilePath));
+    if (keeper->path().valid()) {
+      request.setOnWholeAnswer([keeper](const std::string& validator) { keepValidator(*keeper, validator); });
+    }
+  }
   return Nothing{};
+}
+
+// The request's headers, with "If-Range" carrying the kept validator when the request resumes.
+Dictionary<std::string> headersToSend(const HttpGet& action, vfs::VfsModule* module) {
+  Dictionary<std::string> headers = action.headers;
+  if (module == nullptr || !action.loadBody || !action.destFilePath || !action.validatorFilePath ||
+      !action.appendToFile || !requestedRangeStart(action.headers)) {
+    return headers;
+  }
+  const std::string validator = keptValidator(module->getVirtualFileSystem()->getFile(*action.validatorFilePath));
+  if (!validator.empty()) {
+    headers["If-Range"] = validator;
+  }
+  return headers;
 }
 
 }  // namespace
@@ -105,11 +159,12 @@ Result<HttpResponse> HttpGet::operator()(ActionContext& context) const {
     return query.error();
   }
   const std::string fullUrl = detail::appendQuery(url, *query);
-  if (Result<Nothing> set = detail::setRequestHeaders(request, headers); !set) {
+  vfs::VfsModule* module = destFilePath ? findVfs(context) : nullptr;
+  if (Result<Nothing> set = detail::setRequestHeaders(request, headersToSend(*this, module)); !set) {
     return set.error();
   }
   if (loadBody && destFilePath) {
-    if (Result<Nothing> opened = openDestination(*this, context, request); !opened) {
+    if (Result<Nothing> opened = openDestination(*this, module, request); !opened) {
       return opened.error();
     }
   }

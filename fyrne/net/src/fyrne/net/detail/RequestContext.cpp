@@ -216,28 +216,33 @@ bool RequestContext::withinLimit(long long held, std::size_t count, long long li
 // Runs before the first body byte of a 2xx answer, when its status and headers are known.
 bool RequestContext::prepareDestination() {
   m_destinationPrepared = true;
-  if (!m_rangeOffset) {
-    return true;
-  }
-  if (m_status == 206) {
+  if (m_rangeOffset && m_status == 206) {
     if (parseContentRangeStart(m_contentRange) != m_rangeOffset) {
       m_failure = Error("Unexpected range in response");
       return false;
     }
     return true;
   }
-  if (m_status != 200) {
+  if (m_rangeOffset && m_status != 200) {
     // Neither the asked range nor the whole resource: nothing of it may reach the file.
     m_failure = Error("Unexpected range in response");
     return false;
   }
-  // The server ignored the range and sends the whole resource: write it from the start.
-  m_destination.reset();
-  m_destination = m_reopen ? m_reopen() : nullptr;
-  if (m_destination == nullptr || m_destination->fail()) {
+  if (m_rangeOffset) {
+    // The server ignored the range, or the resource changed since the validator sent with it:
+    // the whole resource comes, written from the start.
     m_destination.reset();
-    m_destinationFailed = true;
-    return false;
+    m_destination = m_reopen ? m_reopen() : nullptr;
+    if (m_destination == nullptr || m_destination->fail()) {
+      m_destination.reset();
+      m_destinationFailed = true;
+      return false;
+    }
+  }
+  if (m_keepValidator) {
+    // A weak tag may not validate a range; the time stamp then serves.
+    const bool strongTag = !m_etag.empty() && !m_etag.starts_with("W/");
+    m_keepValidator(strongTag ? m_etag : m_lastModified);
   }
   return true;
 }
@@ -253,6 +258,8 @@ std::size_t RequestContext::onHeader(std::string_view line) {
       m_status = status->status;
       m_progress.statusCode = static_cast<HttpStatusCode>(static_cast<std::uint32_t>(m_status));
       m_contentRange.clear();
+      m_etag.clear();
+      m_lastModified.clear();
       m_atBlockStart = false;
       m_progress.receivedHeaderSize = ByteSize(m_progress.receivedHeaderSize.value + line.size());
       report(0.0f);
@@ -267,6 +274,10 @@ std::size_t RequestContext::onHeader(std::string_view line) {
     if (std::optional<HeaderLine> header = parseHeaderLine(line)) {
       if (header->name == "content-range") {
         m_contentRange = header->value;
+      } else if (header->name == "etag") {
+        m_etag = header->value;
+      } else if (header->name == "last-modified") {
+        m_lastModified = header->value;
       }
       if (m_loadHeaders) {
         m_headers[unicode::toLower(header->name)] = std::move(header->value);

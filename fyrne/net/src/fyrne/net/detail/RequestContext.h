@@ -32,6 +32,9 @@ class RequestContext {
 public:
   // Opens the destination again, writing from the start.
   using ReopenFn = std::function<std::unique_ptr<std::ostream>()>;
+  // Takes the validator of an answer that writes the destination from its start: its strong
+  // ETag, else its Last-Modified; empty when it has neither.
+  using ValidatorFn = std::function<void(const std::string& validator)>;
 
   explicit RequestContext(ActionContext* action);
   RequestContext(const RequestContext&) = delete;
@@ -48,6 +51,9 @@ public:
   // start there, a 200 rewrites the file from the start, and any other 2xx answer fails the
   // transfer before a byte is written.
   void expectRangeFrom(long long offset) noexcept { m_rangeOffset = offset; }
+  // Called before the first body byte of a 2xx answer that writes the destination from its start
+  // (not for a 206 that continues it).
+  void setOnWholeAnswer(ValidatorFn keep) { m_keepValidator = std::move(keep); }
   // The most body bytes kept in memory; a transfer stops at once when an answer passes them.
   // 0 or less: no limit.
   void setMemoryLimit(long long bytes) noexcept { m_memoryLimit = bytes; }
@@ -109,9 +115,12 @@ private:
   bool m_atBlockStart = true;
   bool m_bodyStarted = false;
   std::string m_contentRange;  // of the current response
+  std::string m_etag;          // of the current response
+  std::string m_lastModified;  // of the current response
 
   std::unique_ptr<std::ostream> m_destination;
   ReopenFn m_reopen;
+  ValidatorFn m_keepValidator;
   std::optional<long long> m_rangeOffset;
   bool m_destinationPrepared = false;
   bool m_destinationFailed = false;

@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <array>
+#include <string_view>
+
 #include "CurlLibrary.h"
 #include "TransferOptions.h"
 
@@ -64,7 +67,11 @@ Result<Nothing> setRequestHeaders(RequestContext& context, const Dictionary<std:
 Result<HttpResponse> performRequest(RequestContext& context) {
   const CurlLibrary& curl = openedCurl();
   CURL* handle = context.handle();
+  // libcurl's own account of a failure: which time limit ended a transfer that timed out.
+  std::array<char, CURL_ERROR_SIZE> details{};
+  curl.setOption(handle, CURLOPT_ERRORBUFFER, details.data());
   const CURLcode code = curl.easyPerform(handle);
+  curl.setOption(handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
   if (code == CURLE_OK) {
     if (!context.flushDestination()) {
       return Error("Failed to write to output stream");
@@ -87,6 +94,9 @@ Result<HttpResponse> performRequest(RequestContext& context) {
   }
   if ((code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) && context.receivedBodyBytes() > 0) {
     return Error("Download failed with partial data");
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT && details[0] != '\0') {
+    return Error("{} ({})", curl.easyStrerror(code), std::string_view(details.data()));
   }
   return Error("{}", curl.easyStrerror(code));
 }

@@ -1,0 +1,418 @@
+// What a failed, interrupted or changed download or update leaves the user: an update that fails
+// part-way (a full disk, a damaged archive) or is killed keeps the installed version, byte for
+// byte, until it completes, and a cancel gives it back; a package that changed on the server
+// between a pause and the resume is downloaded anew; a damaged download is downloaded again by
+// one retry; a restart keeps the choices the task was made with.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_video.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/gui/DoravinEvents.h"
+#include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstalledTag.h"
+#include "app/model/ProductTask.h"
+#include "app/model/ProductTaskCompletedTag.h"
+#include "support/FileSizeLimit.h"
+#include "support/ProgramRun.h"
+#include "support/TasksEndToEndTest.h"
+#include "support/TimeScale.h"
+
+namespace qeth::program::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Events = app::gui::DoravinEvents;
+using app::testing::TreeContent;
+
+constexpr const char* kReplacedFiles = ".replaced-files";
+
+// `size` bytes that zip cannot shrink, the same for the same seed.
+std::string noise(std::size_t size, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(random() & 0xFFU);
+  }
+  return bytes;
+}
+
+class UiTaskRecoveryTest : public TasksEndToEndTest {
+protected:
+  // The file names that both versions have, with other bytes in each.
+  void shareFileNames(std::map<std::string, std::string> secondOnly) {
+    m_firstVersionFiles = {{"Read Me.txt", "Tape Organ 1.0.0"}, {"Sounds/one.wav", "RIFF first take"}};
+    m_secondVersionFiles = {{"Read Me.txt", "Tape Organ 2.0.0, the new notes"}, {"Sounds/one.wav", "RIFF final take, longer"}};
+    m_secondVersionFiles.merge(secondOnly);
+  }
+
+  // Installs version 1.0.0 of the product, offers 2.0.0 and confirms the update dialog with its
+  // choice for updates, "Overwrite existing files". The install folder.
+  fs::path installThenUpdate(long long id) {
+    const fyrne::EntityId entity = product(id);
+    changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = false; });
+    request(id, Events::DownloadProductEvent{});
+    EXPECT_TRUE(driver().waitUntil("version 1.0.0 installed", [&] { return has<app::model::ProductInstalledTag>(entity); },
+                                   std::chrono::seconds(60)));
+    const fs::path folder = installPathOf(entity);
+    EXPECT_EQ(folderContent(folder), unzipped("product.zip"));
+    m_installedVersion[id] = driver().component<app::model::LocalProductVariant>(entity).value_or(app::model::LocalProductVariant{}).versionStr;
+    EXPECT_NO_FATAL_FAILURE(showCard(id));
+    m_installedCard[id] = cardFacts(id);
+    offerSecondVersion(id);
+    changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = true; });
+    request(id, Events::UpdateProductEvent{});
+    EXPECT_TRUE(waitForElement("downloadDialog"));
+    const fyrne::gui::Element dialog = driver().byId("downloadDialog");
+    EXPECT_EQ(textsOf(inside(dialog, "existingFilesChoice")), "Overwrite existing files");
+    driver().click(inside(dialog, "popupConfirm"));
+    EXPECT_TRUE(waitForGone("downloadDialog"));
+    EXPECT_TRUE(driver().waitUntil("the update's task", [&] { return task(id).has_value(); }));
+    return folder;
+  }
+
+  // The files and folders below `folder` with their contents.
+  static TreeContent folderContent(const fs::path& folder) { return app::testing::contentOf(app::testing::treeOf(folder)); }
+  // What unzip makes of the served archive.
+  TreeContent unzipped(const std::string& archive) {
+    return app::testing::unzippedContent(m_nginx.servedFile(archive), m_folders.root() / ("unzipped-" + archive));
+  }
+
+  // The card shows the version installed before the update, and the update while the catalog
+  // offers it (a restart's catalog sync offers only what the service lists).
+  void expectCardOfTheInstalledVersion(long long id, bool updateOffered) {
+    ASSERT_NO_FATAL_FAILURE(showCard(id));
+    const fyrne::gui::Element card = driver().byId(cardId(id));
+    const std::string& installed = m_installedVersion[id];
+    const std::string version = updateOffered ? installed + " → 2.0.0" : installed;
+    const std::string state = updateOffered ? "Update available" : "Installed";
+    EXPECT_TRUE(driver().waitUntil("the card of the installed version", [&] {
+      return ProgramDriver::text(inside(card, "productVersion")) == version &&
+             ProgramDriver::text(inside(card, "productState")) == state;
+    })) << ProgramDriver::text(inside(card, "productVersion")) << " / " << ProgramDriver::text(inside(card, "productState"));
+    EXPECT_EQ(cardFacts(id), m_installedCard[id]) << "the size and date of the installed version";
+    const auto local = driver().component<app::model::LocalProductVariant>(product(id));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->versionStr, installed);
+    EXPECT_TRUE(local->isComplete);
+  }
+
+  // The version each product had before its update, and its card's size and date then.
+  std::map<long long, std::string> m_installedVersion;
+  std::map<long long, std::string> m_installedCard;
+
+  std::string cardFacts(long long id) {
+    const fyrne::gui::Element card = driver().byId(cardId(id));
+    return ProgramDriver::text(inside(card, "productSize")) + " / " + ProgramDriver::text(inside(card, "productDate"));
+  }
+
+  // Cancels the task in its row and waits until its clean-up has ended.
+  void cancelInTheRow(long long id) {
+    clickRowButton(id, "cancel");
+    ASSERT_TRUE(driver().waitUntil("the task cleaned up", [&] { return !task(id).has_value(); }, std::chrono::seconds(60)));
+  }
+
+  // The descriptor answers of the second version's package, in the order the program asks: each
+  // a fast one, or (held) one that waits until the test releases "never".
+  void answerSecondPackage(CloudScenario& scenario, const std::vector<bool>& held) {
+    nlohmann::json answers = nlohmann::json::array();
+    for (const bool hold : held) {
+      nlohmann::json answer = CloudScenario::answer(
+          {{"url", m_nginx.url("/files/second.zip")},
+           {"size", static_cast<long long>(fs::file_size(m_nginx.servedFile("second.zip")))},
+           {"checksum", "not checked"}})[0];
+      if (hold) {
+        answer["waitFor"] = "never";
+      }
+      answers.push_back(answer);
+    }
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kSecondPackageId) + "/download")] = answers;
+  }
+
+  // Ends the program as closing its window does, and waits for its end.
+  void closeTheWindow() {
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    ASSERT_TRUE(SDL_PushEvent(&quit));
+    ASSERT_TRUE(driver().waitUntil("the loop ended", [&] { return driver().endResult().has_value(); }));
+    driver().stop();
+  }
+
+  // The program's environment as the driver gives it, for the program in a process of its own.
+  std::map<std::string, std::string> programEnvironment() {
+    std::map<std::string, std::string> environment = m_folders.environment();
+    environment["SSL_CERT_FILE"] = servers().caBundle().string();
+    environment["PATH"] = opener().binFolder().string() + ":" + environment["PATH"];
+    return environment;
+  }
+
+  // Runs the program in a process of its own, which resumes the task, and kills it with SIGKILL
+  // the moment `replaced` holds the new version's bytes: its extraction is then under way.
+  void killDuringTheExtraction(const fs::path& replaced, const std::string& newBytes) {
+    ProgramRun run({QETH_DORAVIN_EXECUTABLE}, programEnvironment());
+    const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(90));
+    bool seen = false;
+    for (int turn = 0; !seen && std::chrono::steady_clock::now() < deadline; ++turn) {
+      seen = readText(replaced) == newBytes;
+      if (!seen && turn % 64 == 0) {
+        (void)run.output();  // the pipe must not fill
+      }
+      if (!seen) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+    EXPECT_EQ(run.waitForExit(), std::nullopt);
+    ASSERT_TRUE(seen) << "the program never replaced " << replaced << "; its output:\n" << run.output();
+  }
+};
+
+// An update from 1.0.0 to 2.0.0, whose files share their names, fails part-way: the disk fills
+// after the task's space check (another program wrote to it), or an entry of the new archive
+// arrived damaged. Its row says why; the cancel gives back 1.0.0 byte for byte, and the card
+// shows it.
+TEST_F(UiTaskRecoveryTest, AnUpdateThatFailsPartWayAndIsCancelledLeavesTheInstalledVersion) {
+  // 6 MB that compress to almost nothing: the archive downloads under the file-size limit, while
+  // the file cannot be written.
+  shareFileNames({{"Sounds/d.bin", std::string(6 * 1000 * 1000, '\0')}});
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  struct Case {
+    const char* trace;
+    long long id;
+    bool damaged;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"the disk filled", 503, false, "The file cannot be written: "},
+      {"a damaged entry", 504, true, "The package arrived damaged and will be downloaded again"},
+  };
+  const TreeContent installedVersion = unzipped("product.zip");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    if (c.damaged) {
+      app::testing::damageArchive(m_nginx.servedFile("second.zip"), "Sounds/d.bin");
+    }
+    std::optional<fyrne::vfs::test::FileSizeLimit> fullDisk;
+    fs::path folder;
+    {
+      if (!c.damaged) {
+        fullDisk.emplace(1024 * 1024);
+      }
+      folder = installThenUpdate(c.id);
+      ASSERT_FALSE(folder.empty());
+      ASSERT_TRUE(waitForLabel(c.id, "Error", std::chrono::seconds(60)));
+      fullDisk.reset();
+    }
+    const std::string error = rowText(c.id, "taskError");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (!c.damaged) {
+      EXPECT_NE(error.find((folder / "Sounds" / "d.bin").string()), std::string::npos) << error;
+    }
+    driver().screenshot(c.damaged ? "damaged-update" : "full-disk-update");
+
+    ASSERT_NO_FATAL_FAILURE(cancelInTheRow(c.id));
+    EXPECT_EQ(folderContent(folder), installedVersion) << "1.0.0 as its archive holds it, and nothing else";
+    ASSERT_NO_FATAL_FAILURE(expectCardOfTheInstalledVersion(c.id, true));
+    driver().screenshot(c.damaged ? "damaged-update-cancelled" : "full-disk-update-cancelled");
+  }
+}
+
+// The update is killed (SIGKILL) while its extraction replaces files that both versions have. The
+// next start resumes it; a cancel then gives back 1.0.0 byte for byte; killed and resumed once
+// more, it completes with exactly 2.0.0's bytes.
+TEST_F(UiTaskRecoveryTest, AnUpdateKilledDuringItsExtractionIsResumedAndACancelStillGivesBackTheInstalledVersion) {
+  constexpr long long id = 503;
+  // The last entry is large, so that the extraction lasts after the shared files are replaced.
+  shareFileNames({{"Sounds/zz.bin", std::string(48 * 1000 * 1000, '\0')}});
+  // The program asks for the update's package once per start: the first start (here) and the
+  // one after the kill wait, so that the task stays where it is; the killed programs get it.
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(std::nullopt, [&](CloudScenario& scenario) {
+    answerSecondPackage(scenario, {true, false, true, true, false, false});
+  }));
+  const TreeContent installedVersion = unzipped("product.zip");
+  const std::string newNotes = m_secondVersionFiles.at("Read Me.txt");
+  fs::path folder;
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled after the restart" : "completed after the restart");
+    if (cancel) {
+      folder = installThenUpdate(id);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(offerSecondVersion(id));
+      request(id, Events::UpdateProductEvent{});
+      ASSERT_TRUE(waitForElement("downloadDialog"));
+      driver().click(inside(driver().byId("downloadDialog"), "popupConfirm"));
+      ASSERT_TRUE(waitForGone("downloadDialog"));
+    }
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(waitForLabel(id, "Downloading"));
+    ASSERT_NO_FATAL_FAILURE(closeTheWindow());
+
+    ASSERT_NO_FATAL_FAILURE(killDuringTheExtraction(folder / "Read Me.txt", newNotes));
+    EXPECT_FALSE(fs::exists(folder / "Sounds" / "zz.bin")) << "killed before the extraction ended";
+    EXPECT_EQ(readText(folder / kReplacedFiles / "kept" / "Read Me.txt"), m_firstVersionFiles.at("Read Me.txt"));
+
+    ASSERT_TRUE(driver().start());
+    ASSERT_TRUE(waitForSyncedMainView());
+    ASSERT_TRUE(driver().waitUntil("the task's row", [&] { return row(id).isValid(); }));
+    if (cancel) {
+      ASSERT_NO_FATAL_FAILURE(cancelInTheRow(id));
+      EXPECT_EQ(folderContent(folder), installedVersion) << "1.0.0 as its archive holds it, and nothing else";
+      ASSERT_NO_FATAL_FAILURE(expectCardOfTheInstalledVersion(id, false));
+      driver().screenshot("killed-update-cancelled");
+    } else {
+      ASSERT_TRUE(waitForLabel(id, "Complete", std::chrono::seconds(60)));
+      EXPECT_EQ(folderContent(folder), unzipped("second.zip")) << "2.0.0 as its archive holds it, and nothing else";
+      driver().screenshot("killed-update-completed");
+    }
+  }
+}
+
+// The package changed on the server while the download was paused: the same size with other
+// bytes, or (the service describing it anew) another size. The resume asks for the rest only if
+// the package is still the one the file began with (If-Range); the server sends the whole new
+// package, and the product holds its bytes.
+TEST_F(UiTaskRecoveryTest, APackageThatChangedWhileTheDownloadWasPausedIsDownloadedAnew) {
+  const auto files = [](unsigned seed, std::size_t size) {
+    return std::map<std::string, std::string>{{"Read Me.txt", "version " + std::to_string(seed)},
+                                              {"Samples/noise.bin", noise(size, seed)}};
+  };
+  // About five seconds at the throttled location: time to pause it.
+  constexpr std::size_t kSize = 10 * 1000 * 1000;
+  constexpr long long kSameSize = 503;
+  constexpr long long kNewSize = 504;
+  m_ownPackages[kSameSize] = {"same-size.zip", files(1, kSize)};
+  m_ownPackages[kNewSize] = {"new-size.zip", files(2, kSize)};
+  // The archives the server has once the downloads are paused.
+  const fs::path sameSize = m_folders.root() / "later" / "same-size.zip";
+  const fs::path newSize = m_folders.root() / "later" / "new-size.zip";
+  fs::create_directories(sameSize.parent_path());
+  app::testing::zipFiles(m_folders.root() / "later-src", sameSize, files(3, kSize), std::nullopt);
+  app::testing::zipFiles(m_folders.root() / "later-src", newSize, files(4, kSize + 300 * 1000), std::nullopt);
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(std::nullopt, [&](CloudScenario& scenario) {
+    serveSlowly(scenario, kSameSize + 7000, "same-size.zip");
+    // The service describes the package with its new size once it changed.
+    const auto descriptor = [&](long long size) {
+      return CloudScenario::answer(
+          {{"url", m_nginx.url("/slow/new-size.zip")}, {"size", size}, {"checksum", "not checked"}})[0];
+    };
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kNewSize + 7000) + "/download")] =
+        nlohmann::json::array({descriptor(static_cast<long long>(fs::file_size(m_nginx.servedFile("new-size.zip")))),
+                               descriptor(static_cast<long long>(fs::file_size(newSize)))});
+  }));
+  ASSERT_EQ(fs::file_size(sameSize), fs::file_size(m_nginx.servedFile("same-size.zip")));
+
+  for (const auto& [id, later] : {std::pair{kSameSize, sameSize}, std::pair{kNewSize, newSize}}) {
+    SCOPED_TRACE(later.filename().string());
+    const std::string name = later.filename().string();
+    request(id, Events::DownloadProductEvent{});
+    ASSERT_TRUE(driver().waitUntil("a megabyte downloaded", [&] {
+      const auto current = task(id);
+      return current && current->downloadedSize.value > 1000 * 1000;
+    }));
+    clickRowButton(id, "pause");
+    ASSERT_TRUE(waitForLabel(id, "Paused"));
+    ASSERT_TRUE(waitForNoDownload());
+    const auto partial = fs::file_size(partialArchive(id));
+    // Another time stamp, as a server's new file has; nginx's validator tells it by that.
+    fs::copy_file(later, m_nginx.servedFile(name), fs::copy_options::overwrite_existing);
+    fs::last_write_time(m_nginx.servedFile(name), fs::last_write_time(m_nginx.servedFile(name)) + std::chrono::seconds(10));
+
+    clickRowButton(id, "resume");
+    ASSERT_TRUE(waitForLabel(id, "Complete", std::chrono::seconds(60)));
+    const fs::path folder = installPathOf(product(id));
+    EXPECT_EQ(folderContent(folder), unzipped(name));
+    std::string resumed;
+    for (const std::string& line : m_nginx.accessLog()) {
+      if (line.find("/slow/" + name) != std::string::npos) {
+        resumed = line;
+      }
+    }
+    // "... 200 <bytes> "<authorization>" "<the validator>" "bytes=<partial>-""
+    EXPECT_NE(resumed.find(" 200 "), std::string::npos) << resumed;
+    EXPECT_NE(resumed.find("\" \"bytes=" + std::to_string(partial) + "-\""), std::string::npos) << resumed;
+    EXPECT_EQ(resumed.find("\"-\" \"bytes="), std::string::npos) << "the resume sent its validator: " << resumed;
+  }
+  driver().screenshot("changed-packages-complete");
+}
+
+// A download whose archive arrived damaged: the row says so and offers Retry, which downloads the
+// package again from its first byte and installs it.
+TEST_F(UiTaskRecoveryTest, ADamagedDownloadIsDownloadedAgainByOneRetryAndInstalled) {
+  constexpr long long id = 505;
+  m_ownPackages[id] = {"damaged.zip", {{"Read Me.txt", "the bass"}, {"Samples/noise.bin", noise(300 * 1000, 9)}}};
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
+  const fs::path served = m_nginx.servedFile("damaged.zip");
+  const std::string intact = readText(served);
+  app::testing::damageArchive(served, "Samples/noise.bin");
+
+  request(id, Events::DownloadProductEvent{});
+  ASSERT_TRUE(waitForLabel(id, "Error", std::chrono::seconds(60)));
+  EXPECT_EQ(rowText(id, "taskError"), "The package arrived damaged and will be downloaded again");
+  EXPECT_EQ(rowButtons(id), (std::vector<std::string>{"retry", "cancel"}));
+  driver().screenshot("damaged-download");
+  // At the screen's corner: a window partly off the screen cannot be read for the screenshot.
+  SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+  SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+  ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] { return ProgramDriver::rect(driver().root()).wh.x == 1920.0f; }));
+  driver().frames(2);
+  driver().screenshot("damaged-download-1920x1080");
+
+  std::ofstream(served, std::ios::binary | std::ios::trunc) << intact;
+  const auto requestsOf = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : m_nginx.accessLog()) {
+      if (line.find("/files/damaged.zip") != std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  };
+  const std::size_t before = requestsOf().size();
+  clickRowButton(id, "retry");
+  ASSERT_TRUE(waitForLabel(id, "Complete", std::chrono::seconds(60)));
+  const std::vector<std::string> requests = requestsOf();
+  ASSERT_EQ(requests.size(), before + 1) << ::testing::PrintToString(requests);
+  EXPECT_NE(requests.back().find(" 200 "), std::string::npos) << requests.back();
+  EXPECT_TRUE(requests.back().ends_with("\"-\"")) << "from the first byte, without a range: " << requests.back();
+  EXPECT_EQ(folderContent(installPathOf(product(id))), unzipped("damaged.zip"));
+  driver().screenshot("damaged-download-retried");
+}
+
+// An update made with "Overwrite existing files", closed while it waits for its download and
+// started again, extracts with that choice: no question about the files it replaces.
+TEST_F(UiTaskRecoveryTest, ARestartBetweenTheChoiceAndTheExtractionKeepsTheChoice) {
+  constexpr long long id = 503;
+  shareFileNames({});
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(std::nullopt, [&](CloudScenario& scenario) {
+    answerSecondPackage(scenario, {true, false});
+  }));
+  const fs::path folder = installThenUpdate(id);
+  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(waitForLabel(id, "Downloading"));
+  ASSERT_NO_FATAL_FAILURE(closeTheWindow());
+
+  ASSERT_TRUE(driver().start());
+  ASSERT_TRUE(waitForSyncedMainView());
+  ASSERT_TRUE(driver().waitUntil("the task done, or a question", [&] {
+    const auto current = task(id);
+    return driver().byId("taskConflictDialog").isValid() || (current && current->phase == app::ProductTaskPhase::kComplete);
+  }, std::chrono::seconds(60)));
+  EXPECT_FALSE(driver().byId("taskConflictDialog").isValid()) << "the restart asked again what the user had chosen";
+  EXPECT_EQ(task(id).value_or(app::model::ProductTask{}).existingFilesPolicy, app::ExistingFilesPolicy::kOverwrite);
+  ASSERT_TRUE(waitForLabel(id, "Complete", std::chrono::seconds(60)));
+  EXPECT_EQ(folderContent(folder), unzipped("second.zip"));
+}
+
+}  // namespace
+}  // namespace qeth::program::testing
