@@ -286,7 +286,8 @@ void SDLRenderContext::presentToWindow(SDL_GPUTexture* swapchain, std::uint32_t 
 
 bool SDLRenderContext::retainedImageMatches() const noexcept {
   const SDLRenderTarget& image = m_layerTargets[0];
-  return m_retained.valid && image.created() && m_retained.size == Vector2<int>{static_cast<int>(image.width()), static_cast<int>(image.height())} &&
+  const Vector2<int> size{static_cast<int>(image.width()), static_cast<int>(image.height())};
+  return m_retained.valid && image.created() && m_retained.size == size &&
          m_retained.contentScale == m_renderFrameState.contentScale &&
          m_retained.clearColor == m_renderFrameState.clearColor;
 }
