@@ -11,6 +11,7 @@
 
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/TextLayout.h"
+#include "fyrne/gfx/sdl/SDLImageTexture.h"
 
 namespace fyrne::gfx {
 
@@ -255,16 +256,7 @@ void SDLRenderContext::presentToWindow(SDL_GPUTexture* swapchain, std::uint32_t 
   const int copiedHeight = static_cast<int>(std::min(height, m_activeTarget->height()));
   if (m_windowImage == nullptr || m_windowImageFormat != format || m_windowImageSize != size) {
     releaseWindowImage();
-    SDL_GPUTextureCreateInfo info{};
-    info.type = SDL_GPU_TEXTURETYPE_2D;
-    info.format = format;
-    info.usage = SDL_GPU_TEXTUREUSAGE_COLOR_TARGET;
-    info.width = static_cast<std::uint32_t>(size.x);
-    info.height = static_cast<std::uint32_t>(size.y);
-    info.layer_count_or_depth = 1;
-    info.num_levels = 1;
-    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
-    m_windowImage = SDL_CreateGPUTexture(device, &info);
+    m_windowImage = createImageTexture(device, format, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, size);
     m_windowImageFormat = format;
     m_windowImageSize = size;
     parts = {};

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "fyrne/Assert.h"
+#include "fyrne/gfx/sdl/SDLImageTexture.h"
 #include "fyrne/gfx/sdl/SDLPipeline.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
 
@@ -27,16 +28,7 @@ bool SDLRenderTarget::reserveTextureRef(SDLRenderBackend& backend, Vector2<int> 
 }
 
 SDL_GPUTexture* SDLRenderTarget::createTexture(SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage) const {
-  SDL_GPUTextureCreateInfo info{};
-  info.type = SDL_GPU_TEXTURETYPE_2D;
-  info.format = format;
-  info.usage = usage;
-  info.width = static_cast<std::uint32_t>(m_size.x);
-  info.height = static_cast<std::uint32_t>(m_size.y);
-  info.layer_count_or_depth = 1;
-  info.num_levels = m_mipLevels;
-  info.sample_count = SDL_GPU_SAMPLECOUNT_1;
-  return SDL_CreateGPUTexture(m_device, &info);
+  return createImageTexture(m_device, format, usage, m_size, m_mipLevels);
 }
 
 Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int> size, bool clearDepth,
