@@ -23,11 +23,14 @@
 //   frame), all on average. The same by the passes (to the end of the first pass after which the
 //   DOM holds each, the loop's sleep at the pass's end included): "pass_echo_s",
 //   "pass_filtered_s" and "pass_ratio".
-// - IdleCpu: signed in with 5,000 products and with 50, the window at rest once the cards' pictures
-//   were fetched (the loop sleeping, no frame drawn for a second), the process's CPU time
+// - IdleCpu/rest: signed in with 5,000 products and with 50, the window at rest once the cards'
+//   pictures were fetched (the loop sleeping, no frame drawn for a second), the process's CPU time
 //   (every thread: the program's, lavapipe's) over 20 s of the loop as SDL runs it, as a share
-//   of one core ("cpu_percent_*"), with the frames drawn and the passes a second meanwhile. The
-//   benchmark's time is the CPU time of the 5,000-product run.
+//   of one core ("cpu_percent_*", each at most 2 %), with the frames drawn and the passes a second
+//   meanwhile. The benchmark's time is the CPU time of the 5,000-product run.
+//   IdleCpu/caret/width:<w>/height:<h> and IdleCpu/hover/...: the same with 50 products in a
+//   window of that size, with the caret blinking in the focused search field, or with the pointer
+//   resting on the first card (its hover drawn): "cpu_percent" at most 5 %.
 // - GridPeakMemory: the peak resident memory of a process that signs in over 5,000 products and
 //   scrolls the grid as GridScrollFrameTime does, against the same over 50 products. Each runs in
 //   a process of its own (this program started again with --grid-memory-child=<count>), which
@@ -63,6 +66,7 @@
 #include "RunBenchmarks.h"
 #include "SmokeRun.h"
 #include "Target.h"
+#include "WindowSizes.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/GuiClock.h"
 #include "fyrne/gui/Length.h"
@@ -396,14 +400,20 @@ struct Idleness {
   double passes = 0;    // passes of the loop per second
 };
 
+// What rests in the window while IdleCpu measures it.
+enum class Idle { kNothing, kCaret, kPointerOnCard };
+
 // Lets the signed-in program rest: its work done (the cards' pictures fetched or failed, which
 // the action queues ask a pass for every 16 ms), so that a second passes with no frame and at most
-// kRestingPasses passes of the loop. Then runs its loop for kIdleTime as SDL's loop does: the
-// process's CPU time over it, with frames and passes.
-constexpr auto kIdleTime = std::chrono::seconds(20);
+// kRestingPasses passes of the loop.
+// The window of loop each idle figure is measured over; a smoke run only shows that it runs.
+std::chrono::seconds idleTime() { return std::chrono::seconds(fyrne::bench::smokeRun() ? 2 : 20); }
 constexpr int kRestingPasses = 8;
+// At most this share of a core: resting, and with a blinking caret or the pointer resting on a card.
+constexpr double kMaxRestingShare = 0.02;
+constexpr double kMaxBlinkingOrHoveredShare = 0.05;
 
-std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& failure) {
+bool settle(LargeCatalogSession& session, std::string& failure) {
   qeth::program::testing::ProgramDriver& driver = session.driver();
   const auto settleEnd = Clock::now() + std::chrono::seconds(300);
   for (;;) {
@@ -414,18 +424,24 @@ std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& f
       ++passes;
     }
     if (driver.framesDrawn() == drawn && passes <= kRestingPasses) {
-      break;
+      return true;
     }
     if (Clock::now() > settleEnd) {
       failure = "the program kept working: " + std::to_string(passes) + " passes a second";
-      return std::nullopt;
+      return false;
     }
   }
+}
+
+// Runs the program's loop for `duration` as SDL's loop does: the process's CPU time over it, with
+// frames and passes.
+std::optional<Idleness> loopFor(LargeCatalogSession& session, std::chrono::seconds duration, std::string& failure) {
+  qeth::program::testing::ProgramDriver& driver = session.driver();
   const std::uint64_t frames = driver.framesDrawn();
   const double cpu = fyrne::bench::processCpuSeconds();
   const auto start = Clock::now();
   int passes = 0;
-  while (Clock::now() - start < kIdleTime) {
+  while (Clock::now() - start < duration) {
     if (!driver.frame()) {
       failure = "the program ended while idle";
       return std::nullopt;
@@ -437,7 +453,71 @@ std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& f
                   passes / seconds};
 }
 
-void IdleCpu(benchmark::State& state) {
+std::optional<Idleness> restingLoop(LargeCatalogSession& session, std::string& failure) {
+  if (!settle(session, failure)) {
+    return std::nullopt;
+  }
+  return loopFor(session, idleTime(), failure);
+}
+
+// The caret blinking in the focused search field, or the pointer resting on the first card (its
+// hover drawn and at rest), in a window of the size, then idleTime() of the loop.
+std::optional<Idleness> busyRestingLoop(LargeCatalogSession& session, Idle what, int width, int height,
+                                        std::string& failure) {
+  qeth::program::testing::ProgramDriver& driver = session.driver();
+  if (!driver.resizeWindow(width, height)) {
+    failure = "the window did not take the size " + std::to_string(width) + " x " + std::to_string(height);
+    return std::nullopt;
+  }
+  if (!settle(session, failure)) {
+    return std::nullopt;
+  }
+  if (what == Idle::kCaret) {
+    driver.click(driver.byId("searchField"));
+    if (!driver.waitUntil("the search field focused", [&] { return driver.focused().isValid(); })) {
+      failure = "the search field takes no focus";
+      return std::nullopt;
+    }
+    driver.frames(30);
+  } else {
+    const Element card = session.grid().children().front();
+    const fyrne::gfx::Rect<float> box = qeth::program::testing::ProgramDriver::rect(card);
+    driver.moveMouse(box.xy.x + box.wh.x / 2, box.xy.y + box.wh.y / 2);
+    if (!driver.waitUntil("the card hovered", [&] { return card.hovered(); }) || !settle(session, failure)) {
+      failure = failure.empty() ? "the card takes no hover" : failure;
+      return std::nullopt;
+    }
+  }
+  return loopFor(session, idleTime(), failure);
+}
+
+void IdleCpu(benchmark::State& state, Idle what) {
+  if (what != Idle::kNothing) {
+    const auto width = static_cast<int>(state.range(0));
+    const auto height = static_cast<int>(state.range(1));
+    Idleness idle;
+    for (auto _ : state) {
+      std::string failure;
+      const std::unique_ptr<LargeCatalogSession> session = signedIn(50, failure);
+      std::optional<Idleness> measured;
+      if (session) {
+        measured = busyRestingLoop(*session, what, width, height, failure);
+        keepScreenshot(*session, std::string(what == Idle::kCaret ? "caret-" : "hovered-") + std::to_string(width));
+        session->TearDown();
+      }
+      if (!measured) {
+        state.SkipWithError(failure.c_str());
+        return;
+      }
+      idle = *measured;
+      state.SetIterationTime(idle.cpuShare * std::chrono::duration<double>(idleTime()).count());
+    }
+    state.counters["cpu_percent"] = idle.cpuShare * 100;
+    state.counters["frames"] = idle.frames;
+    state.counters["passes_per_s"] = idle.passes;
+    (void)fyrne::bench::checkTarget(state, fyrne::bench::atMost("cpu_percent", kMaxBlinkingOrHoveredShare * 100), idle.cpuShare * 100);
+    return;
+  }
   Idleness large;
   Idleness small;
   for (auto _ : state) {
@@ -446,7 +526,7 @@ void IdleCpu(benchmark::State& state) {
       state.SkipWithError(failure.c_str());
       return;
     }
-    state.SetIterationTime(large.cpuShare * std::chrono::duration<double>(kIdleTime).count());
+    state.SetIterationTime(large.cpuShare * std::chrono::duration<double>(idleTime()).count());
   }
   state.counters["cpu_percent_5000"] = large.cpuShare * 100;
   state.counters["frames_5000"] = large.frames;
@@ -454,6 +534,8 @@ void IdleCpu(benchmark::State& state) {
   state.counters["cpu_percent_50"] = small.cpuShare * 100;
   state.counters["frames_50"] = small.frames;
   state.counters["passes_per_s_50"] = small.passes;
+  (void)(fyrne::bench::checkTarget(state, fyrne::bench::atMost("cpu_percent_5000", kMaxRestingShare * 100), large.cpuShare * 100) &&
+         fyrne::bench::checkTarget(state, fyrne::bench::atMost("cpu_percent_50", kMaxRestingShare * 100), small.cpuShare * 100));
 }
 
 constexpr std::string_view kMemoryChildFlag = "--grid-memory-child=";
@@ -555,7 +637,9 @@ void GridPeakMemory(benchmark::State& state) {
 
 BENCHMARK(GridScrollFrameTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FilterTypingLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(fyrne::bench::iterations(10));
-BENCHMARK(IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(IdleCpu, rest, Idle::kNothing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(IdleCpu, caret, Idle::kCaret)->Apply([](auto* b) { fyrne::bench::atWindowSizes(b); });
+BENCHMARK_CAPTURE(IdleCpu, hover, Idle::kPointerOnCard)->Apply([](auto* b) { fyrne::bench::atWindowSizes(b); });
 BENCHMARK(GridPeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The benchmarks' main, which also serves as a memory child of GridPeakMemory.

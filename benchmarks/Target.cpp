@@ -15,6 +15,8 @@ bool checkTarget(benchmark::State& state, const Target& target, double value) {
   const bool atMost = target.kind == Target::Kind::kAtMost;
   state.counters[target.figure] = value;
   state.counters[atMost ? "target_max" : "target_min"] = target.bound;
+  // A benchmark that judges several figures names each one's bound as well ("<figure>_max").
+  state.counters[fmt::format("{}_{}", target.figure, atMost ? "max" : "min")] = target.bound;
   if (target.meets(value) || smokeRun()) {
     return true;
   }

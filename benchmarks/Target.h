@@ -19,7 +19,8 @@ struct Target {
 constexpr Target atMost(const char* figure, double bound) noexcept { return {figure, Target::Kind::kAtMost, bound}; }
 constexpr Target atLeast(const char* figure, double bound) noexcept { return {figure, Target::Kind::kAtLeast, bound}; }
 
-// Reports `value` as the counter `target.figure` and the bound as "target_max" or "target_min";
+// Reports `value` as the counter `target.figure` and the bound as "target_max" or "target_min"
+// (and as "<figure>_max" or "<figure>_min", for a benchmark that judges several figures);
 // when the value misses the bound, fails the benchmark with both figures: "<figure> <value>
 // misses its target: at most <bound>" (tools/bench.sh reads that text). A smoke run reports
 // without judging (SmokeRun.h). Does nothing after an earlier failure of the benchmark. Returns

@@ -44,12 +44,28 @@ ROWS = [
      "grid scrolled a row a frame, mean frame against 50 products", "5,000 products"),
     ("doravin_product_grid_benchmarks", "FilterTypingLatency", "ratio",
      "typed character's echo against the caret's echo of a key that filters nothing", "5,000 products"),
-    ("doravin_product_grid_benchmarks", "IdleCpu", "cpu_percent_5000",
+    ("doravin_product_grid_benchmarks", "IdleCpu/rest", "cpu_percent_5000",
      "the program at rest, CPU % of one core", "5,000 products"),
+    ("doravin_product_grid_benchmarks", "IdleCpu/caret/width:1080/height:480", "cpu_percent",
+     "at rest with the caret blinking in the search field, CPU % of one core", "1080 x 480"),
+    ("doravin_product_grid_benchmarks", "IdleCpu/caret/width:1920/height:1080", "cpu_percent",
+     "at rest with the caret blinking in the search field, CPU % of one core", "1920 x 1080"),
+    ("doravin_product_grid_benchmarks", "IdleCpu/hover/width:1080/height:480", "cpu_percent",
+     "at rest with the pointer on a card, CPU % of one core", "1080 x 480"),
+    ("doravin_product_grid_benchmarks", "IdleCpu/hover/width:1920/height:1080", "cpu_percent",
+     "at rest with the pointer on a card, CPU % of one core", "1920 x 1080"),
     ("doravin_product_grid_benchmarks", "GridPeakMemory", "ratio",
      "peak resident memory against 50 products", "5,000 products"),
-    ("doravin_task_progress_benchmarks", "DownloadProgressCpu", "cpu_percent_download",
-     "a download with its progress shown, CPU % of one core", "1080 x 480, side bar open"),
+    ("doravin_task_progress_benchmarks", "DownloadProgressCpu/width:1080/height:480", "cpu_percent_download",
+     "a download with its progress shown, side bar open, CPU % of one core", "1080 x 480"),
+    ("doravin_task_progress_benchmarks", "DownloadProgressCpu/width:1920/height:1080", "cpu_percent_download",
+     "a download with its progress shown, side bar open, CPU % of one core", "1920 x 1080"),
+    ("doravin_task_progress_benchmarks", "DownloadProgressCpu/width:1080/height:480", "frame_cost_ratio",
+     "a progress frame's CPU against a whole frame's", "1080 x 480"),
+    ("doravin_task_progress_benchmarks", "DownloadProgressCpu/width:1920/height:1080", "frame_cost_ratio",
+     "a progress frame's CPU against a whole frame's", "1920 x 1080"),
+    ("doravin_task_progress_benchmarks", "FullFrameCpu", "ratio",
+     "one whole frame's CPU at 1920 x 1080 against 1080 x 480", "4.0 times the pixels"),
 ]
 
 MISSED = re.compile(r"^(\S+) (\S+) misses its target: (at most|at least) (\S+)$")
@@ -77,7 +93,11 @@ def judge(row, runs):
             continue
         if figure in counters:
             values.append(float(counters[figure]))
-        if "target_max" in counters:
+        if figure + "_max" in counters:
+            kind, bound = "at most", float(counters[figure + "_max"])
+        elif figure + "_min" in counters:
+            kind, bound = "at least", float(counters[figure + "_min"])
+        elif "target_max" in counters:
             kind, bound = "at most", float(counters["target_max"])
         elif "target_min" in counters:
             kind, bound = "at least", float(counters["target_min"])
