@@ -89,6 +89,9 @@ if(FYRNE_SANITIZER MATCHES "thread|address")
   target_include_directories(fyrne_miniaudio_instrumented SYSTEM PUBLIC ${fyrne_miniaudio_include})
   target_compile_options(fyrne_miniaudio_instrumented PRIVATE -w -fsanitize=${FYRNE_SANITIZER})
   target_link_libraries(fyrne_miniaudio_instrumented PUBLIC Threads::Threads m ${CMAKE_DL_LIBS})
+  # Instrumented code calls into the sanitizer's run time: whatever links the library links that
+  # too, be it built with the sanitizer or not (tools/depcheck is not).
+  target_link_options(fyrne_miniaudio_instrumented INTERFACE -fsanitize=${FYRNE_SANITIZER})
   fyrne_dependency(miniaudio fyrne_miniaudio_instrumented)
 else()
   fyrne_dependency(miniaudio miniaudio::miniaudio)
