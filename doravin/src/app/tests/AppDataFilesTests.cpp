@@ -653,7 +653,19 @@ TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
   int midWrite = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
-    const int watch = inotify_init1(IN_CLOEXEC);
+    // The watch and the saver end on every way out of the round, a failed assertion's too.
+    struct Round {
+      int watch = inotify_init1(IN_CLOEXEC);
+      pid_t saver = -1;
+      ~Round() {
+        if (saver > 0) {
+          ::kill(saver, SIGKILL);
+          ::waitpid(saver, nullptr, 0);
+        }
+        ::close(watch);
+      }
+    } guard;
+    const int watch = guard.watch;
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, native("").c_str(), IN_CREATE), 0);
     const pid_t saver = fork();
@@ -663,6 +675,7 @@ TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
         (void)saveUser();
       }
     }
+    guard.saver = saver;
     // Each creation in the folder but of the two files is a temporary file.
     const int killAt = chosenFile(random);
     int created = 0;
@@ -683,8 +696,8 @@ TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
     ASSERT_EQ(kill(saver, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(saver, &status, 0), saver);
+    guard.saver = -1;
     EXPECT_TRUE(WIFSIGNALED(status));
-    close(watch);
 
     bool leftBehind = false;
     for (const std::string& name : fileNames()) {
