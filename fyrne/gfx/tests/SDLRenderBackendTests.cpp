@@ -366,6 +366,9 @@ using SDLRenderBackendDeathTest = SDLRenderBackendTest;
 // The driver's locks are safe in the orders it takes them only while one thread does the GPU
 // work: the device's. Another thread's GPU work is refused.
 TEST_F(SDLRenderBackendDeathTest, GpuWorkOnAnotherThreadIsRefused) {
+  // The driver runs threads of its own; the child starts afresh (ThreadSanitizer refuses new
+  // threads in a forked copy of a process with threads).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   init();
   EXPECT_DEATH(
       {
