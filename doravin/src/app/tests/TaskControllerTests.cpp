@@ -2,6 +2,7 @@
 // fake cloud API: scheduling, phases, the task actions, step outcomes and their log lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "support/AppRoadTest.h"
 #include "support/KilledDriver.h"
 #include "support/TaskControllerFixture.h"
+#include "support/TaskStepChecks.h"
 
 namespace qeth::app::testing {
 namespace {
@@ -879,14 +881,21 @@ namespace qeth::app::testing {
 namespace {
 
 // The controller in a driver process over the user data file, killed with SIGKILL at seeded
-// random moments and started again: it ends where an undisturbed run ends, and a task cancelled
-// after such restarts leaves nothing behind.
+// random moments once each run shows progress (its temporary and product folders changed), and
+// started again: it ends where an undisturbed run ends, and a task cancelled after such
+// restarts leaves nothing behind. Most kills must leave a partial download or product behind.
 TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
   std::string packages;
+  unsigned long long productBytes = 0;
   for (int index = 1; index <= 3; ++index) {
     std::map<std::string, std::string> files{{"big" + std::to_string(index) + ".bin", noise(3 * kMebibyte, static_cast<unsigned>(index))}};
     for (int file = 0; file < 40; ++file) {
       files["p" + std::to_string(index) + "/f" + std::to_string(file) + ".txt"] = std::string(100 + file, 'a' + static_cast<char>(index));
+    }
+    for (const auto& [name, content] : files) {
+      productBytes += content.size();
     }
     const std::string name = "r" + std::to_string(index);
     makeArchive(name, files);
@@ -906,14 +915,44 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
     }
     return args;
   };
+  // What a run's temporary and product folders hold: bytes and entries of each.
+  using Progress = std::array<unsigned long long, 4>;
+  const auto progressOf = [&](std::string_view run) {
+    Progress progress{};
+    for (std::size_t side = 0; side < 2; ++side) {
+      const fs::path root = m_folder.native(std::string(run) + (side == 0 ? "/temp" : "/content"));
+      std::error_code error;
+      for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+           it.increment(error)) {
+        std::error_code sizeError;
+        const std::uintmax_t size = it->is_regular_file(sizeError) ? it->file_size(sizeError) : 0;
+        progress[2 * side] += sizeError ? 0 : size;
+        progress[2 * side + 1] += 1;
+      }
+    }
+    return progress;
+  };
+  std::mt19937 random(seed);
+  // Kills the driver `kills` times, each a random delay after its run changed the folders; the
+  // kills that left a partial state behind: the folders changed, the product not complete.
+  const auto killRepeatedly = [&](std::string_view run, int kills, int maxDelayMs) {
+    const std::vector<std::string> args = arguments(run, false);
+    std::uniform_int_distribution<int> delayMs(0, maxDelayMs);
+    int partial = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+      const Progress before = progressOf(run);
+      const bool killed = killDriverWhileItWorks(
+          args, [&] { return progressOf(run) != before; }, std::chrono::milliseconds(delayMs(random)),
+          std::chrono::milliseconds(1));
+      const Progress after = progressOf(run);
+      const bool complete = after[0] == 0 && after[2] == productBytes;
+      partial += killed && after != before && !complete ? 1 : 0;
+    }
+    return partial;
+  };
 
-  std::mt19937 random(20261215);
-  const std::vector<std::string> run = arguments("killed", false);
-  for (int kill = 0; kill < 12; ++kill) {
-    killDriverWhileItWorks(run, [] { return true; }, std::chrono::milliseconds(150 + random() % 700),
-                           std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(runDriverUntilDone(run, 1, std::chrono::seconds(120)), "OK");
+  EXPECT_GE(killRepeatedly("killed", 12, 600), 8) << "kills that left a partial download or product";
+  ASSERT_EQ(runDriverUntilDone(arguments("killed", false), 1, std::chrono::seconds(120)), "OK");
 
   // The three archives unzipped into one folder.
   TreeContent expected;
@@ -924,11 +963,7 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
   EXPECT_TRUE(fs::is_empty(m_folder.native("killed/temp")));
 
   // Cancelled after restarts: rolled back to nothing.
-  const std::vector<std::string> cancelled = arguments("cancelled", false);
-  for (int kill = 0; kill < 3; ++kill) {
-    killDriverWhileItWorks(cancelled, [] { return true; }, std::chrono::milliseconds(300 + random() % 400),
-                           std::chrono::milliseconds(1));
-  }
+  EXPECT_GE(killRepeatedly("cancelled", 3, 400), 2) << "kills that left a partial download or product";
   ASSERT_EQ(runDriverUntilDone(arguments("cancelled", true), 1, std::chrono::seconds(120)), "OK");
   const fs::path product = m_folder.native("cancelled/content/product");
   EXPECT_TRUE(!fs::exists(product) || fs::is_empty(product));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include <SDL3/SDL_gpu.h>
@@ -85,7 +86,9 @@ public:
   // pass's clear does within the scissor. Made at its first use; null when it cannot be.
   const SDLPipeline* partFillPipeline();
 
-  SDL_GPUDevice* device() const noexcept { return m_device; }
+  // The device for GPU work, which stays on the thread that made it (asserted): the driver takes
+  // its locks in orders that only one thread at a time may mix.
+  SDL_GPUDevice* device() const noexcept;
   SDL_GPUTexture* whiteTexture() const noexcept { return m_whiteTexture.gpuTexture(); }
   // The GPU texture of a handle, or null.
   SDL_GPUTexture* gpuTexture(TextureRef texture) const;
@@ -110,6 +113,7 @@ public:
   std::size_t pendingFilterUpdateCount() const;
 
 private:
+  void assertGpuThread() const noexcept;
   Result<Nothing> validateImage(const ImageDataRef& image) const;
   void warmUpWindowCopy(SDL_Window* window);
   // The window copy's pipeline into format, made at its first use; null when it failed.
@@ -123,6 +127,7 @@ private:
   // The first window's copy was warmed up (warmUpWindowCopy) since the device was made.
   bool m_windowCopyWarmedUp = false;
   SDL_GPUDevice* m_device = nullptr;
+  std::thread::id m_gpuThread;  // the thread that made the device
   SDLTextureBuffer m_whiteTexture;
   SDLSampler m_nearestSampler;
   SDLSampler m_linearSampler;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "fyrne/Assert.h"
@@ -57,6 +58,7 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
     }
   }
   if (m_device == nullptr) {
+    m_gpuThread = std::this_thread::get_id();
     m_device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV | SDL_GPU_SHADERFORMAT_DXIL | SDL_GPU_SHADERFORMAT_MSL,
                                    debugMode, nullptr);
     if (m_device == nullptr) {
@@ -212,7 +214,18 @@ void SDLRenderBackend::warmUpWindowCopy(SDL_Window* window) {
   }
 }
 
+SDL_GPUDevice* SDLRenderBackend::device() const noexcept {
+  assertGpuThread();
+  return m_device;
+}
+
+void SDLRenderBackend::assertGpuThread() const noexcept {
+  FYRNE_ASSERT(m_device == nullptr || std::this_thread::get_id() == m_gpuThread,
+               "GPU work off the thread that made the device");
+}
+
 void SDLRenderBackend::shutdown() {
+  assertGpuThread();
   // The fonts go first: their atlases give their textures back while the pool still works.
   shutdownFonts();
   if (m_device != nullptr) {
@@ -243,6 +256,7 @@ void SDLRenderBackend::shutdown() {
 }
 
 Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL_Window* window) {
+  assertGpuThread();
   // Throws std::bad_weak_ptr when the back end is not shared-owned.
   auto self = std::static_pointer_cast<SDLRenderBackend>(shared_from_this());
   auto context = std::make_unique<SDLRenderContext>(std::move(self));
@@ -369,6 +383,7 @@ Result<Nothing> SDLRenderBackend::updateTextureRows(TextureRef handle, const Ima
 }
 
 Result<Nothing> SDLRenderBackend::readTexture(TextureRef handle, Image& destination) {
+  assertGpuThread();
   std::lock_guard guard(m_lock);
   if (!m_initialized) {
     return Error("Render context not initialized");
@@ -438,6 +453,7 @@ RenderBackendDebugInfo SDLRenderBackend::debugInfo() const {
 }
 
 Result<Nothing> SDLRenderBackend::flushPendingUpdates() {
+  assertGpuThread();
   std::lock_guard guard(m_lock);
   // Fonts first: a glyph atlas that grew by a layer has moved its pixels, and its upload hands
   // the texture record the new image before the pending textures are staged and uploaded.
