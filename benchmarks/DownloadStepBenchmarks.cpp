@@ -2,8 +2,8 @@
 // against a bare libcurl transfer of the same file into a file, measured in the same run. The
 // step's descriptor request goes to the fake cloud API on loopback and is part of its time.
 //   build/benchmarks/doravin_download_benchmarks
-// The counter "ratio" is the step's throughput divided by the bare transfer's; "cpu_ratio"
-// compares the CPU time of the calling thread on each side.
+// The counter "ratio" is the step's throughput divided by the bare transfer's, at least 0.8
+// wanted; "cpu_ratio" compares the CPU time of the calling thread on each side.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "SmokeRun.h"
+#include "Target.h"
 #include "TransferComparison.h"
 #include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "cloud/Endpoints.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr std::size_t kFileSize = 256ULL * 1024 * 1024;
+constexpr fyrne::bench::Target kTarget = fyrne::bench::atLeast("ratio", 0.8);
 
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,7 +78,7 @@ void BM_DownloadStepAgainstBareCurl(benchmark::State& state) {
   // Built and torn down here, so that the servers and their files are gone when the run ends.
   Environment env;
   const std::string url = env.nginx.url("/files/large.zip");
-  fyrne::bench::compareTransfers(
+  const double ratio = fyrne::bench::compareTransfers(
       state, kFileSize,
       [&] {
         // Both sides write a new file.
@@ -83,7 +86,11 @@ void BM_DownloadStepAgainstBareCurl(benchmark::State& state) {
         return fyrne::bench::bareTransfer(url, env.folder.native("bare.zip"));
       },
       [&] { return stepTransfer(env, env.folder.native("step.zip")); });
+  fyrne::bench::checkTarget(state, kTarget, ratio);
 }
-BENCHMARK(BM_DownloadStepAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadStepAgainstBareCurl)
+    ->UseManualTime()
+    ->Iterations(fyrne::bench::iterations(6))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

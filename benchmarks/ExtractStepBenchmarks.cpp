@@ -2,7 +2,7 @@
 // files, small deflated and stored ones) made by zip, against "unzip -q" of the same archive,
 // measured in the same run. Both sides write a new tree; the step also saves its protocols.
 //   build/benchmarks/doravin_extract_benchmarks
-// The counter "ratio" is the step's time divided by unzip's.
+// The counter "ratio" is the step's time divided by unzip's, at most 1.5 wanted.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +12,8 @@
 #include <string>
 
 #include "Ratio.h"
+#include "SmokeRun.h"
+#include "Target.h"
 #include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductTask.h"
@@ -26,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 2000;
+constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 1.5);
 
 // `size` bytes of noise, or of text when `text` is set (which deflates well).
 std::string content(std::size_t size, unsigned seed, bool text) {
@@ -118,7 +121,11 @@ void BM_ExtractStepAgainstUnzip(benchmark::State& state) {
   if (!ok) {
     state.SkipWithError("an extraction failed");
   }
+  fyrne::bench::checkTarget(state, kTarget, timer.ratio());
 }
-BENCHMARK(BM_ExtractStepAgainstUnzip)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractStepAgainstUnzip)
+    ->UseManualTime()
+    ->Iterations(fyrne::bench::iterations(5))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

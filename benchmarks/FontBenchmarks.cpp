@@ -3,7 +3,6 @@
 // atlas the entries cost hash lookups only, and the layout's runs little more than one run did.
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 #include <hb.h>
 
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "Target.h"
 #include "fyrne/gfx/TextLayout.h"
 #include "fyrne/gfx/detail/FontVariation.h"
 #include "support/RecordingRenderBackend.h"
@@ -152,11 +152,8 @@ void LayOutCoveredText(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(layout.lines().size());
   hb_buffer_destroy(buffer);
   backend->shutdown();
-  if (baseline > 0.0 && ours / baseline > kTargetRatio) {
-    state.SkipWithError(fmt::format("laying out took {:.3f} times bare shaping, more than the target {:.3f} "
-                                    "(1.1 times the one-run layout's {:.2f})",
-                                    ours / baseline, kTargetRatio, kOneRunRatio)
-                            .c_str());
+  if (baseline > 0.0) {
+    fyrne::bench::checkTarget(state, fyrne::bench::atMost("ratio", kTargetRatio), ours / baseline);
   }
 }
 BENCHMARK(LayOutCoveredText)->UseManualTime();

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "SmokeRun.h"
+#include "Target.h"
 #include "fyrne/EventDispatcher.h"
 #include "fyrne/EventListener.h"
 #include "fyrne/gui/GuiEventInfo.h"
@@ -154,7 +156,9 @@ void bareYoga(int count) {
   YGNodeFreeRecursive(row);
 }
 
+// At most 3 wanted.
 void BM_CreateAppendDestroyElements(benchmark::State& state) {
+  constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 3.0);
   const int count = static_cast<int>(state.range(0));
   registerFrameworkRecords();
   fyrne::gui::detail::Dom dom(nullptr);
@@ -163,6 +167,7 @@ void BM_CreateAppendDestroyElements(benchmark::State& state) {
     timer.run([&] { buildAndDestroy(dom.registry(), count); }, [&] { bareYoga(count); });
   }
   state.SetItemsProcessed(state.iterations() * count);
+  fyrne::bench::checkTarget(state, kTarget, timer.ratio());
 }
 BENCHMARK(BM_CreateAppendDestroyElements)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -266,8 +271,10 @@ constexpr auto kSortByProp = static_cast<fyrne::gui::PropId>(fyrne::StringId{"so
 
 // Sorting a product grid by name: a flex container of `count` children whose text prop
 // "benchName" is written anew in a random order before every run (untimed), then sorted by it
-// through "sortBy", against std::sort of the same (name, entity) pairs in DOM order.
+// through "sortBy", against std::sort of the same (name, entity) pairs in DOM order. At most 4
+// wanted.
 void BM_SortChildrenByTextProp(benchmark::State& state) {
+  constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 4.0);
   const int count = static_cast<int>(state.range(0));
   fyrne::TypeDb::resetForTesting();
   fyrne::TypeDb::instance().bindModule<CoreModuleTag>(
@@ -313,6 +320,7 @@ void BM_SortChildrenByTextProp(benchmark::State& state) {
     state.SkipWithError("the children are not sorted by name");
   }
   state.SetItemsProcessed(state.iterations() * count);
+  fyrne::bench::checkTarget(state, kTarget, timer.ratio());
 }
 BENCHMARK(BM_SortChildrenByTextProp)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -335,7 +343,9 @@ std::vector<Element> cardsWithFillHandler(fyrne::gui::detail::GuiRegistry& regis
 
 // A hover colour reaching every card of a large grid: "fillColor" changed on the style that
 // `count` cards use, against writing the same value with setProp on each of `count` other cards.
+// At most 1.5 wanted.
 void BM_StyleValueChangeReachesUsers(benchmark::State& state) {
+  constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 1.5);
   const int count = static_cast<int>(state.range(0));
   fillReports = 0;
   registerFrameworkRecords();
@@ -366,6 +376,7 @@ void BM_StyleValueChangeReachesUsers(benchmark::State& state) {
     state.SkipWithError("not every card heard of the change");
   }
   state.SetItemsProcessed(state.iterations() * count);
+  fyrne::bench::checkTarget(state, kTarget, timer.ratio());
 }
 BENCHMARK(BM_StyleValueChangeReachesUsers)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -515,8 +526,9 @@ std::size_t parseAndConvert(const std::string& text) {
 }
 
 // loadDocument of a generated document into a fresh window-less DOM, against tinyxml2 parsing
-// the same text and converting every attribute (parseAndConvert).
+// the same text and converting every attribute (parseAndConvert). At most 4 wanted.
 void BM_LoadDocument(benchmark::State& state) {
+  constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 4.0);
   const int count = static_cast<int>(state.range(0));
   bindGuiEventTypes();
   const std::string text = generatedDocument(count);
@@ -534,6 +546,7 @@ void BM_LoadDocument(benchmark::State& state) {
     state.SkipWithError("the document did not load or convert whole");
   }
   state.SetItemsProcessed(state.iterations() * count);
+  fyrne::bench::checkTarget(state, kTarget, timer.ratio());
 }
 BENCHMARK(BM_LoadDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -996,7 +1009,7 @@ void BM_ObserverFirstFill(benchmark::State& state) {
     state.SkipWithError(fmt::format("the observer made {} rows of {}", made, count).c_str());
   }
 }
-BENCHMARK(BM_ObserverFirstFill)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ObserverFirstFill)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(fyrne::bench::iterations(3));
 
 }  // namespace
 

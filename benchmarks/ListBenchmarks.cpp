@@ -2,7 +2,8 @@
 // available): a new filter text followed by a sort of an unchanged order, a sort after the
 // direction changed (every position rewritten) and a filter with an unchanged text. Baseline in
 // every iteration: std::sort of the same 50,000 (product name, variant name) keys with the same
-// byte comparison. The target of the first case is one 60 Hz frame (16 ms).
+// byte comparison. The target of the first case is one 60 Hz frame: our mean time ("ours_ms") at
+// most 16.7 ms.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "SmokeRun.h"
+#include "Target.h"
 #include "app/actions/catalog/DoFilterProductVariants.h"
 #include "app/actions/catalog/DoSortProductVariants.h"
 #include "app/model/AppData.h"
@@ -127,6 +130,7 @@ void sortNameKeys(const ProductList& list) {
 }
 
 void BM_NewFilterTextThenUnchangedSort(benchmark::State& state) {
+  constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ours_ms", 1000.0 / 60.0);
   ProductList& list = ProductList::instance();
   list.setViewState(kFilterTexts[0], ListSortOrder::kAsc);
   if (!list.run<actions::DoFilterProductVariants>() || !list.run<actions::DoSortProductVariants>()) {
@@ -146,6 +150,7 @@ void BM_NewFilterTextThenUnchangedSort(benchmark::State& state) {
         },
         [&] { sortNameKeys(list); });
   }
+  fyrne::bench::checkTarget(state, kTarget, timer.oursMean() * 1e3);
 }
 
 void BM_SortAfterDirectionChange(benchmark::State& state) {
@@ -185,7 +190,15 @@ void BM_UnchangedFilterText(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NewFilterTextThenUnchangedSort)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortAfterDirectionChange)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAfterDirectionChange)
+    ->UseManualTime()
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+      // A smoke run takes one iteration (SmokeRun.h); a minimum time would take many.
+      if (!fyrne::bench::smokeRun()) {
+        benchmark->MinTime(3.0);
+      }
+    })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnchangedFilterText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "fyrne/vfs/VirtualFileSystem.h"
 #include "support/NginxServer.h"
 #include "support/TestHost.h"
+#include "SmokeRun.h"
 #include "TransferComparison.h"
 
 namespace {
@@ -103,7 +104,7 @@ void BM_HttpGetIntoFileAgainstBareCurl(benchmark::State& state) {
       state, kFileSize, [&] { return bench::bareTransfer(url, env.folder.native("bare.bin")); },
       [&] { return actionTransfer(env, url, env.folder.native("action.bin")); });
 }
-BENCHMARK(BM_HttpGetIntoFileAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HttpGetIntoFileAgainstBareCurl)->UseManualTime()->Iterations(fyrne::bench::iterations(6))->Unit(benchmark::kMillisecond);
 
 void BM_HttpInputStreamAgainstBareCurl(benchmark::State& state) {
   Environment env;
@@ -115,6 +116,6 @@ void BM_HttpInputStreamAgainstBareCurl(benchmark::State& state) {
   compareTransfers(
       state, kFileSize, [&] { return bareTransferIntoMemory(url, bareMemory); }, [&] { return streamIntoMemory(url, streamMemory); });
 }
-BENCHMARK(BM_HttpInputStreamAgainstBareCurl)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HttpInputStreamAgainstBareCurl)->UseManualTime()->Iterations(fyrne::bench::iterations(6))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // CreateAudioFilePeakData over a 10-minute 48 kHz stereo 16-bit WAV file, against a plain
 // libsndfile loop over the same file (sf_readf_float in 4,096-frame pieces, minimum and maximum
-// per 1,024th of the file).
+// per 1,024th of the file). At most 2 wanted.
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "SmokeRun.h"
+#include "Target.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/System.h"
 #include "fyrne/audio/AudioModule.h"
@@ -94,6 +96,7 @@ std::size_t plainPeaks(const std::string& file) {
 }
 
 void BM_CreateAudioFilePeakData(benchmark::State& state) {
+  constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 2.0);
   static const LongFile file;
   if (file.file().empty()) {
     state.SkipWithError("sox could not make the file");
@@ -124,7 +127,11 @@ void BM_CreateAudioFilePeakData(benchmark::State& state) {
         },
         [&] { benchmark::DoNotOptimize(plainPeaks(file.file())); });
   }
+  fyrne::bench::checkTarget(state, kTarget, timer.ratio());
 }
-BENCHMARK(BM_CreateAudioFilePeakData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CreateAudioFilePeakData)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fyrne::bench::iterations(5));
 
 }  // namespace

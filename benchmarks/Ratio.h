@@ -20,7 +20,7 @@ public:
     const double iterations = static_cast<double>(m_state.iterations());
     if (iterations > 0 && m_baseline > 0) {
       m_state.counters["baseline_s"] = benchmark::Counter(m_baseline / iterations);
-      m_state.counters["ratio"] = benchmark::Counter(m_ours / m_baseline);
+      m_state.counters["ratio"] = benchmark::Counter(ratio());
     }
   }
 
@@ -36,8 +36,14 @@ public:
   void record(double oursTime, double baselineTime) {
     m_ours += oursTime;
     m_baseline += baselineTime;
+    ++m_recorded;
     m_state.SetIterationTime(oursTime);
   }
+
+  // Ours over the baseline so far; 0 before the first iteration.
+  double ratio() const noexcept { return m_baseline > 0 ? m_ours / m_baseline : 0.0; }
+  // Our mean time of an iteration in seconds so far; 0 before the first.
+  double oursMean() const noexcept { return m_recorded > 0 ? m_ours / static_cast<double>(m_recorded) : 0.0; }
 
   template <typename Work>
   static double time(Work&& work) {
@@ -50,6 +56,7 @@ private:
   benchmark::State& m_state;
   double m_ours = 0;
   double m_baseline = 0;
+  int m_recorded = 0;
 };
 
 }  // namespace fyrne::bench

@@ -1,25 +1,44 @@
-// The program's cost while a download runs with its progress shown, against the same window at
-// rest: signed in to the loopback stand-ins as the end-to-end tests sign in (their catalog), one
-// product's 10 MB archive served by nginx's throttled location (2 MiB a second), its row and bar
-// in the task side bar. Measured while the row says "Downloading": the process's CPU time (every
-// thread: the program's, lavapipe's) as a share of one core ("cpu_percent_download"), the frames
-// drawn a second ("frames_per_s") and what each frame cost ("cpu_ms_per_frame": the CPU time above
-// the window's resting cost, per frame). At rest before the download: "cpu_percent_rest".
-// The bound is the display's pace: never more frames than the display shows ("display_hz", the
-// rate the window paces its frames to; 60 where the display does not say, as under Xvfb), and
-// nothing between them that costs more than the frames; the benchmark fails above the first.
-// The benchmark's time is the CPU time a second of the download costs.
+// What the program's frames cost, signed in to the loopback stand-ins as the end-to-end tests
+// sign in (their catalog), under Xvfb with lavapipe; CPU times are the process's (every thread:
+// the program's, lavapipe's rasterisers'). Each benchmark states its targets and fails when it
+// misses one, with both figures ("<figure> <value> misses its target: at most <bound>").
+// - DownloadProgressCpu/<width>/<height>: one product's 10 MB archive served by nginx's throttled
+//   location (2 MiB a second), its row and bar in the task side bar, in a window of that size.
+//   Measured while the row says "Downloading", the side bar open: the process's CPU as a share of
+//   one core ("cpu_percent_download", at most 15 %), the frames drawn a second ("frames_per_s", at
+//   most the display's rate "display_hz": the display's own where it says, else 60, as under
+//   Xvfb), the CPU above the resting window's per frame drawn, the download's own work included
+//   ("cpu_ms_per_frame"), and the mean share of the window's pixels a frame drew again
+//   ("drawn_share"). Then, with the finished row at rest, what a progress frame costs without the
+//   download beside it (the row's sizes, rate and bar set as a progress update sets them, one
+//   frame each: "cpu_ms_progress_frame") against a whole frame of the same window
+//   ("cpu_ms_whole_frame"): at most a tenth ("frame_cost_ratio"). At rest before the download:
+//   "cpu_percent_rest". The benchmark's time is the CPU time a second of the download costs.
+// - FullFrameCpu: the CPU of a whole frame of the signed-in window at 1080 x 480 and at
+//   1920 x 1080 in one run ("cpu_ms_1080x480", "cpu_ms_1920x1080"; each frame forced whole at
+//   rest, the resting cost taken off); their "ratio" at most 4.5 (the pixels' ratio is 4.0).
 // Run under Xvfb with lavapipe, while no other first instance of the program runs:
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_task_progress_benchmarks
 #include <benchmark/benchmark.h>
 
+#include <SDL3/SDL_video.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 
+#include "RunBenchmarks.h"
+#include "Target.h"
+#include "WindowSizes.h"
 #include "ProcessCpuTime.h"
 #include "app/gui/DoravinEvents.h"
+#include "fyrne/Any.h"
+#include "fyrne/gui/Length.h"
+#include "fyrne/gui/PropNames.h"
 #include "support/TasksEndToEndTest.h"
 
 namespace {
@@ -30,33 +49,70 @@ using qeth::program::testing::ProgramDriver;
 using qeth::program::testing::TasksEndToEndTest;
 
 // Frames a second where the display does not say (the window's own default).
-constexpr double kDisplayHz = 60.0;
+constexpr double kDefaultDisplayHz = 60.0;
 // The longest stretch measured while the row says "Downloading" (the transfer takes about five).
 constexpr auto kMeasured = 3s;
+// Frames measured at rest, whole or of a progress update.
+constexpr int kWholeFrames = 12;
+
+constexpr double kMaxDownloadShare = 0.15;
+constexpr double kMaxFrameCostRatio = 0.1;
+constexpr double kMaxFullFrameRatio = 4.5;
 
 struct Stretch {
   double seconds = 0;
   double cpu = 0;
   std::uint64_t frames = 0;
+  double drawnShare = 0;  // summed over the frames
 };
 
-// Runs the program's loop for `duration` (or until `stop` holds); its wall time, CPU time and frames.
+// Runs the program's loop for `duration` (or until `stop` holds); its wall time, CPU time, frames
+// and the share of the window each frame drew.
 template <typename Stop>
 Stretch measure(ProgramDriver& driver, std::chrono::milliseconds duration, const Stop& stop) {
+  Stretch stretch;
   const std::uint64_t frames = driver.framesDrawn();
   const double cpu = fyrne::bench::processCpuSeconds();
   const auto start = Clock::now();
+  std::uint64_t seen = frames;
   while (Clock::now() - start < duration && !stop() && driver.frame()) {
+    if (driver.framesDrawn() != seen) {
+      seen = driver.framesDrawn();
+      int width = 0;
+      int height = 0;
+      SDL_GetWindowSizeInPixels(driver.sdlWindow(), &width, &height);
+      if (const auto counters = driver.lastFrameCounters(); counters && width > 0 && height > 0) {
+        stretch.drawnShare += static_cast<double>(counters->drawnPixels) / (static_cast<double>(width) * height);
+      }
+    }
   }
-  return {std::chrono::duration<double>(Clock::now() - start).count(), fyrne::bench::processCpuSeconds() - cpu,
-          driver.framesDrawn() - frames};
+  stretch.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  stretch.cpu = fyrne::bench::processCpuSeconds() - cpu;
+  stretch.frames = driver.framesDrawn() - frames;
+  return stretch;
+}
+
+// The display's refresh rate where it says, else the default.
+double displayHz(SDL_Window* window) {
+  const SDL_DisplayMode* mode = window != nullptr ? SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)) : nullptr;
+  return mode != nullptr && mode->refresh_rate > 0 ? static_cast<double>(mode->refresh_rate) : kDefaultDisplayHz;
+}
+
+// The counters on stderr as well: a failed benchmark's report leaves them out.
+void printCounters(const benchmark::State& state, const std::string& name) {
+  std::string line = name + ":";
+  for (const auto& [counter, value] : state.counters) {
+    line += " " + counter + "=" + std::to_string(value.value);
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // The end-to-end fixture as a benchmark's session: made, used and torn down by hand.
-class DownloadSession : public TasksEndToEndTest {
+class FrameSession : public TasksEndToEndTest {
 public:
   void TestBody() override {}
   using TasksEndToEndTest::TearDown;
+  using TasksEndToEndTest::waitForLabel;
 
   // Signs in with the slow archive for `variantId`; false (with the reason) when it did not.
   bool signIn(long long variantId, std::string& failure) {
@@ -78,58 +134,151 @@ public:
     }
     return false;
   }
+  // A window of that size, at rest; false (with the reason) when it did not take it or rest.
+  bool resize(int width, int height, std::string& failure) {
+    if (!driver().resizeWindow(width, height)) {
+      failure = "the window did not take the size " + std::to_string(width) + " x " + std::to_string(height);
+      return false;
+    }
+    if (!settle()) {
+      failure = "the window kept drawing after the resize";
+      return false;
+    }
+    return true;
+  }
+  // The CPU seconds a frame of the resting window costs above its rest, over kWholeFrames frames,
+  // each after `change` (which asks for it).
+  template <typename Change>
+  double frameCpu(const Change& change) {
+    const Stretch rest = measure(driver(), 2s, [] { return false; });
+    const double restShare = rest.cpu / rest.seconds;
+    const std::uint64_t before = driver().framesDrawn();
+    const double cpu = fyrne::bench::processCpuSeconds();
+    const auto start = Clock::now();
+    for (int i = 0; i < kWholeFrames; ++i) {
+      change(i);
+      const std::uint64_t drawn = driver().framesDrawn();
+      (void)driver().waitUntil("the frame", [&] { return driver().framesDrawn() > drawn; }, 10s);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double used = fyrne::bench::processCpuSeconds() - cpu - restShare * seconds;
+    return used / static_cast<double>(std::max<std::uint64_t>(driver().framesDrawn() - before, 1));
+  }
+  double wholeFrameCpu() {
+    return frameCpu([&](int) { driver().damageWholeWindow(); });
+  }
+  // A progress update of the row: its sizes, rate and bar one step further.
+  double progressFrameCpu(long long variantId) {
+    const fyrne::gui::Element sizes = rowPart(variantId, "taskSizes");
+    const fyrne::gui::Element rate = rowPart(variantId, "taskRate");
+    const fyrne::gui::Element bar = rowPart(variantId, "taskBar");
+    using fyrne::gui::detail::kProp;
+    return frameCpu([&](int step) {
+      const std::string mb = std::to_string(5 + step / 10) + "." + std::to_string(step % 10);
+      fyrne::gui::Element(sizes).setProp(kProp<"text">, fyrne::Any(mb + " of 10.0 MB"));
+      fyrne::gui::Element(rate).setProp(kProp<"text">, fyrne::Any(std::to_string(1 + step % 3) + ".0 MB/s"));
+      fyrne::gui::Element(bar).setProp(kProp<"width">,
+                                       fyrne::Any(fyrne::gui::Length{50.0f + static_cast<float>(step),
+                                                                     fyrne::gui::Length::Unit::kPercentage}));
+    });
+  }
   void startDownload(long long variantId) { request(variantId, qeth::app::gui::DoravinEvents::DownloadProductEvent{}); }
   bool downloading(long long variantId) { return rowText(variantId, "taskLabel") == "Downloading"; }
+  // At its full width (the style's "taskSidebarExpandedWidth").
+  bool sideBarOpen() { return sideBarWidth() == 240.0f; }
 };
 
 void DownloadProgressCpu(benchmark::State& state) {
   constexpr long long id = 503;
+  const auto width = static_cast<int>(state.range(0));
+  const auto height = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    DownloadSession session;
+    FrameSession session;
     std::string failure;
-    if (!session.signIn(id, failure)) {
+    if (!session.signIn(id, failure) || !session.resize(width, height, failure)) {
       session.TearDown();
       state.SkipWithError(failure.c_str());
       return;
     }
     ProgramDriver& driver = session.driver();
-    if (!session.settle()) {
-      session.TearDown();
-      state.SkipWithError("the window kept drawing before the download");
-      return;
-    }
+    const double hz = displayHz(driver.sdlWindow());
     const Stretch rest = measure(driver, 3s, [] { return false; });
     session.startDownload(id);
-    if (!driver.waitUntil("the download running", [&] { return session.downloading(id); }, 30s)) {
+    // Measured once the side bar has slid open (its slide moves the whole view).
+    if (!driver.waitUntil("the download running with the side bar open",
+                          [&] { return session.downloading(id) && session.sideBarOpen(); }, 30s)) {
       session.TearDown();
-      state.SkipWithError("the download did not start");
+      state.SkipWithError("the download did not start with the side bar open");
       return;
     }
     const Stretch download = measure(driver, kMeasured, [&] { return !session.downloading(id); });
-    session.TearDown();
     if (download.seconds < 1.0 || download.frames == 0) {
+      session.TearDown();
       state.SkipWithError("the download ended before a second of it was measured");
       return;
     }
+    if (!session.waitForLabel(id, "Complete", 60s) || !session.settle()) {
+      session.TearDown();
+      state.SkipWithError("the download did not complete and rest");
+      return;
+    }
+    const double wholeFrame = session.wholeFrameCpu();
+    const double progressFrame = session.progressFrameCpu(id);
+    session.TearDown();
     const double restShare = rest.cpu / rest.seconds;
     const double share = download.cpu / download.seconds;
     const double framesPerSecond = static_cast<double>(download.frames) / download.seconds;
+    const double frameCpu = (download.cpu - restShare * download.seconds) / static_cast<double>(download.frames);
+    const double costRatio = progressFrame / wholeFrame;
     state.SetIterationTime(share);
     state.counters["cpu_percent_rest"] = restShare * 100;
     state.counters["cpu_percent_download"] = share * 100;
     state.counters["frames_per_s"] = framesPerSecond;
-    state.counters["display_hz"] = kDisplayHz;
-    state.counters["cpu_ms_per_frame"] =
-        (download.cpu - restShare * download.seconds) * 1e3 / static_cast<double>(download.frames);
-    if (framesPerSecond > kDisplayHz * 1.05) {
-      state.SkipWithError("more frames than the display shows");
+    state.counters["display_hz"] = hz;
+    state.counters["cpu_ms_per_frame"] = frameCpu * 1e3;
+    state.counters["cpu_ms_progress_frame"] = progressFrame * 1e3;
+    state.counters["cpu_ms_whole_frame"] = wholeFrame * 1e3;
+    state.counters["frame_cost_ratio"] = costRatio;
+    state.counters["drawn_share"] = download.drawnShare / static_cast<double>(download.frames);
+    printCounters(state, "DownloadProgressCpu " + std::to_string(width) + " x " + std::to_string(height));
+    (void)(fyrne::bench::checkTarget(state, fyrne::bench::atMost("cpu_percent_download", kMaxDownloadShare * 100), share * 100) &&
+           fyrne::bench::checkTarget(state, fyrne::bench::atMost("frames_per_s", hz * 1.05), framesPerSecond) &&
+           fyrne::bench::checkTarget(state, fyrne::bench::atMost("frame_cost_ratio", kMaxFrameCostRatio), costRatio));
+  }
+}
+
+void FullFrameCpu(benchmark::State& state) {
+  constexpr long long id = 503;
+  double small = 0;
+  double large = 0;
+  for (auto _ : state) {
+    FrameSession session;
+    std::string failure;
+    if (!session.signIn(id, failure) || !session.resize(1080, 480, failure)) {
+      session.TearDown();
+      state.SkipWithError(failure.c_str());
       return;
     }
+    small = session.wholeFrameCpu();
+    if (!session.resize(1920, 1080, failure)) {
+      session.TearDown();
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    large = session.wholeFrameCpu();
+    session.TearDown();
+    state.SetIterationTime(large);
   }
+  state.counters["cpu_ms_1080x480"] = small * 1e3;
+  state.counters["cpu_ms_1920x1080"] = large * 1e3;
+  state.counters["ratio"] = large / small;
+  printCounters(state, "FullFrameCpu");
+  (void)fyrne::bench::checkTarget(state, fyrne::bench::atMost("ratio", kMaxFullFrameRatio), large / small);
 }
 
 }  // namespace
 
-BENCHMARK(DownloadProgressCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DownloadProgressCpu)->Apply([](auto* b) { fyrne::bench::atWindowSizes(b); });
+BENCHMARK(FullFrameCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return fyrne::bench::runBenchmarks(argc, argv); }

@@ -65,9 +65,9 @@ inline bool bareTransfer(const std::string& url, const std::filesystem::path& ta
 
 // Runs both transfers of `bytes` each in every iteration and reports ours against the bare one:
 // "ratio" is the bare time divided by ours (our share of the bare throughput), "cpu_ratio" the
-// same for the calling thread's CPU time.
+// same for the calling thread's CPU time. Returns "ratio" (0 when a transfer failed).
 template <typename Bare, typename Ours>
-void compareTransfers(benchmark::State& state, std::size_t bytes, Bare&& runBare, Ours&& runOurs) {
+double compareTransfers(benchmark::State& state, std::size_t bytes, Bare&& runBare, Ours&& runOurs) {
   Timing bareTotal{0.0, 0.0};
   Timing oursTotal{0.0, 0.0};
   bool alternate = false;
@@ -85,7 +85,7 @@ void compareTransfers(benchmark::State& state, std::size_t bytes, Bare&& runBare
     alternate = !alternate;
     if (bare.seconds < 0.0 || ours.seconds < 0.0) {
       state.SkipWithError("a transfer failed");
-      return;
+      return 0.0;
     }
     bareTotal.seconds += bare.seconds;
     bareTotal.cpuSeconds += bare.cpuSeconds;
@@ -98,6 +98,7 @@ void compareTransfers(benchmark::State& state, std::size_t bytes, Bare&& runBare
   state.counters["cpu_ratio"] = bareTotal.cpuSeconds / oursTotal.cpuSeconds;
   state.counters["ours_MiBps"] = mebibytes / oursTotal.seconds;
   state.counters["bare_MiBps"] = mebibytes / bareTotal.seconds;
+  return bareTotal.seconds / oursTotal.seconds;
 }
 
 }  // namespace fyrne::bench

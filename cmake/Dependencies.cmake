@@ -89,8 +89,14 @@ if(FYRNE_SANITIZER MATCHES "thread|address")
     CONTENT "#define MINIAUDIO_IMPLEMENTATION\n#include <miniaudio.h>\n")
   add_library(fyrne_miniaudio_instrumented STATIC "${CMAKE_BINARY_DIR}/miniaudio-instrumented/miniaudio.c")
   target_include_directories(fyrne_miniaudio_instrumented SYSTEM PUBLIC ${fyrne_miniaudio_include})
-  target_compile_options(fyrne_miniaudio_instrumented PRIVATE -w -fsanitize=${FYRNE_SANITIZER})
+  # At -O1 (the level the sanitizers are documented for) with line tables: at the build type's
+  # -O2 -g the one 90,000-line source took three times as long, most of what CI's address build
+  # adds to a run.
+  target_compile_options(fyrne_miniaudio_instrumented PRIVATE -w -fsanitize=${FYRNE_SANITIZER} -O1 -g1)
   target_link_libraries(fyrne_miniaudio_instrumented PUBLIC Threads::Threads m ${CMAKE_DL_LIBS})
+  # Instrumented code calls into the sanitizer's run time: whatever links the library links that
+  # too, be it built with the sanitizer or not (tools/depcheck is not).
+  target_link_options(fyrne_miniaudio_instrumented INTERFACE -fsanitize=${FYRNE_SANITIZER})
   fyrne_dependency(miniaudio fyrne_miniaudio_instrumented)
 else()
   fyrne_dependency(miniaudio miniaudio::miniaudio)

@@ -1,12 +1,13 @@
 // Answers of the cloud API: JSON text read as the response reader reads it (internal data
 // included, missing keys refused) into each record and record array that sign-in, the syncs,
-// the asset browser, the download road and the telemetry upload receive; what reads is written
-// again.
+// the asset browser, the download road and the telemetry upload receive. What reads writes a
+// text that reads again and writes the same.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "WritesBack.h"
 #include "fyrne/Array.h"
 #include "fyrne/CoreTypes.h"
 #include "fyrne/Serializer.h"
@@ -76,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (const fyrne::TypeInfo* type : types) {
     if (auto value = fyrne::Serializer::valueFromText(text, *type, true)) {
-      fyrne::Serializer writer;
-      writer.hiddenFields = fyrne::Serializer::kInclude;
-      (void)writer.toJson(*value);
+      fuzzing::checkPlainTextWritesBack(*value, *type, true);
     }
   }
   return 0;

@@ -1,11 +1,14 @@
 // An HTTP response body read by the response itself: the input's first line is the
 // "content-type" header, the rest the body, read into a record of texts and into a loose
-// dictionary.
+// dictionary. Where the record reads, the dictionary reads too and holds the record's texts.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "Check.h"
 #include "FuzzRecords.h"
 #include "SplitInput.h"
 #include "fyrne/net/HttpResponse.h"
@@ -21,7 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   response.headers["content-type"] = std::string(contentType);
   response.body.assign(reinterpret_cast<const std::uint8_t*>(body.data()),
                        reinterpret_cast<const std::uint8_t*>(body.data()) + body.size());
-  (void)response.parseBody(fyrne::typeInfo<fuzzing::Form>());
-  (void)response.parseBodyToDictionary();
+  const fyrne::Result<fuzzing::Form> form = response.parseBody<fuzzing::Form>();
+  const fyrne::Result<fyrne::Dictionary<fyrne::Any>> dictionary = response.parseBodyToDictionary();
+  if (!form) {
+    return 0;
+  }
+  fuzzing::check(dictionary.hasValue());
+  const auto text = [&](std::string_view key) -> std::optional<std::string> {
+    const auto found = dictionary->find(key);
+    return found != dictionary->end() ? found->value.tryConvert<std::string>() : std::nullopt;
+  };
+  fuzzing::check(text("name") == form->name && text("value") == form->value);
+  if (form->note) {
+    fuzzing::check(text("note") == form->note);
+  }
   return 0;
 }

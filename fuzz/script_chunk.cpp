@@ -1,6 +1,8 @@
 // An untrusted script: the input loaded as a text chunk into a sealed state with the framework's
-// library set and run, with the type tables and a storage of its own. A count hook stops it after a fixed number of instructions and an
-// allocator with a ceiling stops it from taking the machine's memory.
+// library set and run, with the type tables and a storage of its own. A count hook stops it
+// after a fixed number of instructions and an allocator with a ceiling stops it from taking the
+// machine's memory. The chunk's value, read as a framework value and handed back to the script,
+// reads again as the same value.
 
 #include <lua.hpp>
 #include <spdlog/logger.h>
@@ -10,7 +12,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "Check.h"
 #include "ModuleTypes.h"
+#include "WritesBack.h"
 #include "fyrne/Array.h"
 #include "fyrne/Dictionary.h"
 #include "fyrne/Storage.h"
@@ -70,6 +74,29 @@ void countInstructions(lua_State* L, lua_Debug*) {
   }
 }
 
+// The value as a script holds it: an empty table is an empty array and an empty dictionary alike
+// (a dictionary whose cycle was cut reads as an empty one, and comes back as an empty array).
+fyrne::Any asScriptHoldsIt(const fyrne::Any& value) {
+  if (const auto* dictionary = value.tryGet<fyrne::Dictionary<fyrne::Any>>()) {
+    if (dictionary->size() == 0) {
+      return fyrne::Any(fyrne::Array<fyrne::Any>());
+    }
+    fyrne::Dictionary<fyrne::Any> held;
+    for (const auto& entry : *dictionary) {
+      held[entry.key] = asScriptHoldsIt(entry.value);
+    }
+    return fyrne::Any(std::move(held));
+  }
+  if (const auto* array = value.tryGet<fyrne::Array<fyrne::Any>>()) {
+    fyrne::Array<fyrne::Any> held;
+    for (const fyrne::Any& element : *array) {
+      held.push_back(asScriptHoldsIt(element));
+    }
+    return fyrne::Any(std::move(held));
+  }
+  return value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -111,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (the script action's record among them).
     if (fyrne::script::LuaResult<fyrne::Any> value = fyrne::script::readAny(L, -1)) {
       if (fyrne::script::anyToRef(L, *value) == fyrne::script::LuaErrorCode::kOk) {
+        const fyrne::script::LuaResult<fyrne::Any> again = fyrne::script::readAny(L, -1);
+        fuzzing::check(again && fuzzing::sameValue(asScriptHoldsIt(*value), asScriptHoldsIt(*again)));
         lua_pop(L, 1);
       }
     }

@@ -5,8 +5,9 @@
 #   bash tools/sanitize.sh thread      ThreadSanitizer
 #
 # CXX=clang++ (with CC=clang) builds with clang instead of the default compiler. The build goes
-# to build-<sanitizer>[-clang]/; extra arguments go to ctest (e.g. -R core). Exits non-zero on
-# any failure or sanitizer report.
+# to build-<sanitizer>[-clang]/; extra arguments go to ctest (e.g. -R core). BUILD_TARGETS="a b"
+# builds only those targets (CI links tools/depcheck and one test program that way; give ctest
+# a -R that picks their tests). Exits non-zero on any failure or sanitizer report.
 #
 # Instrumented code runs several times slower (ThreadSanitizer the most), more so on a busy
 # machine, so the tests' time limits are stretched by a factor: FYRNE_TEST_TIME_SCALE, 4 for
@@ -42,7 +43,11 @@ echo "$prefix" >"$build/.deps-prefix"
 jobs=$(awk '/^MemAvailable:/ { print int($2 / 2097152) }' /proc/meminfo)
 jobs=$((jobs < 1 ? 1 : jobs > $(nproc) ? $(nproc) : jobs))
 jobs=${BUILD_JOBS:-$jobs}
-cmake --build "$build" -j "$jobs"
+targets=()
+for target in ${BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "$jobs" "${targets[@]}"
 
 # Reports stop the test that caused them; the suppressions name reports from uninstrumented
 # system libraries only, each with its reason.

@@ -24,6 +24,7 @@
 #include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/actions/tasks/ProductTaskCleanupProgress.h"
+#include "app/actions/tasks/ReplacedFiles.h"
 #include "app/actions/tasks/ResumeAllProductTasks.h"
 #include "app/actions/tasks/StartProductTask.h"
 #include "app/model/AppState.h"
@@ -112,6 +113,9 @@ struct TaskController::Pimpl {
   fyrne::Observer taskObserver;
   // The tasks that may get a step, by ascending queueOrder.
   fyrne::Group runnable;
+  // The tasks in their cleanup stage, not completed, by ascending queueOrder: a failed task
+  // (which the runnable group leaves out) among them while its rollback is due.
+  fyrne::Group cleanups;
   // AppState.status of the data root.
   fyrne::UpdateObserver statusObserver;
   std::vector<fyrne::ScopedConnection> connections;
@@ -191,7 +195,8 @@ struct TaskController::Pimpl {
       return;
     }
     runnable.flush();
-    for (const EntityId entity : runnable.flushedMembers()) {
+    cleanups.flush();
+    for (const EntityId entity : cleanups.flushedMembers()) {
       if (tryStartCleanup(entity)) {
         return;
       }
@@ -220,6 +225,7 @@ struct TaskController::Pimpl {
     if (!has<ProductInstallData>(entity)) {
       return;
     }
+    goOnAfterRollback(entity);
     trustDownloadsUpToExtracted(entity);
     updateTaskPhase(entity);
   }
@@ -281,7 +287,8 @@ struct TaskController::Pimpl {
       return false;
     }
     const auto& [task, plan] = *found;
-    if (static_cast<std::size_t>(task.downloadedPackageCount) >= plan.packages.size()) {
+    if (static_cast<std::size_t>(task.downloadedPackageCount) >= plan.packages.size() ||
+        plan.pendingLocalProductVariant) {
       return false;
     }
     const cloud::model::Package package = packageAt(plan, task.downloadedPackageCount);
@@ -302,8 +309,10 @@ struct TaskController::Pimpl {
       return false;
     }
     const auto& [task, plan] = *found;
+    // A task whose record waits for it after a rollback never extracts over the installed one.
     if (task.downloadedPackageCount <= task.extractedPackageCount ||
-        static_cast<std::size_t>(task.extractedPackageCount) >= plan.packages.size()) {
+        static_cast<std::size_t>(task.extractedPackageCount) >= plan.packages.size() ||
+        plan.pendingLocalProductVariant) {
       return false;
     }
     const cloud::model::Package package = packageAt(plan, task.extractedPackageCount);
@@ -333,11 +342,113 @@ struct TaskController::Pimpl {
       return false;
     }
     actions::PerformProductTaskCleanupStep step;
-    step.deletePreviousVersionData = task->removePreviousVersionFiles;
-    step.deleteIncompleteData = true;
-    step.deleteTemporaryData = true;
+    if (rollingBack(entity)) {
+      // The failed task stays, its archives with it.
+      step.deleteIncompleteData = true;
+      step.rollBackOnly = true;
+    } else {
+      step.deletePreviousVersionData = task->removePreviousVersionFiles;
+      step.deleteIncompleteData = true;
+      step.deleteTemporaryData = true;
+    }
     step.deleteProtocols = false;
     return runner().runAsync(kExtractQueue, std::move(step), entity).hasValue();
+  }
+
+  // ---- the rollback of a failed task ------------------------------------------------------------
+  //
+  // A task whose extraction failed gives the install folder back at once, while it stays in
+  // Error for the user's retry or cancel: the failure puts it in its cleanup stage with the
+  // record of the version it installs kept in its install data, and a cleanup that leaves the
+  // records rolls the files back. The stage and the kept record are saved with the task, so a
+  // restart in the middle finishes the rollback. Then the task is in its process stage again,
+  // nothing extracted, with the installed version's record (an update's) or its own record
+  // without protocols (a download's); it takes its record back when it goes on, and a retry
+  // extracts from the start.
+
+  std::optional<model::LocalProductVariant> pendingRecord(EntityId entity) const {
+    const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    return plan ? plan->pendingLocalProductVariant : std::nullopt;
+  }
+  bool rollingBack(EntityId entity) const {
+    return has<model::ProductTaskCleanupTag>(entity) && pendingRecord(entity).has_value();
+  }
+
+  void rollBackFailure(EntityId entity) {
+    const std::optional<model::LocalProductVariant> local = read<model::LocalProductVariant>(entity);
+    if (!local || !has<ProductInstallData>(entity) || has<model::ProductTaskCleanupTag>(entity)) {
+      return;
+    }
+    (void)storage().patch<ProductInstallData>(entity,
+                                              [&](ProductInstallData& plan) { plan.pendingLocalProductVariant = *local; });
+    writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);
+    add<model::ProductTaskCleanupTag>(entity);
+    logger->info("Product task on {} failed: what it changed in the install folder is rolled back", id(entity));
+    saveUserData();
+  }
+
+  void finishRollback(EntityId entity, bool givenBack) {
+    const std::optional<ProductInstallData> plan = read<ProductInstallData>(entity);
+    std::optional<model::LocalProductVariant> record = pendingRecord(entity);
+    if (!plan || !record) {
+      return;
+    }
+    record->isComplete = false;
+    record->extractionProtocolFileNames.clear();
+    (void)storage().patch<ProductTask>(entity, [](ProductTask& task) {
+      task.stage = ProductTaskStage::kProcess;
+      task.downloadedPackageCount = 0;
+      task.extractedPackageCount = 0;
+      task.downloadedSize = fyrne::ByteSize();
+      task.finishedDownloadedSize = fyrne::ByteSize();
+      task.extractedSize = fyrne::ByteSize();
+      task.finishedExtractedSize = fyrne::ByteSize();
+      task.extractedFileCount = 0;
+      task.finishedExtractedFileCount = 0;
+      task.downloadProgress = 0.0F;
+      task.extractionProgress = 0.0F;
+      task.cleanupProgress = 0.0F;
+    });
+    remove<model::ProductTaskCleanupTag>(entity);
+    const std::optional<model::LocalProductVariant>& installed = plan->previousLocalProductVariant;
+    if (givenBack && installed) {
+      // The installed version's record, and its card, until the task goes on.
+      (void)storage().assignOrUpdate(entity, *installed);
+      (void)storage().patch<model::ProductVariant>(entity, [&](model::ProductVariant& shown) { shown = installed->variant; });
+      (void)storage().patch<ProductInstallData>(entity,
+                                                [&](ProductInstallData& p) { p.pendingLocalProductVariant = record; });
+      logger->info("Product task on {} rolled back to version {}", id(entity), installed->versionStr);
+    } else {
+      // A download's record stays, without the protocols the rollback removed; so does an
+      // update's when something could not go back (the task's files are in its place).
+      (void)storage().assignOrUpdate(entity, *record);
+      (void)storage().patch<ProductInstallData>(entity, [](ProductInstallData& p) { p.pendingLocalProductVariant.reset(); });
+      if (givenBack) {
+        logger->info("Product task on {} rolled back", id(entity));
+      } else {
+        logger->error("Product task on {} rolled back only in part: the replaced files that could not go back stay "
+                      "in the install folder's \"{}\"",
+                      id(entity), actions::ReplacedFiles::kFolderName);
+      }
+    }
+    // Retried (or restored after a restart) meanwhile: it goes on at once.
+    if (!has<model::ProductTaskError>(entity)) {
+      goOnAfterRollback(entity);
+    }
+  }
+
+  // A rolled-back task that goes on takes its own record back.
+  void goOnAfterRollback(EntityId entity) {
+    if (has<model::ProductTaskCleanupTag>(entity)) {
+      return;
+    }
+    const std::optional<model::LocalProductVariant> record = pendingRecord(entity);
+    if (!record) {
+      return;
+    }
+    (void)storage().assignOrUpdate(entity, *record);
+    (void)storage().patch<ProductInstallData>(entity, [](ProductInstallData& p) { p.pendingLocalProductVariant.reset(); });
+    updateLocalProductTags(entity);
   }
 
   void updateTaskPhase(EntityId entity) {
@@ -368,6 +479,7 @@ struct TaskController::Pimpl {
     if (!has<model::ProductTaskCleanupTag>(entity) &&
         !inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity) &&
         !inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity)) {
+      goOnAfterRollback(entity);
       trustDownloadsUpToExtracted(entity);
     }
     remove<model::ProductTaskError>(entity);
@@ -398,9 +510,19 @@ struct TaskController::Pimpl {
       return;
     }
     if (has<model::ProductTaskCleanupTag>(entity)) {
+      if (rollingBack(entity)) {
+        // The rollback goes on as the cancel's cleanup, which then ends the task.
+        (void)storage().patch<ProductInstallData>(entity,
+                                                  [](ProductInstallData& p) { p.pendingLocalProductVariant.reset(); });
+        remove<model::ProductTaskError>(entity);
+        updateTaskPhase(entity);
+        return;
+      }
       logger->warn("Attempted to cancel/dismiss task in cleanup stage on {}", id(entity));
       return;
     }
+    // A rolled-back task is cancelled from its own record, which returns to the installed one.
+    goOnAfterRollback(entity);
     add<model::ProductTaskCleanupTag>(entity);
     writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);
     cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
@@ -539,7 +661,14 @@ struct TaskController::Pimpl {
     }
     if (!result) {
       recordFailure(entity, packageId, "download", ProductTaskIssue::kDownloadFailed, result.error());
+      // Packages extracted already, or one being extracted, are rolled back with the failure.
+      const std::optional<ProductTask> task = read<ProductTask>(entity);
+      const bool extracted = (task && task->extractedPackageCount > 0) ||
+                             inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
       cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
+      if (extracted) {
+        rollBackFailure(entity);
+      }
       updateTaskPhase(entity);
       return;
     }
@@ -613,6 +742,12 @@ struct TaskController::Pimpl {
       }
     });
     return true;
+  }
+
+  static bool isConflict(const fyrne::Error& error) {
+    const auto* record = error.payload().tryGet<model::ProductTaskError>();
+    return record != nullptr && std::find(record->issues.begin(), record->issues.end(),
+                                          ProductTaskIssue::kDestinationFileConflict) != record->issues.end();
   }
 
   // Puts the step's own ProductTaskError on the task, or one with only `issue`, and logs it.
@@ -695,6 +830,11 @@ struct TaskController::Pimpl {
     if (!result) {
       recordFailure(entity, typedAction->packageId, "extraction", ProductTaskIssue::kExtractFailed, result.error());
       cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
+      // A file in the way is a question to the user, who answers it and goes on with the same
+      // package; anything else rolls the task back.
+      if (!isConflict(result.error())) {
+        rollBackFailure(entity);
+      }
       updateTaskPhase(entity);
       return;
     }
@@ -774,11 +914,13 @@ struct TaskController::Pimpl {
     }
   }
 
-  void onCleanupFinished(const Any&, const fyrne::ActionContext& context, const fyrne::Result<Any>& result) {
+  void onCleanupFinished(const Any& action, const fyrne::ActionContext& context, const fyrne::Result<Any>& result) {
     if (!isTaskStep(context)) {
       return;
     }
     const EntityId entity = context.entityId();
+    const auto* typedAction = action.tryGet<actions::PerformProductTaskCleanupStep>();
+    FYRNE_ASSERT(typedAction != nullptr);
     if (!context.shouldRun()) {
       logger->info("Cleanup on {} canceled ", id(entity));
     } else if (!result) {
@@ -792,7 +934,12 @@ struct TaskController::Pimpl {
         converted = *wrapped;
       }
       const std::optional<model::LocalProductVariant> local = read<model::LocalProductVariant>(entity);
-      if (converted.value_or(false) && local && local->isComplete) {
+      if (typedAction->rollBackOnly) {
+        // A cancel since then has the next cleanup end the task.
+        if (rollingBack(entity)) {
+          finishRollback(entity, converted.value_or(false));
+        }
+      } else if (converted.value_or(false) && local && local->isComplete) {
         add<model::ProductTaskCompletedTag>(entity);
       } else {
         // An update rolled back: the card and row describe the version returned to again, as
@@ -863,17 +1010,20 @@ fyrne::Result<fyrne::Nothing> TaskController::initialize() {
   // Tasks already in the storage count as new at the first tick.
   (void)p.taskObserver.validate();
   Pimpl* self = &p;
+  const auto byQueueOrder = [self](EntityId a, EntityId b) {
+    const auto order = [self](EntityId entity) {
+      auto value = self->storage().getField<&ProductTask::queueOrder>(entity);
+      return value ? *value : 0;
+    };
+    return order(a) < order(b);
+  };
   p.runnable.connect(&storage, p.root, tasks,
                      fyrne::TypeSet{typeInfo<model::ProductTaskError>().id,
                                     typeInfo<model::ProductTaskCompletedTag>().id,
                                     typeInfo<model::ProductTaskSuspendedTag>().id},
-                     [self](EntityId a, EntityId b) {
-                       const auto order = [self](EntityId entity) {
-                         auto value = self->storage().getField<&ProductTask::queueOrder>(entity);
-                         return value ? *value : 0;
-                       };
-                       return order(a) < order(b);
-                     });
+                     byQueueOrder);
+  p.cleanups.connect(&storage, p.root, fyrne::TypeSet{typeInfo<ProductTask>().id, typeInfo<model::ProductTaskCleanupTag>().id},
+                     fyrne::TypeSet{typeInfo<model::ProductTaskCompletedTag>().id}, byQueueOrder);
   p.statusObserver.setStorage(&storage);
   p.statusObserver.connect(p.root, typeInfo<model::AppState>().id,
                            typeInfo<model::AppState>().getField("status").id, fyrne::ObserverScope::kSelf);

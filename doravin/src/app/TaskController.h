@@ -21,7 +21,8 @@ class TelemetryService;
 // (two at a time) and "extract" (one at a time, shared by extractions and cleanups). It keeps
 // each task's phase, carries out the task actions through their hooks, folds the steps'
 // progress and outcomes into the task, and cancels the transfer queues when the application
-// leaves its online state.
+// leaves its online state. A task that fails (but for a file conflict, a question to the user)
+// has its extraction rolled back at once and waits in Error over the installed version.
 //
 // Main thread only. The steps run on workers and reach the task only through their reports,
 // which the runner hands to the controller on the main thread. In-flight steps are found by

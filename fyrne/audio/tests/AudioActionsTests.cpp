@@ -37,6 +37,8 @@
 namespace fyrne::audio {
 namespace {
 
+using script::test::raises;
+
 // A started System with the modules "script" and "audio" (types only: no back end, no sound
 // engine) and one script state bound to it.
 class AudioActionsTest : public script::test::ScriptTest {
@@ -64,15 +66,16 @@ TEST_F(AudioActionsTest, TheAudioTypesInScripts) {
           {"local a = Audio.Actions.CreateSound:new() a.loadStrategy = Audio.SoundLoadStrategy.kStream "
            "return a.loadStrategy",
            "5"},
-          {"local a = Audio.Actions.CreateSound:new() a.loadStrategy = 7",
-           "Type mismatch - expected audio.primitives.SoundLoadStrategy, got number"},
+          raises("local a = Audio.Actions.CreateSound:new() a.loadStrategy = 7",
+                 "Type mismatch - expected audio.primitives.SoundLoadStrategy, got number"),
           {"local a = Audio.Actions.CreateAudioFilePeakData:new() "
            "return a.maxResolution .. ' ' .. tostring(a.forceCompression)",
            "1024 false"},
-          {"return Audio.Actions.CreateAudioFilePeakData:new().maxChannelCount", "Field \"maxChannelCount\" not found"},
+          raises("return Audio.Actions.CreateAudioFilePeakData:new().maxChannelCount",
+                 "Field \"maxChannelCount\" not found"),
           {"return tostring(Audio.Model.AudioFileMetaData.vendor)", "vendor"},
-          {"local a = Audio.Actions.SetBackendConfig:new() a.config = {sampleRate = 48000}",
-           "Can't set read-only field"},
+          raises("local a = Audio.Actions.SetBackendConfig:new() a.config = {sampleRate = 48000}",
+                 "Can't set read-only field"),
           {"return fyrne.actionRunner:run(Audio.Actions.CreateSound:new()).error", "Audio support not available"},
           {"return fyrne.actionRunner:run(Audio.Actions.GetBackendStatus).value", "4"},
       });

@@ -116,6 +116,8 @@ TEST_F(PeakDataJsonTest, ReadsTheCompactAndTheFullForm) {
       {R"({"chn": 2, "fpv": 512, "a8": "AECA/w=="})", 2, 512,
        {0, peak(-8192, 8192), peak(-16384, 16384), peak(-32640, 32640)}},
       {R"({"chn": 1, "fpv": 4, "a8": ""})", 1, 4, {}},
+      // What a record without channels writes: no peaks, which fits the count of 0.
+      {R"({"chn": 0, "fpv": 4, "a8": ""})", 0, 4, {}},
       // Channel counts above 8, negative ones included, become 8.
       {R"({"chn": 12, "fpv": 4, "a8": "AAAAAAAAAAA="})", 8, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
       {R"({"chn": -1, "fpv": 4, "a8": "AAAAAAAAAAA="})", 8, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
@@ -158,11 +160,13 @@ TEST_F(PeakDataJsonTest, RefusalsLeaveTheRecordOrNoValue) {
       {R"({"chn": 1, "fpv": 4, "a8": "AA\nA"})", true},
       {R"({"chn": 2, "fpv": 4, "a8": "AA=="})", true},
       {R"({"chn": 0, "fpv": 4, "a8": "AA=="})", true},
-      {R"({"chn": 0, "fpv": 4, "a8": ""})", true},
       // An invalid "a8" text is not rescued by a "p16" array.
       {R"({"chn": 1, "fpv": 4, "a8": "!!!!", "p16": [1]})", true},
       {R"({"chn": 1, "fpv": 4, "p16": [-1.5]})", true},
       {R"({"chn": 1, "fpv": 4, "p16": [1e10]})", true},
+      // The full form fits the channel count as the compact form must.
+      {R"({"chn": 2, "fpv": 4, "p16": [1, 2, 3]})", true},
+      {R"({"chn": 0, "fpv": 4, "p16": [1]})", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

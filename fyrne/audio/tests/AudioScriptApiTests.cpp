@@ -24,6 +24,8 @@
 namespace fyrne::audio::test {
 namespace {
 
+using script::test::raises;
+
 class AudioScriptApiTest : public AudioSystemTest {
 protected:
   void SetUp() override {
@@ -62,7 +64,7 @@ TEST_F(AudioScriptApiTest, PeakDataObjectsReadTheirCopy) {
       {"local e = AudioFilePeakData(1, 'x', {}) return e.channelCount .. e.framesPerValue .. e.peakCount .. "
        "e.frameCount .. tostring(e.empty) .. tostring(e.forceCompression)",
        "0000truefalse"},
-      {"p.channelCount = 3", "'channelCount' is read-only"},
+      raises("p.channelCount = 3", "'channelCount' is read-only"),
   });
   // Back from the script, the object is the record it was made from.
   lua_State* L = m_state->L();
@@ -97,8 +99,8 @@ TEST_F(AudioScriptApiTest, SoundObjectsControlTheirSound) {
       {"local r = s:start() local t = s:stop() return tostring(next(r)) .. ' ' .. tostring(next(t)) .. ' ' .. "
        "tostring(s.playing)",
        "nil nil false"},
-      {"s.playing = true", "'playing' is read-only"},
-      {"s:seek('x')", "Error decoding argument #2"},
+      raises("s.playing = true", "'playing' is read-only"),
+      raises("s:seek('x')", "Error decoding argument #2"),
       {"return tostring(tostring(s):match('^Sound: 0x%x+$') ~= nil)", "true"},
       {"return tostring(s.nothing)", "nil"},
   });

@@ -56,7 +56,9 @@ TEST(IdentifierTests, TypeIdStepsFromZeroOverModuleThenName) {
   static_assert(makeTypeId("core", "Int32") == TypeId{0x34e3faa1u});
   static_assert(makeTypeId("", "Array") == TypeId{0xf903da9du});
   EXPECT_EQ(makeTypeId("co", "reInt32"), makeTypeId("core", "Int32")) << "no separator";
-  EXPECT_EQ(makeAnonymousTypeId("a b"), TypeId{detail::fnv1a32Signed("a b", 0x811c9dc5u)});
+  // A run-time type name hashes from the offset basis, blanks and all.
+  EXPECT_EQ(makeAnonymousTypeId("a b"), TypeId{0x10a3f9f2u});
+  EXPECT_EQ(makeAnonymousTypeId(""), TypeId{0x811c9dc5u});
 }
 
 TEST(IdentifierTests, Fnv1a64) {

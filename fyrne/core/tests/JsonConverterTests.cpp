@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -128,7 +129,7 @@ TEST_F(JsonConverterTests, WrittenForms) {
 }
 
 // Numbers are checked, never cast: an integer type takes only an integer within its range, a
-// floating-point type any number; booleans are no numbers. Other kinds raise the library's
+// floating-point type any number within its range; booleans are no numbers. Other kinds raise the library's
 // type error.
 TEST_F(JsonConverterTests, Reading) {
   struct Case {
@@ -147,6 +148,11 @@ TEST_F(JsonConverterTests, Reading) {
       {"Int64 from 2^64-1", typeInfo<long long>(), ULLONG_MAX, std::nullopt, "within the range of Int64"},
       {"UInt64 from -1", typeInfo<unsigned long long>(), -1, std::nullopt, "within the range of UInt64"},
       {"Float32 from 1", typeInfo<float>(), 1, Any(1.0F)},
+      {"Float32 from its largest value", typeInfo<float>(), static_cast<double>(FLT_MAX), Any(FLT_MAX)},
+      // An infinity would be written back as null, which no Float32 reads.
+      {"Float32 from 1e39", typeInfo<float>(), 1e39, std::nullopt, "type must be a number within the range of Float32, but is 1e+39"},
+      {"Float32 from -1e39", typeInfo<float>(), -1e39, std::nullopt, "within the range of Float32"},
+      {"Float64 from 1e39", typeInfo<double>(), 1e39, Any(1e39)},
       {"Float64 from true", typeInfo<double>(), true, std::nullopt, "type must be number, but is boolean"},
       {"Float64 from null", typeInfo<double>(), nullptr, std::nullopt, "type must be number, but is null"},
       {"Bool from a number", typeInfo<bool>(), 1, std::nullopt, "type must be boolean, but is number"},

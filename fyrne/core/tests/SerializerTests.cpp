@@ -182,10 +182,21 @@ TEST_F(SerializerTests, CoreValuesReadBackUnchanged) {
   }
 }
 
-// The encodings, read by decoders that share no code with the JSON library, give back the same
-// JSON document that was encoded: the annotated record, the plain record, and an annotated
-// array holding every core type.
-TEST_F(SerializerTests, IndependentDecodersReadTheSameDocuments) {
+// One binary encoding: its number and the decoder script's name for it.
+struct BinaryEncoding {
+  int format;
+  const char* name;
+};
+
+std::string encodingName(const ::testing::TestParamInfo<BinaryEncoding>& test) { return test.param.name; }
+void PrintTo(const BinaryEncoding& encoding, std::ostream* out) { *out << encoding.name; }
+
+class SerializerDecoderTest : public SerializerTest, public ::testing::WithParamInterface<BinaryEncoding> {};
+
+// Each encoding, read by a decoder that shares no code with the JSON library, gives back the same
+// JSON document that was encoded: the annotated record, the plain record, and an annotated array
+// holding every core type. An encoding whose decoder is missing here is skipped alone.
+TEST_P(SerializerDecoderTest, AnIndependentDecoderReadsTheSameDocuments) {
   Array<Any> everyType = {Any(true),        Any(INT_MIN),           Any(UINT_MAX),
                           Any(LLONG_MIN),   Any(0.1F),              Any(DBL_MAX),
                           Any(std::string("\xC3\xA9t\xC3\xA9")),   Any(Path("res:/a")),
@@ -202,29 +213,30 @@ TEST_F(SerializerTests, IndependentDecodersReadTheSameDocuments) {
       {"plain record", plain(), Any(naturalRecord())},
       {"annotated core types", annotated(), Any(everyType)},
   };
-  const std::pair<int, const char*> formats[] = {{BinaryFormat::kBson, "bson"},
-                                                 {BinaryFormat::kBjData, "bjdata"},
-                                                 {BinaryFormat::kCbor, "cbor"},
-                                                 {BinaryFormat::kMessagePack, "msgpack"},
-                                                 {BinaryFormat::kUbjson, "ubjson"}};
+  const BinaryEncoding encoding = GetParam();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto written = c.serializer.toJson(c.value);
     ASSERT_TRUE(written);
-    for (const auto& [format, name] : formats) {
-      SCOPED_TRACE(name);
-      auto bytes = Serializer::encodeBinary(*written, format);
-      ASSERT_TRUE(bytes) << bytes.error().message();
-      testing::ForeignDecode foreign = testing::decodeWithPython(*bytes, name);
-      if (!foreign.skipReason.empty()) {
-        GTEST_SKIP() << foreign.skipReason;
-      }
-      ASSERT_TRUE(foreign.document);
-      EXPECT_EQ(*foreign.document, **written);
-      expectSame(c.serializer.fromJson(std::make_unique<Json>(*foreign.document), c.value.type()), c.value);
+    auto bytes = Serializer::encodeBinary(*written, encoding.format);
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    testing::ForeignDecode foreign = testing::decodeWithPython(*bytes, encoding.name);
+    if (!foreign.skipReason.empty()) {
+      GTEST_SKIP() << foreign.skipReason;
     }
+    ASSERT_TRUE(foreign.document);
+    EXPECT_EQ(*foreign.document, **written);
+    expectSame(c.serializer.fromJson(std::make_unique<Json>(*foreign.document), c.value.type()), c.value);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SerializerDecoderTest,
+                         ::testing::Values(BinaryEncoding{BinaryFormat::kBson, "bson"},
+                                           BinaryEncoding{BinaryFormat::kBjData, "bjdata"},
+                                           BinaryEncoding{BinaryFormat::kCbor, "cbor"},
+                                           BinaryEncoding{BinaryFormat::kMessagePack, "msgpack"},
+                                           BinaryEncoding{BinaryFormat::kUbjson, "ubjson"}),
+                         encodingName);
 
 TEST_F(SerializerTests, AnnotatedShapes) {
   const std::string int32 = std::to_string(idOf(typeInfo<int>()));

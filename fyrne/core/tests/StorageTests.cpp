@@ -17,6 +17,7 @@
 #include "fyrne/Storage.h"
 #include "fyrne/TypeSet.h"
 #include "fyrne/detail/VisitParts.h"
+#include "support/BlockedThread.h"
 #include "support/StorageFixture.h"
 #include "support/TimeScale.h"
 
@@ -797,16 +798,21 @@ class MainStorageTest : public testing::StorageKindTest<MainStorage> {};
 
 struct PublicationProbe {
   std::atomic<bool> inListener{false};
+  std::atomic<pid_t> otherThread{0};
   std::atomic<bool> otherThreadDone{false};
+  std::atomic<bool> otherThreadBlocked{false};
   std::atomic<bool> otherThreadFinishedDuringListener{false};
 
+  // Stays in the subscriber until the other thread, which changes the storage, either finished
+  // (the lock was not held) or waits on a lock in the kernel.
   void onUpdate(EntityId, TypeId, FieldId) {
     inListener = true;
-    // Give a thread that waits for the storage lock ample time to get through, were the lock
-    // not held while this subscriber runs.
-    const auto deadline = std::chrono::steady_clock::now() + testing::scaledLimit(std::chrono::milliseconds(300));
-    while (!otherThreadDone && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + testing::scaledLimit(std::chrono::seconds(10));
+    while (otherThread == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    while (!otherThreadDone && !otherThreadBlocked && std::chrono::steady_clock::now() < deadline) {
+      otherThreadBlocked = testing::blockedCall(getpid(), otherThread).number == SYS_futex;
     }
     otherThreadFinishedDuringListener = otherThreadDone.load();
   }
@@ -835,12 +841,14 @@ TEST_F(MainStorageTest, UpdatePublishesUnderTheLock) {
       std::this_thread::yield();
     }
     std::thread writer([&] {
+      probe.otherThread = gettid();
       storage().create();
       probe.otherThreadDone = true;
     });
     publisher.join();
     writer.join();
     EXPECT_FALSE(probe.otherThreadFinishedDuringListener);
+    EXPECT_TRUE(probe.otherThreadBlocked) << "the other thread waited for the lock while the subscriber ran";
     std::lock_guard guard(storage());
     storage().onUpdate(entity, false).disconnect<&PublicationProbe::onUpdate>(probe);
   }

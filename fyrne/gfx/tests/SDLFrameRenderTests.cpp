@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fyrne/gfx/DamageRegion.h"
 #include "fyrne/gfx/FilterParams.h"
 #include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/sdl/SDLRenderContext.h"
@@ -85,22 +87,6 @@ protected:
     context->setClearColor({0, 0, 0, 1});
   }
 
-  // Renders the published frame and reads layer 1 back.
-  Image renderAndRead() {
-    const auto rendered = context->renderFrame();
-    EXPECT_TRUE(rendered) << rendered.error().message();
-    return readLayer1();
-  }
-  Image readLayer1() {
-    Image image;
-    const auto texture = context->layerTexture({1});
-    EXPECT_TRUE(texture);
-    if (texture) {
-      const auto read = backend->readTexture(*texture, image);
-      EXPECT_TRUE(read) << read.error().message();
-    }
-    return image;
-  }
   // Ends the frame being recorded, renders it and reads layer 1 back.
   Image finish() {
     context->endFrame();
@@ -271,6 +257,126 @@ TEST_F(FrameRenderTest, StencilClipsShowOnlyInsideTheirShapes) {
   fill(kGreen, quad(0, 0, 20, 48));
   expectPixels(finish(),
                {{25, 20, kRedPixel}, {36, 20, kBlackPixel}, {14, 20, kGreenPixel}, {5, 20, kBlackPixel}});
+}
+
+// Nested clips, a child's clip popped before the next, an inverted one, a layer switched to and
+// from under a clip, and the clip state emptied by a pop: each draw shows exactly where the clips
+// in force let it through (the steps of each clip change only the pixels that matter to it).
+TEST_F(FrameRenderTest, NestedStencilClipsRestoreTheClipsBelowThemWhereverTheyChangedTheStencil) {
+  struct Circle {
+    float x;
+    float y;
+    float r;
+    bool inside(float px, float py) const { return (px - x) * (px - x) + (py - y) * (py - y) < r * r; }
+    bool near(float px, float py) const {
+      return std::abs(std::sqrt((px - x) * (px - x) + (py - y) * (py - y)) - r) < 1.5F;
+    }
+  };
+  const Circle a{32, 24, 20};
+  const Circle b{20, 24, 10};
+  const Circle c{44, 24, 10};
+  const Circle d{30, 30, 8};
+  context->beginFrame();
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(a.x, a.y, a.r), false));
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(b.x, b.y, b.r), false));
+  fill(kRed, quad(0, 0, 64, 16));  // A and B
+  context->popState();
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(c.x, c.y, c.r), true));
+  fill(kGreen, quad(0, 16, 64, 32));  // A but C
+  context->popState();
+  // A layer drawn under A: its pass sets the clip up again; back on layer 1 as well.
+  ASSERT_TRUE(context->pushLayer());
+  context->pushState();
+  ASSERT_TRUE(context->pushStencilClip(circle(d.x, d.y, d.r), false));
+  fill({1, 1, 0, 1}, quad(0, 0, 64, 48));  // A and D, in layer 2
+  context->popState();
+  ASSERT_TRUE(context->popLayer());
+  fill(kBlue, quad(0, 32, 64, 48));  // A
+  context->popState();
+  fill({1, 1, 1, 1}, quad(0, 0, 4, 48));  // no clip
+  const Image image = finish();
+  ASSERT_FALSE(image.empty());
+  int probed = 0;
+  for (int y = 1; y < 48; y += 2) {
+    for (int x = 1; x < 64; x += 2) {
+      const float px = static_cast<float>(x) + 0.5F;
+      const float py = static_cast<float>(y) + 0.5F;
+      if (a.near(px, py) || b.near(px, py) || c.near(px, py)) {
+        continue;
+      }
+      Rgba expected = kBlackPixel;
+      if (x < 4) {
+        expected = {255, 255, 255, 255};
+      } else if (py < 16 && a.inside(px, py) && b.inside(px, py)) {
+        expected = kRedPixel;
+      } else if (py >= 16 && py < 32 && a.inside(px, py) && !c.inside(px, py)) {
+        expected = kGreenPixel;
+      } else if (py >= 32 && a.inside(px, py)) {
+        expected = kBluePixel;
+      }
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      expectPixels(image, {{x, y, expected}});
+      ++probed;
+    }
+  }
+  EXPECT_GT(probed, 500);
+}
+
+// A box clipped through the clip rectangle lets through the pixels a stencil clip of the same box
+// lets through: the frames match pixel for pixel, at fractional scales and offsets, within a clip
+// rectangle in force; a turned box goes through the stencil.
+TEST_F(FrameRenderTest, BoxesClipLikeStencilShapesOfTheSameBox) {
+  struct Case {
+    std::string name;
+    float scale;
+    Vector2<float> offset;
+    Rect<float> box;
+    std::optional<Rect<float>> outer;
+  };
+  const std::vector<Case> cases = {
+      {"whole-pixels", 1, {4, 4}, {{2, 3}, {20, 10}}, std::nullopt},
+      {"fractional-edges", 1, {0.3F, 0.7F}, {{2.5F, 3.49F}, {20.2F, 10.51F}}, std::nullopt},
+      {"at-1.25", 1.25F, {3.3F, 1.1F}, {{2.2F, 1.1F}, {20, 10}}, std::nullopt},
+      {"within-a-clip-rectangle", 1.5F, {1, 1}, {{2, 2}, {30, 20}}, Rect<float>{{10.1F, 5}, {8.7F, 40}}},
+      {"partly-off-the-target", 1, {-5, -3}, {{0, 0}, {30, 20}}, std::nullopt},
+      {"empty", 1, {0, 0}, {{5, 5}, {0, 10}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context->setContentScale(c.scale);
+    std::vector<Image> images;
+    for (const bool byStencil : {false, true}) {
+      context->beginFrame();
+      if (c.outer) {
+        context->setClipRect(*c.outer);
+      }
+      context->setTransform(testing::translation(c.offset.x, c.offset.y));
+      if (byStencil) {
+        ASSERT_TRUE(context->pushStencilClip(quad(c.box.xy.x, c.box.xy.y, c.box.xy.x + c.box.wh.x, c.box.xy.y + c.box.wh.y),
+                                             false));
+      } else {
+        ASSERT_TRUE(context->clipToBox(c.box));
+        EXPECT_EQ(context->renderState().stencilCount, 0U) << "no stencil step for an axis-aligned box";
+      }
+      context->setTransform(Matrix4::identity());
+      fill(kRed, quad(0, 0, 64, 48));
+      images.push_back(finish());
+    }
+    EXPECT_EQ(images[0].pixels, images[1].pixels);
+  }
+  context->setContentScale(1);
+
+  // Turned a quarter, the box is clipped through the stencil.
+  context->beginFrame();
+  context->setTransform(Matrix4{{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 40, 4, 0, 1}});
+  ASSERT_TRUE(context->clipToBox({{0, 0}, {20, 10}}));
+  EXPECT_GT(context->renderState().stencilCount, 0U);
+  context->setTransform(Matrix4::identity());
+  fill(kRed, quad(0, 0, 64, 48));
+  expectPixels(finish(), {{35, 14, kRedPixel}, {25, 14, kBlackPixel}, {35, 2, kBlackPixel}});
 }
 
 TEST_F(FrameRenderTest, LayersAreDrawnThroughTheirTextures) {
@@ -645,6 +751,340 @@ TEST_F(FrameRenderTest, TextMatchesFreeTypeGlyphsAtShapedPositions) {
     expected += g.ink;
   }
   EXPECT_NEAR(total, expected, expected * 0.03);
+}
+
+// Frames with damage over the image of the frame before: a scene is drawn whole in one state,
+// then again in the next state with the damage of what changed (the drawn bounds of the changed
+// part in both frames), which is drawn in part; the same frame drawn again whole must equal it
+// pixel for pixel.
+class DamagedFrameTest : public FrameRenderTest {
+protected:
+  static constexpr Vector2<int> kSize{400, 300};
+  static constexpr long long kTargetPixels = 400LL * 300;
+
+  struct Scene {
+    std::string name;
+    float scale = 1;
+    Color4<float> clearColor{0.9F, 0.9F, 0.85F, 1};
+    // Draws the scene in state `step` (0, then 1); the parts that change report their bounds
+    // through `changing`.
+    std::function<void(int step)> draw;
+  };
+
+  void SetUp() override {
+    FrameRenderTest::SetUp();
+    context->setPixelSize(kSize);
+  }
+
+  // Draws `part` and adds its drawn bounds to the frame's changed pixels.
+  void changing(const std::function<void()>& part) {
+    const PixelRect before = context->drawnBounds();
+    context->setDrawnBounds({});
+    part();
+    const PixelRect drawn = context->drawnBounds();
+    m_changed.add(drawn);
+    context->setDrawnBounds(unite(before, drawn));
+  }
+
+  // Records the scene's state `step`, with the frame's changed pixels as its damage.
+  void record(const Scene& scene, int step, const DamageRegion& extra = {}) {
+    context->setContentScale(scene.scale);
+    context->setPixelSize(kSize);
+    context->setClearColor(scene.clearColor);
+    context->beginFrame();
+    scene.draw(step);
+    DamageRegion damage = m_changed;
+    damage.add(extra);
+    context->setFrameDamage(damage);
+    context->endFrame();
+  }
+
+  struct Drawn {
+    Image inPart;
+    Image whole;
+    RenderCounters partCounters;
+  };
+  // The scene's first state drawn whole; its second drawn with the damage of both states'
+  // changing parts (or only `damageOf` when given), then the same frame again, whole.
+  Drawn drawScene(const Scene& scene, std::optional<DamageRegion> damageOf = std::nullopt) {
+    m_changed = {};
+    context->invalidateRetainedImage();
+    record(scene, 0);
+    (void)renderAndRead();
+    if (damageOf) {
+      m_changed = {};
+      context->beginFrame();
+      context->setClearColor(scene.clearColor);
+      scene.draw(1);
+      context->setFrameDamage(*damageOf);
+      context->endFrame();
+    } else {
+      record(scene, 1);
+    }
+    Drawn drawn;
+    drawn.inPart = renderAndRead();
+    drawn.partCounters = context->renderCounters();
+    context->invalidateRetainedImage();
+    drawn.whole = renderAndRead();
+    EXPECT_EQ(context->renderCounters().passes, 1U);
+    EXPECT_EQ(context->renderCounters().drawnPixels, static_cast<unsigned long long>(kTargetPixels));
+    return drawn;
+  }
+
+  // The pixels that differ; both images are kept among the artefacts when any does.
+  static long long differingPixels(const Drawn& drawn, const std::string& name) {
+    if (drawn.inPart.size != drawn.whole.size || drawn.inPart.pixels.size() != drawn.whole.pixels.size()) {
+      return -1;
+    }
+    long long count = 0;
+    for (std::size_t i = 0; i < drawn.whole.pixels.size(); i += 4) {
+      count += std::equal(drawn.inPart.pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                          drawn.inPart.pixels.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                          drawn.whole.pixels.begin() + static_cast<std::ptrdiff_t>(i))
+                   ? 0
+                   : 1;
+    }
+    if (count != 0) {
+      (void)testing::saveImageScreenshot(drawn.inPart, "damage-" + name + "-in-part");
+      (void)testing::saveImageScreenshot(drawn.whole, "damage-" + name + "-whole");
+    }
+    return count;
+  }
+
+  // A grid of overlapping, partly transparent rectangles under everything else.
+  void background() {
+    for (int i = 0; i < 24; ++i) {
+      const float x = static_cast<float>((i * 53) % 360);
+      const float y = static_cast<float>((i * 37) % 260);
+      fill({0.1F * static_cast<float>(i % 7), 0.3F, 0.9F - 0.03F * static_cast<float>(i), 0.6F + 0.015F * static_cast<float>(i)},
+           quad(x, y, x + 47.5F, y + 33.25F));
+    }
+  }
+
+  DamageRegion m_changed;
+};
+
+TEST_F(DamagedFrameTest, AFrameDrawnInPartEqualsTheSameFrameDrawnWhole) {
+  const auto font = backend->loadFont(testing::readFontFile(testing::kDejaVuSansPath));
+  ASSERT_TRUE(font) << font.error().message();
+  const std::uint32_t rounded = *backend->registerFilter(anonymousId<RoundedRectFilterParams>());
+  const std::vector<Scene> scenes = {
+      {"a-fill-changes-colour", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         changing([&] { fill(step == 0 ? kRed : kGreen, quad(100, 100, 140, 130)); });
+       }},
+      {"a-circle-moves-over-blended-quads", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         changing([&] { fill({0.2F, 0.1F, 0.7F, 0.7F}, circle(150.0F + 30.0F * static_cast<float>(step), 150, 20.5F)); });
+         fill({1, 1, 1, 0.25F}, quad(120, 140, 260, 150));  // over the circle, unchanged
+       }},
+      {"a-rounded-rectangle-grows-inside-a-stencil-clip", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         context->pushState();
+         ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 60), false));
+         changing([&] {
+           RoundedRectFilterParams params;
+           params.borderColor = kBlue;
+           params.size = {100.0F + 60.0F * static_cast<float>(step), 70};
+           params.cornerRadii = {12, 12, 12, 12};
+           params.borderWidths = {3, 3, 3, 3};
+           ASSERT_TRUE(context->setFilterParams(rounded, Any(params)));
+           context->setColor(kRed);
+           ASSERT_TRUE(context->drawFilteredMesh(quad(170, 120, 270.0F + 60.0F * static_cast<float>(step), 190),
+                                                 TextureRef{}, rounded));
+         });
+         context->popState();
+       }},
+      {"inside-nested-clips-pushed-and-popped", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         context->pushState();
+         ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 100), false));
+         for (int i = 0; i < 3; ++i) {
+           context->pushState();
+           ASSERT_TRUE(context->pushStencilClip(circle(140.0F + 60.0F * static_cast<float>(i), 150, 40), i == 1));
+           fill({0.2F * static_cast<float>(i), 0.5F, 0.3F, 0.8F}, quad(90, 90, 310, 210));
+           if (i == 2) {
+             changing([&] { fill(kRed, circle(250.0F + 10.0F * static_cast<float>(step), 150, 15)); });
+           }
+           context->popState();
+         }
+         fill({0.1F, 0.1F, 0.6F, 0.3F}, quad(0, 140, 400, 160));
+         context->popState();
+       }},
+      {"a-quad-moves-inside-a-scissor", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         context->pushState();
+         context->setClipRect({{50, 50}, {100, 80}});
+         changing([&] { fill(kBlue, quad(40.0F + 50.0F * static_cast<float>(step), 60, 90.0F + 50.0F * static_cast<float>(step), 140)); });
+         context->popState();
+       }},
+      {"text-changes", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         context->setFont(*font);
+         context->setFontSize(17);
+         context->setTransform(testing::translation(60.5F, 200));
+         changing([&] {
+           context->setColor({0.1F, 0.1F, 0.1F, 1});
+           context->drawText(step == 0 ? "Downloading 41 %" : "Downloading 42 %");
+         });
+         context->setTransform(Matrix4::identity());
+       }},
+      {"in-a-layer-composed-at-half-opacity", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         // As the DOM draws an element at partial opacity: a layer that starts as a copy of the
+         // one below, composed back over where its content lies.
+         changing([&] {
+           const TextureRef below = *context->layerTexture({1});
+           const PixelRect before = context->drawnBounds();
+           ASSERT_TRUE(context->pushLayer());
+           context->pushState();
+           context->setBlendMode(0);
+           fill({1, 1, 1, 1}, quad(0, 0, 400, 300), below);
+           context->popState();
+           context->setDrawnBounds({});
+           fill({0.8F, 0.2F, 0.1F, 1}, quad(200.0F + 25.0F * static_cast<float>(step), 40, 260.0F + 25.0F * static_cast<float>(step), 90));
+           const PixelRect content = context->drawnBounds();
+           ASSERT_TRUE(context->popLayer());
+           const TextureRef layer = *context->layerTexture({2});
+           Mesh2D part;
+           const auto l = static_cast<float>(content.left);
+           const auto t = static_cast<float>(content.top);
+           const auto r = static_cast<float>(content.right);
+           const auto b = static_cast<float>(content.bottom);
+           part.addQuad({{l, t}, {l / 400, t / 300}, {255, 255, 255, 255}},
+                        {{r, b}, {r / 400, b / 300}, {255, 255, 255, 255}});
+           fill({1, 1, 1, 0.5F}, part, layer);
+           context->setDrawnBounds(unite(before, content));
+         });
+       }},
+      {"at-a-content-scale-of-1.25", 1.25F, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         changing([&] { fill({0.3F, 0.6F, 0.1F, 0.8F}, circle(100.3F + 7.7F * static_cast<float>(step), 90.6F, 13.1F)); });
+       }},
+      {"two-changes-far-apart", 1, {0.9F, 0.9F, 0.85F, 1},
+       [&](int step) {
+         background();
+         changing([&] { fill(step == 0 ? kRed : kGreen, quad(10, 10, 30, 30)); });
+         changing([&] { fill(step == 0 ? kGreen : kRed, quad(360, 260, 380, 280)); });
+       }},
+      {"over-a-translucent-clear-colour-at-the-edge", 1, {0.2F, 0.4F, 0.6F, 0.5F},
+       [&](int step) {
+         fill({0.1F, 0.5F, 0.2F, 0.4F}, quad(0, 200, 100, 300));
+         changing([&] { fill({0.5F, 0.1F, 0.2F, 0.3F}, quad(380.0F + 5.0F * static_cast<float>(step), -10, 420, 40)); });
+       }},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    const Drawn drawn = drawScene(scene);
+    EXPECT_EQ(differingPixels(drawn, scene.name), 0);
+    // It was drawn in part: a pass per damage rectangle, a small share of the target.
+    EXPECT_GE(drawn.partCounters.passes, 1U);
+    EXPECT_LT(drawn.partCounters.drawnPixels * 4, static_cast<unsigned long long>(kTargetPixels));
+    EXPECT_GT(drawn.partCounters.culledDraws, 0U);
+  }
+  EXPECT_EQ(drawScene(scenes[8]).partCounters.passes, 2U) << "far-apart changes keep a rectangle each";
+
+  // Damage that misses a part that moved leaves its old pixels: the comparison sees them.
+  const Drawn missed = drawScene(scenes[1], DamageRegion{});
+  EXPECT_EQ(missed.partCounters.passes, 0U);
+  EXPECT_GT(differingPixels(missed, "missed-nothing-drawn"), 100);
+  DamageRegion onlyNew;
+  onlyNew.add(PixelRect{157, 127, 203, 173});
+  EXPECT_GT(differingPixels(drawScene(scenes[1], onlyNew), "missed-old-place"), 100);
+}
+
+// Frames whose image cannot be kept or drawn over are drawn whole; one that changed nothing draws
+// nothing and keeps its image.
+TEST_F(DamagedFrameTest, FramesAreDrawnWholeWhenLayerOneHoldsNoImageToDrawOver) {
+  const Scene plain{"plain", 1, {0.9F, 0.9F, 0.85F, 1}, [&](int step) {
+                      background();
+                      changing([&] { fill(step == 0 ? kRed : kGreen, quad(100, 100, 140, 130)); });
+                    }};
+  const DamageRegion small = [] {
+    DamageRegion region;
+    region.add(PixelRect{90, 90, 150, 140});
+    return region;
+  }();
+  struct Case {
+    std::string name;
+    std::function<void()> change;  // before the second frame is recorded
+    std::optional<DamageRegion> damage;  // none: no damage given
+    std::uint32_t passes;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"with-damage", [] {}, small, 1, false},
+      {"without-damage", [] {}, std::nullopt, 1, true},
+      {"with-whole-damage", [] {}, DamageRegion::whole(), 1, true},
+      {"with-damage-over-most-of-the-target", [] {},
+       [] {
+         DamageRegion region;
+         region.add(PixelRect{0, 0, 400, 280});
+         return region;
+       }(),
+       1, true},
+      {"after-a-resize", [&] { context->setPixelSize({401, 300}); }, small, 1, true},
+      {"after-a-new-content-scale", [&] { context->setContentScale(2); }, small, 1, true},
+      {"after-the-image-was-forgotten", [&] { context->invalidateRetainedImage(); }, small, 1, true},
+      {"that-changed-nothing", [] {}, DamageRegion{}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context->setContentScale(1);
+    context->setPixelSize(kSize);
+    context->setClearColor(plain.clearColor);
+    context->beginFrame();
+    plain.draw(0);
+    context->endFrame();
+    const Image first = renderAndRead();
+    c.change();
+    context->beginFrame();
+    plain.draw(1);
+    if (c.damage) {
+      context->setFrameDamage(*c.damage);
+    }
+    context->endFrame();
+    const Image second = renderAndRead();
+    const RenderCounters& counters = context->renderCounters();
+    EXPECT_EQ(counters.passes, c.passes);
+    const auto pixels = static_cast<unsigned long long>(second.size.x) * static_cast<unsigned long long>(second.size.y);
+    if (c.whole) {
+      EXPECT_EQ(counters.drawnPixels, pixels);
+    } else {
+      EXPECT_LT(counters.drawnPixels, pixels);
+    }
+    if (c.passes == 0) {
+      EXPECT_EQ(second.pixels, first.pixels) << "the image of the frame before stays";
+    }
+  }
+
+  // A changed clear colour, and a frame that samples the layer it draws into, are drawn whole.
+  for (const bool sampling : {false, true}) {
+    SCOPED_TRACE(sampling ? "sampling its own layer" : "a new clear colour");
+    context->beginFrame();
+    plain.draw(0);
+    context->endFrame();
+    (void)renderAndRead();
+    context->setClearColor(sampling ? plain.clearColor : Color4<float>{0.1F, 0.1F, 0.1F, 1});
+    context->beginFrame();
+    plain.draw(1);
+    if (sampling) {
+      fill({1, 1, 1, 1}, quad(0, 0, 10, 10), *context->layerTexture({1}));
+    }
+    context->setFrameDamage(small);
+    context->endFrame();
+    (void)renderAndRead();
+    EXPECT_EQ(context->renderCounters().drawnPixels, static_cast<unsigned long long>(kTargetPixels));
+    context->setClearColor(plain.clearColor);
+  }
 }
 
 // Contexts of real windows under Xvfb.

@@ -361,5 +361,22 @@ TEST_F(SDLRenderBackendTest, BuiltInFiltersAtInitAndRegisteredOnesAtTheNextUpdat
   EXPECT_EQ(backend->filter(1)->pipeline(false, 2).gpuPipeline(), nullptr);
 }
 
+using SDLRenderBackendDeathTest = SDLRenderBackendTest;
+
+// The driver's locks are safe in the orders it takes them only while one thread does the GPU
+// work: the device's. Another thread's GPU work is refused.
+TEST_F(SDLRenderBackendDeathTest, GpuWorkOnAnotherThreadIsRefused) {
+  // The driver runs threads of its own; the child starts afresh (ThreadSanitizer refuses new
+  // threads in a forked copy of a process with threads).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  init();
+  EXPECT_DEATH(
+      {
+        fyrne::testing::reportAssertionsToStderr();
+        std::thread([this] { (void)backend->flushPendingUpdates(); }).join();
+      },
+      "GPU work off the thread that made the device");
+}
+
 }  // namespace
 }  // namespace fyrne::gfx

@@ -51,7 +51,7 @@ TEST(ShaderFilesTest, CompiledSpirvIsValid) {
     EXPECT_EQ(std::system(command.c_str()), 0);
     ++count;
   }
-  EXPECT_EQ(count, 19);
+  EXPECT_EQ(count, 20);
 }
 
 class SDLWrapperTest : public testing::GpuTest {

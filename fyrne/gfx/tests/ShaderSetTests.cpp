@@ -51,6 +51,7 @@ const std::vector<ShaderInterface>& shaderSet() {
       {"mesh2d_untextured.vert", 0, 1, 64, "", {{0, "vec3"}, {1, "vec4"}}},
       {"mesh3d_textured.vert", 0, 1, 64, "", {{0, "vec3"}, {1, "vec2"}, {2, "vec4"}}},
       {"mesh3d_untextured.vert", 0, 1, 64, "", {{0, "vec3"}, {1, "vec4"}}},
+      {"part_fill.frag", 0, 1, 16, "", {}},
       {"roundedrect.frag", 0, 1, 80, "", {{0, "vec2"}}},
       {"roundedrect.vert", 0, 1, 64, "", {{0, "vec3"}, {1, "vec2"}, {2, "vec4"}}},
       {"window_copy.frag", 1, 0, 0, "sampler2D", {}},

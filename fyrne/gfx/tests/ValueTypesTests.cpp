@@ -320,8 +320,10 @@ TEST_F(GfxTypesTest, VectorJson) {
       {typeInfo<Vec2I>(), "[4294967296, 3]", Any(Vec2I{2147483647, 3})},
       {typeInfo<Vec3I>(), "[1, 2, 3, 4]", Any(Vec3I{1, 2, 3})},
       {typeInfo<Vec2F>(), "[0.5, 2, false]", Any(Vec2F{0.5f, 2})},
-      {typeInfo<Vec3F>(), "[1e300, -1e300, 1e-300]", Any(Vec3F{std::numeric_limits<float>::infinity(),
-                                                               -std::numeric_limits<float>::infinity(), 0})},
+      // Beyond the float range the nearest end of it, as the integers: an infinity would be
+      // written back as null, which no vector reads.
+      {typeInfo<Vec3F>(), "[1e300, -1e300, 1e-300]",
+       Any(Vec3F{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 0})},
       {typeInfo<Vec2I>(), R"(["1", 2])", Any{}, "[json.exception.type_error.302] type must be number, but is string"},
       {typeInfo<Vec2I>(), R"({"x": 1})", Any{},
        "[json.exception.type_error.305] cannot use operator[] with a numeric argument with object"},

@@ -1,8 +1,11 @@
 #include <fyrne/gfx/DummyRenderBackend.h>
 #include <fyrne/gfx/Image.h>
 #include <fyrne/gui/ElementPrototype.h>
+#include <fyrne/gui/Length.h>
+#include <fyrne/gui/PropNames.h>
 
 #include "dom/LayerState.h"
+#include "registry/FrameRequest.h"
 #include "registry/RenderStateSignals.h"
 #include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
@@ -126,15 +129,7 @@ protected:
     context->setClearColor({1, 1, 1, 1});
     renderTree();
     context->endFrame();
-    const auto done = context->renderFrame();
-    EXPECT_TRUE(done) << done.error().message();
-    gfx::Image image;
-    const auto texture = context->layerTexture({1});
-    EXPECT_TRUE(texture);
-    if (texture) {
-      const auto read = backend->readTexture(*texture, image);
-      EXPECT_TRUE(read) << read.error().message();
-    }
+    const gfx::Image image = renderAndRead();
     EXPECT_TRUE(gfx::testing::saveImageScreenshot(image, "dom-render-" + name));
     return image;
   }
@@ -278,19 +273,37 @@ TEST_F(DomRenderTest, LayersRunOutAfterSevenNestedOpacities) {
   EXPECT_TRUE(rendered(chain.back()));
 }
 
+// Shaped clips go through the stencil, whose stack holds 32 entries, two per nested clip: 16 clips.
+void clipToShape(Element element, gfx::RenderContext* context) {
+  const Vec size = element.registry()->get<detail::TransformState>(element.entity()).size;
+  gfx::Mesh2D shape;
+  shape.addQuad({{0, 0}, {0, 0}, {255, 255, 255, 255}}, {{size.x, size.y}, {1, 1}, {255, 255, 255, 255}});
+  static_cast<void>(context->pushStencilClip(shape, false));
+}
+
 TEST_F(DomRenderTest, DeepClipsStopAtTheStencilStackWithoutFailing) {
-  // The context's stencil stack holds 32 entries, two per nested clip: 16 clips. C0 to C14
-  // are 40 wide, C15 (the 16th clip) 30, C16 to C38 20; the innermost C39 fills 40.
-  Element at = body();
-  for (int i = 0; i < 40; ++i) {
-    const float width = i < 15 ? 40.0f : i == 15 ? 30.0f : i < 39 ? 20.0f : 40.0f;
-    at = box(at, "C" + std::to_string(i), {0, 0}, {width, 40}, i == 39 ? std::optional(kRed) : std::nullopt);
-    transform(at).clipsChildren = true;
+  // C0 to C14 are 40 wide, C15 (the 16th clip) 30, C16 to C38 20; the innermost C39 fills 40.
+  // Boxes clip through the clip rectangle, as deep as they nest; shapes through the stencil,
+  // where clips past the 16th are refused, so the innermost shows up to the 16th clip's edge.
+  for (const bool shaped : {false, true}) {
+    SCOPED_TRACE(shaped ? "shapes" : "boxes");
+    Element at = box(body(), shaped ? "shaped" : "boxed", {0, 0}, {64, 48});
+    const Element holder = at;
+    for (int i = 0; i < 40; ++i) {
+      const float width = i < 15 ? 40.0f : i == 15 ? 30.0f : i < 39 ? 20.0f : 40.0f;
+      at = box(at, "C" + std::to_string(i), {0, 0}, {width, 40}, i == 39 ? std::optional(kRed) : std::nullopt);
+      transform(at).clipsChildren = true;
+      if (shaped && i < 39) {
+        ElementPrototype::Renderer renderer;
+        renderer.words[detail::kRendererClipChildrenWord] = detail::rendererWord(&clipToShape);
+        registry().emplace_or_replace<ElementPrototype::Renderer>(at.entity(), renderer);
+      }
+    }
+    const gfx::Image image = frame(shaped ? "forty-nested-shaped-clips" : "forty-nested-clips");
+    EXPECT_TRUE(rendered(at));
+    expectPixels(image, {{10, 20, kRedPixel}, {25, 20, shaped ? kRedPixel : kWhitePixel}, {35, 20, kWhitePixel}});
+    registry().emplace<Tags::Undisplayed>(holder.entity());
   }
-  // Clips past the 16th are refused, so the innermost shows up to the 16th clip's edge.
-  const gfx::Image image = frame("forty-nested-clips");
-  EXPECT_TRUE(rendered(at));
-  expectPixels(image, {{10, 20, kRedPixel}, {25, 20, kRedPixel}, {35, 20, kWhitePixel}});
 }
 
 TEST_F(DomRenderTest, RotatedElementsCullTheirChildrenByTheMappedClip) {
@@ -305,6 +318,198 @@ TEST_F(DomRenderTest, RotatedElementsCullTheirChildrenByTheMappedClip) {
   expectPixels(frame("rotated"), {{30, 10, kBluePixel}, {10, 10, kWhitePixel}});
   EXPECT_TRUE(rendered(inside));
   EXPECT_FALSE(rendered(outside));
+}
+
+// Frames recorded as the window records them, with the damage the DOM recorded since the frame
+// before: drawn in part over that frame's image, each must equal the same frame drawn whole.
+class DomDamageTest : public DomRenderTest {
+protected:
+  struct Drawn {
+    gfx::Image inPart;
+    gfx::Image whole;
+    gfx::RenderCounters counters;
+    gfx::DamageRegion damage;
+  };
+
+  // One frame with the damage recorded since the last one, drawn in part and then whole; a
+  // difference fails the test unless `mayDiffer`.
+  Drawn damagedFrame(const std::string& name, bool mayDiffer = false) {
+    detail::beginFrameRecording(registry());
+    context->beginFrame();
+    context->resetState();
+    context->setClearColor({1, 1, 1, 1});
+    renderTree();
+    Drawn drawn;
+    drawn.damage = detail::endFrameRecording(registry());
+    context->setFrameDamage(drawn.damage);
+    context->endFrame();
+    drawn.inPart = renderAndRead();
+    drawn.counters = context->renderCounters();
+    context->invalidateRetainedImage();
+    drawn.whole = renderAndRead();
+    if (drawn.inPart.pixels != drawn.whole.pixels && !mayDiffer) {
+      std::string rects;
+      for (const gfx::PixelRect& r : drawn.damage.rects()) {
+        rects += " (" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                 std::to_string(r.bottom) + ")";
+      }
+      ADD_FAILURE() << name << " differs; damage" << rects << (drawn.damage.isWhole() ? " whole" : "") << " passes "
+                    << drawn.counters.passes << " pixels " << drawn.counters.drawnPixels;
+      EXPECT_TRUE(gfx::testing::saveImageScreenshot(drawn.inPart, "dom-damage-" + name + "-in-part"));
+      EXPECT_TRUE(gfx::testing::saveImageScreenshot(drawn.whole, "dom-damage-" + name + "-whole"));
+    }
+    return drawn;
+  }
+  // A new colour for the element's renderer, told as renderers are (the frame update would have
+  // taken an earlier mark).
+  void repaint(const Element& element, gfx::Color4<float> color) {
+    registry().get<Fill>(element.entity()).color = color;
+    registry().remove<Tags::RendererStateInvalidated>(element.entity());
+    Element(element).invalidateRenderer(0, false);
+  }
+};
+
+TEST_F(DomDamageTest, EachKindOfChangeDamagesWhereItShowsAndAFrameDrawnInPartEqualsItDrawnWhole) {
+  struct Case {
+    std::string name;
+    std::function<void(Element holder)> change;  // the holder has A (red) and B (blue) and a clipping P with K
+    float opacityOfP = 1.0f;
+  };
+  const std::vector<Case> cases = {
+      {"a-renderer-state", [&](Element h) { repaint(h.children().front(), kGreen); }},
+      {"moved-by-its-own-transform",
+       [&](Element h) {
+         const Element a = h.children().front();
+         registry().emplace_or_replace<Tags::LocalTransformInvalidated>(a.entity());
+         transform(a).localTransform = gfx::Matrix3{{1, 0, 0, 0, 1, 0, 9, 4, 1}};
+       }},
+      {"undisplayed", [&](Element h) { registry().emplace<Tags::Undisplayed>(h.children().front().entity()); }},
+      {"appended", [&](Element h) { box(h, "new", {30, 30}, {6, 6}, kGreen); }},
+      {"removed", [&](Element h) { EXPECT_TRUE(Element(h.children().front()).removeFromParent()); }},
+      {"inside-a-clipping-parent-moving-out",
+       [&](Element h) {
+         const Element k = h.children().back().children().front();
+         registry().emplace_or_replace<Tags::LocalTransformInvalidated>(k.entity());
+         transform(k).localTransform = gfx::Matrix3{{1, 0, 0, 0, 1, 0, 8, 0, 1}};
+       }},
+      {"inside-a-half-transparent-parent", [&](Element h) { repaint(h.children().back().children().front(), kGreen); },
+       0.5f},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element holder = box(body(), "holder" + std::to_string(made++), {0, 0}, {64, 48});
+    box(holder, "A", {4, 4}, {10, 10}, kRed);
+    box(holder, "B", {40, 30}, {10, 10}, kBlue);
+    Element p = box(holder, "P", {20, 4}, {16, 16}, gfx::Color4<float>{0.9f, 0.9f, 0.2f, 1});
+    transform(p).clipsChildren = true;
+    if (c.opacityOfP < 1.0f) {
+      setOpacity(p, c.opacityOfP);
+    }
+    box(p, "K", {4, 4}, {8, 8}, kRed);
+    (void)damagedFrame(c.name + "-before");
+    c.change(holder);
+    const Drawn drawn = damagedFrame(c.name);
+    EXPECT_FALSE(drawn.damage.isWhole());
+    EXPECT_EQ(drawn.counters.passes, 1u);
+    EXPECT_LT(drawn.counters.drawnPixels, 64u * 48u / 4u) << "only what changed was drawn again";
+    registry().emplace<Tags::Undisplayed>(holder.entity());
+    (void)damagedFrame(c.name + "-after");
+  }
+}
+
+TEST_F(DomDamageTest, LayoutAndScrollingDamageWhatTheyMove) {
+  // Laid out by the DOM: a column of two rows in a view that hides its overflow and scrolls.
+  Element view = box(body(), "view", {0, 0}, {0, 0});
+  Element first = box(view, "first", {0, 0}, {0, 0}, kRed);
+  Element second = box(view, "second", {0, 0}, {0, 0}, kBlue);
+  YGNodeStyleSetWidth(nodeOf(view), 40);
+  YGNodeStyleSetHeight(nodeOf(view), 30);
+  YGNodeStyleSetOverflow(nodeOf(view), YGOverflowHidden);
+  for (const Element& row : {first, second}) {
+    YGNodeStyleSetWidth(nodeOf(row), 40);
+    YGNodeStyleSetHeight(nodeOf(row), 20);
+  }
+  registry().emplace<Tags::Scrollable>(view.entity());
+  dom->update();
+  (void)damagedFrame("laid-out");
+
+  // The first row grows: the second moves down.
+  YGNodeStyleSetHeight(nodeOf(first), 24);
+  dom->update();
+  ASSERT_EQ(transform(second).position.y, 24.0f);
+  Drawn drawn = damagedFrame("second-row-moved");
+  EXPECT_FALSE(drawn.damage.isWhole());
+  EXPECT_LT(drawn.counters.drawnPixels, 64u * 48u / 2u);
+
+  // Scrolled by 6 points: the view's content moves within it.
+  view.setScrollOffset({0, 6}, true);
+  dom->update();
+  ASSERT_EQ(transform(view).scrollOffset.y, 6.0f);
+  drawn = damagedFrame("scrolled");
+  EXPECT_FALSE(drawn.damage.isWhole());
+  EXPECT_LT(drawn.counters.drawnPixels, 64u * 48u / 2u);
+
+  // Without damage, a change does not show: what the comparison is there to see.
+  registry().get<Fill>(second.entity()).color = kGreen;
+  EXPECT_FALSE(detail::frameDue(registry(), 0));
+  drawn = damagedFrame("unmarked", true);
+  EXPECT_EQ(drawn.counters.passes, 0u);
+  EXPECT_NE(drawn.inPart.pixels, drawn.whole.pixels);
+}
+
+// A progress bar's width set as a share of its track: a step that leaves its pixels as they are
+// draws no frame; one that moves its end by a pixel draws that.
+TEST_F(DomDamageTest, ABarGrowingByLessThanAPixelAsksForNoFrame) {
+  Element track = box(body(), "track", {0, 0}, {0, 0});
+  Element bar = box(track, "bar", {0, 0}, {0, 0}, kBlue);
+  YGNodeStyleSetWidth(nodeOf(track), 40);
+  YGNodeStyleSetHeight(nodeOf(track), 6);
+  bar.setProp(detail::kProp<"height">, Any(Length{6, Length::Unit::kPoints}));
+  bar.setProp(detail::kProp<"width">, Any(Length{50, Length::Unit::kPercentage}));
+  dom->update();
+  (void)damagedFrame("bar-at-half");
+  ASSERT_EQ(transform(bar).size.x, 20.0f);
+  for (const float share : {50.2f, 50.6f, 51.1f}) {
+    SCOPED_TRACE(share);
+    bar.setProp(detail::kProp<"width">, Any(Length{share, Length::Unit::kPercentage}));
+    dom->update();
+    EXPECT_EQ(transform(bar).size.x, 20.0f);
+    EXPECT_FALSE(detail::frameDue(registry(), 0)) << "the bar's pixels stay";
+  }
+  bar.setProp(detail::kProp<"width">, Any(Length{52.6f, Length::Unit::kPercentage}));
+  dom->update();
+  ASSERT_EQ(transform(bar).size.x, 21.0f);
+  EXPECT_TRUE(detail::frameDue(registry(), 0));
+  const Drawn drawn = damagedFrame("bar-a-pixel-longer");
+  EXPECT_EQ(drawn.counters.passes, 1u);
+  EXPECT_LT(drawn.counters.drawnPixels, 64u * 48u / 8u);
+}
+
+TEST_F(DomDamageTest, AChangeAsksForAFrameOnlyWhereItCanShow) {
+  Element shown = box(body(), "shown", {4, 4}, {10, 10}, kRed);
+  Element hidden = box(body(), "hidden", {20, 4}, {10, 10}, kBlue);
+  registry().emplace<Tags::Undisplayed>(hidden.entity());
+  (void)damagedFrame("first");
+  EXPECT_FALSE(detail::frameDue(registry(), 0));
+  repaint(hidden, kGreen);
+  EXPECT_FALSE(detail::frameDue(registry(), 0)) << "an undisplayed element draws nothing";
+  repaint(shown, kGreen);
+  EXPECT_TRUE(detail::frameDue(registry(), 0));
+  const Drawn drawn = damagedFrame("repainted");
+  EXPECT_EQ(drawn.counters.passes, 1u);
+  EXPECT_FALSE(detail::frameDue(registry(), 0));
+  // A change while the frame is being drawn, to an element it drew already, goes to the next one.
+  detail::beginFrameRecording(registry());
+  context->beginFrame();
+  context->resetState();
+  renderTree();
+  repaint(shown, kBlue);
+  EXPECT_TRUE(detail::endFrameRecording(registry()).empty());
+  context->endFrame();
+  EXPECT_TRUE(detail::frameDue(registry(), 0));
+  const Drawn next = damagedFrame("repainted-while-drawn");
+  EXPECT_EQ(next.counters.passes, 1u);
 }
 
 // Over a recording context, whose state stack shows unpaired pushes.

@@ -90,14 +90,15 @@ TEST_F(ElementScriptContextTest, TheStateIsSealedAfterTheHooksRan) {
   ASSERT_EQ(hooked, std::vector<script::ScriptState*>{stateOf(scripted)});
 
   const std::string refused = "attempt to modify a readonly table";
+  using script::test::raises;
   script::test::expectChunks(stateOf(scripted)->L(), {
                                                          {"mine = 3 return mine", "3"},
                                                          {"return fyrne.fromHook", "hook"},
                                                          {"return type(fyrne.storage)", "userdata"},
-                                                         {"fyrne.fromHook = 'script'", refused},
-                                                         {"fyrne.storage = nil", refused},
-                                                         {"_G.fyrne = nil", refused},
-                                                         {"string.upper = nil", refused},
+                                                         raises("fyrne.fromHook = 'script'", refused),
+                                                         raises("fyrne.storage = nil", refused),
+                                                         raises("_G.fyrne = nil", refused),
+                                                         raises("string.upper = nil", refused),
                                                          {"return fyrne.fromHook", "hook"},
                                                      });
 }

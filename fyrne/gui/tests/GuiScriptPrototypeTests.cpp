@@ -337,9 +337,7 @@ TEST_F(GuiScriptPrototypeTest, KeptPrototypesOfDestroyedElementsDoNothing) {
   dom->update();
   host().tick();
   dom->update();
-  if (element.isValid()) {
-    GTEST_SKIP() << "a removed element is kept alive by the DOM here";
-  }
+  ASSERT_FALSE(element.isValid()) << "the removed element is still alive";
   EXPECT_EQ(eval("kept:onPropSet(P.Value, function() end) kept:onAppended(function() end) "
                  "return tostring(kept:attachment(Card).connected) .. ' ' .. tostring(kept.defaultSlot.valid)"),
             "false false");

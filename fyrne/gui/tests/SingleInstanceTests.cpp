@@ -25,6 +25,7 @@
 #include "fyrne/Serializer.h"
 #include "fyrne/gui/WindowState.h"
 #include "fyrne/gui/backend/SingleInstanceChannel.h"
+#include "support/BlockedThread.h"
 #include "support/ChildProcess.h"
 #include "support/GuiTypesFixture.h"
 
@@ -361,7 +362,18 @@ TEST_F(SingleInstanceTest, FirstInstancesOfTwoRuntimeFoldersEachGetOnlyTheirOwnH
   std::unique_ptr<ChildProcess> second = startFirst();  // a lock of its own: first there too
 
   const pid_t later = spawnLater({"for-the-second"});
-  usleep(200000);
+  // The later process sent its message and waits for the answer on its one socket.
+  EXPECT_TRUE(fyrne::testing::waitUntilBlocked(later, later, [](const fyrne::testing::BlockedCall& call) {
+    return call.number == SYS_poll && call.arguments.size() > 1 && call.arguments[1] == 1;
+  })) << "the later process did not wait for the hand-over";
+  // The first goes through passes of its loop, each polling its own channel, while it waits.
+  const long switches = fyrne::testing::voluntarySwitches(first->pid(), first->pid());
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(10));
+  while (fyrne::testing::voluntarySwitches(first->pid(), first->pid()) < switches + 6 &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(1000);
+  }
+  EXPECT_GE(fyrne::testing::voluntarySwitches(first->pid(), first->pid()), switches + 6);
   fs::remove(hold);
   ASSERT_EQ(waitLater(later), 0);
   std::optional<StartReport> handed = parseStart(nextReport(*second));

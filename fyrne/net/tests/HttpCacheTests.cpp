@@ -23,6 +23,7 @@
 #include "fyrne/net/actions/CacheActions.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/VfsModule.h"
+#include "support/BlockedThread.h"
 #include "support/HttpFileSystemFixture.h"
 
 namespace fyrne::net {
@@ -204,16 +205,24 @@ TEST_F(HttpCacheTest, AFetcherGivingUpSendsTheWaiterToTheNetworkAndTheNextOpenFe
   ASSERT_EQ(fetcher->gcount(), 1000);
 
   std::atomic<bool> opened = false;
+  std::atomic<pid_t> waiter = 0;
   std::chrono::steady_clock::time_point openedAt;
   std::string waited;
   std::thread waiting([&] {
+    waiter = gettid();
     std::unique_ptr<std::istream> stream = file(url).adapter().openInputStream();
     openedAt = std::chrono::steady_clock::now();
     opened = true;
     waited = readAll(*stream);
   });
-  std::this_thread::sleep_for(300ms);
+  // The second reader sleeps between its looks at the fetcher's entry, and it sleeps nowhere else.
+  while (waiter == 0) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(fyrne::testing::waitUntilBlockedIn(waiter, {SYS_nanosleep, SYS_clock_nanosleep}))
+      << "the second reader did not wait";
   EXPECT_FALSE(opened) << "the second reader did not wait for the fetcher";
+  EXPECT_EQ(m_server.records().size(), 1u);
   const auto givenUp = std::chrono::steady_clock::now();
   fetcher.reset();
   waiting.join();

@@ -118,6 +118,18 @@ TEST_F(HttpResponseTest, BodiesIntoDictionaries) {
   ASSERT_TRUE(json) << json.error().message();
   EXPECT_EQ(json->find("error")->value.tryConvert<std::string>(), "invalid_grant");
 
+  // A null member is an absent one, as servers write it, at any depth: the rest still reads.
+  Result<Dictionary<Any>> nulls =
+      response("application/json", R"({"error":"invalid_grant","error_description":null,"more":{"uri":null,"n":1}})")
+          .parseBodyToDictionary();
+  ASSERT_TRUE(nulls) << nulls.error().message();
+  EXPECT_EQ(nulls->find("error")->value.tryConvert<std::string>(), "invalid_grant");
+  EXPECT_FALSE(nulls->contains("error_description"));
+  const auto* more = nulls->find("more")->value.tryGet<Dictionary<Any>>();
+  ASSERT_NE(more, nullptr);
+  EXPECT_FALSE(more->contains("uri"));
+  EXPECT_EQ(more->find("n")->value.tryConvert<int>(), 1);
+
   Result<Dictionary<Any>> form = response("application/x-www-form-urlencoded", "code=a%20b&state=").parseBodyToDictionary();
   ASSERT_TRUE(form);
   ASSERT_EQ(form->size(), 2U);

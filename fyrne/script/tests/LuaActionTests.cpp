@@ -47,14 +47,14 @@ TEST_F(LuaActionRunnerTest, RunTakesActionTypesAndCopiesOfActionData) {
       {"return runner:run(Job.Actions.Echo, '7').value .. runner:run(Job.Actions.Echo, -1).value .. "
        "runner:run(Job.Actions.Echo, 1.5).value",
        "0@00@00@0"},
-      {"runner:run(Test.Model.Sample)", "Invalid action type"},
-      {"runner:run(Test.Model.Sample())", "Invalid action type"},
-      {"runner:run(Job.Events.Note)", "Invalid action type"},
-      {"runner:run(5)", "Invalid action type"},
-      {"runner:run(nil)", "Invalid action type"},
-      {"runner:run()", "Invalid action type"},
-      {"runner:runAsync(Job.Events.Note())", "Invalid action type"},
-      {"runner.run(5, Job.Actions.Echo)", "Error decoding argument #1"},
+      raises("runner:run(Test.Model.Sample)", "Invalid action type"),
+      raises("runner:run(Test.Model.Sample())", "Invalid action type"),
+      raises("runner:run(Job.Events.Note)", "Invalid action type"),
+      raises("runner:run(5)", "Invalid action type"),
+      raises("runner:run(nil)", "Invalid action type"),
+      raises("runner:run()", "Invalid action type"),
+      raises("runner:runAsync(Job.Events.Note())", "Invalid action type"),
+      raises("runner.run(5, Job.Actions.Echo)", "Error decoding argument #1"),
   });
   EXPECT_EQ(queued(), 0u);
 }
@@ -117,8 +117,10 @@ TEST_F(LuaActionRunnerTest, AsyncRunsCopyTheActionAndEndAtFullProgress) {
                  "tostring(g.result.value)"),
             "true false went wrong nil");
   expectChunks({
-      {"AsyncHandle()", "Failed to construct instance of AsyncHandle with 0 arguments: Instance factory not found"},
-      {"AsyncHandle(1, 2)", "Failed to construct instance of AsyncHandle with 2 arguments: Instance factory not found"},
+      raises("AsyncHandle()",
+             "Failed to construct instance of AsyncHandle with 0 arguments: Instance factory not found"),
+      raises("AsyncHandle(1, 2)",
+             "Failed to construct instance of AsyncHandle with 2 arguments: Instance factory not found"),
   });
 }
 

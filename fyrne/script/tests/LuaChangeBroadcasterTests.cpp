@@ -45,11 +45,11 @@ protected:
 
 TEST_F(LuaChangeBroadcasterTest, ListenersMustBeCallable) {
   expectChunks({
-      {"beacon:addChangeListener(5)", "Change listener must be callable"},
-      {"beacon:addChangeListener('f')", "Change listener must be callable"},
-      {"beacon:addChangeListener({})", "Change listener must be callable"},
-      {"beacon:addChangeListener(setmetatable({}, {__call = 1}))", "Change listener must be callable"},
-      {"beacon:addChangeListener()", "Change listener must be callable"},
+      raises("beacon:addChangeListener(5)", "Change listener must be callable"),
+      raises("beacon:addChangeListener('f')", "Change listener must be callable"),
+      raises("beacon:addChangeListener({})", "Change listener must be callable"),
+      raises("beacon:addChangeListener(setmetatable({}, {__call = 1}))", "Change listener must be callable"),
+      raises("beacon:addChangeListener()", "Change listener must be callable"),
   });
   EXPECT_EQ(notify(), "");
   // A table with __call is called with itself and nothing else.

@@ -130,27 +130,28 @@ TEST_F(LuaClassBinderTest, PlainClassesResolveMembersPropertiesAndOverloads) {
       {"return Square():corners() .. ' ' .. Square().side", "4 2.0"},
       {"return Widget(7).value + #Widget(7)", "14"},
       {"local w = Widget() w:setValue(9) return w.value", "9"},
-      {"local w = Widget() w.value = 1", "'value' is read-only"},
-      {"local w = Widget() w.other = 1", "no writable member 'other'"},
-      {"local s = Square() s.sides = 1", "no writable member 'sides'"},
-      {"Widget.created = 1", "no writable member 'created'"},
+      raises("local w = Widget() w.value = 1", "'value' is read-only"),
+      raises("local w = Widget() w.other = 1", "no writable member 'other'"),
+      raises("local s = Square() s.sides = 1", "no writable member 'sides'"),
+      raises("Widget.created = 1", "no writable member 'created'"),
       {"return Widget().missing", "nil"},
-      {"Widget():setValue({})", "Error decoding argument #2: The lua object can't be cast to desired type"},
-      {"Widget():setValue(1.5)", "Error decoding argument #2: The native integer can't fit inside a lua integer"},
-      {"local f = Widget().setValue f(5, 1)", "Error decoding argument #1: The lua object can't be cast to desired type"},
+      raises("Widget():setValue({})", "Error decoding argument #2: The lua object can't be cast to desired type"),
+      raises("Widget():setValue(1.5)", "Error decoding argument #2: The native integer can't fit inside a lua integer"),
+      raises("local f = Widget().setValue f(5, 1)",
+             "Error decoding argument #1: The lua object can't be cast to desired type"),
       {"return Widget():pick(Square())", "shape 4"},
       {"return Widget():pick(Widget(3))", "widget 3"},
       {"return Widget():pick(2, 3)", "numbers 5"},
-      {"return Widget():pick('x')",
-       "All 4 overloads of pick returned an error:\n"
-       "Skipped overload #1 with unmatched argument types\n"
-       "Skipped overload #2 with unmatched argument types\n"
-       "Skipped overload #3 with unmatched arity of 2 instead of 1\n"
-       "refused x"},
-      {"return Widget(1, 2)",
-       "All 2 overloads of __call returned an error:\n"
-       "Skipped overload #1 with unmatched arity of 0 instead of 2\n"
-       "Skipped overload #2 with unmatched arity of 1 instead of 2"},
+      raises("return Widget():pick('x')",
+             "All 4 overloads of pick returned an error:\n"
+             "Skipped overload #1 with unmatched argument types\n"
+             "Skipped overload #2 with unmatched argument types\n"
+             "Skipped overload #3 with unmatched arity of 2 instead of 1\n"
+             "refused x"),
+      raises("return Widget(1, 2)",
+             "All 2 overloads of __call returned an error:\n"
+             "Skipped overload #1 with unmatched arity of 0 instead of 2\n"
+             "Skipped overload #2 with unmatched arity of 1 instead of 2"),
       {"return Widget() == Widget()", "false"},
   });
 }
@@ -172,12 +173,12 @@ TEST_F(LuaClassBinderTest, StaticPropertiesAreReadOnlyAndBuildAValueOnEachRead) 
       {"local t = Tint.bright t.level = 1 return Tint.bright.level .. ' ' .. t.level", "9 1"},
       {"return rawequal(Tint.bright, Tint.bright)", "false"},
       {"return Tint.make(4).level .. ' ' .. Tint.make(4, 5).level", "4 9"},
-      {"Tint.bright = 1", "]:1: 'bright' is read-only"},
-      {"Tint.dim = 1", "no writable member 'dim'"},
+      raises("Tint.bright = 1", "'bright' is read-only"),
+      raises("Tint.dim = 1", "no writable member 'dim'"),
       {"return tostring(Tint.dim)", "nil"},
       // A constructor counts its arguments without the class table.
-      {"return Tint('x')", "Error decoding argument #1: The lua object can't be cast to desired type"},
-      {"return Tint.make(1.5)", "Error decoding argument #1: The native integer can't fit inside a lua integer"},
+      raises("return Tint('x')", "Error decoding argument #1: The lua object can't be cast to desired type"),
+      raises("return Tint.make(1.5)", "Error decoding argument #1: The native integer can't fit inside a lua integer"),
   };
   expectChunks(cases);
   sandbox(L);
@@ -221,25 +222,25 @@ TEST_F(LuaClassBinderTest, WrappedClassesMakeReadOnlyWrappersAroundImplementatio
       {"return type(Counter().i) .. type(Counter().f) .. type(Counter().t)", "userdatatabletable"},
       {"return Counter().add == Counter().add", "true"},
       {"local w = Counter() w.t.x = 1 return w.t.x", "1"},
-      {"local w = Counter() w.count = 1", "attempt to modify a readonly table"},
-      {"local w = Counter() w.i = 1", "attempt to modify a readonly table"},
-      {"local w = Counter() rawset(w, 'x', 1)", "attempt to modify a readonly table"},
-      {"local w = Counter() w.f.add = 1", "attempt to modify a readonly table"},
-      {"Counter():fail()", "Failed to call function fail: counter broke"},
-      {"Counter():add('x')",
-       "Failed to call function add: Error decoding argument #2: The lua object can't be cast to desired type"},
-      {"Counter(5)", "Failed to call function: All 2 overloads of __call returned an error:\n"
-                     "Skipped overload #1 with unmatched arity of 3 instead of 1\n"
-                     "Skipped overload #2 with unmatched arity of 0 instead of 1"},
-      {"Counter(1, 2)", "Failed to call function: All 2 overloads of __call returned an error:"},
-      {"Counter(Widget())", "Failed to call function: All 2 overloads"},
-      {"Lonely()", "Failed to construct instance of Lonely with 0 arguments: Instance factory not found"},
-      {"Strange(1, 2)", "Failed to call function: All 2 overloads"},
+      raises("local w = Counter() w.count = 1", "attempt to modify a readonly table"),
+      raises("local w = Counter() w.i = 1", "attempt to modify a readonly table"),
+      raises("local w = Counter() rawset(w, 'x', 1)", "attempt to modify a readonly table"),
+      raises("local w = Counter() w.f.add = 1", "attempt to modify a readonly table"),
+      raises("Counter():fail()", "Failed to call function fail: counter broke"),
+      raises("Counter():add('x')",
+             "Failed to call function add: Error decoding argument #2: The lua object can't be cast to desired type"),
+      raises("Counter(5)", "Failed to call function: All 2 overloads of __call returned an error:\n"
+                           "Skipped overload #1 with unmatched arity of 3 instead of 1\n"
+                           "Skipped overload #2 with unmatched arity of 0 instead of 1"),
+      raises("Counter(1, 2)", "Failed to call function: All 2 overloads of __call returned an error:"),
+      raises("Counter(Widget())", "Failed to call function: All 2 overloads"),
+      raises("Lonely()", "Failed to construct instance of Lonely with 0 arguments: Instance factory not found"),
+      raises("Strange(1, 2)", "Failed to call function: All 2 overloads"),
       {"Strange()", "nil"},
-      {"local f = Counter().add f(5)", "Failed to call function add: invalid object"},
-      {"local f = Counter().add f({i = Widget()}, 1)", "Failed to call function add: invalid object"},
-      {"local index = getmetatable(Counter()).__index return index({}, 'count')",
-       "Failed to call function count: invalid object"},
+      raises("local f = Counter().add f(5)", "Failed to call function add: invalid object"),
+      raises("local f = Counter().add f({i = Widget()}, 1)", "Failed to call function add: invalid object"),
+      raises("local index = getmetatable(Counter()).__index return index({}, 'count')",
+             "Failed to call function count: invalid object"),
       {"return #Strange()", "0"},
   });
 }

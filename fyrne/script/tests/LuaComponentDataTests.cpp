@@ -43,11 +43,11 @@ TEST_F(LuaComponentDataTest, FieldsAreReadOnceAndTheTypeIsAPlainMetaType) {
        "114"},
       {"local c = s:get(e, Test.Model.Sample) return tostring(c.opaque) .. tostring(c.opaque) .. tostring(c.maybe)",
        "nilnilnil"},
-      {"return s:get(e, Test.Model.Sample)[1]", "Invalid argument fieldName, expected string"},
-      {"return s:get(e, Test.Model.Sample).missing", "Field not found"},
-      {"return s:get(e, Test.Model.Sample).scratch", "Field not found"},
-      {"s:get(e, Test.Model.Sample).type = Test.Model.Inner", "'type' is read-only"},
-      {"s:get(e, Test.Model.Sample).x = 1", "no writable member 'x'"},
+      raises("return s:get(e, Test.Model.Sample)[1]", "Invalid argument fieldName, expected string"),
+      raises("return s:get(e, Test.Model.Sample).missing", "Field not found"),
+      raises("return s:get(e, Test.Model.Sample).scratch", "Field not found"),
+      raises("s:get(e, Test.Model.Sample).type = Test.Model.Inner", "'type' is read-only"),
+      raises("s:get(e, Test.Model.Sample).x = 1", "no writable member 'x'"),
       {"local t = s:getOrAssign(e, Test.Model.Sample).type "
        "return tostring(t.new) .. tostring(typeInfo(t) == typeInfo(Test.Model.Sample)) .. tostring(t == Test.Model.Sample) "
        ".. tostring(t == s:get(e, Test.Model.Sample).type)",
@@ -65,7 +65,8 @@ TEST_F(LuaComponentDataTest, ConversionsReadComponentsAndHandles) {
   expectChunks({
       {"return take(s:get(e, Test.Model.Sample)).text", "default"},
       {"return takeSample(s:get(e, Test.Model.Sample)).number", "1"},
-      {"return takeSample(s:get(e, Test.Model.Badge))", "Type mismatch with ComponentData. Expected test.model.Sample"},
+      raises("return takeSample(s:get(e, Test.Model.Badge))",
+             "Type mismatch with ComponentData. Expected test.model.Sample"),
       {"return take(h) == h.entity and takeEntity(h) == h.entity", "true"},
   });
 }

@@ -70,14 +70,14 @@ TEST_F(LuaDataTypeTest, FieldsReadWriteAndIterate) {
        "return table.concat(names, ',')",
        "text,number,ratio,maybe,fixed,inner,numbers,names,anything,shade"},
       {"local s = Test.Model.Sample() s.fixed = 9 return s.fixed", "9"},
-      {"local s = Test.Model.Sample() s.text = nil", "Type mismatch - expected core.primitives.String, got nil, "
-                                                      "conversion failed or not possible."},
-      {"local s = Test.Model.Sample() s.number = 'x'", "got string"},
-      {"local s = Test.Model.Sample() s.shade = 6", "expected test.primitives.Shade, got number"},
-      {"local s = Test.Model.Sample() return s[1]", "Invalid argument fieldName, expected string"},
-      {"local s = Test.Model.Sample() s[1] = 2", "]:1: Invalid argument fieldName, expected string"},
-      {"local s = Test.Model.Sample() return s.x", "]:1: Field \"x\" not found"},
-      {"local s = Test.Model.Sample() s.x = 1", "Field \"x\" not found"},
+      raises("local s = Test.Model.Sample() s.text = nil", "Type mismatch - expected core.primitives.String, got nil, "
+                                                            "conversion failed or not possible."),
+      raises("local s = Test.Model.Sample() s.number = 'x'", "got string"),
+      raises("local s = Test.Model.Sample() s.shade = 6", "expected test.primitives.Shade, got number"),
+      raises("local s = Test.Model.Sample() return s[1]", "Invalid argument fieldName, expected string"),
+      raises("local s = Test.Model.Sample() s[1] = 2", "Invalid argument fieldName, expected string"),
+      raises("local s = Test.Model.Sample() return s.x", "Field \"x\" not found"),
+      raises("local s = Test.Model.Sample() s.x = 1", "Field \"x\" not found"),
       {"return tostring(Test.Model.Sample()):match('^ModelData: 0x%x+$') ~= nil", "true"},
       {"return tostring(Test.Events.Ping()):match('^EventData: 0x%x+$') ~= nil", "true"},
       {"return tostring(Test.Actions.Double()):match('^ActionData: 0x%x+$') ~= nil", "true"},
@@ -89,11 +89,12 @@ TEST_F(LuaDataTypeTest, FieldsReadWriteAndIterate) {
 
 TEST_F(LuaDataTypeTest, AViewThatNoLongerConvertsReportsItsError) {
   expectChunks({
-      {"local s = Test.Model.Sample() table.insert(s.numbers, print) return takeSample(s)",
-       "Type mismatch - expected "},
-      {"local s = Test.Model.Sample() table.insert(s.numbers, print) return take(s)",
-       "The lua object can't be cast to desired type"},
-      {"local c = Test.Actions.Collect() table.insert(c.items, print) return takeAction(c)", "Type mismatch - expected "},
+      raises("local s = Test.Model.Sample() table.insert(s.numbers, print) return takeSample(s)",
+             "Type mismatch - expected "),
+      raises("local s = Test.Model.Sample() table.insert(s.numbers, print) return take(s)",
+             "The lua object can't be cast to desired type"),
+      raises("local c = Test.Actions.Collect() table.insert(c.items, print) return takeAction(c)",
+             "Type mismatch - expected "),
       // The stored value stays; a view replaced by a write is not written back.
       {"local s = Test.Model.Sample() s.number = 3 table.insert(s.numbers, print) pcall(take, s) "
        "s.numbers = {7} return take(s).number .. ' ' .. take(s).numbers[1]",
@@ -157,9 +158,9 @@ TEST_F(LuaDataTypeTest, TypeInfoOfTypesAndInstances) {
       {"return dataTypeInfo(Test.Events.Ping()):is(Test.Events.Ping)", "true"},
       {"return tostring(dataTypeInfo(Test.Actions.Double()))", "test.actions.Double"},
       {"return typeInfo(Test.Shade) == typeInfo(typeInfo(Test.Shade).id)", "true"},
-      {"return typeInfo(Test.Model.Sample):is(5)",
-       "All 2 overloads of is returned an error:\nSkipped overload #1 with unmatched argument types\n"
-       "Skipped overload #2 with unmatched argument types"},
+      raises("return typeInfo(Test.Model.Sample):is(5)",
+             "All 2 overloads of is returned an error:\nSkipped overload #1 with unmatched argument types\n"
+             "Skipped overload #2 with unmatched argument types"),
       {"return tostring(typeInfo(Test.Model.Sample):factory()):match('^%a+')", "ModelData"},
       {"return typeInfo(Test.Model.Sample):factory().text", "default"},
   });

@@ -70,15 +70,15 @@ TEST_F(LuaEventTest, RemovingAHandlerRemovesEveryListenerOfIt) {
 
 TEST_F(LuaEventTest, BadArgumentsAreRefused) {
   expectChunks({
-      {"events:dispatch(Test.Model.Sample)", "Invalid event type"},
-      {"events:dispatch(Test.Model.Sample())", "Invalid event type"},
-      {"events:dispatch(5)", "Invalid event type"},
-      {"events:dispatch(Job.Actions.Echo)", "Invalid event type"},
-      {"events:dispatch()", "Invalid event type"},
-      {"events:addListener(Job.Events.Note, 5)", "Event handler must be callable"},
-      {"events:addListener(Test.Model.Sample, print)",
-       "Error decoding argument #2: The lua object can't be cast to desired type"},
-      {"events:removeListener(Job.Actions.Echo, print)", "Error decoding argument #2"},
+      raises("events:dispatch(Test.Model.Sample)", "Invalid event type"),
+      raises("events:dispatch(Test.Model.Sample())", "Invalid event type"),
+      raises("events:dispatch(5)", "Invalid event type"),
+      raises("events:dispatch(Job.Actions.Echo)", "Invalid event type"),
+      raises("events:dispatch()", "Invalid event type"),
+      raises("events:addListener(Job.Events.Note, 5)", "Event handler must be callable"),
+      raises("events:addListener(Test.Model.Sample, print)",
+             "Error decoding argument #2: The lua object can't be cast to desired type"),
+      raises("events:removeListener(Job.Actions.Echo, print)", "Error decoding argument #2"),
   });
   EXPECT_EQ(flush(), "");
 }

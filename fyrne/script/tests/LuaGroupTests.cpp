@@ -41,9 +41,9 @@ TEST_F(LuaGroupTest, GroupsAreTheLiveSetOfMatchingChildren) {
        "return table.concat(seen, ',')",
        "m1,3,m2,2,m3,1,m4,0"},
       {"return tostring(Group()):match('^Group %[GroupImpl: 0x%x+%]$') ~= nil", "true"},
-      {"Group(1)", "Failed to call function: All 2 overloads of __call returned an error:"},
-      {"Group(1, 2)", "Failed to call function: All 2 overloads of __call returned an error:"},
-      {"Group():connect()", "All 3 overloads of connect returned an error:"},
+      raises("Group(1)", "Failed to call function: All 2 overloads of __call returned an error:"),
+      raises("Group(1, 2)", "Failed to call function: All 2 overloads of __call returned an error:"),
+      raises("Group():connect()", "All 3 overloads of connect returned an error:"),
   });
 }
 

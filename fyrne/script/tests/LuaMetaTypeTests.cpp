@@ -17,19 +17,19 @@ TEST_F(LuaMetaTypeTest, MetaTypesAndEnums) {
       {"return tostring(Test.Model.Sample.noSuchField) .. tostring(Test.Model.Sample.scratch) .. "
        "tostring(Test.Model.Sample.opaque)",
        "nilnilnil"},
-      {"return Test.Model.Sample[1]", "]:1: Invalid argument, key must be string"},
+      raises("return Test.Model.Sample[1]", "Invalid argument, key must be string"),
       {"local a, b = Test.Model.Sample:new(), Test.Model.Sample() a.number = 5 "
        "return a.number .. ' ' .. b.number .. ' ' .. tostring(rawequal(a, b))",
        "5 1 false"},
       {"return Test.Model.Sample(1, 'ignored', {}).text", "default"},
       {"return Test.Actions.Double:new().value .. Test.Events.Ping().value", "00"},
-      {"return Test.Model.Sample.new(5)", "Error decoding argument #1"},
+      raises("return Test.Model.Sample.new(5)", "Error decoding argument #1"),
       {"return tostring(Test.Model.Sample == Test.Model.Sample) .. tostring(Test.Model.Sample == Test.Model.Inner) "
        ".. tostring(Test.Events.Ping == Test.Model.Sample)",
        "truefalsefalse"},
       {"return tostring(Test.Events.Ping):match('^EventType: 0x%x+$') ~= nil", "true"},
       {"return tostring(Test.Model.Sample):match('^ModelType: 0x%x+$') ~= nil", "true"},
-      {"for k in pairs(Test.Model.Sample) do end", "attempt to call a nil value"},
+      raises("for k in pairs(Test.Model.Sample) do end", "attempt to call a nil value"),
       // Each loop over an enum visits every value once, in the value list's order.
       {"local seen = {} for _ = 1, 2 do for v in pairs(Test.Shade) do seen[#seen + 1] = v end end "
        "return table.concat(seen, ',')",
@@ -39,20 +39,20 @@ TEST_F(LuaMetaTypeTest, MetaTypesAndEnums) {
        "5 nil nil kNone 5 nil"},
       {"return tostring(Test.Shade):match('^EnumType: 0x%x+$') ~= nil", "true"},
       {"return tostring(Test.Shade == Test.Shade) .. tostring(Test.Shade == Test.Code)", "truefalse"},
-      {"Test.Model.X = 1", "attempt to modify a readonly table"},
-      {"Test.Actions.Double = 1", "attempt to modify a readonly table"},
-      {"Test.Shade.values.kExtra = 9", "attempt to modify a readonly table"},
-      {"Test.Shade.names[9] = 'kExtra'", "attempt to modify a readonly table"},
-      {"Test.Shade.values = {}", "'values' is read-only"},
+      raises("Test.Model.X = 1", "attempt to modify a readonly table"),
+      raises("Test.Actions.Double = 1", "attempt to modify a readonly table"),
+      raises("Test.Shade.values.kExtra = 9", "attempt to modify a readonly table"),
+      raises("Test.Shade.names[9] = 'kExtra'", "attempt to modify a readonly table"),
+      raises("Test.Shade.values = {}", "'values' is read-only"),
       // An enum without named values.
       {"local n = 0 for _ in pairs(Test.Code) do n = n + 1 end return n .. tostring(next(Test.Code.values)) .. "
        "tostring(next(Test.Code.names))",
        "0nilnil"},
       // The global constructors.
       {"return TestShade == nil and Shade(5) .. ' ' .. Shade(1.0)", "5 1"},
-      {"return Shade(6)", "Tried to construct Enum of type \"Shade\" with invalid value 6"},
-      {"return Shade(1.5)", "Error decoding argument #1: The native integer can't fit inside a lua integer"},
-      {"return Shade('x')", "Error decoding argument #1: The lua object can't be cast to desired type"},
+      raises("return Shade(6)", "Tried to construct Enum of type \"Shade\" with invalid value 6"),
+      raises("return Shade(1.5)", "Error decoding argument #1: The native integer can't fit inside a lua integer"),
+      raises("return Shade('x')", "Error decoding argument #1: The lua object can't be cast to desired type"),
       {"return Code(4000000000)", "4000000000"},
       {"return TestSample(1, 2).number .. TestPing().value .. TestDouble().value", "100"},
       {"return tostring(TestThing()):match('^%a+') .. ' ' .. tostring(TestTestThing)", "ModelData nil"},

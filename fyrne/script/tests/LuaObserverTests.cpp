@@ -73,10 +73,10 @@ TEST_F(LuaObserverTest, ConstructorsAndConnectTakeOneToFourArguments) {
       // Entity 0 watches the top-level entities by default.
       {"return connected(0, {I, B})", "p"},
       {"return seen(Observer(0, I))", "p"},
-      {"Observer(p, I, B, 1)", "Failed to call function: All 4 overloads of __call returned an error:"},
-      {"Observer(p, 5)", "Failed to call function: All 4 overloads of __call returned an error:"},
-      {"Observer():connect()", "All 4 overloads of connect returned an error:"},
-      {"Observer():connect(p, 'x')", "All 4 overloads of connect returned an error:"},
+      raises("Observer(p, I, B, 1)", "Failed to call function: All 4 overloads of __call returned an error:"),
+      raises("Observer(p, 5)", "Failed to call function: All 4 overloads of __call returned an error:"),
+      raises("Observer():connect()", "All 4 overloads of connect returned an error:"),
+      raises("Observer():connect(p, 'x')", "All 4 overloads of connect returned an error:"),
   });
 }
 
@@ -110,9 +110,9 @@ TEST_F(LuaObserverTest, UpdateObserversRecordChangesOfTheirOneSubscription) {
       {"local p = make('p', 0) local u = UpdateObserver() u:connect(p, I, Core.ObserverScope.kChildren) "
        "make('a', p, I) u:flush() return list(u:updated())",
        "a"},
-      {"UpdateObserver(1)", "Failed to call function: All 5 overloads of __call returned an error:"},
-      {"UpdateObserver(1, 2)", "Failed to call function: All 5 overloads of __call returned an error:"},
-      {"UpdateObserver():connect(1, I, 0, 0)", "All 4 overloads of connect returned an error:"},
+      raises("UpdateObserver(1)", "Failed to call function: All 5 overloads of __call returned an error:"),
+      raises("UpdateObserver(1, 2)", "Failed to call function: All 5 overloads of __call returned an error:"),
+      raises("UpdateObserver():connect(1, I, 0, 0)", "All 4 overloads of connect returned an error:"),
   });
 }
 

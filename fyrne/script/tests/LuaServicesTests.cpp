@@ -23,9 +23,9 @@ TEST_F(LuaServicesTest, LoggersWriteMessagesUnchangedAtTheirLevels) {
   EXPECT_EQ(logLines("script.app"),
             (Lines{"trace|t", "debug|d", "info|i", "warning|w", "error|e", "critical|f"}));
   expectChunks({
-      {"Logger('a', 'b')", "All 2 overloads of __call returned an error:"},
-      {"Logger('a b')", "Forbidden character in StringId!"},
-      {"Logger():info(5)", "Error decoding argument #2: The lua object can't be cast to desired type"},
+      raises("Logger('a', 'b')", "All 2 overloads of __call returned an error:"),
+      raises("Logger('a b')", "Forbidden character in StringId!"),
+      raises("Logger():info(5)", "Error decoding argument #2: The lua object can't be cast to desired type"),
   });
 }
 
@@ -51,8 +51,8 @@ TEST_F(LuaServicesTest, ResourcesAreFoundAndLoadedByPath) {
       {"local loaded = fyrne.resources:load(Path('res:/missing.luau'), Core.Model.TextData) "
        "return type(loaded.error) .. ' ' .. tostring(loaded.value)",
        "string nil"},
-      {"fyrne.resources:load(Path('res:/x.luau'), 5)", "The lua object can't be cast to desired type"},
-      {"fyrne.resources:get('res:/x.luau')", "Error decoding argument #2"},
+      raises("fyrne.resources:load(Path('res:/x.luau'), 5)", "The lua object can't be cast to desired type"),
+      raises("fyrne.resources:get('res:/x.luau')", "Error decoding argument #2"),
   });
 }
 
@@ -76,7 +76,7 @@ TEST_F(LuaServicesTest, TransactionsBecomeStepsOfTheUndoHistory) {
       // redo step.
       {"b = tx:create() local before = state() u:perform('two', tx) return before .. ' ' .. state()", "---R -bU-"},
       {"u:undo() u:undo() return state()", "---R"},
-      {"tx.storage = 1", "no writable member 'storage'"},
+      raises("tx.storage = 1", "no writable member 'storage'"),
   });
   EXPECT_EQ(logLines("undomanager"), (Lines{"trace|Applying transaction one", "trace|Undoing one", "trace|Redoing one",
                                             "trace|Undoing one", "trace|Ignoring empty transaction nothing",

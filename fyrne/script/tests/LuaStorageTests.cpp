@@ -100,14 +100,14 @@ TEST_F(LuaStorageTest, StorageMembers) {
       {"local p = s:create() local c = s:create() s:setParent(c, p) s:setParent(s:create(), c) "
        "return s:destroy(p) .. ' ' .. s:getParent(p) .. ' ' .. s:getParent(s:create())",
        "3 0 0"},
-      {"local e = s:create() s:setParent(e, e)", "Can not parent entity to itself"},
-      {"s:setParent(4000000000, 0)", "Entity or parent not found"},
+      raises("local e = s:create() s:setParent(e, e)", "Can not parent entity to itself"),
+      raises("s:setParent(4000000000, 0)", "Entity or parent not found"),
       // Entity arguments: integral numbers in 32 bits, or handles.
-      {"return s:contains(1.5)", "Error decoding argument #2: The native integer can't fit inside a lua integer"},
-      {"return s:contains(-1)", "Error decoding argument #2: The native integer can't fit inside a lua integer"},
-      {"return s:contains(4294967296)",
-       "Error decoding argument #2: The native integer can't fit inside a lua integer"},
-      {"return s:contains('1')", "Error decoding argument #2: The lua object can't be cast to desired type"},
+      raises("return s:contains(1.5)", "Error decoding argument #2: The native integer can't fit inside a lua integer"),
+      raises("return s:contains(-1)", "Error decoding argument #2: The native integer can't fit inside a lua integer"),
+      raises("return s:contains(4294967296)",
+             "Error decoding argument #2: The native integer can't fit inside a lua integer"),
+      raises("return s:contains('1')", "Error decoding argument #2: The lua object can't be cast to desired type"),
       {"return tostring(s:contains(shared + 0.0)) .. tostring(foreign.exists) .. s:get(foreign, Test.Model.Sample).number",
        "truefalse5"},
       // Type sets.
@@ -119,24 +119,24 @@ TEST_F(LuaStorageTest, StorageMembers) {
        "tostring(s:hasAny(e, {x = Test.Model.Blank, y = Test.Model.Inner})) .. "
        "tostring(s:hasOnly(e, Test.Model.Sample)) .. tostring(s:has(e, Test.Model.Inner))",
        "truetruefalsetrue"},
-      {"return s:hasAll(1, {Test.Model.Sample, 5})",
-       "Error decoding argument #3: The lua object can't be cast to desired type"},
+      raises("return s:hasAll(1, {Test.Model.Sample, 5})",
+             "Error decoding argument #3: The lua object can't be cast to desired type"),
       // Assigning: numbers, meta types, component objects and data instances.
-      {"s:assign(4000000000, 5)", "Entity not found"},
-      {"s:assign(s:create(), 5)", "Unknown type"},
+      raises("s:assign(4000000000, 5)", "Entity not found"),
+      raises("s:assign(s:create(), 5)", "Unknown type"),
       {"local e = s:create() s:assign(e, Test.Model.Sample) return s:get(e, Test.Model.Sample).text", "default"},
-      {"s:assign(s:create(), s:get(shared, Test.Model.Sample))", "Unknown type"},
+      raises("s:assign(s:create(), s:get(shared, Test.Model.Sample))", "Unknown type"),
       {"local e = s:create() s:assign(e, copyFrom:getCopy(Test.Model.Sample)) return s:get(e, Test.Model.Sample).number",
        "5"},
-      {"local e = s:create() s:assign(e, Test.Model.Sample) s:assign(e, Test.Model.Sample)",
-       "Component of same type already assigned"},
+      raises("local e = s:create() s:assign(e, Test.Model.Sample) s:assign(e, Test.Model.Sample)",
+             "Component of same type already assigned"),
       {"local e = s:create() s:assign(e, Test.Model.Sample) local d = Test.Model.Sample() d.number = 9 "
        "s:assignOrUpdate(e, d) return s:get(e, Test.Model.Sample).number",
        "9"},
       {"local e = s:create() local d = Test.Model.Sample() d.inner.count = 4 s:update(e, d) "
        "return s:get(e, Test.Model.Sample).inner.count",
        "4"},
-      {"s:update(shared, Test.Actions.Double)", "Invalid component type"},
+      raises("s:update(shared, Test.Actions.Double)", "Invalid component type"),
       {"local e = s:create() s:assign(e, Test.Model.Sample) return tostring(s:remove(e, Test.Model.Sample)) .. "
        "tostring(s:remove(e, Test.Model.Sample))",
        "truefalse"},
@@ -149,15 +149,16 @@ TEST_F(LuaStorageTest, StorageMembers) {
        "local a = s:get(e, Test.Model.Sample.maybe) s:set(e, Test.Model.Sample.maybe, nil) "
        "return a .. ' ' .. tostring(s:get(e, Test.Model.Sample.maybe))",
        "4 nil"},
-      {"s:set(shared, Test.Model.Sample.number, nil)", "got nil, conversion failed or not possible."},
-      {"s:set(shared, Test.Model.Sample.fixed, 3)", "Field can not be set"},
+      raises("s:set(shared, Test.Model.Sample.number, nil)", "got nil, conversion failed or not possible."),
+      raises("s:set(shared, Test.Model.Sample.fixed, 3)", "Field can not be set"),
       {"return tostring(s:set(shared, Test.Model.Sample.text, 'new')) .. s:get(shared, Test.Model.Sample.text)",
        "truenew"},
       {"return tostring(s:getKey(shared, Test.Model.Sample) == shared) .. tostring(s:getKey(shared, Test.Model.Inner))",
        "truenil"},
-      {"s:get(4000000000, Test.Model.Sample)",
-       "All 2 overloads of get returned an error:\nEntity not found\nSkipped overload #2 with unmatched argument types"},
-      {"s:get(s:create(), Test.Model.Inner.count)", "Skipped overload #1 with unmatched argument types\nComponent not found"},
+      raises("s:get(4000000000, Test.Model.Sample)",
+             "All 2 overloads of get returned an error:\nEntity not found\nSkipped overload #2 with unmatched argument types"),
+      raises("s:get(s:create(), Test.Model.Inner.count)",
+             "Skipped overload #1 with unmatched argument types\nComponent not found"),
       // Component types.
       {"return #s:getTypes(4000000000)", "0"},
       {"local e = s:create() s:assign(e, Test.Model.Inner) s:assign(e, Test.Model.Sample) local t = s:getTypes(e) "
@@ -172,10 +173,10 @@ TEST_F(LuaStorageTest, StorageMembers) {
       {"local e = s:create() local c = s:getOrAssign(e, Test.Model.Badge) return c.level .. "
        "tostring(s:getOrAssign(e, Test.Model.Badge).level)",
        "11"},
-      {"s:getOrAssign(4000000000, Test.Model.Badge)", "Entity not found"},
+      raises("s:getOrAssign(4000000000, Test.Model.Badge)", "Entity not found"),
       // A type without a construct operation is refused, not assigned.
-      {"s:getOrAssign(s:create(), Test.Model.Sealed)", "Unknown type"},
-      {"s:getOrAssign(4000000000, Test.Model.Sealed)", "Entity not found"},
+      raises("s:getOrAssign(s:create(), Test.Model.Sealed)", "Unknown type"),
+      raises("s:getOrAssign(4000000000, Test.Model.Sealed)", "Entity not found"),
       {"local a = s:assure(Test.Model.Sealed) return tostring(s:contains(a)) .. #s:getTypes(a)", "true0"},
       {"return tostring(s:empty()) .. tostring(empty:empty()) .. empty:size()", "falsetrue0"},
       {"local a = s:create() local b = s:create() s:setParent(b, a) "
@@ -216,13 +217,13 @@ TEST_F(LuaStorageTest, EntityHandleMembers) {
        "return h:get(Test.Model.Sample).number .. copy.number .. tostring(getmetatable(copy) == getmetatable(Test.Model.Sample()))",
        "28true"},
       {"local c = h.parent local d = h.parent return tostring(c == d) .. tostring(c.entity == d.entity)", "falsetrue"},
-      {"h.entity = 3", "'entity' is read-only"},
-      {"h.exists = true", "'exists' is read-only"},
+      raises("h.entity = 3", "'entity' is read-only"),
+      raises("h.exists = true", "'exists' is read-only"),
       {"h:set(Test.Model.Sample.maybe, 3) local a = h:get(Test.Model.Sample.maybe) h:set(Test.Model.Sample.maybe, nil) "
        "return a .. tostring(h:get(Test.Model.Sample.maybe))",
        "3nil"},
-      {"h:set(Test.Model.Sample.number, 'many')", "conversion failed or not possible."},
-      {"h:assign(Test.Model.Sample)", "Component of same type already assigned"},
+      raises("h:set(Test.Model.Sample.number, 'many')", "conversion failed or not possible."),
+      raises("h:assign(Test.Model.Sample)", "Component of same type already assigned"),
       {"h:assign(Test.Model.Badge) local d = Test.Model.Badge() d.level = 3 h:assignOrUpdate(d) "
        "return h:get(Test.Model.Badge).level .. #h:getTypes() .. tostring(h:has(Test.Model.Badge))",
        "32true"},
@@ -230,7 +231,7 @@ TEST_F(LuaStorageTest, EntityHandleMembers) {
        "tostring(h:hasOnly({Test.Model.Sample})) .. tostring(h:hasAll(5)) .. tostring(h:remove(Test.Model.Badge))",
        "truefalsefalsefalsetrue"},
       {"return h:getOrAssign(Test.Model.Inner).count .. tostring(h:remove(Test.Model.Inner))", "0true"},
-      {"h:getOrAssign(Test.Model.Sealed)", "Unknown type"},
+      raises("h:getOrAssign(Test.Model.Sealed)", "Unknown type"),
       {"local c = s:create() s:setParent(c, h.entity) s:assign(c, Test.Model.Sample) "
        "return #h:view() .. #h:view(Test.Model.Sample) .. h:count(Test.Model.Sample) .. h:removeFromChildren(Test.Model.Sample)",
        "2111"},
@@ -263,10 +264,10 @@ TEST_F(LuaStorageTest, AHandleFollowsACommittedStagingStorageAndAnswersForAGoneO
        ".. lost:removeFromChildren(Test.Model.Sample) .. #lost:getTypes() .. tostring(lost:find(Test.Model.Sample)) .. "
        "lost.parent.entity .. tostring(lost:get(Test.Model.Sample.number))",
        "falsenilnil00falsefalsefalsefalse000nil0nil"},
-      {"lost:set(Test.Model.Sample.number, 2)", "Storage was destroyed"},
-      {"lost:assign(Test.Model.Inner)", "Storage was destroyed"},
-      {"lost:assignOrUpdate(Test.Model.Inner)", "Storage was destroyed"},
-      {"lost:getOrAssign(Test.Model.Inner)", "Storage was destroyed"},
+      raises("lost:set(Test.Model.Sample.number, 2)", "Storage was destroyed"),
+      raises("lost:assign(Test.Model.Inner)", "Storage was destroyed"),
+      raises("lost:assignOrUpdate(Test.Model.Inner)", "Storage was destroyed"),
+      raises("lost:getOrAssign(Test.Model.Inner)", "Storage was destroyed"),
   });
 }
 

@@ -17,6 +17,7 @@ void registerProductInstallData(fyrne::TypeDb& db) {
     t.bindField<&ProductInstallData::installPath>("installPath");
     t.bindField<&ProductInstallData::maxPathLength>("maxPathLength");
     t.bindField<&ProductInstallData::previousLocalProductVariant>("previousLocalProductVariant");
+    t.bindField<&ProductInstallData::pendingLocalProductVariant>("pendingLocalProductVariant");
   });
 }
 

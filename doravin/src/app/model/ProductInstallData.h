@@ -31,6 +31,10 @@ struct ProductInstallData {
   int maxPathLength = 0;
   // For an update: the installed variant as it was when the task was prepared.
   std::optional<LocalProductVariant> previousLocalProductVariant;
+  // While a failed task is rolled back, and after, until it goes on: the record of the version it
+  // installs, which the entity holds again once the task goes on (an update's entity holds the
+  // installed version's record meanwhile).
+  std::optional<LocalProductVariant> pendingLocalProductVariant;
 };
 
 // Registers "ProductInstallData".

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/base_sink.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "app/actions/data/DoSavePartnerData.h"
 #include "app/actions/data/DoSaveUserData.h"
 #include "app/actions/data/LoadAppData.h"
+#include "app/actions/data/detail/DataFiles.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/DownloadSettings.h"
@@ -46,7 +49,9 @@
 #include "fyrne/detail/ScratchStorage.h"
 #include "support/AppTestHost.h"
 #include "support/SerializationFixture.h"
+#include "support/TaskStepChecks.h"
 #include "support/TempFolder.h"
+#include "support/TimeScale.h"
 
 namespace qeth::app {
 namespace {
@@ -634,17 +639,44 @@ TEST_F(AppDataFilesTest, CorruptPartnerDataIsIgnored) {
   }
 }
 
-// A process that saves over and over, killed at random moments: the file it leaves always loads.
+// A process that saves over and over, killed the moment it created a chosen one of its temporary
+// files (each save writes two: the backup's and the data file's), which a watch on the folder
+// shows: the file it leaves always loads. A kill that leaves the temporary file behind came in
+// the middle of a write; most kills must.
 TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
-  populate();
-  for (long long id = 100; id < 400; ++id) {
-    product(id, "2.0.0", true);
-  }
+  const unsigned seed = testing::testSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> chosenFile(1, 4);
+  const auto populateAll = [this] {
+    populate();
+    for (long long id = 100; id < 400; ++id) {
+      product(id, "2.0.0", true);
+    }
+  };
+  populateAll();
   ASSERT_TRUE(saveUser().hasValue());
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> delayMicros(0, 30000);
-  for (int round = 0; round < 20; ++round) {
+  const std::string data(actions::detail::kUserDataFileName);
+  const std::string backup = actions::detail::backupFileName(data);
+  constexpr int kRounds = 20;
+  int midWrite = 0;
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
+    // The watch and the saver end on every way out of the round, a failed assertion's too.
+    struct Round {
+      int watch = inotify_init1(IN_CLOEXEC);
+      pid_t saver = -1;
+      ~Round() {
+        if (saver > 0) {
+          ::kill(saver, SIGKILL);
+          ::waitpid(saver, nullptr, 0);
+        }
+        ::close(watch);
+      }
+    } guard;
+    const int watch = guard.watch;
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, native("").c_str(), IN_CREATE), 0);
     const pid_t saver = fork();
     ASSERT_GE(saver, 0);
     if (saver == 0) {
@@ -652,22 +684,46 @@ TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
         (void)saveUser();
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+    guard.saver = saver;
+    // Each creation in the folder but of the two files is a temporary file.
+    const int killAt = chosenFile(random);
+    int created = 0;
+    alignas(inotify_event) char events[4096];
+    while (created < killAt) {
+      pollfd ready{watch, POLLIN, 0};
+      const auto limit = fyrne::testing::scaledLimit(std::chrono::milliseconds(30000));
+      ASSERT_EQ(poll(&ready, 1, static_cast<int>(limit.count())), 1) << "the saver created no temporary file";
+      const ssize_t got = read(watch, events, sizeof events);
+      ASSERT_GT(got, 0);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+        created += name != data && name != backup ? 1 : 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
     ASSERT_EQ(kill(saver, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(saver, &status, 0), saver);
+    guard.saver = -1;
     EXPECT_TRUE(WIFSIGNALED(status));
 
+    bool leftBehind = false;
+    for (const std::string& name : fileNames()) {
+      if (name != data && name != backup) {
+        leftBehind = true;
+        fs::remove(native(name));
+      }
+    }
+    midWrite += leftBehind ? 1 : 0;
     restart();
     auto loaded = load();
     ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
     EXPECT_EQ(childrenWith<LocalProductVariant>(m_root).size(), 302U);
     restart();
-    populate();
-    for (long long id = 100; id < 400; ++id) {
-      product(id, "2.0.0", true);
-    }
+    populateAll();
   }
+  EXPECT_GE(midWrite, kRounds / 2) << "kills that left a temporary file";
 }
 
 }  // namespace

@@ -421,7 +421,7 @@ Float32Dictionary 0xdf3185b3 Float32Dictionary container 0x1000 parent=- fields=
 AssetListFilterState 0x82b514dc app.model.AssetListFilterState model 0x2 parent=- fields=3
 TaskListViewState 0x4cf49c48 app.model.TaskListViewState model 0x2 parent=- fields=1
 TaskListLayout 0x7be452b0 app.primitives.TaskListLayout primitive 0x8 parent=TaskListViewState fields=0
-ProductInstallData 0x5a4eeda1 app.model.ProductInstallData model 0x2 parent=- fields=11
+ProductInstallData 0x5a4eeda1 app.model.ProductInstallData model 0x2 parent=- fields=12
 _unknown 0x0c15831d _unknown unknown 0x901 parent=- fields=0
 ProductTask 0xf7143e6f app.model.ProductTask model 0x2 parent=- fields=23
 ProductTaskKind 0x47252385 app.primitives.ProductTaskKind primitive 0x8 parent=ProductTask fields=0

@@ -20,13 +20,15 @@
 namespace qeth::app {
 namespace {
 
+using fyrne::script::test::raises;
+
 using AppScriptTypesTest = testing::AppScriptStateTest;
 
 TEST_F(AppScriptTypesTest, TheApplicationsTypesInScripts) {
   fyrne::script::test::expectChunks(m_state->L(), {
       {"return tostring(App.Model.AppState.status) .. ' ' .. tostring(App.Model.AppState.noSuchField)",
        "status nil"},
-      {"return App.Model.AppState[1]", "Invalid argument, key must be string"},
+      raises("return App.Model.AppState[1]", "Invalid argument, key must be string"),
       {"return tostring(App.Model.CatalogSyncState.progress)", "nil"},
       {"for _, f in ipairs(typeInfo(App.Model.CatalogSyncState).fields) do if f.name == 'progress' then return 'found' "
        "end end return 'absent'",

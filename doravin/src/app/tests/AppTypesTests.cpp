@@ -424,6 +424,7 @@ ProductInstallData 0x5a4eeda1 app.model.ProductInstallData model 0x2 parent=-
   8 installPath : Path [----] set get - eq - hash has
   9 maxPathLength : Int32 [----] set get - eq lt hash has
   10 previousLocalProductVariant : LocalProductVariant [--o-] set get - - - - has
+  11 pendingLocalProductVariant : LocalProductVariant [--o-] set get - - - - has
 )"},
       {"ProductTask", &typeInfo<ProductTask>, R"(
 ProductTask 0xf7143e6f app.model.ProductTask model 0x2 parent=-

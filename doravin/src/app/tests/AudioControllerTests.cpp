@@ -1,5 +1,6 @@
 // The audio controller and the choice of the audio system, on the application module over the
 // headless GUI module, with miniaudio's null back end unless a case chooses otherwise.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,11 +95,16 @@ TEST_F(AudioControllerTest, TheNullDriverStartsTheDeviceOnRequest) {
             fyrne::audio::AudioBackendStatus::kActive);
 }
 
-// A chosen audio system whose library this machine lacks (no JACK here): the program starts
-// silent on the null back end.
+// A chosen audio system that cannot start (no JACK library here, or no JACK server): the program
+// starts silent on the null back end.
 class AudioFallbackTest : public AudioControllerTest {
 protected:
   void SetUp() override {
+    // Where the JACK library is installed, it keeps two small blocks in its globals for the life
+    // of the process. miniaudio unloads it again after the failed start, the blocks are then no
+    // longer reachable, and the leak check at exit reports them from an unknown module, which no
+    // suppression can name. Kept loaded, they stay reachable, as in a process that never unloads it.
+    [[maybe_unused]] static void* const keptJack = dlopen("libjack.so.0", RTLD_NOW | RTLD_NODELETE);
     m_logs.emplace();
     AudioControllerTest::SetUp();
   }

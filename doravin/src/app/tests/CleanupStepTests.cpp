@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "support/ExtractStepFixture.h"
 #include "support/KilledDriver.h"
 #include "support/LogCapture.h"
+#include "support/TaskStepChecks.h"
+#include "support/ZippedFiles.h"
 
 namespace qeth::app {
 namespace {
@@ -260,6 +263,55 @@ TEST_F(UpdateCleanupTest, AnUnfinishedUpdateGivesBackWhatItReplaced) {
   }
 }
 
+// A kept file that cannot go back (a file now stands where its folder was, a folder holding the
+// user's files stands at its place) stays kept: the rollback says it is not done, leaves the
+// record to its caller and keeps the place's content, and a later run gives the file back once
+// the way is free.
+TEST_F(UpdateCleanupTest, WhatCannotGoBackStaysKept) {
+  struct Case {
+    const char* trace;
+    std::string kept;     // relative to the install folder
+    std::string blocker;  // what stands in the way: a file, or a folder with a file in it
+    std::string blockerFile;
+  };
+  const Case cases[] = {
+      {"its folder is a file now", "Sub/mine.txt", "Sub", "Sub"},
+      {"a folder stands at its place", "shared.wav", "shared.wav", "shared.wav/theirs.txt"},
+  };
+  const std::string keptFolder = "content/P/.replaced-files/kept/";
+  PerformProductTaskCleanupStep rollBack;
+  rollBack.deleteIncompleteData = true;
+  rollBack.rollBackOnly = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    fs::remove_all(installed());
+    place({"old.wav", "Old/o.wav", "new.wav"});
+    saveProtocol(1, false, {"shared.wav", "old.wav", "Old/o.wav"}, {"Old"});
+    saveProtocol(2, true, {"shared.wav", "new.wav", c.kept}, {});
+    m_folder.write(keptFolder + c.kept, "the content before the task");
+    m_folder.write("content/P/" + c.blockerFile, "in the way");
+    placeArchives({2});
+    setLocal(localRecord(kVersion, false, {}));
+
+    const fyrne::Result<bool> result = runCleanup(rollBack);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result) << "not everything is back";
+    EXPECT_EQ(m_folder.read(keptFolder + c.kept), "the content before the task");
+    EXPECT_EQ(m_folder.read("content/P/" + c.blockerFile), "in the way");
+    EXPECT_FALSE(fs::exists(installed("new.wav")));
+    EXPECT_FALSE(fs::exists(installed(".replaced-files/stays")));
+    EXPECT_EQ(local()->versionId, kVersion) << "the record is left to the caller";
+    EXPECT_TRUE(fs::exists(archive(2)));
+
+    // The way is free again: a cancel's cleanup gives the file back.
+    fs::remove_all(installed(c.blocker));
+    ASSERT_TRUE(runCleanup(controllerFlags(true)));
+    EXPECT_EQ(m_folder.read("content/P/" + c.kept), "the content before the task");
+    EXPECT_FALSE(fs::exists(installed(".replaced-files")));
+    EXPECT_EQ(local()->versionId, kPrevious);
+  }
+}
+
 TEST_F(UpdateCleanupTest, FinishedUpdate) {
   struct Case {
     const char* trace;
@@ -422,6 +474,47 @@ TEST_F(CleanupStepTest, NothingOutsideTheInstallFolderIsRemoved) {
   }
 }
 
+// A folder of the product, the install folder itself, or the folder of the replaced files that
+// became a symbolic link since the task wrote leads elsewhere: nothing is removed, or taken
+// back, through it.
+TEST_F(CleanupStepTest, NothingIsRemovedOrMovedThroughALink) {
+  struct Case {
+    const char* trace;
+    std::string link;  // made a link to "elsewhere/<n>", relative to the install folder ("": itself)
+    std::vector<std::string> elsewhere;  // files there, each holding its own name
+    std::vector<std::string> listed;     // what the task's protocol lists
+  };
+  const Case cases[] = {
+      {"a folder of the product", "New", {"n.wav"}, {"a.wav", "New/n.wav"}},
+      {"the install folder", "", {"a.wav"}, {"a.wav"}},
+      {"the replaced files' folder", ".replaced-files", {"kept/a.wav"}, {"a.wav"}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    fs::remove_all(m_folder.native("content/P"));
+    const std::string target = "elsewhere/" + std::to_string(index++);
+    for (const std::string& file : c.elsewhere) {
+      m_folder.write(target + "/" + file, file);
+    }
+    const fs::path link = c.link.empty() ? m_folder.native("content/P") : installed(c.link);
+    if (c.link.empty()) {
+      fs::create_directories(link.parent_path());
+      fs::create_directory_symlink(m_folder.native(target), link);
+    } else {
+      place({"a.wav"});
+      fs::create_directory_symlink(m_folder.native(target), link);
+    }
+    saveProtocol(1, true, c.listed, {});
+    setLocal(localRecord(kVersion, false, {}));
+    ASSERT_TRUE(runCleanup(controllerFlags(false)));
+    for (const std::string& file : c.elsewhere) {
+      EXPECT_EQ(m_folder.read(target + "/" + file), file) << file;
+    }
+    fs::remove(link);
+  }
+}
+
 // A large rollback: reports at least 0.25 s apart, the last one complete; a run canceled while
 // it removes stops there, leaves the record and the protocols, and the next run finishes.
 TEST_F(CleanupStepTest, LargeRollbackReportsAndResumesAfterCancellation) {
@@ -519,6 +612,61 @@ TEST_F(CleanupStepTest, RollbackAfterKilledExtractionLeavesNothing) {
     ASSERT_FALSE(fs::exists(installed())) << testing::treeOf(installed()).size() << " entries remain";
     ASSERT_EQ(protocolFiles(), Names{});
   }
+}
+
+// A download with "Overwrite existing files" into a folder of 2,000 files of the user replaced
+// them all, keeping each aside. Its rollback runs in the driver, killed at random moments, and
+// once more to its end: the folder holds the user's files again, byte for byte, and nothing else.
+TEST_F(CleanupStepTest, ARollbackKilledAnywhereLosesNoByte) {
+  const unsigned seed = testing::testSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
+  std::mt19937 random(seed);
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) {
+    names.push_back("d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".wav");
+    m_folder.write("src/over/" + names.back(), "the package's take " + std::to_string(i));
+    m_folder.write("content/P/" + names.back(), "the user's take " + std::to_string(i) + std::string(i % 7, '!'));
+  }
+  const testing::Tree before = testing::treeOf(installed());
+  const fs::path archive = zipTree(31, "over", "-r -0");
+  actions::PerformProductTaskExtractStep extract = makeStep(31, archive, "P");
+  extract.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
+  ASSERT_TRUE(runStep(extract));
+  ASSERT_EQ(m_folder.read("content/P/" + names.front()), "the package's take 0");
+
+  const std::vector<std::string> rollBack = {QETH_TASK_STEP_DRIVER,
+                                             "PerformProductTaskCleanupStep",
+                                             "deleteIncompleteData=1",
+                                             "rollBackOnly=1",
+                                             "settingsPath=" + m_folder.native("settings").string(),
+                                             "variantId=" + std::to_string(kVariant),
+                                             "installPath=" + installed().string(),
+                                             "isComplete=0",
+                                             "packageIds=31"};
+  const fs::path kept = installed(".replaced-files/kept");
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    // Killed a moment after this run has given a first file back (most kills land among the
+    // renames), or, once all are back, while it removes what it no longer needs.
+    std::vector<fs::path> stillKept;
+    for (const std::string& name : names) {
+      if (fs::exists(kept / name)) {
+        stillKept.push_back(kept / name);
+      }
+    }
+    const auto givenBack = [&] {
+      return stillKept.empty() || std::any_of(stillKept.begin(), stillKept.end(), [](const fs::path& path) {
+               return !fs::exists(path);
+             });
+    };
+    std::uniform_int_distribution<int> delay(0, kill < 6 ? 20'000 : 300'000);
+    testing::killDriverWhileItWorks(rollBack, givenBack, std::chrono::microseconds(delay(random)),
+                                    std::chrono::microseconds(100));
+  }
+  ASSERT_EQ(testing::runDriverUntilDone(rollBack, 1, std::chrono::seconds(60)), "OK");
+  const testing::Tree after = testing::treeOf(installed());
+  EXPECT_EQ(testing::contentOf(after), testing::contentOf(before));
+  EXPECT_EQ(protocolFiles(), Names{});
 }
 
 }  // namespace

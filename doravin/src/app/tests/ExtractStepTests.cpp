@@ -21,6 +21,7 @@
 #include "app/actions/tasks/PerformProductTaskExtractStep.h"
 #include "app/actions/tasks/ReplacedFiles.h"
 #include "app/model/FileConflictResolutionData.h"
+#include "app/model/ProductInstallData.h"
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/ExtractStepFixture.h"
 #include "support/FileSizeLimit.h"
@@ -121,6 +122,31 @@ protected:
   std::string target(std::string_view relative) const { return content(relative).string(); }
 
   std::vector<std::string> protocolFiles() const { return m_folder.names("settings/protocol"); }
+
+  // The install plan of an update of "content/<folder>", whose installed version's package
+  // `packageId` lists `files`.
+  void setInstalledVersion(const std::string& folder, long long packageId, const std::vector<std::string>& files) {
+    model::ExtractionProtocol protocol;
+    protocol.variantId = kVariant;
+    protocol.versionId = kVersion;
+    protocol.packageId = packageId;
+    protocol.destPath = m_folder.path("content/" + folder);
+    for (const std::string& file : files) {
+      protocol.filePaths.push_back({fyrne::Path(file), 1});
+    }
+    ASSERT_TRUE(host().runner().run(actions::SaveExtractionProtocol{std::move(protocol), false}));
+    model::LocalProductVariant installed;
+    installed.variantId = kVariant;
+    installed.versionId = kVersion;
+    installed.isComplete = true;
+    installed.installPath = m_folder.path("content/" + folder);
+    installed.extractionProtocolFileNames[std::to_string(packageId)] =
+        model::makeExtractionProtocolFileName(kVariant, packageId, false);
+    model::ProductInstallData plan;
+    plan.installPath = installed.installPath;
+    plan.previousLocalProductVariant = std::move(installed);
+    ASSERT_TRUE(storage().assignOrUpdate(m_task, std::move(plan)));
+  }
 };
 
 TEST_F(ExtractStepTest, ExtractsWhatUnzipExtracts) {
@@ -554,8 +580,10 @@ TEST_F(ExtractStepTest, ADamagedArchiveIsDiscardedAndNamedSo) {
 
 // An update, and a download over files already in the folder, keep what they replace: each file
 // in place before the task is moved into the folder's replaced files before its replacement goes
-// in (one rename), and a first download marks what it found in place with the same bytes, so
-// that a cancel gives the folder back as it was. What the task itself wrote is simply replaced.
+// in (one rename), and a file found in place with the same bytes is marked as staying unless
+// the installed version's protocols list it (an update's rollback leaves those anyway), so that
+// a failure or a cancel gives the folder back as it was. What the task itself wrote is simply
+// replaced.
 TEST_F(ExtractStepTest, ReplacedFilesAreKeptAsideUntilTheTaskEnds) {
   source("aside", "same.txt", "unchanged");
   source("aside", "Sub/changed.txt", "the new version");
@@ -566,12 +594,15 @@ TEST_F(ExtractStepTest, ReplacedFilesAreKeptAsideUntilTheTaskEnds) {
   struct Case {
     const char* trace;
     ProductTaskKind kind;
-    std::vector<std::string> aside;  // what the replaced files hold afterwards
+    std::vector<std::string> installed;  // what the installed version's protocol lists
+    std::vector<std::string> aside;      // what the replaced files hold afterwards
   };
   const Case cases[] = {
-      {"an update", ProductTaskKind::kUpdate, {kept + "Sub/changed.txt"}},
-      // The download's protocol lists the file it found in place, so it is marked as staying.
-      {"a first download over files in place", ProductTaskKind::kDownload,
+      {"an update", ProductTaskKind::kUpdate, {"same.txt", "Sub/changed.txt"}, {kept + "Sub/changed.txt"}},
+      // The protocol lists the file it found in place, so it is marked as staying.
+      {"an update over a file of the user's with the new bytes", ProductTaskKind::kUpdate, {"Sub/changed.txt"},
+       {kept + "Sub/changed.txt", stays + "same.txt"}},
+      {"a first download over files in place", ProductTaskKind::kDownload, {},
        {kept + "Sub/changed.txt", stays + "same.txt"}},
   };
   int index = 0;
@@ -581,6 +612,10 @@ TEST_F(ExtractStepTest, ReplacedFilesAreKeptAsideUntilTheTaskEnds) {
     m_folder.write("content/" + folder + "/same.txt", "unchanged");
     m_folder.write("content/" + folder + "/Sub/changed.txt", "the installed version");
     setTask(c.kind, kVersion + 1);
+    storage().remove(m_task, fyrne::typeInfo<model::ProductInstallData>().id);
+    if (c.kind == ProductTaskKind::kUpdate) {
+      setInstalledVersion(folder, 49, c.installed);
+    }
     PerformProductTaskExtractStep step = makeStep(50, archive, folder);
     step.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
     ASSERT_TRUE(runStep(step)) << "first run";
@@ -601,6 +636,64 @@ TEST_F(ExtractStepTest, ReplacedFilesAreKeptAsideUntilTheTaskEnds) {
     EXPECT_FALSE(fs::exists(content(folder + "/" + kept + "added.txt")));
     EXPECT_EQ(m_folder.read("content/" + folder + "/added.txt"), "only in the new version");
   }
+}
+
+// The replaced files' folder cannot be made (a file of its name stands in the install folder), or
+// it, or its folder of kept files, is a link leading elsewhere: the update stops before the file
+// it would replace moves, and says which folder or place it could not use. No archive entry may
+// go into that folder, whatever the case of its name.
+TEST_F(ExtractStepTest, TheReplacedFilesFolderIsNeverAWayOut) {
+  source("way", "Sub/changed.txt", "the new version");
+  const fs::path archive = zipTree(51, "way");
+  const std::string folderName(actions::ReplacedFiles::kFolderName);
+  struct Case {
+    const char* trace;
+    std::string blocked;  // relative to the install folder: a file, or a link to "elsewhere/<n>"
+    bool link;
+    ProductTaskIssue issue;
+    std::string related;
+  };
+  using enum ProductTaskIssue;
+  const Case cases[] = {
+      {"a file of the folder's name", folderName, false, kFailedToCreateDirectory, folderName + "/kept/Sub"},
+      {"the folder is a link", folderName, true, kFailedToWriteToFile, folderName + "/kept/Sub/changed.txt"},
+      {"its kept files are a link", folderName + "/kept", true, kFailedToWriteToFile,
+       folderName + "/kept/Sub/changed.txt"},
+  };
+  setTask(ProductTaskKind::kUpdate, kVersion + 1);
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const std::string folder = "W" + std::to_string(index);
+    const std::string elsewhere = "elsewhere/" + std::to_string(index++);
+    m_folder.write("content/" + folder + "/Sub/changed.txt", "the installed version");
+    if (c.link) {
+      fs::create_directories(m_folder.native(elsewhere));
+      fs::create_directories(content(folder + "/" + c.blocked).parent_path());
+      fs::create_directory_symlink(m_folder.native(elsewhere), content(folder + "/" + c.blocked));
+    } else {
+      m_folder.write("content/" + folder + "/" + c.blocked, "the user's file");
+    }
+    PerformProductTaskExtractStep step = makeStep(51, archive, folder);
+    step.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
+    const fyrne::Result<PackageExtractProgress> result = runStep(step);
+    const model::ProductTaskError* record = taskErrorOf(result);
+    ASSERT_NE(record, nullptr) << describe(result);
+    EXPECT_EQ(issuesOf(*record), std::vector{c.issue});
+    EXPECT_EQ(record->relatedPath, fyrne::Path(target(folder + "/" + c.related)));
+    EXPECT_EQ(m_folder.read("content/" + folder + "/Sub/changed.txt"), "the installed version");
+    EXPECT_TRUE(testing::partialFiles(treeOf(content(folder))).empty());
+    if (c.link) {
+      EXPECT_TRUE(m_folder.names(elsewhere).empty()) << "nothing went through the link";
+    }
+  }
+
+  const fs::path inside = craftArchive(52, "inside", "a.txt\tsafe\n.Replaced-Files/kept/a.txt\tplanted\n");
+  const fyrne::Result<PackageExtractProgress> result = runStep(makeStep(52, inside, "I"));
+  const model::ProductTaskError* record = taskErrorOf(result);
+  ASSERT_NE(record, nullptr) << describe(result);
+  EXPECT_EQ(issuesOf(*record), std::vector{kDestinationPathIsNotAChildOfBasePath});
+  EXPECT_FALSE(fs::exists(content("I/.Replaced-Files")));
 }
 
 TEST_F(ExtractStepTest, UpdatesKeepOnlyWhatIsTheUsersOrUnchanged) {

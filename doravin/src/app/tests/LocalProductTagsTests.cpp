@@ -103,6 +103,7 @@ TEST_F(LocalProductTagsTest, TagsFollowTheLocalAndAvailableVersions) {
 TEST_F(LocalProductTagsTest, TheFolderMissingTagFollowsTheInstallFolder) {
   m_folder.write("disk/Present/a.wav", "x");
   m_folder.write("disk/AFile", "x");
+  std::filesystem::create_directory_symlink(m_folder.native("disk/Present"), m_folder.native("disk/ALink"));
   struct Case {
     const char* label;
     std::optional<std::string> folder;  // below "disk"; none: no local product
@@ -113,6 +114,8 @@ TEST_F(LocalProductTagsTest, TheFolderMissingTagFollowsTheInstallFolder) {
       {"the folder is there", "Present", true, false},
       {"the folder is gone", "Gone", true, true},
       {"a file in its place", "AFile", true, true},
+      // A link is there: showing the folder says it is a link, where "Folder missing" would not.
+      {"a link in its place", "ALink", true, false},
       {"an installation being made", "Gone", false, false},
       {"no local product", std::nullopt, true, false},
   };
@@ -134,12 +137,12 @@ TEST_F(LocalProductTagsTest, TheFolderMissingTagFollowsTheInstallFolder) {
   }
 
   // The folder check of the data root follows the folders as they come and go: "Present" moves
-  // to "Gone".
+  // to "Gone" (and the link stays, now pointing nowhere).
   std::filesystem::rename(m_folder.native("disk/Present"), m_folder.native("disk/Gone"));
   ASSERT_TRUE(runner().run(actions::CheckLocalProductFolders{}, m_root));
   for (const auto& [entity, c] : products) {
     SCOPED_TRACE(std::string(c->label) + ", after the move");
-    const bool missing = c->folder && c->complete && *c->folder != "Gone";
+    const bool missing = c->folder && c->complete && *c->folder != "Gone" && *c->folder != "ALink";
     EXPECT_EQ(has<model::ProductFolderMissingTag>(entity), missing);
   }
 }

@@ -2,6 +2,7 @@
 // fake cloud API: scheduling, phases, the task actions, step outcomes and their log lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,11 +26,13 @@
 #include "app/actions/tasks/ResumeAllProductTasks.h"
 #include "app/actions/tasks/SetConflictResolutionPolicyForFile.h"
 #include "app/actions/tasks/StartProductTask.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "support/AppRoadTest.h"
 #include "support/KilledDriver.h"
 #include "support/TaskControllerFixture.h"
+#include "support/TaskStepChecks.h"
 
 namespace qeth::app::testing {
 namespace {
@@ -444,6 +447,243 @@ TEST_F(TaskControllerTests, APackageThatChangedOnTheServiceIsPlannedAnew) {
   EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
 }
 
+// Version 1.0.0 of a product, installed by a task of its own (package 1), and an update to
+// 2.0.0 of packages 2 and 3 made with "Overwrite existing files"; the files of both versions
+// share their names.
+class FailedUpdateTest : public TaskControllerTests {
+protected:
+  void SetUp() override {
+    TaskControllerTests::SetUp();
+    // Names that only a careful path handling keeps: blanks, marks, symbols, a name of 250 bytes.
+    const std::string unusual = "Sounds/\u00dcberton \u2603 #1 %20 & 'take' -2.wav";
+    const std::string longName = "Sounds/" + std::string(246, 'L') + ".wav";
+    makeArchive("v1", {{"Read Me.txt", "1.0.0"}, {"Sounds/one.wav", "RIFF first take"}, {"old.wav", "only in 1.0.0"},
+                       {unusual, "the first odd one"}, {longName, "the first long one"}});
+    makeArchive("v2a", {{"Read Me.txt", "2.0.0, the new notes"}, {"Sounds/one.wav", "RIFF final take"},
+                        {"Sounds/New/two.wav", "only in 2.0.0"}, {unusual, "the final odd one"},
+                        {longName, "the final long one"}});
+    makeArchive("v2b", {{"Sounds/big.bin", noise(300 * 1024, 3)}});
+    m_intact = DownloadStepTest::readText(m_nginx->servedFile("v2b.zip"));
+    offer(1, "v1");
+    offer(2, "v2a");
+    offer(3, "v2b");
+    startController();
+  }
+
+  // Installs 1.0.0 and starts the update, whose package 3 the server has damaged.
+  EntityId installThenUpdate() {
+    std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+    damageArchive(m_nginx->servedFile("v2b.zip"), "Sounds/big.bin");
+    const EntityId entity = addTask(0, {1});
+    EXPECT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+    runOn<actions::CancelProductTask>(entity);
+    host().tick();
+    EXPECT_TRUE(storage().patch<model::LocalProductVariant>(entity, [](model::LocalProductVariant& local) {
+      local.versionStr = "1.0.0";
+    }));
+    m_installed = *storage().get<model::LocalProductVariant>(entity)->value();
+    model::ProductInstallData plan = planOf({2, 3}, m_installed.installPath, 2);
+    plan.versionStr = "2.0.0";
+    plan.previousLocalProductVariant = m_installed;
+    model::LocalProductVariant updating = m_installed;
+    updating.versionId = 2;
+    updating.versionStr = "2.0.0";
+    updating.isComplete = false;
+    updating.extractionProtocolFileNames.clear();
+    model::ProductTask task = taskOf(ProductTaskKind::kUpdate, 0, plan);
+    task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite;
+    task.removePreviousVersionFiles = true;
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(plan)));
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(updating)));
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(task)));
+    return entity;
+  }
+
+  fs::path folderOf(EntityId) const { return fs::path(std::string(m_installed.installPath.text())); }
+  TreeContent unzipped(const std::vector<std::string>& archives, const std::string& into) {
+    TreeContent content;
+    for (const std::string& archive : archives) {
+      content = unzippedContent(m_nginx->servedFile(archive + ".zip"), m_folder.native(into));
+    }
+    return content;
+  }
+  std::optional<model::LocalProductVariant> local(EntityId entity) {
+    auto component = storage().get<model::LocalProductVariant>(entity);
+    return component && component->value() != nullptr ? std::optional(*component->value()) : std::nullopt;
+  }
+  // The task failed, and its rollback ended.
+  bool rolledBack(EntityId entity) {
+    return has<model::ProductTaskError>(entity) && !has<model::ProductTaskCleanupTag>(entity);
+  }
+  void expectTheInstalledVersion(EntityId entity) {
+    EXPECT_EQ(contentOf(treeOf(folderOf(entity))), unzipped({"v1"}, "expected-v1")) << "1.0.0 byte for byte";
+    const std::optional<model::LocalProductVariant> record = local(entity);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->versionId, m_installed.versionId);
+    EXPECT_TRUE(record->isComplete);
+    EXPECT_EQ(record->extractionProtocolFileNames, m_installed.extractionProtocolFileNames);
+    std::vector<std::string> protocols;
+    for (const std::string& name : m_folder.names("settings/protocol")) {
+      if (name.starts_with(std::to_string(m_installed.variantId) + "_")) {
+        protocols.push_back(name);
+      }
+    }
+    EXPECT_EQ(protocols, std::vector<std::string>{m_installed.extractionProtocolFileNames.begin()->value});
+  }
+
+  // Ends the online state the moment an extraction fails, before a tick could start anything.
+  void stopAtTheFailure() {
+    m_atTheFailure = host().runner().onActionFinished(fyrne::typeInfo<PerformProductTaskExtractStep>().id)
+                         .connect<&FailedUpdateTest::onExtractionFinished>(*this);
+  }
+  void onExtractionFinished(const fyrne::Any&, const fyrne::ActionContext&, const fyrne::Result<fyrne::Any>& result) {
+    if (!result) {
+      setStatus(AppStatus::kStartup);
+    }
+  }
+
+  model::LocalProductVariant m_installed;
+  std::string m_intact;
+  fyrne::ScopedConnection m_atTheFailure;
+};
+
+// The second package arrived damaged after the first was extracted over 1.0.0: at the failure the
+// task gives 1.0.0 back, bytes, record and protocols, and waits in Error for the user. A retry
+// extracts 2.0.0 from the start; a cancel then changes nothing more.
+TEST_F(FailedUpdateTest, AFailedUpdateRollsBackAtTheFailureAndWaitsForTheUser) {
+  for (const bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "retried" : "cancelled");
+    const EntityId entity = installThenUpdate();
+    ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
+    host().tick(2);
+    const model::ProductTaskError error = *storage().get<model::ProductTaskError>(entity)->value();
+    EXPECT_EQ(std::vector<ProductTaskIssue>(error.issues.begin(), error.issues.end()),
+              std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidArchive});
+    EXPECT_EQ(phase(entity), ProductTaskPhase::kError);
+    EXPECT_EQ(task(entity)->stage, ProductTaskStage::kProcess);
+    EXPECT_EQ(task(entity)->extractedPackageCount, 0);
+    expectTheInstalledVersion(entity);
+    EXPECT_TRUE(has<model::ProductInstalledTag>(entity));
+
+    if (retry) {
+      std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+      runOn<actions::StartProductTask>(entity);
+      EXPECT_EQ(local(entity)->versionId, 2) << "the task takes its own record back";
+      ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity) || has<model::ProductTaskError>(entity); }));
+      ASSERT_TRUE(has<model::ProductTaskCompletedTag>(entity));
+      EXPECT_EQ(contentOf(treeOf(folderOf(entity))), unzipped({"v2a", "v2b"}, "expected-v2")) << "2.0.0 byte for byte";
+      EXPECT_EQ(local(entity)->versionId, 2);
+      EXPECT_TRUE(local(entity)->isComplete);
+    } else {
+      runOn<actions::CancelProductTask>(entity);
+      ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+      expectTheInstalledVersion(entity);
+      EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
+    }
+    removeAllTasks();
+  }
+}
+
+// A first download made with "Overwrite existing files" into a folder of the user's files that
+// share the package's names fails at its second package: the folder holds the user's files
+// again at once, the task keeps its own record (nothing is installed) and waits in Error; the
+// cancel then forgets the product and leaves the folder as the user had it.
+TEST_F(FailedUpdateTest, AFailedDownloadOverFilesInPlaceGivesThemBackAtTheFailure) {
+  std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+  damageArchive(m_nginx->servedFile("v2b.zip"), "Sounds/big.bin");
+  const fs::path folder = fs::path(std::string(installPath(m_variants + 1).text()));
+  const std::map<std::string, std::string> mine{
+      {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
+  for (const auto& [name, content] : mine) {
+    fs::create_directories((folder / name).parent_path());
+    std::ofstream(folder / name, std::ios::binary) << content;
+  }
+  const TreeContent before = contentOf(treeOf(folder));
+  const EntityId entity = addTask(0, {2, 3});
+  ASSERT_TRUE(storage().patch<model::ProductTask>(
+      entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+
+  ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
+  EXPECT_EQ(contentOf(treeOf(folder)), before) << "the user's files, byte for byte, and nothing else";
+  ASSERT_TRUE(local(entity));
+  EXPECT_FALSE(local(entity)->isComplete);
+  EXPECT_TRUE(local(entity)->extractionProtocolFileNames.empty());
+  EXPECT_EQ(phase(entity), ProductTaskPhase::kError);
+
+  runOn<actions::CancelProductTask>(entity);
+  ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+  EXPECT_EQ(contentOf(treeOf(folder)), before);
+  EXPECT_FALSE(local(entity));
+}
+
+// The application ended while the rollback ran: the saved task is in its cleanup stage with the
+// update's record kept aside, and the folder half given back (one replaced file back and marked,
+// the other still kept). The next start finishes the rollback before anything else happens to
+// the folder, and the task then goes on from the start.
+TEST_F(FailedUpdateTest, ARollbackCutShortIsFinishedAfterARestart) {
+  stopAtTheFailure();
+  const EntityId entity = installThenUpdate();
+  m_log.clear();
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskError>(entity); }));
+  host().tick();
+  ASSERT_TRUE(has<model::ProductTaskCleanupTag>(entity));
+  EXPECT_FALSE(m_log.contains({"app.tasks", fyrne::LogLevel::kInfo, line("Cleanup on {} started", entity)}));
+  const fs::path folder = folderOf(entity);
+  const fs::path kept = folder / ".replaced-files" / "kept";
+  ASSERT_EQ(DownloadStepTest::readText(kept / "Read Me.txt"), "1.0.0");
+  ASSERT_EQ(DownloadStepTest::readText(kept / "Sounds" / "one.wav"), "RIFF first take");
+  // As far as the rollback came: one file back, marked as staying first.
+  fs::create_directories(folder / ".replaced-files" / "stays");
+  std::ofstream(folder / ".replaced-files" / "stays" / "Read Me.txt") << "";
+  fs::rename(kept / "Read Me.txt", folder / "Read Me.txt");
+  // What a restart keeps of the task: no error.
+  ASSERT_TRUE(storage().remove(entity, fyrne::typeInfo<model::ProductTaskError>().id));
+
+  setStatus(AppStatus::kOffline);
+  ASSERT_TRUE(tickUntil([&] { return !has<model::ProductTaskCleanupTag>(entity); }));
+  host().tick(2);
+  EXPECT_EQ(contentOf(treeOf(folder)), unzipped({"v1"}, "expected-v1")) << "1.0.0 byte for byte";
+  EXPECT_EQ(local(entity)->versionId, 2) << "the task goes on: its own record";
+  EXPECT_EQ(task(entity)->extractedPackageCount, 0);
+
+  std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+  setStatus(AppStatus::kOnline);
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity) || has<model::ProductTaskError>(entity); }));
+  ASSERT_TRUE(has<model::ProductTaskCompletedTag>(entity));
+  EXPECT_EQ(contentOf(treeOf(folder)), unzipped({"v2a", "v2b"}, "expected-v2")) << "2.0.0 byte for byte";
+}
+
+// Something stands where a replaced file would go back (here a folder of the user's at the place
+// of "Read Me.txt"): the rollback gives back what it can and keeps the rest aside, and the task
+// keeps its own record rather than calling the installed version intact. Once the way is free,
+// the cancel gives everything back.
+TEST_F(FailedUpdateTest, ARollbackThatCannotGiveEverythingBackDoesNotCallTheVersionIntact) {
+  stopAtTheFailure();
+  const EntityId entity = installThenUpdate();
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskError>(entity); }));
+  const fs::path folder = folderOf(entity);
+  fs::remove(folder / "Read Me.txt");
+  fs::create_directories(folder / "Read Me.txt");
+  std::ofstream(folder / "Read Me.txt" / "theirs.txt") << "the user's";
+
+  setStatus(AppStatus::kOffline);
+  ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
+  EXPECT_EQ(DownloadStepTest::readText(folder / ".replaced-files" / "kept" / "Read Me.txt"), "1.0.0");
+  EXPECT_EQ(DownloadStepTest::readText(folder / "Sounds" / "one.wav"), "RIFF first take");
+  EXPECT_EQ(local(entity)->versionId, 2);
+  EXPECT_FALSE(local(entity)->isComplete);
+  EXPECT_FALSE(has<model::ProductInstalledTag>(entity));
+  EXPECT_TRUE(m_log.contains({"app.tasks", fyrne::LogLevel::kError,
+                              line("Product task on {} rolled back only in part: the replaced files that could not go "
+                                   "back stay in the install folder's \".replaced-files\"",
+                                   entity)}));
+
+  fs::remove_all(folder / "Read Me.txt");
+  runOn<actions::CancelProductTask>(entity);
+  ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+  expectTheInstalledVersion(entity);
+}
+
 TEST_F(TaskControllerTests, AFileConflictStopsTheTaskUntilTheUserDecides) {
   makeArchive("small1", {{"a.txt", "from the package"}, {"dir/b.txt", "bravo"}});
   makeArchive("big1", {{"big1.bin", noise(8 * kMebibyte, 1)}});
@@ -641,14 +881,21 @@ namespace qeth::app::testing {
 namespace {
 
 // The controller in a driver process over the user data file, killed with SIGKILL at seeded
-// random moments and started again: it ends where an undisturbed run ends, and a task cancelled
-// after such restarts leaves nothing behind.
+// random moments once each run shows progress (its temporary and product folders changed), and
+// started again: it ends where an undisturbed run ends, and a task cancelled after such
+// restarts leaves nothing behind. Most kills must leave a partial download or product behind.
 TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
   std::string packages;
+  unsigned long long productBytes = 0;
   for (int index = 1; index <= 3; ++index) {
     std::map<std::string, std::string> files{{"big" + std::to_string(index) + ".bin", noise(3 * kMebibyte, static_cast<unsigned>(index))}};
     for (int file = 0; file < 40; ++file) {
       files["p" + std::to_string(index) + "/f" + std::to_string(file) + ".txt"] = std::string(100 + file, 'a' + static_cast<char>(index));
+    }
+    for (const auto& [name, content] : files) {
+      productBytes += content.size();
     }
     const std::string name = "r" + std::to_string(index);
     makeArchive(name, files);
@@ -668,14 +915,44 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
     }
     return args;
   };
+  // What a run's temporary and product folders hold: bytes and entries of each.
+  using Progress = std::array<unsigned long long, 4>;
+  const auto progressOf = [&](std::string_view run) {
+    Progress progress{};
+    for (std::size_t side = 0; side < 2; ++side) {
+      const fs::path root = m_folder.native(std::string(run) + (side == 0 ? "/temp" : "/content"));
+      std::error_code error;
+      for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+           it.increment(error)) {
+        std::error_code sizeError;
+        const std::uintmax_t size = it->is_regular_file(sizeError) ? it->file_size(sizeError) : 0;
+        progress[2 * side] += sizeError ? 0 : size;
+        progress[2 * side + 1] += 1;
+      }
+    }
+    return progress;
+  };
+  std::mt19937 random(seed);
+  // Kills the driver `kills` times, each a random delay after its run changed the folders; the
+  // kills that left a partial state behind: the folders changed, the product not complete.
+  const auto killRepeatedly = [&](std::string_view run, int kills, int maxDelayMs) {
+    const std::vector<std::string> args = arguments(run, false);
+    std::uniform_int_distribution<int> delayMs(0, maxDelayMs);
+    int partial = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+      const Progress before = progressOf(run);
+      const bool killed = killDriverWhileItWorks(
+          args, [&] { return progressOf(run) != before; }, std::chrono::milliseconds(delayMs(random)),
+          std::chrono::milliseconds(1));
+      const Progress after = progressOf(run);
+      const bool complete = after[0] == 0 && after[2] == productBytes;
+      partial += killed && after != before && !complete ? 1 : 0;
+    }
+    return partial;
+  };
 
-  std::mt19937 random(20261215);
-  const std::vector<std::string> run = arguments("killed", false);
-  for (int kill = 0; kill < 12; ++kill) {
-    killDriverWhileItWorks(run, [] { return true; }, std::chrono::milliseconds(150 + random() % 700),
-                           std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(runDriverUntilDone(run, 1, std::chrono::seconds(120)), "OK");
+  EXPECT_GE(killRepeatedly("killed", 12, 600), 8) << "kills that left a partial download or product";
+  ASSERT_EQ(runDriverUntilDone(arguments("killed", false), 1, std::chrono::seconds(120)), "OK");
 
   // The three archives unzipped into one folder.
   TreeContent expected;
@@ -686,11 +963,7 @@ TEST_F(TaskControllerTests, KilledAndRestartedItEndsWithTheUndisturbedTree) {
   EXPECT_TRUE(fs::is_empty(m_folder.native("killed/temp")));
 
   // Cancelled after restarts: rolled back to nothing.
-  const std::vector<std::string> cancelled = arguments("cancelled", false);
-  for (int kill = 0; kill < 3; ++kill) {
-    killDriverWhileItWorks(cancelled, [] { return true; }, std::chrono::milliseconds(300 + random() % 400),
-                           std::chrono::milliseconds(1));
-  }
+  EXPECT_GE(killRepeatedly("cancelled", 3, 400), 2) << "kills that left a partial download or product";
   ASSERT_EQ(runDriverUntilDone(arguments("cancelled", true), 1, std::chrono::seconds(120)), "OK");
   const fs::path product = m_folder.native("cancelled/content/product");
   EXPECT_TRUE(!fs::exists(product) || fs::is_empty(product));

@@ -15,8 +15,10 @@
 #include "app/model/ListSortOrder.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductIncludedByFiltersTag.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductTaskCompletedTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "app/model/ProductVariant.h"
 #include "common/model/SortPosition.h"
@@ -184,6 +186,27 @@ TEST_F(UiProductListTest, CardsShowTheProductsFactsAndTheirStateFromTheTags) {
     }
     EXPECT_EQ(buttons, c.buttons);
   }
+
+  // The third product's update runs: its record describes the version being installed, and the
+  // installed one waits in the install plan. The card shows the installed version, as the tags
+  // take it, until the task has completed.
+  const Element updating = byId("product-503");
+  model::ProductInstallData plan;
+  ASSERT_TRUE(storage().get<model::LocalProductVariant>(entities[2]));
+  plan.previousLocalProductVariant = *storage().get<model::LocalProductVariant>(entities[2])->value();
+  ASSERT_TRUE(storage().assignOrUpdate(entities[2], plan));
+  ASSERT_TRUE(storage().patch<model::LocalProductVariant>(entities[2], [](model::LocalProductVariant& local) {
+    local.versionStr = "2.1.0";
+    local.isComplete = false;
+  }));
+  ASSERT_TRUE(storage().remove(entities[2], fyrne::typeInfo<model::ProductInstalledTag>().id));
+  settle();
+  EXPECT_EQ(text(within(updating, "productVersion")), "1.0.0 \u2192 2.1.0");
+  EXPECT_EQ(text(within(updating, "productState")), "Update available");
+  ASSERT_TRUE(storage().assignOrUpdate(entities[2], model::ProductTaskCompletedTag{}));
+  ASSERT_TRUE(storage().remove(entities[2], fyrne::typeInfo<model::ProductUpdateAvailableTag>().id));
+  settle();
+  EXPECT_EQ(text(within(updating, "productVersion")), "2.1.0");
 
   // The first product gets an update, the second loses its installation: the same cards follow.
   const Element first = byId("product-501");

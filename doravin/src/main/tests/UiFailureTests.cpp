@@ -483,8 +483,10 @@ protected:
     ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
     driver().doubleClick(row(assetId));
     ASSERT_TRUE(waitForIdText("assetPlayerError", expected));
-    driver().frames(10);
-    EXPECT_EQ(playIcon(), "res:/images/play.svg") << "a failed preview shows as stopped";
+    // The double click's play may try the preview once more: it fails the same way.
+    EXPECT_TRUE(driver().waitUntil("the player stopped", [&] { return playIcon() == "res:/images/play.svg"; },
+                                   std::chrono::seconds(10)))
+        << "a failed preview shows as stopped, not " << playIcon();
     EXPECT_FALSE(sound());
     EXPECT_FALSE(disabled(ProgramDriver::byId("assetPlayButton", player())));
   }

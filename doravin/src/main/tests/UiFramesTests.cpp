@@ -1,13 +1,16 @@
 // What the window draws: nothing while nothing changes, and every kind of change in the frames
 // that follow it: a finished picture load, hover, a resize, an uncovered window, typing, a
-// download's progress and an animation to its end. The main window's frame counter tells the
-// frames apart; the screen tells what they showed.
+// caret's blink, a scroll, a download's progress and an animation to its end. The main window's
+// frame counter tells the frames apart; the screen tells what they showed. After each kind, what
+// the window shows (its frames drawn over each other, each only where it changed something) must
+// equal its latest frame drawn whole, pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -52,9 +55,44 @@ std::optional<std::uint32_t> pixelIn(ProgramDriver& driver, const Element& eleme
   return driver.pixel(static_cast<int>(box.xy.x) + dx, static_cast<int>(box.xy.y) + dy);
 }
 
+// What the window shows equals its latest frame drawn whole, every pixel (both images kept as
+// screenshots when not). With `inPart`, the last frame drawn drew less than a quarter of the
+// window: the comparison then shows that drawing in part kept the rest right.
+void expectShownAsDrawnWhole(ProgramDriver& driver, const std::string& step, bool inPart) {
+  const std::optional<fyrne::gfx::RenderCounters> counters = driver.lastFrameCounters();
+  ASSERT_TRUE(counters);
+  const auto [shown, whole] = driver.shownAndDrawnWhole();
+  ASSERT_FALSE(shown.empty());
+  ASSERT_EQ(shown.size, whole.size);
+  const auto windowPixels = static_cast<unsigned long long>(shown.size.x) * static_cast<unsigned long long>(shown.size.y);
+  if (inPart) {
+    EXPECT_GE(counters->passes, 1U) << step;
+    EXPECT_LT(counters->drawnPixels * 4, windowPixels) << step << ": the last frame drew " << counters->drawnPixels
+                                                       << " of " << windowPixels << " pixels";
+  }
+  long long differing = 0;
+  for (std::size_t i = 0; i + 4 <= shown.pixels.size(); i += 4) {
+    differing += std::equal(shown.pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                            shown.pixels.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                            whole.pixels.begin() + static_cast<std::ptrdiff_t>(i))
+                     ? 0
+                     : 1;
+  }
+  EXPECT_EQ(differing, 0) << step << ": the window shows pixels that its frame drawn whole does not";
+  if (differing != 0) {
+    driver.screenshot(shown, step + "-shown");
+    driver.screenshot(whole, step + "-drawn-whole");
+  }
+}
+
+// The program's device reports any misuse of the GPU API through Vulkan's validation layer, as
+// the graphics tests' devices do ("Validation Error" on its output fails the test).
+constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+
 using UiFramesTest = BrowserEndToEndTest;
 
 TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfterIt) {
+  m_folders.set("VK_INSTANCE_LAYERS", kValidationLayer);
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
 
   // A picture that finished loading shows: that of the first card.
@@ -74,6 +112,7 @@ TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfter
     const auto pixel = driver().pixel(static_cast<int>(box.xy.x + box.wh.x / 2), static_cast<int>(box.xy.y + box.wh.y / 2));
     return pixel && closeColors(*pixel, pictureColour);
   }, 20s));
+  expectShownAsDrawnWhole(driver(), "picture", false);
 
   // Idle: passes go on, frames do not.
   ASSERT_TRUE(settles(driver())) << "the window kept drawing; last log lines:\n" << driver().lastLogLines();
@@ -94,7 +133,27 @@ TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfter
     return fill && fill != restFill && shown && closeColors(*shown, *fill);
   }));
   driver().screenshot("hovered");
+  expectShownAsDrawnWhole(driver(), "hovered", true);
   ASSERT_TRUE(settles(driver()));
+
+  // Hover on a card, and the pointer resting there: the card's frames, then none.
+  const fyrne::gfx::Rect<float> cardBox = ProgramDriver::rect(cards.front());
+  before = driver().framesDrawn();
+  driver().moveMouse(cardBox.xy.x + cardBox.wh.x / 2, cardBox.xy.y + cardBox.wh.y / 2);
+  EXPECT_TRUE(drawnAfter(driver(), before, "a frame of the hovered card", [] { return true; }));
+  expectShownAsDrawnWhole(driver(), "card-hovered", true);
+  ASSERT_TRUE(settles(driver()));
+  expectShownAsDrawnWhole(driver(), "card-hovered-at-rest", false);
+  driver().moveMouse(2, 2);
+  ASSERT_TRUE(settles(driver()));
+
+  // A scroll of the grid.
+  before = driver().framesDrawn();
+  driver().scroll(grid(), -1.0f);
+  EXPECT_TRUE(drawnAfter(driver(), before, "the scrolled grid", [&] { return grid().getScrollOffset().y > 0; }));
+  expectShownAsDrawnWhole(driver(), "scrolled", false);
+  ASSERT_TRUE(settles(driver()));
+  expectShownAsDrawnWhole(driver(), "scrolled-at-rest", false);
 
   // A resize: the window's new part is drawn.
   SDL_Window* window = driver().sdlWindow();
@@ -110,6 +169,7 @@ TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfter
            closeColors(*grown, *corner);
   }));
   driver().screenshot("resized");
+  expectShownAsDrawnWhole(driver(), "resized", false);
   ASSERT_TRUE(settles(driver()));
 
   // Uncovered: another window over it and gone again leaves its contents, and an expose the
@@ -136,6 +196,8 @@ TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfter
   EXPECT_TRUE(drawnAfter(driver(), before, "a frame after the expose", [] { return true; }));
   EXPECT_EQ(driver().framesDrawn(), before + 1) << "one frame for one expose";
   driver().screenshot("exposed");
+  expectShownAsDrawnWhole(driver(), "uncovered-and-exposed", false);
+
 
   // Typing: the typed text and the filtered cards show; then the caret blinks at its own pace,
   // a frame at each turn and none between.
@@ -147,22 +209,29 @@ TEST_F(UiFramesTest, AnIdleWindowDrawsNothingAndEveryChangeShowsInTheFramesAfter
   ASSERT_FALSE(hits.empty());
   EXPECT_TRUE(waitForCards("the filtered cards", cardIds(hits)));
   driver().screenshot("typed");
+  expectShownAsDrawnWhole(driver(), "typed", false);
   driver().framesOver(1s);
   const std::uint64_t blinks = driver().framesOver(3s);
   EXPECT_GE(blinks, 4U) << "the caret turns on and off every 0.375 s";
   EXPECT_LE(blinks, 10U) << "and draws nothing between its turns";
+  expectShownAsDrawnWhole(driver(), "caret-blink", true);
 }
 
 using UiProgressFramesTest = TasksEndToEndTest;
 
 TEST_F(UiProgressFramesTest, ADownloadsProgressAndTheSideBarsSlideShowAndTheWindowRestsAfterwards) {
   constexpr long long id = 503;
+  m_folders.set("VK_INSTANCE_LAYERS", kValidationLayer);
   ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({id}));
   ASSERT_TRUE(settles(driver()));
 
   // The side bar's slide is drawn frame by frame to its end, and its end is on screen.
   request(id, Events::DownloadProductEvent{});
   const std::uint64_t before = driver().framesDrawn();
+  ASSERT_TRUE(driver().waitUntil("the side bar sliding open", [&] {
+    return driver().framesDrawn() > before && sideBarWidth() > 0.0f && sideBarWidth() < 240.0f;
+  }));
+  expectShownAsDrawnWhole(driver(), "sliding", false);
   ASSERT_TRUE(driver().waitUntil("the side bar open", [&] { return sideBarWidth() == 240.0f; }));
   EXPECT_GE(driver().framesDrawn() - before, 3U) << "the slide took frames";
   const Element bar = sideBar();
@@ -178,10 +247,14 @@ TEST_F(UiProgressFramesTest, ADownloadsProgressAndTheSideBarsSlideShowAndTheWind
   const int start = barPixels(id);
   ASSERT_TRUE(driver().waitUntil("the bar grown on screen", [&] { return barPixels(id) > start + 3; }, 30s));
   driver().screenshot("progress");
+  const std::uint64_t progressed = driver().framesDrawn();
+  ASSERT_TRUE(driver().waitUntil("a progress frame", [&] { return driver().framesDrawn() > progressed; }, 10s));
+  expectShownAsDrawnWhole(driver(), "progress", true);
 
   // Done: the window rests again.
   ASSERT_TRUE(waitForLabel(id, "Complete", 60s));
   driver().screenshot("complete");
+  expectShownAsDrawnWhole(driver(), "complete", false);
   EXPECT_TRUE(settles(driver())) << "the window kept drawing after the download";
 }
 

@@ -108,6 +108,24 @@ protected:
     EXPECT_TRUE(local->isComplete);
   }
 
+  // While the update runs, the card shows the version installed and the update still offered, as
+  // its state line and the tags have it, beside the task's phase.
+  void expectCardDuringTheUpdate(long long id) {
+    ASSERT_NO_FATAL_FAILURE(showCard(id));
+    const fyrne::gui::Element card = driver().byId(cardId(id));
+    const std::string version = m_installedVersion[id] + " → 2.0.0";
+    EXPECT_TRUE(driver().waitUntil("the card during the update", [&] {
+      return ProgramDriver::text(inside(card, "productVersion")) == version &&
+             ProgramDriver::text(inside(card, "productState")) == "Update available";
+    })) << ProgramDriver::text(inside(card, "productVersion")) << " / " << ProgramDriver::text(inside(card, "productState"));
+  }
+
+  // The task failed and its rollback ended: it waits in Error in its process stage.
+  bool rolledBack(long long id) {
+    const auto current = task(id);
+    return current && current->phase == app::ProductTaskPhase::kError && current->stage == app::ProductTaskStage::kProcess;
+  }
+
   // The version each product had before its update, and its card's size and date then.
   std::map<long long, std::string> m_installedVersion;
   std::map<long long, std::string> m_installedCard;
@@ -180,8 +198,8 @@ protected:
 
 // An update from 1.0.0 to 2.0.0, whose files share their names, fails part-way: the disk fills
 // after the task's space check (another program wrote to it), or an entry of the new archive
-// arrived damaged. Its row says why; the cancel gives back 1.0.0 byte for byte, and the card
-// shows it.
+// arrived damaged. Its row says why and offers Retry and Cancel; the failure has given back 1.0.0
+// byte for byte already, and the card shows it; the cancel changes nothing more.
 TEST_F(UiTaskRecoveryTest, AnUpdateThatFailsPartWayAndIsCancelledLeavesTheInstalledVersion) {
   // 6 MB that compress to almost nothing: the archive downloads under the file-size limit, while
   // the file cannot be written.
@@ -219,7 +237,20 @@ TEST_F(UiTaskRecoveryTest, AnUpdateThatFailsPartWayAndIsCancelledLeavesTheInstal
     if (!c.damaged) {
       EXPECT_NE(error.find((folder / "Sounds" / "d.bin").string()), std::string::npos) << error;
     }
+    EXPECT_EQ(rowButtons(c.id), (std::vector<std::string>{"retry", "cancel"}));
+    ASSERT_TRUE(driver().waitUntil("the failure rolled back", [&] { return rolledBack(c.id); }, std::chrono::seconds(60)));
+    EXPECT_EQ(folderContent(folder), installedVersion) << "right after the failure: 1.0.0 as its archive holds it";
+    ASSERT_NO_FATAL_FAILURE(expectCardOfTheInstalledVersion(c.id, true));
+    EXPECT_NE(rowText(c.id, "taskError").find(c.error), std::string::npos) << "the cause stays";
     driver().screenshot(c.damaged ? "damaged-update" : "full-disk-update");
+    if (c.damaged) {
+      // At the screen's corner: a window partly off the screen cannot be read for the screenshot.
+      SDL_SetWindowPosition(driver().sdlWindow(), 0, 0);
+      SDL_SetWindowSize(driver().sdlWindow(), 1920, 1080);
+      ASSERT_TRUE(driver().waitUntil("the window at 1920 x 1080", [&] { return ProgramDriver::rect(driver().root()).wh.x == 1920.0f; }));
+      driver().frames(2);
+      driver().screenshot("damaged-update-1920x1080");
+    }
 
     ASSERT_NO_FATAL_FAILURE(cancelInTheRow(c.id));
     EXPECT_EQ(folderContent(folder), installedVersion) << "1.0.0 as its archive holds it, and nothing else";
@@ -256,6 +287,10 @@ TEST_F(UiTaskRecoveryTest, AnUpdateKilledDuringItsExtractionIsResumedAndACancelS
     }
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(waitForLabel(id, "Downloading"));
+    if (cancel) {
+      ASSERT_NO_FATAL_FAILURE(expectCardDuringTheUpdate(id));
+      driver().screenshot("update-running");
+    }
     ASSERT_NO_FATAL_FAILURE(closeTheWindow());
 
     ASSERT_NO_FATAL_FAILURE(killDuringTheExtraction(folder / "Read Me.txt", newNotes));

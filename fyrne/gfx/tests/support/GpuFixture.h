@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fyrne/gfx/FilterParams.h"
+#include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/ShaderRegistry.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
 #include "fyrne/gfx/sdl/SDLRenderContext.h"
@@ -83,6 +84,24 @@ protected:
   void TearDown() override {
     owned.reset();
     GpuTest::TearDown();
+  }
+
+  // Renders the published frame (or the last one again) and reads layer 1 back.
+  Image renderAndRead() {
+    const auto rendered = context->renderFrame();
+    EXPECT_TRUE(rendered) << rendered.error().message();
+    return readLayer1();
+  }
+  // What layer 1 holds, read back; empty (with a failure) when it cannot be read.
+  Image readLayer1() {
+    Image image;
+    const auto texture = context->layerTexture({1});
+    EXPECT_TRUE(texture);
+    if (texture) {
+      const auto read = backend->readTexture(*texture, image);
+      EXPECT_TRUE(read) << read.error().message();
+    }
+    return image;
   }
 
   std::unique_ptr<RenderContext> owned;

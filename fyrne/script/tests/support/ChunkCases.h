@@ -13,12 +13,14 @@
 
 namespace fyrne::script::test {
 
+inline constexpr std::string_view kChunkErrorPrefix = "error: ";
+
 // Runs the chunk in a new thread of the state; the text form of its value (as `tostring` gives
 // it), or "error: " and the error's message.
 inline std::string evalChunk(lua_State* L, std::string_view code) {
   Result<ScriptRef> ran = runScriptInThread(L, compileScript(code), "test");
   if (!ran) {
-    return "error: " + std::string(ran.error().message());
+    return std::string(kChunkErrorPrefix) + std::string(ran.error().message());
   }
   if (!ran->valid()) {
     return "nil";
@@ -29,21 +31,58 @@ inline std::string evalChunk(lua_State* L, std::string_view code) {
   return text;
 }
 
-// A chunk and what it gives: its value as text, or for an error a part of the message.
+// What a chunk's error says of its own: the message without the "Script error: " heading, the
+// chunk's location before it and the stack trace after it, which every error carries.
+inline std::string errorReason(std::string_view message) {
+  constexpr std::string_view kHeading = "Script error: ";
+  if (message.starts_with(kHeading)) {
+    message.remove_prefix(kHeading.size());
+  }
+  if (const std::size_t trace = message.find("\nStack trace:"); trace != std::string_view::npos) {
+    message = message.substr(0, trace);
+  }
+  constexpr std::string_view kLocation = "[string \"test\"]:";
+  if (message.starts_with(kLocation)) {
+    const std::size_t end = message.find(": ", kLocation.size());
+    if (end != std::string_view::npos) {
+      message.remove_prefix(end + 2);
+    }
+  }
+  return std::string(message);
+}
+
+// A chunk and what it gives. A value case (the default) passes when the chunk returns a value
+// whose text is `expected`, and fails on any error. An error case (made by `raises`) passes when
+// the chunk raises an error whose own message holds `expected`, and fails when it returns.
 struct ChunkCase {
   std::string code;
   std::string expected;
+  bool error = false;
 };
+
+inline ChunkCase raises(std::string code, std::string text) {
+  return ChunkCase{std::move(code), std::move(text), true};
+}
+
+inline void expectChunk(lua_State* L, const ChunkCase& c) {
+  SCOPED_TRACE(c.code);
+  const std::string result = evalChunk(L, c.code);
+  const bool failed = result.starts_with(kChunkErrorPrefix);
+  if (!c.error) {
+    EXPECT_FALSE(failed) << result;
+    EXPECT_EQ(result, c.expected);
+    return;
+  }
+  EXPECT_FALSE(c.expected.empty()) << "an error case names the text it expects";
+  ASSERT_TRUE(failed) << "expected an error holding \"" << c.expected << "\", got the value " << result;
+  EXPECT_NE(errorReason(std::string_view(result).substr(kChunkErrorPrefix.size())).find(c.expected),
+            std::string::npos)
+      << result;
+}
 
 inline void expectChunks(lua_State* L, const std::vector<ChunkCase>& cases) {
   for (const ChunkCase& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string result = evalChunk(L, c.code);
-    if (result.starts_with("error: ")) {
-      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
-    } else {
-      EXPECT_EQ(result, c.expected);
-    }
+    expectChunk(L, c);
   }
 }
 

@@ -204,6 +204,16 @@ local function stateHandle(card)
   return state.handle
 end
 
+-- The installed version's record: while an update is prepared or runs, the one it replaces (the
+-- product's record then describes the version being installed), as the tags take it.
+local function installedRecord(handle)
+  local plan = handle:get(M.ProductInstallData)
+  if plan ~= nil and plan.previousLocalProductVariant ~= nil and not handle:has(M.ProductTaskCompletedTag) then
+    return plan.previousLocalProductVariant
+  end
+  return handle:get(M.LocalProductVariant)
+end
+
 -- Version and state depend on several records: both are worked out from the entities as they are.
 local function showState(card)
   local state = card.state
@@ -217,7 +227,7 @@ local function showState(card)
   local hasUpdate = own:has(M.ProductUpdateAvailableTag)
   local offered = own:get(M.AvailableVariantVersion)
   setText(parts.productCardVersion,
-    text.version(record, own:get(M.LocalProductVariant), offered, hasUpdate))
+    text.version(record, installedRecord(own), offered, hasUpdate))
   local line = text.state(own:has(M.ProductInstalledTag), hasUpdate, offered ~= nil, own:has(M.ProductFolderMissingTag))
   setText(parts.productCardState, line)
   state.wanted.productCardState = line ~= ""
@@ -262,6 +272,8 @@ local InfoPart = gui.bindElement("ProductCardInfo", function(p)
     end
   end
   p:attachment(M.LocalProductVariant):onChange(follow(showState))
+  p:attachment(M.ProductInstallData):onChange(follow(showState))
+  p:attachment(M.ProductTaskCompletedTag):onChange(follow(showState))
   p:attachment(M.AvailableVariantVersion):onChange(follow(showState))
   p:attachment(M.ProductInstalledTag):onChange(follow(showState))
   p:attachment(M.ProductUpdateAvailableTag):onChange(follow(showState))

@@ -14,9 +14,14 @@
 
 namespace qeth::app::actions {
 
+// A link put in the folder's place is there, not missing: showing the folder says why it cannot
+// be used (a link is never followed), where "Folder missing" would say it is gone.
 void updateFolderMissingTag(fyrne::Storage& storage, fyrne::EntityId entity, const model::LocalProductVariant* local) {
-  const bool missing = local != nullptr && local->isComplete &&
-                       !fyrne::vfs::NativeFileSystem::instance()->getFile(local->installPath).isDirectory();
+  bool missing = false;
+  if (local != nullptr && local->isComplete) {
+    const auto file = fyrne::vfs::NativeFileSystem::instance()->getFile(local->installPath);
+    missing = !file.isDirectory() && !file.isLink();
+  }
   const fyrne::TypeId tag = fyrne::typeInfo<model::ProductFolderMissingTag>().id;
   if (missing == storage.has(entity, tag)) {
     return;

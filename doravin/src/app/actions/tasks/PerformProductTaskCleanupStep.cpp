@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/actions/localproducts/LoadExtractionProtocol.h"
+#include "app/actions/tasks/LinkFreePath.h"
 #include "app/actions/tasks/PackageArchiveFiles.h"
 #include "app/actions/tasks/PartialFilePath.h"
 #include "app/actions/tasks/ReplacedFiles.h"
@@ -78,6 +79,8 @@ private:
   LocalProductVariant m_local;
   std::optional<ProductInstallData> m_installData;
   bool m_complete = false;
+  // A rollback that gave back everything the installation replaced.
+  bool m_givenBack = false;
   fyrne::Path m_base;
   std::optional<File> m_protocolFolder;
   std::vector<std::string> m_sources;
@@ -101,6 +104,9 @@ bool CleanupRun::run() {
   m_installData = readComponent<ProductInstallData>(entity);
   m_complete = m_local.isComplete;
   m_base = m_local.installPath;
+  if (m_step.rollBackOnly && m_complete) {
+    return false;
+  }
 
   if (m_step.deleteTemporaryData && m_installData) {
     removeArchives(*m_installData);
@@ -115,7 +121,7 @@ bool CleanupRun::run() {
   if (m_step.deleteProtocols) {
     removeAllProtocols();
   }
-  return m_complete;
+  return m_step.rollBackOnly ? m_givenBack : m_complete;
 }
 
 // The archive of each package in the temporary folder; nothing else there is touched.
@@ -150,6 +156,12 @@ bool CleanupRun::versionCleanupAllowed() const {
                   m_local.variantId, m_installData->installPath.text(), m_base.text());
     return false;
   }
+  // Whatever the link leads to is not the folder the protocols describe.
+  if (m_files->getFile(m_base).isLink()) {
+    logger->error("Cleanup of variant {} skipped: the install path \"{}\" is a symbolic link", m_local.variantId,
+                  m_base.text());
+    return false;
+  }
   return true;
 }
 
@@ -175,22 +187,28 @@ void CleanupRun::cleanUpVersion() {
   m_progress.totalItemCount = static_cast<int>(m_candidateFiles.size() + m_candidateFolders.size());
   m_progress.processedItemCount = 0;
   // A rollback first gives back what the extraction replaced. The replaced files go last, after
-  // the protocols: until then they tell a run after an interruption what to leave.
+  // the protocols: until then they tell a run after an interruption what to leave. A kept file
+  // that could not go back stays kept, and its place keeps what the task put there.
   const ReplacedFiles replaced(m_base);
-  if (!m_complete) {
-    replaced.restore();
-  }
+  const bool givenBack = m_complete || replaced.restore();
   if (!removeCandidateFiles(replaced) || !removeTemporaryProtocols()) {
     return;
   }
   removeObsoleteProtocols();
-  replaced.remove();
+  if (givenBack) {
+    replaced.remove();
+  } else {
+    replaced.removeMarkers();
+    fyrne::getLogger("app")->error("Cleanup of variant {}: what the task replaced could not all go back; it stays in \"{}\"",
+                                   m_local.variantId, replaced.folder().text());
+  }
   if (!removeCandidateFolders()) {
     return;
   }
   m_progress.currentItemPath = fyrne::Path();
   m_context.setProgress(1.0f, fyrne::Any(m_progress));
-  if (!m_complete) {
+  m_givenBack = givenBack;
+  if (!m_complete && !m_step.rollBackOnly) {
     restoreLocalProduct();
   }
 }
@@ -278,7 +296,7 @@ bool CleanupRun::removeCandidateFiles(const ReplacedFiles& replaced) {
       return false;
     }
     const fyrne::Path path = m_base.resolve(relative);
-    if (path.valid() && path.isChildOf(m_base)) {
+    if (isReachedWithoutLinks(m_base, path)) {
       if (m_complete || !replaced.protects(relative)) {
         removeFileIfPresent(path);
       }
@@ -291,7 +309,7 @@ bool CleanupRun::removeCandidateFiles(const ReplacedFiles& replaced) {
       return false;
     }
     const fyrne::Path path = m_base.resolve(relative);
-    if (path.valid() && path.isChildOf(m_base)) {
+    if (isReachedWithoutLinks(m_base, path)) {
       removeFileIfPresent(makePartialFilePath(path));
     }
   }
@@ -305,7 +323,7 @@ bool CleanupRun::removeCandidateFolders() {
       return false;
     }
     const fyrne::Path path = m_base.resolve(relative);
-    if (path.valid() && (path == m_base || path.isChildOf(m_base))) {
+    if (path == m_base || isReachedWithoutLinks(m_base, path)) {
       File folder = m_files->getFile(path);
       if (folder.isDirectory()) {
         static_cast<void>(folder.removeDirectory());

@@ -8,12 +8,18 @@ namespace qeth::app::actions {
 
 // Settles what the task of the context's entity leaves behind: its archives, the files of an
 // unfinished installation or of the version it superseded, and protocol files, as the flags
-// ask. Yields whether the local product is complete (false without one); never fails.
+// ask. Yields whether the local product is complete (false without one); never fails. Nothing
+// is removed or moved through an install folder, or a folder in it, that is a symbolic link.
 struct PerformProductTaskCleanupStep {
   bool deletePreviousVersionData = false;
   bool deleteIncompleteData = false;
   bool deleteTemporaryData = false;
   bool deleteProtocols = false;
+  // Not a registered field. The rollback of a failed task that stays: the files of the
+  // unfinished installation are rolled back as `deleteIncompleteData` asks, while the local
+  // product's record is left to the caller. Yields whether everything the installation replaced
+  // is back in place (false for a complete local product, which it leaves alone).
+  bool rollBackOnly = false;
 
   fyrne::Result<bool> operator()(fyrne::ActionContext& context) const;
 

@@ -30,6 +30,7 @@
 #include "app/actions/tasks/TaskStepLimits.h"
 #include "app/model/ExtractionProtocol.h"
 #include "app/model/LocalProductVariant.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"
 #include "app/model/ProductTaskError.h"
 #include "common/model/InternalError.h"
@@ -37,6 +38,7 @@
 #include "fyrne/Any.h"
 #include "fyrne/Assert.h"
 #include "fyrne/DenseMap.h"
+#include "fyrne/DenseSet.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeDb.h"
@@ -143,10 +145,15 @@ private:
   // Whether the file at `relative` was in place before the task (no earlier run of it wrote it)
   // and the replaced files do not know it yet.
   bool foundBeforeTheTask(const fyrne::Path& relative) const;
+  // The files that the installed version's protocols list, read when first asked for; empty
+  // for a download.
+  const fyrne::DenseSet<fyrne::Path>& installedFiles();
   Outcome write(const File& entry, const fyrne::Path& relative, File target);
   Outcome writeFailed(const File& partial, const File& entry, const fyrne::Path& target,
                       unsigned long long remainingSpace);
   Outcome fail(ProductTaskIssue issue, fyrne::Path relatedPath);
+  // The failure of a ReplacedFiles operation, which names its cause.
+  Outcome fail(const fyrne::Error& error);
   // The archive is damaged: it is discarded, so that the task downloads it again.
   fyrne::Error damaged(ProductTaskIssue issue);
   Outcome damagedEntry();
@@ -171,6 +178,7 @@ private:
   model::ProductTaskError m_error;
   EarlierItems m_earlierFiles;
   EarlierItems m_earlierFolders;
+  std::optional<fyrne::DenseSet<fyrne::Path>> m_installedFiles;
   // The number of index nodes of the archive; each entry moves the fraction by its inverse.
   std::uint32_t m_entryCount = 0;
   // The uncompressed size of the whole archive plus the margin.
@@ -489,11 +497,13 @@ bool ExtractRun::holdsEntry(const File& entry, const fyrne::Path& relative, cons
 }
 
 ExtractRun::Outcome ExtractRun::keep(const File& entry, const fyrne::Path& relative, bool recordIt) {
-  // A first download's protocol lists what it found in place, which a rollback removes unless it
-  // is marked as staying. (An update's rollback leaves the installed version's files anyway.)
-  if (recordIt && m_isDownload && !m_step.dryRun && foundBeforeTheTask(relative) &&
-      !m_replaced->markStays(relative)) {
-    return fail(ProductTaskIssue::kFailedToWriteToFile, m_destination->path().resolve(relative));
+  // The protocol lists what the run found in place, which a rollback removes unless it is marked
+  // as staying. An update's rollback leaves the installed version's files anyway: only another
+  // file in place (the user's) is marked.
+  if (recordIt && !m_step.dryRun && foundBeforeTheTask(relative) && !installedFiles().contains(relative)) {
+    if (fyrne::Result<fyrne::Nothing> marked = m_replaced->markStays(relative); !marked) {
+      return fail(marked.error());
+    }
   }
   m_progress.processedSize.value += entry.size();
   ++m_progress.skippedFileCount;
@@ -505,6 +515,31 @@ ExtractRun::Outcome ExtractRun::keep(const File& entry, const fyrne::Path& relat
 
 bool ExtractRun::foundBeforeTheTask(const fyrne::Path& relative) const {
   return !m_earlierFiles.contains(relative) && !m_replaced->protects(relative);
+}
+
+const fyrne::DenseSet<fyrne::Path>& ExtractRun::installedFiles() {
+  if (m_installedFiles) {
+    return *m_installedFiles;
+  }
+  m_installedFiles.emplace();
+  const fyrne::EntityHandle entity = m_context.entity();
+  if (!m_isUpdate || !entity.isStorageAlive()) {
+    return *m_installedFiles;
+  }
+  const auto plan = entity.storage()->get<model::ProductInstallData>(entity.entity());
+  if (!plan || plan->value() == nullptr || !plan->value()->previousLocalProductVariant) {
+    return *m_installedFiles;
+  }
+  const model::LocalProductVariant installed = *plan->value()->previousLocalProductVariant;
+  for (const auto& [key, name] : installed.extractionProtocolFileNames) {
+    fyrne::Result<ExtractionProtocol> protocol = loadExtractionProtocol(m_context, name);
+    if (protocol && protocol->variantId == installed.variantId) {
+      for (const ExtractionProtocolItem& item : protocol->filePaths) {
+        m_installedFiles->insert(item.path);
+      }
+    }
+  }
+  return *m_installedFiles;
 }
 
 ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& relative, File target) {
@@ -570,9 +605,11 @@ ExtractRun::Outcome ExtractRun::write(const File& entry, const fyrne::Path& rela
   // The file in place before the task is kept aside until the task ends, so that a cancel can
   // bring it back; one that an earlier run of the task wrote is simply replaced.
   target.refreshAttributes();
-  if (target.exists() && foundBeforeTheTask(relative) && !m_replaced->keep(target, relative)) {
-    static_cast<void>(partial.remove());
-    return fail(kFailedToWriteToFile, target.path());
+  if (target.exists() && foundBeforeTheTask(relative)) {
+    if (fyrne::Result<fyrne::Nothing> kept = m_replaced->keep(target, relative); !kept) {
+      static_cast<void>(partial.remove());
+      return fail(kept.error());
+    }
   }
   // One rename on one file system: the target holds the old or the complete new content.
   if (!partial.adapter().moveFile(target)) {
@@ -615,6 +652,12 @@ ExtractRun::Outcome ExtractRun::fail(ProductTaskIssue issue, fyrne::Path related
   m_error.issues.push_back(issue);
   m_error.relatedPath = std::move(relatedPath);
   return Outcome::kFailed;
+}
+
+ExtractRun::Outcome ExtractRun::fail(const fyrne::Error& error) {
+  const auto* record = error.payload().tryGet<model::ProductTaskError>();
+  FYRNE_ASSERT(record != nullptr && !record->issues.empty());
+  return fail(record->issues.front(), record->relatedPath);
 }
 
 void ExtractRun::record(fyrne::Array<ExtractionProtocolItem>& list, EarlierItems& earlier,

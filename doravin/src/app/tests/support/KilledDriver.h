@@ -13,24 +13,29 @@
 
 namespace qeth::app::testing {
 
-// Starts the task step driver with `arguments`, waits until `started` answers true (polled every
+// Starts a driver program with `arguments`, waits until `started` answers true (polled every
 // `poll`; or until the driver ended, or 30 s scaled passed), waits `delay` more and kills the
-// driver with SIGKILL when it still runs. Returns once it has ended.
-inline void killDriverWhileItWorks(const std::vector<std::string>& arguments, const std::function<bool()>& started,
+// driver with SIGKILL when it still runs. Returns once it has ended: true when the kill ended it
+// after `started` answered true, false when it finished by itself ("OK") or never got that far.
+inline bool killDriverWhileItWorks(const std::vector<std::string>& arguments, const std::function<bool()>& started,
                                    std::chrono::microseconds delay, std::chrono::microseconds poll) {
   fyrne::net::test::ChildProcess driver(arguments);
   const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(30));
-  while (!started() && driver.running() && std::chrono::steady_clock::now() < deadline) {
+  bool progressed = false;
+  while (!(progressed = started()) && driver.running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(poll);
   }
   std::this_thread::sleep_for(delay);
+  bool killed = false;
   // Only a process not reaped yet: its id cannot have been reused.
   if (driver.running() && driver.pid() > 0) {
-    ::kill(driver.pid(), SIGKILL);
+    killed = ::kill(driver.pid(), SIGKILL) == 0;
   }
   while (driver.running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // A driver that finished just before the kill said so.
+  return killed && progressed && driver.readLine(std::chrono::seconds(1)) != "OK";
 }
 
 // Starts the extract step in the driver with `arguments` plus "holdAfterFiles=<hold>", reads the

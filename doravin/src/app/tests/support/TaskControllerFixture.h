@@ -110,6 +110,17 @@ protected:
     local.variantId = variant;
     local.versionId = versionId;
     local.installPath = installPath(variant);
+    model::ProductInstallData plan = planOf(packageIds, local.installPath, versionId);
+    model::ProductTask task = taskOf(kind, queueOrder, plan);
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(local)));
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(plan)));
+    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(task)));
+    return entity;
+  }
+
+  // The install plan of the offered packages into `installPath`, their archives in "temp".
+  model::ProductInstallData planOf(const std::vector<long long>& packageIds, const fyrne::Path& installPath,
+                                   long long versionId) const {
     model::ProductInstallData plan;
     plan.versionId = versionId;
     unsigned long long total = 0;
@@ -120,16 +131,17 @@ protected:
     plan.totalDownloadSize = fyrne::ByteSize(total);
     plan.archiveRootPath = fyrne::Path("/");
     plan.tempPath = m_folder.path("temp");
-    plan.installPath = local.installPath;
+    plan.installPath = installPath;
+    return plan;
+  }
+
+  static model::ProductTask taskOf(ProductTaskKind kind, int queueOrder, const model::ProductInstallData& plan) {
     model::ProductTask task;
     task.kind = kind;
     task.queueOrder = queueOrder;
     task.tempPath = plan.tempPath;
     task.installPath = plan.installPath;
-    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(local)));
-    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(plan)));
-    EXPECT_TRUE(storage().assignOrUpdate(entity, std::move(task)));
-    return entity;
+    return task;
   }
 
   fyrne::Path installPath(long long variant) const { return m_folder.path("content/" + std::to_string(variant)); }

@@ -119,6 +119,7 @@ std::optional<fyrne::Any> cleanupStep(const Fields& fields) {
   step.deleteIncompleteData = number(fields, "deleteIncompleteData").value_or(0) != 0;
   step.deleteTemporaryData = number(fields, "deleteTemporaryData").value_or(0) != 0;
   step.deleteProtocols = number(fields, "deleteProtocols").value_or(0) != 0;
+  step.rollBackOnly = number(fields, "rollBackOnly").value_or(0) != 0;
   return fyrne::Any(step);
 }
 

@@ -22,6 +22,7 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gfx/ValueText.h"
+#include "fyrne/gfx/sdl/SDLRenderContext.h"
 #include "fyrne/gui/Document.h"
 #include "fyrne/gui/backend/SDLNativeWindow.h"
 #include "fyrne/gui/backend/SDLStandaloneSingletonInstance.h"
@@ -56,6 +57,21 @@ std::shared_ptr<fyrne::gui::detail::DomWindow> mainWindowOf(void* state) {
   return (*module)->guiController()->mainWindow().lock();
 }
 
+// The render context of the main window; null while there is none.
+fyrne::gfx::SDLRenderContext* mainRenderContextOf(void* state) {
+  const std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(state);
+  return window != nullptr ? dynamic_cast<fyrne::gfx::SDLRenderContext*>(window->nativeWindow().renderContext())
+                           : nullptr;
+}
+
+fyrne::gfx::Image layer1Of(fyrne::gfx::SDLRenderContext& context) {
+  fyrne::gfx::Image image;
+  if (const auto texture = context.layerTexture({1})) {
+    EXPECT_TRUE(context.backend().readTexture(*texture, image));
+  }
+  return image;
+}
+
 // The frames of the main window; none drawn while there is no main window.
 fyrne::gui::detail::FrameTiming mainFrameTimingOf(void* state) {
   const std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(state);
@@ -79,7 +95,8 @@ ProgramDriver::ProgramDriver(const ProgramFolders& folders)
       }) {
   m_environment.set("LOCALAPPDATA", std::nullopt);
   for (const auto& [name, value] : folders.environment()) {
-    if (name.rfind("XDG_", 0) == 0 || name.rfind("DORAVIN_", 0) == 0 || name == "HOME") {
+    // VK_: the Vulkan loader's settings (a test's validation layer).
+    if (name.rfind("XDG_", 0) == 0 || name.rfind("DORAVIN_", 0) == 0 || name.rfind("VK_", 0) == 0 || name == "HOME") {
       m_environment.set(name, value);
     }
   }
@@ -207,6 +224,29 @@ std::uint64_t ProgramDriver::framesOver(std::chrono::milliseconds duration) {
   while (std::chrono::steady_clock::now() < end && frame()) {
   }
   return framesDrawn() - before;
+}
+
+std::optional<fyrne::gfx::RenderCounters> ProgramDriver::lastFrameCounters() const {
+  const fyrne::gfx::SDLRenderContext* context = mainRenderContextOf(m_state);
+  return context != nullptr ? std::optional(context->renderCounters()) : std::nullopt;
+}
+
+std::pair<fyrne::gfx::Image, fyrne::gfx::Image> ProgramDriver::shownAndDrawnWhole() {
+  fyrne::gfx::SDLRenderContext* context = mainRenderContextOf(m_state);
+  if (context == nullptr) {
+    return {};
+  }
+  fyrne::gfx::Image shown = layer1Of(*context);
+  context->invalidateRetainedImage();
+  const fyrne::Result<fyrne::Nothing> drawn = context->renderFrame();
+  EXPECT_TRUE(drawn) << drawn.error().message();
+  return {std::move(shown), layer1Of(*context)};
+}
+
+void ProgramDriver::damageWholeWindow() {
+  if (const std::shared_ptr<fyrne::gui::detail::DomWindow> window = mainWindowOf(m_state)) {
+    fyrne::gui::detail::requestFrame(window->dom().registry());
+  }
 }
 
 Element ProgramDriver::root() const {
@@ -420,6 +460,12 @@ std::filesystem::path ProgramDriver::screenshot(std::string_view step) {
   // What the last frame drew reaches the X server before it is read back.
   frames(2);
   std::filesystem::path file = m_screenshots.save(window, step);
+  EXPECT_FALSE(file.empty()) << "the screenshot " << step << " was not saved";
+  return file;
+}
+
+std::filesystem::path ProgramDriver::screenshot(const fyrne::gfx::Image& image, std::string_view step) {
+  std::filesystem::path file = m_screenshots.save(image, step);
   EXPECT_FALSE(file.empty()) << "the screenshot " << step << " was not saved";
   return file;
 }

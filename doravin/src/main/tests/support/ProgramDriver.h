@@ -20,7 +20,9 @@
 #include "app/model/AppStatus.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/Storage.h"
+#include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/Rect.h"
+#include "fyrne/gfx/sdl/RenderCounters.h"
 #include "fyrne/gui/Element.h"
 #include "fyrne/gui/PropId.h"
 #include <fyrne/gui/PropOrDefault.h>
@@ -57,7 +59,8 @@ class ProgramFolders;
 class ProgramDriver {
 public:
   // Sets the program's environment: the variables of `folders` that point it at its private
-  // folders and services (HOME, the XDG folders, the DORAVIN_ variables; LOCALAPPDATA unset).
+  // folders and services (HOME, the XDG folders, the DORAVIN_ variables, the Vulkan loader's VK_
+  // ones; LOCALAPPDATA unset).
   explicit ProgramDriver(const ProgramFolders& folders);
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;
@@ -100,6 +103,15 @@ public:
   // Runs passes of the loop for `duration` of real time (each pass sleeps as the program's loop
   // does when nothing is due); the frames the main window drew meanwhile.
   std::uint64_t framesOver(std::chrono::milliseconds duration);
+  // What the main window's last frame sent to the GPU: its passes and the pixels they drew
+  // (all the window's for a frame drawn whole); none while there is no main window.
+  std::optional<fyrne::gfx::RenderCounters> lastFrameCounters() const;
+  // The image the main window shows (what its frames drew over each other, read back from the
+  // GPU), then the latest frame drawn again whole and read back; empty images while there is no
+  // main window.
+  std::pair<fyrne::gfx::Image, fyrne::gfx::Image> shownAndDrawnWhole();
+  // The main window's next frame is drawn whole, as after the window was exposed.
+  void damageWholeWindow();
 
   // ---- The element tree of the main window ------------------------------------------------
   // The document's root; invalid while there is no main window.
@@ -153,6 +165,8 @@ public:
   std::optional<std::uint32_t> pixel(int x, int y) const;
   // Saves the next numbered screenshot of the test (`<NN>-<step>.png`); the file, or empty.
   std::filesystem::path screenshot(std::string_view step);
+  // The same for an image read back from the GPU.
+  std::filesystem::path screenshot(const fyrne::gfx::Image& image, std::string_view step);
   const std::filesystem::path& screenshotFolder() const noexcept { return m_screenshots.folder(); }
 
   // ---- The running program's data --------------------------------------------------------------

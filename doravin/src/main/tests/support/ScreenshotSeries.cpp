@@ -29,11 +29,20 @@ ScreenshotSeries::ScreenshotSeries(std::string testName)
 }
 
 std::filesystem::path ScreenshotSeries::save(SDL_Window* window, std::string_view step) {
+  return saveWith(step, [&](const std::string& file) { return fyrne::gfx::testing::saveWindowScreenshot(window, file); });
+}
+
+std::filesystem::path ScreenshotSeries::save(const fyrne::gfx::Image& image, std::string_view step) {
+  return saveWith(step, [&](const std::string& file) { return fyrne::gfx::testing::saveImageScreenshot(image, file); });
+}
+
+template <typename Write>
+std::filesystem::path ScreenshotSeries::saveWith(std::string_view step, const Write& write) {
   std::error_code error;
   std::filesystem::create_directories(m_folder, error);
   const std::filesystem::path file = m_folder / fmt::format("{:02}-{}", m_next++, step);
   // An absolute name takes the place of the graphics tests' own folder.
-  if (!fyrne::gfx::testing::saveWindowScreenshot(window, file.string())) {
+  if (!write(file.string())) {
     return {};
   }
   return file.string() + ".png";

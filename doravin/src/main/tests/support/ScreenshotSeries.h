@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL_video.h>
 
+#include "fyrne/gfx/Image.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,10 +22,16 @@ public:
   // Saves the next step; the file, or an empty path when the window could not be read back or
   // the file not written.
   std::filesystem::path save(SDL_Window* window, std::string_view step);
+  // Saves an image read back from the GPU as the next step, the same way.
+  std::filesystem::path save(const fyrne::gfx::Image& image, std::string_view step);
 
   const std::filesystem::path& folder() const noexcept { return m_folder; }
 
 private:
+  // Writes the next step's file with `write`, which takes its name without ".png".
+  template <typename Write>
+  std::filesystem::path saveWith(std::string_view step, const Write& write);
+
   std::filesystem::path m_folder;
   int m_next = 1;
 };

@@ -44,6 +44,12 @@ unsigned int expandByte(std::uint8_t byte) noexcept {
   return (static_cast<unsigned int>(magnitude) << 16) | negative;
 }
 
+// Whether `count` peak values make whole peaks of `channels` values: a count of 0 channels has no
+// peaks, so only no values fit it (as such a record writes itself).
+bool fitsChannels(std::size_t count, unsigned int channels) noexcept {
+  return channels == 0 ? count == 0 : count % channels == 0;
+}
+
 bool usesFullForm(const AudioFilePeakData& data) noexcept {
   return data.framesPerValue != 0 && data.channelCount != 0 && data.values.size() / data.channelCount >= kFullFormValues;
 }
@@ -159,8 +165,7 @@ void AudioFilePeakData::fromJson(const Json& json, Any& value) {
 
   if (const auto compact = json.find("a8"); compact != json.end() && compact->is_string()) {
     std::optional<std::vector<std::uint8_t>> bytes = decodeBase64(compact->get_ref<const std::string&>());
-    // A channel count of 0 has no peaks, so no payload fits it.
-    if (!bytes || data->channelCount == 0 || bytes->size() % data->channelCount != 0) {
+    if (!bytes || !fitsChannels(bytes->size(), data->channelCount)) {
       value.reset();
       return;
     }
@@ -182,6 +187,10 @@ void AudioFilePeakData::fromJson(const Json& json, Any& value) {
         return;
       }
       peaks.push_back(*peak);
+    }
+    if (!fitsChannels(peaks.size(), data->channelCount)) {
+      value.reset();
+      return;
     }
     data->values = std::move(peaks);
     data->forceCompression = false;

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +47,9 @@ void nativeToJson(const Any& value, Json& out) {
 }
 
 // Numbers are checked before they are converted: an integer type takes only an integer within
-// its range, a floating-point type any number; booleans and floating-point numbers never read
-// as integers, and nothing is wrapped or truncated. A refusal raises the library's type error,
+// its range, a floating-point type any number within its range (a Float32 no finite number
+// beyond it, which would read as an infinity that JSON cannot write back); booleans and
+// floating-point numbers never read as integers, and nothing is wrapped or truncated. A refusal raises the library's type error,
 // as a JSON value of the wrong kind does.
 //
 // The readers take either document form, the library's value or an indexed MessagePack value,
@@ -99,9 +102,13 @@ T integerFromJson(const J& in, std::string_view typeName) {
 }
 
 template <typename T, typename J>
-T floatFromJson(const J& in) {
+T floatFromJson(const J& in, std::string_view typeName) {
   requireNumber(in);
-  return static_cast<T>(in.template get<double>());
+  const auto value = in.template get<double>();
+  if (std::isfinite(value) && std::abs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+    refuseNumber(in, fmt::format("a number within the range of {}", typeName));
+  }
+  return static_cast<T>(value);
 }
 
 // A text into the target; a String target takes it without a further copy.
@@ -122,7 +129,7 @@ void nativeFromJson(const J& in, Any& target) {
   } else if constexpr (std::is_same_v<T, bool>) {
     res = target.convertFrom<T>(in.template get<bool>(), target.type());
   } else if constexpr (std::is_floating_point_v<T>) {
-    res = target.convertFrom<T>(floatFromJson<T>(in), target.type());
+    res = target.convertFrom<T>(floatFromJson<T>(in, target.type().name), target.type());
   } else {
     res = target.convertFrom<T>(integerFromJson<T>(in, target.type().name), target.type());
   }
@@ -225,7 +232,7 @@ Any nativeMade(const J& in, const TypeInfo& type) {
   } else if constexpr (std::is_same_v<T, bool>) {
     return Any(in.template get<bool>());
   } else if constexpr (std::is_floating_point_v<T>) {
-    return Any(floatFromJson<T>(in));
+    return Any(floatFromJson<T>(in, type.name));
   } else {
     return Any(integerFromJson<T>(in, type.name));
   }
@@ -249,7 +256,7 @@ bool nativeStored(const J& in, const TypeInfo& type, void* target) {
   } else if constexpr (std::is_same_v<T, bool>) {
     object = in.template get<bool>();
   } else if constexpr (std::is_floating_point_v<T>) {
-    object = floatFromJson<T>(in);
+    object = floatFromJson<T>(in, type.name);
   } else {
     object = integerFromJson<T>(in, type.name);
   }

@@ -7,6 +7,7 @@
 #include "fyrne/gfx/BufferRange.h"
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gfx/Matrix4.h"
+#include "fyrne/gfx/PixelRect.h"
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gfx/TextureRef.h"
 
@@ -19,7 +20,8 @@ enum class MeshLayout : std::uint32_t { k2D = 1, kGlyph = 2, k3D = 3 };
 // ZERO (reference 0), REPLACE, INCREMENT_AND_WRAP and DECREMENT_AND_WRAP (reference 1).
 enum class ClipPipeline : std::uint32_t { kStencilZero, kStencilOne, kStencilIncrement, kStencilDecrement };
 
-// A mesh draw through a filter.
+// A mesh draw through a filter. `bounds` holds every target pixel it can change (the scissor
+// left out: it is applied when the draw is rendered); it is drawn within them.
 struct DrawMeshOp {
   MeshLayout layout = MeshLayout::k2D;
   BufferRange bufferRange;
@@ -28,13 +30,17 @@ struct DrawMeshOp {
   std::uint32_t blendMode = 1;
   TextureRef texture;
   std::uint32_t filterId = 0;
+  PixelRect bounds = kAnyPixels;
 };
 
-// A clip shape drawn into the stencil only; its mesh is in the 2D buffer.
+// A clip shape drawn into the stencil only; its mesh is in the 2D buffer. It changes only the
+// target pixels of `area` (the rest of the stencil does not matter to the draws after it, which
+// keep within the stencil clip's box).
 struct DrawStencilOp {
   ClipPipeline pipeline = ClipPipeline::kStencilZero;
   BufferRange bufferRange;
   Matrix4 matrix;
+  PixelRect area = kAnyPixels;
 };
 
 // Scissor in logical units; without useRect the whole target.

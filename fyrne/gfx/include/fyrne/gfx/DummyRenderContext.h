@@ -69,6 +69,9 @@ public:
   Result<TextureRef> layerTexture(LayerRef) override { return TextureRef{0}; }
   // The value is destroyed on return.
   Result<Nothing> setFilterParams(std::uint32_t, Any) override { return {}; }
+  PixelRect drawnBounds() const override { return {}; }
+  void setDrawnBounds(const PixelRect&) override {}
+  void setFrameDamage(const DamageRegion&) override {}
 
 private:
   mutable DummyRenderBackend m_backend;

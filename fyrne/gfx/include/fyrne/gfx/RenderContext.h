@@ -9,12 +9,14 @@
 #include "fyrne/Any.h"
 #include "fyrne/Result.h"
 #include "fyrne/gfx/Color4.h"
+#include "fyrne/gfx/DamageRegion.h"
 #include "fyrne/gfx/FontRef.h"
 #include "fyrne/gfx/FrameStats.h"
 #include "fyrne/gfx/HorizontalAlign.h"
 #include "fyrne/gfx/LayerRef.h"
 #include "fyrne/gfx/Matrix4.h"
 #include "fyrne/gfx/Mesh.h"
+#include "fyrne/gfx/PixelRect.h"
 #include "fyrne/gfx/Rect.h"
 #include "fyrne/gfx/TextureRef.h"
 #include "fyrne/gfx/Vector2.h"
@@ -126,11 +128,24 @@ public:
   // Hands a filter-parameter record to a filter id from RenderBackend::registerFilter; it
   // applies to the filter's later draws of the frame.
   virtual Result<Nothing> setFilterParams(std::uint32_t filterId, Any params) = 0;
+  // The target pixels that the draws recorded since the last setDrawnBounds can change, each
+  // draw's shape within the scissor, the viewport and the stencil clip's box; empty when none
+  // was recorded. Read and set around a part of a frame, it tells where that part shows.
+  virtual PixelRect drawnBounds() const = 0;
+  virtual void setDrawnBounds(const PixelRect& bounds) = 0;
+  // Where the frame being recorded differs from the one before it, in target pixels (called
+  // before endFrame, any number of times). Its render may draw only there and keep the rest of
+  // what the target held; a frame recorded without damage is drawn whole.
+  virtual void setFrameDamage(const DamageRegion& damage) = 0;
 
   void translate(Vector2<float> offset);
   // Translates by the offset rounded to whole device pixels (multiples of 1 / content scale,
   // halves away from zero); a content scale of 0 or less leaves the offset unrounded.
   void translateSnapped(Vector2<float> offset);
+  // Narrows the clip to a box of the current local coordinates: through the clip rectangle (the
+  // pixels whose centres lie inside, within the clip rectangle in force) while the transform
+  // keeps the box axis-aligned, which costs no drawing; else through the stencil.
+  Result<Nothing> clipToBox(Rect<float> box);
   void scale(Vector2<float> factors);
 
 private:

@@ -67,7 +67,7 @@ void vectorFromJson(const nlohmann::json& json, Any& value) {
     const nlohmann::json& element = json.is_array() ? json.at(i) : json[i];
     const double number = numberOf(element);
     if constexpr (std::is_floating_point_v<typename Traits::Component>) {
-      components[i] = detail::toFloat(number);
+      components[i] = detail::toFloatWithinRange(number);
     } else {
       components[i] = detail::toInt32TowardZero(number);
     }

@@ -18,7 +18,8 @@ void vectorToJson(const Any& value, nlohmann::json& json);
 // Reads the components from the array's first elements (further elements are ignored) and
 // stores the vector into `value` as the type `value` is declared with, converting when that
 // type is not V. Numbers and booleans are accepted; a float element of an integer vector is
-// taken toward zero (NaN 0, beyond the range the nearest end). Throws the JSON library's type
+// taken toward zero (NaN 0, beyond the range the nearest end), and a number beyond the range of
+// a float vector's components gives the nearest end of that range. Throws the JSON library's type
 // error 305 for a value that is not an array, 302 for an element that is not a number, and
 // out-of-range error 401 for an array with too few elements.
 template <typename V>

@@ -311,7 +311,7 @@ void Element::invalidateLayout() {
   }
   // What the element shows changed (its content, a loaded picture), even where its box keeps
   // its size and no layout runs: the window draws it again.
-  detail::requestFrame(*m_registry);
+  detail::damageElement(*m_registry, m_entity);
   const auto* layout = m_registry->try_get<YogaNodeState>(m_entity);
   if (layout != nullptr && YGNodeHasMeasureFunc(layout->node())) {
     const auto fixed = [](YGValue value) { return value.unit == YGUnitPoint || value.unit == YGUnitPercent; };

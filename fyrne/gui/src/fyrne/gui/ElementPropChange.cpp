@@ -161,7 +161,11 @@ void Element::onPropChanged(PropId id, const Any& value, GuiEntity source, bool 
 
   if (isDomNode()) {
     if (changed) {
-      detail::requestFrame(*m_registry);
+      // A prop that only sizes or places the box shows through the layout, which damages the
+      // element when it moves or resizes it (a bar's width by less than a pixel draws nothing).
+      if (!detail::YogaNodeState::placesBoxOnly(id)) {
+        detail::damageElement(*m_registry, m_entity);
+      }
       reactToChange(id, resolved);
     }
     emitPropSignals(id, resolved, changed);
@@ -194,7 +198,9 @@ void Element::onPropRemoved(PropId id, GuiEntity origin) {
   }
 
   if (isDomNode()) {
-    detail::requestFrame(*m_registry);
+    if (!detail::YogaNodeState::placesBoxOnly(id)) {
+      detail::damageElement(*m_registry, m_entity);
+    }
     stopPropAnimation(id);
     reactToRemoval(id);
     emitPropRemovedSignals(id);

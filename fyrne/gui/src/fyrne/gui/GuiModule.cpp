@@ -224,8 +224,7 @@ void GuiModule::Pimpl::postUpdate() {
     const double interval = frameInterval(window.nativeWindow());
     double pacedAt = timing.drawn > 0 ? timing.lastFrame + interval : now;
     if (detail::frameDue(registry, now) && pacedAt <= now) {
-      window.render();
-      drawn[i] = true;
+      drawn[i] = window.render();
       pacedAt = timing.lastFrame + interval;
     }
     double next = detail::nextFrameTime(registry);

@@ -44,7 +44,8 @@ struct HttpResponse {
     return Error("Type cast failed");
   }
 
-  // The body as a loose dictionary: a JSON object, or a form's pairs as texts.
+  // The body as a loose dictionary: a JSON object (its null members left out, as absent), or a
+  // form's pairs as texts.
   Result<Dictionary<Any>> parseBodyToDictionary() const;
 };
 

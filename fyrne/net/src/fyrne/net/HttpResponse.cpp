@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "fyrne/FieldFunctions.h"
 #include "fyrne/FieldInfo.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/detail/JsonNesting.h"
 #include "fyrne/detail/JsonOptions.h"
 #include "fyrne/detail/ValueSerializer.h"
 #include "fyrne/net/MimeTypes.h"
@@ -50,6 +53,25 @@ Result<Any> formToRecord(std::string_view body, const TypeInfo& type) {
   return record;
 }
 
+// Leaves out the object members that are null, at any depth up to the nesting limit (deeper, the
+// conversion refuses the document anyway): servers write an absent member as null, and a loose
+// value has no null to hold it, so it would fail the whole body.
+void dropNullMembers(nlohmann::json& json, std::size_t depth = 0) {
+  if (depth > fyrne::detail::kMaxJsonNesting) {
+    return;
+  }
+  if (json.is_object()) {
+    for (auto member = json.begin(); member != json.end();) {
+      member = member->is_null() ? json.erase(member) : std::next(member);
+    }
+  }
+  if (json.is_structured()) {
+    for (nlohmann::json& element : json) {
+      dropNullMembers(element, depth + 1);
+    }
+  }
+}
+
 }  // namespace
 
 const std::string& HttpResponse::contentType() const {
@@ -73,7 +95,8 @@ Result<Dictionary<Any>> HttpResponse::parseBodyToDictionary() const {
   const std::string& mime = contentType();
   if (mime.starts_with(kMimeJson)) {
     // Not strict: a syntax error leaves a discarded value, which the conversion refuses.
-    const nlohmann::json document = nlohmann::json::parse(textOf(body), nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(textOf(body), nullptr, false);
+    dropNullMembers(document);
     Result<Any> value = fyrne::detail::valueFromJson(document, typeInfo<Dictionary<Any>>(), fyrne::detail::JsonOptions{});
     if (!value) {
       return value.error();

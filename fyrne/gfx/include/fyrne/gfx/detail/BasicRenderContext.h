@@ -92,6 +92,9 @@ public:
   Result<LayerRef> setLayer(LayerRef layer, bool clear) override;
   Result<TextureRef> layerTexture(LayerRef layer) override;
   Result<Nothing> setFilterParams(std::uint32_t filterId, Any params) override;
+  PixelRect drawnBounds() const override { return m_drawnBounds; }
+  void setDrawnBounds(const PixelRect& bounds) override { m_drawnBounds = bounds; }
+  void setFrameDamage(const DamageRegion& damage) override;
 
   // What recording produced, for inspection: the operations of the frame being recorded (after
   // endFrame: of the published frame until rendering takes it over), the frame values, the
@@ -140,18 +143,26 @@ protected:
   MeshBufferGlyph m_meshBufferGlyph;
   std::unique_ptr<TextLayout> m_textLayout;
   FrameStats m_frameStats;
+  // The damage of the frames published since rendering last took one over (the whole target
+  // for a frame published without damage).
+  DamageRegion m_recordDamage;
 
 private:
   // Appends an operation; returns its index.
   std::uint32_t record(DrawOp op);
   bool recording() const noexcept { return m_inFrame && !m_state.clipEmpty(); }
   Matrix4 mvp() const { return m_state.transform * m_frameState.projection; }
-  // Records a stencil step over the full-screen quad (identity matrix) or a shape range.
-  std::uint32_t recordQuadStencil(ClipPipeline pipeline);
-  std::uint32_t recordShapeStencil(ClipPipeline pipeline, BufferRange range);
+  // Records a stencil step over the full-screen quad (identity matrix) or a shape range, changing
+  // only the pixels of `area`.
+  std::uint32_t recordQuadStencil(ClipPipeline pipeline, const PixelRect& area);
+  std::uint32_t recordShapeStencil(ClipPipeline pipeline, BufferRange range, const PixelRect& area);
+  std::uint32_t recordStencil(DrawStencilOp op);
   void pushStencilEntry(std::uint32_t index);
-  // Appends copies of the stencil draws the state's stack points to, in stack order.
-  void replayStencil();
+  // Appends copies of the stencil draws the state's stack points to, in stack order, each within
+  // `within` too.
+  void replayStencil(const PixelRect& within = kAnyPixels);
+  // The stencil of the active layer back to 0 where any step made it other.
+  void zeroStencil();
   // After a change of render pass: the clip rectangle, the viewport and the stencil clip again.
   void reestablishClipState();
   // Records a scissor or viewport change, replacing one of the same kind recorded just before.
@@ -160,6 +171,24 @@ private:
   template <typename MeshRef, typename Buffer>
   Result<Nothing> drawInto(Buffer& buffer, MeshLayout layout, const MeshRef& mesh, const Matrix4& matrix,
                            std::uint32_t filterId, TextureRef texture);
+  // The whole target, the viewport and the scissor, in target pixels.
+  PixelRect targetPixels() const noexcept;
+  PixelRect viewportPixels() const noexcept;
+  PixelRect scissorPixels() const noexcept;
+  // The target pixels a shape whose positions lie within `local` can cover through `matrix`
+  // in the current viewport, a pixel wider on every side.
+  PixelRect pixelsOf(const MeshBounds& local, const Matrix4& matrix) const noexcept;
+  // What a draw can change, within the stencil clip's box; added to the drawn bounds within
+  // the scissor.
+  PixelRect noteDraw(const PixelRect& shape);
+  // The stencil clip's box after a clip shape of these pixels is set (or pushed) as visible.
+  void narrowStencilBounds(const PixelRect& visible) noexcept;
+
+  PixelRect m_drawnBounds;
+  bool m_damageGiven = false;
+  // Where the stencil of the active layer may hold other than 0.
+  PixelRect m_stencilDirty;
+
   // Sets the layout from the state; wrapping as given.
   void prepareTextLayout(std::string_view text, TextWrap wrap, float width);
   // The anchor's offset of laid-out bounds; anchor 1 rounded to the device-pixel grid.

@@ -39,4 +39,14 @@ inline float toFloat(double value) noexcept {
   return static_cast<float>(value);
 }
 
+// A double as the nearest float; beyond the float range, the nearest end of it, as the integers
+// above take theirs (an infinity read from a document would be written back as null).
+inline float toFloatWithinRange(double value) noexcept {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax || value < -kMax) {
+    return value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  }
+  return static_cast<float>(value);
+}
+
 }  // namespace fyrne::gfx::detail

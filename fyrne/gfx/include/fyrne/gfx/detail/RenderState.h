@@ -6,6 +6,7 @@
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gfx/FontRef.h"
 #include "fyrne/gfx/Matrix4.h"
+#include "fyrne/gfx/PixelRect.h"
 #include "fyrne/gfx/Rect.h"
 
 namespace fyrne::gfx::detail {
@@ -22,6 +23,11 @@ struct RenderState {
   // Indices, in the frame's operation list, of the stencil draws that make up the clip.
   std::array<std::uint32_t, kStencilCapacity> stencilStack{};
   std::uint32_t stencilCount = 0;
+  // The target pixels the stencil clip can let through: the box of its shapes.
+  PixelRect stencilBounds = kAnyPixels;
+  // Where the stencil steps recorded in this state (since it was pushed) changed the stencil:
+  // what popping it must make right again.
+  PixelRect stencilChanged;
   Rect<float> clipRect;
   bool clipRectSet = false;
   Rect<float> viewport;

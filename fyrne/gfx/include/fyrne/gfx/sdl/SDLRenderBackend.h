@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <thread>
 #include <vector>
 
 #include <SDL3/SDL_gpu.h>
 
 #include "fyrne/gfx/DrawOp.h"
+#include "fyrne/gfx/PixelRect.h"
 #include "fyrne/gfx/detail/BasicRenderBackend.h"
 #include "fyrne/gfx/detail/IdPool.h"
 #include "fyrne/gfx/sdl/SDLFilter.h"
@@ -70,14 +73,22 @@ public:
   // Copies the (0, 0, width, height) region of level 0, layer 0.
   void blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination, int width,
                    int height);
-  // Draws the (0, 0, width, height) region of level 0 of source into destination, a window's
-  // swapchain texture of format, pixel for pixel. A draw rather than a blit: a driver may build
-  // its blit's shaders anew at each start of the program (a software one does), while a draw's
-  // come from its shader cache. Copies by blitTexture when the draw's pipeline cannot be made.
+  // Draws the (0, 0, width, height) region of level 0 of source into destination, a texture of
+  // format (a window's), pixel for pixel; with `parts` only those parts of it, keeping the rest of
+  // destination. A draw rather than a blit: a driver may build its blit's shaders anew at each
+  // start of the program (a software one does), while a draw's come from its shader cache. Copies
+  // the whole region by blitTexture when the draw's pipeline cannot be made.
   void copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source, SDL_GPUTexture* destination,
-                    SDL_GPUTextureFormat format, int width, int height);
+                    SDL_GPUTextureFormat format, int width, int height, std::span<const PixelRect> parts = {});
 
-  SDL_GPUDevice* device() const noexcept { return m_device; }
+  // The pipeline that starts a frame drawn in part: one triangle over the viewport (no vertex
+  // input) that writes the colour of its fragment uniform unblended and the stencil 0, as a
+  // pass's clear does within the scissor. Made at its first use; null when it cannot be.
+  const SDLPipeline* partFillPipeline();
+
+  // The device for GPU work, which stays on the thread that made it (asserted): the driver takes
+  // its locks in orders that only one thread at a time may mix.
+  SDL_GPUDevice* device() const noexcept;
   SDL_GPUTexture* whiteTexture() const noexcept { return m_whiteTexture.gpuTexture(); }
   // The GPU texture of a handle, or null.
   SDL_GPUTexture* gpuTexture(TextureRef texture) const;
@@ -102,6 +113,7 @@ public:
   std::size_t pendingFilterUpdateCount() const;
 
 private:
+  void assertGpuThread() const noexcept;
   Result<Nothing> validateImage(const ImageDataRef& image) const;
   void warmUpWindowCopy(SDL_Window* window);
   // The window copy's pipeline into format, made at its first use; null when it failed.
@@ -115,6 +127,7 @@ private:
   // The first window's copy was warmed up (warmUpWindowCopy) since the device was made.
   bool m_windowCopyWarmedUp = false;
   SDL_GPUDevice* m_device = nullptr;
+  std::thread::id m_gpuThread;  // the thread that made the device
   SDLTextureBuffer m_whiteTexture;
   SDLSampler m_nearestSampler;
   SDLSampler m_linearSampler;
@@ -124,6 +137,8 @@ private:
   SDLPipeline m_clipDecrementPipeline;
   // One per swapchain format met (a failure kept as null).
   std::vector<std::pair<SDL_GPUTextureFormat, std::unique_ptr<SDLPipeline>>> m_windowCopyPipelines;
+  std::unique_ptr<SDLPipeline> m_partFillPipeline;
+  bool m_partFillTried = false;
   std::uint32_t m_mesh2dFilter = 0;
   std::uint32_t m_mesh3dFilter = 0;
   bool m_mesh3dWanted = false;  // its id was asked for: its pipelines are or will be made

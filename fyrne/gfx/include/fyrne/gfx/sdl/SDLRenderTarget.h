@@ -44,6 +44,10 @@ public:
   // A pass that keeps the colour; depth and stencil start cleared again. Null when SDL begins
   // none.
   SDL_GPURenderPass* resume(SDL_GPUCommandBuffer* commands);
+  // A pass that keeps the colour and loads neither depth nor stencil (their content is
+  // undefined): for a frame drawn in part, which clears its own part of them. It counts as the
+  // frame's first pass. Null when SDL begins none.
+  SDL_GPURenderPass* beginInPart(SDL_GPUCommandBuffer* commands);
   void end();
   // Starts the target's next rendering of a frame: its first pass clears again.
   void restartFrame() noexcept { m_begunThisFrame = false; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -23,6 +24,28 @@ long long steadyNanoseconds() {
 
 // v rounded to the nearest multiple of 1 / scale; unchanged without a positive scale.
 float snapToPixel(float v, float scale) { return scale > 0 ? std::round(v * scale) / scale : v; }
+
+// The box of a mesh's x and y positions: minimum x, minimum y, maximum x, maximum y (inverted
+// for a mesh without vertices).
+template <typename MeshRef>
+MeshBounds positionBounds(const MeshRef& mesh) noexcept {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  MeshBounds box{kInf, kInf, -kInf, -kInf};
+  for (std::uint64_t i = 0; i < mesh.vertexCount; ++i) {
+    const auto& p = mesh.vertices[i].position;
+    box[0] = std::min(box[0], p.x);
+    box[1] = std::min(box[1], p.y);
+    box[2] = std::max(box[2], p.x);
+    box[3] = std::max(box[3], p.y);
+  }
+  return box;
+}
+
+// A pixel edge as an int, kept far inside int's range.
+int pixelEdge(double v) noexcept {
+  constexpr double kFar = 1 << 30;
+  return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
 
 }  // namespace
 
@@ -76,13 +99,22 @@ void BasicRenderContext<Backend>::beginRecording(const Matrix4& projection) {
   }
   {
     std::lock_guard guard(m_frameMutex);
-    m_frameReady.store(0);
     m_inFrame = true;
+    if (m_frameReady.load() != 0) {
+      // The frame published last was never rendered: its meshes go with its list, and its
+      // damage stays for the frame that replaces it.
+      m_meshBuffer2D.rewind();
+      m_meshBufferGlyph.rewind();
+      m_meshBuffer3D.rewind();
+    }
+    m_frameReady.store(0);
     m_drawOps.clear();
     m_stateStack.clear();
     // Stencil entries index the list just emptied: they go whether or not the reset below can
     // record the clearing (the new pass starts with the stencil at 0 anyway).
     m_state.stencilCount = 0;
+    m_state.stencilBounds = kAnyPixels;
+    m_stencilDirty = {};
     resetState();
     m_frameState.layerUsage.fill(false);
     m_frameState.layerDepth.fill(false);
@@ -97,7 +129,17 @@ void BasicRenderContext<Backend>::beginRecording(const Matrix4& projection) {
       m_frameStats.frameCounter > 0 ? static_cast<double>(now - m_frameStats.frameBeginTime) / 1e9 : 0.0;
   m_frameStats.frameBeginTime = now;
   ++m_frameStats.frameCounter;
+  m_drawnBounds = {};
+  m_damageGiven = false;
   setViewport({{0, 0}, m_frameState.logicalSize});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::setFrameDamage(const DamageRegion& damage) {
+  if (m_inFrame) {
+    m_recordDamage.add(damage);
+    m_damageGiven = true;
+  }
 }
 
 template <typename Backend>
@@ -106,6 +148,9 @@ void BasicRenderContext<Backend>::endFrame() {
     return;
   }
   m_inFrame = false;
+  if (!m_damageGiven) {
+    m_recordDamage.addWhole();
+  }
   m_frameReady.store(1);
   m_frameStats.frameEndTime = steadyNanoseconds();
   m_frameStats.recordTime = static_cast<double>(m_frameStats.frameEndTime - m_frameStats.frameBeginTime) / 1e9;
@@ -190,6 +235,7 @@ void BasicRenderContext<Backend>::resetClipRect() {
 template <typename Backend>
 void BasicRenderContext<Backend>::pushState() {
   m_stateStack.push_back(m_state);
+  m_state.stencilChanged = {};
 }
 
 template <typename Backend>
@@ -220,13 +266,19 @@ void BasicRenderContext<Backend>::popState() {
       std::equal(kept.stencilStack.begin(), kept.stencilStack.begin() + kept.stencilCount, m_state.stencilStack.begin());
   // Outside a frame the list is the published frame (or an old one): nothing is added to it.
   if (sameStencil || !m_inFrame) {
+    m_state.stencilChanged = unite(m_state.stencilChanged, kept.stencilChanged);
     return;
   }
+  // What the popped state's steps changed is made again as the restored ones made it.
+  const PixelRect changed = kept.stencilChanged;
   if (m_state.stencilCount == 0) {
-    recordQuadStencil(ClipPipeline::kStencilZero);
+    if (!changed.empty()) {
+      recordQuadStencil(ClipPipeline::kStencilZero, changed);
+    }
   } else {
-    replayStencil();
+    replayStencil(changed);
   }
+  m_state.stencilChanged = unite(m_state.stencilChanged, changed);
 }
 
 template <typename Backend>
@@ -235,8 +287,9 @@ void BasicRenderContext<Backend>::resetState() {
   m_state.color = {1, 1, 1, 1};
   m_state.transform = Matrix4::identity();
   if (m_state.stencilCount > 0 && recording()) {
-    recordQuadStencil(ClipPipeline::kStencilZero);
+    zeroStencil();
     m_state.stencilCount = 0;
+    m_state.stencilBounds = kAnyPixels;
   }
   if (m_state.clipRectSet && m_inFrame) {
     record(SetScissorOp{});
@@ -258,17 +311,125 @@ void BasicRenderContext<Backend>::clear() {
     return;
   }
   record(DrawMeshOp{MeshLayout::k2D, m_quadRange, Matrix4::identity(), m_state.color, m_state.blendMode, TextureRef{},
-                    m_backend->mesh2dFilterId()});
+                    m_backend->mesh2dFilterId(), noteDraw(viewportPixels())});
 }
 
 template <typename Backend>
-std::uint32_t BasicRenderContext<Backend>::recordQuadStencil(ClipPipeline pipeline) {
-  return record(DrawStencilOp{pipeline, m_quadRange, Matrix4::identity()});
+PixelRect BasicRenderContext<Backend>::targetPixels() const noexcept {
+  return {0, 0, m_frameState.pixelSize.x, m_frameState.pixelSize.y};
 }
 
 template <typename Backend>
-std::uint32_t BasicRenderContext<Backend>::recordShapeStencil(ClipPipeline pipeline, BufferRange range) {
-  return record(DrawStencilOp{pipeline, range, mvp()});
+PixelRect BasicRenderContext<Backend>::viewportPixels() const noexcept {
+  const Rect<float> area = viewport();
+  const double scale = m_frameState.contentScale;
+  const PixelRect pixels{pixelEdge(std::floor(area.xy.x * scale)), pixelEdge(std::floor(area.xy.y * scale)),
+                         pixelEdge(std::ceil((area.xy.x + area.wh.x) * scale)),
+                         pixelEdge(std::ceil((area.xy.y + area.wh.y) * scale))};
+  return intersect(pixels, targetPixels());
+}
+
+// As a scissor is rendered: scaled, truncated and cut to the target.
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::scissorPixels() const noexcept {
+  const PixelRect target = targetPixels();
+  if (!m_state.clipRectSet) {
+    return target;
+  }
+  const float scale = m_frameState.contentScale;
+  const Rect<float>& r = m_state.clipRect;
+  const auto x = static_cast<int>(r.xy.x * scale);
+  const auto y = static_cast<int>(r.xy.y * scale);
+  const auto w = static_cast<int>(r.wh.x * scale);
+  const auto h = static_cast<int>(r.wh.y * scale);
+  const int left = std::clamp(x, 0, target.right);
+  const int top = std::clamp(y, 0, target.bottom);
+  return intersect({left, top, std::clamp(x + std::max(w, 0), left, target.right),
+                    std::clamp(y + std::max(h, 0), top, target.bottom)},
+                   target);
+}
+
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::pixelsOf(const MeshBounds& local, const Matrix4& matrix) const noexcept {
+  const PixelRect viewportArea = viewportPixels();
+  if (!(local[0] <= local[2] && local[1] <= local[3])) {
+    return viewportArea;  // no finite positions: anywhere
+  }
+  const Rect<float> area = viewport();
+  const double scale = m_frameState.contentScale;
+  const double vx = area.xy.x * scale;
+  const double vy = area.xy.y * scale;
+  const double vw = area.wh.x * scale;
+  const double vh = area.wh.y * scale;
+  const auto& e = matrix.elements;
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = minX;
+  double maxX = -minX;
+  double maxY = -minX;
+  for (const auto& [x, y] : {std::pair{local[0], local[1]}, std::pair{local[2], local[1]}, std::pair{local[2], local[3]},
+                             std::pair{local[0], local[3]}}) {
+    // Row vectors: (x, y, 0, 1) times the matrix.
+    const double cx = double{e[0]} * x + double{e[4]} * y + e[12];
+    const double cy = double{e[1]} * x + double{e[5]} * y + e[13];
+    const double cw = double{e[3]} * x + double{e[7]} * y + e[15];
+    if (!(cw > 1e-6)) {
+      return viewportArea;  // behind the eye: not bounded by its corners
+    }
+    const double px = vx + (cx / cw + 1) * 0.5 * vw;
+    const double py = vy + (1 - cy / cw) * 0.5 * vh;
+    minX = std::min(minX, px);
+    minY = std::min(minY, py);
+    maxX = std::max(maxX, px);
+    maxY = std::max(maxY, py);
+  }
+  if (!(minX <= maxX && minY <= maxY)) {
+    return viewportArea;
+  }
+  // A pixel more on every side: the rasteriser snaps vertices to its sub-pixel grid.
+  const PixelRect covered{pixelEdge(std::floor(minX)) - 1, pixelEdge(std::floor(minY)) - 1,
+                          pixelEdge(std::ceil(maxX)) + 1, pixelEdge(std::ceil(maxY)) + 1};
+  return intersect(covered, viewportArea);
+}
+
+template <typename Backend>
+PixelRect BasicRenderContext<Backend>::noteDraw(const PixelRect& shape) {
+  const PixelRect drawn = intersect(shape, m_state.stencilBounds);
+  m_drawnBounds = unite(m_drawnBounds, intersect(drawn, scissorPixels()));
+  return drawn;
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::narrowStencilBounds(const PixelRect& visible) noexcept {
+  m_state.stencilBounds = intersect(m_state.stencilBounds, visible);
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::recordStencil(DrawStencilOp op) {
+  op.area = intersect(op.area, viewportPixels());
+  if (op.pipeline != ClipPipeline::kStencilZero) {
+    m_stencilDirty = unite(m_stencilDirty, op.area);
+  }
+  m_state.stencilChanged = unite(m_state.stencilChanged, op.area);
+  return record(std::move(op));
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::recordQuadStencil(ClipPipeline pipeline, const PixelRect& area) {
+  return recordStencil(DrawStencilOp{pipeline, m_quadRange, Matrix4::identity(), area});
+}
+
+template <typename Backend>
+std::uint32_t BasicRenderContext<Backend>::recordShapeStencil(ClipPipeline pipeline, BufferRange range,
+                                                              const PixelRect& area) {
+  return recordStencil(DrawStencilOp{pipeline, range, mvp(), area});
+}
+
+template <typename Backend>
+void BasicRenderContext<Backend>::zeroStencil() {
+  if (!m_stencilDirty.empty()) {
+    recordQuadStencil(ClipPipeline::kStencilZero, m_stencilDirty);
+  }
+  m_stencilDirty = {};
 }
 
 template <typename Backend>
@@ -278,12 +439,13 @@ void BasicRenderContext<Backend>::pushStencilEntry(std::uint32_t index) {
 }
 
 template <typename Backend>
-void BasicRenderContext<Backend>::replayStencil() {
+void BasicRenderContext<Backend>::replayStencil(const PixelRect& within) {
   for (std::uint32_t i = 0; i < m_state.stencilCount; ++i) {
     const std::uint32_t index = m_state.stencilStack[i];
     FYRNE_ASSERT(index < m_drawOps.size() && std::holds_alternative<DrawStencilOp>(m_drawOps[index]));
-    const DrawStencilOp copy = std::get<DrawStencilOp>(m_drawOps[index]);
-    record(copy);
+    DrawStencilOp copy = std::get<DrawStencilOp>(m_drawOps[index]);
+    copy.area = intersect(copy.area, within);
+    recordStencil(std::move(copy));
   }
 }
 
@@ -295,6 +457,8 @@ void BasicRenderContext<Backend>::reestablishClipState() {
   if (m_state.viewportSet) {
     setViewport(m_state.viewport);
   }
+  // The new pass starts with the stencil at 0.
+  m_stencilDirty = {};
   replayStencil();
 }
 
@@ -316,6 +480,7 @@ Result<Nothing> BasicRenderContext<Backend>::drawInto(Buffer& buffer, MeshLayout
   if (!range) {
     return range.error();
   }
+  const PixelRect shape = layout == MeshLayout::k3D ? viewportPixels() : pixelsOf(positionBounds(mesh), matrix);
   if (texture.value != 0) {
     // A draw must not sample the target it renders into: it samples a copy in the scratch layer.
     const auto own = layerTexture(currentLayer());
@@ -327,7 +492,7 @@ Result<Nothing> BasicRenderContext<Backend>::drawInto(Buffer& buffer, MeshLayout
       reestablishClipState();
     }
   }
-  record(DrawMeshOp{layout, *range, matrix, m_state.color, m_state.blendMode, texture, filterId});
+  record(DrawMeshOp{layout, *range, matrix, m_state.color, m_state.blendMode, texture, filterId, noteDraw(shape)});
   return {};
 }
 
@@ -400,11 +565,17 @@ Result<Nothing> BasicRenderContext<Backend>::setStencilClip(const Mesh2DRef& mes
     }
     shape = *range;
   }
+  // Shown: everything but the shape, or only the shape. The draws under the clip keep within its
+  // box, so the steps only need to be right there.
+  const PixelRect shapePixels = shape ? pixelsOf(positionBounds(mesh), mvp()) : PixelRect{};
+  const PixelRect shown = invert ? kAnyPixels : shapePixels;
   m_state.stencilCount = 0;
-  pushStencilEntry(recordQuadStencil(invert ? ClipPipeline::kStencilZero : ClipPipeline::kStencilOne));
+  pushStencilEntry(recordQuadStencil(invert ? ClipPipeline::kStencilZero : ClipPipeline::kStencilOne, shown));
   if (shape) {
-    pushStencilEntry(recordShapeStencil(invert ? ClipPipeline::kStencilOne : ClipPipeline::kStencilZero, *shape));
+    pushStencilEntry(
+        recordShapeStencil(invert ? ClipPipeline::kStencilOne : ClipPipeline::kStencilZero, *shape, shapePixels));
   }
+  m_state.stencilBounds = shown;
   return {};
 }
 
@@ -424,9 +595,11 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
   if (m_state.stencilCount + needed > RenderState::kStencilCapacity) {
     return Error("Stencil clip stack exhausted");
   }
+  const PixelRect before = m_state.stencilBounds;
   if (!hasShape) {
     if (!invert) {
-      pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilOne));
+      pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilOne, before));
+      m_state.stencilBounds = {};
     }
     return {};
   }
@@ -434,11 +607,14 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
   if (!range) {
     return range.error();
   }
+  // Each step is needed only where the clip lets pixels through, before or after it.
+  const PixelRect shapePixels = pixelsOf(positionBounds(mesh), mvp());
   if (invert) {
-    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilIncrement, *range));
+    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilIncrement, *range, intersect(before, shapePixels)));
   } else {
-    pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilIncrement));
-    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilDecrement, *range));
+    narrowStencilBounds(shapePixels);
+    pushStencilEntry(recordQuadStencil(ClipPipeline::kStencilIncrement, m_state.stencilBounds));
+    pushStencilEntry(recordShapeStencil(ClipPipeline::kStencilDecrement, *range, m_state.stencilBounds));
   }
   return {};
 }
@@ -446,8 +622,9 @@ Result<Nothing> BasicRenderContext<Backend>::pushStencilClip(const Mesh2DRef& me
 template <typename Backend>
 void BasicRenderContext<Backend>::clearStencilClip() {
   if (m_state.stencilCount > 0 && recording()) {
-    recordQuadStencil(ClipPipeline::kStencilZero);
+    zeroStencil();
     m_state.stencilCount = 0;
+    m_state.stencilBounds = kAnyPixels;
   }
 }
 

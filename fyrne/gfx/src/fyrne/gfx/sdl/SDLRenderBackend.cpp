@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "fyrne/Assert.h"
@@ -57,6 +58,7 @@ Result<Nothing> SDLRenderBackend::init(bool debugMode) {
     }
   }
   if (m_device == nullptr) {
+    m_gpuThread = std::this_thread::get_id();
     m_device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV | SDL_GPU_SHADERFORMAT_DXIL | SDL_GPU_SHADERFORMAT_MSL,
                                    debugMode, nullptr);
     if (m_device == nullptr) {
@@ -212,7 +214,18 @@ void SDLRenderBackend::warmUpWindowCopy(SDL_Window* window) {
   }
 }
 
+SDL_GPUDevice* SDLRenderBackend::device() const noexcept {
+  assertGpuThread();
+  return m_device;
+}
+
+void SDLRenderBackend::assertGpuThread() const noexcept {
+  FYRNE_ASSERT(m_device == nullptr || std::this_thread::get_id() == m_gpuThread,
+               "GPU work off the thread that made the device");
+}
+
 void SDLRenderBackend::shutdown() {
+  assertGpuThread();
   // The fonts go first: their atlases give their textures back while the pool still works.
   shutdownFonts();
   if (m_device != nullptr) {
@@ -229,6 +242,11 @@ void SDLRenderBackend::shutdown() {
       }
     }
     m_windowCopyPipelines.clear();
+    if (m_partFillPipeline != nullptr) {
+      m_partFillPipeline->release();
+      m_partFillPipeline.reset();
+    }
+    m_partFillTried = false;
     m_textures->forEach([](SDLTextureBuffer& texture) { texture.releaseGpu(); });
     m_filters->forEach([](SDLFilter& filter) { filter.destroy(); });
     SDL_DestroyGPUDevice(m_device);
@@ -238,6 +256,7 @@ void SDLRenderBackend::shutdown() {
 }
 
 Result<std::unique_ptr<RenderContext>> SDLRenderBackend::createRenderContext(SDL_Window* window) {
+  assertGpuThread();
   // Throws std::bad_weak_ptr when the back end is not shared-owned.
   auto self = std::static_pointer_cast<SDLRenderBackend>(shared_from_this());
   auto context = std::make_unique<SDLRenderContext>(std::move(self));
@@ -364,6 +383,7 @@ Result<Nothing> SDLRenderBackend::updateTextureRows(TextureRef handle, const Ima
 }
 
 Result<Nothing> SDLRenderBackend::readTexture(TextureRef handle, Image& destination) {
+  assertGpuThread();
   std::lock_guard guard(m_lock);
   if (!m_initialized) {
     return Error("Render context not initialized");
@@ -433,6 +453,7 @@ RenderBackendDebugInfo SDLRenderBackend::debugInfo() const {
 }
 
 Result<Nothing> SDLRenderBackend::flushPendingUpdates() {
+  assertGpuThread();
   std::lock_guard guard(m_lock);
   // Fonts first: a glyph atlas that grew by a layer has moved its pixels, and its upload hands
   // the texture record the new image before the pending textures are staged and uploaded.
@@ -527,40 +548,77 @@ void SDLRenderBackend::blitTexture(SDL_GPUCommandBuffer* commands, SDL_GPUTextur
   SDL_BlitGPUTexture(commands, &blit);
 }
 
+namespace {
+
+// A pipeline of one triangle over the viewport (window_copy.vert, no vertex input) and the
+// fragment shader `fragment`, described further by `describe`. The pipeline keeps what it needs
+// of its shaders.
+template <typename Describe>
+Result<std::unique_ptr<SDLPipeline>> viewportPipeline(SDL_GPUDevice* device, vfs::FileSystem& shaders,
+                                                      const char* fragment, std::uint32_t samplers,
+                                                      std::uint32_t uniformBuffers, const Describe& describe) {
+  auto pipeline = std::make_unique<SDLPipeline>();
+  SDLShader vertexShader;
+  SDLShader fragmentShader;
+  Result<Nothing> made = vertexShader.load(device, shaders, "window_copy.vert", 0, 0);
+  if (made) {
+    made = fragmentShader.load(device, shaders, fragment, samplers, uniformBuffers);
+  }
+  if (made) {
+    pipeline->setShaders(vertexShader, fragmentShader);
+    describe(*pipeline);
+    made = pipeline->create(device);
+  }
+  if (!made) {
+    return made.error();
+  }
+  return pipeline;
+}
+
+}  // namespace
+
 const SDLPipeline* SDLRenderBackend::windowCopyPipeline(SDL_GPUTextureFormat format) {
   for (const auto& [made, pipeline] : m_windowCopyPipelines) {
     if (made == format) {
       return pipeline.get();
     }
   }
-  auto pipeline = std::make_unique<SDLPipeline>();
-  // The pipeline keeps what it needs of its shaders.
-  SDLShader vertex;
-  SDLShader fragment;
-  Result<Nothing> made = vertex.load(m_device, *m_shaderFileSystem, "window_copy.vert", 0, 0);
-  if (made) {
-    made = fragment.load(m_device, *m_shaderFileSystem, "window_copy.frag", 1, 0);
-  }
-  if (made) {
-    pipeline->setShaders(vertex, fragment);
-    pipeline->setColorTarget(true);
-    pipeline->setColorTargetFormat(format);
-    pipeline->setSingleSample();
-    made = pipeline->create(m_device);
-  }
+  auto made = viewportPipeline(m_device, *m_shaderFileSystem, "window_copy.frag", 1, 0, [&](SDLPipeline& pipeline) {
+    pipeline.setColorTarget(true);
+    pipeline.setColorTargetFormat(format);
+    pipeline.setSingleSample();
+  });
   if (!made) {
     log(getLogger("gfx"), LogLevel::kWarning,
         Error("Windows are copied by blits, as the window copy's pipeline failed: {}", made.error().message()).message());
-    pipeline.reset();
   }
   // A failure is kept as well, so the pipeline is tried once per format.
-  m_windowCopyPipelines.emplace_back(format, std::move(pipeline));
+  m_windowCopyPipelines.emplace_back(format, made ? std::move(*made) : nullptr);
   return m_windowCopyPipelines.back().second.get();
+}
+
+const SDLPipeline* SDLRenderBackend::partFillPipeline() {
+  if (m_partFillTried) {
+    return m_partFillPipeline.get();
+  }
+  m_partFillTried = true;
+  auto made = viewportPipeline(m_device, *m_shaderFileSystem, "part_fill.frag", 0, 1, [](SDLPipeline& pipeline) {
+    pipeline.setFilterPreset(false);
+    pipeline.setStencil(SDL_GPU_COMPAREOP_ALWAYS, SDL_GPU_STENCILOP_ZERO, 0);
+  });
+  if (!made) {
+    log(getLogger("gfx"), LogLevel::kWarning,
+        Error("Frames are drawn whole, as the pipeline that starts a frame in part failed: {}", made.error().message())
+            .message());
+    return nullptr;
+  }
+  m_partFillPipeline = std::move(*made);
+  return m_partFillPipeline.get();
 }
 
 void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTexture* source,
                                     SDL_GPUTexture* destination, SDL_GPUTextureFormat format, int width,
-                                    int height) {
+                                    int height, std::span<const PixelRect> parts) {
   if (width <= 0 || height <= 0) {
     return;
   }
@@ -571,7 +629,7 @@ void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTextu
   }
   SDL_GPUColorTargetInfo target{};
   target.texture = destination;
-  target.load_op = SDL_GPU_LOADOP_DONT_CARE;
+  target.load_op = parts.empty() ? SDL_GPU_LOADOP_DONT_CARE : SDL_GPU_LOADOP_LOAD;
   target.store_op = SDL_GPU_STOREOP_STORE;
   SDL_GPURenderPass* pass = SDL_BeginGPURenderPass(commands, &target, 1, nullptr);
   if (pass == nullptr) {
@@ -579,12 +637,20 @@ void SDLRenderBackend::copyToWindow(SDL_GPUCommandBuffer* commands, SDL_GPUTextu
   }
   const SDL_GPUViewport viewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
   SDL_SetGPUViewport(pass, &viewport);
-  const SDL_Rect region{0, 0, width, height};
-  SDL_SetGPUScissor(pass, &region);
   pipeline->bind(pass);
   const SDL_GPUTextureSamplerBinding binding{source, m_nearestSampler.gpuSampler()};
   SDL_BindGPUFragmentSamplers(pass, 0, &binding, 1);
-  SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
+  const PixelRect whole{0, 0, width, height};
+  const PixelRect* first = parts.empty() ? &whole : parts.data();
+  for (const PixelRect& part : std::span(first, parts.empty() ? 1 : parts.size())) {
+    const PixelRect cut = intersect(part, whole);
+    if (cut.empty()) {
+      continue;
+    }
+    const SDL_Rect region{cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top};
+    SDL_SetGPUScissor(pass, &region);
+    SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
+  }
   SDL_EndGPURenderPass(pass);
 }
 

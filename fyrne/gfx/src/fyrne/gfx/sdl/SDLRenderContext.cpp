@@ -11,6 +11,7 @@
 
 #include "fyrne/Assert.h"
 #include "fyrne/gfx/TextLayout.h"
+#include "fyrne/gfx/sdl/SDLImageTexture.h"
 
 namespace fyrne::gfx {
 
@@ -21,12 +22,24 @@ long long steadyNanoseconds() {
       .count();
 }
 
+// The colour as the 8 bits of a layer's channels hold it: a pass's clear and the fill of a
+// frame drawn in part then store the same value.
+Color4<float> inTargetPrecision(Color4<float> color) {
+  const auto channel = [](float v) { return std::round(std::clamp(v, 0.0F, 1.0F) * 255.0F) / 255.0F; };
+  return {channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+}
+
+// Damage covering at least this share of the target is drawn by one whole pass.
+constexpr long long kWholeShareNumerator = 3;
+constexpr long long kWholeShareDenominator = 4;
+
 }  // namespace
 
 SDLRenderContext::SDLRenderContext(std::shared_ptr<SDLRenderBackend> backend)
     : BasicRenderContext(std::move(backend)) {}
 
 SDLRenderContext::~SDLRenderContext() {
+  releaseWindowImage();
   m_textLayout.reset();
   destroyGpuBuffers();
   m_scratchTarget.destroy(false);
@@ -106,10 +119,20 @@ void SDLRenderContext::release() {
   if (m_window != nullptr) {
     SDL_ReleaseWindowFromGPUDevice(m_backend->device(), m_window);
   }
+  releaseWindowImage();
   destroyGpuBuffers();
   destroyLayerTargets(false);
   m_window = nullptr;
   m_initialized = false;
+  m_retained.valid = false;
+}
+
+void SDLRenderContext::releaseWindowImage() {
+  if (m_windowImage != nullptr && m_backend->device() != nullptr) {
+    SDL_ReleaseGPUTexture(m_backend->device(), m_windowImage);
+  }
+  m_windowImage = nullptr;
+  m_windowImageCurrent = false;
 }
 
 void SDLRenderContext::beginFrame() {
@@ -155,28 +178,38 @@ Result<Nothing> SDLRenderContext::renderFrame() {
     // The frame stays taken over; the next call uploads the remaining data and renders it.
     return uploaded;
   }
-  if (!m_layerTargets[0].created()) {
+  SDLRenderTarget& image = m_layerTargets[0];
+  if (!image.created()) {
     return {};
   }
+  const PixelRect target{0, 0, static_cast<int>(image.width()), static_cast<int>(image.height())};
+  const DamageRegion damage = m_renderDamage.clippedTo(target);
+  const bool retained = retainedImageMatches();
+  if (retained && damage.empty()) {
+    // Nothing changed: layer 1 and the window show this frame already.
+    m_backend->releasePendingResources();
+    return {};
+  }
+  const bool anyDepth = std::ranges::any_of(m_renderFrameState.layerDepth, [](bool depth) { return depth; });
+  const bool inPart = retained && !damage.isWhole() && !m_renderFrameState.requireScratchLayer && !anyDepth &&
+                      damage.area(target) * kWholeShareDenominator < target.area() * kWholeShareNumerator &&
+                      m_backend->partFillPipeline() != nullptr;
 
   m_commands = SDL_AcquireGPUCommandBuffer(device);
   if (m_commands == nullptr) {
     return Error("Failed to acquire command buffer: {}", SDL_GetError());
   }
-  for (SDLRenderTarget& target : m_layerTargets) {
-    target.restartFrame();
+  // Until this frame is submitted, layer 1 holds no image to draw over, and the window image
+  // none of layer 1.
+  m_retained.valid = false;
+  const bool windowImageWasCurrent = std::exchange(m_windowImageCurrent, false);
+  if (inPart) {
+    for (const PixelRect& rect : damage.rects()) {
+      drawRenderList(rect);
+    }
+  } else {
+    drawRenderList(std::nullopt);
   }
-  m_activeTarget = &m_layerTargets[0];
-  m_pass = m_activeTarget->begin(m_commands, m_renderFrameState.clearColor);
-  m_boundPipeline = nullptr;
-  m_viewportEmpty = false;
-  for (const DrawOp& op : m_renderOps) {
-    std::visit([this](const auto& value) { execute(value); }, op);
-  }
-  // Mipmaps serve a layer drawn into another one later in the same frame (made when the frame
-  // leaves it); after the last pass only level 0 is read (the window's copy, read-backs), and the
-  // next frame clears a layer before drawing it, so none are made here.
-  endPass(false);
 
   const long long end = steadyNanoseconds();
   m_frameStats.renderEndTime = end;
@@ -193,24 +226,126 @@ Result<Nothing> SDLRenderContext::renderFrame() {
       SDL_CancelGPUCommandBuffer(commands);
       return error;
     }
-    // No texture while the window is minimised or hidden. The window may have been resized
-    // since the frame began: only the part both textures have is copied.
+    // No texture while the window is minimised or hidden.
     if (swapchain != nullptr && m_activeTarget->colorTexture() != nullptr) {
-      m_backend->copyToWindow(commands, m_activeTarget->colorTexture(), swapchain,
-                              SDL_GetGPUSwapchainTextureFormat(device, m_window),
-                              static_cast<int>(std::min(width, m_activeTarget->width())),
-                              static_cast<int>(std::min(height, m_activeTarget->height())));
+      const bool inParts = inPart && windowImageWasCurrent && m_activeTarget == &image;
+      m_commands = commands;
+      presentToWindow(swapchain, width, height, inParts ? damage.rects() : std::span<const PixelRect>{});
+      m_commands = nullptr;
     }
   }
-  (void)SDL_SubmitGPUCommandBuffer(commands);
+  const bool submitted = SDL_SubmitGPUCommandBuffer(commands);
   ++m_counters.commandBuffers;
   m_backend->releasePendingResources();
+  if (submitted && m_activeTarget == &image) {
+    m_retained = {true, {target.right, target.bottom}, m_renderFrameState.contentScale, m_renderFrameState.clearColor};
+  } else {
+    m_windowImageCurrent = false;
+  }
   return {};
+}
+
+void SDLRenderContext::presentToWindow(SDL_GPUTexture* swapchain, std::uint32_t width, std::uint32_t height,
+                                       std::span<const PixelRect> parts) {
+  SDL_GPUDevice* device = m_backend->device();
+  const SDL_GPUTextureFormat format = SDL_GetGPUSwapchainTextureFormat(device, m_window);
+  const Vector2<int> size{static_cast<int>(m_activeTarget->width()), static_cast<int>(m_activeTarget->height())};
+  // The window may have been resized since the frame began: only the part both textures have is
+  // copied.
+  const int copiedWidth = static_cast<int>(std::min(width, m_activeTarget->width()));
+  const int copiedHeight = static_cast<int>(std::min(height, m_activeTarget->height()));
+  if (m_windowImage == nullptr || m_windowImageFormat != format || m_windowImageSize != size) {
+    releaseWindowImage();
+    m_windowImage = createImageTexture(device, format, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, size);
+    m_windowImageFormat = format;
+    m_windowImageSize = size;
+    parts = {};
+  }
+  if (m_windowImage == nullptr) {
+    // Without an image of its own the window gets layer 1 converted whole.
+    m_backend->copyToWindow(m_commands, m_activeTarget->colorTexture(), swapchain, format, copiedWidth, copiedHeight);
+    return;
+  }
+  m_backend->copyToWindow(m_commands, m_activeTarget->colorTexture(), m_windowImage, format, size.x, size.y, parts);
+  SDL_GPUCopyPass* copy = SDL_BeginGPUCopyPass(m_commands);
+  const SDL_GPUTextureLocation from{m_windowImage, 0, 0, 0, 0, 0};
+  const SDL_GPUTextureLocation to{swapchain, 0, 0, 0, 0, 0};
+  SDL_CopyGPUTextureToTexture(copy, &from, &to, static_cast<std::uint32_t>(copiedWidth),
+                              static_cast<std::uint32_t>(copiedHeight), 1, false);
+  SDL_EndGPUCopyPass(copy);
+  m_windowImageCurrent = true;
+}
+
+bool SDLRenderContext::retainedImageMatches() const noexcept {
+  const SDLRenderTarget& image = m_layerTargets[0];
+  const Vector2<int> size{static_cast<int>(image.width()), static_cast<int>(image.height())};
+  return m_retained.valid && image.created() && m_retained.size == size &&
+         m_retained.contentScale == m_renderFrameState.contentScale &&
+         m_retained.clearColor == m_renderFrameState.clearColor;
+}
+
+void SDLRenderContext::drawRenderList(std::optional<PixelRect> damage) {
+  for (SDLRenderTarget& target : m_layerTargets) {
+    target.restartFrame();
+  }
+  m_damageRect = damage;
+  m_activeTarget = &m_layerTargets[0];
+  startPass(m_layerTargets[0], true);
+  for (const DrawOp& op : m_renderOps) {
+    std::visit([this](const auto& value) { execute(value); }, op);
+  }
+  // Mipmaps serve a layer drawn into another one later in the same frame (made when the frame
+  // leaves it); after the last pass only level 0 is read (the window's copy, read-backs), and the
+  // next frame clears a layer before drawing it, so none are made here.
+  endPass(false);
+  ++m_counters.passes;
+  m_counters.drawnPixels += static_cast<unsigned long long>(
+      damage ? damage->area() : static_cast<long long>(m_layerTargets[0].width()) * m_layerTargets[0].height());
+  m_damageRect.reset();
+}
+
+void SDLRenderContext::startPass(SDLRenderTarget& target, bool clear) {
+  const bool clears = clear || !target.begunThisFrame();
+  m_boundPipeline = nullptr;
+  m_viewportEmpty = false;
+  const PixelRect whole{0, 0, static_cast<int>(target.width()), static_cast<int>(target.height())};
+  // A new pass's scissor is the whole target.
+  m_passScissor = whole;
+  if (!m_damageRect) {
+    m_pass = clears ? target.begin(m_commands, m_renderFrameState.clearColor) : target.resume(m_commands);
+    m_scissor = whole;
+    return;
+  }
+  m_pass = target.beginInPart(m_commands);
+  if (m_pass == nullptr) {
+    return;
+  }
+  // What the pass's clear would have done, inside the damage only.
+  m_scissor = intersect(*m_damageRect, whole);
+  const SDL_GPUViewport viewport{0, 0, static_cast<float>(whole.right), static_cast<float>(whole.bottom), 0, 1};
+  SDL_SetGPUViewport(m_pass, &viewport);
+  applyScissor(m_scissor);
+  if (clears) {
+    bindPipeline(*m_backend->partFillPipeline());
+    const Color4<float> color = m_renderFrameState.clearColor;
+    SDL_PushGPUFragmentUniformData(m_commands, 0, &color, sizeof(color));
+    SDL_DrawGPUPrimitives(m_pass, 3, 1, 0, 0);
+    ++m_counters.draws;
+  } else {
+    bindPipeline(m_backend->clipPipeline(ClipPipeline::kStencilZero));
+    bindMesh(MeshLayout::k2D, m_quadRange);
+    const Matrix4 identity = Matrix4::identity();
+    SDL_PushGPUVertexUniformData(m_commands, 0, identity.elements.data(), sizeof(identity.elements));
+    ++m_counters.uniformPushes;
+    draw(m_quadRange.indexCount);
+  }
 }
 
 void SDLRenderContext::takeOverFrame() {
   std::swap(m_drawOps, m_renderOps);
   m_renderFrameState = m_frameState;
+  m_renderFrameState.clearColor = inTargetPrecision(m_renderFrameState.clearColor);
+  m_renderDamage = std::exchange(m_recordDamage, DamageRegion{});
   const Vector2<int> size = m_renderFrameState.pixelSize;
   for (std::size_t i = 0; i < m_layerTargets.size(); ++i) {
     if (m_renderFrameState.layerUsage[i]) {
@@ -309,6 +444,13 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
   if (m_pass == nullptr || m_viewportEmpty) {
     return;
   }
+  // Drawn within its bounds: where the stencil clip lets it through, the stencil holds what the
+  // clip's steps made of it.
+  const PixelRect within = intersect(op.bounds, m_scissor);
+  if (within.empty()) {
+    ++m_counters.culledDraws;
+    return;
+  }
   SDL_GPUTexture* texture = nullptr;
   Vector2<int> textureSize;
   std::uint32_t textureFormat = 0;
@@ -333,6 +475,7 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
   }
   const SDLPipeline& pipeline = filterInstance->pipeline(op.blendMode != 0, textureFormat);
   FYRNE_ASSERT(pipeline.gpuPipeline() != nullptr, "pipeline != nullptr");
+  applyScissor(within);
   bindPipeline(pipeline);
   bindMesh(op.layout, op.bufferRange);
   if (texture != nullptr) {
@@ -346,9 +489,11 @@ void SDLRenderContext::execute(const DrawMeshOp& op) {
 
 void SDLRenderContext::execute(const DrawStencilOp& op) {
   FYRNE_ASSERT(op.bufferRange.indexCount > 0U);
-  if (m_pass == nullptr || m_viewportEmpty) {
+  const PixelRect within = intersect(op.area, m_scissor);
+  if (m_pass == nullptr || m_viewportEmpty || within.empty()) {
     return;
   }
+  applyScissor(within);
   bindPipeline(m_backend->clipPipeline(op.pipeline));
   bindMesh(MeshLayout::k2D, op.bufferRange);
   SDL_PushGPUVertexUniformData(m_commands, 0, op.matrix.elements.data(), sizeof(op.matrix.elements));
@@ -379,7 +524,21 @@ void SDLRenderContext::execute(const SetScissorOp& op) {
   FYRNE_ASSERT(rect.w <= targetWidth && rect.h <= targetHeight,
                "rect.width() <= static_cast<int>(activeTarget->width()) && rect.height() <= "
                "static_cast<int>(activeTarget->height())");
-  SDL_SetGPUScissor(m_pass, &rect);
+  // Each draw sets the scissor it needs within this one (cut to the pass's damage when drawing in
+  // part); draws under an empty one are left out.
+  m_scissor = {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
+  if (m_damageRect) {
+    m_scissor = intersect(m_scissor, *m_damageRect);
+  }
+}
+
+void SDLRenderContext::applyScissor(const PixelRect& rect) {
+  if (rect == m_passScissor) {
+    return;
+  }
+  m_passScissor = rect;
+  const SDL_Rect scissor{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  SDL_SetGPUScissor(m_pass, &scissor);
 }
 
 void SDLRenderContext::execute(const SetViewportOp& op) {
@@ -413,15 +572,15 @@ void SDLRenderContext::execute(const SetLayerOp& op) {
   if (target == m_activeTarget) {
     return;
   }
-  endPass(true);
+  // A layer is read at its own resolution (level 0), where a frame drawn in part has drawn it:
+  // its mipmaps are made only in whole frames.
+  endPass(!m_damageRect);
   m_activeTarget = target;
   if (!target->created()) {
     // Its operations are skipped until the next switch.
     return;
   }
-  m_pass = (!target->begunThisFrame() || op.clear) ? target->begin(m_commands, m_renderFrameState.clearColor)
-                                                    : target->resume(m_commands);
-  m_viewportEmpty = false;
+  startPass(*target, op.clear);
 }
 
 void SDLRenderContext::execute(const SetFilterParamsOp& op) {
@@ -432,6 +591,7 @@ void SDLRenderContext::execute(const SetFilterParamsOp& op) {
 
 void SDLRenderContext::execute(const CopyToScratchOp&) {
   FYRNE_ASSERT(m_renderFrameState.requireScratchLayer, "m_renderFrameState.requireScratchLayer");
+  FYRNE_ASSERT(!m_damageRect, "frames that sample their own layer are drawn whole");
   if (m_pass == nullptr || !m_scratchTarget.created()) {
     return;
   }
@@ -441,6 +601,7 @@ void SDLRenderContext::execute(const CopyToScratchOp&) {
                          static_cast<int>(std::min(m_activeTarget->width(), m_scratchTarget.width())),
                          static_cast<int>(std::min(m_activeTarget->height(), m_scratchTarget.height())));
   m_pass = m_activeTarget->resume(m_commands);
+  m_passScissor = {0, 0, static_cast<int>(m_activeTarget->width()), static_cast<int>(m_activeTarget->height())};
 }
 
 }  // namespace fyrne::gfx

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "fyrne/Assert.h"
+#include "fyrne/gfx/sdl/SDLImageTexture.h"
 #include "fyrne/gfx/sdl/SDLPipeline.h"
 #include "fyrne/gfx/sdl/SDLRenderBackend.h"
 
@@ -27,16 +28,7 @@ bool SDLRenderTarget::reserveTextureRef(SDLRenderBackend& backend, Vector2<int> 
 }
 
 SDL_GPUTexture* SDLRenderTarget::createTexture(SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage) const {
-  SDL_GPUTextureCreateInfo info{};
-  info.type = SDL_GPU_TEXTURETYPE_2D;
-  info.format = format;
-  info.usage = usage;
-  info.width = static_cast<std::uint32_t>(m_size.x);
-  info.height = static_cast<std::uint32_t>(m_size.y);
-  info.layer_count_or_depth = 1;
-  info.num_levels = m_mipLevels;
-  info.sample_count = SDL_GPU_SAMPLECOUNT_1;
-  return SDL_CreateGPUTexture(m_device, &info);
+  return createImageTexture(m_device, format, usage, m_size, m_mipLevels);
 }
 
 Result<Nothing> SDLRenderTarget::prepare(SDLRenderBackend& backend, Vector2<int> size, bool clearDepth,
@@ -163,6 +155,18 @@ SDL_GPURenderPass* SDLRenderTarget::resume(SDL_GPUCommandBuffer* commands) {
   FYRNE_ASSERT(m_renderPass == nullptr, "Already in a render pass");
   m_colorTarget.load_op = SDL_GPU_LOADOP_LOAD;
   return beginPass(commands);
+}
+
+SDL_GPURenderPass* SDLRenderTarget::beginInPart(SDL_GPUCommandBuffer* commands) {
+  FYRNE_ASSERT(m_renderPass == nullptr, "Already in a render pass");
+  m_colorTarget.load_op = SDL_GPU_LOADOP_LOAD;
+  const SDL_GPUDepthStencilTargetInfo cleared = m_depthStencilTarget;
+  m_depthStencilTarget.load_op = SDL_GPU_LOADOP_DONT_CARE;
+  m_depthStencilTarget.stencil_load_op = SDL_GPU_LOADOP_DONT_CARE;
+  m_begunThisFrame = true;
+  SDL_GPURenderPass* pass = beginPass(commands);
+  m_depthStencilTarget = cleared;
+  return pass;
 }
 
 void SDLRenderTarget::end() {

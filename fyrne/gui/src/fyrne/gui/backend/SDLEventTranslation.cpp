@@ -94,6 +94,26 @@ void queueMotion(const SDL_MouseMotionEvent& motion, const NativeWindow& window,
   events.queueEvent(event);
 }
 
+// Events after which the window's contents must be presented whole again.
+bool showsWindowAnew(std::uint32_t type) {
+  switch (type) {
+    case SDL_EVENT_WINDOW_SHOWN:
+    case SDL_EVENT_WINDOW_EXPOSED:
+    case SDL_EVENT_WINDOW_RESIZED:
+    case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+    case SDL_EVENT_WINDOW_METAL_VIEW_RESIZED:
+    case SDL_EVENT_WINDOW_MAXIMIZED:
+    case SDL_EVENT_WINDOW_RESTORED:
+    case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
+    case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED:
+    case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
+    case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // SDL's quit request, unconfirmed: the GUI module hands it to the main window, which may
 // refuse it.
 void queueQuit(EventManager& systemEvents) { systemEvents.queueEvent(events::AppQuitEvent{}); }
@@ -105,9 +125,11 @@ void handleSdlWindowEvent(const SDL_Event& event, detail::DomWindow* domWindow) 
   NativeWindow& window = domWindow->nativeWindow();
   EventManager& events = domWindow->eventManager();
   const float scale = window.pixelScale();
-  // Input may change what shows in ways no element marks (a caret moved by a key), and the
-  // window's own events (exposed, shown, resized) need its contents drawn again: each draws a frame.
-  detail::requestFrame(domWindow->dom().registry());
+  // The window's own events that show it anew (exposed, shown, resized) draw it whole; input
+  // draws what the elements it changes damage.
+  if (showsWindowAnew(event.type)) {
+    detail::requestFrame(domWindow->dom().registry());
+  }
   switch (event.type) {
     case SDL_EVENT_QUIT:
       FYRNE_ASSERT(domWindow->systemContext().eventManager != nullptr);

@@ -140,32 +140,16 @@ void onPropTargetRemoved(GuiRegistry& registry, GuiEntity entity) {
   }
 }
 
-void requestFrameFor(GuiRegistry& registry, GuiEntity) { requestFrame(registry); }
-
-// Marks that change what an element shows, or where: each asks the window for a frame.
+// Marks that change what an element shows, or where: each damages it.
 template <typename... Tag>
-void requestFrameOnChange(GuiRegistry& registry) {
-  (registry.on_construct<Tag>().template connect<&requestFrameFor>(), ...);
+void damageOnChange(GuiRegistry& registry) {
+  (registry.on_construct<Tag>().template connect<&damageElement>(), ...);
 }
 
 template <typename... Tag>
-void requestFrameOnAddOrRemove(GuiRegistry& registry) {
-  requestFrameOnChange<Tag...>(registry);
-  (registry.on_destroy<Tag>().template connect<&requestFrameFor>(), ...);
-}
-
-// Whether the element is attached and neither it nor an ancestor is hidden by "display". A
-// transparent element counts: its animation may be what fades it in.
-bool inDrawnTree(const GuiRegistry& registry, GuiEntity entity) {
-  for (GuiEntity at = entity; registry.valid(at); at = domParentOf(registry, at)) {
-    if (registry.any_of<Tags::Removed, Tags::Undisplayed>(at)) {
-      return false;
-    }
-    if (registry.any_of<RootNodeState>(at)) {
-      return true;
-    }
-  }
-  return false;
+void damageOnAddOrRemove(GuiRegistry& registry) {
+  damageOnChange<Tag...>(registry);
+  (registry.on_destroy<Tag>().template connect<&damageElement>(), ...);
 }
 
 // The seconds an update steps animations and scrolling by. Frames may be far apart: with the
@@ -258,11 +242,12 @@ void Dom::connectReactions() {
   registry.on_destroy<Tags::Disabled>().connect<&markStateChangedOnRemoval>();
   registry.on_destroy<Tags::Focusable>().connect<&onFocusableRemoved>();
   registry.on_destroy<Tags::Scrollable>().connect<&onScrollableRemoved>();
-  requestFrameOnChange<Tags::Removed, Tags::NewlyAppended, Tags::ElementStateInvalidated, Tags::SortOrderInvalidated,
-                       Tags::LayoutInvalidated, Tags::LayerStateInvalidated, Tags::LocalTransformInvalidated,
-                       Tags::RendererStateInvalidated, Tags::RendererSizeInvalidated, Tags::TransformChanged>(registry);
-  requestFrameOnAddOrRemove<Tags::Undisplayed, Tags::Invisible, Tags::Hovered, Tags::Activated, Tags::Focused,
-                            Tags::FocusVisible, Tags::Disabled, Tags::Dragged, Tags::DraggedOver>(registry);
+  // The state tags (hover, focus, ...) change no drawing: the state-change listeners and styles
+  // they set off change props, which damage the elements they change. Layout marks damage
+  // where the layout moves or resizes an element (TransformChanged).
+  damageOnChange<Tags::Removed, Tags::NewlyAppended, Tags::LayerStateInvalidated, Tags::LocalTransformInvalidated,
+                 Tags::RendererStateInvalidated, Tags::RendererSizeInvalidated, Tags::TransformChanged>(registry);
+  damageOnAddOrRemove<Tags::Undisplayed, Tags::Invisible>(registry);
 }
 
 void Dom::onYogaNodeMade(GuiRegistry& registry, GuiEntity entity) {
@@ -360,14 +345,13 @@ void Dom::updateElementStates() {
 
 void Dom::updateAnimations(float dt) {
   GuiRegistry& registry = *m_registry;
-  // A shown running sequence moves props or waits for its next step: either needs the next
-  // frame. Hidden ones (a spinner out of sight) ask for nothing: they go on when something else
-  // moves, or when they show again.
+  // A shown running sequence moves props (which damage what they change) or waits for its next
+  // step: either needs the next pass at the display's pace. Hidden ones (a spinner out of sight)
+  // ask for nothing: they go on when something else moves, or when they show again.
   bool& moving = registry.ctx().get<FrameTiming>().moving;
   moving = false;
   registry.view<AnimationRunner>(sparseExclude<Tags::Removed>).each([&](GuiEntity entity) {
     if (inDrawnTree(registry, entity)) {
-      detail::requestFrame(registry);
       moving = true;
     }
     if (!registry.get<AnimationRunner>(entity).advance(Element{&registry, entity}, dt)) {
@@ -378,8 +362,10 @@ void Dom::updateAnimations(float dt) {
 
 void Dom::updateSortOrder() {
   GuiRegistry& registry = *m_registry;
-  registry.view<Tags::SortOrderInvalidated>().each(
-      [&](GuiEntity entity) { Element{&registry, entity}.children().sort(); });
+  registry.view<Tags::SortOrderInvalidated>().each([&](GuiEntity entity) {
+    damageElement(registry, entity);
+    Element{&registry, entity}.children().sort();
+  });
   registry.clear<Tags::SortOrderInvalidated>();
 }
 

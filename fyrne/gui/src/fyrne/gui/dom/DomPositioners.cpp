@@ -3,6 +3,7 @@
 #include "dom/Dom.h"
 #include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
+#include "registry/FrameRequest.h"
 #include "registry/Tags.h"
 #include "registry/TrackingPositioner.h"
 #include "fyrne/gui/TransformState.h"
@@ -187,7 +188,11 @@ void Dom::placePositioner(GuiEntity entity) {
     default:  // kDefault and kFullscreen: exactly over the target
       break;
   }
-  registry.get<TransformState>(entity).localTransform = Matrix3::multiply(translation(dx, dy), world);
+  const Matrix3 placed = Matrix3::multiply(translation(dx, dy), world);
+  if (auto& transform = registry.get<TransformState>(entity).localTransform; !(transform == placed)) {
+    damageElement(registry, entity);
+    transform = placed;
+  }
 }
 
 }  // namespace fyrne::gui::detail

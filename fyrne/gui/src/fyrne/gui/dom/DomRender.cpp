@@ -5,6 +5,7 @@
 
 #include "dom/Dom.h"
 #include "registry/DomNodeState.h"
+#include "registry/FrameRequest.h"
 #include "dom/LayerState.h"
 #include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
@@ -43,11 +44,31 @@ gfx::Mesh2D quad(float right, float bottom) {
   return mesh;
 }
 
-// Draws a layer's texture over the whole target in the given blend mode and colour, in a state
-// of its own.
-void drawLayer(gfx::RenderContext& context, gfx::LayerRef layer, std::uint32_t blendMode, gfx::Color4<float> color) {
+// Where an element and its subtree show: what they draw between its construction and note() (as
+// the context's drawn bounds tell), which the element's ancestors then count as theirs too.
+class DrawnArea {
+public:
+  explicit DrawnArea(gfx::RenderContext& context) : m_context(context), m_outer(context.drawnBounds()) {
+    m_context.setDrawnBounds({});
+  }
+  DrawnArea(const DrawnArea&) = delete;
+  DrawnArea& operator=(const DrawnArea&) = delete;
+  ~DrawnArea() { m_context.setDrawnBounds(gfx::unite(m_outer, m_context.drawnBounds())); }
+
+  // Keeps the element's drawn bounds (and its damage, when it changed).
+  void note(GuiRegistry& registry, GuiEntity entity) { noteDrawn(registry, entity, m_context.drawnBounds()); }
+
+private:
+  gfx::RenderContext& m_context;
+  gfx::PixelRect m_outer;
+};
+
+// Draws a layer's texture over the target (only over `area`, target pixels, when given) in the
+// given blend mode and colour, in a state of its own.
+void drawLayer(gfx::RenderContext& context, gfx::LayerRef layer, std::uint32_t blendMode, gfx::Color4<float> color,
+               std::optional<gfx::PixelRect> area = std::nullopt) {
   const auto texture = context.layerTexture(layer);
-  if (!texture) {
+  if (!texture || (area && area->empty())) {
     return;
   }
   const PushedRenderState state(context);
@@ -55,7 +76,22 @@ void drawLayer(gfx::RenderContext& context, gfx::LayerRef layer, std::uint32_t b
   context.setBlendMode(blendMode);
   context.setColor(color);
   const gfx::Vector2<float> size = context.logicalSize();
-  static_cast<void>(context.drawMesh(quad(size.x, size.y), *texture));
+  if (!area) {
+    static_cast<void>(context.drawMesh(quad(size.x, size.y), *texture));
+    return;
+  }
+  // The area's pixels in logical units, and where they lie in the layer's texture.
+  const gfx::Vector2<int> pixels = context.pixelSize();
+  const float scale = context.contentScale() > 0 ? context.contentScale() : 1.0f;
+  const auto edge = [](int value, float by) { return static_cast<float>(value) / by; };
+  gfx::Mesh2D mesh;
+  mesh.addQuad({{edge(area->left, scale), edge(area->top, scale)},
+                {edge(area->left, static_cast<float>(pixels.x)), edge(area->top, static_cast<float>(pixels.y))},
+                {255, 255, 255, 255}},
+               {{edge(area->right, scale), edge(area->bottom, scale)},
+                {edge(area->right, static_cast<float>(pixels.x)), edge(area->bottom, static_cast<float>(pixels.y))},
+                {255, 255, 255, 255}});
+  static_cast<void>(context.drawMesh(mesh, *texture));
 }
 
 }  // namespace
@@ -74,7 +110,9 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
   }
   const auto& node = registry.get<DomNodeState>(entity);
   if (registry.any_of<Tags::PassThrough>(entity)) {
+    DrawnArea area(context);
     render(node.firstChild, parentScroll, clip);
+    area.note(registry, entity);
     return;
   }
   const auto* state = registry.try_get<TransformState>(entity);
@@ -107,6 +145,7 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
   const auto words = renderer != nullptr ? renderer->words : ElementPrototype::Renderer{}.words;
   const Element element{&registry, entity};
 
+  DrawnArea area(context);
   const PushedRenderState placed(context);
   context.translateSnapped(offset);
   if (!identity) {
@@ -114,7 +153,8 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
   }
 
   // Partial opacity: the element draws into a layer that starts as a copy of the target and
-  // is composed back at the opacity. Past the last layer it draws straight into the target.
+  // is composed back at the opacity where it drew. Past the last layer it draws straight into
+  // the target.
   std::optional<gfx::LayerRef> layer;
   float opacity = 1.0f;
   if (const auto* layerState = registry.try_get<LayerState>(entity)) {
@@ -123,6 +163,7 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
     if (auto pushed = context.pushLayer()) {
       layer = *pushed;
       drawLayer(context, below, 0, {1, 1, 1, 1});
+      context.setDrawnBounds({});  // the copy shows nothing of the element
     }
   }
 
@@ -138,7 +179,7 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
         rendererCallback<RendererClipChildren>(words[kRendererClipChildrenWord])(element, &context);
       } else {
         // A full clip stack leaves the outer clip in force: the children are still drawn.
-        static_cast<void>(context.pushStencilClip(quad(size.x, size.y), false));
+        static_cast<void>(context.clipToBox({{0, 0}, size}));
       }
     }
     const Corners& childClip = clips ? visible : mapped;
@@ -155,9 +196,12 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
   }
 
   if (layer.has_value()) {
+    const gfx::PixelRect drawn = context.drawnBounds();
     static_cast<void>(context.popLayer());
-    drawLayer(context, *layer, 1, {1, 1, 1, opacity});
+    drawLayer(context, *layer, 1, {1, 1, 1, opacity}, drawn);
+    context.setDrawnBounds(drawn);
   }
+  area.note(registry, entity);
 }
 
 }  // namespace fyrne::gui::detail

@@ -120,7 +120,8 @@ void Dom::updateScrolling(float dt) {
       const gfx::Vector2<float> snapped{snapToPixels(updater.current.x), snapToPixels(updater.current.y)};
       ensureTag<Tags::ScrollUpdated>(registry, entity);
       if (snapped != state.scrollOffset) {
-        detail::requestFrame(registry);
+        // Its content moved: all it drew, clipped to it, is drawn again.
+        damageElement(registry, entity);
         state.scrollOffset = snapped;
         events::ElementScrollEvent event;
         event.childOffset = snapped;
@@ -128,11 +129,9 @@ void Dom::updateScrolling(float dt) {
       }
     });
   }
-  // Content moved under a still pointer: hover must be tested again.
+  // Content moved under a still pointer: hover must be tested again (and the next pass comes at
+  // the display's pace, see FrameTiming::moving).
   m_hoverInvalidated = moving;
-  if (moving) {
-    detail::requestFrame(registry);
-  }
 }
 
 }  // namespace fyrne::gui::detail

@@ -280,26 +280,37 @@ template void DomWindow::dispatchToFocus(const events::PasteClipboardDataEvent& 
 template void DomWindow::dispatchToRoot(const events::AppQuitEvent& event);
 template void DomWindow::dispatchToRoot(const events::WindowCloseEvent& event);
 
-void DomWindow::render() {
+bool DomWindow::render() {
   gfx::RenderContext* context = m_nativeWindow->isValid() ? m_nativeWindow->renderContext() : nullptr;
   if (context == nullptr) {
-    return;
+    return false;
   }
   GuiRegistry& registry = m_dom->registry();
   // Requests made while drawing (a caret's next blink) count for the next frame.
-  takeFrameRequest(registry);
+  beginFrameRecording(registry);
   context->beginFrame();
   m_dom->renderContext().resetState();
   registry.clear<Tags::Rendered>();
   const std::optional<gfx::Color4<float>> fill =
       propOrDefault(m_dom->root(), kFillColorProp).tryConvert<gfx::Color4<float>>();
-  context->setClearColor(fill.value_or(gfx::Color4<float>{0, 0, 0, 0}));
+  const gfx::Color4<float> clearColor = fill.value_or(gfx::Color4<float>{0, 0, 0, 0});
+  context->setClearColor(clearColor);
   const gfx::Vector2<float> size = m_dom->viewportSize();
   m_dom->render(m_dom->root().entity(), {0, 0}, {0, 0, size.x, size.y});
+  gfx::DamageRegion damage = endFrameRecording(registry);
+  if (m_clearColor != clearColor) {
+    damage.addWhole();
+    m_clearColor = clearColor;
+  }
+  context->setFrameDamage(damage);
   context->endFrame();
+  if (damage.empty()) {
+    return false;  // it shows what the frame before showed
+  }
   auto& timing = registry.ctx().get<FrameTiming>();
   ++timing.drawn;
   timing.lastFrame = guiClockNow();
+  return true;
 }
 
 MouseCursor DomWindow::getMouseCursor() const {

@@ -3,6 +3,7 @@
 #include <fyrne/EventListener.h>
 #include <fyrne/EventManager.h>
 #include <fyrne/SystemContext.h>
+#include <fyrne/gfx/Color4.h>
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/GuiEventHandler.h>
@@ -27,6 +28,7 @@
 #include <fyrne/gui/events/WindowResizeEvent.h>
 
 #include <memory>
+#include <optional>
 
 #include "dom/Dom.h"
 #include "registry/DragEnded.h"
@@ -71,8 +73,10 @@ public:
 
   // While the native window is open: records a frame cleared with the root's "fillColor" (its
   // default without a value, transparent black when it is no colour) with the tree drawn over
-  // the viewport. Presenting it is the module's step.
-  void render();
+  // the viewport, and with the damage the DOM recorded since the frame before. Whether the frame
+  // shows anything new (false without a window, or when nothing drawn changed): only then is it
+  // presented, which is the module's step.
+  bool render();
   // The "cursor" of the hovered element or its nearest ancestor that sets one; kDefault.
   MouseCursor getMouseCursor() const;
   // The kilobytes in use by the script states of the window's script elements.
@@ -122,6 +126,8 @@ private:
   // Declared before the DOM: element listeners may hold the manager until the DOM goes.
   EventManager m_eventManager;
   std::unique_ptr<Dom> m_dom;
+  // The colour the last frame was cleared with: a new one shows everywhere.
+  std::optional<gfx::Color4<float>> m_clearColor;
 
   // The DOM's handlers on the window's manager, in the order they are connected.
   DomHandler<events::WindowResizeEvent, &DomWindow::onResize> m_resizeHandler{this};

@@ -183,6 +183,12 @@ void ContainerElement::drawClip(Element element, gfx::RenderContext* context) {
   }
   buildGeometry(*state);
   const gfx::RoundedRectGeometry& geometry = state->geometry;
+  if (std::ranges::all_of(geometry.cornerRadii, [](float radius) { return radius <= 0.0f; })) {
+    // Square corners: the box inside the borders, which the clip rectangle can take.
+    const auto& [left, top, right, bottom] = geometry.borderWidths;
+    (void)context->clipToBox({{left, top}, {geometry.size.x - left - right, geometry.size.y - top - bottom}});
+    return;
+  }
   (void)context->pushStencilClip(
       {geometry.vertices.data(), geometry.vertices.size(), geometry.indices.data(), geometry.indices.size()}, false);
 }

@@ -207,6 +207,7 @@ void onFocus(const Element& element, const events::FocusEvent&) {
   setHistory(state->editor, TextEditorElement::kHistoryBudget);
   state->caretBlinking = true;
   restartBlink(*state);
+  detail::damageElement(*element.registry(), element.entity());  // the caret shows
   events::ShowKeyboardEvent show;
   show.show = true;
   show.inputArea = element.toScreen(element.getRect());
@@ -223,6 +224,7 @@ void onBlur(const Element& element, const events::BlurEvent&) {
   state->editor.collapseSelection();
   state->caretBlinking = false;
   state->caretAlpha = 0.0F;
+  detail::damageElement(*element.registry(), element.entity());  // the caret goes
   events::ShowKeyboardEvent hide;
   hide.show = false;
   raise(element, hide);
@@ -468,6 +470,7 @@ void TextEditorElement::draw(Element element, gfx::Vector2<float>, gfx::Rect<flo
     return;
   }
   TextEditor& editor = state->editor;
+  const float drawnAlpha = editor.m_caretColor.a;
   if (state->caretBlinking) {
     // The caret shows while more than half of the period is left; the window draws again
     // when it turns on or off, and not in between.
@@ -485,6 +488,9 @@ void TextEditorElement::draw(Element element, gfx::Vector2<float>, gfx::Rect<flo
     editor.m_caretColor = {base.r, base.g, base.b, state->caretAlpha};
   } else {
     editor.m_caretColor = {0.0F, 0.0F, 0.0F, 0.0F};
+  }
+  if (editor.m_caretColor.a != drawnAlpha) {
+    detail::damageElement(*element.registry(), element.entity());  // the caret turned on or off
   }
   editor.render(visible);
 }

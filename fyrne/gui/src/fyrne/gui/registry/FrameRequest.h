@@ -1,18 +1,39 @@
 #pragma once
 
+#include <fyrne/gfx/DamageRegion.h>
+#include <fyrne/gfx/PixelRect.h>
 #include <fyrne/gui/detail/GuiEntity.h>
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace fyrne::gui::detail {
 
-// What a window's DOM wants drawn: a frame as soon as the pacing allows (something shown
-// changed), or a frame by a time on the GUI clock (a caret's next blink). Kept in the registry's
-// context; the change points of the DOM set it, the window takes it when it draws.
+// What a window's DOM wants drawn, kept in the registry's context. The change points of the DOM
+// record damage: the window pixels the next frame draws again (an element's drawn bounds before
+// it changed, and where the next frame draws it; or the whole window). The window draws a frame
+// when there is damage, when an element changed that may show, or when a frame is due by a time
+// on the GUI clock (a caret's next blink), and draws only inside the damage.
 struct FrameRequest {
-  bool now = true;
+  // The first frame is drawn whole.
+  gfx::DamageRegion damage = gfx::DamageRegion::whole();
+  // An element changed that the last frame did not draw: a frame finds out whether it shows.
+  bool marked = false;
   double at = std::numeric_limits<double>::infinity();
+  // The frames recorded so far, the one being recorded included while `recording`.
+  std::uint64_t frame = 0;
+  bool recording = false;
+  // Elements that changed after the frame being recorded had drawn them: the next frame takes
+  // them.
+  std::vector<GuiEntity> changedAfterDrawn;
+};
+
+// Where an element and its subtree were drawn (window pixels, within their ancestors' clips) and
+// in which frame.
+struct DrawnBounds {
+  gfx::PixelRect pixels;
+  std::uint64_t frame = 0;
 };
 
 // A window's frames, kept in the registry's context beside the request. Windows whose frames
@@ -22,15 +43,20 @@ struct FrameTiming {
   bool useGuiClock = false;
   bool moving = false;        // animations ran or content scrolled in the last update
   double lastUpdate = 0;      // GUI clock of the last update
-  std::uint64_t drawn = 0;    // frames recorded since the window opened
-  double lastFrame = 0;       // GUI clock of the last recorded frame
+  std::uint64_t drawn = 0;    // frames drawn since the window opened
+  double lastFrame = 0;       // GUI clock of the last frame drawn
 };
 
-inline void requestFrame(GuiRegistry& registry) {
-  if (auto* request = registry.ctx().find<FrameRequest>()) {
-    request->now = true;
-  }
-}
+// Attached, and neither it nor an ancestor hidden by "display". A transparent element counts:
+// its animation may be what fades it in.
+bool inDrawnTree(const GuiRegistry& registry, GuiEntity entity);
+
+// The whole window is drawn again (a new size or scale, an exposed window, a frame that did not
+// arrive).
+void requestFrame(GuiRegistry& registry);
+// The element (with its subtree) may look different or stand elsewhere: where the last frame
+// drew it and where the next one draws it are drawn again.
+void damageElement(GuiRegistry& registry, GuiEntity entity);
 
 inline void requestFrameAt(GuiRegistry& registry, double time) {
   if (auto* request = registry.ctx().find<FrameRequest>(); request != nullptr && time < request->at) {
@@ -41,7 +67,7 @@ inline void requestFrameAt(GuiRegistry& registry, double time) {
 // Whether a frame is due at `now` (GUI clock seconds).
 inline bool frameDue(const GuiRegistry& registry, double now) {
   const auto* request = registry.ctx().find<FrameRequest>();
-  return request != nullptr && (request->now || request->at <= now);
+  return request != nullptr && (!request->damage.empty() || request->marked || request->at <= now);
 }
 
 // The time of the next wanted frame: minus infinity as soon as possible, infinity none.
@@ -50,14 +76,15 @@ inline double nextFrameTime(const GuiRegistry& registry) {
   if (request == nullptr) {
     return std::numeric_limits<double>::infinity();
   }
-  return request->now ? -std::numeric_limits<double>::infinity() : request->at;
+  return !request->damage.empty() || request->marked ? -std::numeric_limits<double>::infinity() : request->at;
 }
 
-// The window draws: the requests made so far are served.
-inline void takeFrameRequest(GuiRegistry& registry) {
-  if (auto* request = registry.ctx().find<FrameRequest>()) {
-    *request = FrameRequest{false};
-  }
-}
+// The window records a frame: requests made from now on (a caret's next blink while it is drawn)
+// count for the next frame.
+void beginFrameRecording(GuiRegistry& registry);
+// The render traversal drew the element and its subtree within `pixels`.
+void noteDrawn(GuiRegistry& registry, GuiEntity entity, const gfx::PixelRect& pixels);
+// The frame is recorded: its damage (what the frame drew differently from the one before).
+gfx::DamageRegion endFrameRecording(GuiRegistry& registry);
 
 }  // namespace fyrne::gui::detail

@@ -41,6 +41,8 @@ struct WasRendered {};
 struct TransformChanged {};
 // A tracking positioner placed in the current pass.
 struct TrackingPositionerUpdated {};
+// Changed since the last frame (FrameRequest.h): the next frame draws it again where it draws it.
+struct Damaged {};
 
 // State kept by the DOM and by focus handling (Disabled also by the prop "disabled"); the tree
 // queries only read them.

@@ -479,6 +479,18 @@ std::optional<LengthStyle> lengthStyle(YGNodeConstRef node, PropId id) {
 
 }  // namespace
 
+bool YogaNodeState::placesBoxOnly(PropId id) {
+  if (findProp(kSizeProps, id) != nullptr) {
+    return true;
+  }
+  if (findProp(kEdgeProps, id) != nullptr) {
+    return id != kLayoutProp<"paddingLeft"> && id != kLayoutProp<"paddingTop"> && id != kLayoutProp<"paddingRight"> &&
+           id != kLayoutProp<"paddingBottom"> && id != kLayoutProp<"padding">;
+  }
+  return id == kLayoutProp<"flexGrow"> || id == kLayoutProp<"flexShrink"> || id == kLayoutProp<"aspectRatio"> ||
+         id == kLayoutProp<"alignSelf"> || id == kLayoutProp<"position">;
+}
+
 bool YogaNodeState::convertsLength(PropId id) {
   return id == kLayoutProp<"left"> || id == kLayoutProp<"top"> || id == kLayoutProp<"right"> ||
          id == kLayoutProp<"bottom"> || id == kLayoutProp<"width"> || id == kLayoutProp<"height">;

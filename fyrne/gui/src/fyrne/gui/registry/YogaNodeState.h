@@ -60,6 +60,10 @@ public:
   // The layout prop's style set back to its reset value, with the same tags; false for any
   // other prop.
   static bool resetProp(const Element& element, PropId id);
+  // Whether the layout prop only sizes or places the element's own box (its size and limits, flex
+  // basis, grow and shrink, aspect ratio, insets, margins, "alignSelf", "position"): what the
+  // element shows then changes only through its layout.
+  static bool placesBoxOnly(PropId id);
   // Removes Undisplayed and PassThrough from the element; the number of tags removed.
   static int clearDisplayTags(const Element& element);
 

@@ -1,0 +1,51 @@
+#include "RunBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace fyrne::bench {
+namespace {
+
+// Google Benchmark's own display reporter (chosen by --benchmark_format), counting the runs that
+// failed on the way.
+class CountingReporter final : public benchmark::BenchmarkReporter {
+public:
+  explicit CountingReporter(benchmark::BenchmarkReporter& display) : m_display(display) {}
+
+  bool ReportContext(const Context& context) override { return m_display.ReportContext(context); }
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      m_failed += run.error_occurred ? 1 : 0;
+    }
+    m_display.ReportRuns(reports);
+  }
+  void Finalize() override { m_display.Finalize(); }
+
+  int failed() const noexcept { return m_failed; }
+
+private:
+  benchmark::BenchmarkReporter& m_display;
+  int m_failed = 0;
+};
+
+}  // namespace
+
+int runBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  // The default reporter is the library's own, kept for the whole process.
+  CountingReporter reporter(*benchmark::CreateDefaultDisplayReporter());
+  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (reporter.failed() > 0) {
+    std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failed());
+    return 1;
+  }
+  return matched > 0 ? 0 : 1;
+}
+
+}  // namespace fyrne::bench
