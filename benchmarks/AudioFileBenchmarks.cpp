@@ -1,6 +1,7 @@
 // The audio file reader over an asset list: details and metadata of small WAV files that carry
 // "bext", "LIST"/"INFO" and "iXML" chunks, read through the virtual file system, against
-// libsndfile opening and closing the same files by name.
+// libsndfile opening and closing the same files by name. Ours reads the headers through the
+// file system's buffered stream, where libsndfile's own file access makes a system call per read.
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

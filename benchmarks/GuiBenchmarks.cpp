@@ -156,7 +156,9 @@ void bareYoga(int count) {
   YGNodeFreeRecursive(row);
 }
 
-// At most 3 wanted.
+// At most 3 wanted. The baseline's YGNodeFreeRecursive takes the children from the front of the
+// list (quadratic); against freeing the container's node first and then each child's, ours takes
+// about 1.5 times as long.
 void BM_CreateAppendDestroyElements(benchmark::State& state) {
   constexpr fyrne::bench::Target kTarget = fyrne::bench::atMost("ratio", 3.0);
   const int count = static_cast<int>(state.range(0));

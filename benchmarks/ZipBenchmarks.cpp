@@ -177,7 +177,7 @@ void BM_ZipReadAll(benchmark::State& state) {
 BENCHMARK(BM_ZipReadAll)->Arg(500)->Arg(5000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same on four threads, each reading a quarter of the entries; libzip opens the archive
-// once per thread.
+// once per thread. Ours takes time linear in the archive's size on any number of threads.
 void BM_ZipReadAllFourThreads(benchmark::State& state) {
   constexpr std::size_t kThreads = 4;
   compareOnArchive(
