@@ -23,8 +23,8 @@ public:
   // 27 records and the 16 actions, in this order; the actions may run on worker threads.
   static void bindTypes(fyrne::TypeDb& db);
 
-  // Loads "net", then "common"; then reads the endpoints and makes the services. Fails with "Failed to load Net module: {}"
-  // (and loads nothing further) or "Failed to load Common module: {}".
+  // Loads "net", then "common"; then reads the endpoints and makes the services. Fails with
+  // "Failed to load Net module: {}" (and loads nothing further) or "Failed to load Common module: {}".
   fyrne::Result<fyrne::Nothing> prepare() override;
 
   // What the cloud actions share; made when the module loads.
