@@ -55,13 +55,6 @@ KNOWN_CIRCLES = [
     # doravin/app
     {"AppController", "AppControllerPimpl"},
     {"CreateProductTask", "ProductTaskFactory"},
-    # doravin/cloud
-    {"ApiGetAudioAssetsPaginated", "ApiGetFileDownload", "ApiGetPackageDownload",
-     "ApiGetPackageFiles", "ApiGetPackages", "ApiGetPartnerConnectUrl",
-     "ApiGetProductVariantsById", "ApiGetProductVariantsPaginated", "ApiRequest",
-     "ApiSendTelemetry", "ApiSignIn", "ApiSignOut", "ApiSyncClientDetails",
-     "ApiSyncPartners", "ApiSyncProductGroups", "ApiSyncUser", "CloudModule",
-     "GetPartnerLoginUrl", "PartnerEntity", "PlainRequest", "Util"},
     # fyrne/audio
     {"MiniAudioBackend", "MiniAudioBackendPimpl"},
     {"MiniAudioEngine", "MiniAudioEnginePimpl"},

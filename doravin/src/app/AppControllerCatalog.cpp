@@ -187,7 +187,7 @@ void AppController::Pimpl::onSyncUserCatalogFinished(const Any&, EntityId entity
   if (!outcome) {
     // The merge ran ahead of a partner's sync that has not ended: it runs again when that sync
     // ends, so it is no failure, and the catalog's sync stays pending.
-    if (outcome.error().message() == "Partner not synchronized" && partnerSyncOutstanding(entity)) {
+    if (outcome.error().is(actions::kPartnerNotSynchronized) && partnerSyncOutstanding(entity)) {
       logger->debug("Sync user catalog waits for the partner catalogs");
       userCatalogWaits = true;
       model::setCatalogSyncPhase(&storage(), entity, CatalogSyncPhase::kPending);

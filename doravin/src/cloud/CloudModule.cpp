@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "fyrne/ActionContext.h"
+#include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
+#include "fyrne/ModuleMap.h"
+#include "fyrne/SystemContext.h"
 #include "fyrne/TypeBuilder.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/detail/ModuleBinding.h"
@@ -88,10 +92,18 @@ void registerActions(fyrne::TypeDb& db) {
 }  // namespace
 
 struct CloudModule::Pimpl {
-  Endpoints endpoints;
-  std::unique_ptr<PendingSignIns> pendingSignIns;
-  std::recursive_mutex refreshMutex;
+  std::unique_ptr<CloudServices> services;
 };
+
+CloudServices& cloudServices(const fyrne::ActionContext& context) {
+  const fyrne::ActionRunner* runner = context.runner();
+  const fyrne::ModuleMap* modules = runner != nullptr ? runner->context().modules : nullptr;
+  auto* module = modules != nullptr ? dynamic_cast<CloudModule*>(modules->find(CloudModule::kId)) : nullptr;
+  if (module == nullptr) {
+    fyrne::Error("Module not available").raise();
+  }
+  return module->services();
+}
 
 CloudModule::CloudModule() : m_pimpl(std::make_unique<Pimpl>()) {}
 
@@ -112,18 +124,22 @@ fyrne::Result<fyrne::Nothing> CloudModule::prepare() {
   if (auto common = loadModule<common::CommonModule>(); !common) {
     return fyrne::Error("Failed to load Common module: {}", common.error().message());
   }
-  m_pimpl->endpoints = Endpoints::fromEnvironment(*logger());
-  m_pimpl->pendingSignIns = std::make_unique<PendingSignIns>(logger());
+  m_pimpl->services = std::make_unique<CloudServices>(Endpoints::fromEnvironment(*logger()), logger());
   return fyrne::Nothing{};
 }
 
+CloudServices& CloudModule::services() {
+  FYRNE_ASSERT(m_pimpl->services != nullptr, "the cloud module is not loaded");
+  return *m_pimpl->services;
+}
+
 const Endpoints& CloudModule::endpoints() const {
-  return m_pimpl->endpoints;
+  FYRNE_ASSERT(m_pimpl->services != nullptr, "the cloud module is not loaded");
+  return m_pimpl->services->endpoints;
 }
 
 PendingSignIns& CloudModule::pendingSignIns() {
-  FYRNE_ASSERT(m_pimpl->pendingSignIns != nullptr, "the cloud module is not loaded");
-  return *m_pimpl->pendingSignIns;
+  return services().pendingSignIns;
 }
 
 bool CloudModule::receiveRedirect(std::string_view address) {
@@ -132,10 +148,6 @@ bool CloudModule::receiveRedirect(std::string_view address) {
 
 void CloudModule::setRedirectHandler(PendingSignIns::RedirectHandler handler) {
   pendingSignIns().setRedirectHandler(std::move(handler));
-}
-
-std::recursive_mutex& CloudModule::refreshMutex() {
-  return m_pimpl->refreshMutex;
 }
 
 }  // namespace qeth::cloud

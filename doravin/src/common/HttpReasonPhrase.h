@@ -6,8 +6,8 @@
 
 namespace qeth::common {
 
-// The standard English reason phrase of an HTTP status ("I'm a teapot" for 418); empty for a
-// code outside the table, 0 among them. The texts are constants.
+// The standard English reason phrase of an HTTP status ("I'm a teapot" for 418), as
+// fyrne::net::kHttpStatuses lists it; empty for kInvalid and for a code outside the table.
 std::string_view httpReasonPhrase(fyrne::net::HttpStatusCode code) noexcept;
 std::string_view httpReasonPhrase(long long number) noexcept;
 

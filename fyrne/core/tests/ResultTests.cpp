@@ -71,6 +71,39 @@ TEST_F(ResultTests, AMovedFromOwnedTextIsEmpty) {
   EXPECT_EQ(fixed.message(), "static") << "a static text stays";  // NOLINT(bugprone-use-after-move)
 }
 
+inline constexpr ErrorCode kBrokenPipe{"Broken pipe"};
+inline constexpr ErrorCode kAlsoBrokenPipe{"Broken pipe"};
+
+// A code is told by its identity: not by the message, which another code or a plain text may share.
+TEST_F(ResultTests, ErrorCodesAreToldByIdentityNotByMessage) {
+  const Error coded(kBrokenPipe);
+  EXPECT_EQ(coded.kind(), 1u);
+  EXPECT_EQ(coded.message(), "Broken pipe");
+  EXPECT_TRUE(coded.is(kBrokenPipe));
+  EXPECT_FALSE(coded.is(kAlsoBrokenPipe));
+  EXPECT_FALSE(Error("Broken pipe").is(kBrokenPipe));
+  EXPECT_FALSE(Error(std::string("Broken pipe")).is(kBrokenPipe));
+  EXPECT_EQ(coded, Error("Broken pipe")) << "equality compares the content only";
+
+  const Error formatted(kBrokenPipe, "{} after {} bytes", kBrokenPipe.text, 12);
+  EXPECT_EQ(formatted.kind(), 0u);
+  EXPECT_EQ(formatted.message(), "Broken pipe after 12 bytes");
+  EXPECT_TRUE(formatted.is(kBrokenPipe));
+
+  Error copy = coded;
+  EXPECT_TRUE(copy.is(kBrokenPipe));
+  const Error moved = std::move(copy);
+  EXPECT_TRUE(moved.is(kBrokenPipe));
+  Error assigned("other");
+  assigned = moved;
+  EXPECT_TRUE(assigned.is(kBrokenPipe));
+  assigned = Error("other");
+  EXPECT_FALSE(assigned.is(kBrokenPipe)) << "assigning an error without a code drops the code";
+  const Result<int> failed = formatted;
+  const Result<Nothing> passedOn = failed;
+  EXPECT_TRUE(passedOn.error().is(kBrokenPipe));
+}
+
 TEST_F(ResultTests, RaiseThrowsTheMessage) {
   try {
     Error("Broken {}", 7).raise();

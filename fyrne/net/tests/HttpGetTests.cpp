@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fyrne/AsyncHandle.h"
+#include "fyrne/net/HttpErrorCodes.h"
 #include "fyrne/net/HttpRequestProgress.h"
 #include "fyrne/net/UrlEscape.h"
 #include "support/ConnectTunnel.h"
@@ -185,6 +186,9 @@ TEST_F(HttpGetTest, DestinationAndHeaderRules) {
     SCOPED_TRACE(c.trace);
     EXPECT_EQ(messageOf(run(download("/bytes/10", c.file))), c.message);
   }
+  const Result<HttpResponse> unopened = run(download("/bytes/10", "missing/folder.bin"));
+  EXPECT_EQ(messageOf(unopened), "Failed to create output stream");
+  EXPECT_TRUE(unopened.error().is(kOutputStreamNotCreated));
   HttpGet injected = download("/bytes/10", "existing.bin");
   injected.allowOverwrite = true;
   injected.headers["X-Token"] = "abc\r\nX-Injected: 1";
@@ -329,7 +333,9 @@ TEST_F(HttpGetTest, AServerWithoutValidatorsIsResumedWithoutIfRange) {
 
 TEST_F(HttpGetTest, TransferFailures) {
   HttpGet cut = download("/cut/1000?total=5000", "cut.bin");
-  EXPECT_EQ(messageOf(run(cut)), "Download failed with partial data");
+  const Result<HttpResponse> broken = run(cut);
+  EXPECT_EQ(messageOf(broken), "Download failed with partial data");
+  EXPECT_TRUE(broken.error().is(kPartialData));
   EXPECT_EQ(m_folder.read("cut.bin"), LoopbackHttpServer::pattern(0, 1000)) << "what arrived stays";
 
   EXPECT_EQ(messageOf(run(download("/reset", "reset.bin"))), "Failure when receiving data from the peer");
@@ -340,6 +346,7 @@ TEST_F(HttpGetTest, TransferFailures) {
     full.emplace(run(download("/bytes/300000", "full.bin")));
   }
   EXPECT_EQ(messageOf(*full), "Failed to write to output stream");
+  EXPECT_TRUE(full->error().is(kOutputStreamNotWritten));
 }
 
 // The peak resident memory of this process in kB (VmHWM), or -1.
@@ -392,11 +399,15 @@ TEST_F(HttpGetTest, AnswersPastTheSizeLimitStopAtOnce) {
   ASSERT_TRUE(fits) << messageOf(fits);
   EXPECT_EQ(fits->body.size(), 1000U);
   exact.url = m_server.url("/bytes/1001");
-  EXPECT_EQ(messageOf(run(exact)), "The answer passed the size limit of 1000 bytes");
+  const Result<HttpResponse> tooLong = run(exact);
+  EXPECT_EQ(messageOf(tooLong), "The answer passed the size limit of 1000 bytes");
+  EXPECT_TRUE(tooLong.error().is(kAnswerSizeLimitPassed));
 
   HttpGet file = download("/bytes/5000", "limited.bin");
   file.maxFileBytes = 4096;
-  EXPECT_EQ(messageOf(run(file)), "The file passed the size limit of 4096 bytes");
+  const Result<HttpResponse> tooLarge = run(file);
+  EXPECT_EQ(messageOf(tooLarge), "The file passed the size limit of 4096 bytes");
+  EXPECT_TRUE(tooLarge.error().is(kFileSizeLimitPassed));
   EXPECT_LE(m_folder.read("limited.bin").size(), 4096U);
 
   m_folder.write("resumed.bin", LoopbackHttpServer::pattern(0, 3000));

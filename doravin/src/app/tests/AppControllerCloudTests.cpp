@@ -186,12 +186,17 @@ TEST_F(AppCloudModuleTest, SigningInSyncsEveryPartnersCatalogIntoTheAccountsCata
     const auto state = component<model::CatalogSyncState>(entity);
     return state ? state->phase : CatalogSyncPhase::kPending;
   };
+  std::set<CatalogSyncPhase> accountPhases;
   ASSERT_TRUE(host().tickUntil([&] {
+    accountPhases.insert(phaseOf(m_root));
     const std::vector<EntityId> partners = childrenWith<cloud::model::Partner>(m_root);
     return partners.size() == 2 && phaseOf(m_root) == CatalogSyncPhase::kComplete &&
            std::ranges::all_of(partners, [&](EntityId p) { return phaseOf(p) == CatalogSyncPhase::kComplete; });
   }));
 
+  // The first partner's end merges ahead of the other partner's sync: that merge waits for it
+  // instead of failing the account's catalog.
+  EXPECT_FALSE(accountPhases.contains(CatalogSyncPhase::kUnknownError));
   ASSERT_TRUE(component<model::AppState>(m_root));
   EXPECT_EQ(component<model::AppState>(m_root)->status, AppStatus::kOnline);
   EXPECT_EQ(m_api->requestsTo(std::string(cloud::test::kTokenPath)).size(), 1U) << "the stored tokens were renewed";

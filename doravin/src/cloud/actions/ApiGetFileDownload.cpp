@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/Util.h"
 #include "fyrne/ActionContext.h"
 

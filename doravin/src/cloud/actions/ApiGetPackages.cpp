@@ -1,6 +1,7 @@
 #include "cloud/actions/ApiGetPackages.h"
 
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/Util.h"
 #include "cloud/model/QvPackagesWithPagination.h"
 #include "fyrne/ActionContext.h"

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "cloud/CloudModule.h"
+#include "cloud/CloudServices.h"
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/PartnerEntity.h"
-#include "cloud/actions/Util.h"
 #include "cloud/model/QvConnectInfo.h"
 #include "common/model/BackendError.h"
 #include "fyrne/ActionContext.h"
@@ -28,9 +28,9 @@ fyrne::Result<std::string> ApiGetPartnerConnectUrl::operator()(fyrne::ActionCont
     return fyrne::Error(fyrne::Any(common::model::BackendError("Connect state is empty")));
   }
   const std::optional<std::string> redirectUrl = readPartnerRedirectUrl(context);
-  CloudModule& module = cloudModule(context);
+  CloudServices& services = cloudServices(context);
   // The pending sign-in takes the state the cloud API issued, so the redirect must bring it back.
-  return module.pendingSignIns().begin(module.endpoints().signIn, *alias, redirectUrl, connect->state);
+  return services.pendingSignIns.begin(services.endpoints.signIn, *alias, redirectUrl, connect->state);
 }
 
 }  // namespace qeth::cloud::actions

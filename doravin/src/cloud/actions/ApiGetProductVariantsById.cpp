@@ -1,7 +1,7 @@
 #include "cloud/actions/ApiGetProductVariantsById.h"
 
 #include "cloud/actions/ApiRequest.h"
-#include "cloud/actions/Util.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "fyrne/ActionContext.h"
 
 namespace qeth::cloud::actions {

@@ -1,8 +1,8 @@
 #include "cloud/actions/ApiGetProductVariantsPaginated.h"
 
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/PartnerEntity.h"
-#include "cloud/actions/Util.h"
 #include "fyrne/ActionContext.h"
 
 namespace qeth::cloud::actions {

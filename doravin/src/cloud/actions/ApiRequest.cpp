@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cloud/CloudModule.h"
+#include "cloud/CloudServices.h"
 #include "cloud/actions/Util.h"
 #include "common/model/InternalError.h"
 #include "fyrne/Any.h"
@@ -12,7 +12,7 @@ namespace qeth::cloud::actions {
 namespace {
 
 std::string apiUrl(const fyrne::ActionContext& context, std::string_view path) {
-  std::string url = cloudModule(context).endpoints().cloudApi;
+  std::string url = cloudServices(context).endpoints.cloudApi;
   url += kApiBasePath;
   url += path;
   return url;

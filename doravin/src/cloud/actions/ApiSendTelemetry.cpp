@@ -1,6 +1,7 @@
 #include "cloud/actions/ApiSendTelemetry.h"
 
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/Util.h"
 #include "fyrne/ActionContext.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cloud/CloudModule.h"
+#include "cloud/CloudServices.h"
 #include "cloud/actions/SignInRequest.h"
 #include "cloud/actions/Util.h"
 #include "cloud/model/AuthData.h"
@@ -36,7 +36,7 @@ fyrne::Error authError(HttpStatusCode status, std::string text) {
 // A form post to the token endpoint with the common request settings.
 fyrne::net::actions::HttpPost makeTokenRequest(const fyrne::ActionContext& context) {
   fyrne::net::actions::HttpPost post;
-  post.url = makeTokenEndpoint(cloudModule(context).endpoints().signIn);
+  post.url = makeTokenEndpoint(cloudServices(context).endpoints.signIn);
   post.setContentType(fyrne::net::kMimeFormUrlEncoded);
   return post;
 }
@@ -75,8 +75,8 @@ fyrne::Error refusalError(const fyrne::ActionContext& context, const fyrne::net:
     refused = AuthError(network->statusCode, "Authorization failed");
   }
   const std::string cause = refusalCause(response);
-  cloudModule(context).logger()->warn("The sign-in server answered the token request with HTTP {}{}",
-                                      static_cast<int>(response.statusCode), cause.empty() ? "" : ": " + cause);
+  cloudServices(context).logger->warn("The sign-in server answered the token request with HTTP {}{}",
+                                     static_cast<int>(response.statusCode), cause.empty() ? "" : ": " + cause);
   if (!refused) {
     return error;
   }
@@ -127,7 +127,7 @@ fyrne::Result<fyrne::Nothing> ApiSignIn::operator()(fyrne::ActionContext& contex
   if (authCode) {
     // Only a code that an accepted redirect delivered is exchanged, with the verifier and redirect
     // URI of that sign-in; the stored tokens are not read.
-    std::optional<CodeGrant> grant = cloudModule(context).pendingSignIns().takeCodeGrant(*authCode);
+    std::optional<CodeGrant> grant = cloudServices(context).pendingSignIns.takeCodeGrant(*authCode);
     if (!grant) {
       return authError(HttpStatusCode::kInvalid, "Invalid authorization data");
     }

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "cloud/CloudModule.h"
+#include "cloud/CloudServices.h"
 #include "cloud/actions/SignInRequest.h"
 #include "cloud/actions/Util.h"
 #include "cloud/model/AuthData.h"
@@ -33,7 +33,7 @@ fyrne::Result<fyrne::Nothing> ApiSignOut::operator()(fyrne::ActionContext& conte
     if (!stored) {
       return fyrne::Nothing{};
     }
-    post.url = makeLogoutEndpoint(cloudModule(context).endpoints().signIn);
+    post.url = makeLogoutEndpoint(cloudServices(context).endpoints.signIn);
     post.setContentType(fyrne::net::kMimeFormUrlEncoded);
     post.params["client_id"] = fyrne::Any(std::string(kClientId));
     post.params["refresh_token"] = fyrne::Any(std::move(stored->refresh_token));

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/PartnerEntity.h"
 #include "cloud/actions/SyncedChildren.h"
-#include "cloud/actions/Util.h"
 #include "cloud/model/ProductGroup.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/Array.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cloud/actions/ApiRequest.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/ClientIdentity.h"
 #include "cloud/actions/Util.h"
 #include "cloud/model/Partner.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cloud/CloudModule.h"
+#include "cloud/CloudServices.h"
 #include "cloud/actions/PartnerEntity.h"
 #include "cloud/actions/Util.h"
 #include "fyrne/ActionContext.h"
@@ -15,9 +15,9 @@ fyrne::Result<std::string> GetPartnerLoginUrl::operator()(fyrne::ActionContext& 
     return alias.error();
   }
   const std::optional<std::string> redirectUrl = readPartnerRedirectUrl(context);
-  CloudModule& module = cloudModule(context);
+  CloudServices& services = cloudServices(context);
   // A pending sign-in with its own state and verifier: only its redirect is taken back.
-  return module.pendingSignIns().begin(module.endpoints().signIn, *alias, redirectUrl);
+  return services.pendingSignIns.begin(services.endpoints.signIn, *alias, redirectUrl);
 }
 
 }  // namespace qeth::cloud::actions

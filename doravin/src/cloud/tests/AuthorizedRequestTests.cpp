@@ -14,7 +14,7 @@
 
 #include "cloud/CloudModule.h"
 #include "cloud/actions/ApiSignIn.h"
-#include "cloud/actions/Util.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/model/AuthData.h"
 #include "cloud/model/QvDownload.h"
 #include "common/model/AuthError.h"

@@ -14,6 +14,7 @@
 
 #include "cloud/actions/ApiSignIn.h"
 #include "cloud/actions/ApiSignOut.h"
+#include "cloud/actions/AuthorizedRequest.h"
 #include "cloud/actions/SignInSecrets.h"
 #include "cloud/actions/Util.h"
 #include "cloud/model/AuthData.h"

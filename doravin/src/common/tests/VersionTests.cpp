@@ -47,7 +47,7 @@ TEST(VersionTest, OrdersNumericallyAndWritesThreeNumbers) {
 
 TEST(HttpReasonPhraseTest, EveryListedStatusHasAPhrase) {
   int phrases = 0;
-  for (const fyrne::net::HttpStatusName& status : fyrne::net::kHttpStatusNames) {
+  for (const fyrne::net::HttpStatus& status : fyrne::net::kHttpStatuses) {
     SCOPED_TRACE(status.name);
     if (status.code == fyrne::net::HttpStatusCode::kInvalid) {
       EXPECT_EQ(httpReasonPhrase(status.code), "");
@@ -64,7 +64,8 @@ TEST(HttpReasonPhraseTest, EveryListedStatusHasAPhrase) {
     std::string_view phrase;
   };
   const Row rows[] = {{418, "I'm a teapot"}, {413, "Content Too Large"}, {200, "OK"},
-                      {511, "Network Authentication Required"}, {306, ""}, {0, ""}, {-404, ""}, {1000, ""}};
+                      {511, "Network Authentication Required"}, {306, ""}, {0, ""}, {-404, ""}, {1000, ""},
+                      {4294967296LL + 200LL, ""}};  // the last: 200 past 32 bits
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
     EXPECT_EQ(httpReasonPhrase(row.code), row.phrase);

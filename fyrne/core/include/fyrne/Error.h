@@ -12,6 +12,15 @@
 
 namespace fyrne {
 
+// A failure that callers tell apart from the others, declared once as a constant beside the code
+// that fails with it (`inline constexpr ErrorCode kName{"Message"};` in a header, so every file
+// sees the one object). An Error made from it keeps its address: Error::is compares that, never
+// the message, so a message can be reworded without breaking its callers' branches.
+struct ErrorCode {
+  // The message of an Error made from the code alone.
+  std::string_view text;
+};
+
 // The error of a failed Result: an owned message text, a static message text (nothing is
 // copied; the text must outlive every copy), or a typed error record held in an Any, whose
 // registered type name is its message. The alternatives keep their order: handlers switch
@@ -36,6 +45,12 @@ public:
     requires(sizeof...(Args) > 0)
   Error(fmt::format_string<Args...> format, Args&&... args)
       : m_value(std::in_place_index<0>, fmt::format(format, std::forward<Args>(args)...)) {}
+  // A failure callers tell apart: the code's text as a static message.
+  Error(const ErrorCode& code) : m_value(std::in_place_index<1>, StaticText{code.text}), m_code(&code) {}  // NOLINT
+  // The same with a message of its own, built from "{}" placeholders and values.
+  template <typename... Args>
+  Error(const ErrorCode& code, fmt::format_string<Args...> format, Args&&... args)
+      : m_value(std::in_place_index<0>, fmt::format(format, std::forward<Args>(args)...)), m_code(&code) {}
   // A typed error record; the source Any is left empty.
   explicit Error(Any&& payload) : m_value(std::in_place_index<2>, std::move(payload)) {}
 
@@ -55,14 +70,19 @@ public:
   std::string_view message() const;
   // The payload of a typed error; a process-wide empty Any for the text alternatives.
   const Any& payload() const;
+  // Whether the error was made from this code. An error with the code's message but made
+  // without it is not; copies and moves keep the code.
+  bool is(const ErrorCode& code) const noexcept { return m_code == &code; }
   // Throws std::runtime_error with a copy of message().
   [[noreturn]] void raise() const;
 
-  // Same alternative and equal content (payloads compare with Any::equals).
+  // Same alternative and equal content (payloads compare with Any::equals); the code is not
+  // compared.
   friend bool operator==(const Error& a, const Error& b);
 
 private:
   std::variant<std::string, StaticText, Any> m_value;
+  const ErrorCode* m_code = nullptr;  // the code the error was made from, if any
 };
 
 namespace detail {

@@ -4,7 +4,7 @@
 
 namespace fyrne {
 
-Error::Error(Error&& other) noexcept : m_value(std::move(other.m_value)) {
+Error::Error(Error&& other) noexcept : m_value(std::move(other.m_value)), m_code(other.m_code) {
   if (auto* text = std::get_if<0>(&other.m_value)) {
     text->clear();
   }
@@ -13,6 +13,7 @@ Error::Error(Error&& other) noexcept : m_value(std::move(other.m_value)) {
 Error& Error::operator=(Error&& other) noexcept {
   if (this != &other) {
     m_value = std::move(other.m_value);
+    m_code = other.m_code;
     if (auto* text = std::get_if<0>(&other.m_value)) {
       text->clear();
     }

@@ -68,7 +68,7 @@ fyrne::Result<fyrne::DenseMap<long long, Offer>> collectOffers(const fyrne::Stor
     }
     const fyrne::Result<bool> complete = storage.getField<&CatalogSyncState::isComplete>(partner.entity());
     if (!complete || !*complete) {
-      return fyrne::Error("Partner not synchronized");
+      return fyrne::Error(kPartnerNotSynchronized);
     }
     for (const fyrne::EntityHandle& entry : storage.view<AvailableProductVariantVersion>(partner.entity())) {
       const std::optional<AvailableProductVariantVersion> offered =

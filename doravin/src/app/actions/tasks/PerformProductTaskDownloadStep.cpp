@@ -18,6 +18,7 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/Any.h"
 #include "fyrne/TypeDb.h"
+#include "fyrne/net/HttpErrorCodes.h"
 #include "fyrne/net/HttpRequestProgress.h"
 #include "fyrne/net/HttpResponse.h"
 #include "fyrne/net/actions/HttpGet.h"
@@ -27,9 +28,6 @@
 namespace qeth::app::actions {
 namespace {
 
-constexpr std::string_view kPartialData = "Download failed with partial data";
-// The start of HttpGet's message for an answer that passed the file's size limit.
-constexpr std::string_view kPastTheFileLimit = "The file passed the size limit";
 constexpr double kRetryAfterSeconds = 30.0;
 constexpr int kMaxAttempts = 128;
 
@@ -60,13 +58,7 @@ bool startsWithHttps(std::string_view url) noexcept {
 }
 
 // Whether the error is the interrupted-transfer failure that the retry loop repeats.
-bool isPartialData(const fyrne::Error& error) {
-  if (error.kind() == 2) {
-    const std::string* text = error.payload().tryGet<std::string>();
-    return text != nullptr && *text == kPartialData;
-  }
-  return error.message() == kPartialData;
-}
+bool isPartialData(const fyrne::Error& error) { return error.is(fyrne::net::kPartialData); }
 
 fyrne::Error taskError(model::ProductTaskError record) { return fyrne::Error(fyrne::Any(std::move(record))); }
 
@@ -232,22 +224,21 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
     }
     record.relatedUrl = request.url;
     record.relatedStatusCode = static_cast<fyrne::net::HttpStatusCode>(captured.statusCode);
-    const std::string_view message = failure.message();
-    if (message == "Failed to create output stream" || message == "Failed to write to output stream") {
+    if (failure.is(fyrne::net::kOutputStreamNotCreated) || failure.is(fyrne::net::kOutputStreamNotWritten)) {
       if (files->getFile(destinationPath.parent()).freeSpace() < required) {
         record.issues.push_back(ProductTaskIssue::kInsufficientTempSpace);
       }
     }
     // More bytes than the package has: what the file holds is no part of this package, and a
     // resume would only ask for the same range again.
-    if (message.starts_with(kPastTheFileLimit)) {
+    if (failure.is(fyrne::net::kFileSizeLimitPassed)) {
       discardPackageArchive(destinationPath);
       record.issues.push_back(ProductTaskIssue::kDownloadedSizeDoesNotMatchPackageSize);
     } else {
       record.issues.push_back(ProductTaskIssue::kDownloadFailed);
     }
     const double seconds = static_cast<double>(monotonicNanoseconds() - requestStart) * 1e-9;
-    record.requestErrorDetails = fmt::format("{} / r={} b={} t={}-{} d={} tm={}s c={}", message, resume,
+    record.requestErrorDetails = fmt::format("{} / r={} b={} t={}-{} d={} tm={}s c={}", failure.message(), resume,
                                              progress.totalBps.value, expected, captured.announcedLength.value_or(0),
                                              captured.receivedBytes, seconds, progress.retryCount);
     return taskError(std::move(record));

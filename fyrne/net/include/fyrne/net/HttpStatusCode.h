@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,78 +78,85 @@ enum class HttpStatusCode : std::uint32_t {
   kNetworkAuthenticationRequired = 511,
 };
 
-struct HttpStatusName {
+// One row per enumerator: its name and the standard English reason phrase of the code
+// ("I'm a teapot" for 418; empty for kInvalid).
+struct HttpStatus {
   HttpStatusCode code;
   std::string_view name;
+  std::string_view reasonPhrase;
 };
 
-// The 63 codes with their enumerator names, in ascending order; every lookup walks it.
-inline constexpr std::array<HttpStatusName, 63> kHttpStatusNames{{
-    {HttpStatusCode::kInvalid, "kInvalid"},
-    {HttpStatusCode::kContinue, "kContinue"},
-    {HttpStatusCode::kSwitchingProtocols, "kSwitchingProtocols"},
-    {HttpStatusCode::kProcessing, "kProcessing"},
-    {HttpStatusCode::kEarlyHints, "kEarlyHints"},
-    {HttpStatusCode::kOK, "kOK"},
-    {HttpStatusCode::kCreated, "kCreated"},
-    {HttpStatusCode::kAccepted, "kAccepted"},
-    {HttpStatusCode::kNonAuthoritativeInformation, "kNonAuthoritativeInformation"},
-    {HttpStatusCode::kNoContent, "kNoContent"},
-    {HttpStatusCode::kResetContent, "kResetContent"},
-    {HttpStatusCode::kPartialContent, "kPartialContent"},
-    {HttpStatusCode::kMultiStatus, "kMultiStatus"},
-    {HttpStatusCode::kAlreadyReported, "kAlreadyReported"},
-    {HttpStatusCode::kIMUsed, "kIMUsed"},
-    {HttpStatusCode::kMultipleChoices, "kMultipleChoices"},
-    {HttpStatusCode::kMovedPermanently, "kMovedPermanently"},
-    {HttpStatusCode::kFound, "kFound"},
-    {HttpStatusCode::kSeeOther, "kSeeOther"},
-    {HttpStatusCode::kNotModified, "kNotModified"},
-    {HttpStatusCode::kUseProxy, "kUseProxy"},
-    {HttpStatusCode::kTemporaryRedirect, "kTemporaryRedirect"},
-    {HttpStatusCode::kPermanentRedirect, "kPermanentRedirect"},
-    {HttpStatusCode::kBadRequest, "kBadRequest"},
-    {HttpStatusCode::kUnauthorized, "kUnauthorized"},
-    {HttpStatusCode::kPaymentRequired, "kPaymentRequired"},
-    {HttpStatusCode::kForbidden, "kForbidden"},
-    {HttpStatusCode::kNotFound, "kNotFound"},
-    {HttpStatusCode::kMethodNotAllowed, "kMethodNotAllowed"},
-    {HttpStatusCode::kNotAcceptable, "kNotAcceptable"},
-    {HttpStatusCode::kProxyAuthenticationRequired, "kProxyAuthenticationRequired"},
-    {HttpStatusCode::kRequestTimeout, "kRequestTimeout"},
-    {HttpStatusCode::kConflict, "kConflict"},
-    {HttpStatusCode::kGone, "kGone"},
-    {HttpStatusCode::kLengthRequired, "kLengthRequired"},
-    {HttpStatusCode::kPreconditionFailed, "kPreconditionFailed"},
-    {HttpStatusCode::kContentTooLarge, "kContentTooLarge"},
-    {HttpStatusCode::kURITooLong, "kURITooLong"},
-    {HttpStatusCode::kUnsupportedMediaType, "kUnsupportedMediaType"},
-    {HttpStatusCode::kRangeNotSatisfiable, "kRangeNotSatisfiable"},
-    {HttpStatusCode::kExpectationFailed, "kExpectationFailed"},
-    {HttpStatusCode::kImATeapot, "kImATeapot"},
-    {HttpStatusCode::kMisdirectedRequest, "kMisdirectedRequest"},
-    {HttpStatusCode::kUnprocessableContent, "kUnprocessableContent"},
-    {HttpStatusCode::kLocked, "kLocked"},
-    {HttpStatusCode::kFailedDependency, "kFailedDependency"},
-    {HttpStatusCode::kTooEarly, "kTooEarly"},
-    {HttpStatusCode::kUpgradeRequired, "kUpgradeRequired"},
-    {HttpStatusCode::kPreconditionRequired, "kPreconditionRequired"},
-    {HttpStatusCode::kTooManyRequests, "kTooManyRequests"},
-    {HttpStatusCode::kRequestHeaderFieldsTooLarge, "kRequestHeaderFieldsTooLarge"},
-    {HttpStatusCode::kUnavailableForLegalReasons, "kUnavailableForLegalReasons"},
-    {HttpStatusCode::kInternalServerError, "kInternalServerError"},
-    {HttpStatusCode::kNotImplemented, "kNotImplemented"},
-    {HttpStatusCode::kBadGateway, "kBadGateway"},
-    {HttpStatusCode::kServiceUnavailable, "kServiceUnavailable"},
-    {HttpStatusCode::kGatewayTimeout, "kGatewayTimeout"},
-    {HttpStatusCode::kHTTPVersionNotSupported, "kHTTPVersionNotSupported"},
-    {HttpStatusCode::kVariantAlsoNegotiates, "kVariantAlsoNegotiates"},
-    {HttpStatusCode::kInsufficientStorage, "kInsufficientStorage"},
-    {HttpStatusCode::kLoopDetected, "kLoopDetected"},
-    {HttpStatusCode::kNotExtended, "kNotExtended"},
-    {HttpStatusCode::kNetworkAuthenticationRequired, "kNetworkAuthenticationRequired"},
+// The 63 codes in ascending order, with their enumerator names and reason phrases; every lookup
+// walks it. The enumeration's names, the type's registration and the reason phrases read it.
+inline constexpr std::array<HttpStatus, 63> kHttpStatuses{{
+    {HttpStatusCode::kInvalid, "kInvalid", ""},
+    {HttpStatusCode::kContinue, "kContinue", "Continue"},
+    {HttpStatusCode::kSwitchingProtocols, "kSwitchingProtocols", "Switching Protocols"},
+    {HttpStatusCode::kProcessing, "kProcessing", "Processing"},
+    {HttpStatusCode::kEarlyHints, "kEarlyHints", "Early Hints"},
+    {HttpStatusCode::kOK, "kOK", "OK"},
+    {HttpStatusCode::kCreated, "kCreated", "Created"},
+    {HttpStatusCode::kAccepted, "kAccepted", "Accepted"},
+    {HttpStatusCode::kNonAuthoritativeInformation, "kNonAuthoritativeInformation", "Non-Authoritative Information"},
+    {HttpStatusCode::kNoContent, "kNoContent", "No Content"},
+    {HttpStatusCode::kResetContent, "kResetContent", "Reset Content"},
+    {HttpStatusCode::kPartialContent, "kPartialContent", "Partial Content"},
+    {HttpStatusCode::kMultiStatus, "kMultiStatus", "Multi-Status"},
+    {HttpStatusCode::kAlreadyReported, "kAlreadyReported", "Already Reported"},
+    {HttpStatusCode::kIMUsed, "kIMUsed", "IM Used"},
+    {HttpStatusCode::kMultipleChoices, "kMultipleChoices", "Multiple Choices"},
+    {HttpStatusCode::kMovedPermanently, "kMovedPermanently", "Moved Permanently"},
+    {HttpStatusCode::kFound, "kFound", "Found"},
+    {HttpStatusCode::kSeeOther, "kSeeOther", "See Other"},
+    {HttpStatusCode::kNotModified, "kNotModified", "Not Modified"},
+    {HttpStatusCode::kUseProxy, "kUseProxy", "Use Proxy"},
+    {HttpStatusCode::kTemporaryRedirect, "kTemporaryRedirect", "Temporary Redirect"},
+    {HttpStatusCode::kPermanentRedirect, "kPermanentRedirect", "Permanent Redirect"},
+    {HttpStatusCode::kBadRequest, "kBadRequest", "Bad Request"},
+    {HttpStatusCode::kUnauthorized, "kUnauthorized", "Unauthorized"},
+    {HttpStatusCode::kPaymentRequired, "kPaymentRequired", "Payment Required"},
+    {HttpStatusCode::kForbidden, "kForbidden", "Forbidden"},
+    {HttpStatusCode::kNotFound, "kNotFound", "Not Found"},
+    {HttpStatusCode::kMethodNotAllowed, "kMethodNotAllowed", "Method Not Allowed"},
+    {HttpStatusCode::kNotAcceptable, "kNotAcceptable", "Not Acceptable"},
+    {HttpStatusCode::kProxyAuthenticationRequired, "kProxyAuthenticationRequired", "Proxy Authentication Required"},
+    {HttpStatusCode::kRequestTimeout, "kRequestTimeout", "Request Timeout"},
+    {HttpStatusCode::kConflict, "kConflict", "Conflict"},
+    {HttpStatusCode::kGone, "kGone", "Gone"},
+    {HttpStatusCode::kLengthRequired, "kLengthRequired", "Length Required"},
+    {HttpStatusCode::kPreconditionFailed, "kPreconditionFailed", "Precondition Failed"},
+    {HttpStatusCode::kContentTooLarge, "kContentTooLarge", "Content Too Large"},
+    {HttpStatusCode::kURITooLong, "kURITooLong", "URI Too Long"},
+    {HttpStatusCode::kUnsupportedMediaType, "kUnsupportedMediaType", "Unsupported Media Type"},
+    {HttpStatusCode::kRangeNotSatisfiable, "kRangeNotSatisfiable", "Range Not Satisfiable"},
+    {HttpStatusCode::kExpectationFailed, "kExpectationFailed", "Expectation Failed"},
+    {HttpStatusCode::kImATeapot, "kImATeapot", "I'm a teapot"},
+    {HttpStatusCode::kMisdirectedRequest, "kMisdirectedRequest", "Misdirected Request"},
+    {HttpStatusCode::kUnprocessableContent, "kUnprocessableContent", "Unprocessable Content"},
+    {HttpStatusCode::kLocked, "kLocked", "Locked"},
+    {HttpStatusCode::kFailedDependency, "kFailedDependency", "Failed Dependency"},
+    {HttpStatusCode::kTooEarly, "kTooEarly", "Too Early"},
+    {HttpStatusCode::kUpgradeRequired, "kUpgradeRequired", "Upgrade Required"},
+    {HttpStatusCode::kPreconditionRequired, "kPreconditionRequired", "Precondition Required"},
+    {HttpStatusCode::kTooManyRequests, "kTooManyRequests", "Too Many Requests"},
+    {HttpStatusCode::kRequestHeaderFieldsTooLarge, "kRequestHeaderFieldsTooLarge", "Request Header Fields Too Large"},
+    {HttpStatusCode::kUnavailableForLegalReasons, "kUnavailableForLegalReasons", "Unavailable For Legal Reasons"},
+    {HttpStatusCode::kInternalServerError, "kInternalServerError", "Internal Server Error"},
+    {HttpStatusCode::kNotImplemented, "kNotImplemented", "Not Implemented"},
+    {HttpStatusCode::kBadGateway, "kBadGateway", "Bad Gateway"},
+    {HttpStatusCode::kServiceUnavailable, "kServiceUnavailable", "Service Unavailable"},
+    {HttpStatusCode::kGatewayTimeout, "kGatewayTimeout", "Gateway Timeout"},
+    {HttpStatusCode::kHTTPVersionNotSupported, "kHTTPVersionNotSupported", "HTTP Version Not Supported"},
+    {HttpStatusCode::kVariantAlsoNegotiates, "kVariantAlsoNegotiates", "Variant Also Negotiates"},
+    {HttpStatusCode::kInsufficientStorage, "kInsufficientStorage", "Insufficient Storage"},
+    {HttpStatusCode::kLoopDetected, "kLoopDetected", "Loop Detected"},
+    {HttpStatusCode::kNotExtended, "kNotExtended", "Not Extended"},
+    {HttpStatusCode::kNetworkAuthenticationRequired, "kNetworkAuthenticationRequired", "Network Authentication Required"},
 }};
 
+// Each code once, in ascending order.
+static_assert(std::ranges::adjacent_find(kHttpStatuses, std::greater_equal<>{}, &HttpStatus::code) ==
+              kHttpStatuses.end());
 
 // The code with this number when it is one of the listed ones.
 std::optional<HttpStatusCode> httpStatusFromNumber(unsigned long long number) noexcept;

@@ -12,7 +12,7 @@ namespace fyrne::net {
 namespace {
 
 std::string_view nameOf(HttpStatusCode code) noexcept {
-  for (const HttpStatusName& entry : kHttpStatusNames) {
+  for (const HttpStatus& entry : kHttpStatuses) {
     if (entry.code == code) {
       return entry.name;
     }
@@ -23,7 +23,7 @@ std::string_view nameOf(HttpStatusCode code) noexcept {
 }  // namespace
 
 std::optional<HttpStatusCode> httpStatusFromNumber(unsigned long long number) noexcept {
-  for (const HttpStatusName& entry : kHttpStatusNames) {
+  for (const HttpStatus& entry : kHttpStatuses) {
     if (static_cast<unsigned long long>(entry.code) == number) {
       return entry.code;
     }
@@ -35,12 +35,12 @@ std::optional<HttpStatusCode> httpStatusFromText(const std::string& text) {
   if (text.empty()) {
     return std::nullopt;
   }
-  for (const HttpStatusName& entry : kHttpStatusNames) {
+  for (const HttpStatus& entry : kHttpStatuses) {
     if (entry.name == text) {
       return entry.code;
     }
   }
-  for (const HttpStatusName& entry : kHttpStatusNames) {
+  for (const HttpStatus& entry : kHttpStatuses) {
     if (unicode::compareNoCase(entry.name.substr(1), text) == 0) {
       return entry.code;
     }

@@ -27,7 +27,7 @@ namespace {
 template <std::size_t... I>
 void registerStatusCode(TypeDb& db, std::index_sequence<I...>) {
   db.registerEnum<HttpStatusCode>("HttpStatusCode",
-                                  {EnumValue<HttpStatusCode>{kHttpStatusNames[I].code, kHttpStatusNames[I].name}...});
+                                  {EnumValue<HttpStatusCode>{kHttpStatuses[I].code, kHttpStatuses[I].name}...});
 }
 
 // Integers name a status only when they are one of the listed codes; nothing is truncated.
@@ -60,7 +60,7 @@ NetModule::~NetModule() = default;
 
 void NetModule::bindTypes(TypeDb& db) {
   using namespace actions;
-  registerStatusCode(db, std::make_index_sequence<kHttpStatusNames.size()>{});
+  registerStatusCode(db, std::make_index_sequence<kHttpStatuses.size()>{});
   registerStatusConversions(db);
 
   db.registerModel<CacheConfiguration>("CacheConfiguration", [](TypeBuilder<CacheConfiguration>& t) {

@@ -13,7 +13,7 @@
 #include "fyrne/audio/detail/RefCountedHandle.h"
 #include "fyrne/audio/detail/SoundData.h"
 #include "fyrne/audio/detail/SoundInstance.h"
-#include "fyrne/detail/Pool.h"
+#include "fyrne/detail/SlotPool.h"
 
 namespace spdlog {
 class logger;
@@ -49,7 +49,7 @@ public:
 
   std::uint32_t instancesInUse() const noexcept { return m_pool.size(); }
   std::uint32_t mixFrames() const noexcept { return m_mixFrames; }
-  const fyrne::detail::Pool<SoundInstance, kInstanceCount>& pool() const noexcept { return m_pool; }
+  const fyrne::detail::SlotPool<SoundInstance, kInstanceCount>& pool() const noexcept { return m_pool; }
 
 private:
   void prepareInstance(SoundInstance& instance);
@@ -63,7 +63,7 @@ private:
   std::uint32_t m_channelCount = 0;
   std::vector<float> m_scratch;
   GainRamp m_masterRamp;
-  fyrne::detail::Pool<SoundInstance, kInstanceCount> m_pool;
+  fyrne::detail::SlotPool<SoundInstance, kInstanceCount> m_pool;
   std::array<std::uint32_t, kInstanceCount> m_releaseList{};
   std::uint32_t m_releaseCount = 0;
   std::atomic_flag m_poolFlag;

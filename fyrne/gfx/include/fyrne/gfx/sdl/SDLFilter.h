@@ -11,7 +11,7 @@
 #include "fyrne/gfx/Color4.h"
 #include "fyrne/gfx/Matrix4.h"
 #include "fyrne/gfx/Vector2.h"
-#include "fyrne/gfx/detail/Pool.h"
+#include "fyrne/gfx/detail/IdPool.h"
 #include "fyrne/gfx/sdl/SDLPipeline.h"
 
 namespace fyrne::vfs {

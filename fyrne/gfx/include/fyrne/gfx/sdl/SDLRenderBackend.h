@@ -11,7 +11,7 @@
 #include "fyrne/gfx/DrawOp.h"
 #include "fyrne/gfx/PixelRect.h"
 #include "fyrne/gfx/detail/BasicRenderBackend.h"
-#include "fyrne/gfx/detail/Pool.h"
+#include "fyrne/gfx/detail/IdPool.h"
 #include "fyrne/gfx/sdl/SDLFilter.h"
 #include "fyrne/gfx/sdl/SDLPipeline.h"
 #include "fyrne/gfx/sdl/SDLSampler.h"
@@ -146,8 +146,8 @@ private:
   std::uint32_t m_blurFilter = 0;
   std::uint32_t m_colorAdjustFilter = 0;
   std::uint32_t m_roundedRectFilter = 0;
-  std::unique_ptr<fyrne::detail::Pool<SDLTextureBuffer, kTextureCapacity>> m_textures;
-  std::unique_ptr<fyrne::detail::Pool<std::unique_ptr<SDLFilter>, kFilterCapacity>> m_filters;
+  std::unique_ptr<fyrne::detail::IdPool<SDLTextureBuffer, kTextureCapacity>> m_textures;
+  std::unique_ptr<fyrne::detail::IdPool<std::unique_ptr<SDLFilter>, kFilterCapacity>> m_filters;
   std::shared_ptr<vfs::FileSystem> m_shaderFileSystem;
 };
 

@@ -8,7 +8,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/gfx/Image.h"
 #include "fyrne/gfx/Vector2.h"
-#include "fyrne/gfx/detail/Pool.h"
+#include "fyrne/gfx/detail/IdPool.h"
 
 namespace fyrne::gfx {
 

@@ -34,8 +34,8 @@ TypeId filterParamsId() {
 }  // namespace
 
 SDLRenderBackend::SDLRenderBackend()
-    : m_textures(std::make_unique<fyrne::detail::Pool<SDLTextureBuffer, kTextureCapacity>>()),
-      m_filters(std::make_unique<fyrne::detail::Pool<std::unique_ptr<SDLFilter>, kFilterCapacity>>()),
+    : m_textures(std::make_unique<fyrne::detail::IdPool<SDLTextureBuffer, kTextureCapacity>>()),
+      m_filters(std::make_unique<fyrne::detail::IdPool<std::unique_ptr<SDLFilter>, kFilterCapacity>>()),
       m_shaderFileSystem(createShaderFileSystem()) {
   m_pendingTextureReleases.reserve(128);
   m_pendingFilterReleases.reserve(32);

@@ -13,6 +13,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/ModuleMap.h"
 #include "fyrne/SystemContext.h"
+#include "fyrne/net/HttpErrorCodes.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "fyrne/vfs/VirtualFileSystem.h"
@@ -110,7 +111,7 @@ Result<Nothing> openDestination(const HttpGet& action, vfs::VfsModule* module, d
   }
   std::unique_ptr<std::ostream> stream = file->openOutputStream(action.appendToFile);
   if (stream == nullptr || stream->fail()) {
-    return Error("Failed to create output stream");
+    return Error(kOutputStreamNotCreated);
   }
   request.setDestination(std::move(stream), [file] { return file->openOutputStream(false); });
   if (action.appendToFile) {

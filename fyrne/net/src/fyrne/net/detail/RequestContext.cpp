@@ -11,6 +11,7 @@
 #include "fyrne/Assert.h"
 #include "fyrne/TypeDb.h"
 #include "fyrne/Unicode.h"
+#include "fyrne/net/HttpErrorCodes.h"
 #include "fyrne/net/UrlEscape.h"
 #include "../HttpLineParser.h"
 
@@ -165,7 +166,7 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
       }
       m_fileBytes = m_status == 206 && m_rangeOffset ? *m_rangeOffset : 0;
     }
-    if (!withinLimit(m_fileBytes, count, m_fileLimit, "file")) {
+    if (!withinLimit(m_fileBytes, count, m_fileLimit, kFileSizeLimitPassed)) {
       return 0;
     }
     m_destination->write(data, static_cast<std::streamsize>(count));
@@ -180,14 +181,14 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
       // it is held in one allocation.
       curl_off_t announced = -1;
       curl.getInfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-      if (announced > 0 && !withinLimit(0, static_cast<std::size_t>(announced), m_memoryLimit, "answer")) {
+      if (announced > 0 && !withinLimit(0, static_cast<std::size_t>(announced), m_memoryLimit, kAnswerSizeLimitPassed)) {
         return 0;
       }
       if (announced > 0) {
         m_body.reserve(static_cast<std::size_t>(announced));
       }
     }
-    if (!withinLimit(static_cast<long long>(m_body.size()), count, m_memoryLimit, "answer")) {
+    if (!withinLimit(static_cast<long long>(m_body.size()), count, m_memoryLimit, kAnswerSizeLimitPassed)) {
       return 0;
     }
     // Grown by hand so that the capacity never passes the limit either.
@@ -205,11 +206,11 @@ std::size_t RequestContext::onWrite(const char* data, std::size_t count) {
   return count;
 }
 
-bool RequestContext::withinLimit(long long held, std::size_t count, long long limit, std::string_view what) {
+bool RequestContext::withinLimit(long long held, std::size_t count, long long limit, const ErrorCode& passed) {
   if (limit <= 0 || held + static_cast<long long>(count) <= limit) {
     return true;
   }
-  m_failure = Error("The {} passed the size limit of {} bytes", what, limit);
+  m_failure = Error(passed, "{} of {} bytes", passed.text, limit);
   return false;
 }
 

@@ -92,8 +92,8 @@ private:
   std::size_t onHeader(std::string_view line);
   int onProgress(curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded);
   bool prepareDestination();
-  // Fails the transfer when `count` more bytes would pass `limit`.
-  bool withinLimit(long long held, std::size_t count, long long limit, std::string_view what);
+  // Fails the transfer with `passed` when `count` more bytes would pass `limit`.
+  bool withinLimit(long long held, std::size_t count, long long limit, const ErrorCode& passed);
   void report(float fraction);
 
   ActionContext* m_action;

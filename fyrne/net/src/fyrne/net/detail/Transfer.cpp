@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "CurlLibrary.h"
+#include "fyrne/net/HttpErrorCodes.h"
 #include "TransferOptions.h"
 
 namespace fyrne::net::detail {
@@ -74,7 +75,7 @@ Result<HttpResponse> performRequest(RequestContext& context) {
   curl.setOption(handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
   if (code == CURLE_OK) {
     if (!context.flushDestination()) {
-      return Error("Failed to write to output stream");
+      return Error(kOutputStreamNotWritten);
     }
     HttpResponse response = context.takeResponse();
     curl.getInfo(handle, CURLINFO_CONNECT_TIME, &response.connectTimeSeconds);
@@ -87,13 +88,13 @@ Result<HttpResponse> performRequest(RequestContext& context) {
     return *context.failure();
   }
   if (context.destinationFailed()) {
-    return Error("Failed to write to output stream");
+    return Error(kOutputStreamNotWritten);
   }
   if (context.actionCanceled()) {
     return Error("Action was canceled");
   }
   if ((code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) && context.receivedBodyBytes() > 0) {
-    return Error("Download failed with partial data");
+    return Error(kPartialData);
   }
   if (code == CURLE_OPERATION_TIMEDOUT && details[0] != '\0') {
     return Error("{} ({})", curl.easyStrerror(code), std::string_view(details.data()));

@@ -1,10 +1,12 @@
-#include "fyrne/gfx/detail/Pool.h"
+#include "fyrne/gfx/detail/IdPool.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <vector>
+
+#include "fyrne/detail/SlotPool.h"
 
 namespace fyrne::detail {
 namespace {
@@ -20,19 +22,22 @@ struct Owned : BasicPoolable<Owned> {
   int* m_releases;
 };
 
-std::uint32_t allocateId(Pool<Item, 6>& pool) {
+// The core's slot pool lives in the same namespace: one file can use both.
+static_assert(SlotPool<int, 6>::capacity() == IdPool<Item, 6>::capacity());
+
+std::uint32_t allocateId(IdPool<Item, 6>& pool) {
   Item* item = pool.allocate();
   return item != nullptr ? item->poolId() : 0;
 }
 
-std::set<std::uint32_t> visited(const Pool<Item, 6>& pool) {
+std::set<std::uint32_t> visited(const IdPool<Item, 6>& pool) {
   std::set<std::uint32_t> ids;
   pool.forEach([&](const Item& item) { EXPECT_TRUE(ids.insert(item.poolId()).second); });
   return ids;
 }
 
-TEST(PoolTest, MostRecentlyReleasedSlotComesBackFirst) {
-  Pool<Item, 6> pool;
+TEST(IdPoolTest, MostRecentlyReleasedSlotComesBackFirst) {
+  IdPool<Item, 6> pool;
   for (std::uint32_t expected : {1U, 2U, 3U, 4U}) {
     EXPECT_EQ(allocateId(pool), expected);
   }
@@ -49,8 +54,8 @@ TEST(PoolTest, MostRecentlyReleasedSlotComesBackFirst) {
   EXPECT_EQ(visited(pool), (std::set<std::uint32_t>{1, 2, 3, 4, 5}));
 }
 
-TEST(PoolTest, InvalidReleasesChangeNothingAndAFullPoolRefuses) {
-  Pool<Item, 6> pool;
+TEST(IdPoolTest, InvalidReleasesChangeNothingAndAFullPoolRefuses) {
+  IdPool<Item, 6> pool;
   for (int i = 0; i < 6; ++i) {
     allocateId(pool);
   }
@@ -65,9 +70,9 @@ TEST(PoolTest, InvalidReleasesChangeNothingAndAFullPoolRefuses) {
   EXPECT_EQ(allocateId(pool), 4U);
 }
 
-TEST(PoolTest, ReleasesInAnyOrderKeepPositionsConsistent) {
+TEST(IdPoolTest, ReleasesInAnyOrderKeepPositionsConsistent) {
   // Interleaved releases and allocations: every live id stays reachable and visited once.
-  Pool<Item, 6> pool;
+  IdPool<Item, 6> pool;
   std::set<std::uint32_t> live;
   const std::vector<int> script = {0, 0, 0, 0, 1, 0, 2, 0, 0, 3, 5, 0, 6, 0, 4, 0};
   for (int step : script) {
@@ -85,9 +90,9 @@ TEST(PoolTest, ReleasesInAnyOrderKeepPositionsConsistent) {
   }
 }
 
-TEST(PoolTest, OwnedObjectsAreReleasedAndDeleted) {
+TEST(IdPoolTest, OwnedObjectsAreReleasedAndDeleted) {
   int releases = 0;
-  Pool<std::unique_ptr<Owned>, 2> pool;
+  IdPool<std::unique_ptr<Owned>, 2> pool;
   EXPECT_EQ(pool.allocate(std::make_unique<Owned>(&releases)), 1U);
   EXPECT_EQ(pool.allocate(std::make_unique<Owned>(&releases)), 2U);
   EXPECT_EQ(pool.allocate(std::make_unique<Owned>(&releases)), 0U);

@@ -18,15 +18,15 @@ namespace fyrne::detail {
 // size() once may visit those positions while another thread allocates (the caller serialises
 // allocate() and release() among themselves).
 template <typename T, std::uint32_t Capacity>
-class Pool {
+class SlotPool {
 public:
-  Pool() noexcept {
+  SlotPool() noexcept {
     for (std::uint32_t k = 0; k < Capacity; ++k) {
       m_entry[k] = k;
     }
   }
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
+  SlotPool(const SlotPool&) = delete;
+  SlotPool& operator=(const SlotPool&) = delete;
 
   static constexpr std::uint32_t capacity() noexcept { return Capacity; }
   std::uint32_t size() const noexcept { return m_count.load(std::memory_order_acquire); }

@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
-#include "fyrne/detail/Pool.h"
+#include "fyrne/detail/SlotPool.h"
 #include "support/TypeDbFixture.h"
 
 namespace fyrne::detail {
 namespace {
 
-using SmallPool = Pool<int, 16>;
+using SmallPool = SlotPool<int, 16>;
 
 // The slots at positions 0 .. size() - 1, as a set.
 std::set<std::uint32_t> slotsByPosition(const SmallPool& pool) {
@@ -22,7 +22,7 @@ std::set<std::uint32_t> slotsByPosition(const SmallPool& pool) {
   return slots;
 }
 
-TEST(PoolTests, FillsToCapacityThenRefuses) {
+TEST(SlotPoolTest, FillsToCapacityThenRefuses) {
   SmallPool pool;
   std::set<std::uint32_t> taken;
   for (int k = 0; k < 16; ++k) {
@@ -38,7 +38,7 @@ TEST(PoolTests, FillsToCapacityThenRefuses) {
 
 // Releases in random order, interleaved with allocations, keep the array its own inverse and
 // the first size() entries equal to the slots in use.
-TEST(PoolTests, RandomReleasesKeepBothInvariants) {
+TEST(SlotPoolTest, RandomReleasesKeepBothInvariants) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -65,7 +65,7 @@ TEST(PoolTests, RandomReleasesKeepBothInvariants) {
   }
 }
 
-TEST(PoolDeathTest, ReleaseOfAFreeSlotAsserts) {
+TEST(SlotPoolDeathTest, ReleaseOfAFreeSlotAsserts) {
   SmallPool pool;
   ASSERT_TRUE(pool.allocate().has_value());
   EXPECT_DEATH(

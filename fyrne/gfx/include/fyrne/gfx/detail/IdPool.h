@@ -11,7 +11,7 @@
 namespace fyrne::detail {
 
 template <typename T, std::uint32_t N>
-class Pool;
+class IdPool;
 
 // Base of pooled objects: the object carries its 1-based pool id, 0 while free. A pooled type
 // provides onPoolRelease(), which destroys its contents when the pool frees its slot.
@@ -23,7 +23,7 @@ public:
 
 private:
   template <typename, std::uint32_t>
-  friend class Pool;
+  friend class IdPool;
   std::uint32_t m_id = 0;
 };
 
@@ -39,18 +39,18 @@ struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
 // The first size() entries of the index array name exactly the allocated slots; a second array
 // gives each slot's position in it. The most recently released slot is the next one allocated.
 template <typename T, std::uint32_t N>
-class Pool {
+class IdPool {
   static constexpr bool kOwned = pool_detail::IsUniquePtr<T>::value;
 
 public:
-  Pool() {
+  IdPool() {
     for (std::uint32_t i = 0; i < N; ++i) {
       m_index[i] = i;
       m_position[i] = i;
     }
   }
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
+  IdPool(const IdPool&) = delete;
+  IdPool& operator=(const IdPool&) = delete;
 
   static constexpr std::uint32_t capacity() noexcept { return N; }
   std::uint32_t size() const noexcept { return m_nextIdx; }
