@@ -7,7 +7,6 @@
 #include "dom/LayerState.h"
 #include "registry/FrameRequest.h"
 #include "registry/RenderStateSignals.h"
-#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "registry/YogaNodeState.h"
@@ -84,9 +83,9 @@ protected:
     }
     return element;
   }
-  void drawWith(const Element& element, detail::RendererDraw draw) {
+  void drawWith(const Element& element, decltype(ElementPrototype::Renderer::draw) draw) {
     ElementPrototype::Renderer renderer;
-    renderer.words[detail::kRendererDrawWord] = detail::rendererWord(draw);
+    renderer.draw = draw;
     registry().template emplace_or_replace<ElementPrototype::Renderer>(element.entity(), renderer);
   }
   void setOpacity(const Element& element, float opacity) {
@@ -295,7 +294,7 @@ TEST_F(DomRenderTest, DeepClipsStopAtTheStencilStackWithoutFailing) {
       transform(at).clipsChildren = true;
       if (shaped && i < 39) {
         ElementPrototype::Renderer renderer;
-        renderer.words[detail::kRendererClipChildrenWord] = detail::rendererWord(&clipToShape);
+        renderer.clipChildren = &clipToShape;
         registry().emplace_or_replace<ElementPrototype::Renderer>(at.entity(), renderer);
       }
     }

@@ -118,9 +118,9 @@ TEST_F(ElementTreeTest, RendererInvalidationCollectsFlags) {
   EXPECT_FALSE(registry().any_of<Tags::RendererStateInvalidated>(plain.entity())) << "no renderer";
 
   const Element drawn = addChild(root(), kBoxTag, "drawn");
-  static const int kData = 0;
   ElementPrototype::Renderer renderer;
-  renderer.words[6] = &kData;  // a data word: the DOM calls words 1 and 2
+  // A hit test only: installing the renderer calls none of it.
+  renderer.hitTest = [](Element, gfx::Vector2<float>) { return false; };
   prototypeOf(drawn).setRenderer(renderer);
   EXPECT_TRUE(registry().any_of<Tags::RendererSizeInvalidated>(drawn.entity()));
   registry().remove<Tags::RendererSizeInvalidated>(drawn.entity());

@@ -13,7 +13,7 @@
 #include "fyrne/gui/PropNames.h"
 #include "registry/PropRedirecterState.h"
 #include "fyrne/gui/PropSignals.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 #include "registry/PropTargetState.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"
@@ -35,12 +35,11 @@ namespace Tags = detail::Tags;
 
 namespace {
 
-// Word 8 of the element's renderer, for a prop that changed or went.
+// The propChanged callback of the element's renderer, for a prop that changed or went.
 void tellRenderer(GuiRegistry& registry, GuiEntity entity, PropId id) {
   const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
-  if (renderer != nullptr && renderer->words[detail::kRendererPropChangedWord] != nullptr) {
-    detail::rendererCallback<detail::RendererPropChanged>(renderer->words[detail::kRendererPropChangedWord])(
-        Element{&registry, entity}, id);
+  if (renderer != nullptr && renderer->propChanged != nullptr) {
+    renderer->propChanged(Element{&registry, entity}, id);
   }
 }
 

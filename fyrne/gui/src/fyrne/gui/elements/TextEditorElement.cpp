@@ -33,7 +33,7 @@
 #include "registry/FrameRequest.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 #include "registry/ScrollTags.h"
 #include "elements/TextEditorState.h"
 #include "elements/TextElement.h"
@@ -372,10 +372,10 @@ void TextEditorElement::create(const ElementPrototype& prototype, detail::GuiEnt
   FYRNE_ASSERT(prototype.isValid(), "Element prototype is invalid!");
   prototype.setDefaultSlot(Element{});
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&TextEditorElement::attach);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&TextEditorElement::updateState);
-  renderer.words[detail::kRendererResizeWord] = detail::rendererWord(&TextEditorElement::resize);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&TextEditorElement::draw);
+  renderer.create = &TextEditorElement::attach;
+  renderer.updateState = &TextEditorElement::updateState;
+  renderer.resize = &TextEditorElement::resize;
+  renderer.draw = &TextEditorElement::draw;
   prototype.setRenderer(renderer);
   ElementPrototype::Layouter layouter;
   layouter.measure = &TextEditorElement::measure;

@@ -19,7 +19,7 @@
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "fyrne/gui/RecordRegistration.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 
 namespace fyrne::gui {
 
@@ -204,10 +204,10 @@ void TextElement::registerProps() { registerPropType<std::int32_t>(g_maxLines, "
 void TextElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   prototype.setDefaultSlot(Element{});
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&TextElement::attach);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&TextElement::updateState);
-  renderer.words[detail::kRendererResizeWord] = detail::rendererWord(&TextElement::resize);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&TextElement::draw);
+  renderer.create = &TextElement::attach;
+  renderer.updateState = &TextElement::updateState;
+  renderer.resize = &TextElement::resize;
+  renderer.draw = &TextElement::draw;
   prototype.setRenderer(renderer);
   ElementPrototype::Layouter layouter;
   layouter.measure = &TextElement::measure;
