@@ -3,6 +3,7 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropNames.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "dom/LayerState.h"
 #include "registry/FrameRequest.h"
@@ -364,7 +365,7 @@ protected:
   void repaint(const Element& element, gfx::Color4<float> color) {
     registry().get<Fill>(element.entity()).color = color;
     registry().remove<Tags::RendererStateInvalidated>(element.entity());
-    Element(element).invalidateRenderer(0, false);
+    detail::ElementImpl::invalidateRenderer(element, 0, false);
   }
 };
 

@@ -1,6 +1,7 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/ElementState.h"
 #include "registry/Tags.h"
@@ -114,7 +115,7 @@ TEST_F(ElementTreeTest, InvalidateLayoutOfAFixedSizeFlexChildDoesNothing) {
 
 TEST_F(ElementTreeTest, RendererInvalidationCollectsFlags) {
   const Element plain = addChild(root(), kBoxTag, "plain");
-  Element{plain}.invalidateRenderer(4, true);
+  detail::ElementImpl::invalidateRenderer(plain, 4, true);
   EXPECT_FALSE(registry().any_of<Tags::RendererStateInvalidated>(plain.entity())) << "no renderer";
 
   const Element drawn = addChild(root(), kBoxTag, "drawn");
@@ -124,8 +125,8 @@ TEST_F(ElementTreeTest, RendererInvalidationCollectsFlags) {
   prototypeOf(drawn).setRenderer(renderer);
   EXPECT_TRUE(registry().any_of<Tags::RendererSizeInvalidated>(drawn.entity()));
   registry().remove<Tags::RendererSizeInvalidated>(drawn.entity());
-  Element{drawn}.invalidateRenderer(1, false);
-  Element{drawn}.invalidateRenderer(4, false);
+  detail::ElementImpl::invalidateRenderer(drawn, 1, false);
+  detail::ElementImpl::invalidateRenderer(drawn, 4, false);
   EXPECT_EQ(registry().get<Tags::RendererStateInvalidated>(drawn.entity()).flags, 5u);
   EXPECT_FALSE(registry().any_of<Tags::RendererSizeInvalidated>(drawn.entity()));
   prototypeOf(drawn).setRenderer(renderer);

@@ -9,6 +9,7 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiClock.h>
 #include <fyrne/gui/GuiEventInfo.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
 #include "registry/AnimationRunner.h"
@@ -453,7 +454,7 @@ void Dom::updateLocalTransforms() {
   walkTagged(registry.view<Tags::LocalTransformInvalidated, TransformState>(sparseExclude<Tags::Removed, Tags::Invisible>),
              m_transformsWalked, [&](GuiEntity entity) {
                if (!registry.any_of<Tags::Undisplayed>(entity)) {
-                 Element{&registry, entity}.updateLocalTransform(registry.get<TransformState>(entity));
+                 ElementImpl::updateLocalTransform(Element{&registry, entity}, registry.get<TransformState>(entity));
                }
                registry.remove<Tags::LocalTransformInvalidated>(entity);
              });

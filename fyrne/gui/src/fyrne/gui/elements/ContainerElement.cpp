@@ -39,9 +39,9 @@ constexpr PropId kShapeProps[] = {kProp<"borderRadius">,          kProp<"borderR
 // than by prop handlers on each element, which cost every container about 2 KB.
 void onBackgroundPropChanged(Element element, PropId id) {
   if (std::ranges::find(kUpdateProps, id) != std::end(kUpdateProps)) {
-    element.invalidateRenderer(0, false);
+    ElementImpl::invalidateRenderer(element, 0, false);
   } else if (std::ranges::find(kShapeProps, id) != std::end(kShapeProps)) {
-    element.invalidateRenderer(0, true);
+    ElementImpl::invalidateRenderer(element, 0, true);
   }
 }
 

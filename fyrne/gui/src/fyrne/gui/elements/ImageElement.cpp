@@ -45,8 +45,12 @@ constexpr std::array<gfx::GlyphVertex, 4> kLayeredQuad{{{{0, 0}, {0, 0, 0}},
                                                         {{0, 1}, {0, 1, 0}}}};
 constexpr std::array<std::uint32_t, 6> kQuadIndices{0, 1, 2, 0, 2, 3};
 
-void onPathChanged(Element element, PropId) { element.invalidateRenderer(ImageElement::kPathChanged, false); }
-void onTextureChanged(Element element, PropId) { element.invalidateRenderer(ImageElement::kTextureChanged, false); }
+void onPathChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, ImageElement::kPathChanged, false);
+}
+void onTextureChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, ImageElement::kTextureChanged, false);
+}
 
 // Renderer create: each handler is in its list once.
 void initImage(const ElementPrototype& prototype, gfx::RenderContext*) {

@@ -39,8 +39,10 @@ using detail::kProp;
 
 constexpr std::uint32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
 
-void onSourceChanged(Element element, PropId) { element.invalidateRenderer(SvgElement::kSourceChanged, false); }
-void onFitChanged(Element element, PropId) { element.invalidateRenderer(SvgElement::kFitChanged, false); }
+void onSourceChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, SvgElement::kSourceChanged, false);
+}
+void onFitChanged(Element element, PropId) { ElementImpl::invalidateRenderer(element, SvgElement::kFitChanged, false); }
 
 // Renderer create: each handler is in each list once.
 void initSvg(const ElementPrototype& prototype, gfx::RenderContext*) {

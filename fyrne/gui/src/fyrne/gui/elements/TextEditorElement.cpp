@@ -142,8 +142,12 @@ void onSelectionChanged(Element element) {
 
 // ---- Prop handlers ----------------------------------------------------------------------------
 
-void onLayoutPropChanged(Element element, PropId) { element.invalidateRenderer(TextEditorElement::kLayoutChanged, false); }
-void onColorPropChanged(Element element, PropId) { element.invalidateRenderer(TextEditorElement::kColorChanged, false); }
+void onLayoutPropChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextEditorElement::kLayoutChanged, false);
+}
+void onColorPropChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextEditorElement::kColorChanged, false);
+}
 
 void onTextPropChanged(Element element, PropId) {
   TextEditorState* state = stateOf(element);
@@ -423,7 +427,7 @@ void TextEditorElement::attach(const ElementPrototype& prototype, gfx::RenderCon
   for (PropId id : kColorProps) {
     connectOnce<&onColorPropChanged>(prototype.propChangedHandlers(id));
   }
-  Element(element).invalidateRenderer(kLayoutChanged, false);
+  ElementImpl::invalidateRenderer(element, kLayoutChanged, false);
 }
 
 void TextEditorElement::updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager*) {

@@ -28,8 +28,12 @@ namespace {
 using detail::ElementImpl;
 using detail::kProp;
 
-void onLayoutPropChanged(Element element, PropId) { element.invalidateRenderer(TextElement::kLayoutChanged, false); }
-void onColorChanged(Element element, PropId) { element.invalidateRenderer(TextElement::kColorChanged, false); }
+void onLayoutPropChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextElement::kLayoutChanged, false);
+}
+void onColorChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextElement::kColorChanged, false);
+}
 
 constexpr std::array<PropId, 10> kLayoutProps{kProp<"lineHeight">,   kProp<"text">,      kProp<"textWrap">,
                                               kProp<"fontFamily">,   kProp<"fontSize">,  kProp<"fontWeight">,
@@ -231,7 +235,7 @@ void TextElement::attach(const ElementPrototype& prototype, gfx::RenderContext* 
   auto color = prototype.propChangedHandlers(kProp<"textColor">);
   color.disconnect<&onColorChanged>();
   color.connect<&onColorChanged>();
-  element.invalidateRenderer(kLayoutChanged, false);
+  ElementImpl::invalidateRenderer(element, kLayoutChanged, false);
 }
 
 void TextElement::updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager*) {
