@@ -52,7 +52,6 @@
 #include "registry/ElementSequence.h"
 #include "fyrne/gui/PropNames.h"
 #include "registry/YogaNodeState.h"
-#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "fyrne/gfx/DummyRenderBackend.h"
@@ -635,7 +634,7 @@ void fillRow(Element, fyrne::gfx::Vector2<float> size, fyrne::gfx::Rect<float>, 
 
 void setUpFilledRow(const fyrne::gui::ElementPrototype& prototype, GuiEntity) {
   fyrne::gui::ElementPrototype::Renderer renderer;
-  renderer.words[fyrne::gui::detail::kRendererDrawWord] = fyrne::gui::detail::rendererWord(&fillRow);
+  renderer.draw = &fillRow;
   prototype.setRenderer(renderer);
 }
 

@@ -73,7 +73,7 @@ KNOWN_CIRCLES = [
      "ElementStateChangeEvent", "EventSignals", "GuiDb", "GuiEvent", "GuiEventHandler",
      "GuiEventInfo", "HierarchySignals", "LuaElementPrototype", "ModalElementRemovedEvent",
      "MultiAttachment", "Overlays", "PropDict", "PropOrDefault", "PropSignals",
-     "RenderStateSignals", "RendererWords", "StyleIndex", "ValueChangeEvent", "YogaNodeState"},
+     "RenderStateSignals", "RendererLifetime", "StyleIndex", "ValueChangeEvent", "YogaNodeState"},
     {"DomWindow", "Window"},
     {"GuiEnumValues", "GuiEnums"},
     # fyrne/net

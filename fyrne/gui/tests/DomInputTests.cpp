@@ -20,7 +20,7 @@
 #include "registry/DragEnded.h"
 #include "registry/DragStarted.h"
 #include "registry/DragState.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 #include "registry/RootNodeState.h"
 #include "registry/ScrollTags.h"
 #include "registry/Tags.h"
@@ -211,7 +211,7 @@ TEST_F(DomInputTest, HitTestingFindsTheTopmostHoverCandidate) {
          Element r = box(c, "R", {0, 0}, {50, 50});
          listening(r);
          ElementPrototype::Renderer renderer;
-         renderer.words[detail::kRendererHitTestWord] = detail::rendererWord(&hitsLeftTenPoints);
+         renderer.hitTest = &hitsLeftTenPoints;
          registry().emplace<ElementPrototype::Renderer>(r.entity(), renderer);
        },
        {{{5, 40}, {"R"}}, {{20, 5}, {}}}},

@@ -3,11 +3,11 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/PropNames.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "dom/LayerState.h"
 #include "registry/FrameRequest.h"
 #include "registry/RenderStateSignals.h"
-#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 #include "registry/YogaNodeState.h"
@@ -84,9 +84,9 @@ protected:
     }
     return element;
   }
-  void drawWith(const Element& element, detail::RendererDraw draw) {
+  void drawWith(const Element& element, decltype(ElementPrototype::Renderer::draw) draw) {
     ElementPrototype::Renderer renderer;
-    renderer.words[detail::kRendererDrawWord] = detail::rendererWord(draw);
+    renderer.draw = draw;
     registry().template emplace_or_replace<ElementPrototype::Renderer>(element.entity(), renderer);
   }
   void setOpacity(const Element& element, float opacity) {
@@ -295,7 +295,7 @@ TEST_F(DomRenderTest, DeepClipsStopAtTheStencilStackWithoutFailing) {
       transform(at).clipsChildren = true;
       if (shaped && i < 39) {
         ElementPrototype::Renderer renderer;
-        renderer.words[detail::kRendererClipChildrenWord] = detail::rendererWord(&clipToShape);
+        renderer.clipChildren = &clipToShape;
         registry().emplace_or_replace<ElementPrototype::Renderer>(at.entity(), renderer);
       }
     }
@@ -365,7 +365,7 @@ protected:
   void repaint(const Element& element, gfx::Color4<float> color) {
     registry().get<Fill>(element.entity()).color = color;
     registry().remove<Tags::RendererStateInvalidated>(element.entity());
-    Element(element).invalidateRenderer(0, false);
+    detail::ElementImpl::invalidateRenderer(element, 0, false);
   }
 };
 

@@ -1,4 +1,5 @@
 #include <fyrne/Logger.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/ElementScrollEvent.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
@@ -127,7 +128,7 @@ TEST_F(DomTest, OneUpdateRunsItsStepsInOrder) {
   log.listen<events::ElementScrollEvent>(scroller, [&](const events::GuiEvent&) {
     domLog().push_back("scroll");
     stateful.invalidateState();
-    drawn.invalidateRenderer(2, true);
+    detail::ElementImpl::invalidateRenderer(drawn, 2, true);
     own.invalidateLayout();
   });
   StepRecorder recorder;
@@ -137,7 +138,7 @@ TEST_F(DomTest, OneUpdateRunsItsStepsInOrder) {
   Element collected = make(kDrawnTag, "collected");
 
   stateful.invalidateState();
-  drawn.invalidateRenderer(1, false);
+  detail::ElementImpl::invalidateRenderer(drawn, 1, false);
   own.invalidateLayout();
   tall.scrollIntoView({{0, 400}, {10, 10}}, true);
   faded.setProp(kProp<"opacity">, Any(0.5f));
@@ -252,7 +253,7 @@ TEST_F(DomTest, RenderersHearStateChangesAndSizesOnce) {
   Element drawn = addChild(body(), kDrawnTag, "drawn");
   setSize(drawn, 20, 10);
   dom->setViewport({100, 100}, 1.0f);
-  drawn.invalidateRenderer(6, false);
+  detail::ElementImpl::invalidateRenderer(drawn, 6, false);
   dom->update();
   EXPECT_EQ(domLog(), (std::vector<std::string>{"create", "updateState 6 drawn", "resize 20x10 drawn"}));
   domLog().clear();

@@ -1,6 +1,7 @@
 #include <fyrne/Identifiers.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/Window.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/ContextSignals.h"
 #include "registry/DependencyState.h"
@@ -57,13 +58,13 @@ TEST_F(ContextTest, SetRunsHandlersOnlyOnChangeAndPublishAlways) {
   Element p = addChild(root(), kBoxTag, "P");
   Element l = addListener(p, "L");
   EXPECT_TRUE(log.lines.empty()) << "nothing provides the context yet";
-  p.setContextSource(p.entity(), kWindowContext);
-  p.setContextSource(p.entity(), kWindowContext);
+  detail::ElementImpl::setContextSource(p, p.entity(), kWindowContext);
+  detail::ElementImpl::setContextSource(p, p.entity(), kWindowContext);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"L<-P"}));
   p.publishContextSource(p.entity(), kWindowContext);
   p.publishContextSource(p.entity(), kWindowContext);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"L<-P", "L<-P", "L<-P"}));
-  l.setContextSource(l.entity(), kWindowContext);
+  detail::ElementImpl::setContextSource(l, l.entity(), kWindowContext);
   EXPECT_EQ(log.lines.back(), "L<-L");
 }
 

@@ -1,6 +1,7 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/ElementState.h"
 #include "registry/Tags.h"
@@ -114,18 +115,18 @@ TEST_F(ElementTreeTest, InvalidateLayoutOfAFixedSizeFlexChildDoesNothing) {
 
 TEST_F(ElementTreeTest, RendererInvalidationCollectsFlags) {
   const Element plain = addChild(root(), kBoxTag, "plain");
-  Element{plain}.invalidateRenderer(4, true);
+  detail::ElementImpl::invalidateRenderer(plain, 4, true);
   EXPECT_FALSE(registry().any_of<Tags::RendererStateInvalidated>(plain.entity())) << "no renderer";
 
   const Element drawn = addChild(root(), kBoxTag, "drawn");
-  static const int kData = 0;
   ElementPrototype::Renderer renderer;
-  renderer.words[6] = &kData;  // a data word: the DOM calls words 1 and 2
+  // A hit test only: installing the renderer calls none of it.
+  renderer.hitTest = [](Element, gfx::Vector2<float>) { return false; };
   prototypeOf(drawn).setRenderer(renderer);
   EXPECT_TRUE(registry().any_of<Tags::RendererSizeInvalidated>(drawn.entity()));
   registry().remove<Tags::RendererSizeInvalidated>(drawn.entity());
-  Element{drawn}.invalidateRenderer(1, false);
-  Element{drawn}.invalidateRenderer(4, false);
+  detail::ElementImpl::invalidateRenderer(drawn, 1, false);
+  detail::ElementImpl::invalidateRenderer(drawn, 4, false);
   EXPECT_EQ(registry().get<Tags::RendererStateInvalidated>(drawn.entity()).flags, 5u);
   EXPECT_FALSE(registry().any_of<Tags::RendererSizeInvalidated>(drawn.entity()));
   prototypeOf(drawn).setRenderer(renderer);

@@ -2,6 +2,7 @@
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/StyleContainer.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "fyrne/gui/PropNames.h"
 #include "registry/StyleIndex.h"
@@ -282,7 +283,7 @@ TEST_F(StyleTest, NinthStyleEntryIsIgnored) {
     ids.push_back(gui::detail::textId("s" + std::to_string(i)));
   }
   LogLines::instance().clear();
-  e.applyStyles(ids);
+  detail::ElementImpl::applyStyles(e, ids);
   EXPECT_EQ(e.styleSources().size(), 8u);
   EXPECT_EQ(textOf(e.getProp(kProp<"rank">)), "7");
   EXPECT_EQ(LogLines::instance().gui(), (std::vector<std::string>{"9 style names, the first 8 are used"}));

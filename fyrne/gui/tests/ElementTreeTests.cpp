@@ -2,6 +2,7 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/DomNodeState.h"
 #include "registry/ElementSequence.h"
@@ -448,13 +449,13 @@ TEST_F(ElementTreeDeathTest, AttachAndDetachCheckTheRemovedTag) {
   EXPECT_EXIT(
       {
         fyrne::testing::reportAssertionsToStderr();
-        attached.attach(root().entity(), false, 0);
+        detail::ElementImpl::attach(attached, root().entity(), false, 0);
       },
       ::testing::ExitedWithCode(1), "Removed");
   EXPECT_EXIT(
       {
         fyrne::testing::reportAssertionsToStderr();
-        loose.detach();
+        detail::ElementImpl::detach(loose);
       },
       ::testing::ExitedWithCode(1), "Removed");
 }

@@ -115,8 +115,8 @@ struct BarGraphRenderer {
 
 fyrne::gui::ElementPrototype::Renderer barGraphRenderer() {
   fyrne::gui::ElementPrototype::Renderer renderer;
-  renderer.words[fyrne::gui::detail::kRendererInitWord] = fyrne::gui::detail::rendererWord(&BarGraphRenderer::init);
-  renderer.words[fyrne::gui::detail::kRendererDrawWord] = fyrne::gui::detail::rendererWord(&BarGraphRenderer::draw);
+  renderer.create = &BarGraphRenderer::init;
+  renderer.draw = &BarGraphRenderer::draw;
   return renderer;
 }
 

@@ -8,7 +8,6 @@
 #include <fyrne/gui/RecordRegistration.h>
 
 #include "dom/Dom.h"
-#include <fyrne/gui/RendererWords.h>
 #include "registry/Tags.h"
 #include <fyrne/gui/TransformState.h>
 #include "registry/YogaNodeState.h"
@@ -131,10 +130,10 @@ inline void drawnResize(Element element, gfx::Vector2<float> size, gfx::RenderCo
 inline void setUpDrawn(const ElementPrototype& prototype, gui::detail::GuiEntity) {
   using namespace gui::detail;
   ElementPrototype::Renderer renderer;
-  renderer.words[kRendererInitWord] = rendererWord(&drawnCreate);
-  renderer.words[kRendererReleaseWord] = rendererWord(&drawnDestroy);
-  renderer.words[kRendererUpdateStateWord] = rendererWord(&drawnUpdate);
-  renderer.words[kRendererResizeWord] = rendererWord(&drawnResize);
+  renderer.create = &drawnCreate;
+  renderer.destroy = &drawnDestroy;
+  renderer.updateState = &drawnUpdate;
+  renderer.resize = &drawnResize;
   prototype.setRenderer(renderer);
   prototype.setLayouter(ElementPrototype::Layouter{});
 }

@@ -45,6 +45,7 @@ class StyleContainer;
 struct ElementType;
 
 namespace detail {
+struct ElementImpl;
 struct TransformState;
 }
 
@@ -108,11 +109,6 @@ public:
   // Puts `other` in this element's place in its DOM parent.
   void replaceSelf(const Element& other);
 
-  // The steps every insertion and removal runs; the element must be detached for attach and
-  // attached for detach. Detach leaves the DOM links for the caller to cut.
-  void attach(detail::GuiEntity logicalParent, bool parentIsFlexContainer, int index);
-  void detach();
-
   // Marks the element's state for the next state pass, adding `flags` to the marked changes.
   void invalidateState(std::uint32_t flags = 0);
   // Asks for a new layout: a measured node is marked dirty when its size depends on its
@@ -122,9 +118,6 @@ public:
   // Whether the layout node is dirty, holds a layout not yet taken, or the element is tagged
   // as a layout root to recompute; false for an invalid element.
   bool isLayoutDirty() const;
-  // For an element with a renderer: adds `flags` to the renderer's pending changes and, when
-  // `sizeChanged`, marks its size-dependent state; nothing otherwise.
-  void invalidateRenderer(std::uint32_t flags, bool sizeChanged);
 
   // ---- Props ------------------------------------------------------------------------------
   // An own value beats one forwarded from an ancestor, which beats the element's styles (the
@@ -151,8 +144,6 @@ public:
   Element findPropSource(PropId id) const;
   bool isPropSet(PropId id) const { return findPropSource(id).isValid(); }
   bool hasOwnProp(PropId id) const;
-  // Removes the own value without telling anyone (a redirect taking the prop over).
-  bool removeOwnProp(PropId id);
   // Removes every own prop except "id", in ascending id order.
   void clearProps();
   // The own values sorted by id; empty for an invalid element.
@@ -171,19 +162,9 @@ public:
   // The prop the children are sorted by ("sortBy"); 0 when none or not a prop id.
   PropId sortByProp() const;
 
-  // The change walk after a write: `value` as stored, `source` the entity written on,
-  // `changed` the store's verdict. Runs the element's reactions and handlers and tells the
-  // redirect target, forward targets and style users, depth first.
-  void onPropChanged(PropId id, const Any& value, detail::GuiEntity source, bool changed);
-  // The removal walk after the own value of `origin` went and nothing else supplies it.
-  void onPropRemoved(PropId id, detail::GuiEntity origin);
   // Stops the element's running interpolation of the prop, if any.
   void stopPropAnimation(PropId id);
 
-  // Makes the styles of these name ids the element's styles, in order (ids after the eighth
-  // are ignored), and announces the props they now supply. A list that names the element
-  // itself or closes a loop through its styles leaves it without styles, announcing nothing.
-  void applyStyles(std::span<const std::uint32_t> nameIds);
   // Drops the element's styles, announcing the props they supplied as removed; the removals
   // run while the styles are still attached.
   void clearStyles();
@@ -213,9 +194,7 @@ public:
 
   // ---- Contexts -------------------------------------------------------------------------------
   // Makes `source` the provider of the context type for this listener (or path element) and
-  // for every listener below it; the handlers run only when the provider changes.
-  void setContextSource(detail::GuiEntity source, TypeId type);
-  // The same, running the handlers even when the provider is unchanged.
+  // for every listener below it, running the handlers even when the provider is unchanged.
   void publishContextSource(detail::GuiEntity source, TypeId type);
 
   // Makes the element the provider of a context of type T to the elements below it (along
@@ -318,10 +297,6 @@ public:
   // The element's geometry (created on first use), its local transform rebuilt first when
   // marked invalid. The element must be valid.
   detail::TransformState& getTransform() const;
-  // Builds `state.localTransform` from the seven transform props: the content is translated,
-  // then rotated and scaled about the anchor. Anchors and translations are rounded to whole
-  // points; lengths other than points are percentages of the width (X) or height (Y).
-  void updateLocalTransform(detail::TransformState& state) const;
   // The transform from element to window coordinates over the DOM ancestors, each moved by
   // its position less its scroll offset; the identity when not displayed.
   gfx::Matrix3 getWorldTransform() const;
@@ -380,6 +355,9 @@ public:
   void connectCaptureListener(const TypeInfo& type, EventListener<Any>* listener) const;
 
 private:
+  // The module's own steps (insertion, removal, the prop walks) use the helpers below.
+  friend struct detail::ElementImpl;
+
   static constexpr auto kWidthProp = static_cast<PropId>(StringId{"width"}.value);
   static constexpr auto kHeightProp = static_cast<PropId>(StringId{"height"}.value);
 

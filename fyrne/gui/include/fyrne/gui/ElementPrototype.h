@@ -7,10 +7,17 @@
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/PropId.h>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+namespace fyrne {
+class ResourceManager;
+}
+
+namespace fyrne::gfx {
+class RenderContext;
+}
 
 namespace fyrne::gui {
 
@@ -22,10 +29,28 @@ struct ElementType;
 // first use); the lists run newest first and their handlers may change the tree again.
 class ElementPrototype {
 public:
-  // The render callbacks of an element type and the data they share, as eight words that the
-  // render pass gives their meaning; compared word by word.
+  // The render callbacks of an element type, in the order the DOM knows them; every callback
+  // may be empty. The render context is the window's (the DOM's).
   struct Renderer {
-    std::array<const void*, 8> words{};
+    // When the Renderer is emplaced on an element (during its set-up).
+    void (*create)(const ElementPrototype& prototype, gfx::RenderContext* context) = nullptr;
+    // When the Renderer is removed, as when the element is destroyed.
+    void (*destroy)(Element element, gfx::RenderContext* context) = nullptr;
+    // Refreshes the renderer's state with the changes marked since the last update.
+    void (*updateState)(Element element, std::uint32_t flags, gfx::RenderContext* context,
+                        ResourceManager* resources) = nullptr;
+    // Refreshes the renderer's size-dependent state.
+    void (*resize)(Element element, gfx::Vector2<float> size, gfx::RenderContext* context) = nullptr;
+    // Draws the element: its size and the visible part of its box, in its own coordinates.
+    void (*draw)(Element element, gfx::Vector2<float> size, gfx::Rect<float> clip,
+                 gfx::RenderContext* context) = nullptr;
+    // Sets the clip of a clipping element's children in place of its box.
+    void (*clipChildren)(Element element, gfx::RenderContext* context) = nullptr;
+    // Whether a point in the element's coordinates hits it, for hit testing.
+    bool (*hitTest)(Element element, gfx::Vector2<float> point) = nullptr;
+    // Each change of a prop of the element (a write that changed its value, or its removal): a
+    // renderer that follows a few props reads them here, with no prop handlers on each element.
+    void (*propChanged)(Element element, PropId id) = nullptr;
 
     friend bool operator==(const Renderer&, const Renderer&) = default;
   };

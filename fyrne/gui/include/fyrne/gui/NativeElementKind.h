@@ -8,8 +8,9 @@
 //   default, connectPropChanged and PropSignals connect handlers to its changes;
 // - event reactions: EventSignals carries the element's dispatchers, ElementImpl dispatches and
 //   listens (the one place events travel the tree);
-// - drawing: the Renderer words of RendererWords.h, the geometry the layout pass wrote
-//   (TransformState), image fitting (ImageCalc.h);
+// - drawing: the callbacks of ElementPrototype::Renderer (ElementImpl::invalidateRenderer asks
+//   for its updateState), the geometry the layout pass wrote (TransformState), image fitting
+//   (ImageCalc.h);
 // - entities of the main storage an element follows (MultiAttachment).
 // A kind that draws an SVG picture builds on <fyrne/gui/elements/SvgElement.h>.
 
@@ -23,7 +24,6 @@
 #include <fyrne/gui/PropNames.h>
 #include <fyrne/gui/PropOrDefault.h>
 #include <fyrne/gui/PropSignals.h>
-#include <fyrne/gui/RendererWords.h>
 #include <fyrne/gui/TransformState.h>
 #include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/detail/GuiEntity.h>

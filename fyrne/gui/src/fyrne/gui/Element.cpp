@@ -5,6 +5,7 @@
 #include <fyrne/gui/Document.h>
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/ContextSignals.h"
 #include "registry/ElementContexts.h"
@@ -27,6 +28,7 @@ namespace fyrne::gui {
 using detail::DomNodeState;
 using detail::domParentOf;
 using detail::ElementSequence;
+using detail::ElementImpl;
 using detail::ElementState;
 using detail::GuiEntity;
 using detail::GuiRegistry;
@@ -186,7 +188,7 @@ bool Element::removeFromParent() {
     return false;
   }
   const int index = indexInParent();
-  detach();
+  ElementImpl::detach(*this);
 
   auto& node = registry.get<DomNodeState>(m_entity);
   auto& parentNode = registry.get<DomNodeState>(parentEntity);
@@ -227,25 +229,26 @@ void Element::replaceSelf(const Element& other) {
   Slot{parentElement, parentElement}.replace(*this, other);
 }
 
-void Element::attach(GuiEntity logicalParent, bool parentIsFlexContainer, int index) {
-  GuiRegistry& registry = *m_registry;
-  FYRNE_ASSERT(registry.any_of<Tags::Removed>(m_entity));
-  if (registry.remove<Tags::Removed>(m_entity) > 0) {
-    registry.emplace<Tags::NewlyAppended>(m_entity);
-    registry.get_or_emplace<Tags::ElementStateInvalidated>(m_entity);
+void ElementImpl::attach(Element element, GuiEntity logicalParent, bool parentIsFlexContainer, int index) {
+  GuiRegistry& registry = *element.registry();
+  const GuiEntity entity = element.entity();
+  FYRNE_ASSERT(registry.any_of<Tags::Removed>(entity));
+  if (registry.remove<Tags::Removed>(entity) > 0) {
+    registry.emplace<Tags::NewlyAppended>(entity);
+    registry.get_or_emplace<Tags::ElementStateInvalidated>(entity);
   }
 
-  const GuiEntity parentEntity = domParentOf(registry, m_entity);
-  auto& layout = registry.get_or_emplace<YogaNodeState>(m_entity);
+  const GuiEntity parentEntity = domParentOf(registry, entity);
+  auto& layout = registry.get_or_emplace<YogaNodeState>(entity);
   layout.isFlexChild = parentIsFlexContainer;
   if (parentIsFlexContainer) {
     auto* parentLayout = registry.try_get<YogaNodeState>(parentEntity);
     FYRNE_ASSERT(parentLayout != nullptr, "a flex container without a layout node");
     parentLayout->insertChild(layout, index);
   } else {
-    layout.ensureContext(*this);
+    layout.ensureContext(element);
     layout.installDirtiedCallback();
-    Element{m_registry, parentEntity}.invalidateLayout();
+    Element{&registry, parentEntity}.invalidateLayout();
     // A flex child takes no mark from the line above, so when it does not lay its children out
     // either (a measured element), the new child is marked as the layout root it is;
     // otherwise it would wait until the parent's container is laid out again.
@@ -253,40 +256,43 @@ void Element::attach(GuiEntity logicalParent, bool parentIsFlexContainer, int in
     const auto* parentLayouter = registry.try_get<ElementPrototype::Layouter>(parentEntity);
     if (parentLayout != nullptr && parentLayout->isFlexChild &&
         (parentLayouter == nullptr || parentLayouter->layoutChildren == nullptr)) {
-      ensureTag<Tags::LayoutInvalidated>(registry, m_entity);
+      ensureTag<Tags::LayoutInvalidated>(registry, entity);
     }
   }
 
-  registry.get<ElementState>(m_entity).logicalParent = logicalParent;
-  if (registry.any_of<detail::ContextSignals>(m_entity)) {
-    detail::resolveContexts(*this);
+  registry.get<ElementState>(entity).logicalParent = logicalParent;
+  if (registry.any_of<detail::ContextSignals>(entity)) {
+    detail::resolveContexts(element);
   }
 
-  notify<&HierarchySignals::onAppended>(registry, m_entity, *this);
+  notify<&HierarchySignals::onAppended>(registry, entity, element);
   if (parentEntity != kNullEntity) {
-    notify<&HierarchySignals::onChildAppended>(registry, parentEntity, Element{m_registry, parentEntity}, *this, index);
+    notify<&HierarchySignals::onChildAppended>(registry, parentEntity, Element{&registry, parentEntity}, element,
+                                               index);
     ensureTag<Tags::SortOrderInvalidated>(registry, parentEntity);
   }
   if (logicalParent != kNullEntity && logicalParent != parentEntity) {
-    notify<&HierarchySignals::onChildAppended>(registry, logicalParent, Element{m_registry, logicalParent}, *this, index);
+    notify<&HierarchySignals::onChildAppended>(registry, logicalParent, Element{&registry, logicalParent}, element,
+                                               index);
     ensureTag<Tags::SortOrderInvalidated>(registry, logicalParent);
   }
 }
 
-void Element::detach() {
-  GuiRegistry& registry = *m_registry;
-  FYRNE_ASSERT(!registry.any_of<Tags::Removed>(m_entity));
-  registry.emplace<Tags::Removed>(m_entity);
-  detail::releaseOverlays(*this);
-  if (registry.any_of<Tags::Focused>(m_entity)) {
-    parent().focus(registry.any_of<Tags::FocusVisible>(m_entity));
+void ElementImpl::detach(Element element) {
+  GuiRegistry& registry = *element.registry();
+  const GuiEntity entity = element.entity();
+  FYRNE_ASSERT(!registry.any_of<Tags::Removed>(entity));
+  registry.emplace<Tags::Removed>(entity);
+  detail::releaseOverlays(element);
+  if (registry.any_of<Tags::Focused>(entity)) {
+    element.parent().focus(registry.any_of<Tags::FocusVisible>(entity));
   }
-  if (registry.any_of<detail::ContextSignals>(m_entity)) {
-    detail::releaseContexts(*this);
+  if (registry.any_of<detail::ContextSignals>(entity)) {
+    detail::releaseContexts(element);
   }
 
-  const GuiEntity parentEntity = domParentOf(registry, m_entity);
-  auto* layout = registry.try_get<YogaNodeState>(m_entity);
+  const GuiEntity parentEntity = domParentOf(registry, entity);
+  auto* layout = registry.try_get<YogaNodeState>(entity);
   if (layout != nullptr && layout->isFlexChild) {
     if (auto* parentLayout = registry.try_get<YogaNodeState>(parentEntity)) {
       parentLayout->removeChild(*layout);
@@ -295,7 +301,7 @@ void Element::detach() {
     if (layout != nullptr) {
       layout->clearDirtiedCallback();
     }
-    Element{m_registry, parentEntity}.invalidateLayout();
+    Element{&registry, parentEntity}.invalidateLayout();
   }
 }
 
@@ -336,13 +342,14 @@ bool Element::isLayoutDirty() const {
   return (layout != nullptr && layout->needsLayout()) || m_registry->any_of<Tags::LayoutInvalidated>(m_entity);
 }
 
-void Element::invalidateRenderer(std::uint32_t flags, bool sizeChanged) {
-  if (!isValid() || !m_registry->any_of<ElementPrototype::Renderer>(m_entity)) {
+void ElementImpl::invalidateRenderer(const Element& element, std::uint32_t flags, bool sizeChanged) {
+  if (!element.isValid() || !element.registry()->any_of<ElementPrototype::Renderer>(element.entity())) {
     return;
   }
-  m_registry->get_or_emplace<Tags::RendererStateInvalidated>(m_entity).flags |= flags;
+  GuiRegistry& registry = *element.registry();
+  registry.get_or_emplace<Tags::RendererStateInvalidated>(element.entity()).flags |= flags;
   if (sizeChanged) {
-    ensureTag<Tags::RendererSizeInvalidated>(*m_registry, m_entity);
+    ensureTag<Tags::RendererSizeInvalidated>(registry, element.entity());
   }
 }
 

@@ -1,4 +1,5 @@
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/ContextSignals.h"
 
@@ -6,7 +7,9 @@
 
 namespace fyrne::gui {
 
-void Element::setContextSource(detail::GuiEntity source, TypeId type) { setSource(source, type, false); }
+void detail::ElementImpl::setContextSource(Element element, GuiEntity source, TypeId type) {
+  element.setSource(source, type, false);
+}
 
 void Element::publishContextSource(detail::GuiEntity source, TypeId type) { setSource(source, type, true); }
 

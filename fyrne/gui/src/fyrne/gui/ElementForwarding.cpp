@@ -1,6 +1,7 @@
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/PropForwarderState.h"
 #include "registry/PropRedirecterState.h"
@@ -10,6 +11,7 @@
 
 namespace fyrne::gui {
 
+using detail::ElementImpl;
 using detail::PropForwarderState;
 using detail::PropRedirecterState;
 using detail::PropTargetState;
@@ -80,7 +82,7 @@ void Element::forwardChecked(PropId id, const Element& target) {
   if (const Element source = findPropSource(id); source.isValid() && !target.hasOwnProp(id)) {
     // A copy: the walk may write the source's props again.
     const Any value = getAssignedProp(id);
-    Element{target}.onPropChanged(id, value, m_entity, true);
+    ElementImpl::onPropChanged(target, id, value, m_entity, true);
   }
 }
 
@@ -108,7 +110,7 @@ void Element::unforwardChecked(PropId id, const Element& target) {
   FYRNE_ASSERT(forwarder != nullptr && forwarder->props.contains(id), "a forward target without the forwarder's list");
   std::erase(forwarder->props[id], target.m_entity);
   if (isPropSet(id) && !target.hasOwnProp(id)) {
-    Element{target}.onPropRemoved(id, m_entity);
+    ElementImpl::onPropRemoved(target, id, m_entity);
   }
 }
 
@@ -142,12 +144,12 @@ void Element::redirectChecked(PropId id, const Element& target, bool keepLocal) 
   }
   m_registry->get_or_emplace<PropRedirecterState>(m_entity).props[id] = {target.m_entity, keepLocal};
   m_registry->get_or_emplace<PropTargetState>(target.m_entity).props[id] = {m_entity, true};
-  const bool hadOwn = Element{target}.removeOwnProp(id);
+  const bool hadOwn = ElementImpl::removeOwnProp(target, id);
   if (isPropSet(id)) {
     const Any value = getAssignedProp(id);
-    Element{target}.onPropChanged(id, value, m_entity, true);
+    ElementImpl::onPropChanged(target, id, value, m_entity, true);
   } else if (hadOwn) {
-    Element{target}.onPropRemoved(id, m_entity);
+    ElementImpl::onPropRemoved(target, id, m_entity);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <fyrne/Assert.h>
 #include <fyrne/gui/Angle.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/DomNodeState.h"
 #include "fyrne/gui/PropNames.h"
@@ -13,6 +14,7 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::ElementImpl;
 using detail::GuiEntity;
 using detail::kProp;
 using detail::TransformState;
@@ -74,22 +76,22 @@ TransformState& Element::getTransform() const {
   FYRNE_ASSERT(isValid());
   auto& state = m_registry->get_or_emplace<TransformState>(m_entity);
   if (m_registry->any_of<Tags::LocalTransformInvalidated>(m_entity)) {
-    updateLocalTransform(state);
+    ElementImpl::updateLocalTransform(*this, state);
     m_registry->remove<Tags::LocalTransformInvalidated>(m_entity);
   }
   return state;
 }
 
-void Element::updateLocalTransform(TransformState& state) const {
+void ElementImpl::updateLocalTransform(const Element& element, TransformState& state) {
   const float width = state.size.x;
   const float height = state.size.y;
-  const float anchorX = std::round(lengthProp(*this, kProp<"anchorX">, width, 0));
-  const float anchorY = std::round(lengthProp(*this, kProp<"anchorY">, height, 0));
-  const float translateX = std::round(lengthProp(*this, kProp<"translateX">, width, 0));
-  const float translateY = std::round(lengthProp(*this, kProp<"translateY">, height, 0));
-  const float scaleX = lengthProp(*this, kProp<"scaleX">, width, 1);
-  const float scaleY = lengthProp(*this, kProp<"scaleY">, height, 1);
-  const auto angle = detail::propOrDefault(*this, kProp<"rotateZ">).tryConvert<Angle>();
+  const float anchorX = std::round(lengthProp(element, kProp<"anchorX">, width, 0));
+  const float anchorY = std::round(lengthProp(element, kProp<"anchorY">, height, 0));
+  const float translateX = std::round(lengthProp(element, kProp<"translateX">, width, 0));
+  const float translateY = std::round(lengthProp(element, kProp<"translateY">, height, 0));
+  const float scaleX = lengthProp(element, kProp<"scaleX">, width, 1);
+  const float scaleY = lengthProp(element, kProp<"scaleY">, height, 1);
+  const auto angle = detail::propOrDefault(element, kProp<"rotateZ">).tryConvert<Angle>();
   const float radians = angle.has_value() ? angle->toRad().value : 0;
 
   Matrix3 m = translation(anchorX, anchorY);

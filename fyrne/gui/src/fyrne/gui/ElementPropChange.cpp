@@ -1,6 +1,7 @@
 #include <fyrne/Assert.h>
 #include <fyrne/Logger.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/DomNodeState.h"
 #include "registry/ElementIdIndex.h"
@@ -13,7 +14,7 @@
 #include "fyrne/gui/PropNames.h"
 #include "registry/PropRedirecterState.h"
 #include "fyrne/gui/PropSignals.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 #include "registry/PropTargetState.h"
 #include "registry/StyleSourceState.h"
 #include "registry/StyleTargetState.h"
@@ -27,6 +28,7 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::ElementImpl;
 using detail::ensureTag;
 using detail::GuiEntity;
 using detail::GuiRegistry;
@@ -35,12 +37,11 @@ namespace Tags = detail::Tags;
 
 namespace {
 
-// Word 8 of the element's renderer, for a prop that changed or went.
+// The propChanged callback of the element's renderer, for a prop that changed or went.
 void tellRenderer(GuiRegistry& registry, GuiEntity entity, PropId id) {
   const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
-  if (renderer != nullptr && renderer->words[detail::kRendererPropChangedWord] != nullptr) {
-    detail::rendererCallback<detail::RendererPropChanged>(renderer->words[detail::kRendererPropChangedWord])(
-        Element{&registry, entity}, id);
+  if (renderer != nullptr && renderer->propChanged != nullptr) {
+    renderer->propChanged(Element{&registry, entity}, id);
   }
 }
 
@@ -120,11 +121,12 @@ bool isLastStyleSupplier(const GuiRegistry& registry, GuiEntity user, GuiEntity 
 
 bool Element::isDomNode() const { return m_registry->any_of<DomNodeState>(m_entity); }
 
-void Element::onPropChanged(PropId id, const Any& value, GuiEntity source, bool changed) {
-  if (!isValid()) {
+void ElementImpl::onPropChanged(Element element, PropId id, const Any& value, GuiEntity source, bool changed) {
+  if (!element.isValid()) {
     return;
   }
-  const Any& resolved = m_registry->ctx().get<detail::GlobalTable>().resolve(value);
+  GuiRegistry& registry = *element.registry();
+  const Any& resolved = registry.ctx().get<detail::GlobalTable>().resolve(value);
 
   if (id == kProp<"style">) {
     if (changed) {
@@ -133,79 +135,80 @@ void Element::onPropChanged(PropId id, const Any& value, GuiEntity source, bool 
         for (std::size_t i = 0; i < names->size(); ++i) {
           ids[i] = detail::textId(names->names()[i]);
         }
-        applyStyles(std::span(ids.data(), names->size()));
+        applyStyles(element, std::span(ids.data(), names->size()));
       } else {
-        clearStyles();
+        element.clearStyles();
       }
     }
-    emitPropSignals(id, resolved, changed);
+    element.emitPropSignals(id, resolved, changed);
     return;
   }
   if (id == kProp<"id">) {
     if (const std::string_view text = textOf(resolved); changed && !text.empty()) {
-      m_registry->ctx().get<detail::ElementIdIndex>().entities[detail::textId(text)] = m_entity;
+      registry.ctx().get<detail::ElementIdIndex>().entities[detail::textId(text)] = element.entity();
     }
-    emitPropSignals(id, resolved, changed);
+    element.emitPropSignals(id, resolved, changed);
     return;
   }
 
-  if (const auto* redirecter = m_registry->try_get<detail::PropRedirecterState>(m_entity)) {
+  if (const auto* redirecter = registry.try_get<detail::PropRedirecterState>(element.entity())) {
     if (auto it = redirecter->props.find(id); it != redirecter->props.end()) {
       const auto target = it->second;
-      Element{m_registry, target.entity}.onPropChanged(id, value, source, changed);
+      onPropChanged(Element{&registry, target.entity}, id, value, source, changed);
       if (!target.keepLocal) {
         return;
       }
     }
   }
 
-  if (isDomNode()) {
+  if (element.isDomNode()) {
     if (changed) {
       // A prop that only sizes or places the box shows through the layout, which damages the
       // element when it moves or resizes it (a bar's width by less than a pixel draws nothing).
       if (!detail::YogaNodeState::placesBoxOnly(id)) {
-        detail::damageElement(*m_registry, m_entity);
+        detail::damageElement(registry, element.entity());
       }
-      reactToChange(id, resolved);
+      element.reactToChange(id, resolved);
     }
-    emitPropSignals(id, resolved, changed);
+    element.emitPropSignals(id, resolved, changed);
   }
-  propagatePropChange(id, value, source, changed);
+  element.propagatePropChange(id, value, source, changed);
 }
 
-void Element::onPropRemoved(PropId id, GuiEntity origin) {
-  if (!isValid()) {
+void ElementImpl::onPropRemoved(Element element, PropId id, GuiEntity origin) {
+  if (!element.isValid()) {
     return;
   }
+  GuiRegistry& registry = *element.registry();
   if (id == kProp<"style">) {
-    emitPropRemovedSignals(id);
-    clearStyles();
+    element.emitPropRemovedSignals(id);
+    element.clearStyles();
     return;
   }
   if (id == kProp<"id">) {
-    emitPropRemovedSignals(id);
+    element.emitPropRemovedSignals(id);
     return;
   }
 
-  if (const auto* redirecter = m_registry->try_get<detail::PropRedirecterState>(m_entity)) {
+  if (const auto* redirecter = registry.try_get<detail::PropRedirecterState>(element.entity())) {
     if (auto it = redirecter->props.find(id); it != redirecter->props.end()) {
       const auto target = it->second;
-      Element{m_registry, target.entity}.onPropRemoved(id, origin);
+      onPropRemoved(Element{&registry, target.entity}, id, origin);
       if (!target.keepLocal) {
         return;
       }
     }
   }
 
-  if (isDomNode()) {
+  if (element.isDomNode()) {
     if (!detail::YogaNodeState::placesBoxOnly(id)) {
-      detail::damageElement(*m_registry, m_entity);
+      detail::damageElement(registry, element.entity());
     }
-    stopPropAnimation(id);
-    reactToRemoval(id);
-    emitPropRemovedSignals(id);
+    element.stopPropAnimation(id);
+    element.reactToRemoval(id);
+    element.emitPropRemovedSignals(id);
   }
-  propagatePropRemoval(id, origin);
+  element.propagatePropRemoval(id, origin);
 }
 
 void Element::reactToChange(PropId id, const Any& resolved) {
@@ -293,7 +296,7 @@ void Element::propagatePropChange(PropId id, const Any& value, GuiEntity source,
   for (GuiEntity entity : forwardTargets(*m_registry, m_entity, id)) {
     Element target{m_registry, entity};
     if (!target.hasOwnProp(id)) {
-      target.onPropChanged(id, value, source, changed);
+      ElementImpl::onPropChanged(target, id, value, source, changed);
     }
   }
   for (GuiEntity entity : styleTargets(*m_registry, m_entity)) {
@@ -302,7 +305,7 @@ void Element::propagatePropChange(PropId id, const Any& value, GuiEntity source,
       continue;
     }
     if (source == m_entity && isLastStyleSupplier(*m_registry, entity, m_entity, id)) {
-      target.onPropChanged(id, value, source, changed);
+      ElementImpl::onPropChanged(target, id, value, source, changed);
       continue;
     }
     const Element found = target.findPropSource(id);
@@ -313,7 +316,7 @@ void Element::propagatePropChange(PropId id, const Any& value, GuiEntity source,
         laterStyleSupplies(*m_registry, entity, source, found.m_entity)) {
       continue;
     }
-    target.onPropChanged(id, value, source, changed);
+    ElementImpl::onPropChanged(target, id, value, source, changed);
   }
 }
 
@@ -325,9 +328,9 @@ void Element::propagatePropRemoval(PropId id, GuiEntity origin) {
     }
     if (const Element found = target.findPropSource(id); found.isValid()) {
       const Any now = found.m_registry->get<detail::PropDict>(found.m_entity).find(id);
-      target.onPropChanged(id, now, found.m_entity, true);
+      ElementImpl::onPropChanged(target, id, now, found.m_entity, true);
     } else {
-      target.onPropRemoved(id, origin);
+      ElementImpl::onPropRemoved(target, id, origin);
     }
   }
   for (GuiEntity entity : styleTargets(*m_registry, m_entity)) {
@@ -346,9 +349,9 @@ void Element::propagatePropRemoval(PropId id, GuiEntity origin) {
         continue;
       }
       const Any now = found.m_registry->get<detail::PropDict>(found.m_entity).find(id);
-      target.onPropChanged(id, now, found.m_entity, true);
+      ElementImpl::onPropChanged(target, id, now, found.m_entity, true);
     } else {
-      target.onPropRemoved(id, origin);
+      ElementImpl::onPropRemoved(target, id, origin);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/GlobalTable.h"
 #include "registry/PropDict.h"
@@ -14,6 +15,7 @@
 
 namespace fyrne::gui {
 
+using detail::ElementImpl;
 using detail::GuiEntity;
 using detail::GuiRegistry;
 using detail::kNullEntity;
@@ -107,7 +109,7 @@ bool Element::setProp(PropId id, const Any& value) {
   }
   const Element target{m_registry, writeTarget(*m_registry, m_entity, id)};
   const bool changed = m_registry->get_or_emplace<PropDict>(target.m_entity).set(id, value);
-  Element{target}.onPropChanged(id, value, target.m_entity, changed);
+  ElementImpl::onPropChanged(target, id, value, target.m_entity, changed);
   return changed;
 }
 
@@ -123,9 +125,9 @@ bool Element::removeProp(PropId id) {
   if (const Element source = target.findPropSource(id); source.isValid()) {
     // A copy: the walk may write the source's props again.
     const Any now = source.m_registry->get<PropDict>(source.m_entity).find(id);
-    target.onPropChanged(id, now, source.m_entity, true);
+    ElementImpl::onPropChanged(target, id, now, source.m_entity, true);
   } else {
-    target.onPropRemoved(id, target.m_entity);
+    ElementImpl::onPropRemoved(target, id, target.m_entity);
   }
   return true;
 }
@@ -138,11 +140,11 @@ bool Element::hasOwnProp(PropId id) const {
   return props != nullptr && props->contains(id);
 }
 
-bool Element::removeOwnProp(PropId id) {
-  if (!isValid() || id == PropId{}) {
+bool ElementImpl::removeOwnProp(const Element& element, PropId id) {
+  if (!element.isValid() || id == PropId{}) {
     return false;
   }
-  auto* props = m_registry->try_get<PropDict>(m_entity);
+  auto* props = element.registry()->try_get<PropDict>(element.entity());
   return props != nullptr && props->remove(id);
 }
 

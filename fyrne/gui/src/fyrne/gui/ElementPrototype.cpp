@@ -1,6 +1,7 @@
 #include "fyrne/gui/ElementPrototype.h"
 
 #include <fyrne/Assert.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/DomNodeState.h"
 #include "registry/ElementState.h"
@@ -11,6 +12,7 @@
 
 namespace fyrne::gui {
 
+using detail::ElementImpl;
 using detail::GuiEntity;
 using detail::GuiRegistry;
 using detail::kNullEntity;
@@ -70,7 +72,7 @@ void ElementPrototype::setRenderer(const Renderer& renderer) const {
     return;
   }
   registry.get_or_emplace<detail::YogaNodeState>(entity).ensureContext(m_element);
-  Element{m_element}.invalidateRenderer(0, true);
+  ElementImpl::invalidateRenderer(m_element, 0, true);
 }
 
 void ElementPrototype::setLayouter(const Layouter& layouter) const {

@@ -1,6 +1,7 @@
 #include <fyrne/Assert.h>
 #include <fyrne/StringId.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/DomNodeState.h"
 #include "registry/ElementSequence.h"
@@ -10,6 +11,7 @@
 namespace fyrne::gui {
 
 using detail::DomNodeState;
+using detail::ElementImpl;
 using detail::ElementSequence;
 using detail::GuiEntity;
 using detail::GuiRegistry;
@@ -102,7 +104,7 @@ void Element::Slot::append(Element element) const {
   parentNode.lastChild = appended;
   registry.get_or_emplace<ElementSequence>(target).ents.push_back(appended);
 
-  element.attach(m_owner.entity(), isFlexContainer(registry, target), parentNode.childCount - 1);
+  ElementImpl::attach(element, m_owner.entity(), isFlexContainer(registry, target), parentNode.childCount - 1);
 }
 
 bool Element::Slot::remove(Element element) const {
@@ -133,7 +135,7 @@ void Element::Slot::replace(const Element& old, Element replacement) const {
   newNode.parent = target;
 
   // The old element keeps its logical parent and is not announced as removed.
-  Element{old}.detach();
+  ElementImpl::detach(old);
   oldNode.prev = oldNode.next = oldNode.parent = kNullEntity;
 
   auto& parentNode = registry.get<DomNodeState>(target);
@@ -149,7 +151,7 @@ void Element::Slot::replace(const Element& old, Element replacement) const {
   }
   registry.get<ElementSequence>(target).ents[index] = replacement.entity();
 
-  replacement.attach(m_owner.entity(), isFlexContainer(registry, target), index);
+  ElementImpl::attach(replacement, m_owner.entity(), isFlexContainer(registry, target), index);
 }
 
 void Element::Slot::clear() const {

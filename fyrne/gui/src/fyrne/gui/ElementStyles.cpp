@@ -2,6 +2,7 @@
 #include <fyrne/Logger.h>
 #include <fyrne/Unicode.h>
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/StyleContainer.h>
 
 #include "registry/PropDict.h"
@@ -21,6 +22,7 @@
 
 namespace fyrne::gui {
 
+using detail::ElementImpl;
 using detail::GuiEntity;
 using detail::GuiRegistry;
 using detail::kNullEntity;
@@ -120,11 +122,11 @@ void walkStyleValues(const Element& element, Visit&& visit) {
 
 }  // namespace
 
-void Element::applyStyles(std::span<const std::uint32_t> nameIds) {
-  if (!isValid()) {
+void ElementImpl::applyStyles(Element element, std::span<const std::uint32_t> nameIds) {
+  if (!element.isValid()) {
     return;
   }
-  clearStyles();
+  element.clearStyles();
   if (nameIds.empty()) {
     return;
   }
@@ -137,22 +139,26 @@ void Element::applyStyles(std::span<const std::uint32_t> nameIds) {
     state.styles.push_back({kNullEntity, nameId});
   }
   // The style index resolves the entries and enters this element into each style's targets.
-  m_registry->emplace<StyleTargetState>(m_entity, std::move(state));
+  GuiRegistry& registry = *element.registry();
+  const GuiEntity entity = element.entity();
+  registry.emplace<StyleTargetState>(entity, std::move(state));
 
-  for (const auto& entry : m_registry->get<StyleTargetState>(m_entity).styles) {
-    if (entry.style == m_entity || chainNames(*m_registry, entry.style, entry.nameId)) {
-      m_registry->remove<StyleTargetState>(m_entity);
+  for (const auto& entry : registry.get<StyleTargetState>(entity).styles) {
+    if (entry.style == entity || chainNames(registry, entry.style, entry.nameId)) {
+      registry.remove<StyleTargetState>(entity);
       return;
     }
   }
-  walkStyleValues(*this, [&](PropId id, const Any& value, GuiEntity style) { onPropChanged(id, value, style, true); });
+  walkStyleValues(element, [&](PropId id, const Any& value, GuiEntity style) {
+    onPropChanged(element, id, value, style, true);
+  });
 }
 
 void Element::clearStyles() {
   if (!isValid() || !m_registry->any_of<StyleTargetState>(m_entity)) {
     return;
   }
-  walkStyleValues(*this, [&](PropId id, const Any&, GuiEntity style) { onPropRemoved(id, style); });
+  walkStyleValues(*this, [&](PropId id, const Any&, GuiEntity style) { ElementImpl::onPropRemoved(*this, id, style); });
   m_registry->remove<StyleTargetState>(m_entity);
 }
 

@@ -7,7 +7,9 @@
 #include <fyrne/gui/detail/EventBox.h>
 #include <fyrne/gui/events/GuiEvent.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -21,9 +23,42 @@ inline constexpr bool kStateTakesElement =
     std::is_aggregate_v<State> ? requires(const Element& element) { State{element}; }
                                : std::is_constructible_v<State, Element>;
 
-// The element operations behind the handle's event members: the propagation of an event
-// through the element tree and the element's two listener lists.
+// The element operations that the module and element kinds call, kept off the handle: the
+// steps of the DOM's insertions, removals and prop walks, renderer invalidation, the
+// propagation of an event through the element tree and the element's two listener lists.
 struct ElementImpl {
+  // The steps every insertion and removal runs; the element must be detached for attach and
+  // attached for detach. Detach leaves the DOM links for the caller to cut.
+  static void attach(Element element, GuiEntity logicalParent, bool parentIsFlexContainer, int index);
+  static void detach(Element element);
+
+  // For an element with a renderer: adds `flags` to the renderer's pending changes and, when
+  // `sizeChanged`, marks its size-dependent state; nothing otherwise.
+  static void invalidateRenderer(const Element& element, std::uint32_t flags, bool sizeChanged);
+
+  // The change walk after a write: `value` as stored, `source` the entity written on,
+  // `changed` the store's verdict. Runs the element's reactions and handlers and tells the
+  // redirect target, forward targets and style users, depth first.
+  static void onPropChanged(Element element, PropId id, const Any& value, GuiEntity source, bool changed);
+  // The removal walk after the own value of `origin` went and nothing else supplies it.
+  static void onPropRemoved(Element element, PropId id, GuiEntity origin);
+  // Removes the own value without telling anyone (a redirect taking the prop over).
+  static bool removeOwnProp(const Element& element, PropId id);
+
+  // Makes the styles of these name ids the element's styles, in order (ids after the eighth
+  // are ignored), and announces the props they now supply. A list that names the element
+  // itself or closes a loop through its styles leaves it without styles, announcing nothing.
+  static void applyStyles(Element element, std::span<const std::uint32_t> nameIds);
+
+  // Makes `source` the provider of the context type for this listener (or path element) and
+  // for every listener below it; the handlers run only when the provider changes.
+  static void setContextSource(Element element, GuiEntity source, TypeId type);
+
+  // Builds `state.localTransform` from the seven transform props: the content is translated,
+  // then rotated and scaled about the anchor. Anchors and translations are rounded to whole
+  // points; lengths other than points are percentages of the width (X) or height (Y).
+  static void updateLocalTransform(const Element& element, TransformState& state);
+
   // Dispatches a copy of `event` at the live `element`: with the full route, capture from the
   // listening ancestor nearest the root down to the parent, the element's own capture then
   // bubble lists (the target phase), then bubble from the parent up; otherwise the element's

@@ -9,6 +9,7 @@
 #include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiClock.h>
 #include <fyrne/gui/GuiEventInfo.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 #include <fyrne/gui/events/ElementStateChangeEvent.h>
 
 #include "registry/AnimationRunner.h"
@@ -33,7 +34,7 @@
 #include "registry/PropTargetState.h"
 #include "registry/ReferenceCountState.h"
 #include "registry/RenderStateSignals.h"
-#include "fyrne/gui/RendererWords.h"
+#include "dom/RendererLifetime.h"
 #include "registry/RootNodeState.h"
 #include "registry/ScrollTags.h"
 #include "registry/ScrollUpdaterState.h"
@@ -226,7 +227,7 @@ Dom::~Dom() {
 
 void Dom::connectReactions() {
   GuiRegistry& registry = *m_registry;
-  connectRendererWords(registry);
+  connectRendererLifetime(registry);
   registry.on_construct<YogaNodeState>().connect<&Dom::onYogaNodeMade>(*this);
   StyleIndex::trackTargets(registry);
   registry.on_destroy<PropTargetState>().connect<&onPropTargetRemoved>();
@@ -375,10 +376,10 @@ void Dom::updateRendererStates() {
   const auto invalidated =
       registry.view<ElementPrototype::Renderer, Tags::RendererStateInvalidated>(sparseExclude<Tags::Removed>);
   invalidated.each([&](GuiEntity entity) {
-    const auto update = registry.get<ElementPrototype::Renderer>(entity).words[kRendererUpdateStateWord];
+    const auto update = registry.get<ElementPrototype::Renderer>(entity).updateState;
     if (update != nullptr) {
       const std::uint32_t flags = registry.get<Tags::RendererStateInvalidated>(entity).flags;
-      rendererCallback<RendererUpdateState>(update)(Element{&registry, entity}, flags, m_renderContext, resources);
+      update(Element{&registry, entity}, flags, m_renderContext, resources);
     }
   });
   invalidated.each([&](GuiEntity entity) { registry.remove<Tags::RendererStateInvalidated>(entity); });
@@ -440,10 +441,9 @@ void Dom::updateRendererSizes() {
           registry.remove<Tags::RendererSizeInvalidated>(entity);
           return;
         }
-        const auto resize = registry.get<ElementPrototype::Renderer>(entity).words[kRendererResizeWord];
+        const auto resize = registry.get<ElementPrototype::Renderer>(entity).resize;
         if (resize != nullptr) {
-          rendererCallback<RendererResize>(resize)(Element{&registry, entity}, registry.get<TransformState>(entity).size,
-                                                   m_renderContext);
+          resize(Element{&registry, entity}, registry.get<TransformState>(entity).size, m_renderContext);
         }
         registry.remove<Tags::RendererSizeInvalidated>(entity);
       });
@@ -454,7 +454,7 @@ void Dom::updateLocalTransforms() {
   walkTagged(registry.view<Tags::LocalTransformInvalidated, TransformState>(sparseExclude<Tags::Removed, Tags::Invisible>),
              m_transformsWalked, [&](GuiEntity entity) {
                if (!registry.any_of<Tags::Undisplayed>(entity)) {
-                 Element{&registry, entity}.updateLocalTransform(registry.get<TransformState>(entity));
+                 ElementImpl::updateLocalTransform(Element{&registry, entity}, registry.get<TransformState>(entity));
                }
                registry.remove<Tags::LocalTransformInvalidated>(entity);
              });

@@ -27,7 +27,6 @@
 #include "registry/DragState.h"
 #include "fyrne/gui/EventSignals.h"
 #include "fyrne/gui/PropNames.h"
-#include "fyrne/gui/RendererWords.h"
 #include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
@@ -116,8 +115,8 @@ bool Dom::hitTest(std::vector<GuiEntity>& chain, GuiEntity start, gfx::Vector2<f
                            !registry.any_of<Tags::IgnoreMouseEvents>(entity);
     bool hit = false;
     const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
-    if (renderer != nullptr && renderer->words[kRendererHitTestWord] != nullptr) {
-      hit = rendererCallback<RendererHitTest>(renderer->words[kRendererHitTestWord])(element, local);
+    if (renderer != nullptr && renderer->hitTest != nullptr) {
+      hit = renderer->hitTest(element, local);
     } else {
       hit = local.x >= 0.0f && local.x <= size.x && local.y >= 0.0f && local.y <= size.y;
     }

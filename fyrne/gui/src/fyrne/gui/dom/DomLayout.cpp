@@ -6,7 +6,6 @@
 #include "dom/Dom.h"
 #include "registry/FrameRequest.h"
 #include "registry/DomNodeState.h"
-#include "fyrne/gui/RendererWords.h"
 #include "registry/RootNodeState.h"
 #include "registry/Tags.h"
 #include "registry/TrackingPositioner.h"
@@ -246,9 +245,8 @@ void Dom::applyLayoutChange(GuiEntity entity) {
   if ((changes & kSizeChanges) != 0 && element.isValid()) {
     ensureTag<Tags::LocalTransformInvalidated>(registry, entity);
     const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
-    if (renderer != nullptr && renderer->words[kRendererResizeWord] != nullptr) {
-      rendererCallback<RendererResize>(renderer->words[kRendererResizeWord])(
-          element, registry.get<TransformState>(entity).size, m_renderContext);
+    if (renderer != nullptr && renderer->resize != nullptr) {
+      renderer->resize(element, registry.get<TransformState>(entity).size, m_renderContext);
       registry.remove<Tags::RendererSizeInvalidated>(entity);
     }
   }

@@ -7,7 +7,6 @@
 #include "registry/DomNodeState.h"
 #include "registry/FrameRequest.h"
 #include "dom/LayerState.h"
-#include "fyrne/gui/RendererWords.h"
 #include "registry/Tags.h"
 #include "fyrne/gui/TransformState.h"
 
@@ -142,7 +141,8 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
   const auto* renderer = registry.try_get<ElementPrototype::Renderer>(entity);
   const auto* layouter = registry.try_get<ElementPrototype::Layouter>(entity);
   const auto drawnChildren = layouter != nullptr ? layouter->drawnChildren : nullptr;
-  const auto words = renderer != nullptr ? renderer->words : ElementPrototype::Renderer{}.words;
+  const auto drawCallback = renderer != nullptr ? renderer->draw : nullptr;
+  const auto clipCallback = renderer != nullptr ? renderer->clipChildren : nullptr;
   const Element element{&registry, entity};
 
   DrawnArea area(context);
@@ -167,16 +167,16 @@ void Dom::renderOne(GuiEntity entity, gfx::Vector2<float> parentScroll, const Co
     }
   }
 
-  if (words[kRendererDrawWord] != nullptr) {
+  if (drawCallback != nullptr) {
     const PushedRenderState drawing(context);
-    rendererCallback<RendererDraw>(words[kRendererDrawWord])(
+    drawCallback(
         element, size, {{visible[0], visible[1]}, {visible[2] - visible[0], visible[3] - visible[1]}}, &context);
   }
 
   if (firstChild != kNullEntity) {
     if (clips) {
-      if (words[kRendererClipChildrenWord] != nullptr) {
-        rendererCallback<RendererClipChildren>(words[kRendererClipChildrenWord])(element, &context);
+      if (clipCallback != nullptr) {
+        clipCallback(element, &context);
       } else {
         // A full clip stack leaves the outer clip in force: the children are still drawn.
         static_cast<void>(context.clipToBox({{0, 0}, size}));

@@ -15,7 +15,7 @@
 
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 
 namespace fyrne::gui {
 
@@ -35,13 +35,13 @@ constexpr PropId kShapeProps[] = {kProp<"borderRadius">,          kProp<"borderR
                                   kProp<"borderWidthTop">,        kProp<"borderWidthBottom">,
                                   kProp<"borderWidthLeft">,       kProp<"borderWidthRight">};
 
-// Renderer word 8: a colour redraws the background, a shape also remakes its mesh. Read here rather
+// Renderer propChanged: a colour redraws the background, a shape also remakes its mesh. Read here rather
 // than by prop handlers on each element, which cost every container about 2 KB.
 void onBackgroundPropChanged(Element element, PropId id) {
   if (std::ranges::find(kUpdateProps, id) != std::end(kUpdateProps)) {
-    element.invalidateRenderer(0, false);
+    ElementImpl::invalidateRenderer(element, 0, false);
   } else if (std::ranges::find(kShapeProps, id) != std::end(kShapeProps)) {
-    element.invalidateRenderer(0, true);
+    ElementImpl::invalidateRenderer(element, 0, true);
   }
 }
 
@@ -82,11 +82,11 @@ void ContainerElement::create(const ElementPrototype& prototype, detail::GuiEnti
 
 ElementPrototype::Renderer ContainerElement::backgroundRenderer() {
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererPropChangedWord] = detail::rendererWord(&onBackgroundPropChanged);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&ContainerElement::update);
-  renderer.words[detail::kRendererResizeWord] = detail::rendererWord(&ContainerElement::resize);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&ContainerElement::draw);
-  renderer.words[detail::kRendererClipChildrenWord] = detail::rendererWord(&ContainerElement::drawClip);
+  renderer.propChanged = &onBackgroundPropChanged;
+  renderer.updateState = &ContainerElement::update;
+  renderer.resize = &ContainerElement::resize;
+  renderer.draw = &ContainerElement::draw;
+  renderer.clipChildren = &ContainerElement::drawClip;
   return renderer;
 }
 

@@ -49,7 +49,7 @@ struct ContainerElement {
   // element's children along the rounded outline.
   static ElementPrototype::Renderer backgroundRenderer();
 
-  // The renderer's words 3 to 6.
+  // The renderer's updateState, resize, draw and clipChildren.
   static void update(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager* resources);
   static void resize(Element element, gfx::Vector2<float> size, gfx::RenderContext* context);
   static void draw(Element element, gfx::Vector2<float> size, gfx::Rect<float> visible, gfx::RenderContext* context);

@@ -21,7 +21,7 @@
 #include "images/PictureProps.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 #include "registry/Tags.h"
 
 namespace fyrne::gui {
@@ -45,10 +45,14 @@ constexpr std::array<gfx::GlyphVertex, 4> kLayeredQuad{{{{0, 0}, {0, 0, 0}},
                                                         {{0, 1}, {0, 1, 0}}}};
 constexpr std::array<std::uint32_t, 6> kQuadIndices{0, 1, 2, 0, 2, 3};
 
-void onPathChanged(Element element, PropId) { element.invalidateRenderer(ImageElement::kPathChanged, false); }
-void onTextureChanged(Element element, PropId) { element.invalidateRenderer(ImageElement::kTextureChanged, false); }
+void onPathChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, ImageElement::kPathChanged, false);
+}
+void onTextureChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, ImageElement::kTextureChanged, false);
+}
 
-// Renderer word 1: each handler is in its list once.
+// Renderer create: each handler is in its list once.
 void initImage(const ElementPrototype& prototype, gfx::RenderContext*) {
   auto path = prototype.propChangedHandlers(kProp<"path">);
   path.disconnect<&onPathChanged>();
@@ -65,7 +69,7 @@ void cancelLoad(ImageRendererState& state) {
   }
 }
 
-// Renderer word 2: no load of the element outlives its renderer.
+// Renderer destroy: no load of the element outlives its renderer.
 void releaseImage(Element element, gfx::RenderContext*) {
   if (auto* state = ElementImpl::getState<ImageRendererState>(element)) {
     cancelLoad(*state);
@@ -162,10 +166,10 @@ void ImageElement::create(const ElementPrototype& prototype, detail::GuiEntity) 
 
 ElementPrototype::Renderer ImageElement::imageRenderer() {
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&initImage);
-  renderer.words[detail::kRendererReleaseWord] = detail::rendererWord(&releaseImage);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&ImageElement::updateState);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&ImageElement::draw);
+  renderer.create = &initImage;
+  renderer.destroy = &releaseImage;
+  renderer.updateState = &ImageElement::updateState;
+  renderer.draw = &ImageElement::draw;
   return renderer;
 }
 

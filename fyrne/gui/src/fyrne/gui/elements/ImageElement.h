@@ -44,16 +44,16 @@ struct ImageElement {
   // measure. An invalid prototype is a programming error.
   static void create(const ElementPrototype& prototype, detail::GuiEntity parentHint);
 
-  // The renderer's words: 1 connects the two prop handlers, 2 cancels the pending load, 3 and
-  // 5 update the state and draw.
+  // The renderer: create connects the two prop handlers, destroy cancels the pending load,
+  // updateState and draw update the state and draw.
   static ElementPrototype::Renderer imageRenderer();
 
   // The content size: the texture's size under the constraints, rounded half away from zero.
   static std::optional<gfx::Vector2<float>> measure(Element element, std::optional<float> width, bool widthExact,
                                                    std::optional<float> height, bool heightExact);
 
-  // Renderer word 3: takes up the changes `flags` names (a path change wins over a texture
-  // change in the same update). Word 5: draws the shown texture fitted into the box.
+  // Renderer updateState: takes up the changes `flags` names (a path change wins over a texture
+  // change in the same update). Renderer draw: draws the shown texture fitted into the box.
   static void updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager* resources);
   static void draw(Element element, gfx::Vector2<float> size, gfx::Rect<float> visible, gfx::RenderContext* context);
 };

@@ -28,7 +28,7 @@
 #include "images/PictureProps.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 
 namespace fyrne::gui {
 
@@ -39,10 +39,12 @@ using detail::kProp;
 
 constexpr std::uint32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
 
-void onSourceChanged(Element element, PropId) { element.invalidateRenderer(SvgElement::kSourceChanged, false); }
-void onFitChanged(Element element, PropId) { element.invalidateRenderer(SvgElement::kFitChanged, false); }
+void onSourceChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, SvgElement::kSourceChanged, false);
+}
+void onFitChanged(Element element, PropId) { ElementImpl::invalidateRenderer(element, SvgElement::kFitChanged, false); }
 
-// Renderer word 1: each handler is in each list once.
+// Renderer create: each handler is in each list once.
 void initSvg(const ElementPrototype& prototype, gfx::RenderContext*) {
   for (PropId id : {kProp<"path">, kProp<"text">}) {
     auto handlers = prototype.propChangedHandlers(id);
@@ -56,7 +58,7 @@ void initSvg(const ElementPrototype& prototype, gfx::RenderContext*) {
   }
 }
 
-// Renderer word 2.
+// Renderer destroy.
 void releaseSvg(Element element, gfx::RenderContext*) {
   if (SvgState* state = ElementImpl::getState<SvgState>(element)) {
     state->release();
@@ -304,10 +306,10 @@ void SvgElement::registerTypes(TypeDb& db) { db.registerAnonymousType<SharedSvgC
 
 ElementPrototype::Renderer SvgElement::svgRenderer() {
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&initSvg);
-  renderer.words[detail::kRendererReleaseWord] = detail::rendererWord(&releaseSvg);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&SvgElement::update);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&SvgElement::draw);
+  renderer.create = &initSvg;
+  renderer.destroy = &releaseSvg;
+  renderer.updateState = &SvgElement::update;
+  renderer.draw = &SvgElement::draw;
   return renderer;
 }
 

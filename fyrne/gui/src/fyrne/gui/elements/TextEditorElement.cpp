@@ -33,7 +33,7 @@
 #include "registry/FrameRequest.h"
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 #include "registry/ScrollTags.h"
 #include "elements/TextEditorState.h"
 #include "elements/TextElement.h"
@@ -142,8 +142,12 @@ void onSelectionChanged(Element element) {
 
 // ---- Prop handlers ----------------------------------------------------------------------------
 
-void onLayoutPropChanged(Element element, PropId) { element.invalidateRenderer(TextEditorElement::kLayoutChanged, false); }
-void onColorPropChanged(Element element, PropId) { element.invalidateRenderer(TextEditorElement::kColorChanged, false); }
+void onLayoutPropChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextEditorElement::kLayoutChanged, false);
+}
+void onColorPropChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextEditorElement::kColorChanged, false);
+}
 
 void onTextPropChanged(Element element, PropId) {
   TextEditorState* state = stateOf(element);
@@ -372,10 +376,10 @@ void TextEditorElement::create(const ElementPrototype& prototype, detail::GuiEnt
   FYRNE_ASSERT(prototype.isValid(), "Element prototype is invalid!");
   prototype.setDefaultSlot(Element{});
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&TextEditorElement::attach);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&TextEditorElement::updateState);
-  renderer.words[detail::kRendererResizeWord] = detail::rendererWord(&TextEditorElement::resize);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&TextEditorElement::draw);
+  renderer.create = &TextEditorElement::attach;
+  renderer.updateState = &TextEditorElement::updateState;
+  renderer.resize = &TextEditorElement::resize;
+  renderer.draw = &TextEditorElement::draw;
   prototype.setRenderer(renderer);
   ElementPrototype::Layouter layouter;
   layouter.measure = &TextEditorElement::measure;
@@ -423,7 +427,7 @@ void TextEditorElement::attach(const ElementPrototype& prototype, gfx::RenderCon
   for (PropId id : kColorProps) {
     connectOnce<&onColorPropChanged>(prototype.propChangedHandlers(id));
   }
-  Element(element).invalidateRenderer(kLayoutChanged, false);
+  ElementImpl::invalidateRenderer(element, kLayoutChanged, false);
 }
 
 void TextEditorElement::updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager*) {

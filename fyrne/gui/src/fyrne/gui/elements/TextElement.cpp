@@ -19,7 +19,7 @@
 #include "fyrne/gui/PropNames.h"
 #include "fyrne/gui/PropOrDefault.h"
 #include "fyrne/gui/RecordRegistration.h"
-#include "fyrne/gui/RendererWords.h"
+#include "fyrne/gui/ElementPrototype.h"
 
 namespace fyrne::gui {
 
@@ -28,8 +28,12 @@ namespace {
 using detail::ElementImpl;
 using detail::kProp;
 
-void onLayoutPropChanged(Element element, PropId) { element.invalidateRenderer(TextElement::kLayoutChanged, false); }
-void onColorChanged(Element element, PropId) { element.invalidateRenderer(TextElement::kColorChanged, false); }
+void onLayoutPropChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextElement::kLayoutChanged, false);
+}
+void onColorChanged(Element element, PropId) {
+  ElementImpl::invalidateRenderer(element, TextElement::kColorChanged, false);
+}
 
 constexpr std::array<PropId, 10> kLayoutProps{kProp<"lineHeight">,   kProp<"text">,      kProp<"textWrap">,
                                               kProp<"fontFamily">,   kProp<"fontSize">,  kProp<"fontWeight">,
@@ -204,10 +208,10 @@ void TextElement::registerProps() { registerPropType<std::int32_t>(g_maxLines, "
 void TextElement::create(const ElementPrototype& prototype, detail::GuiEntity) {
   prototype.setDefaultSlot(Element{});
   ElementPrototype::Renderer renderer;
-  renderer.words[detail::kRendererInitWord] = detail::rendererWord(&TextElement::attach);
-  renderer.words[detail::kRendererUpdateStateWord] = detail::rendererWord(&TextElement::updateState);
-  renderer.words[detail::kRendererResizeWord] = detail::rendererWord(&TextElement::resize);
-  renderer.words[detail::kRendererDrawWord] = detail::rendererWord(&TextElement::draw);
+  renderer.create = &TextElement::attach;
+  renderer.updateState = &TextElement::updateState;
+  renderer.resize = &TextElement::resize;
+  renderer.draw = &TextElement::draw;
   prototype.setRenderer(renderer);
   ElementPrototype::Layouter layouter;
   layouter.measure = &TextElement::measure;
@@ -231,7 +235,7 @@ void TextElement::attach(const ElementPrototype& prototype, gfx::RenderContext* 
   auto color = prototype.propChangedHandlers(kProp<"textColor">);
   color.disconnect<&onColorChanged>();
   color.connect<&onColorChanged>();
-  element.invalidateRenderer(kLayoutChanged, false);
+  ElementImpl::invalidateRenderer(element, kLayoutChanged, false);
 }
 
 void TextElement::updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager*) {

@@ -35,7 +35,7 @@ struct TextElement {
   // prototype is a programming error.
   static void create(const ElementPrototype& prototype, detail::GuiEntity parentHint);
 
-  // Renderer words 1, 3, 4 and 5.
+  // The renderer's create, updateState, resize and draw.
   static void attach(const ElementPrototype& prototype, gfx::RenderContext* context);
   static void updateState(Element element, std::uint32_t flags, gfx::RenderContext* context, ResourceManager* resources);
   static void resize(Element element, gfx::Vector2<float> size, gfx::RenderContext* context);

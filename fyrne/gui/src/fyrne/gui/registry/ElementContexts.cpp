@@ -54,7 +54,7 @@ void resolveContexts(const Element& element) {
     }
   }
   for (const auto& [type, provider] : found) {
-    Element{element}.setContextSource(provider, type);
+    ElementImpl::setContextSource(element, provider, type);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fyrne/TypeInfo.h>
 #include <fyrne/gui/Element.h>
 #include <fyrne/gui/ElementContextWrapper.h>
+#include <fyrne/gui/detail/ElementImpl.h>
 
 #include "registry/ContextSignals.h"
 #include "registry/ContextSourceState.h"
@@ -50,7 +51,7 @@ ElementContextWrapper<T>& provideContext(const Element& element, TypeId type, T 
   registry.emplace_or_replace<ElementContextWrapper<T>>(element.entity(), ElementContextWrapper<T>{std::move(value)});
   Element provider = element;
   if (newProvider) {
-    provider.setContextSource(element.entity(), type);
+    ElementImpl::setContextSource(provider, element.entity(), type);
   } else {
     provider.publishContextSource(element.entity(), type);
   }

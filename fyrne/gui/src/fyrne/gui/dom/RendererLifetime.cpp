@@ -1,5 +1,6 @@
-#include "fyrne/gui/RendererWords.h"
+#include "dom/RendererLifetime.h"
 
+#include <fyrne/gui/ElementPrototype.h>
 #include <fyrne/gui/GuiDb.h>
 
 #include "registry/ElementState.h"
@@ -14,27 +15,25 @@ gfx::RenderContext* renderContextOf(GuiRegistry& registry) {
 }
 
 void onRendererMade(GuiRegistry& registry, GuiEntity entity) {
-  const auto& renderer = registry.get<ElementPrototype::Renderer>(entity);
-  if (renderer.words[kRendererInitWord] == nullptr) {
+  const auto create = registry.get<ElementPrototype::Renderer>(entity).create;
+  if (create == nullptr) {
     return;
   }
   const auto* state = registry.try_get<ElementState>(entity);
   const ElementType& type = state != nullptr ? GuiDb::instance().getElementType(state->tag) : ElementType::invalid();
-  rendererCallback<RendererInit>(renderer.words[kRendererInitWord])(ElementPrototype{Element{&registry, entity}, type},
-                                                                  renderContextOf(registry));
+  create(ElementPrototype{Element{&registry, entity}, type}, renderContextOf(registry));
 }
 
 void onRendererRemoved(GuiRegistry& registry, GuiEntity entity) {
-  const auto& renderer = registry.get<ElementPrototype::Renderer>(entity);
-  if (renderer.words[kRendererReleaseWord] != nullptr) {
-    rendererCallback<RendererRelease>(renderer.words[kRendererReleaseWord])(Element{&registry, entity},
-                                                                           renderContextOf(registry));
+  const auto destroy = registry.get<ElementPrototype::Renderer>(entity).destroy;
+  if (destroy != nullptr) {
+    destroy(Element{&registry, entity}, renderContextOf(registry));
   }
 }
 
 }  // namespace
 
-void connectRendererWords(GuiRegistry& registry) {
+void connectRendererLifetime(GuiRegistry& registry) {
   registry.on_construct<ElementPrototype::Renderer>().connect<&onRendererMade>();
   registry.on_destroy<ElementPrototype::Renderer>().connect<&onRendererRemoved>();
 }
