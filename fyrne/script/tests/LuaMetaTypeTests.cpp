@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "fyrne/script/LuaAny.h"
 #include "fyrne/script/LuaMetaType.h"
 #include "support/ScriptTestTypes.h"
 
@@ -68,6 +70,45 @@ TEST_F(LuaMetaTypeTest, MetaTypesAndEnums) {
       {"return tostring(Test.Model.Opaque) .. tostring(TestOpaque)", "nilnil"},
       {"return Core.ByteSizeDisplayUnit.kAutoDecimal", "32"},
   });
+}
+
+// A type object stored in a value (a table of values, an Any field) is read as its type id and
+// comes back as an object of its own class, equal to the one stored, which reads the same again.
+TEST_F(LuaMetaTypeTest, TypeObjectsStoredInValuesComeBackAsThemselves) {
+  struct Case {
+    std::string stored;
+    std::string probe;  // an expression of the stored object `stored` and the one that came back, `back`
+    std::string expected;
+  };
+  const std::string kind = "tostring(back == stored) .. ' ' .. tostring(back):match('^%a+')";
+  const std::vector<Case> cases = {
+      {"Test.Model.Sample", kind + " .. ' ' .. back().number", "true ModelType 1"},
+      {"Test.Actions.Double", kind, "true ActionType"},
+      {"Test.Events.Ping", kind, "true EventType"},
+      {"Test.Shade", kind + " .. ' ' .. back.kNone", "true EnumType 5"},
+      {"Core.ByteSizeDisplayUnit", kind + " .. ' ' .. back.kAutoDecimal", "true EnumType 32"},
+      {"{kind = Test.Model.Inner, list = {Test.Shade}}",
+       "tostring(back.kind == stored.kind) .. tostring(back.list[1] == stored.list[1]) .. back.list[1].kNone",
+       "truetrue5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    push(c.stored);
+    const LuaResult<Any> read = readAny(L, -1);
+    lua_pop(L, 1);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(anyToRef(L, *read), LuaErrorCode::kOk);
+    const LuaResult<Any> again = readAny(L, -1);
+    lua_setglobal(L, "back");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again == *read);
+    EXPECT_EQ(eval("local stored = " + c.stored + " return " + c.probe), c.expected);
+  }
+  // An id that names no type has no object: it stays a number.
+  ASSERT_EQ(anyToRef(L, Any(TypeId{0})), LuaErrorCode::kOk);
+  EXPECT_EQ(lua_type(L, -1), LUA_TNUMBER);
+  EXPECT_EQ(lua_tointeger(L, -1), 0);
+  lua_pop(L, 1);
 }
 
 TEST_F(LuaMetaTypeTest, ScriptTypeNames) {

@@ -129,6 +129,30 @@ bool assignContainer(Any& target, lua_State* L, int index, Result<Nothing>& resu
   return false;
 }
 
+// A type id goes back as the type object it is read from (Core.LogLevel, Core.Model.Entity), so
+// a script that stores one in a value gets the same object back; an id of a type that scripts
+// have no object for stays a number.
+LuaErrorCode pushTypeId(lua_State* L, TypeId id) {
+  const TypeInfo& type = TypeDb::instance().getType(id);
+  if (!type.isValid()) {
+    pushUnsigned(L, static_cast<std::uint32_t>(id));
+    return LuaErrorCode::kOk;
+  }
+  switch (type.category) {
+    case TypeCategory::kModel: return pushObject(L, LuaModelType(type));
+    case TypeCategory::kAction: return pushObject(L, LuaActionType(type));
+    case TypeCategory::kEvent: return pushObject(L, LuaEventType(type));
+    default: break;
+  }
+  if (type.isEnum() && type.functions != nullptr && type.functions->getEnumValues != nullptr) {
+    if (!makeRoom(L, 4)) {
+      return LuaErrorCode::kStackOverflow;
+    }
+    return pushObject(L, LuaEnumType(type, L));
+  }
+  return pushObject(L, LuaMetaType(type));
+}
+
 }  // namespace
 
 // ---- untyped reads ------------------------------------------------------------------------------
@@ -264,6 +288,9 @@ LuaErrorCode anyToRef(lua_State* L, const Any& value) {
   if (value.empty() || !value.hasValue()) {
     lua_pushnil(L);
     return LuaErrorCode::kOk;
+  }
+  if (const TypeId* id = value.tryGet<TypeId>()) {
+    return pushTypeId(L, *id);
   }
   if (type.isContainer()) {
     if (type.isArray()) {
