@@ -3,7 +3,9 @@
 // The property of a reader that has a writer: what it read writes a text (or bytes) that it
 // reads again into an equal value, which writes the same.
 
+#include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "Check.h"
 #include "fyrne/Any.h"
+#include "fyrne/Array.h"
+#include "fyrne/Dictionary.h"
 #include "fyrne/Identifiers.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/Storage.h"
@@ -70,10 +74,41 @@ inline std::optional<std::string> present(fyrne::Result<std::string> text) {
   return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
 }
 
-// The same value: equal under its type, or, where that cannot tell (a NaN equals nothing; some
-// types have no equality), the same annotated text.
+// The same value: equal under its type, or, where that cannot tell, the same structure: arrays
+// and dictionaries of Any element by element (so a NaN beside a text that has no annotated form,
+// as bytes that are not UTF-8, still compares), a NaN the same as a NaN, and otherwise (some types
+// have no equality) the same annotated text.
 inline bool sameValue(const fyrne::Any& a, const fyrne::Any& b) {
   if (a.equals(b)) {
+    return true;
+  }
+  if (const auto* x = a.tryGet<double>(); x != nullptr && std::isnan(*x)) {
+    const auto* y = b.tryGet<double>();
+    return y != nullptr && std::isnan(*y);
+  }
+  if (const auto* x = a.tryGet<fyrne::Array<fyrne::Any>>()) {
+    const auto* y = b.tryGet<fyrne::Array<fyrne::Any>>();
+    if (y == nullptr || x->size() != y->size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < x->size(); ++i) {
+      if (!sameValue((*x)[i], (*y)[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (const auto* x = a.tryGet<fyrne::Dictionary<fyrne::Any>>()) {
+    const auto* y = b.tryGet<fyrne::Dictionary<fyrne::Any>>();
+    if (y == nullptr || x->size() != y->size()) {
+      return false;
+    }
+    for (const auto& entry : *x) {
+      const auto found = y->find(entry.key);
+      if (found == y->end() || !sameValue(entry.value, found->value)) {
+        return false;
+      }
+    }
     return true;
   }
   const std::optional<std::string> text = present(fyrne::Serializer::anyToText(a));

@@ -531,6 +531,12 @@ protected:
     EXPECT_EQ(protocols, std::vector<std::string>{m_installed.extractionProtocolFileNames.begin()->value});
   }
 
+  void TearDown() override {
+    // The connection goes before the runner it is connected to.
+    m_atTheFailure.release();
+    TaskControllerTests::TearDown();
+  }
+
   // Ends the online state the moment an extraction fails, before a tick could start anything.
   void stopAtTheFailure() {
     m_atTheFailure = host().runner().onActionFinished(fyrne::typeInfo<PerformProductTaskExtractStep>().id)
