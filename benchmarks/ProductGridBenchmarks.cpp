@@ -2,11 +2,14 @@
 // page by page, signed in and driven in this process as the program's end-to-end tests drive it
 // (support/LargeCatalogSession.h of the program's tests):
 // - GridScrollFrameTime: the wheel scrolls the grid by one row per frame over 300 frames, with
-//   5,000 products and with 50 in the same run; each frame (SDL's events into the program, one
-//   iterate callback, rendering and presenting included) is timed. The benchmark's time is the
-//   mean frame with 5,000 products; the counters give the mean and the 95th percentile of both
-//   runs and their ratios (5,000 / 50), the mean's ratio at most 1.5 wanted. A grid at its end
-//   turns the wheel the other way, so every frame of either run scrolls by a row.
+//   5,000 products and with 50 in the same run; each frame (from the wheel's turn: SDL's events
+//   into the program, the iterate callbacks up to the one that draws, rendering and presenting
+//   included) is timed. The window draws at most at its display's rate, so each turn comes when a
+//   frame is due: a pass that the rate holds back draws nothing and is no frame. The benchmark's
+//   time is the mean frame with 5,000 products; the counters give the mean and the 95th
+//   percentile of both runs and their ratios (5,000 / 50), the mean's ratio at most 1.5 wanted.
+//   A grid at its end draws nothing for the turn and turns the wheel the other way, so every
+//   frame of either run scrolls by a row.
 // - FilterTypingLatency: with 5,000 products, the echo of a character typed in the search field
 //   (the time from the key to the first frame drawn that shows it in the field), against the echo
 //   of a key that filters nothing in the same window (Left, the caret moving back over the
@@ -40,6 +43,7 @@
 // FirstFrameBenchmarks.cpp for a /dev/shm of its own):
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
+#include <SDL3/SDL_video.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -58,6 +62,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,6 +91,10 @@ constexpr int kScrollFrames = 300;
 // A smoke run (SmokeRun.h, which the memory children inherit) scrolls fewer.
 constexpr int kSmokeScrollFrames = 30;
 constexpr auto kLimit = std::chrono::seconds(30);
+// The frames a second the GUI draws at most where the display does not say.
+constexpr double kDefaultDisplayHz = 60.0;
+// A turn of the wheel that has drawn nothing for this long moved nothing.
+constexpr auto kNothingToDraw = std::chrono::milliseconds(250);
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -152,14 +161,37 @@ std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string
   std::vector<double> times;
   float direction = -1.0f;
   float before = 0;
+  int stillTurns = 0;
+  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(session.driver().sdlWindow()));
+  const double interval = 1.0 / (mode != nullptr && mode->refresh_rate > 0 ? mode->refresh_rate : kDefaultDisplayHz);
   const int frames = fyrne::bench::smokeRun() ? kSmokeScrollFrames : kScrollFrames;
   for (int frame = 0; frame < frames; ++frame) {
-    session.driver().scroll(session.grid(), direction * notchesPerRow);
-    const auto start = Clock::now();
-    if (!session.driver().frame()) {
-      failure = "the program ended while scrolling";
-      return std::nullopt;
+    // The window draws at most at its display's rate: the turn comes when a frame is due, so that
+    // the pass that takes it draws it (a sooner one would wait in the loop, which is no work).
+    while (fyrne::gui::guiClockNow() < session.driver().lastFrameTime() + interval) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    session.driver().scroll(session.grid(), direction * notchesPerRow);
+    const std::uint64_t drawnBefore = session.driver().framesDrawn();
+    const auto start = Clock::now();
+    // The frame that shows the turn: the passes up to the first one that draws. A grid at its
+    // end does not move, draws nothing and turns the wheel the other way.
+    while (session.driver().framesDrawn() == drawnBefore && Clock::now() - start < kNothingToDraw) {
+      if (!session.driver().frame()) {
+        failure = "the program ended while scrolling";
+        return std::nullopt;
+      }
+    }
+    if (session.driver().framesDrawn() == drawnBefore) {
+      if (++stillTurns > 1) {
+        failure = "no frame drawn after a turn of the wheel either way";
+        return std::nullopt;
+      }
+      direction = -direction;
+      --frame;
+      continue;
+    }
+    stillTurns = 0;
     times.push_back(secondsSince(start));
     const float offset = session.grid().getScrollOffset().y;
     if (frame > 0 && offset == before) {

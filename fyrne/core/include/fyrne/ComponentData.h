@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "fyrne/Assert.h"
 #include "fyrne/Result.h"
 #include "fyrne/TypeInfo.h"
+#include "fyrne/detail/ThreadSanitizer.h"
 
 namespace fyrne {
 
@@ -84,6 +86,7 @@ public:
   }
   ComponentData& operator=(const ComponentData& other) {
     if (this != &other) {
+      letGo();
       m_data = checked(other.m_data);
       m_value = other.m_value;
     }
@@ -92,12 +95,13 @@ public:
   // The source is left without a value.
   ComponentData& operator=(ComponentData&& other) noexcept {
     if (this != &other) {
+      letGo();
       m_data = std::move(checked(other.m_data));
       m_value = std::exchange(other.m_value, nullptr);
     }
     return *this;
   }
-  ~ComponentData() = default;
+  ~ComponentData() { letGo(); }
 
   // The held Any.
   Any* data() const {
@@ -155,14 +159,40 @@ public:
   // do not reach the other holders; returns the new Any. Runs no field constraints.
   Any* detach() {
     FYRNE_ASSERT(m_data != nullptr);
-    m_data = std::make_shared<Any>(*m_data);
+    auto copy = std::make_shared<Any>(*m_data);
+    letGo();
+    m_data = std::move(copy);
     m_value = lookup();
     return m_data.get();
+  }
+
+  // Readies the value for a write in place: a copy of its own (detach()) when another holder
+  // shares it. When none does, the holders that let go of it on other threads may have read it
+  // just before: their release of the count is ordered, but the count is read without order, so
+  // a fence orders the write after those reads.
+  void own() {
+    if (useCount() > 1) {
+      detach();
+      return;
+    }
+    if constexpr (detail::kThreadSanitizer) {
+      detail::tsanAcquire(m_data.get());  // it does not see fences
+    } else {
+      std::atomic_thread_fence(std::memory_order_acquire);
+    }
   }
 
 private:
   template <typename U>
   friend class ComponentData;
+
+  // Before this holder drops its share: its reads of the value come before a write by the
+  // holder that own()s it next.
+  void letGo() const noexcept {
+    if (m_data != nullptr) {
+      detail::tsanRelease(m_data.get());
+    }
+  }
 
   // Shares a value found by get<U>(); no field constraints run.
   explicit ComponentData(std::shared_ptr<Any> data) : m_data(std::move(data)) { m_value = lookup(); }

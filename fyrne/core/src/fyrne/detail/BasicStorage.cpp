@@ -1015,9 +1015,7 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setField(EntityId entity, co
     if (findByKey(parent, type, consumed)) {
       return Error("Index key collision");
     }
-    if (it->component.useCount() > 1) {
-      it->component.detach();
-    }
+    it->component.own();
     const EntityTypeKey index{parent, type};
     removeIndexKey(index, it->component);
     const bool accepted = write(*it->component.data(), consumed);
@@ -1028,9 +1026,7 @@ Result<Nothing> BasicStorage<SignalProvider, Lock>::setField(EntityId entity, co
       return Error("Field type mismatch");
     }
   } else {
-    if (it->component.useCount() > 1) {
-      it->component.detach();
-    }
+    it->component.own();
     if (!write(*it->component.data(), consumed)) {
       return Error("Field type mismatch");
     }
@@ -1178,8 +1174,8 @@ void BasicStorage<SignalProvider, Lock>::detachComponent(EntityId entity, TypeId
   if (entData == nullptr) {
     return;
   }
-  if (auto it = entData->find(type); it != entData->components.end() && it->component.useCount() > 1) {
-    it->component.detach();
+  if (auto it = entData->find(type); it != entData->components.end()) {
+    it->component.own();
   }
 }
 
