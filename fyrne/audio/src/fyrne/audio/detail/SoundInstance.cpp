@@ -100,22 +100,24 @@ void SoundInstance::render(AudioBufferView<float> target, AudioBufferView<float>
     sd.appliedPitch = 1.0f;
   }
 
-  const long long seekTarget = sd.seekTarget.load(std::memory_order_acquire);
+  // A request is cleared only if it is still the one applied: one that came meanwhile (a stop
+  // right after a start, a second seek) stays for the next step instead of being lost.
+  long long seekTarget = sd.seekTarget.load(std::memory_order_acquire);
   if (seekTarget != SoundData::kNoSeek) {
     if (ma_resource_manager_data_source_seek_to_pcm_frame(&sd.dataSource, static_cast<ma_uint64>(seekTarget)) == MA_SUCCESS) {
       sd.framePosition.store(static_cast<unsigned long long>(seekTarget), std::memory_order_relaxed);
     }
     reset();
-    sd.seekTarget.exchange(SoundData::kNoSeek, std::memory_order_acq_rel);
+    sd.seekTarget.compare_exchange_strong(seekTarget, SoundData::kNoSeek, std::memory_order_acq_rel);
   }
-  const std::uint32_t command = sd.command.load(std::memory_order_acquire);
+  std::uint32_t command = sd.command.load(std::memory_order_acquire);
   if (command != SoundData::kNoCommand) {
     const bool playing = command == SoundData::kStart;
     if (playing != sd.playing.load(std::memory_order_relaxed)) {
       sd.playing.store(playing, std::memory_order_relaxed);
       reset();
     }
-    sd.command.exchange(SoundData::kNoCommand, std::memory_order_acq_rel);
+    sd.command.compare_exchange_strong(command, SoundData::kNoCommand, std::memory_order_acq_rel);
   }
 
   if (sampleRate == 0 || channels == 0) {
