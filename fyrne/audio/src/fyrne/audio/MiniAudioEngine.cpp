@@ -173,10 +173,14 @@ void MiniAudioEngine::Pimpl::runJobs() {
 
 void MiniAudioEngine::Pimpl::onStatus(AudioBackend::StatusNotification notification) {
   switch (notification) {
-    case AudioBackend::StatusNotification::kInitialized:
+    case AudioBackend::StatusNotification::kInitialized: {
+      // Sounds are created (and their instances prepared for the format) under the engine lock
+      // on the threads that load them, also while the device starts.
+      const std::scoped_lock guard(lock);
       mixer->setOutputFormat(backend->getSampleRate(), backend->getChannelCount(AudioDeviceType::kAudioOutput), backend->getBufferSize());
       deviceReady = true;
       break;
+    }
     case AudioBackend::StatusNotification::kReleased:
       deviceReady = false;
       break;
