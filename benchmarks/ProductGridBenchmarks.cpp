@@ -43,7 +43,6 @@
 // FirstFrameBenchmarks.cpp for a /dev/shm of its own):
 //   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/doravin_product_grid_benchmarks
-#include <SDL3/SDL_video.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -66,6 +65,7 @@
 #include <utility>
 #include <vector>
 
+#include "DisplayRate.h"
 #include "ProcessCpuTime.h"
 #include "Ratio.h"
 #include "RunBenchmarks.h"
@@ -91,8 +91,6 @@ constexpr int kScrollFrames = 300;
 // A smoke run (SmokeRun.h, which the memory children inherit) scrolls fewer.
 constexpr int kSmokeScrollFrames = 30;
 constexpr auto kLimit = std::chrono::seconds(30);
-// The frames a second the GUI draws at most where the display does not say.
-constexpr double kDefaultDisplayHz = 60.0;
 // A turn of the wheel that has drawn nothing for this long moved nothing.
 constexpr auto kNothingToDraw = std::chrono::milliseconds(250);
 
@@ -162,10 +160,9 @@ std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string
   float direction = -1.0f;
   float before = 0;
   int stillTurns = 0;
-  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(session.driver().sdlWindow()));
-  const double interval = 1.0 / (mode != nullptr && mode->refresh_rate > 0 ? mode->refresh_rate : kDefaultDisplayHz);
-  const int frames = fyrne::bench::smokeRun() ? kSmokeScrollFrames : kScrollFrames;
-  for (int frame = 0; frame < frames; ++frame) {
+  const double interval = 1.0 / fyrne::bench::displayHz(session.driver().sdlWindow());
+  const auto frames = static_cast<std::size_t>(fyrne::bench::smokeRun() ? kSmokeScrollFrames : kScrollFrames);
+  while (times.size() < frames) {
     // The window draws at most at its display's rate: the turn comes when a frame is due, so that
     // the pass that takes it draws it (a sooner one would wait in the loop, which is no work).
     while (fyrne::gui::guiClockNow() < session.driver().lastFrameTime() + interval) {
@@ -188,13 +185,13 @@ std::optional<FrameTimes> scrollFrames(LargeCatalogSession& session, std::string
         return std::nullopt;
       }
       direction = -direction;
-      --frame;
       continue;
     }
     stillTurns = 0;
+    const bool first = times.empty();
     times.push_back(secondsSince(start));
     const float offset = session.grid().getScrollOffset().y;
-    if (frame > 0 && offset == before) {
+    if (!first && offset == before) {
       direction = -direction;
     }
     before = offset;

@@ -34,6 +34,7 @@
 #include "RunBenchmarks.h"
 #include "Target.h"
 #include "WindowSizes.h"
+#include "DisplayRate.h"
 #include "ProcessCpuTime.h"
 #include "app/gui/DoravinEvents.h"
 #include "fyrne/Any.h"
@@ -48,8 +49,6 @@ using namespace std::chrono_literals;
 using qeth::program::testing::ProgramDriver;
 using qeth::program::testing::TasksEndToEndTest;
 
-// Frames a second where the display does not say (the window's own default).
-constexpr double kDefaultDisplayHz = 60.0;
 // The longest stretch measured while the row says "Downloading" (the transfer takes about five).
 constexpr auto kMeasured = 3s;
 // Frames measured at rest, whole or of a progress update.
@@ -90,12 +89,6 @@ Stretch measure(ProgramDriver& driver, std::chrono::milliseconds duration, const
   stretch.cpu = fyrne::bench::processCpuSeconds() - cpu;
   stretch.frames = driver.framesDrawn() - frames;
   return stretch;
-}
-
-// The display's refresh rate where it says, else the default.
-double displayHz(SDL_Window* window) {
-  const SDL_DisplayMode* mode = window != nullptr ? SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)) : nullptr;
-  return mode != nullptr && mode->refresh_rate > 0 ? static_cast<double>(mode->refresh_rate) : kDefaultDisplayHz;
 }
 
 // The counters on stderr as well: a failed benchmark's report leaves them out.
@@ -201,7 +194,7 @@ void DownloadProgressCpu(benchmark::State& state) {
       return;
     }
     ProgramDriver& driver = session.driver();
-    const double hz = displayHz(driver.sdlWindow());
+    const double hz = fyrne::bench::displayHz(driver.sdlWindow());
     const Stretch rest = measure(driver, 3s, [] { return false; });
     session.startDownload(id);
     // Measured once the side bar has slid open (its slide moves the whole view).
