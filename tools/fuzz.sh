@@ -38,9 +38,11 @@ cmake --build "$build" -j "${BUILD_JOBS:-$(nproc)}" --target fuzzers
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  # A target's source defines the fuzzer entry point; the others are shared support.
+  # A target's source defines the fuzzer entry point; the others are shared support (the replay
+  # program's main only declares and calls it).
   for source in fuzz/*.cpp; do
-    grep -q LLVMFuzzerTestOneInput "$source" && targets+=("$(basename "$source" .cpp)")
+    grep -Eq '^extern "C" int LLVMFuzzerTestOneInput\(.*\) *\{' "$source" &&
+      targets+=("$(basename "$source" .cpp)")
   done
 fi
 
