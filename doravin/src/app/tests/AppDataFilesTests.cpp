@@ -642,7 +642,8 @@ TEST_F(AppDataFilesTest, CorruptPartnerDataIsIgnored) {
 // A process that saves over and over, killed the moment it created a chosen one of its temporary
 // files (each save writes two: the backup's and the data file's), which a watch on the folder
 // shows: the file it leaves always loads. A kill that leaves the temporary file behind came in
-// the middle of a write; most kills must.
+// the middle of a write; the kills go on until enough of them did (a busy machine lets the saver
+// finish more writes before the kill lands, so it takes more rounds there), within a bound.
 TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
   const unsigned seed = testing::testSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (QETH_TEST_SEED repeats it)");
@@ -658,9 +659,17 @@ TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
   ASSERT_TRUE(saveUser().hasValue());
   const std::string data(actions::detail::kUserDataFileName);
   const std::string backup = actions::detail::backupFileName(data);
-  constexpr int kRounds = 20;
+  constexpr int kMinRounds = 20;
+  constexpr int kMidWriteKills = 10;
+  constexpr int kMaxRounds = 400;
+  const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(120));
   int midWrite = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  int round = 0;
+  const auto enough = [&] {
+    return round >= kMaxRounds ||
+           (round >= kMinRounds && (midWrite >= kMidWriteKills || std::chrono::steady_clock::now() >= deadline));
+  };
+  for (; !enough(); ++round) {
     SCOPED_TRACE(round);
     // The watch and the saver end on every way out of the round, a failed assertion's too.
     struct Round {
@@ -723,7 +732,7 @@ TEST_F(AppDataFilesTest, KilledWhileSavingLeavesALoadableFile) {
     restart();
     populateAll();
   }
-  EXPECT_GE(midWrite, kRounds / 2) << "kills that left a temporary file";
+  EXPECT_GE(midWrite, kMidWriteKills) << "kills that left a temporary file, in " << round << " rounds";
 }
 
 }  // namespace
