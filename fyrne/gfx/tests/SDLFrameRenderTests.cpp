@@ -1032,7 +1032,8 @@ TEST_F(DamagedFrameTest, AFrameDrawnInPartEqualsTheSameFrameDrawnWhole) {
     SCOPED_TRACE(scene.name);
     const Drawn drawn = drawScene(scene);
     EXPECT_EQ(differingPixels(drawn, scene.name), 0);
-    EXPECT_GT(testing::differingColours(drawn.before, drawn.inPart), 0) << "the frame drawn in part changed nothing";
+    EXPECT_GT(testing::differingColours(drawn.before, drawn.inPart), 0)
+        << "the frame drawn in part changed nothing";
     // It was drawn in part: a pass per damage rectangle, a small share of the target.
     EXPECT_GE(drawn.partCounters.passes, 1U);
     EXPECT_LT(drawn.partCounters.drawnPixels * 4, static_cast<unsigned long long>(kTargetPixels));
@@ -1068,7 +1069,8 @@ TEST_F(DamagedFrameTest, TheWindowShowsAFrameDrawnInPartAsTheSameFrameDrawnWhole
         EXPECT_LT(drawn.partCounters.drawnPixels * 4, pixelsOf(drawn.whole)) << "drawn in part";
         // The frame drawn in part changed what the window shows: a window read back that shows
         // its colours shows that frame.
-        EXPECT_GT(testing::differingColours(drawn.before, drawn.inPart), 0) << "the frame drawn in part changed nothing";
+        EXPECT_GT(testing::differingColours(drawn.before, drawn.inPart), 0)
+            << "the frame drawn in part changed nothing";
         ASSERT_TRUE(drawn.shown) << "the window cannot be read back";
         const long long differing = testing::differingColours(*drawn.shown, drawn.whole);
         if (differing != 0) {

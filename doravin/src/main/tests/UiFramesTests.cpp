@@ -56,8 +56,9 @@ std::optional<std::uint32_t> pixelIn(ProgramDriver& driver, const Element& eleme
 }
 
 // What the X server shows of the window equals its latest frame drawn whole, every pixel in
-// colour (the window keeps no alpha; both images kept as screenshots when not). With `inPart`, the last frame drawn drew less than a quarter of the
-// window: the comparison then shows that drawing in part kept the rest right.
+// colour (the window keeps no alpha; both images kept as screenshots when not). With `inPart`,
+// the last frame drawn drew less than a quarter of the window: the comparison then shows that
+// drawing in part kept the rest right.
 void expectShownAsDrawnWhole(ProgramDriver& driver, const std::string& step, bool inPart) {
   const std::optional<fyrne::gfx::RenderCounters> counters = driver.lastFrameCounters();
   ASSERT_TRUE(counters);
