@@ -21,6 +21,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fyrne/gfx/DamageRegion.h"
@@ -31,6 +32,7 @@
 #include "support/FontFixture.h"
 #include "support/GpuFixture.h"
 #include "support/Matrices.h"
+#include "support/TimeScale.h"
 #include "support/WindowScreenshot.h"
 
 namespace fyrne::gfx {
@@ -800,17 +802,22 @@ protected:
   }
 
   struct Drawn {
+    Image before;
     Image inPart;
     Image whole;
     RenderCounters partCounters;
+    // For a context of a window: what the window showed after the frame drawn in part.
+    std::optional<Image> shown;
   };
   // The scene's first state drawn whole; its second drawn with the damage of both states'
-  // changing parts (or only `damageOf` when given), then the same frame again, whole.
+  // changing parts (or only `damageOf` when given), then the same frame again, whole. A window
+  // is read back once it shows layer 1 of the frame drawn in part, or after 10 s.
   Drawn drawScene(const Scene& scene, std::optional<DamageRegion> damageOf = std::nullopt) {
     m_changed = {};
     context->invalidateRetainedImage();
     record(scene, 0);
-    (void)renderAndRead();
+    Drawn drawn;
+    drawn.before = renderAndRead();
     if (damageOf) {
       m_changed = {};
       context->beginFrame();
@@ -821,14 +828,38 @@ protected:
     } else {
       record(scene, 1);
     }
-    Drawn drawn;
     drawn.inPart = renderAndRead();
     drawn.partCounters = context->renderCounters();
+    if (context->window() != nullptr) {
+      drawn.shown = testing::readWindowShowing(context->window(), drawn.inPart,
+                                               fyrne::testing::scaledLimit(std::chrono::milliseconds(10000)));
+    }
     context->invalidateRetainedImage();
     drawn.whole = renderAndRead();
     EXPECT_EQ(context->renderCounters().passes, 1U);
-    EXPECT_EQ(context->renderCounters().drawnPixels, static_cast<unsigned long long>(kTargetPixels));
+    EXPECT_EQ(context->renderCounters().drawnPixels, pixelsOf(drawn.whole));
     return drawn;
+  }
+  static unsigned long long pixelsOf(const Image& image) {
+    return static_cast<unsigned long long>(image.size.x) * static_cast<unsigned long long>(image.size.y);
+  }
+
+  // Runs `body` with `context` drawing into a window of `size`, then goes back to the context
+  // without a window.
+  void inWindow(Vector2<int> size, const std::function<void()>& body) {
+    SDL_Window* window = SDL_CreateWindow("damaged frames", size.x, size.y, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SyncWindow(window);
+    auto made = backend->createRenderContext(window);
+    EXPECT_TRUE(made) << made.error().message();
+    if (made) {
+      SDLRenderContext* const offscreen = std::exchange(context, dynamic_cast<SDLRenderContext*>(made->get()));
+      body();
+      context = offscreen;
+      (*made)->release();
+      made->reset();
+    }
+    SDL_DestroyWindow(window);
   }
 
   // The pixels that differ; both images are kept among the artefacts when any does.
@@ -861,130 +892,148 @@ protected:
     }
   }
 
+  // Scenes of every kind of draw, each with a part that changes between its two states: fills,
+  // blends, clips, text, a layer composed back, a fractional content scale.
+  std::vector<Scene> sceneTable() {
+    if (!m_font) {
+      const auto font = backend->loadFont(testing::readFontFile(testing::kDejaVuSansPath));
+      EXPECT_TRUE(font) << font.error().message();
+      if (!font) {
+        return {};
+      }
+      m_font = *font;
+      m_rounded = *backend->registerFilter(anonymousId<RoundedRectFilterParams>());
+    }
+    return {
+        {"a-fill-changes-colour", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           changing([&] { fill(step == 0 ? kRed : kGreen, quad(100, 100, 140, 130)); });
+         }},
+        {"a-circle-moves-over-blended-quads", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           changing([&] { fill({0.2F, 0.1F, 0.7F, 0.7F}, circle(150.0F + 30.0F * static_cast<float>(step), 150, 20.5F)); });
+           fill({1, 1, 1, 0.25F}, quad(120, 140, 260, 150));  // over the circle, unchanged
+         }},
+        {"a-rounded-rectangle-grows-inside-a-stencil-clip", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           context->pushState();
+           ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 60), false));
+           changing([&] {
+             RoundedRectFilterParams params;
+             params.borderColor = kBlue;
+             params.size = {100.0F + 60.0F * static_cast<float>(step), 70};
+             params.cornerRadii = {12, 12, 12, 12};
+             params.borderWidths = {3, 3, 3, 3};
+             ASSERT_TRUE(context->setFilterParams(m_rounded, Any(params)));
+             context->setColor(kRed);
+             ASSERT_TRUE(context->drawFilteredMesh(quad(130, 120, 230.0F + 60.0F * static_cast<float>(step), 190),
+                                                   TextureRef{}, m_rounded));
+           });
+           context->popState();
+         }},
+        {"inside-nested-clips-pushed-and-popped", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           context->pushState();
+           ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 100), false));
+           for (int i = 0; i < 3; ++i) {
+             context->pushState();
+             ASSERT_TRUE(context->pushStencilClip(circle(140.0F + 60.0F * static_cast<float>(i), 150, 40), i == 1));
+             fill({0.2F * static_cast<float>(i), 0.5F, 0.3F, 0.8F}, quad(90, 90, 310, 210));
+             if (i == 2) {
+               changing([&] { fill(kRed, circle(250.0F + 10.0F * static_cast<float>(step), 150, 15)); });
+             }
+             context->popState();
+           }
+           fill({0.1F, 0.1F, 0.6F, 0.3F}, quad(0, 140, 400, 160));
+           context->popState();
+         }},
+        {"a-quad-moves-inside-a-scissor", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           context->pushState();
+           context->setClipRect({{50, 50}, {100, 80}});
+           changing([&] { fill(kBlue, quad(40.0F + 50.0F * static_cast<float>(step), 60, 90.0F + 50.0F * static_cast<float>(step), 140)); });
+           context->popState();
+         }},
+        {"text-changes", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           context->setFont(*m_font);
+           context->setFontSize(17);
+           context->setTransform(testing::translation(60.5F, 200));
+           changing([&] {
+             context->setColor({0.1F, 0.1F, 0.1F, 1});
+             context->drawText(step == 0 ? "Downloading 41 %" : "Downloading 42 %");
+           });
+           context->setTransform(Matrix4::identity());
+         }},
+        {"in-a-layer-composed-at-half-opacity", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           // As the DOM draws an element at partial opacity: a layer that starts as a copy of the
+           // one below, composed back over where its content lies.
+           changing([&] {
+             const TextureRef below = *context->layerTexture({1});
+             const PixelRect before = context->drawnBounds();
+             const Vector2<float> size = context->logicalSize();
+             ASSERT_TRUE(context->pushLayer());
+             context->pushState();
+             context->setBlendMode(0);
+             fill({1, 1, 1, 1}, quad(0, 0, size.x, size.y), below);
+             context->popState();
+             context->setDrawnBounds({});
+             fill({0.8F, 0.2F, 0.1F, 1}, quad(200.0F + 25.0F * static_cast<float>(step), 40, 260.0F + 25.0F * static_cast<float>(step), 90));
+             const PixelRect content = context->drawnBounds();
+             ASSERT_TRUE(context->popLayer());
+             const TextureRef layer = *context->layerTexture({2});
+             Mesh2D part;
+             const auto l = static_cast<float>(content.left);
+             const auto t = static_cast<float>(content.top);
+             const auto r = static_cast<float>(content.right);
+             const auto b = static_cast<float>(content.bottom);
+             part.addQuad({{l, t}, {l / size.x, t / size.y}, {255, 255, 255, 255}},
+                          {{r, b}, {r / size.x, b / size.y}, {255, 255, 255, 255}});
+             fill({1, 1, 1, 0.5F}, part, layer);
+             context->setDrawnBounds(unite(before, content));
+           });
+         }},
+        {"at-a-content-scale-of-1.25", 1.25F, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           changing([&] { fill({0.3F, 0.6F, 0.1F, 0.8F}, circle(100.3F + 7.7F * static_cast<float>(step), 90.6F, 13.1F)); });
+         }},
+        {"two-changes-far-apart", 1, {0.9F, 0.9F, 0.85F, 1},
+         [&](int step) {
+           background();
+           changing([&] { fill(step == 0 ? kRed : kGreen, quad(10, 10, 30, 30)); });
+           changing([&] { fill(step == 0 ? kGreen : kRed, quad(360, 260, 380, 280)); });
+         }},
+        {"over-a-translucent-clear-colour-at-the-edge", 1, {0.2F, 0.4F, 0.6F, 0.5F},
+         [&](int step) {
+           fill({0.1F, 0.5F, 0.2F, 0.4F}, quad(0, 200, 100, 300));
+           changing([&] { fill({0.5F, 0.1F, 0.2F, 0.3F}, quad(380.0F + 5.0F * static_cast<float>(step), -10, 420, 40)); });
+         }},
+    };
+  }
+
   DamageRegion m_changed;
+  std::optional<FontRef> m_font;
+  std::uint32_t m_rounded = 0;
 };
 
 TEST_F(DamagedFrameTest, AFrameDrawnInPartEqualsTheSameFrameDrawnWhole) {
-  const auto font = backend->loadFont(testing::readFontFile(testing::kDejaVuSansPath));
-  ASSERT_TRUE(font) << font.error().message();
-  const std::uint32_t rounded = *backend->registerFilter(anonymousId<RoundedRectFilterParams>());
-  const std::vector<Scene> scenes = {
-      {"a-fill-changes-colour", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         changing([&] { fill(step == 0 ? kRed : kGreen, quad(100, 100, 140, 130)); });
-       }},
-      {"a-circle-moves-over-blended-quads", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         changing([&] { fill({0.2F, 0.1F, 0.7F, 0.7F}, circle(150.0F + 30.0F * static_cast<float>(step), 150, 20.5F)); });
-         fill({1, 1, 1, 0.25F}, quad(120, 140, 260, 150));  // over the circle, unchanged
-       }},
-      {"a-rounded-rectangle-grows-inside-a-stencil-clip", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         context->pushState();
-         ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 60), false));
-         changing([&] {
-           RoundedRectFilterParams params;
-           params.borderColor = kBlue;
-           params.size = {100.0F + 60.0F * static_cast<float>(step), 70};
-           params.cornerRadii = {12, 12, 12, 12};
-           params.borderWidths = {3, 3, 3, 3};
-           ASSERT_TRUE(context->setFilterParams(rounded, Any(params)));
-           context->setColor(kRed);
-           ASSERT_TRUE(context->drawFilteredMesh(quad(170, 120, 270.0F + 60.0F * static_cast<float>(step), 190),
-                                                 TextureRef{}, rounded));
-         });
-         context->popState();
-       }},
-      {"inside-nested-clips-pushed-and-popped", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         context->pushState();
-         ASSERT_TRUE(context->pushStencilClip(circle(200, 150, 100), false));
-         for (int i = 0; i < 3; ++i) {
-           context->pushState();
-           ASSERT_TRUE(context->pushStencilClip(circle(140.0F + 60.0F * static_cast<float>(i), 150, 40), i == 1));
-           fill({0.2F * static_cast<float>(i), 0.5F, 0.3F, 0.8F}, quad(90, 90, 310, 210));
-           if (i == 2) {
-             changing([&] { fill(kRed, circle(250.0F + 10.0F * static_cast<float>(step), 150, 15)); });
-           }
-           context->popState();
-         }
-         fill({0.1F, 0.1F, 0.6F, 0.3F}, quad(0, 140, 400, 160));
-         context->popState();
-       }},
-      {"a-quad-moves-inside-a-scissor", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         context->pushState();
-         context->setClipRect({{50, 50}, {100, 80}});
-         changing([&] { fill(kBlue, quad(40.0F + 50.0F * static_cast<float>(step), 60, 90.0F + 50.0F * static_cast<float>(step), 140)); });
-         context->popState();
-       }},
-      {"text-changes", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         context->setFont(*font);
-         context->setFontSize(17);
-         context->setTransform(testing::translation(60.5F, 200));
-         changing([&] {
-           context->setColor({0.1F, 0.1F, 0.1F, 1});
-           context->drawText(step == 0 ? "Downloading 41 %" : "Downloading 42 %");
-         });
-         context->setTransform(Matrix4::identity());
-       }},
-      {"in-a-layer-composed-at-half-opacity", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         // As the DOM draws an element at partial opacity: a layer that starts as a copy of the
-         // one below, composed back over where its content lies.
-         changing([&] {
-           const TextureRef below = *context->layerTexture({1});
-           const PixelRect before = context->drawnBounds();
-           ASSERT_TRUE(context->pushLayer());
-           context->pushState();
-           context->setBlendMode(0);
-           fill({1, 1, 1, 1}, quad(0, 0, 400, 300), below);
-           context->popState();
-           context->setDrawnBounds({});
-           fill({0.8F, 0.2F, 0.1F, 1}, quad(200.0F + 25.0F * static_cast<float>(step), 40, 260.0F + 25.0F * static_cast<float>(step), 90));
-           const PixelRect content = context->drawnBounds();
-           ASSERT_TRUE(context->popLayer());
-           const TextureRef layer = *context->layerTexture({2});
-           Mesh2D part;
-           const auto l = static_cast<float>(content.left);
-           const auto t = static_cast<float>(content.top);
-           const auto r = static_cast<float>(content.right);
-           const auto b = static_cast<float>(content.bottom);
-           part.addQuad({{l, t}, {l / 400, t / 300}, {255, 255, 255, 255}},
-                        {{r, b}, {r / 400, b / 300}, {255, 255, 255, 255}});
-           fill({1, 1, 1, 0.5F}, part, layer);
-           context->setDrawnBounds(unite(before, content));
-         });
-       }},
-      {"at-a-content-scale-of-1.25", 1.25F, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         changing([&] { fill({0.3F, 0.6F, 0.1F, 0.8F}, circle(100.3F + 7.7F * static_cast<float>(step), 90.6F, 13.1F)); });
-       }},
-      {"two-changes-far-apart", 1, {0.9F, 0.9F, 0.85F, 1},
-       [&](int step) {
-         background();
-         changing([&] { fill(step == 0 ? kRed : kGreen, quad(10, 10, 30, 30)); });
-         changing([&] { fill(step == 0 ? kGreen : kRed, quad(360, 260, 380, 280)); });
-       }},
-      {"over-a-translucent-clear-colour-at-the-edge", 1, {0.2F, 0.4F, 0.6F, 0.5F},
-       [&](int step) {
-         fill({0.1F, 0.5F, 0.2F, 0.4F}, quad(0, 200, 100, 300));
-         changing([&] { fill({0.5F, 0.1F, 0.2F, 0.3F}, quad(380.0F + 5.0F * static_cast<float>(step), -10, 420, 40)); });
-       }},
-  };
+  const std::vector<Scene> scenes = sceneTable();
+  ASSERT_FALSE(scenes.empty());
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.name);
     const Drawn drawn = drawScene(scene);
     EXPECT_EQ(differingPixels(drawn, scene.name), 0);
+    EXPECT_GT(testing::differingColours(drawn.before, drawn.inPart), 0)
+        << "the frame drawn in part changed nothing";
     // It was drawn in part: a pass per damage rectangle, a small share of the target.
     EXPECT_GE(drawn.partCounters.passes, 1U);
     EXPECT_LT(drawn.partCounters.drawnPixels * 4, static_cast<unsigned long long>(kTargetPixels));
@@ -999,6 +1048,41 @@ TEST_F(DamagedFrameTest, AFrameDrawnInPartEqualsTheSameFrameDrawnWhole) {
   DamageRegion onlyNew;
   onlyNew.add(PixelRect{157, 127, 203, 173});
   EXPECT_GT(differingPixels(drawScene(scenes[1], onlyNew), "missed-old-place"), 100);
+}
+
+// The window shows a copy of layer 1 that takes only the pixels a frame drew again: after each
+// scene's frame drawn in part, what the X server holds of the window equals the frame drawn whole
+// (in colour: the window keeps no alpha), in windows of the program's smallest size and of a
+// whole screen.
+TEST_F(DamagedFrameTest, TheWindowShowsAFrameDrawnInPartAsTheSameFrameDrawnWhole) {
+  const std::vector<Scene> scenes = sceneTable();
+  ASSERT_FALSE(scenes.empty());
+  for (const Vector2<int> size : {Vector2<int>{1080, 480}, Vector2<int>{1920, 1080}}) {
+    const std::string sizeName = std::to_string(size.x) + "x" + std::to_string(size.y);
+    SCOPED_TRACE(sizeName);
+    inWindow(size, [&] {
+      for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const Drawn drawn = drawScene(scene);
+        ASSERT_EQ(drawn.whole.size, size);
+        EXPECT_EQ(differingPixels(drawn, "window-" + sizeName + "-" + scene.name), 0);
+        EXPECT_LT(drawn.partCounters.drawnPixels * 4, pixelsOf(drawn.whole)) << "drawn in part";
+        // The frame drawn in part changed what the window shows: a window read back that shows
+        // its colours shows that frame.
+        EXPECT_GT(testing::differingColours(drawn.before, drawn.inPart), 0)
+            << "the frame drawn in part changed nothing";
+        ASSERT_TRUE(drawn.shown) << "the window cannot be read back";
+        const long long differing = testing::differingColours(*drawn.shown, drawn.whole);
+        if (differing != 0) {
+          const std::string name = "damage-window-" + sizeName + "-" + scene.name;
+          (void)testing::saveImageScreenshot(*drawn.shown, name + "-shown");
+          (void)testing::saveImageScreenshot(drawn.whole, name + "-whole");
+        }
+        // Not the scenes after it: each would wait its 10 s for the window as well.
+        ASSERT_EQ(differing, 0) << "the window shows pixels that the frame drawn whole does not";
+      }
+    });
+  }
 }
 
 // Frames whose image cannot be kept or drawn over are drawn whole; one that changed nothing draws

@@ -10,7 +10,6 @@
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "fyrne/gui/Element.h"
 #include "support/BrowserEndToEndTest.h"
 #include "support/TasksEndToEndTest.h"
+#include "support/WindowScreenshot.h"
 // Last: Xlib defines macros that other headers use as names.
 #include "support/XWindows.h"
 
@@ -55,9 +55,10 @@ std::optional<std::uint32_t> pixelIn(ProgramDriver& driver, const Element& eleme
   return driver.pixel(static_cast<int>(box.xy.x) + dx, static_cast<int>(box.xy.y) + dy);
 }
 
-// What the window shows equals its latest frame drawn whole, every pixel (both images kept as
-// screenshots when not). With `inPart`, the last frame drawn drew less than a quarter of the
-// window: the comparison then shows that drawing in part kept the rest right.
+// What the X server shows of the window equals its latest frame drawn whole, every pixel in
+// colour (the window keeps no alpha; both images kept as screenshots when not). With `inPart`,
+// the last frame drawn drew less than a quarter of the window: the comparison then shows that
+// drawing in part kept the rest right.
 void expectShownAsDrawnWhole(ProgramDriver& driver, const std::string& step, bool inPart) {
   const std::optional<fyrne::gfx::RenderCounters> counters = driver.lastFrameCounters();
   ASSERT_TRUE(counters);
@@ -70,14 +71,7 @@ void expectShownAsDrawnWhole(ProgramDriver& driver, const std::string& step, boo
     EXPECT_LT(counters->drawnPixels * 4, windowPixels) << step << ": the last frame drew " << counters->drawnPixels
                                                        << " of " << windowPixels << " pixels";
   }
-  long long differing = 0;
-  for (std::size_t i = 0; i + 4 <= shown.pixels.size(); i += 4) {
-    differing += std::equal(shown.pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                            shown.pixels.begin() + static_cast<std::ptrdiff_t>(i + 4),
-                            whole.pixels.begin() + static_cast<std::ptrdiff_t>(i))
-                     ? 0
-                     : 1;
-  }
+  const long long differing = fyrne::gfx::testing::differingColours(shown, whole);
   EXPECT_EQ(differing, 0) << step << ": the window shows pixels that its frame drawn whole does not";
   if (differing != 0) {
     driver.screenshot(shown, step + "-shown");

@@ -2,10 +2,13 @@
 
 #include <SDL3/SDL_properties.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -73,6 +76,28 @@ std::optional<Image> readWindowImage(SDL_Window* window) {
   }
   XDestroyImage(image);
   return rgba;
+}
+
+long long differingColours(const Image& a, const Image& b) {
+  if (a.size != b.size || a.pixels.size() != b.pixels.size()) {
+    return -1;
+  }
+  long long count = 0;
+  for (std::size_t i = 0; i + 4 <= a.pixels.size(); i += 4) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    count += std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at) ? 0 : 1;
+  }
+  return count;
+}
+
+std::optional<Image> readWindowShowing(SDL_Window* window, const Image& expected, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::optional<Image> shown = readWindowImage(window);
+  while (shown && differingColours(*shown, expected) != 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    shown = readWindowImage(window);
+  }
+  return shown;
 }
 
 bool saveWindowScreenshot(SDL_Window* window, std::string_view name) {

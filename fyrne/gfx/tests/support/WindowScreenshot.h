@@ -4,6 +4,7 @@
 
 #include "fyrne/gfx/Image.h"
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +12,15 @@ namespace fyrne::gfx::testing {
 
 // What the X server shows of `window`, as RGBA pixels; none when it cannot be read back.
 std::optional<Image> readWindowImage(SDL_Window* window);
+
+// The pixels whose colour (red, green, blue) differs between two RGBA images of one size, alpha
+// left out: a window shows none. -1 for images of different sizes.
+long long differingColours(const Image& a, const Image& b);
+
+// Reads `window` back until it shows the colours of `expected`, or `limit` has passed: a frame
+// presented to the window reaches the X server some time after its submission. The last image
+// read; none when the window cannot be read back.
+std::optional<Image> readWindowShowing(SDL_Window* window, const Image& expected, std::chrono::milliseconds limit);
 
 // Writes what the X server shows of `window` to "<name>.png" in the folder the build gives the
 // window tests for their screenshots (build/test-artefacts). Returns false when the window cannot

@@ -33,6 +33,7 @@
 #include "support/GpuFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TimeScale.h"
+#include "support/WindowScreenshot.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include "support/XWindows.h"
@@ -236,11 +237,14 @@ std::pair<fyrne::gfx::Image, fyrne::gfx::Image> ProgramDriver::shownAndDrawnWhol
   if (context == nullptr) {
     return {};
   }
-  fyrne::gfx::Image shown = layer1Of(*context);
+  // The window's last frame reaches the X server some time after its presentation.
+  std::optional<fyrne::gfx::Image> shown = fyrne::gfx::testing::readWindowShowing(
+      sdlWindow(), layer1Of(*context), fyrne::testing::scaledLimit(std::chrono::milliseconds(10000)));
+  EXPECT_TRUE(shown) << "the main window cannot be read back";
   context->invalidateRetainedImage();
   const fyrne::Result<fyrne::Nothing> drawn = context->renderFrame();
   EXPECT_TRUE(drawn) << drawn.error().message();
-  return {std::move(shown), layer1Of(*context)};
+  return {shown ? std::move(*shown) : fyrne::gfx::Image{}, layer1Of(*context)};
 }
 
 void ProgramDriver::damageWholeWindow() {

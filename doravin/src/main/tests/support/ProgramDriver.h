@@ -106,9 +106,9 @@ public:
   // What the main window's last frame sent to the GPU: its passes and the pixels they drew
   // (all the window's for a frame drawn whole); none while there is no main window.
   std::optional<fyrne::gfx::RenderCounters> lastFrameCounters() const;
-  // The image the main window shows (what its frames drew over each other, read back from the
-  // GPU), then the latest frame drawn again whole and read back; empty images while there is no
-  // main window.
+  // What the X server shows of the main window, read once it shows what its frames drew over
+  // each other into layer 1 (or after 10 s), then the latest frame drawn again whole and read
+  // back from layer 1; empty images while there is no main window.
   std::pair<fyrne::gfx::Image, fyrne::gfx::Image> shownAndDrawnWhole();
   // The main window's next frame is drawn whole, as after the window was exposed.
   void damageWholeWindow();
