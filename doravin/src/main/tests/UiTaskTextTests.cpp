@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fyrne/net/HttpErrorCodes.h"
 #include "support/ScriptElementsTest.h"
 
 namespace qeth::app {
@@ -137,6 +138,12 @@ TEST_F(UiTaskTextTest, ADownloadsCauseOffersRetryLaterOnlyWhereItCanHelp) {
       {200, "The download passed the size limit of 2048 bytes / r=false b=0 t=2048-4096 d=4096 tm=0.1s c=0",
        "the server sent more than the package's 2048 bytes"},
       {0, "Couldn't connect to server / r=false", "cannot reach the download server. Check the connection and retry"},
+      // The server closed the connection: after part of the archive, which the next attempt
+      // resumes; before any of it; before any answer.
+      {0, std::string(fyrne::net::kPartialData.text), "the server closed the connection. Retry resumes the download"},
+      {200, "Transferred a partial file / r=false", "the server closed the connection. Retry"},
+      {0, "Server returned nothing (no headers, no data) / r=false",
+       "the server closed the connection without answering. Retry later"},
       {206, "Timeout was reached (Operation too slow. Less than 30 bytes/sec transferred the last 15 seconds) / r=true",
        "the server stopped answering. Retry later"},
       {0, "Something odd / r=false", "Something odd"},

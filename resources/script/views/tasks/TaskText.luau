@@ -113,6 +113,11 @@ local NETWORK_CAUSES = {
   {"Timeout was reached", "the server stopped answering. Retry later"},
   {"Operation too slow", "the server stopped answering. Retry later"},
   {"Failure when receiving data", "the connection broke off. Retry"},
+  -- The connection closed after part of the archive had arrived: the partial file stays, and the
+  -- next attempt asks for the rest of it.
+  {"partial data", "the server closed the connection. Retry resumes the download"},
+  {"Transferred a partial file", "the server closed the connection. Retry"},
+  {"Server returned nothing", "the server closed the connection without answering. Retry later"},
   {"SSL", "the secure connection to the download server failed. Retry later"},
   {"Failed to write", "the file cannot be written. Check the free space and retry"},
   {"Failed to create output", "the file cannot be written. Check the free space and retry"},
