@@ -35,11 +35,14 @@ function row(t)
   return table.concat({TaskText.label(t), string.format("%g", TaskText.fraction(t, plan)), TaskText.sizes(t, plan),
     TaskText.rate(t)}, "|")
 end
-function problem(issues, path)
+function problem(issues, path, details)
   local e = App.Model.ProductTaskError()
   e.issues = issues
   if path ~= nil then
     e.relatedPath = Path(path)
+  end
+  if details ~= nil then
+    e.requestErrorDetails = details
   end
   return e
 end
@@ -98,26 +101,35 @@ TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
       << "a package of nothing fills the bar by its progress";
 }
 
+// The row's lines, one an issue, and the short form the product's card shows: the first issue's
+// line, a download's cause standing alone.
 TEST_F(UiTaskTextTest, AnErrorReadsAsItsIssues) {
   ASSERT_EQ(run("t = task({installPath = Path('/content/Tape Organ')})"), "nil");
   struct Case {
     std::string error;
     std::string text;
+    std::string card;
     bool conflict;
   };
   const std::vector<Case> cases = {
-      {"{App.ProductTaskIssue.kDownloadFailed}", "The download failed", false},
+      {"{App.ProductTaskIssue.kDownloadFailed}", "The download failed", "The download failed", false},
+      {"{App.ProductTaskIssue.kDownloadFailed}, nil, \"Couldn't connect to server / r=false\"",
+       "The download failed: cannot reach the download server. Check the connection and retry",
+       "Cannot reach the download server. Check the connection and retry", false},
       {"{App.ProductTaskIssue.kDestinationFileConflict}, '/content/Tape Organ/Read Me.txt'",
+       "A different file exists already: /content/Tape Organ/Read Me.txt",
        "A different file exists already: /content/Tape Organ/Read Me.txt", true},
       // Issues that task creation meets too read as the product dialogs write them.
       {"{App.ProductTaskIssue.kInsufficientTempSpace, App.ProductTaskIssue.kDownloadFailed}",
-       "Insufficient space for temporary files\nThe download failed", false},
+       "Insufficient space for temporary files\nThe download failed", "Insufficient space for temporary files", false},
       {"{App.ProductTaskIssue.kDestinationPathExistsAndNotWritable}",
+       "The destination folder /content/Tape Organ cannot be written to",
        "The destination folder /content/Tape Organ cannot be written to", false},
-      {"{}", "The task failed in /content/Tape Organ", false},
+      {"{}", "The task failed in /content/Tape Organ", "The task failed in /content/Tape Organ", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval("TaskText.error(problem(" + c.error + "), t)"), c.text) << c.error;
+    EXPECT_EQ(eval("TaskText.cause(problem(" + c.error + "), t)"), c.card) << c.error;
     EXPECT_EQ(eval("TaskText.isConflict(problem(" + c.error + "))"), c.conflict ? "true" : "false") << c.error;
   }
 }
