@@ -1,7 +1,8 @@
 // Failures as a user meets them: each shows where the user looks, says what failed in plain words
-// and what to do, and leaves the buttons in a state that matches: a download whose server refuses
-// or stops answering, a preview that does not load, the cloud gone at "Refresh", a desktop
-// without a folder chooser, the first catalog still loading, and a script handler that raises.
+// and what to do, and leaves the buttons in a state that matches: a download whose server refuses,
+// stops answering or is killed mid-transfer, a preview that does not load, the cloud gone at
+// "Refresh", a desktop without a folder chooser, the first catalog still loading, and a script
+// handler that raises.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include "app/model/AppStatus.h"
 #include "app/model/CatalogSyncState.h"
 #include "app/model/ProductAudioAsset.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductTaskError.h"
 #include "cloud/model/AuthData.h"
@@ -33,9 +38,11 @@
 #include "fyrne/script/Script.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AssetEndToEndTest.h"
+#include "support/DrawnGlyphs.h"
 #include "support/ElementGeometry.h"
 #include "support/ScriptErrorGuard.h"
 #include "support/TasksEndToEndTest.h"
+#include "support/WindowScreenshot.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -132,11 +139,12 @@ protected:
     ASSERT_TRUE(driver().waitUntil("the task side bar open", [&] { return sideBar.getLayoutRect().wh.x >= 240.0f; }));
   }
 
-  // The failed task's row says `expected` and offers retry and cancel; the card's menu button is
-  // enabled and offers the same and the folder.
-  void expectFailedTask(const std::string& expected) {
+  // The failed task's row says "The download failed: " and `cause` and offers retry and cancel;
+  // the card says the cause and offers Retry where Download stood, and its menu button is enabled
+  // and offers the same and the folder.
+  void expectFailedTask(const std::string& cause) {
     ASSERT_NO_FATAL_FAILURE(waitForSideBarOpen());
-    EXPECT_EQ(rowText(kProduct, "taskError"), expected);
+    EXPECT_EQ(rowText(kProduct, "taskError"), "The download failed: " + cause);
     EXPECT_EQ(rowButtons(kProduct), (std::vector<std::string>{"retry", "cancel"}));
     EXPECT_EQ(ProgramDriver::prop<std::string>(rowPart(kProduct, "retry"), kProp<"title">), std::optional<std::string>("Retry"));
     ASSERT_NO_FATAL_FAILURE(showCard(kProduct));
@@ -144,7 +152,12 @@ protected:
     const Element menuButton = ProgramDriver::byId("productContextButton", card);
     ASSERT_TRUE(driver().waitUntil("the card's menu button enabled",
                                    [&] { return menuButton.displayed() && !disabled(menuButton); }));
-    EXPECT_TRUE(disabled(ProgramDriver::byId("productDownloadButton", card)));
+    std::string capitalised = cause;
+    capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitalised[0])));
+    EXPECT_EQ(ProgramDriver::text(inside(card, "productProblem")), capitalised);
+    EXPECT_FALSE(inside(card, "productDownloadButton").isValid());
+    const Element retry = inside(card, "productRetryButton");
+    EXPECT_TRUE(retry.isValid() && !disabled(retry));
     clickInView(menuButton);
     ASSERT_TRUE(waitForElement("productContextMenu"));
     std::vector<std::string> entries;
@@ -161,8 +174,7 @@ TEST_F(UiFailureTest, ARefusedDownloadSaysTheServerIsOutOfReachAndTheCardOffersR
                                                "product.zip"));
   request(kProduct, Events::DownloadProductEvent{});
   ASSERT_TRUE(waitForLabel(kProduct, "Error"));
-  ASSERT_NO_FATAL_FAILURE(
-      expectFailedTask("The download failed: cannot reach the download server. Check the connection and retry"));
+  ASSERT_NO_FATAL_FAILURE(expectFailedTask("cannot reach the download server. Check the connection and retry"));
   driver().screenshot("refused");
 
   // The card's "Cancel" ends the task as the row's does.
@@ -181,8 +193,141 @@ TEST_F(UiFailureTest, AStalledDownloadSaysTheServerStoppedAnsweringWithinSeconds
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(waitForLabel(kProduct, "Error", std::chrono::seconds(45)));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40)) << "the stall took long to notice";
-  ASSERT_NO_FATAL_FAILURE(expectFailedTask("The download failed: the server stopped answering. Retry later"));
+  ASSERT_NO_FATAL_FAILURE(expectFailedTask("the server stopped answering. Retry later"));
   driver().screenshot("stalled");
+}
+
+// The package server is killed mid-transfer while seven finished tasks fill the task side bar, so
+// that the failed task's row lies below its view at the minimum size. The product's card and its
+// row in the list say what stopped the download and offer Retry, inside the window and uncut at
+// 1080 x 480 and 1920 x 1080; the row beside the side bar at 1080 x 480 ends the text in "…", and a
+// click on it brings the task's row, with the whole text, into view. Once the server is back, the
+// card's Retry resumes the partial archive with a Range request and installs the product.
+TEST_F(UiFailureTest, AServerKilledMidDownloadIsSaidOnTheProductsCardWhoseRetryResumesIt) {
+  using Geometry = ElementGeometry;
+  using Rect = ElementGeometry::Rect;
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kProduct}));
+  ASSERT_NO_FATAL_FAILURE(installThroughCards({501, 502, 504, 505, 506, 507, 508}));
+  request(kProduct, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("a megabyte downloaded", [&] {
+    const auto current = task(kProduct);
+    return current && current->downloadedSize.value > 1000 * 1000;
+  }));
+  ASSERT_EQ(::kill(m_nginx.pid(), SIGKILL), 0);
+  ASSERT_TRUE(waitForLabel(kProduct, "Error"));
+  EXPECT_EQ(rowText(kProduct, "taskError"),
+            "The download failed: the server closed the connection. Retry resumes the download");
+  const fs::path partial = partialArchive(kProduct);
+  ASSERT_FALSE(partial.empty());
+  const auto partialSize = fs::file_size(partial);
+  ASSERT_GT(partialSize, 0U);
+  ASSERT_LT(partialSize, fs::file_size(m_nginx.servedFile(kLargeArchive)));
+
+  // The task's row, the side bar's last, lies below the list's view at the minimum size.
+  const Element taskList = driver().byId("taskList");
+  const auto rowWhollyInView = [&] {
+    const Rect window = Geometry::windowRect(driver());
+    const std::optional<Rect> view = Geometry::visibleRect(driver(), taskList.parent(), window);
+    const std::optional<Rect> shown = Geometry::visibleRect(driver(), row(kProduct), window);
+    return view && shown && shown->wh.y >= ProgramDriver::rect(row(kProduct)).wh.y - 0.5f &&
+           Geometry::inside(*shown, *view);
+  };
+  EXPECT_FALSE(rowWhollyInView()) << "eight rows fit the side bar at 1080 x 480";
+  driver().screenshot("killed-row-out-of-view");
+
+  ASSERT_NO_FATAL_FAILURE(showCard(kProduct));
+  const Element card = driver().byId(cardId(kProduct));
+  const std::string cause = "The server closed the connection. Retry resumes the download";
+  struct Case {
+    int width;
+    int height;
+    const char* layout;  // the entry of the layout switch: "0" the grid, "1" the list
+    bool whole;          // the cause shows whole, else it ends in "…"
+  };
+  const Case cases[] = {
+      {1920, 1080, "0", true}, {1920, 1080, "1", true}, {1080, 480, "1", false}, {1080, 480, "0", true}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.layout[0] == '0' ? "card-" : "row-") + std::to_string(c.width) + "x" +
+                             std::to_string(c.height);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(driver().resizeWindow(c.width, c.height));
+    ASSERT_TRUE(clickEntry("layoutSwitch", c.layout));
+    ASSERT_TRUE(driver().waitUntil("the card's cause and Retry", [&] {
+      return inside(card, "productProblem").isValid() && inside(card, "productRetryButton").isValid();
+    }));
+    driver().frames(5);
+    const Element problem = inside(card, "productProblem");
+    const Element retry = inside(card, "productRetryButton");
+    EXPECT_EQ(ProgramDriver::text(problem), cause);
+    EXPECT_FALSE(inside(card, "productDownloadButton").isValid()) << "Retry stands where Download stood";
+    EXPECT_FALSE(disabled(retry));
+    EXPECT_EQ(ProgramDriver::text(ProgramDriver::children(retry).front()), "Retry");
+    // Both lie wholly inside the card and the window, where nothing covers or cuts them.
+    const Rect window = Geometry::windowRect(driver());
+    for (const Element& element : {problem, retry}) {
+      const Rect box = ProgramDriver::rect(element);
+      const std::optional<Rect> shown = Geometry::visibleRect(driver(), element, window);
+      EXPECT_TRUE(Geometry::inside(box, ProgramDriver::rect(card)))
+          << Geometry::describe(element) << " " << Geometry::describe(box) << " in "
+          << Geometry::describe(ProgramDriver::rect(card));
+      ASSERT_TRUE(shown.has_value()) << Geometry::describe(element);
+      EXPECT_TRUE(std::abs(shown->wh.x - box.wh.x) < 0.5f && std::abs(shown->wh.y - box.wh.y) < 0.5f)
+          << Geometry::describe(element) << " cut to " << Geometry::describe(*shown) << " of "
+          << Geometry::describe(box);
+    }
+    // Every glyph of the cause drawn inside its box, the whole text or its start and "…".
+    driver().frames(2);
+    const std::optional<fyrne::gfx::Image> image = fyrne::gfx::testing::readWindowImage(driver().sdlWindow());
+    ASSERT_TRUE(image.has_value());
+    const std::vector<DrawnGlyph> glyphs = drawnGlyphs(problem, *image);
+    ASSERT_GT(glyphs.size(), 20U) << "the cause is hardly drawn";
+    const Rect box = ProgramDriver::rect(problem);
+    const std::string drawn = textLayoutOf(problem)->text();
+    for (const DrawnGlyph& glyph : glyphs) {
+      if (glyph.cluster < drawn.size() && drawn[glyph.cluster] == ' ') {
+        continue;
+      }
+      EXPECT_TRUE(glyph.inked) << "glyph at byte " << glyph.cluster << " not drawn";
+      EXPECT_TRUE(Geometry::inside(glyph.box, box))
+          << "glyph at byte " << glyph.cluster << " " << Geometry::describe(glyph.box) << " outside "
+          << Geometry::describe(box);
+    }
+    const std::optional<bool> cut = ProgramDriver::prop<bool>(problem, kProp<"textHasOverflow">);
+    EXPECT_EQ(cut, std::optional<bool>(!c.whole)) << drawn;
+    if (c.whole) {
+      EXPECT_EQ(drawn, cause);
+    }
+    Geometry::expectNoCrossing(driver());
+    driver().screenshot("killed-" + name);
+
+    // Where the row cuts the cause, a click on it shows the task's row with the whole text.
+    if (!c.whole) {
+      ASSERT_FALSE(rowWhollyInView());
+      driver().click(problem);
+      ASSERT_TRUE(driver().waitUntil("the task's row wholly in view", rowWhollyInView));
+      EXPECT_EQ(rowText(kProduct, "taskError"),
+                "The download failed: the server closed the connection. Retry resumes the download");
+      driver().screenshot("killed-task-row-brought-into-view");
+    }
+  }
+
+  // The server back, the card's Retry goes on from the partial archive and installs the product.
+  ASSERT_TRUE(m_nginx.restart());
+  const std::size_t requestsBefore = slowRequests().size();
+  clickInView(inside(card, "productRetryButton"));
+  ASSERT_TRUE(driver().waitUntil("the product installed after Retry",
+                                 [&] { return has<app::model::ProductInstalledTag>(product(kProduct)); },
+                                 std::chrono::seconds(60)));
+  const std::vector<std::string> requests = slowRequests();
+  ASSERT_EQ(requests.size(), requestsBefore + 1) << ::testing::PrintToString(requests);
+  EXPECT_NE(requests.back().find(" 206 "), std::string::npos) << requests.back();
+  EXPECT_NE(requests.back().find("\"bytes=" + std::to_string(partialSize) + "-\""), std::string::npos)
+      << requests.back();
+  const fs::path folder = installPathOf(product(kProduct));
+  EXPECT_EQ(readText(folder / "Read Me.txt"), "large");
+  EXPECT_EQ(fs::file_size(folder / "Samples" / "noise.bin"), 10U * 1000 * 1000);
+  EXPECT_FALSE(inside(card, "productProblem").isValid()) << "the cause stays after the task completed";
+  driver().screenshot("retried-installed");
 }
 
 // Said under the list's top bar, where it has the list's width, while the bar keeps its count and

@@ -343,15 +343,7 @@ TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize)
 TEST_F(UiMinimumSizeTest, TheTaskSideBarScrollsToItsSeventhTask) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
   const std::vector<long long> ids = {501, 502, 503, 504, 505, 506, 507};
-  for (const long long id : ids) {
-    request(id, Events::DownloadProductEvent{});
-    ASSERT_TRUE(driver().waitUntil("the task's row", [&] { return row(id).isValid(); })) << id;
-  }
-  ASSERT_TRUE(driver().waitUntil("every download complete", [&] {
-    return std::all_of(ids.begin(), ids.end(), [&](long long id) {
-      return has<app::model::ProductInstalledTag>(product(id));
-    });
-  }, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(installThroughCards(ids));
   driver().frames(5);
   const Element list = driver().byId("taskList");
   ASSERT_TRUE(list.isValid());

@@ -164,9 +164,10 @@ TEST_F(UiTaskSideBarTest, CancelLeavesNothingBehindAndPauseAllResumeAllActOnEver
   driver().screenshot("cancelled");
 }
 
-// An update meets a file the user changed: the dialog names it; "Skip" records the decision for
-// that file and keeps the user's text; on a second product "Apply to all" with "Overwrite" sets the
-// task's own policy instead, and the file is replaced.
+// An update meets a file the user changed: the dialog names it, and dismissed it asks again at the
+// product card's Retry; "Skip" records the decision for that file and keeps the user's text; on a
+// second product "Apply to all" with "Overwrite" sets the task's own policy instead, and the file
+// is replaced.
 TEST_F(UiTaskSideBarTest, AFileInTheWayIsSkippedForItselfOrOverwrittenForAll) {
   ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable());
   constexpr long long skipped = 503;
@@ -209,6 +210,15 @@ TEST_F(UiTaskSideBarTest, AFileInTheWayIsSkippedForItselfOrOverwrittenForAll) {
 
   ASSERT_NO_FATAL_FAILURE(conflictFor(skipped));
   driver().screenshot("conflict");
+  // Dismissed unanswered, the same file asks again when the product's card retries the task.
+  driver().click(driver().byText("Cancel", driver().byId("taskConflictDialog")));
+  ASSERT_TRUE(waitForGone("taskConflictDialog"));
+  ASSERT_NO_FATAL_FAILURE(showCard(skipped));
+  const Element card = driver().byId(cardId(skipped));
+  EXPECT_EQ(ProgramDriver::text(inside(card, "productProblem")),
+            "A different file exists already: " + changed[skipped].string());
+  clickInView(inside(card, "productRetryButton"));
+  ASSERT_TRUE(waitForElement("taskConflictDialog"));
   driver().click(inside(driver().byId("taskConflictDialog"), "skipButton"));
   ASSERT_TRUE(waitForGone("taskConflictDialog"));
   ASSERT_TRUE(waitForLabel(skipped, "Complete", std::chrono::seconds(60)));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fyrne/net/HttpErrorCodes.h"
 #include "support/ScriptElementsTest.h"
 
 namespace qeth::app {
@@ -34,11 +35,14 @@ function row(t)
   return table.concat({TaskText.label(t), string.format("%g", TaskText.fraction(t, plan)), TaskText.sizes(t, plan),
     TaskText.rate(t)}, "|")
 end
-function problem(issues, path)
+function problem(issues, path, details)
   local e = App.Model.ProductTaskError()
   e.issues = issues
   if path ~= nil then
     e.relatedPath = Path(path)
+  end
+  if details ~= nil then
+    e.requestErrorDetails = details
   end
   return e
 end
@@ -97,26 +101,35 @@ TEST_F(UiTaskTextTest, TheRowFollowsThePhaseStageAndProgress) {
       << "a package of nothing fills the bar by its progress";
 }
 
+// The row's lines, one an issue, and the short form the product's card shows: the first issue's
+// line, a download's cause standing alone.
 TEST_F(UiTaskTextTest, AnErrorReadsAsItsIssues) {
   ASSERT_EQ(run("t = task({installPath = Path('/content/Tape Organ')})"), "nil");
   struct Case {
     std::string error;
     std::string text;
+    std::string card;
     bool conflict;
   };
   const std::vector<Case> cases = {
-      {"{App.ProductTaskIssue.kDownloadFailed}", "The download failed", false},
+      {"{App.ProductTaskIssue.kDownloadFailed}", "The download failed", "The download failed", false},
+      {"{App.ProductTaskIssue.kDownloadFailed}, nil, \"Couldn't connect to server / r=false\"",
+       "The download failed: cannot reach the download server. Check the connection and retry",
+       "Cannot reach the download server. Check the connection and retry", false},
       {"{App.ProductTaskIssue.kDestinationFileConflict}, '/content/Tape Organ/Read Me.txt'",
+       "A different file exists already: /content/Tape Organ/Read Me.txt",
        "A different file exists already: /content/Tape Organ/Read Me.txt", true},
       // Issues that task creation meets too read as the product dialogs write them.
       {"{App.ProductTaskIssue.kInsufficientTempSpace, App.ProductTaskIssue.kDownloadFailed}",
-       "Insufficient space for temporary files\nThe download failed", false},
+       "Insufficient space for temporary files\nThe download failed", "Insufficient space for temporary files", false},
       {"{App.ProductTaskIssue.kDestinationPathExistsAndNotWritable}",
+       "The destination folder /content/Tape Organ cannot be written to",
        "The destination folder /content/Tape Organ cannot be written to", false},
-      {"{}", "The task failed in /content/Tape Organ", false},
+      {"{}", "The task failed in /content/Tape Organ", "The task failed in /content/Tape Organ", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval("TaskText.error(problem(" + c.error + "), t)"), c.text) << c.error;
+    EXPECT_EQ(eval("TaskText.cause(problem(" + c.error + "), t)"), c.card) << c.error;
     EXPECT_EQ(eval("TaskText.isConflict(problem(" + c.error + "))"), c.conflict ? "true" : "false") << c.error;
   }
 }
@@ -137,6 +150,12 @@ TEST_F(UiTaskTextTest, ADownloadsCauseOffersRetryLaterOnlyWhereItCanHelp) {
       {200, "The download passed the size limit of 2048 bytes / r=false b=0 t=2048-4096 d=4096 tm=0.1s c=0",
        "the server sent more than the package's 2048 bytes"},
       {0, "Couldn't connect to server / r=false", "cannot reach the download server. Check the connection and retry"},
+      // The server closed the connection: after part of the archive, which the next attempt
+      // resumes; before any of it; before any answer.
+      {0, std::string(fyrne::net::kPartialData.text), "the server closed the connection. Retry resumes the download"},
+      {200, "Transferred a partial file / r=false", "the server closed the connection. Retry"},
+      {0, "Server returned nothing (no headers, no data) / r=false",
+       "the server closed the connection without answering. Retry later"},
       {206, "Timeout was reached (Operation too slow. Less than 30 bytes/sec transferred the last 15 seconds) / r=true",
        "the server stopped answering. Retry later"},
       {0, "Something odd / r=false", "Something odd"},

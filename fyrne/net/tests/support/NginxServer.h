@@ -74,6 +74,25 @@ public:
   int port() const noexcept { return m_port; }
   // Stops the server: its address then refuses connections.
   void stop() { m_process.reset(); }
+  // Starts the server again on its port once it stopped (or was killed), with the same files and
+  // certificate, as a server that comes back does; false when it did not come up there.
+  bool restart() {
+    const int port = m_port;
+    m_process.reset();
+    m_port = 0;
+    // The port may still be held for a moment by the stopped process' sockets.
+    for (int attempt = 0; attempt < 8 && m_port == 0; ++attempt) {
+      start(port);
+      if (m_port == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    if (m_port == 0) {
+      m_port = port;
+      return false;
+    }
+    return true;
+  }
   pid_t pid() const noexcept { return m_process ? m_process->pid() : -1; }
   // "https://127.0.0.1:<port>" followed by the target.
   std::string url(std::string_view target) const {

@@ -11,6 +11,8 @@
 -- hides cards in its layout pass, where no element may be made, so both wait for the card's next
 -- animation step.
 local actions = require("views/browser/ProductCardActions")
+local TaskRow = require("views/tasks/TaskRow")
+local TaskText = require("views/tasks/TaskText")
 local products = require("util/products")
 local text = require("util/ProductCardText")
 
@@ -22,8 +24,9 @@ local ProductCard = {}
 
 -- The styles restyled by layout: each element has the base style and the base style with the
 -- layout's suffix (".grid" or ".list").
-local STYLES = {"productCard", "productCardPicture", "productCardInfo", "productCardName", "productCardBrand",
-  "productCardVersion", "productCardSize", "productCardDate", "productCardState", "productCardActions"}
+local STYLES = {"productCard", "productCardPicture", "productCardInfo", "productCardTitle", "productCardName",
+  "productCardProblem", "productCardProblemText", "productCardBrand", "productCardVersion", "productCardSize",
+  "productCardDate", "productCardState", "productCardActions"}
 
 local function suffixOf(layout)
   if layout == App.ProductListLayout.kList then
@@ -214,6 +217,21 @@ local function installedRecord(handle)
   return handle:get(M.LocalProductVariant)
 end
 
+-- What stopped the product's failed task, in the short form of what its row in the task side bar
+-- says: under the name in a row, over the foot of the picture on a card; hidden while no task
+-- failed.
+local function showProblem(card, own)
+  local line = ""
+  local task = own:get(M.ProductTask)
+  local problem = own:get(M.ProductTaskError)
+  if task ~= nil and problem ~= nil and tonumber(task.phase) == tonumber(App.ProductTaskPhase.kError) then
+    line = TaskText.cause(problem, task)
+  end
+  local parts = card.state.parts
+  parts.productCardProblemText.props = {[P.Text] = line}
+  parts.productCardProblem.props = {[P.Display] = line ~= "" and Gui.Display.kFlex or Gui.Display.kNone}
+end
+
 -- Version and state depend on several records: both are worked out from the entities as they are.
 local function showState(card)
   local state = card.state
@@ -233,12 +251,15 @@ local function showState(card)
   state.wanted.productCardState = line ~= ""
   fitRow(card)
   actions.show(state.buttons, own, handle)
+  showProblem(card, own)
 end
 
 local function showActions(card)
   local handle = card.state.handle
   if isBuilt(card) and handle ~= nil and handle:has(M.ProductVariant) then
-    actions.show(card.state.buttons, stateHandle(card), handle)
+    local own = stateHandle(card)
+    actions.show(card.state.buttons, own, handle)
+    showProblem(card, own)
   end
 end
 
@@ -279,6 +300,7 @@ local InfoPart = gui.bindElement("ProductCardInfo", function(p)
   p:attachment(M.ProductUpdateAvailableTag):onChange(follow(showState))
   p:attachment(M.ProductFolderMissingTag):onChange(follow(showState))
   p:attachment(M.ProductTask):onChange(follow(showActions))
+  p:attachment(M.ProductTaskError):onChange(follow(showActions))
   p:attachment(M.ProductPartnerUrl):onChange(follow(showActions))
 end)
 
@@ -315,7 +337,20 @@ local function buildParts(p)
   local info = part(p.children, InfoPart, "productInfo", "Info")
   local entity = p.props:optGet(P.Entity)
   info.props = {[P.Entity] = entity ~= nil and entity ~= 0 and stateEntityOf(entity) or 0}
-  part(info.children, E.Text, "productName", "Name")
+  -- The name with the problem of a failed task: in a row both share the name's column.
+  local title = part(info.children, E.Container, "productTitle", "Title")
+  part(title.children, E.Text, "productName", "Name")
+  local problem = part(title.children, E.Container, "productProblemBox", "Problem")
+  part(problem.children, E.Text, "productProblem", "ProblemText")
+  problem.props = {[P.Display] = Gui.Display.kNone}
+  -- A click brings the task's row, with the whole text, into view in the task side bar.
+  problem:addListener(Gui.Events.MouseClickEvent, function()
+    local variantId = state.handle ~= nil and state.handle:get(M.ProductVariant.variantId) or nil
+    if variantId ~= nil then
+      TaskRow.bringIntoView(p.document, variantId)
+    end
+    return true
+  end)
   part(info.children, E.Text, "productBrand", "Brand")
   part(info.children, E.Text, "productVersion", "Version")
   part(info.children, E.Text, "productSize", "Size")

@@ -133,14 +133,24 @@ function ProductCardActions.menuItems(entity)
   return items
 end
 
+-- Runs the task action on the product of the card that holds `element`.
+local function runOnTask(element, actionType)
+  local entity = products.entityAbove(element)
+  if entity ~= nil then
+    actions.run(actionType(), taskEntityOf(entity))
+  end
+end
+
+-- A failed task's Retry: the action its row in the task side bar runs.
+ProductCardActions.RetryButton = captionButton("ProductRetryButton", "productRetryButton", "Retry", nil,
+  function(button)
+    runOnTask(button, App.Actions.StartProductTask)
+  end)
+
 -- Raises the request of a chosen menu entry from the button that opened the menu.
 local function raiseItem(button, item)
   if item.id == "retry" or item.id == "cancel" then
-    local entity = products.entityAbove(button)
-    if entity ~= nil then
-      actions.run((item.id == "retry" and App.Actions.StartProductTask or App.Actions.CancelProductTask)(),
-        taskEntityOf(entity))
-    end
+    runOnTask(button, item.id == "retry" and App.Actions.StartProductTask or App.Actions.CancelProductTask)
   elseif item.id == "update" then
     button:dispatchEvent(Events.UpdateProductEvent)
   elseif item.id == "download" then
@@ -199,6 +209,7 @@ function ProductCardActions.build(slot, markSlot)
   parts.phase = ui.text(slot, "", "productCardTaskPhase", "productTaskPhase")
   parts.download = slot:create(ProductCardActions.DownloadButton)
   parts.update = slot:create(ProductCardActions.UpdateButton)
+  parts.retry = slot:create(ProductCardActions.RetryButton)
   parts.downloaded = slot:create(ProductCardActions.DownloadedButton)
   parts.downloaded.props = {[P.Title] = "Open folder"}
   parts.store = slot:create(ProductCardActions.StoreButton)
@@ -239,9 +250,12 @@ function ProductCardActions.show(parts, handle, card)
   local task = handle:get(M.ProductTask)
   local phase = ProductCardActions.phaseText(task)
   local busy = phase ~= nil
+  -- A failed task offers Retry where the download or the update was asked for.
+  local failed = taskFailed(task)
 
-  ui.setShown(parts.download, available and not installed)
-  ui.setShown(parts.update, hasUpdate)
+  ui.setShown(parts.download, available and not installed and not failed)
+  ui.setShown(parts.update, hasUpdate and not failed)
+  ui.setShown(parts.retry, failed)
   ui.setShown(parts.downloaded, installed)
   ui.setShown(parts.store, address ~= "")
   ui.setShown(parts.context, true)
@@ -250,7 +264,7 @@ function ProductCardActions.show(parts, handle, card)
     parts[name].props = {[P.Disabled] = busy}
   end
   -- A failed task's menu offers retry, cancel and the folder.
-  if taskFailed(task) then
+  if failed then
     parts.context.props = {[P.Disabled] = false}
   end
   ui.setShown(parts.phase, busy)

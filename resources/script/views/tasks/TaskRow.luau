@@ -80,7 +80,11 @@ local function refresh(row, handle)
   for id, button in pairs(state.buttons) do
     ui.setShown(button, offered[id] == true)
   end
-  if problem ~= nil and TaskText.isConflict(problem) then
+  if problem == nil then
+    -- Started again (Retry here, on the product's card or in its menu): the same file in the
+    -- way asks again.
+    state.conflictShown = nil
+  elseif TaskText.isConflict(problem) then
     openConflict(row, problem, name)
   end
 end
@@ -116,10 +120,7 @@ TaskRow.type = gui.bindElement("TaskRow", function(p)
   end
   button("pause", "res:/images/pause.svg", "Pause", function() run(p, App.Actions.PauseProductTask) end)
   button("resume", "res:/images/play.svg", "Resume", function() run(p, App.Actions.StartProductTask) end)
-  button("retry", "res:/images/retry.svg", "Retry", function()
-    p.state.conflictShown = nil
-    run(p, App.Actions.StartProductTask)
-  end)
+  button("retry", "res:/images/retry.svg", "Retry", function() run(p, App.Actions.StartProductTask) end)
   button("cancel", "res:/images/close.svg", "Cancel", function() run(p, App.Actions.CancelProductTask) end)
   button("open", "res:/images/folder.svg", "Open folder", function()
     buttons.open:dispatchEvent(App.Events.OpenProductFolderEvent:new())
@@ -140,6 +141,15 @@ function TaskRow.create(slot, entity, host)
   row.state.host = host
   row.props = {[P.Entity] = entity}
   return row
+end
+
+-- Scrolls the task side bar of `document` so that the row of the product's task shows, when
+-- there is one.
+function TaskRow.bringIntoView(document, variantId)
+  local row = document:findById("taskRow." .. tostring(variantId))
+  if row.valid and row.displayed then
+    row:scrollIntoView(false)
+  end
 end
 
 -- Closes the row's conflict dialog, when one is open, before the row goes.

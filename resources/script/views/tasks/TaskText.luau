@@ -113,6 +113,11 @@ local NETWORK_CAUSES = {
   {"Timeout was reached", "the server stopped answering. Retry later"},
   {"Operation too slow", "the server stopped answering. Retry later"},
   {"Failure when receiving data", "the connection broke off. Retry"},
+  -- The connection closed after part of the archive had arrived: the partial file stays, and the
+  -- next attempt asks for the rest of it.
+  {"partial data", "the server closed the connection. Retry resumes the download"},
+  {"Transferred a partial file", "the server closed the connection. Retry"},
+  {"Server returned nothing", "the server closed the connection without answering. Retry later"},
   {"SSL", "the secure connection to the download server failed. Retry later"},
   {"Failed to write", "the file cannot be written. Check the free space and retry"},
   {"Failed to create output", "the file cannot be written. Check the free space and retry"},
@@ -154,29 +159,51 @@ local FILE_TEXTS = {
   [I.kDestinationPathIsNotAChildOfBasePath] = "The archive names a file outside the product's folder: ",
 }
 
+-- The line of one issue of the task's error; with `causeAlone` a failed download's cause stands
+-- alone, capitalised, when it has one.
+local function issueLine(issue, problem, task, causeAlone)
+  if FILE_TEXTS[issue] ~= nil then
+    return FILE_TEXTS[issue] .. products.pathText(problem.relatedPath)
+  elseif issue == I.kDownloadFailed then
+    local cause = TaskText.downloadCause(problem)
+    if cause == nil then
+      return STEP_TEXTS[issue]
+    elseif causeAlone then
+      return cause:sub(1, 1):upper() .. cause:sub(2)
+    end
+    return STEP_TEXTS[issue] .. ": " .. cause
+  elseif STEP_TEXTS[issue] ~= nil then
+    return STEP_TEXTS[issue]
+  end
+  return issueTexts.ofDownloadIssue(issue, problem, products.pathText(task.installPath))
+end
+
+local function fallback(task)
+  return "The task failed in " .. products.pathText(task.installPath)
+end
+
 -- One line per issue of the task's error; the issues that task creation also meets read as the
 -- product dialogs write them.
 function TaskText.error(problem, task)
   local lines = {}
-  local related = products.pathText(problem.relatedPath)
   for _, issue in ipairs(issueTexts.list(problem.issues)) do
-    local line
-    if FILE_TEXTS[issue] ~= nil then
-      line = FILE_TEXTS[issue] .. related
-    elseif issue == I.kDownloadFailed then
-      local cause = TaskText.downloadCause(problem)
-      line = STEP_TEXTS[issue] .. (cause ~= nil and (": " .. cause) or "")
-    elseif STEP_TEXTS[issue] ~= nil then
-      line = STEP_TEXTS[issue]
-    else
-      line = issueTexts.ofDownloadIssue(issue, problem, products.pathText(task.installPath))
-    end
-    lines[#lines + 1] = line
+    lines[#lines + 1] = issueLine(issue, problem, task, false)
   end
   if #lines == 0 then
-    lines[1] = "The task failed in " .. products.pathText(task.installPath)
+    lines[1] = fallback(task)
   end
   return table.concat(lines, "\n")
+end
+
+-- The short form that the product's card shows: the first issue's line, a failed download said
+-- by its cause alone ("Cannot reach the download server. Check the connection and retry") when
+-- it has one.
+function TaskText.cause(problem, task)
+  local first = issueTexts.list(problem.issues)[1]
+  if first == nil then
+    return fallback(task)
+  end
+  return issueLine(first, problem, task, true)
 end
 
 return TaskText

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/DoravinEvents.h"
+#include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductTask.h"
 #include "fyrne/gui/Element.h"
 #include "support/ProductFlowsTest.h"
@@ -114,6 +116,19 @@ protected:
   }
 
   // ---- Downloads ----------------------------------------------------------------------------
+  // Downloads the products through their cards' buttons, each as its row shows, and waits until
+  // every one is installed: as many finished tasks in the side bar.
+  void installThroughCards(const std::vector<long long>& ids) {
+    for (const long long id : ids) {
+      request(id, app::gui::DoravinEvents::DownloadProductEvent{});
+      ASSERT_TRUE(driver().waitUntil("the task's row", [&] { return row(id).isValid(); })) << id;
+    }
+    ASSERT_TRUE(driver().waitUntil("every download complete", [&] {
+      return std::all_of(ids.begin(), ids.end(), [&](long long id) {
+        return has<app::model::ProductInstalledTag>(product(id)) && rowText(id, "taskLabel") == "Complete";
+      });
+    }, std::chrono::seconds(60)));
+  }
   std::optional<app::model::ProductTask> task(long long variantId) {
     return driver().component<app::model::ProductTask>(product(variantId));
   }
