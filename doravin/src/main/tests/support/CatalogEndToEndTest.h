@@ -183,6 +183,7 @@ private:
 
   CatalogScenario m_catalog;
 
+protected:
   // The download task of the product, run to its end and then cleared as the user clears a
   // finished task.
   void installProduct() {
