@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/model/DownloadSettings.h"
 #include "app/model/PrivacySettings.h"
 #include "support/CatalogEndToEndTest.h"
 #include "support/ProgramRun.h"
@@ -52,18 +51,9 @@ protected:
 
   // As CatalogEndToEndTest::signInWith, with both privacy switches on before the sign-in, so that
   // the sign-in's own requests are counted; waits until the catalogs are synced, not for the
-  // queues to be empty (an upload may be out).
+  // queue "app" to be empty, which an upload that hangs there would hold.
   void signInSharingUsage(const CloudScenario& scenario) {
-    prepareServing(scenario);
-    ASSERT_TRUE(driver().start());
-    ASSERT_TRUE(waitForView("signInView"));
-    fs::create_directories(contentFolder());
-    fs::create_directories(m_folders.root() / "temp");
-    app::model::DownloadSettings settings;
-    settings.defaultContentPath = contentFolder().string();
-    settings.defaultTempPath = (m_folders.root() / "temp").string();
-    settings.alwaysAskForLocation = false;
-    ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
+    ASSERT_NO_FATAL_FAILURE(startAtSignIn(scenario));
     ASSERT_TRUE(driver().assign(driver().dataRoot(), app::model::PrivacySettings{true, true}));
     ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
     ASSERT_TRUE(waitForSyncedCatalogs());
