@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/AppControllerPimpl.h"
+#include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/AppState.h"
 #include "app/model/PrivacySettings.h"
 #include "fyrne/Storage.h"
@@ -21,6 +22,7 @@ AppController::AppController(const fyrne::SystemContext& context, std::shared_pt
   m_pimpl->telemetry = telemetry;
   m_pimpl->clock = std::move(clock);
   m_pimpl->lastUserDataSave = m_pimpl->clock();
+  m_pimpl->nextTelemetryUpload = m_pimpl->lastUserDataSave + kTelemetryUploadInterval;
   m_pimpl->self = this;
   m_pimpl->lifeline->owner = m_pimpl.get();
   m_pimpl->lifeline->telemetry = telemetry;
@@ -44,6 +46,7 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
   p.runner().setQueueLimit(kAppQueue, 1);
   p.runner().setQueueLimit(kAssetQueue, 1);
   p.runner().setQueueLimit(kListQueue, 1);
+  p.runner().setQueueLimit(actions::kTelemetryUploadQueue, 1);
   registerEventHandlers();
   registerActionHooks();
   registerErrorHandlers();
@@ -74,7 +77,8 @@ void AppController::tick() {
   }
 
   p.refreshLists();
-  p.saveWhenDue(status);
+  p.saveWhenDue();
+  p.uploadTelemetryWhenDue(status);
 }
 
 void AppController::shutdown() {

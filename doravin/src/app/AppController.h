@@ -24,10 +24,11 @@ class TelemetryService;
 // The application's state controller. It owns the application status (AppState.status on the
 // data root entity), loads the saved data at start, turns the failures of actions into states,
 // applies the privacy settings to telemetry, takes sign-in redirects, keeps the product and asset
-// lists sorted and filtered, saves the user data every 60 seconds while offline or online, and
-// saves user and partner data at shutdown. Its queues are "app", "asset" and "lists", one action
-// at a time each. Each job has a file of its own (AppController*.cpp), listed in
-// AppControllerPimpl.h.
+// lists sorted and filtered, saves the user data every 60 seconds while offline or online, uploads
+// the telemetry while online (after a sign-in, then every 60 seconds, waiting longer after failed
+// uploads), and saves user and partner data at shutdown. Its queues are "app", "asset", "lists"
+// and "telemetry" (actions::kTelemetryUploadQueue), one action at a time each. Each job has a file
+// of its own (AppController*.cpp), listed in AppControllerPimpl.h.
 //
 // Everything here runs on the main thread, except the HTTP finalizers, which record connect times
 // on the thread of the request. The System (its storage, action runner, event manager and modules)
@@ -39,9 +40,15 @@ class AppController {
 public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::seconds kUserDataSaveInterval{60};
+  // The wait between telemetry uploads. After a failed upload the wait doubles, up to
+  // kTelemetryRetryCap, so that an endpoint that keeps failing gets an attempt every half hour
+  // rather than every minute, and the records still go out within half an hour of its return;
+  // an upload that sends sets the interval again.
+  static constexpr std::chrono::seconds kTelemetryUploadInterval{60};
+  static constexpr std::chrono::seconds kTelemetryRetryCap{1800};
 
   // `telemetry` may be null: the telemetry steps are then skipped. `clock` is the steady clock
-  // the periodic save reads.
+  // the periodic save and upload read.
   AppController(const fyrne::SystemContext& context, std::shared_ptr<spdlog::logger> logger,
                 TelemetryService* telemetry, Clock clock = &std::chrono::steady_clock::now);
   ~AppController();
@@ -53,7 +60,8 @@ public:
   // or asks for an import and a first sync. Always succeeds.
   fyrne::Result<fyrne::Nothing> start();
   // Once per frame: in kOffline and kOnline, re-sorts and re-filters what the observers saw
-  // changing and saves the user data when the interval has passed.
+  // changing and saves the user data when the interval has passed; in kOnline, uploads the
+  // telemetry when its wait has passed.
   void tick();
   // Sets kShutdown, cancels the queues (waiting for running actions) and saves user and partner
   // data.

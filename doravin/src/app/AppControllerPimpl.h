@@ -36,7 +36,8 @@
 //                               import, offline and online mode
 //   AppControllerSavedData.cpp  the saved data: loaded at start, saved every interval and at shutdown
 //   AppControllerErrors.cpp     the failures of actions turned into states
-//   AppControllerTelemetry.cpp  the privacy settings applied to telemetry, the records it gets
+//   AppControllerTelemetry.cpp  the privacy settings applied to telemetry, the records it gets, the
+//                               uploads on their own queue and their waits
 //   AppControllerRedirects.cpp  the sign-in redirects
 //   AppControllerCatalog.cpp    the catalog and asset syncs, the product and asset lists kept sorted
 //                               and filtered
@@ -49,7 +50,8 @@ using fyrne::typeInfo;
 
 // The controller's queues, one action at a time each: "app" for the sign-in, the catalog syncs
 // and the saves, "asset" for the asset syncs, and "lists" for sorting and filtering the product
-// and asset lists, which are local work and so never wait behind a request to the cloud.
+// and asset lists, which are local work and so never wait behind a request to the cloud. The
+// telemetry uploads have a queue of their own (actions::kTelemetryUploadQueue).
 inline constexpr std::string_view kAppQueue = "app";
 inline constexpr std::string_view kAssetQueue = "asset";
 inline constexpr std::string_view kListQueue = "lists";
@@ -74,6 +76,12 @@ struct AppController::Pimpl {
   std::chrono::steady_clock::time_point lastUserDataSave;
   // The user data save that SaveUserData queued last; its end stamps the live AppData.
   std::optional<fyrne::AsyncHandle<Any>> userSave;
+  // The telemetry upload queued last, whether it has not ended yet, when the next one is due and
+  // the wait that set that time (see kTelemetryUploadInterval).
+  std::optional<fyrne::AsyncHandle<Any>> telemetryUpload;
+  bool telemetryUploading = false;
+  std::chrono::steady_clock::time_point nextTelemetryUpload;
+  std::chrono::seconds telemetryWait = kTelemetryUploadInterval;
 
   fyrne::UpdateObserver privacyObserver;
   fyrne::UpdateObserver productSortObserver;
@@ -217,15 +225,23 @@ struct AppController::Pimpl {
   void tagLoadedProducts(EntityId root);
   void saveUserData();
   void noteUserDataSaved();
-  // Saves the user data when the interval has passed (uploading the telemetry too when `status` is
-  // kOnline) and asks the main loop for a pass at the next save.
-  void saveWhenDue(AppStatus status);
+  // Saves the user data when the interval has passed and asks the main loop for a pass at the
+  // next save.
+  void saveWhenDue();
   // Saves user and partner data, waiting for each.
   void saveAtShutdown() const;
 
   // ---- telemetry (AppControllerTelemetry.cpp) -----------------------------------------------------
 
   void recordRestore(const model::RestoreAppDataResult& result) const;
+  // Queues the telemetry upload on its own queue, unless one has not ended yet: an upload is
+  // never restarted, and nothing else waits for it.
+  void startTelemetryUpload();
+  // In kOnline, starts the upload once it is due; asks the main loop for a pass at that time.
+  void uploadTelemetryWhenDue(AppStatus status);
+  // The end of an upload: the next is due after the interval when it sent, after twice the last
+  // wait (at most kTelemetryRetryCap) when it failed, after the same wait when it was cancelled.
+  void onTelemetryUploadEnded(std::optional<bool> sent);
 
   // ---- sign-in redirects (AppControllerRedirects.cpp) ---------------------------------------------
 

@@ -11,7 +11,6 @@
 #include "app/actions/data/LoadAppData.h"
 #include "app/actions/data/SaveUserData.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
-#include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/AppData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/PrivacySettings.h"
@@ -102,12 +101,9 @@ void AppController::Pimpl::noteUserDataSaved() {
   (void)storage().setField(dataRoot(), typeInfo<model::AppData>().getField("userSavedAt"), Any(now));
 }
 
-void AppController::Pimpl::saveWhenDue(AppStatus status) {
+void AppController::Pimpl::saveWhenDue() {
   if (clock() - lastUserDataSave > kUserDataSaveInterval) {
     runOn(Any(actions::SaveUserData{}), EntityId{0});
-    if (status == AppStatus::kOnline) {
-      (void)replace(kAppQueue, Any(actions::FlushTelemetry{}), EntityId{0});
-    }
   }
   // The main loop sleeps while nothing happens: it wakes for the next save.
   fyrne::LoopSchedule::main().requestPassIn(lastUserDataSave + kUserDataSaveInterval - clock() +

@@ -15,7 +15,6 @@
 #include "app/actions/signin/SwitchToOnlineMode.h"
 #include "app/actions/tasks/CancelUnfinishedProductTasks.h"
 #include "app/actions/tasks/PauseAllProductTasks.h"
-#include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/ProductBrowserViewState.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/RequireDataImportTag.h"
@@ -150,7 +149,10 @@ void AppController::Pimpl::onLoginAndSyncFinished(const Any& action, EntityId en
   }
   if (telemetry != nullptr) {
     telemetry->addCounter("loginAndSync_total", 1.0);
-    (void)replace(kAppQueue, Any(actions::FlushTelemetry{}), EntityId{0});
+    // A sign-in sends what waits at once, unless failed uploads made the next one wait longer.
+    if (telemetryWait == kTelemetryUploadInterval) {
+      startTelemetryUpload();
+    }
   }
 }
 

@@ -2,15 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/PrivacySettings.h"
 #include "app/telemetry/TelemetryService.h"
 #include "fyrne/Assert.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/net/HttpResponse.h"
+#include "fyrne/net/RedactedUrl.h"
 #include "fyrne/net/actions/HttpGet.h"
 #include "fyrne/net/actions/HttpPost.h"
 
@@ -48,6 +53,46 @@ void AppController::Pimpl::recordRestore(const model::RestoreAppDataResult& resu
                   result.legacyProductDataImportError.value_or("OK")));
 }
 
+void AppController::Pimpl::startTelemetryUpload() {
+  if (telemetryUploading) {
+    return;
+  }
+  auto started = runner().runAsync(actions::kTelemetryUploadQueue, Any(actions::FlushTelemetry{}), EntityId{0});
+  if (!started) {
+    return;
+  }
+  telemetryUploading = true;
+  telemetryUpload.emplace(std::move(*started));
+  telemetryUpload->setResultCallback([this](const fyrne::Result<Any>& outcome) {
+    const bool* sent = outcome ? outcome->tryGet<bool>() : nullptr;
+    onTelemetryUploadEnded(sent != nullptr && *sent);
+  });
+  telemetryUpload->setCanceledCallback([this] { onTelemetryUploadEnded(std::nullopt); });
+}
+
+void AppController::Pimpl::uploadTelemetryWhenDue(AppStatus status) {
+  if (telemetry == nullptr || status != AppStatus::kOnline || telemetryUploading) {
+    return;
+  }
+  if (clock() >= nextTelemetryUpload) {
+    startTelemetryUpload();
+    return;
+  }
+  // The main loop sleeps while nothing happens: it wakes for the next upload.
+  fyrne::LoopSchedule::main().requestPassIn(nextTelemetryUpload - clock() + std::chrono::milliseconds(1));
+}
+
+void AppController::Pimpl::onTelemetryUploadEnded(std::optional<bool> sent) {
+  telemetryUploading = false;
+  if (sent == true) {
+    telemetryWait = kTelemetryUploadInterval;
+  } else if (sent == false) {
+    telemetryWait = std::min(telemetryWait * 2, kTelemetryRetryCap);
+    logger->info("Telemetry upload failed; next attempt in {} s", telemetryWait.count());
+  }
+  nextTelemetryUpload = clock() + telemetryWait;
+}
+
 void AppController::onPrivacySettingsChanged(EntityId entity) {
   Pimpl& p = *m_pimpl;
   if (!p.storage().has(entity, typeInfo<model::PrivacySettings>().id)) {
@@ -82,8 +127,10 @@ void AppController::onPrivacySettingsChanged(EntityId entity) {
 
 namespace {
 
-// Records the connect time of a finished request as "httpConnectTimeSeconds"; nothing for a
-// request that asked not to be logged, was cancelled or failed.
+// Records the connect time of a finished request as "httpConnectTimeSeconds", labelled with the
+// address without its user part, query and fragment (a package address the cloud hands out is
+// signed in its query); nothing for a request that asked not to be logged, was cancelled or
+// failed.
 template <typename Owner>
 void recordConnectTime(Owner& lifeline, std::string_view method, const fyrne::ActionContext* context,
                        const std::string& url, bool suppressLogging, const fyrne::Result<Any>& outcome) {
@@ -94,11 +141,12 @@ void recordConnectTime(Owner& lifeline, std::string_view method, const fyrne::Ac
   if (response == nullptr) {
     return;
   }
+  const TelemetryService::Labels labels{{"method", std::string(method)},
+                                        {"url", fyrne::net::redactedUrl(url)},
+                                        {"status", std::to_string(static_cast<int>(response->statusCode))}};
   const std::scoped_lock lock(lifeline.telemetryLock);
   if (lifeline.telemetry != nullptr) {
-    lifeline.telemetry->addHistogram(
-        "httpConnectTimeSeconds", response->connectTimeSeconds,
-        {{"method", std::string(method)}, {"url", url}, {"status", std::to_string(static_cast<int>(response->statusCode))}});
+    lifeline.telemetry->addHistogram("httpConnectTimeSeconds", response->connectTimeSeconds, labels);
   }
 }
 

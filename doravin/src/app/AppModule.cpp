@@ -240,7 +240,17 @@ void AppModule::update() {
 
 void AppModule::shutdown() {
   Pimpl& p = *m_pimpl;
-  (void)context().actionRunner->run(fyrne::Any(actions::FlushTelemetry{}), fyrne::EntityId{0});
+  // The upload never holds up the end, whatever the endpoint does: a periodic one still running
+  // is cancelled (its records go back to the buffer), and the last one may take what is left of
+  // the limit. What neither sends goes into the backup file below.
+  const auto uploadDeadline = std::chrono::steady_clock::now() + kShutdownUploadLimit;
+  (void)context().actionRunner->cancelQueue(actions::kTelemetryUploadQueue, true);
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(uploadDeadline - std::chrono::steady_clock::now());
+  if (left.count() > 0) {
+    (void)context().actionRunner->run(fyrne::Any(actions::FlushTelemetry{static_cast<int>(left.count())}),
+                                      fyrne::EntityId{0});
+  }
   if (p.audioController) {
     p.audioController->disconnect();
     // The device thread stops before anything it could reach goes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "app/telemetry/TelemetryOwner.h"
@@ -44,10 +45,14 @@ public:
   fyrne::Result<fyrne::Nothing> postStart() override;
   // The application controller's tick, then the task controller's.
   void update() override;
-  // Flushes telemetry, closes the audio device and drops the audio and GUI controllers, stops
-  // the task queues, saves the user data, the cache state, flushes the
+  // Flushes telemetry (within kShutdownUploadLimit), closes the audio device and drops the audio
+  // and GUI controllers, stops the task queues, saves the user data, the cache state, flushes the
   // log sinks and saves the telemetry backup, in this order.
   void shutdown() override;
+  // What the telemetry upload may take of the shutdown: an upload still running is cancelled,
+  // and the last one gets what is left of this. What they do not send stays in the backup file
+  // for the next start.
+  static constexpr std::chrono::milliseconds kShutdownUploadLimit{1000};
 
   TelemetryService& telemetry() override;
   // Null outside start and shutdown.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "support/LoopbackHttpServer.h"
 #include "support/NetTestHost.h"
+#include "support/TimeScale.h"
 
 namespace fyrne::net {
 namespace {
@@ -112,6 +114,28 @@ TEST_F(HttpPostTest, ALargeBodyWaitsForContinue) {
   ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(records[0].header("expect"), "100-continue");
   EXPECT_EQ(records[0].body.size(), action.data.size());
+}
+
+// The time limit holds for the whole request: a server that takes the body and keeps the rest of
+// its answer back ends the request at the limit, long before the low-speed rule would.
+TEST_F(HttpPostTest, ATimeLimitEndsARequestWhoseAnswerStalls) {
+  HttpPost action;
+  action.data.assign(5, 'x');
+  action.timeLimitMs = 5000;
+  action.url = m_server.url("/echo");
+  Result<HttpResponse> answered = run(action);
+  ASSERT_TRUE(answered) << answered.error().message();
+  EXPECT_EQ(answered->statusCode, HttpStatusCode::kOK) << "an answer within the limit";
+
+  action.timeLimitMs = 300;
+  action.url = m_server.url("/bytes/10?delay=30");
+  const auto started = std::chrono::steady_clock::now();
+  Result<HttpResponse> held = run(action);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(held);
+  EXPECT_NE(held.error().message().find("Timeout was reached"), std::string_view::npos) << held.error().message();
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  EXPECT_LT(took, fyrne::testing::scaledLimit(std::chrono::seconds(3)));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(NetRegistrationTest, TheNineTypesInOrder) {
        {"url", "headers", "params", "loadHeaders", "loadBody", "timeoutMs", "followRedirects", "destFilePath",
         "allowOverwrite", "appendToFile", "abortOnLowSpeed", "suppressLogging", "maxBodyBytes", "maxFileBytes"}},
       {typeInfo<HttpPost>(), "HttpPost", 0x37a3599d, "net.actions.HttpPost", 0xd2,
-       {"url", "headers", "params", "data", "loadHeaders", "loadBody", "timeoutMs", "followRedirects",
+       {"url", "headers", "params", "data", "loadHeaders", "loadBody", "timeoutMs", "timeLimitMs", "followRedirects",
         "abortOnLowSpeed", "suppressLogging", "maxBodyBytes"}},
       {typeInfo<CleanCache>(), "CleanCache", 0x2142381a, "net.actions.CleanCache", 0x76, {}},
       {typeInfo<ClearCache>(), "ClearCache", 0xdab03b6e, "net.actions.ClearCache", 0x76, {}},

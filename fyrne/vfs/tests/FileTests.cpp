@@ -351,6 +351,25 @@ TEST(FileTests, OwnerOnlyWriteGivesMode0600AlsoOverAReadableFile) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"fresh.conf", "shared.conf"})) << "no temporary file is left";
 }
 
+TEST(FileTests, OwnerOnlyCreateFileGivesANewFileMode0600AndKeepsAnExistingOne) {
+  TempFolder folder;
+  auto modeOf = [&](std::string_view name) { return fs::status(folder.native(name)).permissions() & fs::perms::all; };
+  File fresh = nativeFile(folder.path("fresh.log"));
+  ASSERT_TRUE(fresh.createFile(WriteAccess::kOwnerOnly));
+  EXPECT_TRUE(fresh.isFile()) << "the cache was invalidated";
+  EXPECT_EQ(fresh.size(), 0u);
+  EXPECT_EQ(modeOf("fresh.log"), fs::perms::owner_read | fs::perms::owner_write);
+
+  folder.write("kept.log", "earlier lines");
+  fs::permissions(folder.native("kept.log"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(nativeFile(folder.path("kept.log")).createFile(WriteAccess::kOwnerOnly));
+  EXPECT_EQ(folder.read("kept.log"), "earlier lines");
+  EXPECT_EQ(modeOf("kept.log"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  EXPECT_FALSE(nativeFile(folder.path("missing/orphan.log")).createFile(WriteAccess::kOwnerOnly));
+  EXPECT_FALSE(fs::exists(folder.native("missing/orphan.log")));
+}
+
 TEST(FileTests, WriteToARelativePathStaysInTheCurrentDirectory) {
   TempFolder folder;
   const auto saved = fs::current_path();

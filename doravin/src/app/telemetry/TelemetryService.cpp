@@ -139,11 +139,13 @@ struct TelemetryService::Pimpl {
     if (!bytes) {
       return;
     }
+    // The owner's alone, as every data file of the application: the records may carry what the
+    // user did and the addresses they reached.
     fyrne::vfs::File folder = backupFile.fileSystem()->getFile(backupFile.path().parent());
     if (!folder.isDirectory()) {
-      (void)folder.createDirectory();
+      (void)folder.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
     }
-    (void)backupFile.write(*bytes);
+    (void)backupFile.write(*bytes, fyrne::vfs::WriteAccess::kOwnerOnly);
   }
 };
 

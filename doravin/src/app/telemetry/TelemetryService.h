@@ -35,9 +35,10 @@ std::optional<cloud::actions::ApiSendTelemetry> decodeTelemetryBackup(std::span<
 // `includeLogs` and `includeMetrics` allow.
 //
 // The backup file is "Brenthaval/Doravin/logs/<file name>" in the per-user local application data
-// folder. The first save of a run replaces it (what it held was loaded at start); every later
-// save of the run writes what the earlier saves wrote followed by the records taken since, so a
-// save after a critical record and the save at shutdown never lose each other's records.
+// folder, readable by its owner alone (mode 0600). The first save of a run replaces it (what it
+// held was loaded at start); every later save of the run writes what the earlier saves wrote
+// followed by the records taken since, so a save after a critical record and the save at
+// shutdown never lose each other's records.
 //
 // Locking: lock() guards the two arrays of the buffer. It is held only to append, to move the
 // arrays out or in and to test them, never while logging, formatting or writing the file; the

@@ -4,7 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +27,8 @@
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "app/model/ProductVariant.h"
+#include "app/telemetry/TelemetryService.h"
+#include "cloud/actions/ApiSendTelemetry.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
 #include "cloud/model/SyncedTag.h"
@@ -31,6 +39,7 @@
 #include "support/AppModuleCloudTest.h"
 #include "support/CatalogTest.h"
 #include "support/GuiTestHooks.h"
+#include "support/TimeScale.h"
 
 namespace qeth::app {
 namespace {
@@ -52,6 +61,11 @@ TEST_F(AppCloudModuleTest, FinishedRequestsRecordTheirConnectTime) {
   const std::string url = m_api->origin() + "/probe";
   fyrne::net::actions::HttpGet get;
   get.url = url;
+  // A package address as the cloud hands one out: signed in its query.
+  fyrne::net::actions::HttpGet signedGet = get;
+  signedGet.url = url + "?Expires=1700000000&Signature=c2lnbmVk#part";
+  fyrne::net::actions::HttpGet withUser = get;
+  withUser.url = "https://someone:pa55@127.0.0.1:" + std::to_string(m_api->port()) + "/probe";
   fyrne::net::actions::HttpGet quiet = get;
   quiet.suppressLogging = true;
   fyrne::net::actions::HttpGet refused;
@@ -68,6 +82,8 @@ TEST_F(AppCloudModuleTest, FinishedRequestsRecordTheirConnectTime) {
   } cases[] = {
       {"get", Any(get), true, {"GET " + url + " 200"}},
       {"post", Any(post), true, {"POST " + url + " 200"}},
+      {"signed address", Any(signedGet), true, {"GET " + url + " 200"}},
+      {"address with a user part", Any(withUser), true, {"GET " + url + " 200"}},
       {"get that asked not to be logged", Any(quiet), true, {}},
       {"failed get", Any(refused), false, {}},
   };
@@ -286,10 +302,11 @@ TEST_F(AppCloudModuleTest, AFailedUploadGivesItsRecordsBackInFrontOfNewerOnes) {
     const char* name;  // also what lets the answer go
     bool down;
     std::vector<std::string> after;
+    bool sent;
   } cases[] = {
-      {"sent", false, {"log during"}},
-      {"refused", false, {"log before", "log during"}},
-      {"cloud down", true, {"log before", "log during"}},
+      {"sent", false, {"log during"}, true},
+      {"refused", false, {"log before", "log during"}, false},
+      {"cloud down", true, {"log before", "log during"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +328,11 @@ TEST_F(AppCloudModuleTest, AFailedUploadGivesItsRecordsBackInFrontOfNewerOnes) {
     }
     ASSERT_TRUE(host().tickUntil([&] { return upload->isFinished(); }));
 
-    EXPECT_TRUE(upload->result().has_value() && upload->result()->hasValue()) << "the upload never fails";
+    const std::optional<fyrne::Result<Any>> outcome = upload->result();
+    ASSERT_TRUE(outcome.has_value() && outcome->hasValue()) << "the upload never fails";
+    const bool* sent = outcome->value().tryGet<bool>();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(*sent, c.sent) << "the value tells whether the records went out";
     // Other records (a failed request's error line) may come in between; these two tell the order.
     std::vector<std::string> kept;
     for (const std::string& record : buffered()) {
@@ -331,6 +352,50 @@ TEST_F(AppCloudModuleTest, TheModuleUploadsFirstWhenItShutsDown) {
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_NE(sent[0].at("body").get<std::string>().find("last words"), std::string::npos);
 }
+
+// An endpoint that takes the upload and never answers holds up the end for at most the module's
+// limit, whether the upload at the end is the only one or a periodic one is still out: what was
+// not sent is in the backup file, readable by its owner alone, for the next start.
+class AppShutdownUploadTest : public AppCloudModuleTest {
+protected:
+  void stopWithAnEndpointThatNeverAnswers(bool periodicUploadOut) {
+    nlohmann::json held = jsonAnswer(200, nlohmann::json::object());
+    held["waitFor"] = "never";
+    ASSERT_NO_FATAL_FAILURE(startApp({{"POST " + kTelemetryPath, {held}}}));
+    telemetry().addLogEvent(0, "app", 2, "before");
+    std::vector<std::string> expected{"before"};
+    if (periodicUploadOut) {
+      ASSERT_TRUE(runner().runAsync(actions::kTelemetryUploadQueue, actions::FlushTelemetry{}));
+      ASSERT_TRUE(host().tickUntil([&] { return !m_api->requestsTo(kTelemetryPath).empty(); }));
+      telemetry().addLogEvent(0, "app", 2, "while out");
+      expected.push_back("while out");
+    }
+    const auto stopping = std::chrono::steady_clock::now();
+    stopApp();
+    const auto took = std::chrono::steady_clock::now() - stopping;
+    EXPECT_LT(took, fyrne::testing::scaledLimit(std::chrono::seconds(2)));
+    EXPECT_FALSE(m_api->requestsTo(kTelemetryPath).empty()) << "the upload was tried";
+
+    const std::filesystem::path backup = m_folder.native("local") / "Brenthaval/Doravin/logs/tlm.bak";
+    std::ifstream in(backup, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<cloud::actions::ApiSendTelemetry> kept = decodeTelemetryBackup(bytes);
+    ASSERT_TRUE(kept) << backup;
+    std::vector<std::string> messages;
+    for (const auto& item : kept->logs) {
+      if (item.message == "before" || item.message == "while out") {
+        messages.push_back(item.message);
+      }
+    }
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(std::filesystem::status(backup).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+};
+
+TEST_F(AppShutdownUploadTest, TheLastUploadEndsAtTheLimit) { stopWithAnEndpointThatNeverAnswers(false); }
+
+TEST_F(AppShutdownUploadTest, APeriodicUploadStillOutIsCancelled) { stopWithAnEndpointThatNeverAnswers(true); }
 
 }  // namespace
 }  // namespace qeth::app

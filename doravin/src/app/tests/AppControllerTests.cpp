@@ -763,7 +763,8 @@ TEST_F(AppControllerTest, TickWorksOnlyOfflineOrOnline) {
   controller().tick();
   EXPECT_EQ(m_calls, (std::vector<HookCall>{{"sort", m_root}, {"filter", m_root}, {"filter", m_root}, {"save", EntityId{0}}}))
       << "the changes made meanwhile, the product's new state, then the save";
-  EXPECT_FALSE(runner().findInQueue<actions::FlushTelemetry>("app")) << "offline, no telemetry is sent";
+  EXPECT_FALSE(runner().findInQueue<actions::FlushTelemetry>(actions::kTelemetryUploadQueue))
+      << "offline, no telemetry is sent";
 }
 
 TEST_F(AppControllerTest, UserDataIsSavedWhenMoreThanTheIntervalHasPassed) {
@@ -778,21 +779,77 @@ TEST_F(AppControllerTest, UserDataIsSavedWhenMoreThanTheIntervalHasPassed) {
   EXPECT_EQ(m_calls, (std::vector<HookCall>{{"save", EntityId{0}}}));
 }
 
-TEST_F(AppControllerTest, OnlineThePeriodicSaveRestartsTheTelemetryUpload) {
+// The upload runs on a queue of its own: while one runs (a slow endpoint), the periodic saves on
+// "app" go on, and the upload is neither restarted nor queued twice.
+TEST_F(AppControllerTest, ARunningTelemetryUploadHoldsUpNothingAndIsNeverRestarted) {
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_TRUE(runner().registerActionHook<actions::FlushTelemetry>(
+      [runs, release](fyrne::ActionContext* context, const actions::FlushTelemetry&) {
+        ++*runs;
+        while (!release->load() && context->shouldRun()) {
+          std::this_thread::sleep_for(1ms);
+        }
+        return true;
+      }));
+  recordRuns<actions::SaveUserData>("save");
   startController();
   setStatus(AppStatus::kOnline);
-  auto earlier = runner().runAsync("app", actions::FlushTelemetry{});
-  ASSERT_TRUE(earlier);
   m_now += 61s;
   controller().tick();
-  EXPECT_TRUE(earlier->isCanceled());
-  std::vector<fyrne::TypeId> queued;
-  for (const fyrne::detail::AsyncActionThread* action : pending("app")) {
-    EXPECT_EQ(action->entity(), EntityId{0});
-    queued.push_back(action->typeId());
+  ASSERT_TRUE(host().tickUntil([&] { return runs->load() == 1 && pending("app").empty(); }))
+      << "the save on \"app\" ends while the upload runs";
+  for (int turn = 0; turn < 2; ++turn) {
+    m_now += 61s;
+    controller().tick();
+    ASSERT_TRUE(host().tickUntil([&] { return pending("app").empty(); }));
   }
-  EXPECT_EQ(queued, (std::vector<fyrne::TypeId>{typeInfo<actions::DoSaveUserData>().id,
-                                                typeInfo<actions::FlushTelemetry>().id}));
+  EXPECT_EQ(m_calls.size(), 3U);
+  ASSERT_EQ(pending(actions::kTelemetryUploadQueue).size(), 1U);
+  EXPECT_EQ(runs->load(), 1) << "the running upload was not restarted";
+
+  release->store(true);
+  ASSERT_TRUE(host().tickUntil([&] { return pending(actions::kTelemetryUploadQueue).empty(); }));
+  host().tick();  // the outcome reaches the controller
+  m_now += 59s;
+  controller().tick();
+  host().tick();
+  EXPECT_EQ(runs->load(), 1) << "the next upload comes the interval after the last one ended";
+  m_now += 1s;
+  controller().tick();
+  ASSERT_TRUE(host().tickUntil([&] { return runs->load() == 2; }));
+}
+
+// An upload that fails makes the next wait twice the last, up to the cap, so that an endpoint
+// that keeps failing is not asked every minute with the same records; one that sends brings the
+// interval back.
+TEST_F(AppControllerTest, FailedTelemetryUploadsWaitLongerEachTimeUpToTheCap) {
+  auto outcomes = std::make_shared<std::vector<bool>>(
+      std::vector<bool>{false, false, false, false, false, false, false, true, true});
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  ASSERT_TRUE(runner().registerActionHook<actions::FlushTelemetry>(
+      [outcomes, runs](fyrne::ActionContext*, const actions::FlushTelemetry&) -> bool {
+        return (*outcomes)[static_cast<std::size_t>((*runs)++)];
+      }));
+  startController();
+  setStatus(AppStatus::kOnline);
+  const std::chrono::seconds waits[] = {60s, 120s, 240s, 480s, 960s, 1800s, 1800s, 1800s, 60s};
+  for (std::size_t i = 0; i < std::size(waits); ++i) {
+    SCOPED_TRACE(i);
+    m_now += waits[i] - 1s;
+    controller().tick();
+    host().tick();
+    ASSERT_EQ(runs->load(), static_cast<int>(i)) << "no attempt before the wait has passed";
+    m_now += 1s;
+    controller().tick();
+    ASSERT_TRUE(host().tickUntil([&] { return pending(actions::kTelemetryUploadQueue).empty(); }));
+    host().tick();  // the outcome reaches the controller
+    ASSERT_EQ(runs->load(), static_cast<int>(i) + 1);
+    if (i + 1 < std::size(waits) && !(*outcomes)[i]) {
+      const std::string line = "Telemetry upload failed; next attempt in " + std::to_string(waits[i + 1].count()) + " s";
+      EXPECT_TRUE(m_log->contains({"app", LogLevel::kInfo, line})) << line;
+    }
+  }
 }
 
 // ---- shutdown ---------------------------------------------------------------------------------
@@ -1261,7 +1318,7 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
       partnerSyncs(withCode)(t, t.m_root);
       EXPECT_EQ(t.catalogPhase(t.m_root), CatalogSyncPhase::kPending) << "the user catalog waits for its partners";
       EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_loginAndSync_total"});
-      EXPECT_TRUE(t.runner().findInQueue<actions::FlushTelemetry>("app", EntityId{0}));
+      EXPECT_TRUE(t.runner().findInQueue<actions::FlushTelemetry>(actions::kTelemetryUploadQueue, EntityId{0}));
       EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kInfo, "Login and sync finished successfully"}));
       EXPECT_FALSE(t.has<common::model::AuthError>(t.m_root)) << "no refusal is left to tell";
     };

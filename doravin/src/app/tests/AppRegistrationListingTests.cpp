@@ -585,7 +585,7 @@ UpdateLocalProductTags 0x99490199 app.actions.UpdateLocalProductTags action 0xf7
 LoadAppData 0x471b412e app.actions.LoadAppData action 0xf7 parent=- result=_unknown fields=0
 SaveExtractionProtocol 0x5330d04b app.actions.SaveExtractionProtocol action 0xd3 parent=- result=Path fields=0
 LoadExtractionProtocol 0x12a4aae6 app.actions.LoadExtractionProtocol action 0xd3 parent=- result=ExtractionProtocol fields=0
-FlushTelemetry 0xfe49de42 app.actions.FlushTelemetry action 0xf7 parent=- result=_unknown fields=0
+FlushTelemetry 0xfe49de42 app.actions.FlushTelemetry action 0x93 parent=- result=Bool fields=0
 IconPlacement 0xe61ba9cd app.primitives.IconPlacement primitive 0x8 parent=- fields=0
 AlertBoxKind 0xaf2a4152 app.primitives.AlertBoxKind primitive 0x8 parent=- fields=0
 UpdateProductEvent 0x5ef3e243 app.events.UpdateProductEvent event 0x2 parent=- fields=4

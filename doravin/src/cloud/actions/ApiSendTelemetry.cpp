@@ -16,6 +16,7 @@ fyrne::Result<fyrne::Nothing> ApiSendTelemetry::operator()(fyrne::ActionContext&
   }
   fyrne::net::actions::HttpPost post = makeApiPost(context, "/telemetry");
   post.suppressLogging = true;
+  post.timeLimitMs = timeLimitMs;
   // An empty list is left out of the body rather than sent as [].
   if (!logs.empty()) {
     post.params["logs"] = fyrne::Any(logs);

@@ -14,6 +14,9 @@ namespace qeth::cloud::actions {
 struct ApiSendTelemetry {
   fyrne::Array<model::TelemetryLogItem> logs;
   fyrne::Array<model::TelemetryMetricItem> metrics;
+  // The most ms each send may take (fyrne::net::actions::HttpPost::timeLimitMs); 0: no limit.
+  // Not a field of the record: the backup file keeps only the records.
+  int timeLimitMs = 0;
 
   fyrne::Result<fyrne::Nothing> operator()(fyrne::ActionContext& context) const;
 };

@@ -28,30 +28,30 @@ TelemetryService* findTelemetry(const fyrne::ActionContext& context) {
 
 }  // namespace
 
-// Never fails: records that could not be sent go back to the service for the next upload or the
-// backup file.
-fyrne::Result<fyrne::Nothing> FlushTelemetry::operator()(fyrne::ActionContext& context) const {
+bool FlushTelemetry::operator()(fyrne::ActionContext& context) const {
   TelemetryService* telemetry = findTelemetry(context);
   if (telemetry == nullptr || (!telemetry->includeLogs().load() && !telemetry->includeMetrics().load())) {
-    return fyrne::Nothing{};
+    return true;
   }
   {
     const std::scoped_lock lock(telemetry->lock());
     const cloud::actions::ApiSendTelemetry& buffered = telemetry->buffered();
     if (buffered.logs.empty() && buffered.metrics.empty()) {
-      return fyrne::Nothing{};
+      return true;
     }
   }
   const fyrne::EntityId root = getAppEntity(context);
   if (root == fyrne::EntityId{0}) {
-    return fyrne::Nothing{};
+    return true;
   }
   cloud::actions::ApiSendTelemetry taken = telemetry->takeBuffered();
+  taken.timeLimitMs = timeLimitMs;
   if (fyrne::Result<fyrne::Any> sent = context.run(fyrne::Any(taken), root); !sent) {
     const std::scoped_lock lock(telemetry->lock());
     telemetry->restoreBuffered(std::move(taken));
+    return false;
   }
-  return fyrne::Nothing{};
+  return true;
 }
 
 }  // namespace qeth::app::actions

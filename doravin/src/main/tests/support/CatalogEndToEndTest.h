@@ -69,6 +69,14 @@ protected:
   // sets the download folders and signs in at the connected partner; waits until the main view
   // shows, online, with the connected partner's catalog and the user's own synced.
   void signInWith(const CloudScenario& scenario) {
+    ASSERT_NO_FATAL_FAILURE(startAtSignIn(scenario));
+    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+    ASSERT_TRUE(waitForSyncedMainView());
+  }
+
+  // The steps of signInWith before the click: the program started, the sign-in view shown and
+  // the download folders set.
+  void startAtSignIn(const CloudScenario& scenario) {
     prepareServing(scenario);
     ASSERT_TRUE(driver().start());
     ASSERT_TRUE(waitForView("signInView"));
@@ -79,9 +87,6 @@ protected:
     settings.defaultTempPath = (m_folders.root() / "temp").string();
     settings.alwaysAskForLocation = false;
     ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
-
-    ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
-    ASSERT_TRUE(waitForSyncedMainView());
   }
 
   // Waits until the main view shows, online, with the sign-in's catalog syncs ended.
@@ -183,6 +188,7 @@ private:
 
   CatalogScenario m_catalog;
 
+protected:
   // The download task of the product, run to its end and then cleared as the user clears a
   // finished task.
   void installProduct() {

@@ -117,6 +117,7 @@ void NetModule::bindTypes(TypeDb& db) {
     t.bindField<&HttpPost::loadHeaders>("loadHeaders");
     t.bindField<&HttpPost::loadBody>("loadBody");
     t.bindField<&HttpPost::timeoutMs>("timeoutMs");
+    t.bindField<&HttpPost::timeLimitMs>("timeLimitMs");
     t.bindField<&HttpPost::followRedirects>("followRedirects");
     t.bindField<&HttpPost::abortOnLowSpeed>("abortOnLowSpeed");
     t.bindField<&HttpPost::suppressLogging>("suppressLogging");

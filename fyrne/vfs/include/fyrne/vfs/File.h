@@ -82,8 +82,10 @@ public:
   // Sort predicate of listings: directories first, then by path, ignoring case.
   static bool lessDirectoriesFirst(const File& a, const File& b);
 
-  // Creates an empty file unless a file exists already (its content is kept).
-  Result<Nothing> createFile();
+  // Creates an empty file unless a file exists already (its content and mode are kept). With
+  // kOwnerOnly a new file has mode 0600 from its creation on; a file system that cannot do that
+  // refuses.
+  Result<Nothing> createFile(WriteAccess access = WriteAccess::kDefault);
   // Creates the directory and its missing parents; an existing directory is success. With
   // kOwnerOnly each directory created gets mode 0700 before anything goes in; a file system
   // that cannot do that refuses.

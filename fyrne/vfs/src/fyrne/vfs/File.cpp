@@ -84,7 +84,7 @@ bool File::lessDirectoriesFirst(const File& a, const File& b) {
   return unicode::compareNoCase(a.path().text(), b.path().text()) < 0;
 }
 
-Result<Nothing> File::createFile() {
+Result<Nothing> File::createFile(WriteAccess access) {
   if (exists()) {
     if (isDirectory()) {
       return Error("A directory with the same name exists");
@@ -92,6 +92,14 @@ Result<Nothing> File::createFile() {
     return Nothing{};
   }
   invalidateAttributes();
+  if (access == WriteAccess::kOwnerOnly) {
+    Result<Nothing> created = m_adapter->createOwnerOnlyFile();
+    invalidateAttributes();
+    if (!created) {
+      return Error("Failed to create owner-only file: {}", created.error().message());
+    }
+    return Nothing{};
+  }
   auto stream = m_adapter->openOutputStream(false);
   // A stream object that could not open its file is a failure too.
   const bool opened = stream && stream->good();

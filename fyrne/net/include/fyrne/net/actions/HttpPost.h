@@ -23,7 +23,11 @@ struct HttpPost {
   BinaryBlob data;
   bool loadHeaders = true;
   bool loadBody = true;
+  // Connect timeout in ms; 0 or less leaves libcurl's default.
   int timeoutMs = 10000;
+  // The most ms the whole request may take, connecting included; a request that passes it ends
+  // with libcurl's timeout error. 0 or less: no limit.
+  int timeLimitMs = 0;
   bool followRedirects = true;
   bool abortOnLowSpeed = true;
   bool suppressLogging = false;

@@ -62,6 +62,9 @@ Result<HttpResponse> HttpPost::operator()(ActionContext& context) const {
   }
   request.installCallbacks();
   detail::applyRequestOptions(request, fullUrl, timeoutMs, abortOnLowSpeed, followRedirects);
+  if (timeLimitMs > 0) {
+    curl.setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
+  }
   curl.setOption(handle, CURLOPT_POST, 1L);
   if (!loadBody) {
     curl.setOption(handle, CURLOPT_NOBODY, 1L);
