@@ -225,6 +225,14 @@ TEST_F(SoundEngineTest, ControlsShowBeforeTheDeviceThreadTakesThemUp) {
   EXPECT_GT(sound.position(), 12345u);
   EXPECT_TRUE(sound.ready());
   EXPECT_TRUE(sound.ok());
+  // A stop shows at once too, and a start after it: a play and pause toggle reads what it asked.
+  ASSERT_TRUE(sound.stop());
+  EXPECT_FALSE(sound.playing()) << "a stop not taken up yet reads as playing";
+  ASSERT_TRUE(sound.start());
+  EXPECT_TRUE(sound.playing());
+  ASSERT_TRUE(sound.stop());
+  backend.render();
+  EXPECT_FALSE(sound.playing());
 }
 
 TEST_F(SoundEngineTest, AMonoSourceReadIntoAStereoViewFillsBothChannels) {

@@ -172,6 +172,28 @@ TEST_F(SoundMixerTest, TheEndDrainsTheTailBeforePlayingTurnsFalse) {
   EXPECT_TRUE(sound.playing());
 }
 
+// A seek away from the end, while stopped there, leaves the end: a player that starts from the
+// beginning only at the end then plays from the frame sought.
+TEST_F(SoundMixerTest, ASeekWhileStoppedAtTheEndLeavesTheEnd) {
+  constexpr unsigned long long kFrames = 4800;
+  writeConstant("short.wav", 48000, 2, kFrames, 0.5f);
+  Sound sound = load("short.wav");
+  ASSERT_TRUE(sound.start());
+  renderBlocks(12);
+  ASSERT_TRUE(sound.atEnd());
+  ASSERT_FALSE(sound.playing());
+
+  ASSERT_TRUE(sound.seek(kFrames / 2));
+  EXPECT_FALSE(sound.atEnd()) << "with the seek pending";
+  renderBlocks(2);
+  EXPECT_FALSE(sound.atEnd()) << "with the seek taken up while stopped";
+  EXPECT_EQ(sound.position(), kFrames / 2);
+  ASSERT_TRUE(sound.start());
+  renderBlocks(1);
+  EXPECT_GT(sound.position(), kFrames / 2);
+  EXPECT_TRUE(sound.playing());
+}
+
 // A block longer than the reported buffer size is rendered in pieces of the mix buffer.
 TEST_F(SoundMixerTest, ABlockLongerThanTheBufferIsRenderedInPieces) {
   writeConstant("dc.wav", 48000, 2, 4800, 0.5f);

@@ -2,14 +2,19 @@
 // (out for an asset without a preview), a double click plays the preview streamed from nginx
 // with the play cursor moving, Space pauses, a press on its waveform seeks, picking another
 // asset stops the previous sound, play after the end starts the preview again, and another
-// product's list starts with an empty player.
+// product's list starts with an empty player. Space follows what the player showed, on a busy
+// machine too, and with previews that arrive slowly a Space right after the double click, or a
+// second later, pauses for good, the pick making one sound.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keycode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/AssetEndToEndTest.h"
@@ -60,14 +65,16 @@ TEST_F(UiAssetPlayerTest, SelectPlayPauseSeekAndSwitch) {
     }
     return widths.size() >= 4 && widths.front() < widths.back();
   }, std::chrono::seconds(10))) << ::testing::PrintToString(widths);
-  driver().screenshot("playing");
 
-  // Space pauses; the position stays.
+  // Space pauses; the position stays. (The screenshot of the playing preview comes later: one
+  // takes longer than the 4 s tone in an instrumented build, which would have ended meanwhile.)
   driver().pressKey(SDLK_SPACE);
   ASSERT_TRUE(driver().waitUntil("paused", [&] { return !first->playing(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(playIcon(), "res:/images/play.svg");
   driver().frames(3);
   const unsigned long long paused = first->position();
   const float pausedWidth = cursorFraction();
+  EXPECT_FALSE(first->atEnd()) << "the preview had ended before the pause";
   driver().frames(20);
   EXPECT_EQ(first->position(), paused);
   EXPECT_FLOAT_EQ(cursorFraction(), pausedWidth);
@@ -97,6 +104,7 @@ TEST_F(UiAssetPlayerTest, SelectPlayPauseSeekAndSwitch) {
   // Playing again, then picking another asset stops the first sound.
   driver().pressKey(SDLK_SPACE);
   ASSERT_TRUE(driver().waitUntil("playing again", [&] { return first->playing(); }, std::chrono::seconds(5)));
+  driver().screenshot("playing");
   ASSERT_NO_FATAL_FAILURE(select(AssetScenario::kHalfTone));
   EXPECT_TRUE(driver().waitUntil("the first sound stopped", [&] { return !first->playing(); }, std::chrono::seconds(5)));
   const unsigned long long stoppedAt = first->position();
@@ -110,6 +118,57 @@ TEST_F(UiAssetPlayerTest, SelectPlayPauseSeekAndSwitch) {
   driver().click(row(AssetScenario::kNoPreview));
   EXPECT_TRUE(waitForOpacity("the player faded out", 0.0f));
   driver().screenshot("no-preview");
+}
+
+// On a busy machine the user's presses meet frames far apart. Two presses handled in one frame
+// pause and play again, the second following the first; a press handled after the preview ended
+// unseen (no frame ran since the player showed it playing) pauses it as the user saw it, and the
+// next one plays it from the beginning.
+TEST_F(UiAssetPlayerTest, SpaceFollowsWhatThePlayerShowed) {
+  ASSERT_NO_FATAL_FAILURE(select(AssetScenario::kLongTone));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  std::optional<fyrne::audio::Sound> played = waitForPlaying("the long tone playing");
+  ASSERT_TRUE(played);
+  const unsigned long long total = played->totalFrameCount().value_or(0);
+  ASSERT_GT(total, 0U);
+
+  driver().pressKey(SDLK_SPACE);
+  driver().pressKey(SDLK_SPACE);
+  driver().frames(3);
+  EXPECT_TRUE(played->playing()) << "two presses in one frame left it paused";
+  EXPECT_EQ(playIcon(), "res:/images/pause.svg");
+
+  // Paused near the end by a left press, played on with Space; then no frame runs until the
+  // device has played the rest.
+  const fyrne::gfx::Rect<float> area = ProgramDriver::rect(ProgramDriver::byId("assetPlayerWaveform", player()));
+  const float x = area.xy.x + area.wh.x * 0.9f;
+  const float y = area.xy.y + area.wh.y / 2;
+  driver().moveMouse(x, y);
+  driver().mouseButton(x, y, true);
+  driver().mouseButton(x, y, false);
+  ASSERT_TRUE(driver().waitUntil("the seek near the end", [&] { return !played->playing() && played->position() > total * 17 / 20; },
+                                 std::chrono::seconds(5)))
+      << "at " << played->position() << " of " << total;
+  driver().pressKey(SDLK_SPACE);
+  ASSERT_TRUE(driver().waitUntil("playing near the end", [&] { return playIcon() == "res:/images/pause.svg"; },
+                                 std::chrono::seconds(5)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!played->atEnd() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(played->atEnd()) << "at " << played->position() << " of " << total;
+
+  driver().pressKey(SDLK_SPACE);
+  driver().frames(3);
+  EXPECT_FALSE(played->playing()) << "the press started the ended preview again, at " << played->position();
+  EXPECT_TRUE(played->atEnd());
+  EXPECT_EQ(playIcon(), "res:/images/play.svg");
+  driver().screenshot("ended");
+
+  driver().pressKey(SDLK_SPACE);
+  ASSERT_TRUE(driver().waitUntil("playing from the beginning", [&] { return played->playing() && !played->atEnd(); },
+                                 std::chrono::seconds(5)));
+  EXPECT_LT(played->position(), total / 2);
 }
 
 // A double click on a row that was not picked before plays it: the play request comes in the
@@ -165,6 +224,74 @@ TEST_F(UiAssetPlayerTest, AnotherProductsBrowserStartsWithAnEmptyPlayer) {
   EXPECT_FALSE(played->playing());
   driver().screenshot("other-product");
 }
+
+// When Space comes after the double click that asked to play the preview.
+struct SpaceAfterPlay {
+  const char* name;
+  std::chrono::milliseconds delay;
+};
+void PrintTo(const SpaceAfterPlay& moment, std::ostream* out) { *out << moment.name; }
+
+// The previews arrive slowly (nginx's "/paced" route), as over a slow network or on a busy
+// machine: the sound is still being made, or has just started, when the user presses Space.
+class UiAssetSlowPreviewTest : public AssetEndToEndTest, public ::testing::WithParamInterface<SpaceAfterPlay> {
+protected:
+  void SetUp() override {
+    AssetEndToEndTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(browseInstalledProduct("/paced"));
+  }
+  // Runs frames for `duration`, noting every sound the player holds meanwhile.
+  void watch(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end && driver().frame()) {
+      note();
+    }
+  }
+  void note() {
+    const std::optional<fyrne::audio::Sound> held = sound();
+    if (held && std::find(m_sounds.begin(), m_sounds.end(), *held) == m_sounds.end()) {
+      m_sounds.push_back(*held);
+    }
+  }
+
+  // Every sound the player held, in the order they came.
+  std::vector<fyrne::audio::Sound> m_sounds;
+};
+
+// A double click, then Space: the preview stays paused from then on, however late its sound
+// comes, and the pick made one sound (one request for the preview's address).
+TEST_P(UiAssetSlowPreviewTest, SpaceAfterADoubleClickPausesForGood) {
+  const std::string address =
+      "/client/api/v4/files/" + std::to_string(AssetScenario::previewFileId(AssetScenario::kLongTone)) + "/download";
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  watch(GetParam().delay);
+  driver().pressKey(SDLK_SPACE);
+  ASSERT_TRUE(driver().waitUntil("the preview's sound", [&] {
+    note();
+    return !m_sounds.empty() && !m_sounds.back().loading();
+  }, std::chrono::seconds(20))) << "the preview's sound did not come";
+  fyrne::audio::Sound held = m_sounds.back();
+  ASSERT_TRUE(driver().waitUntil("the sound paused", [&] { return !held.playing(); }, std::chrono::seconds(5)))
+      << "playing at " << held.position();
+  driver().frames(3);
+  const unsigned long long paused = held.position();
+  EXPECT_FALSE(held.atEnd()) << "played to its end, not paused";
+  EXPECT_LT(paused, held.totalFrameCount().value_or(0)) << "played to its end, not paused";
+  for (int second = 0; second < 3; ++second) {
+    watch(std::chrono::seconds(1));
+    EXPECT_FALSE(held.playing()) << "playing again after " << second + 1 << " s, at " << held.position();
+    EXPECT_EQ(held.position(), paused) << "moved on after " << second + 1 << " s";
+  }
+  EXPECT_EQ(playIcon(), "res:/images/play.svg") << "the button does not offer to play";
+  EXPECT_EQ(m_sounds.size(), 1U) << "sounds made for one pick";
+  EXPECT_EQ(servers().api().requestsTo(address).size(), 1U) << "loads of the preview for one pick";
+  driver().screenshot("paused");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, UiAssetSlowPreviewTest,
+                         ::testing::Values(SpaceAfterPlay{"AtOnce", std::chrono::milliseconds(0)},
+                                           SpaceAfterPlay{"AfterASecond", std::chrono::milliseconds(1000)}),
+                         [](const ::testing::TestParamInfo<SpaceAfterPlay>& moment) { return std::string(moment.param.name); });
 
 }  // namespace
 }  // namespace qeth::program::testing

@@ -616,12 +616,6 @@ TEST_F(UiFailureTest, AHandlerThatRaisesIsLoggedWithItsPlaceAndFailsATestThatDid
 
 class UiPreviewFailureTest : public AssetEndToEndTest {
 protected:
-  // The player's button's icon file.
-  std::string playIcon() {
-    const std::optional<fyrne::Path> path =
-        ProgramDriver::prop<fyrne::Path>(ProgramDriver::byId("assetPlayButton", player()), kProp<"path">);
-    return path ? std::string(path->text()) : std::string();
-  }
   // Plays the asset as the user does and waits until the player says why it cannot.
   void expectFailedPlay(long long assetId, const std::string& expected) {
     driver().click(row(assetId));

@@ -38,6 +38,9 @@ namespace fyrne::net::test {
 //   /stall/NAME     the first 256 KiB of the file, then (at 1 byte a second) as good as nothing
 //   /crawl/NAME     the file at 4 KiB per second: a transfer of a large file that runs on for as
 //                   long as a test looks at it, too fast for any stall detection
+//   /paced/NAME     the file at 24 KiB per second, Range answered with 206: a small file (a
+//                   preview of a few seconds) that arrives over a second or two, as over a slow
+//                   network
 // Every request is logged as "<method> <uri> <protocol> <status> <body bytes sent> "<authorization>"
 // "<if-range>" "<range>"" (a header the request lacks as "-").
 class NginxServer {
@@ -169,6 +172,7 @@ private:
         << 2 * 1024 * 1024 / fyrne::testing::timeScale() << "; }\n"
         << "    location /stall/ { alias " << prefix << "/www/files/; limit_rate_after 256k; limit_rate 1; }\n"
         << "    location /crawl/ { alias " << prefix << "/www/files/; limit_rate 4k; }\n"
+        << "    location /paced/ { alias " << prefix << "/www/files/; limit_rate 24k; }\n"
         << "    location /moved/ { rewrite ^/moved/(.*)$ /files/$1 redirect; }\n"
         << "    location /to-http/ { rewrite ^/to-http/(.*)$ http://127.0.0.1:" << port << "/files/$1 redirect; }\n"
         << "  }\n"

@@ -35,7 +35,8 @@ end
 local function select(list, row)
   local player = list.state.player
   local entity = ClickableAssetListItem.entityOf(row)
-  if entity == nil or assetColumns.read(entity, M.ProductAudioAsset, "previewFileId") == nil then
+  list.state.playerShown = entity ~= nil and assetColumns.read(entity, M.ProductAudioAsset, "previewFileId") ~= nil
+  if not list.state.playerShown then
     fade(player, 0, ui.number("assetPlayerFadeOutTime"))
     return false
   end
@@ -51,8 +52,21 @@ local function fromRow(ev)
   return target ~= nil and target.valid and target.tag == "ClickableAssetListItem"
 end
 
+-- Whether `element` lies inside `container`.
+local function inside(element, container)
+  local at = element
+  while at ~= nil and at.valid do
+    if at == container then
+      return true
+    end
+    at = at.parent
+  end
+  return false
+end
+
 -- Empties and hides the player: the list of another product is coming.
 function AssetList.clearPlayer(list)
+  list.state.playerShown = false
   local player = list.state.player
   AssetPlayer.clear(player)
   fade(player, 0, ui.number("assetPlayerFadeOutTime"))
@@ -83,6 +97,15 @@ AssetList.type = gui.bindElement("AssetList", function(p)
     if select(p, ev.target) then
       state.player:dispatchEvent(Events.AssetSelectAndPlayEvent)
     end
+    return true
+  end)
+  -- The player takes the focus once it has faded in (a hidden element cannot have it); until
+  -- then the table keeps it from the row's click, and Space there plays and pauses as well.
+  p:addListener(Gui.Events.KeyDownEvent, function(ev)
+    if ev.keyCode ~= Gui.KeyCode.kSpace or not state.playerShown or not inside(ev.target, state.table) then
+      return false
+    end
+    AssetPlayer.toggle(state.player)
     return true
   end)
 

@@ -251,7 +251,15 @@ local function mayPlay(p)
   return boundEntity(p) ~= nil and deviceReady(p) and not retryFailed(p)
 end
 
--- Play and pause: the button, the space key.
+-- Whether the player shows its sound playing: what the user last asked for, until a frame has
+-- shown that the sound stopped at its end.
+local function showsPlaying(p)
+  return p.state.icon == kPauseIcon
+end
+
+-- Play and pause: the button, the space key. It follows what the player shows rather than the
+-- sound's state of this moment, so a press that comes as the preview ends pauses what the user
+-- saw playing instead of starting it again.
 local function toggle(p)
   local state = p.state
   if not mayPlay(p) then
@@ -263,7 +271,7 @@ local function toggle(p)
     setIcon(p, state.pendingPlay and kPauseIcon or kPlayIcon)
     return
   end
-  if sound.playing then
+  if showsPlaying(p) then
     sound:stop()
   else
     start(sound)
@@ -316,6 +324,10 @@ local function seekAt(p, area, ev)
   end
   schedule(p)
 end
+
+-- Plays or pauses the player's asset as its button does (a Space pressed where the player does
+-- not have the focus yet).
+AssetPlayer.toggle = toggle
 
 -- Lets go of the asset: stops its sound, forgets the asset and shows no name, so that another
 -- product's list starts with an empty player.

@@ -33,14 +33,16 @@ protected:
   using Asset = AssetScenario::Asset;
 
   // Makes the previews, then signs in as the catalog test does, with the assets in the cloud.
-  void signInWithAssets() {
-    m_assets.makePreviews(m_nginx.servedFile("previews"), m_nginx.url("/files/previews"));
+  // nginx serves the previews at `previewRoute` (one of its routes: "/files" at once, "/paced"
+  // slowly).
+  void signInWithAssets(std::string_view previewRoute = "/files") {
+    m_assets.makePreviews(m_nginx.servedFile("previews"), m_nginx.url(std::string(previewRoute) + "/previews"));
     ASSERT_NO_FATAL_FAILURE(signInWithCatalog([&](CloudScenario& scenario) { m_assets.addTo(scenario); }));
   }
   AssetScenario& assets() noexcept { return m_assets; }
-  // signInWithAssets(), then the installed product's browser with its five rows.
-  void browseInstalledProduct() {
-    ASSERT_NO_FATAL_FAILURE(signInWithAssets());
+  // signInWithAssets(previewRoute), then the installed product's browser with its five rows.
+  void browseInstalledProduct(std::string_view previewRoute = "/files") {
+    ASSERT_NO_FATAL_FAILURE(signInWithAssets(previewRoute));
     ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
   }
 
@@ -185,6 +187,13 @@ protected:
       return playing && playing->playing() && playing->position() > 0;
     }, std::chrono::seconds(20)));
     return playing;
+  }
+  // The icon file of the player's button: play, pause or loading.
+  std::string playIcon() {
+    using fyrne::gui::detail::kProp;
+    const std::optional<fyrne::Path> path =
+        ProgramDriver::prop<fyrne::Path>(ProgramDriver::byId("assetPlayButton", player()), kProp<"path">);
+    return path ? std::string(path->text()) : std::string();
   }
   // The played part's width as a fraction of the player's waveform.
   float cursorFraction() {

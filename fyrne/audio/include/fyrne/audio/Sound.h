@@ -24,7 +24,8 @@ public:
 
   // The requested frame while a seek is pending, else the frames consumed so far.
   unsigned long long position() const;
-  // Playing, or a start that the device thread has not taken up yet.
+  // The state last asked for while the device thread has not taken up a start or stop yet, else
+  // whether it plays.
   bool playing() const;
   // The data is still loading or buffering.
   bool loading() const;
@@ -32,6 +33,7 @@ public:
   bool ready() const;
   // The data is ready, loading or at its end.
   bool ok() const;
+  // Played to the end of the data; false from a seek on, also one still pending.
   bool atEnd() const;
   std::uint32_t sampleRate() const;
   std::uint32_t channelCount() const;

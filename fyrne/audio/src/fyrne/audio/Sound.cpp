@@ -63,8 +63,12 @@ unsigned long long Sound::position() const {
 
 bool Sound::playing() const {
   const detail::SoundData* data = dataOf(*this);
-  return data != nullptr &&
-         (data->command.load(std::memory_order_acquire) == detail::SoundData::kStart || data->playing.load(std::memory_order_relaxed));
+  if (data == nullptr) {
+    return false;
+  }
+  const std::uint32_t command = data->command.load(std::memory_order_acquire);
+  return command != detail::SoundData::kNoCommand ? command == detail::SoundData::kStart
+                                                  : data->playing.load(std::memory_order_relaxed);
 }
 
 bool Sound::loading() const { return sourceResult(*this) == MA_BUSY; }
@@ -81,7 +85,8 @@ bool Sound::ok() const {
 
 bool Sound::atEnd() const {
   const detail::SoundData* data = dataOf(*this);
-  return data != nullptr && data->atEnd.load(std::memory_order_relaxed);
+  return data != nullptr && data->seekTarget.load(std::memory_order_acquire) == detail::SoundData::kNoSeek &&
+         data->atEnd.load(std::memory_order_relaxed);
 }
 
 std::uint32_t Sound::sampleRate() const {

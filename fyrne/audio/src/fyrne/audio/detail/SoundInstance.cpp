@@ -107,6 +107,8 @@ void SoundInstance::render(AudioBufferView<float> target, AudioBufferView<float>
     if (ma_resource_manager_data_source_seek_to_pcm_frame(&sd.dataSource, static_cast<ma_uint64>(seekTarget)) == MA_SUCCESS) {
       sd.framePosition.store(static_cast<unsigned long long>(seekTarget), std::memory_order_relaxed);
     }
+    // Moved away from the end, also while stopped: a start then plays from there.
+    sd.atEnd.store(false, std::memory_order_relaxed);
     reset();
     sd.seekTarget.compare_exchange_strong(seekTarget, SoundData::kNoSeek, std::memory_order_acq_rel);
   }
