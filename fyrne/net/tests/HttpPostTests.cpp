@@ -134,7 +134,8 @@ TEST_F(HttpPostTest, ATimeLimitEndsARequestWhoseAnswerStalls) {
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(held);
   EXPECT_NE(held.error().message().find("Timeout was reached"), std::string_view::npos) << held.error().message();
-  EXPECT_GE(took, std::chrono::milliseconds(300));
+  // libcurl's own clock may end it a little before 300 ms of ours.
+  EXPECT_GE(took, std::chrono::milliseconds(250));
   EXPECT_LT(took, fyrne::testing::scaledLimit(std::chrono::seconds(3)));
 }
 
