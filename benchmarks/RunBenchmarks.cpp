@@ -3,13 +3,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ostream>
+#include <string_view>
 #include <vector>
+
+#include "Target.h"
 
 namespace fyrne::bench {
 namespace {
 
+bool failed(const benchmark::BenchmarkReporter::Run& run) {
+  const auto counter = run.counters.find(kFailedCounter);
+  return run.error_occurred || (counter != run.counters.end() && counter->second.value > 0);
+}
+
 // Google Benchmark's own display reporter (chosen by --benchmark_format), counting the runs that
-// failed on the way.
+// failed on the way (the repetitions, not their statistics) and passing each benchmark's report
+// on at once.
 class CountingReporter final : public benchmark::BenchmarkReporter {
 public:
   explicit CountingReporter(benchmark::BenchmarkReporter& display) : m_display(display) {}
@@ -17,32 +27,60 @@ public:
   bool ReportContext(const Context& context) override { return m_display.ReportContext(context); }
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
-      m_failed += run.error_occurred ? 1 : 0;
+      m_failed += run.run_type == Run::RT_Iteration && failed(run) ? 1 : 0;
     }
     m_display.ReportRuns(reports);
+    m_display.GetOutputStream().flush();
   }
   void Finalize() override { m_display.Finalize(); }
 
-  int failed() const noexcept { return m_failed; }
+  int failedRuns() const noexcept { return m_failed; }
 
 private:
   benchmark::BenchmarkReporter& m_display;
   int m_failed = 0;
 };
 
+// The JSON report of --benchmark_out, written out after each benchmark's runs.
+class FlushingJsonReporter final : public benchmark::JSONReporter {
+public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    benchmark::JSONReporter::ReportRuns(reports);
+    GetOutputStream().flush();
+  }
+};
+
+// Whether the command line asks for a report file in JSON (its format's default). Read before
+// Initialize takes the library's flags out of argv.
+bool reportsJsonFile(int argc, char** argv) {
+  bool file = false;
+  bool json = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument.starts_with("--benchmark_out=")) {
+      file = true;
+    } else if (argument.starts_with("--benchmark_out_format=")) {
+      json = argument == "--benchmark_out_format=json";
+    }
+  }
+  return file && json;
+}
+
 }  // namespace
 
 int runBenchmarks(int argc, char** argv) {
+  const bool jsonFile = reportsJsonFile(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
   // The default reporter is the library's own, kept for the whole process.
   CountingReporter reporter(*benchmark::CreateDefaultDisplayReporter());
-  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&reporter);
+  FlushingJsonReporter file;
+  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&reporter, jsonFile ? &file : nullptr);
   benchmark::Shutdown();
-  if (reporter.failed() > 0) {
-    std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failed());
+  if (reporter.failedRuns() > 0) {
+    std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failedRuns());
     return 1;
   }
   return matched > 0 ? 0 : 1;
