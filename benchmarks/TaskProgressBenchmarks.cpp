@@ -239,7 +239,7 @@ void DownloadProgressCpu(benchmark::State& state) {
     measured = measureDownload(width, height, failure);
     state.SetIterationTime(measured ? measured->download.cpu / measured->download.seconds : 0);
   }
-  // Failed after the loop, which a run of repetitions takes (Target.h).
+  // A failure is the run's, reported once its loop has ended (Target.h).
   if (!measured) {
     fyrne::bench::failRun(state, failure);
     return;
