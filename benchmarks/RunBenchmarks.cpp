@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ostream>
-#include <string_view>
 #include <vector>
 
 #include "Target.h"
@@ -18,8 +16,7 @@ bool failed(const benchmark::BenchmarkReporter::Run& run) {
 }
 
 // Google Benchmark's own display reporter (chosen by --benchmark_format), counting the runs that
-// failed on the way (the repetitions, not their statistics) and passing each benchmark's report
-// on at once.
+// failed on the way (the repetitions, not their statistics).
 class CountingReporter final : public benchmark::BenchmarkReporter {
 public:
   explicit CountingReporter(benchmark::BenchmarkReporter& display) : m_display(display) {}
@@ -30,7 +27,6 @@ public:
       m_failed += run.run_type == Run::RT_Iteration && failed(run) ? 1 : 0;
     }
     m_display.ReportRuns(reports);
-    m_display.GetOutputStream().flush();
   }
   void Finalize() override { m_display.Finalize(); }
 
@@ -41,43 +37,16 @@ private:
   int m_failed = 0;
 };
 
-// The JSON report of --benchmark_out, written out after each benchmark's runs.
-class FlushingJsonReporter final : public benchmark::JSONReporter {
-public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    benchmark::JSONReporter::ReportRuns(reports);
-    GetOutputStream().flush();
-  }
-};
-
-// Whether the command line asks for a report file in JSON (its format's default). Read before
-// Initialize takes the library's flags out of argv.
-bool reportsJsonFile(int argc, char** argv) {
-  bool file = false;
-  bool json = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument.starts_with("--benchmark_out=")) {
-      file = true;
-    } else if (argument.starts_with("--benchmark_out_format=")) {
-      json = argument == "--benchmark_out_format=json";
-    }
-  }
-  return file && json;
-}
-
 }  // namespace
 
 int runBenchmarks(int argc, char** argv) {
-  const bool jsonFile = reportsJsonFile(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
   // The default reporter is the library's own, kept for the whole process.
   CountingReporter reporter(*benchmark::CreateDefaultDisplayReporter());
-  FlushingJsonReporter file;
-  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&reporter, jsonFile ? &file : nullptr);
+  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (reporter.failedRuns() > 0) {
     std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failedRuns());

@@ -17,11 +17,6 @@ void failRun(benchmark::State& state, std::string_view reason) {
   failed.value += 1;
 }
 
-bool runFailed(const benchmark::State& state) {
-  const auto failed = state.counters.find(kFailedCounter);
-  return state.error_occurred() || (failed != state.counters.end() && failed->second.value > 0);
-}
-
 bool checkFigure(benchmark::State& state, const char* figure, double value) {
   state.counters[figure] = value;
   if (std::isfinite(value) && value > 0) {

@@ -32,9 +32,6 @@ inline constexpr const char* kFailedCounter = "failed";
 // statistics over them.
 void failRun(benchmark::State& state, std::string_view reason);
 
-// Whether the run failed: failRun or SkipWithError.
-bool runFailed(const benchmark::State& state);
-
 // Reports `value` as the counter `figure` and fails the run when no measurement can give it: a
 // time, a ratio of times or sizes, a share of CPU over a stretch the program ran in and frames
 // drawn are all above zero ("<figure> <value> is impossible (not above zero)"). Returns whether

@@ -26,7 +26,7 @@ def name_filter(names):
 
 def read_report(text):
     """The runs of a JSON report, also of one cut short by a crash: every run written whole
-    before the cut (the programs write each benchmark's runs out as they are reported)."""
+    before the cut (Google Benchmark writes each benchmark's runs out as it reports them)."""
     start = text.find('"benchmarks"')
     start = text.find("[", start) + 1 if start >= 0 else 0
     if start == 0:
