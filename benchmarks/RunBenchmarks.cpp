@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "Target.h"
+
 namespace fyrne::bench {
 namespace {
 
+bool failed(const benchmark::BenchmarkReporter::Run& run) {
+  const auto counter = run.counters.find(kFailedCounter);
+  return run.error_occurred || (counter != run.counters.end() && counter->second.value > 0);
+}
+
 // Google Benchmark's own display reporter (chosen by --benchmark_format), counting the runs that
-// failed on the way.
+// failed on the way (the repetitions, not their statistics).
 class CountingReporter final : public benchmark::BenchmarkReporter {
 public:
   explicit CountingReporter(benchmark::BenchmarkReporter& display) : m_display(display) {}
@@ -17,13 +24,13 @@ public:
   bool ReportContext(const Context& context) override { return m_display.ReportContext(context); }
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
-      m_failed += run.error_occurred ? 1 : 0;
+      m_failed += run.run_type == Run::RT_Iteration && failed(run) ? 1 : 0;
     }
     m_display.ReportRuns(reports);
   }
   void Finalize() override { m_display.Finalize(); }
 
-  int failed() const noexcept { return m_failed; }
+  int failedRuns() const noexcept { return m_failed; }
 
 private:
   benchmark::BenchmarkReporter& m_display;
@@ -41,8 +48,8 @@ int runBenchmarks(int argc, char** argv) {
   CountingReporter reporter(*benchmark::CreateDefaultDisplayReporter());
   const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (reporter.failed() > 0) {
-    std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failed());
+  if (reporter.failedRuns() > 0) {
+    std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failedRuns());
     return 1;
   }
   return matched > 0 ? 0 : 1;

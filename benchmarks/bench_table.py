@@ -4,11 +4,16 @@ figure (min / median / max of the repetitions), its target and the verdict, as a
 
     python3 benchmarks/bench_table.py BUILD_FOLDER REPETITIONS [PATTERN]
 
-A row's target comes from the benchmark itself (its counter "target_max" or "target_min", or the
-text of a missed target, benchmarks/Target.h). The verdict judges the median: "met", or "MISSED"
-with the count of repetitions that missed; "FAILED" when a repetition failed otherwise. Exits 1
-when a row missed its target or failed.
+A row's figure and target come from the benchmark's counters (the figure, and "<figure>_max",
+"target_max" or their "_min", benchmarks/Target.h), also of a repetition that missed its target.
+The verdict judges the median: "met", or "MISSED" with the count of repetitions that missed;
+"FAILED" with the reason when a repetition failed otherwise (a failed check of the benchmark's
+own, an impossible figure: one not above zero) or reported no figure; "CRASHED" with its signal
+for the rows a program that crashed did not report (the rows it reported are judged, and a line
+under the table names the crash). Exits 1 when a row missed its target or failed, or a program
+crashed.
 """
+import math
 import os
 import re
 import statistics
@@ -75,35 +80,48 @@ def describe_target(kind, bound):
     return f"{kind} {bound:g}" if bound is not None else "not reported"
 
 
-def judge(row, runs):
-    """The cells of one row from the runs of its benchmark."""
+def impossible(figure, value):
+    """Why no measurement can give the value (benchmarks/Target.h: every measured figure is above
+    zero); None when one can."""
+    return None if math.isfinite(value) and value > 0 else f"{figure} {value:.4g} is impossible (not above zero)"
+
+
+def judge(row, runs, status=0):
+    """The cells of one row from the runs of its benchmark; `status` is how its program ended
+    (benchruns.run)."""
     _, _, figure, work, size = row
     values, failures, missed = [], [], 0
     kind, bound = None, None
     for run in runs:
-        counters = run
+        reason = benchruns.failure(run)
         if run.get("error_occurred"):
-            match = MISSED.match(run.get("error_message", ""))
-            if match and match.group(1) == figure:
-                values.append(float(match.group(2)))
-                kind, bound = match.group(3), float(match.group(4))
-                missed += 1
-            else:
-                failures.append(run.get("error_message", "failed"))
+            failures.append(reason)
             continue
-        if figure in counters:
-            values.append(float(counters[figure]))
-        if figure + "_max" in counters:
-            kind, bound = "at most", float(counters[figure + "_max"])
-        elif figure + "_min" in counters:
-            kind, bound = "at least", float(counters[figure + "_min"])
-        elif "target_max" in counters:
-            kind, bound = "at most", float(counters["target_max"])
-        elif "target_min" in counters:
-            kind, bound = "at least", float(counters["target_min"])
+        if figure + "_max" in run:
+            kind, bound = "at most", float(run[figure + "_max"])
+        elif figure + "_min" in run:
+            kind, bound = "at least", float(run[figure + "_min"])
+        elif "target_max" in run:
+            kind, bound = "at most", float(run["target_max"])
+        elif "target_min" in run:
+            kind, bound = "at least", float(run["target_min"])
+        value = float(run[figure]) if figure in run else None
+        if value is not None:
+            values.append(value)
+        # A missed target is judged from the figures; any other failure fails the row, whichever
+        # figure it names.
+        if reason is not None and not MISSED.match(reason):
+            failures.append(reason)
+        elif value is not None and impossible(figure, value):
+            failures.append(impossible(figure, value))
+        elif value is not None and bound is not None and not (value <= bound if kind == "at most" else value >= bound):
+            missed += 1
     figures = (f"{min(values):.3g} / {statistics.median(values):.3g} / {max(values):.3g}" if values else "none")
-    if failures:
-        verdict = "FAILED: " + failures[0]
+    if not runs:
+        verdict = (f"CRASHED ({benchruns.describe_status(status)}) before its runs were reported" if status < 0
+                   else f"FAILED: it did not run (its program's {benchruns.describe_status(status)})")
+    elif failures:
+        verdict = f"FAILED: {failures[0]} ({len(failures)} of {len(runs)} failed)"
     elif not values:
         verdict = "FAILED: no figure " + figure
     elif bound is None:
@@ -115,29 +133,45 @@ def judge(row, runs):
     return [work, size, figures, f"{figure} {describe_target(kind, bound)}", verdict]
 
 
+def table(programs, repetitions, rows):
+    """Runs each program of the rows (`programs` maps its name to its path) and judges its rows;
+    the table's lines, the lines on programs that crashed, and whether any row did not meet its
+    target."""
+    cells = [["work", "size", "figure min / median / max", "target", "verdict"]]
+    notes = []
+    failed = False
+    for program in dict.fromkeys(row[0] for row in rows):
+        own = [row for row in rows if row[0] == program]
+        selection = "^(" + "|".join(re.escape(row[1]) for row in own) + ")(/|$)"
+        status, runs = benchruns.run(programs[program], ["--benchmark_filter=" + selection,
+                                                         f"--benchmark_repetitions={repetitions}"])
+        reported = 0
+        for row in own:
+            mine = [run for run in runs
+                    if benchruns.base_name(run) == row[1] or benchruns.base_name(run).startswith(row[1] + "/")]
+            reported += 1 if mine else 0
+            judged = judge(row, mine, status)
+            failed = failed or not judged[4].startswith(("met", "no target"))
+            cells.append(judged)
+        if status < 0:
+            failed = True
+            notes.append(f"{program} CRASHED ({benchruns.describe_status(status)}); "
+                         f"{reported} of its {len(own)} rows were reported before")
+    lines = ["| " + " | ".join(row) + " |" for row in cells]
+    lines.insert(1, "|" + "---|" * len(cells[0]))
+    return lines, notes, failed
+
+
 def main():
     build, repetitions = sys.argv[1], int(sys.argv[2])
     pattern = re.compile(sys.argv[3]) if len(sys.argv) > 3 else None
     rows = [row for row in ROWS if pattern is None or pattern.search(row[1])]
-    table = [["work", "size", "figure min / median / max", "target", "verdict"]]
-    failed = False
-    for program in dict.fromkeys(row[0] for row in rows):
-        own = [row for row in rows if row[0] == program]
-        path = os.path.join(build, "benchmarks", program)
-        selection = "^(" + "|".join(re.escape(row[1]) for row in own) + ")(/|$)"
-        _, runs = benchruns.run(path, ["--benchmark_filter=" + selection,
-                                       f"--benchmark_repetitions={repetitions}"])
-        for row in own:
-            mine = [run for run in runs
-                    if benchruns.base_name(run) == row[1] or benchruns.base_name(run).startswith(row[1] + "/")]
-            cells = judge(row, mine)
-            failed = failed or not cells[4].startswith(("met", "no target"))
-            table.append(cells)
+    programs = {row[0]: os.path.join(build, "benchmarks", row[0]) for row in rows}
+    lines, notes, failed = table(programs, repetitions, rows)
     print()
-    for index, cells in enumerate(table):
-        print("| " + " | ".join(cells) + " |")
-        if index == 0:
-            print("|" + "---|" * len(cells))
+    print("\n".join(lines))
+    for note in notes:
+        print("bench: " + note)
     return 1 if failed else 0
 
 

@@ -43,13 +43,13 @@ def main():
         if run is None:
             print(f"smoke: {name} did not run")
             failed = True
-        elif run.get("error_occurred"):
-            print(f"smoke: {name} failed: {run.get('error_message', '')}")
+        elif benchruns.failure(run):
+            print(f"smoke: {name} failed: {benchruns.failure(run)}")
             failed = True
         else:
             print(f"smoke: {name} ran ({run['iterations']} iteration(s))")
     if status != 0:
-        print(f"smoke: {program} exited with {status}")
+        print(f"smoke: {program} ended with {benchruns.describe_status(status)}")
     return 1 if failed else 0
 
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark that has a target (benchmarks/bench_table.py lists them), three
 # repetitions each, and prints one table: the work, its size, the figure judged (min / median /
-# max of the repetitions), the target and the verdict on the median. Exits non-zero when a row
-# missed its target or failed. benchmarks/README.md shows the table as last measured.
+# max of the repetitions), the target and the verdict on the median ("FAILED" with the reason for
+# a failed run or an impossible figure; "CRASHED" with the signal for the rows a program that
+# crashed did not report, a line under the table naming it). Exits non-zero when a row missed its
+# target or failed, or a program crashed. benchmarks/README.md shows the table as last measured.
 #
 #   bash tools/bench.sh                    every row
 #   bash tools/bench.sh 'Grid|Filter'      the rows whose benchmark name matches (Python regex)
