@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole tree with a sanitizer and runs the test suite under it.
+# Builds the whole tree with a sanitizer and runs the test suite under it, with the checks that
+# each suppression still lets a fault of ours through (tools/sanitizer-checks/).
 #
 #   bash tools/sanitize.sh address     AddressSanitizer with UndefinedBehaviorSanitizer
 #   bash tools/sanitize.sh thread      ThreadSanitizer
