@@ -60,8 +60,8 @@ function(fyrne_add_window_screenshots target)
 endfunction()
 
 # Programs that render through the Vulkan software driver under test: in AddressSanitizer builds
-# they leave the allocation/deallocation mismatch check off, which the driver's own code trips,
-# and keep the driver loaded, so its lasting blocks are not reported as leaks from an unknown module.
+# they keep the driver loaded, so its lasting blocks are not reported as leaks from an unknown
+# module.
 function(fyrne_add_gpu_driver_asan_options target)
   if(FYRNE_SANITIZER MATCHES "address")
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fyrne/gfx/tests/support/GpuDriverAsanOptions.cpp)

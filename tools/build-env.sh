@@ -18,10 +18,14 @@ tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Runs ctest in the current build folder the way every test run sees the machine: under one Xvfb
 # server (xvfb-run -a) with Vulkan forced onto Mesa's lavapipe, so windows and the GPU work
 # without a screen or graphics card. Each window keeps its own contents there, however the
-# windows of tests running beside it cover it (tools/keep-window-contents.py). Arguments go to
-# ctest.
+# windows of tests running beside it cover it (tools/keep-window-contents.py). That server has no
+# session bus, and the tests talk to none: without an address libdbus, asked by SDL, would try to
+# start a bus for the display, fail (no dbus-launch) and lose the buffer it read the failure into
+# (a leak report in every window test under the sanitizers); it refuses the address "disabled:" at
+# once, and SDL goes on without D-Bus as before. Arguments go to ctest.
 run_tests() {
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$tools_dir/keep-window-contents.py" \
     ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 }

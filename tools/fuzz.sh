@@ -47,7 +47,9 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
+# The suite's leak suppressions and those only the damaged inputs reach (tools/lsan-fuzz.supp).
+cat "$root/tools/lsan.supp" "$root/tools/lsan-fuzz.supp" >"$build/lsan.supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$build/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # One target with its seeds and dictionary: those of its own name, or else its family's

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole tree with a sanitizer and runs the test suite under it.
+# Builds the whole tree with a sanitizer and runs the test suite under it, with the checks that
+# each suppression still lets a fault of ours through (tools/sanitizer-checks/).
 #
 #   bash tools/sanitize.sh address     AddressSanitizer with UndefinedBehaviorSanitizer
 #   bash tools/sanitize.sh thread      ThreadSanitizer
@@ -54,6 +55,10 @@ cmake --build "$build" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp}
+# GLib's slice allocator hands freed blocks to other threads through magazines of its own, which
+# ThreadSanitizer cannot see (it took a block that one SVG-decoding worker freed and another got
+# for a race); with this every block comes from malloc, whose hand-over it sees.
+export G_SLICE=${G_SLICE:-always-malloc}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
 cd "$build"
 run_tests "$@"

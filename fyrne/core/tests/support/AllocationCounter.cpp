@@ -31,6 +31,30 @@ void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
+// The other forms without an alignment go through the two above, as the C++ library's own forms
+// do where they are not replaced. Under AddressSanitizer its run time supplies every form a program
+// leaves out, so a block of its `new (std::nothrow)` freed by the `delete` above (the GPU driver's
+// shader compiler allocates so) would be reported as a mismatched pair, and one of its `new[]` too.
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+
 namespace fyrne::testing {
 
 AllocationCounter::AllocationCounter() noexcept {

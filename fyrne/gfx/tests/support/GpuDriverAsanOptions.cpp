@@ -2,11 +2,6 @@
 // the program the end-to-end tests start), in AddressSanitizer builds only.
 #include <dlfcn.h>
 
-// The driver's shader compiler frees some of its own memory with a function that does not match
-// the allocating one; the sanitizer cannot suppress that report by library, so these programs
-// leave the mismatch check off. ASAN_OPTIONS still adds to or overrides this.
-extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
-
 namespace {
 
 // The driver keeps two small blocks of its own in its globals until the process ends. When the

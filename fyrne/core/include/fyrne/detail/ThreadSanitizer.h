@@ -1,7 +1,8 @@
 #pragma once
 
 // Orders that ThreadSanitizer cannot see on its own, told to it where they hold: a fence, or
-// an atomic read inside a library that is not instrumented. Nothing in other builds.
+// an atomic read inside a library that is not instrumented; and what such a library reads of
+// ours. Nothing in other builds.
 
 #if defined(__SANITIZE_THREAD__)
 #define FYRNE_THREAD_SANITIZER 1
@@ -11,8 +12,13 @@
 #endif
 #endif
 
+#include <cstddef>
+
 #if defined(FYRNE_THREAD_SANITIZER)
 #include <sanitizer/tsan_interface.h>
+// The sanitizer's run time (gcc's and clang's) has it, as the entry its instrumented code calls
+// for a range; its public header leaves it out.
+extern "C" void __tsan_read_range(void* address, unsigned long size);
 #endif
 
 namespace fyrne::detail {
@@ -28,6 +34,14 @@ inline void tsanRelease([[maybe_unused]] const void* address) {
 inline void tsanAcquire([[maybe_unused]] const void* address) {
 #if defined(FYRNE_THREAD_SANITIZER)
   __tsan_acquire(const_cast<void*>(address));
+#endif
+}
+
+// This thread reads `size` bytes at `address` now: said where a library the suppressions leave
+// unchecked reads memory of ours, so that a race of ours on it is still reported.
+inline void tsanRead([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t size) {
+#if defined(FYRNE_THREAD_SANITIZER)
+  __tsan_read_range(const_cast<void*>(address), size);
 #endif
 }
 

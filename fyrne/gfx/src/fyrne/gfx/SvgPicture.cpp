@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "fyrne/detail/ThreadSanitizer.h"
 #include "fyrne/gfx/detail/RsvgLibrary.h"
 
 namespace fyrne::gfx {
@@ -29,6 +30,10 @@ Result<SvgPicture> SvgPicture::load(std::string_view document) {
   }
   const RsvgLibrary& rsvg = **library;
   GError* error = nullptr;
+  // librsvg reads the document (now through GIO). The thread sanitizer leaves librsvg's own
+  // accesses unchecked (tools/tsan.supp), so the read is told to it here: a race of ours on the
+  // document stays reported however librsvg reads it.
+  fyrne::detail::tsanRead(document.data(), document.size());
   RsvgHandle* handle =
       rsvg.handleNewFromData(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
   if (handle == nullptr) {

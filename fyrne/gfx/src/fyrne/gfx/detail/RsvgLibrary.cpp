@@ -1,8 +1,12 @@
 #include "fyrne/gfx/detail/RsvgLibrary.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "fyrne/Assert.h"
+#include "fyrne/detail/LeakSanitizer.h"
 #include "fyrne/platform/SharedLibrary.h"
 
 namespace fyrne::gfx::detail {
@@ -48,6 +52,23 @@ Opened open() {
   library.bind(f.matrixMultiply, "cairo_matrix_multiply");
   library.bind(f.matrixTransformPoint, "cairo_matrix_transform_point");
   opened.error = library.error();
+  if constexpr (fyrne::detail::kLeakSanitizer) {
+    // For an SVG's text librsvg reaches fontconfig through Pango, which keeps fontconfig's
+    // configuration and font patterns for the life of the process; fontconfig links a pattern to
+    // its values by offsets, which the leak checker cannot follow, so at exit they would look
+    // lost. The configuration, which Pango would make on a thread of its own, is made here, left
+    // out of the check; Pango's fonts (those of the thread that ends the process: other threads'
+    // go when they end) are given back at exit, before the check.
+    {
+      const fyrne::detail::LeakCheckPause lastingConfiguration;
+      FcInit();
+    }
+    static void (*setDefaultFontMap)(void*) = nullptr;
+    library.bind(setDefaultFontMap, "pango_cairo_font_map_set_default");
+    if (setDefaultFontMap != nullptr) {
+      std::atexit([] { setDefaultFontMap(nullptr); });
+    }
+  }
   return opened;
 }
 
