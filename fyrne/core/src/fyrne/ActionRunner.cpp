@@ -75,6 +75,10 @@ struct ActionRunner::Pimpl {
   // Worker bodies run here; destroyed before the queues, after stopAll emptied them.
   platform::ThreadPool pool;
   std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
+  // Handles released where the runner's lock may not be taken (AsyncHandle::releaseAtRunnersStep),
+  // destroyed by the next step or the stop. A leaf lock guards the list.
+  std::mutex releasedMutex;
+  std::vector<std::unique_ptr<AsyncHandle<Any>>> released;
   // Frees the values the last run's commits replaced, so that a run ends without waiting for
   // that; joined before the next run's is kept, and at the runner's end. Under `lock`.
   std::thread release;
@@ -424,8 +428,24 @@ void ActionRunner::serveWaitingWorkers() const {
   }
 }
 
+void ActionRunner::keepReleasedHandle(std::unique_ptr<AsyncHandle<Any>> handle) {
+  std::scoped_lock guard(m_pimpl->releasedMutex);
+  m_pimpl->released.push_back(std::move(handle));
+}
+
+void ActionRunner::destroyReleasedHandles() {
+  std::vector<std::unique_ptr<AsyncHandle<Any>>> released;
+  {
+    std::scoped_lock guard(m_pimpl->releasedMutex);
+    released.swap(m_pimpl->released);
+  }
+  // Each disconnects under the runner's lock, which this thread holds.
+  released.clear();
+}
+
 void ActionRunner::advanceQueues() {
   std::scoped_lock guard(m_pimpl->lock);
+  destroyReleasedHandles();
   // Callbacks may create queues; the snapshot keeps this walk valid.
   std::vector<detail::AsyncActionQueue*> queues;
   for (const auto& [id, queue] : m_pimpl->queues) {
@@ -438,6 +458,7 @@ void ActionRunner::advanceQueues() {
 
 void ActionRunner::stopAll() {
   std::scoped_lock guard(m_pimpl->lock);
+  destroyReleasedHandles();
   std::vector<std::shared_future<Result<Any>>> bodies;
   for (const auto& [id, queue] : m_pimpl->queues) {
     for (detail::AsyncActionThread* action : queue->actions()) {
