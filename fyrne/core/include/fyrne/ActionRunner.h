@@ -47,8 +47,9 @@ class AsyncActionThread;
 //
 // Locking: one re-entrant lock guards the queues and callback lists. A synchronous run
 // holds it throughout, so queues do not advance meanwhile. Lock order: the runner's lock is
-// taken before a storage's lock, never while holding one; code that may end a handle under a
-// storage's lock releases it through AsyncHandle::releaseAtRunnersStep.
+// taken before a storage's lock, never while holding one (LockRank::kActionRunner, checked in
+// builds with lock ranks); code that may end a handle under a storage's lock releases it through
+// AsyncHandle::releaseAtRunnersStep.
 class ActionRunner {
 public:
   // The stored, untyped callbacks.

@@ -19,6 +19,7 @@
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "fyrne/detail/AsyncActionThread.h"
 #include "fyrne/detail/RunnerLock.h"
+#include "fyrne/platform/Mutex.h"
 #include "fyrne/platform/ThreadPool.h"
 
 namespace fyrne {
@@ -65,11 +66,11 @@ struct ActionRunner::Pimpl {
   DenseMap<TypeId, std::shared_ptr<const std::vector<ErrorHandler>>> errorHandlers{8};
   // Guards the snapshots in actionHandlers alone: bodies on workers read them without the
   // runner's lock. A leaf lock: nothing else is taken or called while it is held.
-  mutable std::mutex tableMutex;
+  mutable Mutex tableMutex{LockRank::kLeaf, "ActionRunner::Pimpl::tableMutex"};
   std::atomic<std::uint32_t> nextActionId{1};
   // Guards the queues, the callback lists and every queue operation. Lock order: this lock
   // before any storage's lock (commits run under it); a thread holding a storage's lock must
-  // not take it.
+  // not take it (LockRank.h; the ranked lock checks it in builds with lock ranks).
   mutable detail::RunnerLock lock;
   std::unordered_map<TypeId, ActionSignals, Hash<TypeId>> signals;
   // Worker bodies run here; destroyed before the queues, after stopAll emptied them.
@@ -77,7 +78,7 @@ struct ActionRunner::Pimpl {
   std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
   // Handles released where the runner's lock may not be taken (AsyncHandle::releaseAtRunnersStep),
   // destroyed by the next step or the stop. A leaf lock guards the list.
-  std::mutex releasedMutex;
+  Mutex releasedMutex{LockRank::kLeaf, "ActionRunner::Pimpl::releasedMutex"};
   std::vector<std::unique_ptr<AsyncHandle<Any>>> released;
   // Frees the values the last run's commits replaced, so that a run ends without waiting for
   // that; joined before the next run's is kept, and at the runner's end. Under `lock`.
