@@ -27,6 +27,7 @@
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/gui/events/AppStartEvent.h"
 #include "fyrne/gui/events/DropFileEvent.h"
+#include "fyrne/platform/Mutex.h"
 
 // The insides of the application controller, which the files of its jobs share:
 //   AppController.cpp           construction, start, tick and shutdown, which call on the jobs
@@ -64,7 +65,7 @@ struct AppController::Lifeline {
   Pimpl* owner = nullptr;
   // The HTTP finalizers run on the thread of the request: they reach the telemetry service under
   // this lock, which the controller's destructor takes to clear it.
-  std::mutex telemetryLock;
+  fyrne::Mutex telemetryLock{fyrne::LockRank::kTelemetryLifeline, "AppController::Lifeline::telemetryLock"};
   TelemetryService* telemetry = nullptr;
 };
 

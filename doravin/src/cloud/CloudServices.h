@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fyrne/fwd.h"
+#include "fyrne/platform/CriticalSection.h"
 
 #include "cloud/Endpoints.h"
 #include "cloud/PendingSignIns.h"
@@ -27,7 +28,7 @@ struct CloudServices {
 
   const Endpoints endpoints;
   PendingSignIns pendingSignIns;
-  std::recursive_mutex refreshMutex;
+  fyrne::CriticalSection refreshMutex{fyrne::LockRank::kCloudAuthRefresh, "CloudServices::refreshMutex"};
   const std::shared_ptr<spdlog::logger> logger;
 };
 

@@ -11,6 +11,7 @@
 #include "cloud/actions/SignInRequest.h"
 #include "cloud/actions/SignInSecrets.h"
 #include "fyrne/net/UrlEscape.h"
+#include "fyrne/platform/Mutex.h"
 
 namespace qeth::cloud {
 namespace {
@@ -51,7 +52,7 @@ void prune(std::deque<Entry>& entries, PendingSignIns::Clock::time_point now, st
 struct PendingSignIns::Impl {
   std::shared_ptr<spdlog::logger> logger;
   std::function<Clock::time_point()> now;
-  std::mutex mutex;
+  fyrne::Mutex mutex{fyrne::LockRank::kLeaf, "PendingSignIns::Impl::mutex"};
   RedirectHandler handler;
   std::deque<PendingSignIn> pending;  // oldest first
   std::deque<DeliveredCode> delivered;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -352,6 +353,27 @@ TEST_F(AsyncActionTest, FailuresReachHandlesAndErrorHandlersOnTheMainThread) {
   EXPECT_TRUE(handledOnMain);
   std::sort(errors.begin(), errors.end());
   EXPECT_EQ(errors, (Log{"Problem", "thrown in a body"}));
+}
+
+// An owner that may end where the runner's lock must not be taken (a script's collector inside
+// a storage's change signal) hands its handle to the runner: the test build's lock ranks end the
+// process if that took the runner's lock under the storage's, and the handle must be gone, not
+// just dropped, by the runner's next step, so the result that comes later does not reach it.
+TEST_F(AsyncActionTest, AHandleReleasedUnderTheStorageLockGoesAtTheRunnersNextStep) {
+  auto probe = std::make_shared<Probe>();
+  AsyncHandle<Any> kept = runner().runAsync("released", Any(Blocking{probe, 5}), EntityId{0}).value();
+  auto released = std::make_unique<AsyncHandle<Any>>(kept);
+  int releasedCalls = 0;
+  released->setResultCallback([&](const Result<Any>&) { ++releasedCalls; });
+  {
+    std::scoped_lock storageLock(*host().system().context().storage);
+    AsyncHandle<Any>::releaseAtRunnersStep(std::move(released));
+  }
+  host().tick();
+  probe->open();
+  ASSERT_TRUE(host().tickUntil([&] { return kept.result().has_value(); }));
+  EXPECT_TRUE(kept.result()->hasValue());
+  EXPECT_EQ(releasedCalls, 0);
 }
 
 using AsyncActionDeathTest = AsyncActionTest;

@@ -1,6 +1,8 @@
 // The members of GuiElementPrototype that create and factory functions use to build an element:
 // extend, defaultSlot, useDefaultStyle, the on... handlers, redirect, link, attachment and
 // observe.
+#include <fyrne/ActionContext.h>
+#include <fyrne/ActionRunner.h>
 #include <fyrne/FieldInfo.h>
 #include <fyrne/Storage.h>
 #include <fyrne/TypeBuilder.h>
@@ -32,6 +34,18 @@ using testing::Badge;
 
 struct PrototypeTestTag {};
 
+// An action the scripts queue: it answers its value on the main thread.
+struct Answer {
+  int value = 0;
+
+  int operator()(ActionContext& /*context*/) const { return value; }
+};
+
+void registerPrototypeTestTypes(TypeDb& typeDb) {
+  testing::registerCardModels(typeDb);
+  typeDb.registerAction<Answer>("Answer", [](TypeBuilder<Answer>& t) { t.bindField<&Answer::value>("value"); });
+}
+
 // probe(fn) builds a factory element under "host" whose function runs fn(p, out) and answers
 // the texts put in `out`; the element stays as `last`. try(f, ...) answers "ok" or the error
 // without its position.
@@ -60,7 +74,7 @@ constexpr const char* kPrototypeDocument = R"(<GuiDocument>
 class GuiScriptPrototypeTest : public testing::ScriptedDocumentTest {
 protected:
   void beforeStart() override {
-    db().bindModule<PrototypeTestTag>("prototest", &testing::registerCardModels);
+    db().bindModule<PrototypeTestTag>("prototest", &registerPrototypeTestTypes);
   }
   void SetUp() override {
     ScriptedDocumentTest::SetUp();
@@ -275,6 +289,41 @@ TEST_F(GuiScriptPrototypeTest, LinkAndAttachmentFollowTheElementsEntity) {
   input.setProp(kProp<"value">, Any(9));
   input.dispatchEvent(events::ValueChangeEvent{});
   EXPECT_EQ(storage().getField<&Card::count>(first).value(), 9);
+  EXPECT_TRUE(scriptErrors().empty());
+}
+
+// A field link sets its prop inside the storage's change signal, under the storage's lock, and a
+// prop handler's script may run the collector there. An async handle the script let go ends then,
+// and must not take the runner's lock, which comes before the storage's (the lock ranks of the test
+// build would end the process): it goes at the runner's next step, and its listener is not called
+// after it was collected.
+TEST_F(GuiScriptPrototypeTest, AnAsyncHandleCollectedInsideAStorageSignalLeavesTheRunnersLockAlone) {
+  const EntityId card = addCard(1, "one");
+  ASSERT_EQ(eval("dropped = setmetatable({}, {__mode = 'v'}) "
+                 "return probe(function(p, o) "
+                 "  p:link(Card.title, p, P.Text) "
+                 "  p:onPropSet(P.Text, function(v) "
+                 "    kept = nil collectgarbage() collectgarbage() "
+                 "    note('set ' .. tostring(v) .. ' ' .. tostring(dropped[1] == nil)) "
+                 "  end) "
+                 "end)"),
+            "");
+  Element element = last();
+  element.setProp(kProp<"entity">, Any(card));
+  settle();
+  EXPECT_EQ(notes(), "set one true");
+  ASSERT_EQ(eval("local a = Prototest.Actions.Answer() a.value = 4 "
+                 "kept = fyrne.actionRunner:runAsync(a).value "
+                 "kept:addChangeListener(function() note('heard') end) dropped[1] = kept "
+                 "return tostring(kept.isPending)"),
+            "true");
+  EXPECT_EQ(eval("collectgarbage() return tostring(dropped[1] ~= nil)"), "true");
+
+  // The handler lets the handle go and collects it, inside the signal.
+  ASSERT_TRUE(storage().setField(card, typeInfo<Card>().getField("title"), Any(std::string("two"))));
+  EXPECT_EQ(notes(), "set two true");
+  ASSERT_TRUE(host().tickUntil([&] { return host().runner().queueSize("_default") == 0; }));
+  EXPECT_EQ(notes(), "");
   EXPECT_TRUE(scriptErrors().empty());
 }
 

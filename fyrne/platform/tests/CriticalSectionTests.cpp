@@ -20,7 +20,7 @@ bool tryLockFromOtherThread(CriticalSection& section) {
 }
 
 TEST(CriticalSectionTests, OwnerMayReenterOthersWaitUntilFullyReleased) {
-  CriticalSection section;
+  CriticalSection section{LockRank::kStorage, "test section"};
   {
     std::scoped_lock outer(section);
     std::scoped_lock inner(section);  // re-entry must not deadlock

@@ -19,7 +19,7 @@ public:
   // The way to the telemetry service. Cut (service null) when its owner goes; a record that
   // arrives afterwards is dropped.
   struct Link {
-    std::recursive_mutex lock;
+    fyrne::CriticalSection lock{fyrne::LockRank::kTelemetrySinkLink, "TelemetryLogSink::Link::lock"};
     TelemetryService* service = nullptr;
   };
 

@@ -17,6 +17,7 @@
 #include "fyrne/Path.h"
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeInfo.h"
+#include "fyrne/platform/Mutex.h"
 #include "fyrne/platform/UserFolders.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
@@ -113,14 +114,14 @@ std::optional<ApiSendTelemetry> decodeTelemetryBackup(std::span<const std::uint8
 }
 
 struct TelemetryService::Pimpl {
-  fyrne::CriticalSection lock;
+  fyrne::CriticalSection lock{fyrne::LockRank::kTelemetryBuffer, "TelemetryService::Pimpl::lock"};
   ApiSendTelemetry buffer;  // guarded by `lock`
   fyrne::vfs::File backupFile = fyrne::vfs::File::invalid();
   std::atomic<bool> configured{false};
   std::atomic<bool> includeLogs{true};
   std::atomic<bool> includeMetrics{false};
 
-  std::mutex saveMutex;
+  fyrne::Mutex saveMutex{fyrne::LockRank::kTelemetryBackup, "TelemetryService::Pimpl::saveMutex"};
   // What the saves of this run wrote; the next save writes it again, followed by its own records.
   ApiSendTelemetry saved;  // guarded by `saveMutex`
 

@@ -18,7 +18,7 @@ namespace qeth::cloud::actions {
 
 using fyrne::net::HttpStatusCode;
 
-std::recursive_mutex& authRefreshMutex(const fyrne::ActionContext& context) {
+fyrne::CriticalSection& authRefreshMutex(const fyrne::ActionContext& context) {
   return cloudServices(context).refreshMutex;
 }
 

@@ -14,6 +14,7 @@
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
 #include "fyrne/net/HttpResponse.h"
+#include "fyrne/platform/CriticalSection.h"
 
 #include "cloud/model/AuthData.h"
 
@@ -33,7 +34,7 @@ fyrne::Error typedError(Record record) {
 // stored refresh token to storing the answer; the request road takes it before it refreshes, so
 // two overlapping requests never refresh with one refresh token twice. Take it before any storage
 // lock.
-std::recursive_mutex& authRefreshMutex(const fyrne::ActionContext& context);
+fyrne::CriticalSection& authRefreshMutex(const fyrne::ActionContext& context);
 
 // The data-root entity of the action's storage: the first root-level entity with a SingletonTag,
 // created when there is none.

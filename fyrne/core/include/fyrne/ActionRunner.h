@@ -47,7 +47,9 @@ class AsyncActionThread;
 //
 // Locking: one re-entrant lock guards the queues and callback lists. A synchronous run
 // holds it throughout, so queues do not advance meanwhile. Lock order: the runner's lock is
-// taken before a storage's lock, never while holding one.
+// taken before a storage's lock, never while holding one (LockRank::kActionRunner, checked in
+// builds with lock ranks); code that may end a handle under a storage's lock releases it through
+// AsyncHandle::releaseAtRunnersStep.
 class ActionRunner {
 public:
   // The stored, untyped callbacks.
@@ -194,6 +196,11 @@ private:
   std::weak_ptr<const void> lifetime() const noexcept;
   void lock() const;
   void unlock() const;
+  // Keeps a handle for the next step to destroy (AsyncHandle::releaseAtRunnersStep); takes only
+  // a leaf lock.
+  void keepReleasedHandle(std::unique_ptr<AsyncHandle<Any>> handle);
+  // Destroys the kept handles; under the runner's lock.
+  void destroyReleasedHandles();
   detail::AsyncActionQueue* findQueue(std::string_view name) const;
   detail::AsyncActionQueue* findQueueById(std::uint32_t queueId) const;
 

@@ -50,6 +50,14 @@ public:
   // Removes the handle from its action's listeners.
   void disconnect();
 
+  // Destroys the handle without taking the runner's lock, for owners that may end where that
+  // lock must not be taken: a script's collector runs inside whatever called the script, a
+  // storage's change signal among them, and a thread holding a storage's lock must not take the
+  // runner's. While the runner lives its next step (or its stop) destroys the handle, which stays
+  // connected until then, so its callbacks may still be called meanwhile; without a runner it
+  // goes at once.
+  static void releaseAtRunnersStep(std::unique_ptr<AsyncHandle> handle);
+
   // Cancels the action: a waiting action never starts, a running one is asked to stop. With
   // `wait`, returns only after a worker body has returned; on the main thread the queue
   // "_autodefer" and workers' commit requests are served meanwhile.

@@ -25,7 +25,13 @@ void log(const std::shared_ptr<spdlog::logger>& logger, LogLevel level, std::str
 
 namespace detail {
 
-using DistributingSink = spdlog::sinks::dist_sink<CriticalSection>;
+// The distributing sink's lock, which spdlog constructs without arguments.
+class LogSinkLock : public CriticalSection {
+public:
+  LogSinkLock() noexcept : CriticalSection(LockRank::kLogSink, "the distributing log sink") {}
+};
+
+using DistributingSink = spdlog::sinks::dist_sink<LogSinkLock>;
 
 // The coloured console sink on standard output: level info, pattern "[%n] [%l] %v".
 std::shared_ptr<spdlog::sinks::sink> consoleSink();

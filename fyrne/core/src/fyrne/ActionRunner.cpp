@@ -19,6 +19,7 @@
 #include "fyrne/detail/AsyncActionQueue.h"
 #include "fyrne/detail/AsyncActionThread.h"
 #include "fyrne/detail/RunnerLock.h"
+#include "fyrne/platform/Mutex.h"
 #include "fyrne/platform/ThreadPool.h"
 
 namespace fyrne {
@@ -65,16 +66,20 @@ struct ActionRunner::Pimpl {
   DenseMap<TypeId, std::shared_ptr<const std::vector<ErrorHandler>>> errorHandlers{8};
   // Guards the snapshots in actionHandlers alone: bodies on workers read them without the
   // runner's lock. A leaf lock: nothing else is taken or called while it is held.
-  mutable std::mutex tableMutex;
+  mutable Mutex tableMutex{LockRank::kLeaf, "ActionRunner::Pimpl::tableMutex"};
   std::atomic<std::uint32_t> nextActionId{1};
   // Guards the queues, the callback lists and every queue operation. Lock order: this lock
   // before any storage's lock (commits run under it); a thread holding a storage's lock must
-  // not take it.
+  // not take it (LockRank.h; the ranked lock checks it in builds with lock ranks).
   mutable detail::RunnerLock lock;
   std::unordered_map<TypeId, ActionSignals, Hash<TypeId>> signals;
   // Worker bodies run here; destroyed before the queues, after stopAll emptied them.
   platform::ThreadPool pool;
   std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
+  // Handles released where the runner's lock may not be taken (AsyncHandle::releaseAtRunnersStep),
+  // destroyed by the next step or the stop. A leaf lock guards the list.
+  Mutex releasedMutex{LockRank::kLeaf, "ActionRunner::Pimpl::releasedMutex"};
+  std::vector<std::unique_ptr<AsyncHandle<Any>>> released;
   // Frees the values the last run's commits replaced, so that a run ends without waiting for
   // that; joined before the next run's is kept, and at the runner's end. Under `lock`.
   std::thread release;
@@ -424,8 +429,24 @@ void ActionRunner::serveWaitingWorkers() const {
   }
 }
 
+void ActionRunner::keepReleasedHandle(std::unique_ptr<AsyncHandle<Any>> handle) {
+  std::scoped_lock guard(m_pimpl->releasedMutex);
+  m_pimpl->released.push_back(std::move(handle));
+}
+
+void ActionRunner::destroyReleasedHandles() {
+  std::vector<std::unique_ptr<AsyncHandle<Any>>> released;
+  {
+    std::scoped_lock guard(m_pimpl->releasedMutex);
+    released.swap(m_pimpl->released);
+  }
+  // Each disconnects under the runner's lock, which this thread holds.
+  released.clear();
+}
+
 void ActionRunner::advanceQueues() {
   std::scoped_lock guard(m_pimpl->lock);
+  destroyReleasedHandles();
   // Callbacks may create queues; the snapshot keeps this walk valid.
   std::vector<detail::AsyncActionQueue*> queues;
   for (const auto& [id, queue] : m_pimpl->queues) {
@@ -438,6 +459,7 @@ void ActionRunner::advanceQueues() {
 
 void ActionRunner::stopAll() {
   std::scoped_lock guard(m_pimpl->lock);
+  destroyReleasedHandles();
   std::vector<std::shared_future<Result<Any>>> bodies;
   for (const auto& [id, queue] : m_pimpl->queues) {
     for (detail::AsyncActionThread* action : queue->actions()) {

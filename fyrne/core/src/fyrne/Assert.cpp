@@ -7,11 +7,13 @@
 #include <mutex>
 #include <vector>
 
+#include "fyrne/platform/Mutex.h"
+
 namespace fyrne {
 namespace {
 
 struct ListenerList {
-  std::mutex mutex;
+  Mutex mutex{LockRank::kAssertionListeners, "the assertion listeners"};
   std::vector<std::weak_ptr<debug::AssertionListener>> listeners;
 };
 

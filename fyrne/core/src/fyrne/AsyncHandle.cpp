@@ -110,6 +110,13 @@ void AsyncHandle<Any>::disconnect() {
   m_isConnected = false;
 }
 
+void AsyncHandle<Any>::releaseAtRunnersStep(std::unique_ptr<AsyncHandle> handle) {
+  if (handle != nullptr && handle->runnerAlive()) {
+    ActionRunner* runner = handle->m_runner;
+    runner->keepReleasedHandle(std::move(handle));
+  }
+}
+
 void AsyncHandle<Any>::cancel(bool wait) {
   if (runnerAlive() && m_actionId != 0) {
     m_runner->cancelAction(m_queueId, m_actionId, wait);

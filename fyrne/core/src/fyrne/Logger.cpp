@@ -1,7 +1,7 @@
 #include "fyrne/Logger.h"
 
 // The compiled spdlog instantiates its base sink only for its own mutexes; the distributing
-// sink locks our CriticalSection, so the template bodies are needed here.
+// sink locks our LogSinkLock, so the template bodies are needed here.
 #include <spdlog/sinks/base_sink-inl.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -17,7 +17,7 @@ namespace fyrne {
 namespace {
 
 struct LoggerRegistry {
-  CriticalSection lock;
+  CriticalSection lock{LockRank::kLoggerRegistry, "LoggerRegistry::lock"};
   DenseMap<std::uint32_t, std::shared_ptr<spdlog::logger>> loggers;
 };
 

@@ -25,6 +25,7 @@
 #include "fyrne/detail/ResourceTag.h"
 #include "fyrne/detail/ResourceTombstone.h"
 #include "fyrne/platform/CriticalSection.h"
+#include "fyrne/platform/Mutex.h"
 
 namespace fyrne {
 
@@ -51,11 +52,11 @@ struct ResourceManager::Pimpl {
   Storage& storage;
   ActionRunner& runner;
   std::shared_ptr<spdlog::logger> logger = getLogger("resources");
-  CriticalSection lock;
+  CriticalSection lock{LockRank::kResourceManager, "ResourceManager::Pimpl::lock"};
   // Guards `table`: the dispatcher reads it on the removing thread (inside the storage's lock)
   // while update() adds entries on the main thread. Taken after the storage's lock, and never
   // held while calling into the storage.
-  std::mutex tableLock;
+  Mutex tableLock{LockRank::kStorageSubscriber, "ResourceManager::Pimpl::tableLock"};
   std::map<TypeId, TypeEntry> table;
   // The resource entities of the current pass, copied when the pass began.
   std::vector<EntityId> scanIds;
@@ -101,9 +102,9 @@ struct ResourceManager::Pimpl {
       return BasicEntityHandle<0>(*found, &storage);
     }
     const EntityId entity = storage.create();
-    static_cast<void>(
-        storage.assign<detail::ResourceTag>(entity, ComponentData<detail::ResourceTag>(detail::ResourceTag{
-                                                        path, std::make_shared<CriticalSection>()})));
+    auto tagLock = std::make_shared<CriticalSection>(LockRank::kResource, "ResourceTag::lock");
+    static_cast<void>(storage.assign<detail::ResourceTag>(
+        entity, ComponentData<detail::ResourceTag>(detail::ResourceTag{path, std::move(tagLock)})));
     const TimePoint now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
     static_cast<void>(storage.assign<core::ResourceState>(entity, ComponentData<core::ResourceState>(
                                                                       core::ResourceState{now})));

@@ -22,6 +22,7 @@
 #include "fyrne/net/HttpRequestProgress.h"
 #include "fyrne/net/HttpResponse.h"
 #include "fyrne/net/actions/HttpGet.h"
+#include "fyrne/platform/Mutex.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 
@@ -31,7 +32,7 @@ namespace {
 constexpr double kRetryAfterSeconds = 30.0;
 constexpr int kMaxAttempts = 128;
 
-std::mutex g_clockMutex;
+fyrne::Mutex g_clockMutex{fyrne::LockRank::kLeaf, "the download step's test clock"};
 std::function<long long()> g_testClock;
 
 long long monotonicNanoseconds() {

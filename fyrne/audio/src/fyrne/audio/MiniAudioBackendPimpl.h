@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fyrne/audio/MiniAudioBackend.h"
+#include "fyrne/platform/CriticalSection.h"
 
 namespace fyrne::audio {
 
@@ -78,9 +79,9 @@ private:
   void keepDeviceNumbers(ma_device_type type);
   void clearDeviceNumbers();
 
-  mutable std::recursive_mutex m_dataLock;
-  mutable std::recursive_mutex m_apiLock;
-  mutable std::recursive_mutex m_listenerLock;
+  mutable CriticalSection m_dataLock{LockRank::kAudioDeviceData, "MiniAudioBackend::Pimpl::m_dataLock"};
+  mutable CriticalSection m_apiLock{LockRank::kAudioDeviceApi, "MiniAudioBackend::Pimpl::m_apiLock"};
+  mutable CriticalSection m_listenerLock{LockRank::kAudioDeviceListener, "MiniAudioBackend::Pimpl::m_listenerLock"};
   bool m_initialised = false;
   Processor m_processor;
   // Shared so that a listener replacing itself keeps running to its end.

@@ -19,6 +19,7 @@
 #include "fyrne/audio/detail/JobProgress.h"
 #include "fyrne/audio/detail/SoundData.h"
 #include "fyrne/platform/CriticalSection.h"
+#include "fyrne/platform/Mutex.h"
 
 namespace fyrne::audio {
 namespace detail {
@@ -96,7 +97,7 @@ struct MiniAudioEngine::Pimpl {
   void detach(detail::AudioEntity entity);
 
   detail::AudioRegistry registry;
-  CriticalSection lock;  // guards the registry
+  CriticalSection lock{LockRank::kAudioEngine, "MiniAudioEngine::Pimpl::lock"};  // guards the registry
   AudioBackend* backend;
   SystemContext context;
   std::unique_ptr<detail::AudioMixer> mixer;
@@ -110,7 +111,7 @@ struct MiniAudioEngine::Pimpl {
   // Held by the job thread while it runs a job. A job that failed a source's set-up still
   // touches the source after it reported the failure; taking this once makes sure it is done
   // before the source's memory goes.
-  std::mutex jobRunning;
+  Mutex jobRunning{LockRank::kAudioJob, "MiniAudioEngine::Pimpl::jobRunning"};
   std::thread jobThread;
   std::atomic<bool> deviceReady{false};
 };

@@ -19,7 +19,7 @@ struct ActionState {
   std::uint32_t queueId = 0;   // 0 for synchronous runs
   std::uint32_t actionId = 0;  // 0 for synchronous runs
   // Guards the progress payload of an action whose body runs on a worker thread.
-  CriticalSection lock;
+  CriticalSection lock{LockRank::kActionProgress, "ActionState::lock"};
   bool onWorker = false;  // the body runs on a worker thread; fixed before the body starts
   // 1 while the action may go on; 0 once it was canceled.
   std::atomic<std::uint32_t> running{1};

@@ -243,7 +243,7 @@ protected:
   // storage's createChildWith).
   SiblingTableHints m_siblingHints;
   EntityIdCounter* m_idCounter;
-  mutable Lock m_lock;
+  mutable Lock m_lock{LockRank::kStorage, "BasicStorage::m_lock"};
 };
 
 extern template class BasicStorage<StorageSignalProvider, CriticalSection>;

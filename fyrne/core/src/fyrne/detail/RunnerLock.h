@@ -54,7 +54,7 @@ public:
   }
 
 private:
-  CriticalSection m_section;
+  CriticalSection m_section{LockRank::kActionRunner, "ActionRunner::Pimpl::lock"};
   int m_depth = 0;  // changed only by the owner, under m_section
   std::atomic<std::thread::id> m_owner{};
 };

@@ -10,6 +10,7 @@
 
 #include "fyrne/Assert.h"
 #include "fyrne/Storage.h"
+#include "fyrne/platform/Mutex.h"
 #include "fyrne/platform/Processors.h"
 #include "fyrne/platform/ThreadPool.h"
 
@@ -47,7 +48,7 @@ struct PartsRun {
   std::array<std::atomic<bool>, Storage::kMaxVisitParts> taken{};
   // The workers inside tryVisit(); one counts itself before it takes a part.
   std::atomic<std::size_t> working{0};
-  std::mutex mutex;
+  Mutex mutex{LockRank::kLeaf, "PartsRun::mutex"};
   std::exception_ptr failure;
 };
 

@@ -2,28 +2,22 @@
 
 #include <mutex>
 
+#include "fyrne/platform/LockRank.h"
+#include "fyrne/platform/RankedLock.h"
+
 namespace fyrne {
 
 // The lock of every shared service. Re-entrant: the thread that holds it may take it
-// again (and must release it as often). Meets the Lockable requirements, so it works with
-// std::scoped_lock and as the mutex type of spdlog's sinks.
-class CriticalSection {
-public:
-  CriticalSection() = default;
-  CriticalSection(const CriticalSection&) = delete;
-  CriticalSection& operator=(const CriticalSection&) = delete;
+// again (and must release it as often). Ranked in the program's lock order (LockRank.h), with
+// a name for reports: CriticalSection lock{LockRank::kStorage, "storage"}.
+using CriticalSection = RankedLock<std::recursive_mutex>;
 
-  void lock() { m_mutex.lock(); }
-  void unlock() { m_mutex.unlock(); }
-  bool try_lock() { return m_mutex.try_lock(); }
-
-private:
-  std::recursive_mutex m_mutex;
-};
-
-// The lock of objects that live on one thread: every operation does nothing.
+// The lock of objects that live on one thread: every operation does nothing. It takes a rank
+// and a name as CriticalSection does, so that code over either type constructs both alike.
 class DummyCriticalSection {
 public:
+  constexpr DummyCriticalSection() noexcept = default;
+  constexpr DummyCriticalSection(LockRank /*rank*/, const char* /*name*/) noexcept {}
   void lock() noexcept {}
   void unlock() noexcept {}
   bool try_lock() noexcept { return true; }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -11,6 +10,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "fyrne/platform/ConditionVariable.h"
+#include "fyrne/platform/Mutex.h"
 
 namespace fyrne::platform {
 
@@ -49,8 +51,8 @@ private:
   void workerLoop();
 
   const std::size_t m_maxThreads;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
+  mutable Mutex m_mutex{LockRank::kLeaf, "ThreadPool::m_mutex"};
+  ConditionVariable m_wake;
   std::deque<std::function<void()>> m_tasks;
   std::vector<std::thread> m_threads;
   std::size_t m_idle = 0;

@@ -7,11 +7,13 @@
 #include <mutex>
 #include <optional>
 
+#include "fyrne/platform/Mutex.h"
+
 namespace fyrne::platform {
 namespace {
 
 struct Overrides {
-  std::mutex mutex;
+  Mutex mutex{LockRank::kLeaf, "VolumeSpace overrides"};
   std::map<std::string, unsigned long long> freeByFolder;  // lexically normal folder → free bytes
 };
 

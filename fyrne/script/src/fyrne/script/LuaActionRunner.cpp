@@ -59,9 +59,9 @@ std::shared_ptr<LuaAsyncHandle> LuaAsyncHandle::create(const AsyncHandle<Any>& h
       self->notify();
     }
   };
-  made->m_handle.setStartedCallback(notify);
-  made->m_handle.setResultCallback([notify](const Result<Any>&) { notify(); });
-  made->m_handle.setCanceledCallback(notify);
+  made->m_handle->setStartedCallback(notify);
+  made->m_handle->setResultCallback([notify](const Result<Any>&) { notify(); });
+  made->m_handle->setCanceledCallback(notify);
   return made;
 }
 

@@ -22,19 +22,26 @@ struct LuaActionRunner {
 // The native object behind a script AsyncHandle (class "AsyncHandleImpl"): its own handle of
 // the action, connected to the runner, whose start and end notify the change listeners. Only
 // the script userdata owns it; dropping it does not cancel the action.
+//
+// The script's collector ends it inside whatever called the script, a storage's change signal
+// among them, where the runner's lock must not be taken: so its handle goes at the runner's next
+// step (AsyncHandle::releaseAtRunnersStep), and its notifications stop at once.
 class LuaAsyncHandle : public LuaChangeBroadcaster, public std::enable_shared_from_this<LuaAsyncHandle> {
 public:
   // Use create(), which also installs the callbacks.
-  explicit LuaAsyncHandle(const AsyncHandle<Any>& handle) : m_handle(handle) {}
+  explicit LuaAsyncHandle(const AsyncHandle<Any>& handle) : m_handle(std::make_unique<AsyncHandle<Any>>(handle)) {}
+  LuaAsyncHandle(const LuaAsyncHandle&) = delete;
+  LuaAsyncHandle& operator=(const LuaAsyncHandle&) = delete;
+  ~LuaAsyncHandle() override { AsyncHandle<Any>::releaseAtRunnersStep(std::move(m_handle)); }
 
   // A new object over a copy of `handle`.
   static std::shared_ptr<LuaAsyncHandle> create(const AsyncHandle<Any>& handle);
 
-  AsyncHandle<Any>& handle() noexcept { return m_handle; }
-  const AsyncHandle<Any>& handle() const noexcept { return m_handle; }
+  AsyncHandle<Any>& handle() noexcept { return *m_handle; }
+  const AsyncHandle<Any>& handle() const noexcept { return *m_handle; }
 
 private:
-  AsyncHandle<Any> m_handle;
+  std::unique_ptr<AsyncHandle<Any>> m_handle;  // never null while the object lives
 };
 
 // The action that the argument at `index` stands for: a copy of an ActionData value, or a

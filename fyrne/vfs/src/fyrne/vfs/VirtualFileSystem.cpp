@@ -19,7 +19,7 @@ struct VirtualFileSystem::Pimpl {
 
   // Sorted by name in ascending byte order, names unique.
   std::vector<Mount> mounts;
-  mutable CriticalSection lock;
+  mutable CriticalSection lock{LockRank::kFileSystems, "VirtualFileSystem::Pimpl::lock"};
   std::shared_ptr<spdlog::logger> logger = getLogger("vfs.virtual");
 
   std::vector<Mount>::const_iterator find(std::string_view name) const {

@@ -31,6 +31,7 @@
 #include "fyrne/TimePoint.h"
 #include "fyrne/detail/JsonSnapshotSchema.h"
 #include "fyrne/detail/ScratchStorage.h"
+#include "fyrne/platform/Mutex.h"
 #include "fyrne/gui/actions/GetAppSettingsPath.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/FileSystem.h"
@@ -40,7 +41,7 @@ namespace qeth::app::actions::detail {
 namespace {
 
 struct NewerUserData {
-  std::mutex mutex;
+  fyrne::Mutex mutex{fyrne::LockRank::kLeaf, "NewerUserData::mutex"};
   std::vector<std::string> folders;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "fyrne/platform/ConditionVariable.h"
+#include "fyrne/platform/Mutex.h"
 
 namespace fyrne::audio::detail {
 
@@ -34,8 +36,8 @@ public:
   }
 
 private:
-  mutable std::mutex m_mutex;
-  mutable std::condition_variable m_changed;
+  mutable Mutex m_mutex{LockRank::kLeaf, "JobProgress::m_mutex"};
+  mutable ConditionVariable m_changed;
   std::uint64_t m_count = 0;
 };
 

@@ -55,7 +55,7 @@ protected:
   // concrete back end calls it from its destructor, while its texture side still works.
   void shutdownFonts();
 
-  mutable CriticalSection m_lock;
+  mutable CriticalSection m_lock{LockRank::kRenderBackend, "BasicRenderBackend::m_lock"};
   FT_LibraryRec_* m_ftLibrary = nullptr;
   FontRef m_defaultFont;
   std::vector<std::unique_ptr<FontEntry>> m_fonts;

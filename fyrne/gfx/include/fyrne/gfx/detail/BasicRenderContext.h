@@ -13,6 +13,7 @@
 #include "fyrne/gfx/detail/RenderState.h"
 #include "fyrne/gfx/sdl/SDLMeshBuffer.h"
 #include "fyrne/gfx/sdl/SDLRenderTarget.h"
+#include "fyrne/platform/Mutex.h"
 
 struct SDL_Window;
 
@@ -124,7 +125,7 @@ protected:
 
   bool m_initialized = false;
   bool m_inFrame = false;
-  std::mutex m_frameMutex;
+  Mutex m_frameMutex{LockRank::kRenderFrame, "BasicRenderContext::m_frameMutex"};
   std::atomic<std::int32_t> m_frameReady{0};
   std::shared_ptr<Backend> m_backend;
   FrameState m_frameState;

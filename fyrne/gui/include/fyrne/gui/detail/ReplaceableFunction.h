@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "fyrne/platform/Mutex.h"
+
 namespace fyrne::gui::detail {
 
 // A process-wide function with a default (Owner::fallback) that a Scope replaces for its
@@ -39,7 +41,7 @@ public:
 
 private:
   struct Slot {
-    std::mutex mutex;
+    Mutex mutex{LockRank::kLeaf, "ReplaceableFunction::Slot::mutex"};
     Function function = Owner::fallback;
   };
   static Slot& slot() {

@@ -2,6 +2,7 @@
 
 #include <fyrne/Identifiers.h>
 #include <fyrne/gui/detail/GuiEntity.h>
+#include <fyrne/platform/Mutex.h>
 
 #include <cstdint>
 #include <mutex>
@@ -43,7 +44,7 @@ public:
   }
 
 private:
-  std::mutex m_lock;
+  Mutex m_lock{LockRank::kStorageSubscriber, "PendingAttachmentChanges::m_lock"};
   std::vector<Change> m_changes;
 };
 

@@ -13,7 +13,7 @@ namespace fyrne::gui::detail {
 namespace {
 
 struct LoggedThisFrame {
-  CriticalSection lock;
+  CriticalSection lock{LockRank::kScriptErrors, "the script errors of this frame"};
   std::vector<std::uint64_t> hashes;
 };
 
