@@ -936,6 +936,8 @@ public:
     SetUpController();
   }
 
+  bool tickUntil(const std::function<bool()>& done) { return host().tickUntil(done); }
+
   // A started controller in kOnline without either tag, with usage statistics allowed so that
   // metrics are kept, and an empty telemetry buffer.
   void SetUpController() {
@@ -1310,7 +1312,10 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
       }
     };
   };
-  const auto signedIn = [partnerSyncs](bool withCode) {
+  // The upload a sign-in starts runs on its own queue and may end before the check: its runs are
+  // counted instead of looked for in the queue.
+  auto uploads = std::make_shared<std::atomic<int>>(0);
+  const auto signedIn = [partnerSyncs, uploads](bool withCode) {
     return [=](T& t, EntityId) {
       EXPECT_EQ(t.status(), AppStatus::kOnline);
       EXPECT_EQ(t.m_calls, (std::vector<HookCall>{{"save", EntityId{0}}}));
@@ -1318,9 +1323,9 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
       partnerSyncs(withCode)(t, t.m_root);
       EXPECT_EQ(t.catalogPhase(t.m_root), CatalogSyncPhase::kPending) << "the user catalog waits for its partners";
       EXPECT_EQ(t.metrics(), std::vector<std::string>{"quillomere_loginAndSync_total"});
-      EXPECT_TRUE(t.runner().findInQueue<actions::FlushTelemetry>(actions::kTelemetryUploadQueue, EntityId{0}));
       EXPECT_TRUE(t.m_log->contains({"app", LogLevel::kInfo, "Login and sync finished successfully"}));
       EXPECT_FALSE(t.has<common::model::AuthError>(t.m_root)) << "no refusal is left to tell";
+      EXPECT_TRUE(t.tickUntil([&] { return uploads->load() == 1; })) << "a sign-in sends what waits at once";
     };
   };
   const auto statusIs = [](AppStatus expected) {
@@ -1490,6 +1495,11 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
   };
 
   recordRuns<actions::SaveUserData>("save");
+  ASSERT_TRUE(runner().registerActionHook<actions::FlushTelemetry>(
+      [uploads](fyrne::ActionContext*, const actions::FlushTelemetry&) {
+        ++*uploads;
+        return true;
+      }));
   recordRuns<actions::SortProductAssets>("sort assets");
   recordRuns<actions::FilterProductAssets>("filter assets");
   // Every change the callbacks make reaches the storage from the main thread.
@@ -1529,7 +1539,9 @@ TEST_F(AppControllerActionsTest, EndCallbacksMoveTheStatusPhasesAndTags) {
     watch();
     m_calls.clear();
     m_log->clear();
+    runner().cancelQueue(actions::kTelemetryUploadQueue, true);
     offMain = 0;
+    *uploads = 0;
 
     auto started = std::make_shared<std::atomic<bool>>(false);
     BodyStandIn body(c.action.type(), [&c, started](fyrne::ActionContext& context) -> fyrne::Result<Any> {
