@@ -22,12 +22,19 @@ tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # session bus, and the tests talk to none: without an address libdbus, asked by SDL, would try to
 # start a bus for the display, fail (no dbus-launch) and lose the buffer it read the failure into
 # (a leak report in every window test under the sanitizers); it refuses the address "disabled:" at
-# once, and SDL goes on without D-Bus as before. Arguments go to ctest.
+# once, and SDL goes on without D-Bus as before. Arguments go to ctest. After a failure the run
+# ends with each failed test's first failure messages (tools/failure-summary.py): ctest prints a
+# test's output where it ended, far from the end when it was not among the last.
 run_tests() {
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
   export DBUS_SESSION_BUS_ADDRESS=disabled:
+  local status=0
   xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$tools_dir/keep-window-contents.py" \
-    ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+    ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@" || status=$?
+  if ((status != 0)); then
+    python3 "$tools_dir/failure-summary.py" Testing/Temporary/LastTest.log
+  fi
+  return "$status"
 }
 
 # With CXX set (and CC, e.g. CXX=clang++ CC=clang), builds with that compiler into a folder of

@@ -138,20 +138,20 @@ TEST_F(UiAssetPlayerTest, SpaceFollowsWhatThePlayerShowed) {
   EXPECT_TRUE(played->playing()) << "two presses in one frame left it paused";
   EXPECT_EQ(playIcon(), "res:/images/pause.svg");
 
-  // Paused near the end by a left press, played on with Space; then no frame runs until the
-  // device has played the rest.
+  // A left press on the waveform pauses there and a Space in the same frame plays on from there:
+  // the press is what the user asked for last, whether or not a frame has shown it yet. Then no
+  // frame runs until the device has played the rest.
   const fyrne::gfx::Rect<float> area = ProgramDriver::rect(ProgramDriver::byId("assetPlayerWaveform", player()));
-  const float x = area.xy.x + area.wh.x * 0.9f;
+  const float x = area.xy.x + area.wh.x * 0.75f;
   const float y = area.xy.y + area.wh.y / 2;
   driver().moveMouse(x, y);
   driver().mouseButton(x, y, true);
   driver().mouseButton(x, y, false);
-  ASSERT_TRUE(driver().waitUntil("the seek near the end", [&] { return !played->playing() && played->position() > total * 17 / 20; },
-                                 std::chrono::seconds(5)))
-      << "at " << played->position() << " of " << total;
   driver().pressKey(SDLK_SPACE);
-  ASSERT_TRUE(driver().waitUntil("playing near the end", [&] { return playIcon() == "res:/images/pause.svg"; },
-                                 std::chrono::seconds(5)));
+  driver().frames(3);
+  ASSERT_TRUE(played->playing()) << "the Space after the press paused it again, at " << played->position();
+  EXPECT_EQ(playIcon(), "res:/images/pause.svg");
+  EXPECT_GT(played->position(), total * 7 / 10) << "not from the press, of " << total;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!played->atEnd() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

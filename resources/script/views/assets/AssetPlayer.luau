@@ -251,8 +251,8 @@ local function mayPlay(p)
   return boundEntity(p) ~= nil and deviceReady(p) and not retryFailed(p)
 end
 
--- Whether the player shows its sound playing: what the user last asked for, until a frame has
--- shown that the sound stopped at its end.
+-- Whether the player shows its sound playing: what the user last asked for (a toggle, a play,
+-- a press on the waveform), until a frame has shown that the sound stopped at its end.
 local function showsPlaying(p)
   return p.state.icon == kPauseIcon
 end
@@ -300,7 +300,8 @@ local function play(p)
 end
 
 -- A press on the waveform seeks to its fraction of the length: the left button pauses there,
--- the right button plays from there. Nothing while the length is unknown.
+-- the right button plays from there. The icon follows at once, so that a Space handled before
+-- the next frame toggles from what the press asked for. Nothing while the length is unknown.
 local function seekAt(p, area, ev)
   local sound = p.state.sound
   if sound == nil then
@@ -322,6 +323,7 @@ local function seekAt(p, area, ev)
     sound:seek(frame)
     sound:start()
   end
+  setIcon(p, sound.playing and kPauseIcon or kPlayIcon)
   schedule(p)
 end
 

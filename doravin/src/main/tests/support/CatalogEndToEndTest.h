@@ -89,13 +89,20 @@ protected:
     ASSERT_TRUE(driver().assign(driver().dataRoot(), settings));
   }
 
-  // Waits until the main view shows, online, with the sign-in's catalog syncs ended.
+  // Waits until the main view shows, online, with the sign-in's catalog syncs ended and the sorts
+  // and filters they started done. A filter pass clears the selection, so one still to come
+  // would undo what a test selects next; the queues stay empty over a few frames, as the storage's
+  // observers start a pass at a frame's tick.
   bool waitForSyncedMainView() {
+    int quietFrames = 0;
     const bool reached = driver().waitUntil("the main view, online, with the catalogs synced", [&] {
       const std::optional<fyrne::EntityId> partner = partnerEntity(CatalogScenario::kConnectedPartnerId);
-      return driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() && partner &&
-             synced(*partner) && synced(driver().dataRoot()) &&
-             driver().system().actionRunner().queueSize("app") == 0;
+      const fyrne::ActionRunner& runner = driver().system().actionRunner();
+      const bool settled = driver().status() == app::AppStatus::kOnline && driver().byId("mainView").isValid() &&
+                           partner && synced(*partner) && synced(driver().dataRoot()) &&
+                           runner.queueSize("app") == 0 && runner.queueSize("lists") == 0;
+      quietFrames = settled ? quietFrames + 1 : 0;
+      return quietFrames > 5;
     }, std::chrono::seconds(60));
     EXPECT_TRUE(reached) << "opened " << ::testing::PrintToString(opener().opened()) << ", redirects "
                          << ::testing::PrintToString(opener().redirects()) << ", later instances' exits "
