@@ -138,20 +138,24 @@ TEST_F(UiAssetPlayerTest, SpaceFollowsWhatThePlayerShowed) {
   EXPECT_TRUE(played->playing()) << "two presses in one frame left it paused";
   EXPECT_EQ(playIcon(), "res:/images/pause.svg");
 
-  // A left press on the waveform pauses there and a Space in the same frame plays on from there:
-  // the press is what the user asked for last, whether or not a frame has shown it yet. Then no
-  // frame runs until the device has played the rest.
+  // Past the middle, a left press on the waveform at a quarter (which pauses there) and a Space
+  // handled in the same frame (which plays on from there): the press is what the user asked for
+  // last, whether or not a frame has shown it yet. Once both were handled no frame runs until the
+  // device has played the rest.
+  ASSERT_TRUE(driver().waitUntil("past the middle", [&] { return played->position() > total * 3 / 5; },
+                                 std::chrono::seconds(10)));
   const fyrne::gfx::Rect<float> area = ProgramDriver::rect(ProgramDriver::byId("assetPlayerWaveform", player()));
-  const float x = area.xy.x + area.wh.x * 0.75f;
+  const float x = area.xy.x + area.wh.x / 4;
   const float y = area.xy.y + area.wh.y / 2;
   driver().moveMouse(x, y);
   driver().mouseButton(x, y, true);
   driver().mouseButton(x, y, false);
   driver().pressKey(SDLK_SPACE);
-  driver().frames(3);
+  ASSERT_TRUE(driver().waitUntil("the press at a quarter", [&] { return played->position() < total / 2; },
+                                 std::chrono::seconds(5)))
+      << "at " << played->position() << " of " << total;
   ASSERT_TRUE(played->playing()) << "the Space after the press paused it again, at " << played->position();
   EXPECT_EQ(playIcon(), "res:/images/pause.svg");
-  EXPECT_GT(played->position(), total * 7 / 10) << "not from the press, of " << total;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!played->atEnd() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
