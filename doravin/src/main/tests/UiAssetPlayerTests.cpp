@@ -121,9 +121,9 @@ TEST_F(UiAssetPlayerTest, SelectPlayPauseSeekAndSwitch) {
 }
 
 // On a busy machine the user's presses meet frames far apart. Two presses handled in one frame
-// pause and play again, the second following the first; a press handled after the preview ended
-// unseen (no frame ran since the player showed it playing) pauses it as the user saw it, and the
-// next one plays it from the beginning.
+// pause and play again, the second following the first; so do a press on the waveform and a
+// Space. A press handled after the preview ended unseen (no frame ran since the player showed it
+// playing) pauses it as the user saw it, and the next one plays it from the beginning.
 TEST_F(UiAssetPlayerTest, SpaceFollowsWhatThePlayerShowed) {
   ASSERT_NO_FATAL_FAILURE(select(AssetScenario::kLongTone));
   driver().doubleClick(row(AssetScenario::kLongTone));
