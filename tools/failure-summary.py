@@ -83,7 +83,7 @@ def main():
             for line in block:
                 print(f"    {line}")
     if len(failed) > MAX_TESTS:
-        print(f"  ... and {len(failed) - MAX_TESTS} more (build/Testing/Temporary/LastTest.log)")
+        print(f"  ... and {len(failed) - MAX_TESTS} more ({sys.argv[1]})")
     return 0
 
 
