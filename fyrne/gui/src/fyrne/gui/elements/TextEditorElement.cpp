@@ -116,22 +116,17 @@ void onTextChanged(Element element) {
   raise(element, events::ChangeEvent{});
 }
 
-// The caret's rectangle with a margin of one font size around it, in element coordinates.
-gfx::Rect<float> caretSurroundings(const Element& element, TextEditor& editor) {
-  gfx::Rect<float> r = editor.layout().caretRect(editor.caret(), editor.m_caretWidth);
-  r.xy.x += editor.alignShift();
-  // The font size the last update gave the layout.
-  const float s = detail::propOrDefault(element, kProp<"fontSize">).tryConvert<float>().value_or(14.0F);
-  return {{r.xy.x - s, r.xy.y - s}, {r.wh.x + 2.0F * s, r.wh.y + 2.0F * s}};
-}
-
-// Asks the scroll container to show the caret with its margin now, and again each time the
-// container's size changes (the DOM's KeepInView).
+// Asks the scroll container to show the caret with a margin of one font size around it now,
+// and again each time the container's size changes (the DOM's KeepInView).
 void revealCaret(const Element& element, TextEditor& editor) {
   if (!element.isValid()) {
     return;
   }
-  const gfx::Rect<float> r = caretSurroundings(element, editor);
+  gfx::Rect<float> r = editor.layout().caretRect(editor.caret(), editor.m_caretWidth);
+  r.xy.x += editor.alignShift();
+  // The font size the last update gave the layout.
+  const float s = detail::propOrDefault(element, kProp<"fontSize">).tryConvert<float>().value_or(14.0F);
+  r = {{r.xy.x - s, r.xy.y - s}, {r.wh.x + 2.0F * s, r.wh.y + 2.0F * s}};
   detail::GuiRegistry& registry = *element.registry();
   registry.emplace_or_replace<detail::Tags::ScrollIntoView>(element.entity(), r, true);
   registry.get_or_emplace<detail::Tags::KeepInView>(element.entity()).rect = r;
@@ -482,11 +477,6 @@ void TextEditorElement::resize(Element element, gfx::Vector2<float> size, gfx::R
   editor.m_viewSize = size;
   editor.layout().setMaxWidth(std::round(size.x * 10.0F) / 10.0F);
   editor.m_caretWidth = 1.0F;
-  // The caret may stand elsewhere in the new width: what the container keeps in view follows it.
-  if (auto* keep = element.registry()->try_get<detail::Tags::KeepInView>(element.entity())) {
-    keep->rect = caretSurroundings(element, editor);
-    keep->viewSize = {};
-  }
 }
 
 void TextEditorElement::draw(Element element, gfx::Vector2<float>, gfx::Rect<float> visible, gfx::RenderContext* context) {
