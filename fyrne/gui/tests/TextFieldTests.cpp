@@ -1,4 +1,5 @@
 #include <fyrne/gui/Element.h>
+#include <fyrne/gui/GuiEnums.h>
 #include <fyrne/gui/GuiEventHandler.h>
 #include <fyrne/gui/Length.h>
 #include <fyrne/gui/detail/ElementImpl.h>
@@ -157,6 +158,67 @@ TEST_F(TextFieldWindowTest, TypingAtTheEndChangesTheTextOnceAndScrollsTheCaretIn
   EXPECT_GT(r.xy.x, 100.0F) << "the caret lies beyond the field's width";
   frame();
   EXPECT_EQ(field.getProp(prop("selectionStart")).tryConvert<std::int32_t>(), std::int32_t(longText.size() + 1));
+}
+
+// A long text in a field that grows with it inside a box that clips and scrolls it, as a
+// one-line input lays itself out: with the caret at the end, the box narrowed or widened (the
+// window resized) keeps the caret in view, and End brings it back after the box was scrolled
+// away from it.
+TEST_F(TextFieldWindowTest, TheCaretStaysInViewWhenTheScrollingBoxAroundTheFieldChangesWidth) {
+  std::string longText;
+  while (longText.size() < 300) {
+    longText += "cathedral drum ";
+  }
+  longText.resize(300);
+  struct Case {
+    const char* name;
+    std::vector<float> widths;  // the box's widths one after the other, the first to type at
+  };
+  for (const Case& c : {Case{"narrower", {200, 120}}, Case{"wider, then back", {200, 300, 200}},
+                        Case{"wider, then narrower", {200, 300, 120}}}) {
+    SCOPED_TRACE(c.name);
+    Element box = addBox(static_cast<TagId>(StringId{"container"}.value), 10, 10, c.widths.front(), 30);
+    box.setProp(prop("overflow"), Any(Overflow::kScroll));
+    box.setProp(prop("flexDirection"), Any(FlexDirection::kRow));
+    Element field = Element::create(&window->dom().registry(), kTextEditTag);
+    field.setProp(prop("flexShrink"), Any(0.0F));
+    field.setProp(prop("minWidth"), Any(Length{100.0F, Length::Unit::kPercentage}));
+    field.setProp(prop("marginRight"), Any(Length{kFontSize, Length::Unit::kPoints}));
+    field.setProp(prop("fontSize"), Any(kFontSize));
+    field.setProp(prop("text"), Any(longText));
+    box.children().append(field);
+    frame();
+    focus(field);
+    pushKey(SDLK_END);
+    frame(2);
+    ASSERT_EQ(caret(field), longText.size());
+    // The caret's x in the box's view: within [0, width) while it shows.
+    const auto caretInView = [&] {
+      const float x = stateOf(field).editor.layout().caretRect(caret(field), 1.0F).xy.x + placement(field)->position.x;
+      return x - box.getScrollOffset().x;
+    };
+    ASSERT_GT(placement(field)->size.x, 4.0F * c.widths.front()) << "the text is far longer than the box";
+    for (const float width : c.widths) {
+      SCOPED_TRACE(width);
+      box.setProp(prop("width"), Any(Length{width, Length::Unit::kPoints}));
+      frame(2);
+      ASSERT_EQ(placement(box)->size.x, width);
+      EXPECT_GE(caretInView(), 0.0F);
+      EXPECT_LT(caretInView(), width);
+    }
+    // Scrolled back to the start (by the wheel, say), End at the end brings the caret back.
+    box.setScrollOffset({0.0F, 0.0F}, true);
+    frame(2);
+    ASSERT_GT(caretInView(), c.widths.back()) << "the caret left the view";
+    pushKey(SDLK_END);
+    frame(2);
+    EXPECT_EQ(caret(field), longText.size());
+    EXPECT_GE(caretInView(), 0.0F);
+    EXPECT_LT(caretInView(), c.widths.back());
+    field.blur();
+    box.parent().children().remove(box);
+    frame();
+  }
 }
 
 // Arabic and Latin in one field in Inter, whose fallback font draws the Arabic: typed and pasted,

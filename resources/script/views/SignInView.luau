@@ -133,14 +133,15 @@ SignInView.type = gui.bindElement("SignInView", function(p)
     actions.run(App.Actions.SwitchToOfflineMode())
   end)
 
-  -- The refusal in plain words: the status and the servers' own words, kept in its details.
+  -- The refusal in plain words. A sign-in the user started tells the status and the servers' own
+  -- words, kept in its details; a stored sign-in that a server no longer accepts (after a restart,
+  -- or during a download) has simply ended, and the log keeps why.
   local function tell(refusal)
     if refusal == nil then
       ui.setShown(problem, false)
       return
     end
     local status = tonumber(refusal.statusCode) or 0
-    local cause = "it was refused with HTTP " .. status .. ", " .. refusal.details
     local text
     if status == 0 then
       -- The browser's sign-in ended with the sign-in server's error: nothing was refused here.
@@ -148,10 +149,11 @@ SignInView.type = gui.bindElement("SignInView", function(p)
         ". Choose your store to try again."
       backToList()
     elseif chosen ~= nil then
-      text = "The sign-in failed: " .. cause .. ". Choose your store to try again."
+      text = "The sign-in failed: it was refused with HTTP " .. status .. ", " .. refusal.details ..
+        ". Choose your store to try again."
       backToList()
     else
-      text = "Your sign-in has ended: " .. cause .. ". Sign in again to go on where you left off."
+      text = "Your sign-in has ended. Sign in again to go on where you left off."
     end
     problem.props = {[P.Text] = text}
     ui.setShown(problem, true)

@@ -30,11 +30,8 @@
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
 #include "app/model/ProductTaskError.h"
-#include "cloud/model/AuthData.h"
 #include "fyrne/Path.h"
 #include "fyrne/gui/ScriptElementContext.h"
-#include "fyrne/net/MimeTypes.h"
-#include "fyrne/net/actions/HttpPost.h"
 #include "fyrne/script/Script.h"
 #include "fyrne/script/ScriptState.h"
 #include "support/AssetEndToEndTest.h"
@@ -489,20 +486,11 @@ TEST_F(UiFailureTest, ARefusedRenewalDuringADownloadAsksToSignInAgainAndTheDownl
   ASSERT_FALSE(partial.empty());
   const auto partialSize = fs::file_size(partial);
 
-  const std::optional<cloud::model::AuthData> tokens = driver().component<cloud::model::AuthData>(driver().dataRoot());
-  ASSERT_TRUE(tokens);
-  fyrne::net::actions::HttpPost giveUp;
-  giveUp.url = servers().signInOrigin() + "/realms/Brenthaval/protocol/openid-connect/logout";
-  giveUp.setContentType(fyrne::net::kMimeFormUrlEncoded);
-  giveUp.params["client_id"] = fyrne::Any(std::string("client-app"));
-  giveUp.params["refresh_token"] = fyrne::Any(tokens->refresh_token);
-  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(giveUp), fyrne::EntityId{0}));
+  ASSERT_NO_FATAL_FAILURE(giveUpStoredSignIn());
 
   clickRowButton(kProduct, "resume");
   ASSERT_TRUE(waitForView("signInView"));
-  ASSERT_TRUE(waitForIdText("signInProblem",
-                            "Your sign-in has ended: it was refused with HTTP 400, Invalid Grant (invalid_grant: grant "
-                            "request is invalid). Sign in again to go on where you left off."));
+  ASSERT_TRUE(waitForIdText("signInProblem", "Your sign-in has ended. Sign in again to go on where you left off."));
   EXPECT_EQ(driver().status(), app::AppStatus::kAuthError);
   EXPECT_FALSE(has<app::model::ProductTaskError>(product(kProduct))) << "the task did not fail: it waits";
   EXPECT_EQ(fs::file_size(partial), partialSize);

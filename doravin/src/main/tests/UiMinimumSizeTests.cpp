@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -486,6 +489,107 @@ TEST_F(UiMinimumSizeTest, TheLocateNoticeKeepsALongPathInsideItsBox) {
       << Geometry::describe(ProgramDriver::rect(text)) << " in " << Geometry::describe(ProgramDriver::rect(box));
   EXPECT_TRUE(Geometry::inside(ProgramDriver::rect(box), Geometry::windowRect(driver())));
   driver().screenshot("found-long-path");
+  Geometry::expectNoCrossing(driver());
+}
+
+// A search text far longer than the field, typed at the minimum size, with the field narrowed
+// and widened by resizing the window (with the task side bar open its width follows the top
+// bar's room): at every size the caret blinks at the text's end inside the field's padding, and
+// End keeps it there; after Home shows the start, End brings the end back.
+TEST_F(UiMinimumSizeTest, ALongSearchKeepsTheCaretInViewWhileTheWindowIsResized) {
+  constexpr long long kSlowId = 503;  // "Tape Organ": its download keeps the task side bar open
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kSlowId}));
+  request(kSlowId, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("the task side bar open", [&] { return sideBarWidth() == 240.0f; }));
+  ASSERT_EQ(Geometry::windowRect(driver()).wh, (fyrne::gfx::Vector2<float>{1080, 480}));
+  std::string longText;  // 300 characters
+  for (int i = 0; i < 20; ++i) {
+    longText += "cathedral drum ";
+  }
+  search(longText);
+  ASSERT_TRUE(driver().waitUntil("the long search", [&] { return ownListState() && ownListState()->textFilter == longText; }));
+  const Element searchField = driver().byId("searchField");
+  const Element field = ProgramDriver::byId("field", searchField);
+  ASSERT_TRUE(field.isValid());
+  const std::optional<std::uint32_t> caretColor = ProgramDriver::colorProp(field, fyrne::gui::detail::kProp<"caretColor">);
+  const std::optional<std::uint32_t> background = ProgramDriver::fillColor(searchField);
+  ASSERT_TRUE(caretColor && background);
+  constexpr float padding = 10;  // the style's "inputPaddingX"
+  // How far a shown colour lies from another: the largest difference of a channel.
+  const auto distance = [](std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (const int shift : {0, 8, 16}) {
+      most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU)));
+    }
+    return most;
+  };
+  // The caret stands at the text's end (the field is the text's width and the caret's 1 point):
+  // that end lies inside the padding, and the columns there show the caret's colour in one frame
+  // and only the field's fill in another, as the caret blinks. The screenshot shows it on.
+  const auto expectCaretAtTheEnd = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(driver().focused(), field) << "the field keeps the focus";
+    Rect box;
+    Rect text;
+    float end = 0;
+    const bool inside = driver().waitUntil("the end of the text inside the padding", [&] {
+      box = ProgramDriver::rect(searchField);
+      text = ProgramDriver::rect(field);
+      end = text.xy.x + text.wh.x;
+      return end - 1.0f >= box.xy.x + padding - 0.5f && end <= box.xy.x + box.wh.x - padding + 0.5f;
+    }, std::chrono::seconds(5));
+    ASSERT_TRUE(inside) << "the end of the text (the caret) is not inside the padding: text " << Geometry::describe(text)
+                        << ", field " << Geometry::describe(box);
+    EXPECT_GT(text.wh.x, box.wh.x) << "the text is not longer than the field";
+    const int column = static_cast<int>(std::floor(end - 1.0f));
+    const int middle = static_cast<int>(box.xy.y + box.wh.y * 0.5f);
+    bool on = false;
+    bool off = false;
+    EXPECT_TRUE(driver().waitUntil("the caret blinking at the text's end", [&] {
+      int nearest = 255;
+      int farthest = 0;
+      for (int x = column - 1; x <= column + 1; ++x) {
+        for (int y = middle - 3; y <= middle + 3; ++y) {
+          const std::optional<std::uint32_t> shown = driver().pixel(x, y);
+          if (!shown) {
+            return false;
+          }
+          nearest = std::min(nearest, distance(*shown, *caretColor));
+          farthest = std::max(farthest, distance(*shown, *background));
+        }
+      }
+      if (!on && nearest < 40) {
+        on = true;
+        driver().screenshot(step);
+      }
+      off = off || farthest < 16;
+      return on && off;
+    }, std::chrono::seconds(10))) << "seen on " << on << ", seen off " << off << " at x " << column;
+  };
+  ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd("long-search-1080x480"));
+  const float narrow = ProgramDriver::rect(searchField).wh.x;
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1080, 480}, std::pair{1920, 1080}, std::pair{1200, 700}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    if (width == 1920) {
+      ASSERT_GT(ProgramDriver::rect(searchField).wh.x, narrow + 20.0f) << "the field is as wide as at 1080 x 480";
+    }
+    ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd("long-search-resized-to-" + size));
+  }
+  ASSERT_TRUE(driver().resizeWindow(1080, 480));
+  ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd("long-search-back-at-1080x480"));
+  driver().pressKey(SDLK_END);
+  ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd("long-search-end-pressed"));
+  driver().pressKey(SDLK_HOME);
+  // The text starts where the box inside the border and the padding that scrolls it starts.
+  ASSERT_TRUE(driver().waitUntil("the start of the text in view", [&] {
+    return std::abs(ProgramDriver::rect(field).xy.x - ProgramDriver::rect(field.parent()).xy.x) <= 0.5f;
+  })) << Geometry::describe(ProgramDriver::rect(field)) << " in " << Geometry::describe(ProgramDriver::rect(field.parent()));
+  EXPECT_GE(ProgramDriver::rect(field).xy.x, ProgramDriver::rect(searchField).xy.x + padding);
+  driver().screenshot("long-search-home-pressed");
+  driver().pressKey(SDLK_END);
+  ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd("long-search-end-after-home"));
+  EXPECT_EQ(ownListState()->textFilter, longText);
   Geometry::expectNoCrossing(driver());
 }
 

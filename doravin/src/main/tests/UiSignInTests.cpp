@@ -321,6 +321,62 @@ TEST_F(UiSignInTest, ARefusedCodeExchangeIsToldAtOnceAndTheStoresAreOfferedAgain
   EXPECT_FALSE(driver().component<common::model::AuthError>(driver().dataRoot()).has_value());
 }
 
+// A stored sign-in that the sign-in server no longer accepts (its grant given up, as a sign-out
+// elsewhere does): after a restart the sign-in view says in plain words that the sign-in has
+// ended and asks to sign in again, at the minimum size; why stays in the log. Signing in again
+// reaches the main view.
+TEST_F(UiSignInTest, ARestartWithASessionTheServerNoLongerAcceptsAsksToSignInAgain) {
+  startAt("signInView");
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  const auto online = [&] { return driver().status() == AppStatus::kOnline && driver().byId("mainView").isValid(); };
+  ASSERT_TRUE(driver().waitUntil("the main view, online", online, std::chrono::seconds(60))) << opener().output();
+  ASSERT_NO_FATAL_FAILURE(giveUpStoredSignIn());
+
+  const std::size_t logged = servers().signIn().log().size();
+  driver().stop();
+  ASSERT_TRUE(driver().start());
+  ASSERT_TRUE(waitForView("signInView"));
+  const std::string told = "Your sign-in has ended. Sign in again to go on where you left off.";
+  ASSERT_TRUE(driver().waitUntil("the ended sign-in told", [&] {
+    return ProgramDriver::text(driver().byId("signInProblem")) == told;
+  })) << ProgramDriver::text(driver().byId("signInProblem"));
+  EXPECT_EQ(driver().status(), AppStatus::kAuthError);
+  EXPECT_FALSE(driver().byText("Continue in your browser").isValid());
+  // The restart presented the stored refresh token, and the server refused it.
+  const std::vector<std::string> log = servers().signIn().log();
+  std::vector<std::string> refreshes;
+  for (std::size_t i = logged; i < log.size(); ++i) {
+    const nlohmann::json entry = nlohmann::json::parse(log[i]);
+    if (entry.value("grant_type", "") == "refresh_token") {
+      refreshes.push_back(entry.value("outcome", ""));
+    }
+  }
+  EXPECT_EQ(refreshes, std::vector<std::string>{"invalid_grant"});
+  // The technical cause is the log's, not the screen's.
+  EXPECT_EQ(logLinesWith("was refused with HTTP 400: Invalid Grant").size(), 1U) << driver().lastLogLines();
+  for (const std::string& text : driver().texts()) {
+    EXPECT_EQ(text.find("HTTP"), std::string::npos) << "shown: " << text;
+    EXPECT_EQ(text.find("invalid_grant"), std::string::npos) << "shown: " << text;
+  }
+  // At the minimum size the whole text stands in the window, above the stores' buttons.
+  const fyrne::gfx::Rect<float> window = ProgramDriver::rect(driver().root());
+  ASSERT_EQ(window.wh, (fyrne::gfx::Vector2<float>{1080, 480}));
+  driver().frames(5);
+  const fyrne::gfx::Rect<float> problem = ProgramDriver::rect(driver().byId("signInProblem"));
+  const fyrne::gfx::Rect<float> button = ProgramDriver::rect(driver().byText("Sign in with Harbor Sounds"));  // the first
+  EXPECT_GT(problem.wh.x, 0.0f);
+  EXPECT_GE(problem.xy.x, window.xy.x);
+  EXPECT_LE(problem.xy.x + problem.wh.x, window.xy.x + window.wh.x);
+  EXPECT_GE(problem.xy.y, window.xy.y);
+  EXPECT_LE(problem.xy.y + problem.wh.y, std::min(button.xy.y, window.xy.y + window.wh.y));
+  driver().screenshot("restarted-sign-in-ended-1080x480");
+
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(driver().waitUntil("the main view, online again", online, std::chrono::seconds(60))) << opener().output();
+  EXPECT_FALSE(driver().component<common::model::AuthError>(driver().dataRoot()).has_value());
+  EXPECT_EQ(codeGrants(), 2);
+}
+
 TEST_F(UiSignInTest, ARedirectWithAMadeUpStateIsRefused) {
   startAt("signInView");
   // A sign-in is pending (the browser waits), so the refusal is the state's, not the lack of one.

@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "cloud/model/AuthData.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/System.h"
 #include "fyrne/gui/Element.h"
+#include "fyrne/net/MimeTypes.h"
+#include "fyrne/net/actions/HttpPost.h"
 #include "support/CloudServers.h"
 #include "support/OpenerStandIn.h"
 #include "support/ProgramDriver.h"
@@ -65,6 +70,19 @@ public:
 
   bool waitForView(const std::string& id) {
     return driver().waitUntil("the view \"" + id + "\"", [&] { return driver().byId(id).isValid(); });
+  }
+
+  // Gives up the grant of the program's stored sign-in at the sign-in server, as a sign-out
+  // elsewhere does: the server refuses its refresh token from then on.
+  void giveUpStoredSignIn() {
+    const std::optional<cloud::model::AuthData> tokens = driver().component<cloud::model::AuthData>(driver().dataRoot());
+    ASSERT_TRUE(tokens && !tokens->refresh_token.empty());
+    fyrne::net::actions::HttpPost giveUp;
+    giveUp.url = servers().signInOrigin() + "/realms/Brenthaval/protocol/openid-connect/logout";
+    giveUp.setContentType(fyrne::net::kMimeFormUrlEncoded);
+    giveUp.params["client_id"] = fyrne::Any(std::string("client-app"));
+    giveUp.params["refresh_token"] = fyrne::Any(tokens->refresh_token);
+    ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(giveUp), fyrne::EntityId{0}));
   }
 
   // A file address as the program writes one: "file://" and the path with every byte outside the

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fyrne {
@@ -152,6 +153,9 @@ private:
 
   // Scrolling (DomScrolling.cpp).
   void serveScrollRequests();
+  // The nearest scrollable ancestor of the element, with the origin of the element's box in
+  // that ancestor's content coordinates; kNullEntity when there is none.
+  std::pair<GuiEntity, gfx::Vector2<float>> scrollContainerOf(GuiEntity entity) const;
   void scrollIntoView(GuiEntity entity);
   void updateScrolling(float dt);
 

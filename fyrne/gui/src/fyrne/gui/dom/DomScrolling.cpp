@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace fyrne::gui::detail {
 
@@ -47,16 +48,55 @@ float clampToContent(float target, float overflowStart, float overflowExtent, fl
 
 }  // namespace
 
+// A scroll container whose size changed shows again what its elements keep in view there, then
+// every request is served.
 void Dom::serveScrollRequests() {
   GuiRegistry& registry = *m_registry;
+  std::vector<GuiEntity> resized;
+  registry.view<Tags::KeepInView, DomNodeState, TransformState>(sparseExclude<Tags::Removed, Tags::Undisplayed>)
+      .each([&](GuiEntity entity) {
+        const GuiEntity container = scrollContainerOf(entity).first;
+        if (container == kNullEntity) {
+          return;
+        }
+        auto& keep = registry.get<Tags::KeepInView>(entity);
+        const gfx::Vector2<float> size = registry.get<TransformState>(container).size;
+        if (size != keep.viewSize) {
+          keep.viewSize = size;
+          resized.push_back(entity);
+        }
+      });
+  for (const GuiEntity entity : resized) {
+    if (!registry.any_of<Tags::ScrollIntoView>(entity)) {
+      registry.emplace<Tags::ScrollIntoView>(entity, registry.get<Tags::KeepInView>(entity).rect, true);
+    }
+  }
   registry.view<Tags::ScrollIntoView, DomNodeState, TransformState>(sparseExclude<Tags::Removed>).each([&](GuiEntity entity) {
     scrollIntoView(entity);
   });
   registry.clear<Tags::ScrollIntoView>();
 }
 
-// The target is summed up through the positions of the element and of its ancestors below the
-// scroll container, so it lies in the container's content coordinates.
+// The origin is summed up through the positions of the element and of its ancestors below the
+// scroll container.
+std::pair<GuiEntity, gfx::Vector2<float>> Dom::scrollContainerOf(GuiEntity entity) const {
+  const GuiRegistry& registry = *m_registry;
+  gfx::Vector2<float> origin = registry.get<TransformState>(entity).position;
+  for (GuiEntity container = domParentOf(registry, entity);; container = domParentOf(registry, container)) {
+    if (container == kNullEntity || !registry.any_of<DomNodeState>(container)) {
+      return {kNullEntity, origin};
+    }
+    const auto* state = registry.try_get<TransformState>(container);
+    if (state == nullptr) {
+      return {kNullEntity, origin};
+    }
+    if (registry.any_of<Tags::Scrollable>(container)) {
+      return {container, origin};
+    }
+    origin = {origin.x + state->position.x, origin.y + state->position.y};
+  }
+}
+
 void Dom::scrollIntoView(GuiEntity entity) {
   GuiRegistry& registry = *m_registry;
   const auto& request = registry.get<Tags::ScrollIntoView>(entity);
@@ -64,24 +104,16 @@ void Dom::scrollIntoView(GuiEntity entity) {
   gfx::Rect<float> target = request.rect;
   target.wh.x = target.wh.x < 0 ? own.size.x : target.wh.x;
   target.wh.y = target.wh.y < 0 ? own.size.y : target.wh.y;
-  target.xy = {target.xy.x + own.position.x, target.xy.y + own.position.y};
-
-  GuiEntity container = domParentOf(registry, entity);
-  for (;; container = domParentOf(registry, container)) {
-    if (container == kNullEntity || !registry.any_of<DomNodeState>(container)) {
-      return;
-    }
-    const auto* state = registry.try_get<TransformState>(container);
-    if (state == nullptr) {
-      return;
-    }
-    if (registry.any_of<Tags::Scrollable>(container)) {
-      break;
-    }
-    target.xy = {target.xy.x + state->position.x, target.xy.y + state->position.y};
+  const auto [container, origin] = scrollContainerOf(entity);
+  if (container == kNullEntity) {
+    return;
   }
+  target.xy = {target.xy.x + origin.x, target.xy.y + origin.y};
 
   const auto& view = registry.get<TransformState>(container);
+  if (auto* keep = registry.try_get<Tags::KeepInView>(entity)) {
+    keep->viewSize = view.size;
+  }
   const gfx::Vector2<float> offset = view.scrollOffset;
   const gfx::Vector2<float> revealed{
       revealOffset(offset.x, view.size.x, target.xy.x, target.xy.x + target.wh.x),

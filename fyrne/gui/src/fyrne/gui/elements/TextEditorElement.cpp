@@ -116,8 +116,23 @@ void onTextChanged(Element element) {
   raise(element, events::ChangeEvent{});
 }
 
-// Writes the selection back and asks the scroll container to show the caret with a margin of
-// one font size around it.
+// Asks the scroll container to show the caret with a margin of one font size around it now,
+// and again each time the container's size changes (the DOM's KeepInView).
+void revealCaret(const Element& element, TextEditor& editor) {
+  if (!element.isValid()) {
+    return;
+  }
+  gfx::Rect<float> r = editor.layout().caretRect(editor.caret(), editor.m_caretWidth);
+  r.xy.x += editor.alignShift();
+  // The font size the last update gave the layout.
+  const float s = detail::propOrDefault(element, kProp<"fontSize">).tryConvert<float>().value_or(14.0F);
+  r = {{r.xy.x - s, r.xy.y - s}, {r.wh.x + 2.0F * s, r.wh.y + 2.0F * s}};
+  detail::GuiRegistry& registry = *element.registry();
+  registry.emplace_or_replace<detail::Tags::ScrollIntoView>(element.entity(), r, true);
+  registry.get_or_emplace<detail::Tags::KeepInView>(element.entity()).rect = r;
+}
+
+// Writes the selection back and shows the caret.
 void onSelectionChanged(Element element) {
   TextEditorState* state = stateOf(element);
   if (state == nullptr) {
@@ -130,14 +145,7 @@ void onSelectionChanged(Element element) {
     element.setProp(kProp<"selectionEnd">, Any(static_cast<std::int32_t>(editor.selection().second)));
     state->syncingProps = false;
   }
-  gfx::Rect<float> r = editor.layout().caretRect(editor.caret(), editor.m_caretWidth);
-  r.xy.x += editor.alignShift();
-  // The font size the last update gave the layout.
-  const float s = detail::propOrDefault(element, kProp<"fontSize">).tryConvert<float>().value_or(14.0F);
-  r = {{r.xy.x - s, r.xy.y - s}, {r.wh.x + 2.0F * s, r.wh.y + 2.0F * s}};
-  if (element.isValid()) {
-    element.registry()->emplace_or_replace<detail::Tags::ScrollIntoView>(element.entity(), r, true);
-  }
+  revealCaret(element, editor);
 }
 
 // ---- Prop handlers ----------------------------------------------------------------------------
@@ -259,8 +267,11 @@ void onKeyDown(const Element& listening, const events::KeyDownEvent& event) {
     return;
   }
   if (editor.handleKey(event.keyCode, event.mods)) {
+    // A key that leaves the selection as it was (End at the end) still brings the caret back
+    // into view.
     if ((state = stateOf(element)) != nullptr) {
       restartBlink(*state);
+      revealCaret(element, state->editor);
     }
     markHandled(event);
   }

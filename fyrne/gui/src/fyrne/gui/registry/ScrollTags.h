@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fyrne/gfx/Rect.h>
+#include <fyrne/gfx/Vector2.h>
 
 // The scrolling tags of the GUI registry, beside the other markers of Tags.h.
 namespace fyrne::gui::detail::Tags {
@@ -15,6 +16,13 @@ struct ScrollUpdated {};
 struct ScrollIntoView {
   gfx::Rect<float> rect;
   bool immediate = false;
+};
+// Kept on an element that holds a part of itself in view (a text field its caret): whenever the
+// size of the nearest scrollable ancestor differs from `viewSize`, the DOM's next update shows
+// `rect` (element coordinates) again at once and notes the size. The element keeps `rect` current.
+struct KeepInView {
+  gfx::Rect<float> rect;
+  gfx::Vector2<float> viewSize{};
 };
 
 }  // namespace fyrne::gui::detail::Tags
