@@ -173,8 +173,11 @@ TEST(NativeFileSystemTests, SystemPaths) {
   EXPECT_FALSE(native->getSystemPath(static_cast<SystemPathKind>(6)).valid());
 
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kCurrentDirectory), Path(fs::current_path().string()));
-  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory),
-            Path((fs::temp_directory_path() / ("fyrne-" + std::to_string(geteuid()))).string()));
+  // The user's own subfolder of the system's temporary folder, also where that is the user's.
+  TempFolder temporary;
+  environment.set("TMPDIR", temporary.native().string());
+  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory).text(),
+            (temporary.native() / ("fyrne-" + std::to_string(geteuid()))).string());
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kExecutable).filename(), "fyrne_vfs_tests");
 }
 
@@ -201,9 +204,9 @@ TEST(NativeFileSystemTests, TemporaryFileNames) {
   fs::permissions(folder.native("tmp"), fs::perms::all | fs::perms::sticky_bit);
   environment.set("TMPDIR", folder.native("tmp").string());
   const fs::path privateTemp = folder.native("tmp") / ("fyrne-" + std::to_string(geteuid()));
-  EXPECT_EQ(instance->getTempFile(folder.path("file.txt"))->path().parent(), Path(privateTemp.string()))
+  EXPECT_EQ(instance->getTempFile(folder.path("file.txt"))->path().parent().text(), privateTemp.string())
       << "a directory argument that is no directory falls back to the user's private temporary folder";
-  EXPECT_EQ(instance->getTempFile(Path("res:/x"))->path().parent(), Path(privateTemp.string()));
+  EXPECT_EQ(instance->getTempFile(Path("res:/x"))->path().parent().text(), privateTemp.string());
   EXPECT_EQ(entryModeOf(privateTemp), 0700u);
 
   // A link put in its place is not followed: there is no temporary folder then.

@@ -102,6 +102,12 @@ protected:
     return archiveRequests();
   }
 
+  // The installed "Read Me.txt" is the shipped one (a planted one begins "theirs").
+  void expectShippedReadMe(const fs::path& product) const {
+    const std::string text = readText(product / "Read Me.txt");
+    EXPECT_TRUE(text == m_files.at("Read Me.txt")) << "the installed Read Me.txt begins \"" << text.substr(0, 10) << "\"";
+  }
+
   std::map<std::string, std::string> m_files;
   EntityId m_entity{0};
   LogCapture m_log{{"app.tasks"}};
@@ -160,7 +166,7 @@ TEST_P(PlantedEntryTest, IsSetAsideAndThePackageDownloadedFromTheServer) {
 
   const std::optional<fs::path> installed = download(m_entity);
   ASSERT_TRUE(installed);
-  EXPECT_EQ(readText(*installed / "Read Me.txt"), kShipped.at("Read Me.txt"));
+  expectShippedReadMe(*installed);
   EXPECT_EQ(readText(mine), mineBefore) << "a link is not written through";
   const std::vector<std::string> requests = waitForArchiveRequests(1);
   ASSERT_EQ(requests.size(), 1u);
@@ -198,7 +204,7 @@ TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResume
   const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
   ASSERT_TRUE(created) << outcome(created);
   const fs::path temp = systemPrivateTemp();
-  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath, fyrne::Path(temp.string()));
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), temp.string());
   const fs::path archive = temp / archiveName();
   ASSERT_TRUE(host().tickUntil([&] { return fs::exists(archive) && fs::file_size(archive) > 512 * 1024; }));
   EXPECT_EQ(entryMode(temp), 0700u);
@@ -249,8 +255,8 @@ TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolder) {
   }
   const std::optional<fs::path> installed = download(m_entity);
   ASSERT_TRUE(installed);
-  EXPECT_EQ(readText(*installed / "Read Me.txt"), kShipped.at("Read Me.txt"));
-  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath, fyrne::Path(sub.string()));
+  expectShippedReadMe(*installed);
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), sub.string());
   EXPECT_EQ(entryMode(sub), 0700u);
   std::vector<fs::path> inShared;
   for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {

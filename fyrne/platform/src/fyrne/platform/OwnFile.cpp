@@ -35,7 +35,7 @@ std::string_view describeEntryTrust(EntryTrust trust) {
     case EntryTrust::kLink: return "a link";
     case EntryTrust::kDirectory: return "a directory";
     case EntryTrust::kOthersFile: return "another user's file";
-    case EntryTrust::kSpecial: return "not a regular file";
+    case EntryTrust::kSpecial: return "a device, pipe or socket";
   }
   return "unknown";
 }
