@@ -200,6 +200,23 @@ TEST_F(HttpGetTest, DestinationAndHeaderRules) {
   overwrite.allowOverwrite = true;
   ASSERT_TRUE(run(overwrite));
   EXPECT_EQ(m_folder.read("existing.bin"), LoopbackHttpServer::pattern(0, 10));
+  EXPECT_EQ(std::filesystem::status(m_folder.native("existing.bin")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "a downloaded file is the user's alone";
+
+  // A link under the destination's name is not written through, to either end of an append.
+  m_folder.write("target.bin", "the user's");
+  std::filesystem::create_symlink(m_folder.native("target.bin"), m_folder.native("link.bin"));
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "rewrite");
+    HttpGet linked = download("/bytes/10", "link.bin");
+    linked.allowOverwrite = true;
+    linked.appendToFile = append;
+    const Result<HttpResponse> refusedLink = run(linked);
+    EXPECT_TRUE(!refusedLink && refusedLink.error().is(kOutputStreamNotCreated)) << messageOf(refusedLink);
+  }
+  EXPECT_EQ(m_folder.read("target.bin"), "the user's");
+  EXPECT_EQ(m_server.records().size(), 1U) << "nothing was sent for a link";
 
   HttpGet headOnly = download("/bytes/10", "never.bin");
   headOnly.loadBody = false;

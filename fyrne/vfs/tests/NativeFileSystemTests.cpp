@@ -1,10 +1,18 @@
 #include "fyrne/vfs/NativeFileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fyrne/platform/UserFolders.h"
@@ -22,6 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 using test::nativeFile;
+
+mode_t entryModeOf(const fs::path& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
 
 TEST(NativeFileSystemTests, OwnsPathsWithoutPrefixOrWithADriveLetter) {
   TempFolder folder;
@@ -160,7 +173,11 @@ TEST(NativeFileSystemTests, SystemPaths) {
   EXPECT_FALSE(native->getSystemPath(static_cast<SystemPathKind>(6)).valid());
 
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kCurrentDirectory), Path(fs::current_path().string()));
-  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory), Path(fs::temp_directory_path().string()));
+  // The user's own subfolder of the system's temporary folder, also where that is the user's.
+  TempFolder temporary;
+  environment.set("TMPDIR", temporary.native().string());
+  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory).text(),
+            (temporary.native() / ("fyrne-" + std::to_string(geteuid()))).string());
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kExecutable).filename(), "fyrne_vfs_tests");
 }
 
@@ -181,14 +198,84 @@ TEST(NativeFileSystemTests, TemporaryFileNames) {
   EXPECT_EQ(a.substr(24), std::to_string(reinterpret_cast<std::uintptr_t>(instance.get())));
   EXPECT_FALSE(first->exists()) << "the file is not created";
 
-  const Path systemTemp(fs::temp_directory_path().string());
-  EXPECT_EQ(instance->getTempFile(folder.path("file.txt"))->path().parent(), systemTemp)
-      << "a directory argument that is no directory falls back to the temporary folder";
-  EXPECT_EQ(instance->getTempFile(Path("res:/x"))->path().parent(), systemTemp);
-
+  // The system's temporary folder, as others can write it.
   test::EnvironmentGuard environment;
+  fs::create_directory(folder.native("tmp"));
+  fs::permissions(folder.native("tmp"), fs::perms::all | fs::perms::sticky_bit);
+  environment.set("TMPDIR", folder.native("tmp").string());
+  const fs::path privateTemp = folder.native("tmp") / ("fyrne-" + std::to_string(geteuid()));
+  EXPECT_EQ(instance->getTempFile(folder.path("file.txt"))->path().parent().text(), privateTemp.string())
+      << "a directory argument that is no directory falls back to the user's private temporary folder";
+  EXPECT_EQ(instance->getTempFile(Path("res:/x"))->path().parent().text(), privateTemp.string());
+  EXPECT_EQ(entryModeOf(privateTemp), 0700u);
+
+  // A link put in its place is not followed: there is no temporary folder then.
+  fs::remove(privateTemp);
+  fs::create_directory(folder.native("elsewhere"));
+  fs::create_directory_symlink(folder.native("elsewhere"), privateTemp);
+  EXPECT_EQ(instance->getTempFile(Path("res:/x")).error().message(), "Failed to get temp directory path");
+  EXPECT_NE(entryModeOf(folder.native("elsewhere")), 0700u) << "the link's target is not narrowed";
+
   environment.set("TMPDIR", folder.native("missing").string());
   EXPECT_EQ(instance->getTempFile(Path()).error().message(), "Failed to get temp directory path");
+}
+
+// An owner-only stream writes only a regular file of the user's, reached without a link, and
+// leaves it mode 0600; what it refuses it leaves as it was.
+TEST(NativeFileSystemTests, OwnerOnlyStreamsRefuseLinksAndOtherUsersFiles) {
+  TempFolder folder;
+  folder.write("target.txt", "the user's own");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    bool append;
+    std::optional<std::string> written;  // the file's content after "new", none when refused
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](const fs::path&) {}, false, "new"},
+      {"own file, 0644, truncated",
+       [](const fs::path& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms(0644));
+       },
+       false, "new"},
+      {"own file, appended", [](const fs::path& p) { std::ofstream(p) << "old"; }, true, "oldnew"},
+      {"link to the user's file", [&](const fs::path& p) { fs::create_symlink(folder.native("target.txt"), p); },
+       true, std::nullopt},
+      {"dangling link", [&](const fs::path& p) { fs::create_symlink(folder.native("none"), p); }, false,
+       std::nullopt},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, false, std::nullopt},
+      {"pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, false, std::nullopt},
+      {"another user's file",
+       [](const fs::path& p) {
+         std::ofstream(p) << "theirs";
+         static_cast<void>(chown(p.c_str(), 65534, 65534));
+       },
+       false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string_view(c.name) == "another user's file" && geteuid() != 0) {
+      continue;
+    }
+    const std::string name = std::string("entry ") + c.name;
+    c.plant(folder.native(name));
+    File file = NativeFileSystem::instance()->getFile(folder.path(name));
+    std::unique_ptr<std::ostream> stream = file.openOutputStream(c.append, WriteAccess::kOwnerOnly);
+    if (!c.written) {
+      EXPECT_EQ(stream, nullptr);
+      continue;
+    }
+    ASSERT_NE(stream, nullptr);
+    *stream << "new";
+    stream.reset();
+    EXPECT_EQ(folder.read(name), *c.written);
+    EXPECT_EQ(entryModeOf(folder.native(name)), 0600u);
+  }
+  EXPECT_EQ(folder.read("target.txt"), "the user's own");
+  if (geteuid() == 0) {
+    EXPECT_EQ(folder.read("entry another user's file"), "theirs") << "a refused file is not truncated";
+  }
 }
 
 TEST(NativeFileSystemTests, ListingsAndIterators) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "fyrne/Logger.h"
+#include "fyrne/platform/OwnFile.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 
@@ -9,6 +11,25 @@ namespace qeth::app::actions {
 
 fyrne::Path makeArchiveValidatorPath(const fyrne::Path& archive) {
   return archive.getSibling(fmt::format(".{}.validator", archive.fileName()));
+}
+
+fyrne::Result<fyrne::Nothing> setAsideUntrustedArchiveFiles(const fyrne::Path& archive) {
+  for (const fyrne::Path& path : {archive, makeArchiveValidatorPath(archive)}) {
+    const std::string native(path.text());
+    const fyrne::platform::EntryTrust trust = fyrne::platform::entryTrust(native);
+    if (trust == fyrne::platform::EntryTrust::kMissing || trust == fyrne::platform::EntryTrust::kOwnFile) {
+      continue;
+    }
+    const std::string_view what = fyrne::platform::describeEntryTrust(trust);
+    if (const std::string failure = fyrne::platform::setAsideEntry(native); !failure.empty()) {
+      fyrne::getLogger("app.tasks")->error("{} is {}, not a file of this user's, and cannot be set aside: {}", path,
+                                           what, failure);
+      return fyrne::Error("Cannot set aside {}: {}", path, failure);
+    }
+    fyrne::getLogger("app.tasks")->warn("{} is {}, not a file of this user's: set aside, the package is downloaded afresh",
+                                        path, what);
+  }
+  return fyrne::Nothing{};
 }
 
 void discardPackageArchive(const fyrne::Path& archive) {

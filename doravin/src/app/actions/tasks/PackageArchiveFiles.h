@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fyrne/Path.h"
+#include "fyrne/Result.h"
 
 namespace qeth::app::actions {
 
@@ -8,6 +9,13 @@ namespace qeth::app::actions {
 // validator of the answer whose bytes it holds, in a hidden sibling ("." + the archive's name +
 // ".validator"), which a resumed download sends as "If-Range".
 fyrne::Path makeArchiveValidatorPath(const fyrne::Path& archive);
+
+// Sets the archive and its validator aside when either is anything but a regular file of the
+// user's (a link, a directory, another user's file), so that nothing planted under their names
+// is used and the package is downloaded afresh; a warning names each. A link is removed, never
+// followed; a directory is renamed to a hidden sibling. Fails, naming the entry, when one cannot
+// be set aside.
+fyrne::Result<fyrne::Nothing> setAsideUntrustedArchiveFiles(const fyrne::Path& archive);
 
 // Removes the archive and its validator, so that the next download starts from the first byte;
 // what is missing is skipped and failures are ignored.

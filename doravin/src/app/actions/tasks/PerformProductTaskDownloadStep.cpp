@@ -129,6 +129,14 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
     return taskError(ProductTaskIssue::kInvalidDestinationPath);
   }
   const unsigned long long freeSpace = parent.freeSpace();
+  // Only a regular file of the user's is resumed or taken as complete.
+  if (fyrne::Result<fyrne::Nothing> aside = setAsideUntrustedArchiveFiles(destinationPath); !aside) {
+    model::ProductTaskError record;
+    record.issues.push_back(ProductTaskIssue::kFailedToWriteToFile);
+    record.relatedPath = destinationPath;
+    return taskError(std::move(record));
+  }
+  destination.refreshAttributes();
   // A destination that is not a regular file counts as absent.
   const bool destinationExists = destination.exists() && destination.isFile();
   const unsigned long long destinationSize = destinationExists ? destination.size() : 0;

@@ -282,9 +282,18 @@ fyrne::Result<fyrne::Nothing> ProductTaskFactory::validate() {
   const auto local = read<model::LocalProductVariant>(storage, entity);
   const long long versionId = m_chosenVersion.version.versionId;
 
+  // The archives go where no one else can put or replace a file: the chosen folder when it is
+  // the user's alone, else its private subfolder.
   m_newTask.tempPath = m_context.run(actions::GetTempPathW{true});
+  fyrne::Result<fyrne::Path> privateTemp = fyrne::Error("No temporary folder");
+  if (isUsableFolder(nativeFile(m_newTask.tempPath))) {
+    privateTemp = fyrne::vfs::NativeFileSystem::instance()->getPrivateFolder(m_newTask.tempPath);
+    if (privateTemp) {
+      m_newTask.tempPath = *privateTemp;
+    }
+  }
   const fyrne::vfs::File tempFolder = nativeFile(m_newTask.tempPath);
-  if (!isUsableFolder(tempFolder)) {
+  if (!privateTemp || !isUsableFolder(tempFolder)) {
     m_startable = false;
     raise(ProductTaskIssue::kInvalidTempPath);
   } else {

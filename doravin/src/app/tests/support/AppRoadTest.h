@@ -57,6 +57,7 @@ protected:
     std::string archive;  // the served "<archive>.zip"
     std::map<std::string, std::string> files;
     int daysOld = 0;
+    std::string location = "/files/";  // where nginx serves the archive ("/slow/": at 2 MiB per second)
   };
 
   // Zips every release's files into its served archive, starts the fake cloud API and the
@@ -108,7 +109,7 @@ protected:
       const std::string packagePath = "/packages/" + std::to_string(release.packageId);
       routes[getRoute(packagePath + "/files")] = nlohmann::json::array({listingAnswer(listing)});
       routes[getRoute(packagePath + "/download")] =
-          nlohmann::json::array({jsonAnswer(200, {{"url", m_nginx.url("/files/" + release.archive + ".zip")},
+          nlohmann::json::array({jsonAnswer(200, {{"url", m_nginx.url(release.location + release.archive + ".zip")},
                                                   {"size", size},
                                                   {"checksum", "not checked"}})});
     }

@@ -103,8 +103,10 @@ public:
   // content goes in, and the file keeps that mode through the move, whatever the replaced
   // file allowed; a file system that cannot do that refuses the write.
   Result<Nothing> write(std::span<const std::uint8_t> content, WriteAccess access = WriteAccess::kDefault);
-  // An output stream on the file, truncating unless `append`; callers test its state.
-  std::unique_ptr<std::ostream> openOutputStream(bool append);
+  // An output stream on the file, truncating unless `append`; callers test its state. With
+  // kOwnerOnly the file is its owner's alone and, on the native file system, never reached
+  // through a link: none for an entry that is not a regular file of the user's.
+  std::unique_ptr<std::ostream> openOutputStream(bool append, WriteAccess access = WriteAccess::kDefault);
 
   // Hands the content to the sink in chunks of at most `chunkSize` bytes (0 counts as 1).
   Result<Nothing> readContent(const ContentSink& sink, std::size_t chunkSize) const;

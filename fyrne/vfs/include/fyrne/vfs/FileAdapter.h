@@ -67,6 +67,11 @@ public:
   virtual std::unique_ptr<std::istream> openInputStream() const;
   // A binary output stream, truncating unless `append`; callers test its state.
   virtual std::unique_ptr<std::ostream> openOutputStream(bool append);
+  // The same on a file for its owner alone (mode 0600, also an existing file it opens). The
+  // native file system never opens it through a link and gives none for an entry that is not
+  // a regular file of the user's; the default, for file systems without users or links, is
+  // openOutputStream.
+  virtual std::unique_ptr<std::ostream> openOwnerOnlyOutputStream(bool append);
   // Creates the file empty and readable and writable by its owner alone; fails when anything
   // exists at the path. The default answers "Not supported".
   virtual Result<Nothing> createOwnerOnlyFile();

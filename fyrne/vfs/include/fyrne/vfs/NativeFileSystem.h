@@ -10,6 +10,10 @@ namespace spdlog {
 class logger;
 }
 
+namespace fyrne::platform {
+struct PrivateFolder;
+}
+
 namespace fyrne::vfs {
 
 // The operating system's file system. It serves every path without prefix or with a one-letter
@@ -36,13 +40,19 @@ public:
   File getFile(Path&& path) override;
   using FileSystem::getSystemPath;
   // `path` is not read. An unknown kind or a folder that cannot be determined gives an invalid
-  // path.
+  // path. The temporary folder is the subfolder "fyrne-<user id>" of the system's one ($TMPDIR,
+  // else /tmp), made on first use and checked as getPrivateFolder checks it.
   Path getSystemPath(const Path& path, SystemPathKind kind) const override;
+  // A folder for files that must not be trusted where others can write: `folder` itself when
+  // only the user can write it, else its subfolder "fyrne-<user id>", made with mode 0700 and
+  // used only when it is a directory of the user's, not a link. Fails (with the reason, also
+  // logged) when there is no such folder.
+  Result<Path> getPrivateFolder(const Path& folder) const;
   // The single root "/".
   std::vector<Path> getRoots() const override;
   // A fresh name inside `directory` when that is an existing directory of this file system (so
   // that the finished file can be moved over its target in one step), else inside the
-  // temporary folder.
+  // temporary folder, which is the user's private one.
   Result<File> getTempFile(const Path& directory) override;
 
   // The logger "vfs.native".
@@ -50,6 +60,8 @@ public:
 
 private:
   NativeFileSystem();
+  // The folder found for `folder`, or its problem logged and returned.
+  Result<Path> checkedPrivateFolder(const Path& folder, const platform::PrivateFolder& found) const;
 
   std::shared_ptr<spdlog::logger> m_logger;
 };

@@ -190,7 +190,8 @@ Result<Nothing> File::write(std::span<const std::uint8_t> content, WriteAccess a
       return Error("Failed to create owner-only temp file: {}", created.error().message());
     }
   }
-  auto stream = temp.openOutputStream(false);
+  // An owner-only temporary file is reopened without following a link.
+  auto stream = temp.openOutputStream(false, access);
   if (!stream) {
     if (access == WriteAccess::kOwnerOnly) {
       temp.refreshAttributes();
@@ -232,9 +233,10 @@ Result<Nothing> File::write(std::span<const std::uint8_t> content, WriteAccess a
   return Nothing{};
 }
 
-std::unique_ptr<std::ostream> File::openOutputStream(bool append) {
+std::unique_ptr<std::ostream> File::openOutputStream(bool append, WriteAccess access) {
   invalidateAttributes();
-  return m_adapter->openOutputStream(append);
+  return access == WriteAccess::kOwnerOnly ? m_adapter->openOwnerOnlyOutputStream(append)
+                                           : m_adapter->openOutputStream(append);
 }
 
 Result<Nothing> File::readContent(const ContentSink& sink, std::size_t chunkSize) const {

@@ -62,6 +62,8 @@ std::unique_ptr<std::ostream> FileAdapter::openOutputStream(bool append) {
   return nullptr;
 }
 
+std::unique_ptr<std::ostream> FileAdapter::openOwnerOnlyOutputStream(bool append) { return openOutputStream(append); }
+
 Result<Nothing> FileAdapter::createOwnerOnlyFile() { return Error("Not supported"); }
 
 std::unique_ptr<FileIteratorAdapter> FileAdapter::getChildIterator() const { return nullptr; }

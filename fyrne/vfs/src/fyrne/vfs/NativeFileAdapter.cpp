@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <cerrno>
 #include <fstream>
+#include <ostream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -30,6 +33,17 @@ long long readLastWriteTime(const fs::path& path) {
   }
   return static_cast<long long>(info.st_mtim.tv_sec) * kNanosecondsPerSecond + info.st_mtim.tv_nsec;
 }
+
+// An output stream that writes to an opened descriptor and closes it when it goes.
+class DescriptorOutputStream : public std::ostream {
+public:
+  DescriptorOutputStream(int fd, std::ios::openmode mode) : std::ostream(nullptr), m_buffer(fd, mode) {
+    rdbuf(&m_buffer);
+  }
+
+private:
+  __gnu_cxx::stdio_filebuf<char> m_buffer;
+};
 
 bool isDirectoryEntry(const fs::directory_entry& entry) {
   std::error_code error;
@@ -215,6 +229,26 @@ std::unique_ptr<std::istream> NativeFileAdapter::openInputStream() const {
 std::unique_ptr<std::ostream> NativeFileAdapter::openOutputStream(bool append) {
   const auto mode = std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc);
   return std::make_unique<std::ofstream>(m_nativePath, mode);
+}
+
+std::unique_ptr<std::ostream> NativeFileAdapter::openOwnerOnlyOutputStream(bool append) {
+  // O_NONBLOCK keeps a planted pipe from holding the open; it is refused below.
+  const int fd = ::open(m_nativePath.c_str(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0),
+                        S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat info {};
+  const bool trusted = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                       ((info.st_mode & 07777) == (S_IRUSR | S_IWUSR) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0) &&
+                       (append || ::ftruncate(fd, 0) == 0) && ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) == 0;
+  if (!trusted) {
+    ::close(fd);
+    return nullptr;
+  }
+  const auto mode = std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::openmode{});
+  return std::make_unique<DescriptorOutputStream>(fd, mode);
 }
 
 Result<Nothing> NativeFileAdapter::createOwnerOnlyFile() {

@@ -50,6 +50,9 @@ public:
   Result<Nothing> remove() override;
   std::unique_ptr<std::istream> openInputStream() const override;
   std::unique_ptr<std::ostream> openOutputStream(bool append) override;
+  // Opened with O_NOFOLLOW; none when the entry is a link, not a regular file or another
+  // user's (checked on the opened file before anything is truncated).
+  std::unique_ptr<std::ostream> openOwnerOnlyOutputStream(bool append) override;
   Result<Nothing> createOwnerOnlyFile() override;
   // The directory flag is the entry's own type: a link to a directory is not a directory.
   void forEachChild(const ChildCallback& callback) const override;

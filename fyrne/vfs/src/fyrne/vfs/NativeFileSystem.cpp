@@ -8,6 +8,7 @@
 
 #include "fyrne/Logger.h"
 #include "fyrne/Random.h"
+#include "fyrne/platform/PrivateFolder.h"
 #include "fyrne/platform/Process.h"
 #include "fyrne/platform/UserFolders.h"
 #include "fyrne/vfs/File.h"
@@ -65,13 +66,37 @@ Path NativeFileSystem::getSystemPath(const Path& path, SystemPathKind kind) cons
   static_cast<void>(path);
   switch (kind) {
     case SystemPathKind::kCurrentDirectory: return pathOrInvalid(platform::currentDirectory());
-    case SystemPathKind::kTempDirectory: return pathOrInvalid(platform::tempDirectory());
+    case SystemPathKind::kTempDirectory: {
+      const std::string system = platform::tempDirectory();
+      if (system.empty()) {
+        return Path();
+      }
+      // Always the subfolder, also where the system's folder is the user's: the default is the
+      // same folder of the user's alone wherever it lies.
+      Result<Path> folder = checkedPrivateFolder(Path(system), platform::privateFolderIn(system));
+      return folder ? *folder : Path();
+    }
     case SystemPathKind::kExecutable: return pathOrInvalid(platform::executablePath());
     case SystemPathKind::kUserProfile: return pathOrInvalid(platform::userProfileDirectory());
     case SystemPathKind::kLocalAppData: return pathOrInvalid(platform::localAppDataDirectory());
     case SystemPathKind::kDocuments: return pathOrInvalid(platform::documentsDirectory());
   }
   return Path();
+}
+
+Result<Path> NativeFileSystem::getPrivateFolder(const Path& folder) const {
+  if (!folder.valid() || !owns(folder, false)) {
+    return Error("Not a native folder");
+  }
+  return checkedPrivateFolder(folder, platform::privateFolderFor(NativeFileAdapter::toNativePath(folder).string()));
+}
+
+Result<Path> NativeFileSystem::checkedPrivateFolder(const Path& folder, const platform::PrivateFolder& found) const {
+  if (found.path.empty()) {
+    m_logger->warn("No private folder in {}: {}", folder, found.problem);
+    return Error("No private folder in {}: {}", folder, found.problem);
+  }
+  return Path(found.path);
 }
 
 std::vector<Path> NativeFileSystem::getRoots() const { return {Path("/")}; }

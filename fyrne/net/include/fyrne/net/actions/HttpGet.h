@@ -14,7 +14,9 @@
 namespace fyrne::net::actions {
 
 // One HTTP GET request. The body lands in memory, or with `destFilePath` a 2xx body in that
-// file (through the vfs module). Any HTTP status is a successful action; transport, file and
+// file (through the vfs module), which like the validator's file is written for its owner alone
+// (mode 0600) and never through a link: a destination that is a link or not a regular file of
+// the user's fails with kOutputStreamNotCreated. Any HTTP status is a successful action; transport, file and
 // argument failures are errors. Progress is reported as HttpRequestProgress.
 struct HttpGet {
   std::string url;

@@ -92,7 +92,7 @@ void keepValidator(vfs::File& file, const std::string& validator) {
     }
     return;
   }
-  if (std::unique_ptr<std::ostream> out = file.openOutputStream(false)) {
+  if (std::unique_ptr<std::ostream> out = file.openOutputStream(false, vfs::WriteAccess::kOwnerOnly)) {
     out->write(validator.data(), static_cast<std::streamsize>(validator.size()));
   }
 }
@@ -109,11 +109,13 @@ Result<Nothing> openDestination(const HttpGet& action, vfs::VfsModule* module, d
   if (!action.allowOverwrite && file->exists()) {
     return Error("Destination file already exists");
   }
-  std::unique_ptr<std::ostream> stream = file->openOutputStream(action.appendToFile);
+  // The file is the user's alone and never written through a link.
+  std::unique_ptr<std::ostream> stream = file->openOutputStream(action.appendToFile, vfs::WriteAccess::kOwnerOnly);
   if (stream == nullptr || stream->fail()) {
     return Error(kOutputStreamNotCreated);
   }
-  request.setDestination(std::move(stream), [file] { return file->openOutputStream(false); });
+  request.setDestination(std::move(stream),
+                         [file] { return file->openOutputStream(false, vfs::WriteAccess::kOwnerOnly); });
   if (action.appendToFile) {
     if (std::optional<long long> start = requestedRangeStart(action.headers)) {
       request.expectRangeFrom(*start);

@@ -1,0 +1,274 @@
+// Where a download task keeps its archives, as a user on a machine with other users meets it:
+// signed in at the sign-in server, the product downloaded from nginx through the task that a
+// Download creates, into the temporary folder the settings give (the system's by default).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/actions/data/GetSystemDefaultTempPath.h"
+#include "app/actions/tasks/PauseProductTask.h"
+#include "app/actions/tasks/StartProductTask.h"
+#include "app/model/ProductTask.h"
+#include "support/AppRoadTest.h"
+#include "support/LogCapture.h"
+
+namespace qeth::app::testing {
+namespace {
+
+using fyrne::EntityId;
+
+// A user id that is not the process's: the tests run as root, which may give files away.
+constexpr uid_t kOtherUser = 65534;
+
+mode_t entryMode(const fs::path& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Bytes no compressor shrinks, so that two archives of the same names and lengths have one size.
+std::string incompressible(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    c = static_cast<char>(random() & 0xff);
+  }
+  return bytes;
+}
+
+std::string privateName() { return "fyrne-" + std::to_string(geteuid()); }
+
+class TaskTempFolderTest : public AppRoadTest {
+protected:
+  static constexpr long long kPackageId = 51;
+
+  // Signs in with one release of the product, "v1.zip" served from `location`, and points the
+  // system's temporary folder at "tmp" in the test's folder, a folder anyone may write (mode
+  // 1777), as /tmp is. `tempSetting` is the settings' temporary folder (empty: the default).
+  void start(std::map<std::string, std::string> files, const std::string& location, const fyrne::Path& tempSetting) {
+    m_files = std::move(files);
+    const fs::path systemTemp = makeShared("tmp");
+    m_environment.set("TMPDIR", systemTemp.string());
+    startSignedOut({{1, "1.0.0", kPackageId, "v1", m_files, 30, location}});
+    ASSERT_TRUE(storage().patch<model::DownloadSettings>(
+        m_root, [&](model::DownloadSettings& settings) { settings.defaultTempPath = tempSetting; }));
+    signIn();
+    const auto listed = offeredProduct();
+    ASSERT_TRUE(listed);
+    m_entity = listed->first;
+  }
+
+  fs::path makeShared(std::string_view name) {
+    const fs::path folder = m_folder.native(name);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    return folder;
+  }
+
+  fs::path systemPrivateTemp() { return m_folder.native("tmp") / privateName(); }
+
+  std::string archiveName() const {
+    const auto size = fs::file_size(m_nginx.servedFile("v1.zip"));
+    return std::to_string(kPackageId) + "_" + std::to_string(size) + "_" + std::to_string(size) + ".zip";
+  }
+
+  // nginx's requests for the archive, as "<status> <range>".
+  std::vector<std::string> archiveRequests() const {
+    std::vector<std::string> found;
+    for (const std::string& line : m_nginx.accessLog()) {
+      if (line.find(" /files/v1.zip ") == std::string::npos && line.find(" /slow/v1.zip ") == std::string::npos) {
+        continue;
+      }
+      const std::size_t status = line.find(" HTTP/") == std::string::npos ? 0 : line.find(' ', line.find(" HTTP/") + 1) + 1;
+      const std::size_t rangeEnd = line.rfind('"');
+      const std::size_t rangeStart = line.rfind('"', rangeEnd - 1) + 1;
+      found.push_back(line.substr(status, 3) + " " + line.substr(rangeStart, rangeEnd - rangeStart));
+    }
+    return found;
+  }
+
+  // nginx logs a request once its answer went out: waits until `count` requests for the archive
+  // are logged.
+  std::vector<std::string> waitForArchiveRequests(std::size_t count) {
+    EXPECT_TRUE(host().tickUntil([&] { return archiveRequests().size() >= count; }));
+    return archiveRequests();
+  }
+
+  // The installed "Read Me.txt" is the shipped one (a planted one begins "theirs").
+  void expectShippedReadMe(const fs::path& product) const {
+    const std::string text = readText(product / "Read Me.txt");
+    EXPECT_TRUE(text == m_files.at("Read Me.txt")) << "the installed Read Me.txt begins \"" << text.substr(0, 10) << "\"";
+  }
+
+  std::map<std::string, std::string> m_files;
+  EntityId m_entity{0};
+  LogCapture m_log{{"app.tasks"}};
+};
+
+// The product's own files, and an archive of the same size that another user made with files
+// of their choosing.
+const std::map<std::string, std::string> kShipped = {{"Read Me.txt", "as shipped " + incompressible(3000, 1)},
+                                                     {"kick.wav", incompressible(5000, 2)}};
+const std::map<std::string, std::string> kPlanted = {{"Read Me.txt", "theirs!!!! " + incompressible(3000, 3)},
+                                                     {"kick.wav", incompressible(5000, 4)}};
+
+// What a case plants in the task's temporary folder before the download.
+struct PlantedCase {
+  const char* id;
+  bool validator;         // planted under the validator's name, else the archive's
+  std::string_view what;  // as the warning names it
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.id; }
+
+class PlantedEntryTest : public TaskTempFolderTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+// Whatever stands under the archive's name, or its validator's, in the task's temporary folder
+// before the download, and is not a regular file of the user's, is set aside with a warning:
+// the real package is downloaded from the server and installed, nothing planted is used or
+// written through.
+TEST_P(PlantedEntryTest, IsSetAsideAndThePackageDownloadedFromTheServer) {
+  const PlantedCase& c = GetParam();
+  const std::string_view id = c.id;
+  start(kShipped, "/files/", fyrne::Path());
+  // The program makes its folder; the test plants into it what another user would.
+  const fs::path temp(std::string(runner().run(actions::GetSystemDefaultTempPath{}).text()));
+  ASSERT_EQ(temp, systemPrivateTemp());
+  const long long plantedSize = zipFiles(m_folder.native("src-theirs"), m_folder.native("planted.zip"), kPlanted, 30);
+  ASSERT_EQ(plantedSize, static_cast<long long>(fs::file_size(m_nginx.servedFile("v1.zip"))));
+  const fs::path archive = temp / archiveName();
+  const fs::path validator = temp / ("." + archiveName() + ".validator");
+  const fs::path mine = m_folder.native("mine.zip");
+  fs::copy_file(m_folder.native("planted.zip"), mine);
+  const std::string mineBefore = readText(mine);
+  const fs::path planted = c.validator ? validator : archive;
+  if (id == "AnotherUsersArchive") {
+    fs::copy_file(m_folder.native("planted.zip"), planted);
+    ASSERT_EQ(chown(planted.c_str(), kOtherUser, kOtherUser), 0);
+  } else if (id == "Directory") {
+    fs::create_directory(planted);
+    std::ofstream(planted / "inside") << "left alone";
+  } else {
+    fs::create_symlink(mine, planted);
+  }
+  if (c.validator) {
+    // A partial archive of the user's own beside it: resumed, with no validator to send.
+    std::ofstream(archive, std::ios::binary) << readText(m_nginx.servedFile("v1.zip")).substr(0, 1000);
+  }
+
+  const std::optional<fs::path> installed = download(m_entity);
+  ASSERT_TRUE(installed);
+  expectShippedReadMe(*installed);
+  EXPECT_EQ(readText(mine), mineBefore) << "a link is not written through";
+  const std::vector<std::string> requests = waitForArchiveRequests(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], c.validator ? "206 bytes=1000-" : "200 -");
+  EXPECT_TRUE(m_log.contains(
+      {"app.tasks", fyrne::LogLevel::kWarning,
+       fmt::format("{} is {}, not a file of this user's: set aside, the package is downloaded afresh", planted.string(),
+                   c.what)}));
+  if (id == "Directory") {
+    bool kept = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp)) {
+      kept = kept || (entry.path().filename().string().ends_with(".set-aside") &&
+                      readText(entry.path() / "inside") == "left alone");
+    }
+    EXPECT_TRUE(kept) << "a directory is renamed, its content kept";
+  } else {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the planted entry is gone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskTempFolder, PlantedEntryTest,
+                         ::testing::Values(PlantedCase{"AnotherUsersArchive", false, "another user's file"},
+                                           PlantedCase{"LinkToTheUsersArchive", false, "a link"},
+                                           PlantedCase{"Directory", false, "a directory"},
+                                           PlantedCase{"LinkAsTheValidator", true, "a link"}),
+                         [](const ::testing::TestParamInfo<PlantedCase>& param) { return std::string(param.param.id); });
+
+// The default temporary folder is the user's own subfolder of the system's: mode 0700, the
+// archive in it 0600 while it downloads; a download paused there resumes with a range request.
+TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResumesThere) {
+  start({{"Read Me.txt", "as shipped"}, {"loop.wav", incompressible(6 * 1024 * 1024, 5)}}, "/slow/", fyrne::Path());
+  actions::CreateProductTask create;
+  create.taskKind = ProductTaskKind::kDownload;
+  create.doCreateTask = true;
+  const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
+  ASSERT_TRUE(created) << outcome(created);
+  const fs::path temp = systemPrivateTemp();
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), temp.string());
+  const fs::path archive = temp / archiveName();
+  ASSERT_TRUE(host().tickUntil([&] { return fs::exists(archive) && fs::file_size(archive) > 512 * 1024; }));
+  EXPECT_EQ(entryMode(temp), 0700u);
+  EXPECT_EQ(entryMode(archive), 0600u);
+  EXPECT_EQ(entryMode(temp / ("." + archiveName() + ".validator")), 0600u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(m_folder.native("tmp") / archiveName())));
+
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::PauseProductTask{}), m_entity));
+  ASSERT_TRUE(host().tickUntil([&] {
+    return m_log.mentions("app.tasks", "canceled") && runner().queueSize("download") == 0;
+  }));
+  const auto partial = fs::file_size(archive);
+  ASSERT_LT(partial, fs::file_size(m_nginx.servedFile("v1.zip")));
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::StartProductTask{}), m_entity));
+  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskCompletedTag>(m_entity); }));
+  const fs::path product(std::string(component<model::LocalProductVariant>(m_entity)->installPath.text()));
+  EXPECT_EQ(readText(product / "loop.wav"), m_files.at("loop.wav"));
+  const std::vector<std::string> requests = waitForArchiveRequests(2);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "200 -");
+  EXPECT_TRUE(requests[1].starts_with("206 bytes=")) << requests[1];
+  EXPECT_NE(requests[1], "206 bytes=0-");
+}
+
+class ChosenFolderTest : public TaskTempFolderTest, public ::testing::WithParamInterface<bool> {};
+
+// A temporary folder the user picked that others can write gets the same private subfolder;
+// one that another user made under that name first is refused, and the task not created.
+TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolder) {
+  const bool takenByAnotherUser = GetParam();
+  const fs::path shared = makeShared("shared");
+  const fs::path sub = shared / privateName();
+  if (takenByAnotherUser) {
+    fs::create_directory(sub);
+    ASSERT_EQ(chown(sub.c_str(), kOtherUser, kOtherUser), 0);
+  }
+  start(kShipped, "/files/", m_folder.path("shared"));
+  if (takenByAnotherUser) {
+    actions::CreateProductTask create;
+    create.taskKind = ProductTaskKind::kDownload;
+    create.doCreateTask = true;
+    const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
+    EXPECT_NE(outcome(created).find("InvalidTempPath"), std::string::npos) << outcome(created);
+    EXPECT_FALSE(has<model::ProductTask>(m_entity));
+    EXPECT_TRUE(m_log.mentions("vfs.native", "belongs to user " + std::to_string(kOtherUser)));
+    EXPECT_TRUE(archiveRequests().empty());
+    return;
+  }
+  const std::optional<fs::path> installed = download(m_entity);
+  ASSERT_TRUE(installed);
+  expectShippedReadMe(*installed);
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), sub.string());
+  EXPECT_EQ(entryMode(sub), 0700u);
+  std::vector<fs::path> inShared;
+  for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+    inShared.push_back(entry.path());
+  }
+  EXPECT_EQ(inShared, std::vector<fs::path>{sub});
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskTempFolder, ChosenFolderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "ItsSubfolderTakenByAnotherUser" : "Shared");
+                         });
+
+}  // namespace
+}  // namespace qeth::app::testing

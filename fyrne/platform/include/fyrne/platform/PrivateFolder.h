@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// A folder of this user's that no one else can enter or change, for files that must not be
+// trusted from a folder others can write (the system's temporary folder, a shared one the user
+// picked). "This user" is the process's effective user.
+namespace fyrne::platform {
+
+// The private folder of one shared folder, or why there is none.
+struct PrivateFolder {
+  std::string path;     // empty when there is none
+  std::string problem;  // why there is none, for a log line
+};
+
+// Whether someone other than this user can put or replace entries in `folder` (links
+// followed): it belongs to another user, or its group or others may write it. A folder that
+// cannot be read counts as shared.
+bool othersCanWrite(const std::string& folder);
+
+// "<folder>/fyrne-<user id>": created with mode 0700 when missing, and used only when it is a
+// directory (not a link) that this user owns; one of this user's with a wider mode is narrowed
+// to 0700. None when `folder` is empty or the entry there is anything else.
+PrivateFolder privateFolderIn(const std::string& folder);
+
+// `folder` itself when only this user can write it, else its private folder.
+PrivateFolder privateFolderFor(const std::string& folder);
+
+}  // namespace fyrne::platform
