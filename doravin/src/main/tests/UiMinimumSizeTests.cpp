@@ -106,6 +106,123 @@ TEST_F(UiMinimumSizeAssetTest, TheColumnsPopUpFitsTheWindowScrollsAndLeavesTheNe
   driver().screenshot("products-after-one-click");
 }
 
+// The elements drawn after `element` (later in document order, not inside it nor inside
+// `ignored`) whose visible boxes meet its visible box: what lies over it on the screen.
+std::vector<std::string> drawnOver(const ProgramDriver& driver, const Element& element, const Element& ignored = {}) {
+  const Rect window = Geometry::windowRect(driver);
+  const std::optional<Rect> below = Geometry::visibleRect(driver, element, window);
+  std::vector<std::string> over;
+  if (!below || Geometry::empty(*below)) {
+    return over;
+  }
+  const auto within = [&](Element at) {
+    for (; at.isValid(); at = at.parent()) {
+      if (at == element || (ignored.isValid() && at == ignored)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  bool after = false;
+  Geometry::visitVisible(driver.root(), window, [&](const Element& at, const Rect& visible) {
+    if (at == element) {
+      after = true;
+      return;
+    }
+    const Rect common = Geometry::intersect(visible, *below);
+    if (after && !within(at) && common.wh.x > 1.0f && common.wh.y > 1.0f) {
+      over.push_back(Geometry::describe(at) + " " + Geometry::describe(visible));
+    }
+  });
+  return over;
+}
+
+// The settings panel opened over the asset browser while its player shows, at the minimum size
+// and at full size, with every column offered, so that the table is wider than the window: the
+// list keeps its first row whole, with nothing (the table's horizontal scroll bar, the player)
+// drawn over it, and the player whole below it. Back at the products, the first row of the list
+// layout is whole and bare as well.
+TEST_F(UiMinimumSizeAssetTest, TheSettingsPanelLeavesTheAssetListAWholeRowBesideThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
+  app::model::AssetListViewState view = viewState();
+  for (app::model::AssetListColumn& column : view.columns) {
+    column.isAvailable = true;
+    column.show = true;
+  }
+  ASSERT_TRUE(driver().assign(driver().dataRoot(), view));
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().click(driver().byId("settingsButton"));
+  // Open once its height stays the same for a few frames: the transition has ended.
+  const auto panelOpen = [&, last = -1.0f, still = 0]() mutable {
+    const Element panel = driver().byId("settingsPanel");
+    const float height = panel.isValid() ? ProgramDriver::rect(panel).wh.y : 0.0f;
+    still = height > 0.0f && height == last ? still + 1 : 0;
+    last = height;
+    return still >= 5;
+  };
+  ASSERT_TRUE(driver().waitUntil("the settings panel open", panelOpen));
+  // A list's vertical scroll bar lies over the right edge of its rows by design; all else is
+  // drawn over them only by a fault.
+  const auto verticalBarAround = [&](const Element& inList) {
+    Element bar;
+    ProgramDriver::visitDisplayed(driver().root(), [&](const Element& element) {
+      const std::vector<Element> parts = ProgramDriver::children(element);
+      if (element.tag() == "scrollbox" && parts.size() == 3 && inList.hasAncestor(element)) {
+        bar = parts[1];  // the innermost scroll box around it is met last
+      }
+    });
+    return bar;
+  };
+  const auto expectWholeAndBare = [&](const Element& shown, const std::string& what) {
+    const std::optional<Rect> visible = Geometry::visibleRect(driver(), shown, Geometry::windowRect(driver()));
+    ASSERT_TRUE(visible.has_value()) << what << " does not show";
+    EXPECT_NEAR(visible->wh.y, ProgramDriver::rect(shown).wh.y, 0.5f)
+        << what << " is cut: " << Geometry::describe(*visible) << " of " << Geometry::describe(ProgramDriver::rect(shown));
+    const std::vector<std::string> over = drawnOver(driver(), shown, verticalBarAround(shown));
+    EXPECT_TRUE(over.empty()) << what << " " << Geometry::describe(*visible) << " lies under "
+                              << ::testing::PrintToString(over);
+  };
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    ASSERT_TRUE(driver().waitUntil("the settings panel at its height", panelOpen));
+    EXPECT_EQ(ProgramDriver::rect(driver().byId("settingsPanel")).wh.y, Geometry::openSettingsHeight(driver()));
+    // At the minimum size the table's horizontal scroll bar (the third child of its scroll box)
+    // shows: the columns are wider than the window.
+    ASSERT_TRUE(width > 1080 || driver().waitUntil("the table's horizontal scroll bar", [&] {
+      bool found = false;
+      ProgramDriver::visitDisplayed(driver().byId("assetTable"), [&](const Element& element) {
+        const std::vector<Element> parts = ProgramDriver::children(element);
+        found = found || (element.tag() == "scrollbox" && parts.size() == 3 && parts[2].displayed());
+      });
+      return found;
+    }));
+    driver().frames(5);
+    const std::vector<long long> shown = rowIds();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_NO_FATAL_FAILURE(expectWholeAndBare(row(shown.front()), "the first asset row"));
+    ASSERT_NO_FATAL_FAILURE(expectWholeAndBare(player(), "the player"));
+    driver().screenshot("assets-with-settings-" + size);
+    Geometry::expectNoCrossing(driver());
+  }
+
+  ASSERT_TRUE(driver().resizeWindow(1080, 480));
+  driver().click(driver().byId("backToProducts"));
+  ASSERT_TRUE(driver().waitUntil("the products", [&] { return driver().byId("productList").isValid(); }));
+  ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
+  const Element grid = driver().byId("productList");
+  ASSERT_TRUE(driver().waitUntil("the first row built", [&] {
+    const std::vector<Element> cards = ProgramDriver::children(grid);
+    return !cards.empty() && ProgramDriver::byId("productInfo", cards.front()).isValid();
+  }));
+  driver().frames(5);
+  ASSERT_NO_FATAL_FAILURE(expectWholeAndBare(ProgramDriver::children(grid).front(), "the first product row"));
+  driver().screenshot("products-with-settings");
+  Geometry::expectNoCrossing(driver());
+}
+
 class UiMinimumSizeTest : public TasksEndToEndTest {
 protected:
   // The notice's text element: the displayed text below the notice that starts with "Found ".
