@@ -238,17 +238,31 @@ protected:
 };
 
 // The columns of the list layout stand at the same places in every row, whatever the row's
-// product shows (installed, updatable, with a running task, not installed) and at every size,
-// and the column of the sort key is the last to give way.
+// product shows (installed, updatable, with a running task, with a failed task, not installed),
+// at every size, without the task side bar and with it. Every row shows its state whole in the
+// state column, the name takes the room the other columns leave (a name that fits it is not
+// cut), the buttons stay inside their column, and the column of the sort key is the last to give
+// way.
 TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLongest) {
-  // The first four by name: Brush Kit, Celesta Box, Electric Piano, Fretless Bass.
+  // The first five by name: Cathedral Drums (Brush Kit renamed below), Celesta Box, Electric
+  // Piano, Fretless Bass, Grand Piano.
   constexpr long long kInstalled = 509;
   constexpr long long kUpdatable = 504;
   constexpr long long kActive = 502;  // its large archive crawls in until the test ends
-  constexpr long long kNotInstalled = 507;
-  const std::vector<std::pair<long long, const char*>> rows = {
-      {kInstalled, "installed"}, {kUpdatable, "update available"}, {kActive, "task running"}, {kNotInstalled, "not installed"}};
-  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/"));
+  constexpr long long kFailed = 507;  // its archive's address answers 404
+  constexpr long long kNotInstalled = 501;
+  struct Row {
+    long long id;
+    const char* what;
+    const char* state;  // the state column's text
+  };
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/", [&](CloudScenario& scenario) {
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kFailed + 7000) + "/download")] =
+        CloudScenario::answer({{"url", m_nginx.url("/files/missing.zip")}, {"size", 1000}, {"checksum", "not checked"}});
+  }));
+  // A name as long as the longest the store's catalog has.
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(
+      product(kInstalled), [](app::model::ProductVariant& variant) { variant.productName = "Cathedral Drums"; }));
   for (const long long id : {kInstalled, kUpdatable}) {
     request(id, Events::DownloadProductEvent{});
     ASSERT_TRUE(driver().waitUntil("the product installed", [&] {
@@ -256,11 +270,6 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
     }, std::chrono::seconds(60))) << id;
   }
   ASSERT_NO_FATAL_FAILURE(offerSecondVersion(kUpdatable));
-  request(kActive, Events::DownloadProductEvent{});
-  ASSERT_TRUE(driver().waitUntil("the crawling download running", [&] {
-    const std::optional<app::model::ProductTask> running = task(kActive);
-    return running && running->phase == app::ProductTaskPhase::kActive;
-  }));
   ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
       driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
   ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
@@ -270,6 +279,11 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   const auto inView = [&](const Element& card) {
     return card.isValid() && card.displayed() && ProgramDriver::byId("productInfo", card).isValid() &&
            Geometry::inside(ProgramDriver::rect(card), ProgramDriver::rect(grid().parent()));
+  };
+  // What a text element draws: its layout's text, cut with "…" where it does not fit.
+  const auto drawnText = [](const Element& text) {
+    fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(text);
+    return layout != nullptr ? layout->text() : std::string("(no layout)");
   };
   // Every column shows in all the rows or in none, at the same x and as wide.
   const auto expectColumnsInLine = [&](const std::vector<std::pair<Element, std::string>>& cards) {
@@ -296,26 +310,90 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
           << column << " shows only in " << ::testing::PrintToString(shownIn[column]);
     }
     EXPECT_EQ(shownIn["productName"].size(), cards.size());
+    EXPECT_EQ(shownIn["productState"].size(), cards.size());
   };
-  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    SCOPED_TRACE(size);
-    ASSERT_TRUE(driver().resizeWindow(width, height));
+  // The rows of `rows` (the first `atLeast` of them wholly in view, the others where they are),
+  // lined up, each with its state and its whole name, its buttons inside their column.
+  const auto expectRows = [&](const std::vector<Row>& rows, std::size_t atLeast) {
     std::vector<std::pair<Element, std::string>> cards;
-    for (const auto& [id, what] : rows) {
-      const Element card = driver().byId(cardId(id));
-      ASSERT_TRUE(driver().waitUntil(std::string("the row of the product ") + what + " built and in view",
-                                     [&] { return inView(card); }));
-      cards.emplace_back(card, what);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Row& row = rows[i];
+      const Element card = driver().byId(cardId(row.id));
+      if (i < atLeast) {
+        ASSERT_TRUE(driver().waitUntil(std::string("the row of the product ") + row.what + " built and in view",
+                                       [&] { return inView(card); }));
+      } else if (!inView(card)) {
+        continue;
+      }
+      cards.emplace_back(card, row.what);
+      const Element state = ProgramDriver::byId("productState", card);
+      EXPECT_TRUE(driver().waitUntil(std::string("the state of the row ") + row.what, [&] {
+        return ProgramDriver::text(state) == row.state;
+      })) << ProgramDriver::text(state);
+      EXPECT_TRUE(state.displayed()) << "no state column in the row " << row.what;
+      EXPECT_EQ(drawnText(state), row.state) << "the state of the row " << row.what << " is cut";
+      const Element name = ProgramDriver::byId("productName", card);
+      EXPECT_EQ(drawnText(name), ProgramDriver::text(name))
+          << "the name of the row " << row.what << " is cut at " << ProgramDriver::rect(name).wh.x << " px";
+      const Element buttons = ProgramDriver::byId("productActions", card);
+      for (const Element& button : ProgramDriver::children(buttons)) {
+        EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(buttons)))
+            << Geometry::describe(button) << " " << Geometry::describe(ProgramDriver::rect(button))
+            << " outside the buttons' column " << Geometry::describe(ProgramDriver::rect(buttons)) << " of the row "
+            << row.what;
+      }
     }
     ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
+  };
+
+  // Without the side bar: only the installed products have states.
+  driver().click(driver().byId("clearCompletedTasks"));
+  ASSERT_TRUE(driver().waitUntil("the side bar closed", [&] { return sideBarWidth() == 0.0f; }));
+  const std::vector<Row> idle = {{kInstalled, "installed", "Installed"},
+                                 {kUpdatable, "update available", "Update available"},
+                                 {kActive, "not installed", ""},
+                                 {kFailed, "not installed either", ""}};
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size + " without the side bar");
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    ASSERT_NO_FATAL_FAILURE(expectRows(idle, idle.size()));
+    driver().screenshot("rows-" + size + "-without-side-bar");
+    Geometry::expectNoCrossing(driver());
+  }
+
+  // With the side bar: a task runs and another has failed.
+  ASSERT_TRUE(driver().resizeWindow(1080, 480));
+  for (const auto& [id, phase] : {std::pair{kActive, app::ProductTaskPhase::kActive},
+                                  std::pair{kFailed, app::ProductTaskPhase::kError}}) {
+    request(id, Events::DownloadProductEvent{});
+    ASSERT_TRUE(driver().waitUntil("the task in its phase", [&] {
+      const std::optional<app::model::ProductTask> held = task(id);
+      return held && held->phase == phase;
+    })) << id;
+  }
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+      driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
+  const std::vector<Row> busy = {{kInstalled, "installed", "Installed"},
+                                 {kUpdatable, "update available", "Update available"},
+                                 {kActive, "task running", "Active"},
+                                 {kFailed, "task failed", "Error"},
+                                 {kNotInstalled, "not installed", ""}};
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size + " with the side bar");
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    ASSERT_TRUE(sideBarWidth() > 0.0f);
+    // The window of the minimum height holds the first four rows whole.
+    ASSERT_NO_FATAL_FAILURE(expectRows(busy, width == 1080 ? 4 : busy.size()));
     driver().screenshot("rows-" + size);
     Geometry::expectNoCrossing(driver());
   }
   const std::optional<app::model::ProductTask> held = task(kActive);
   EXPECT_TRUE(held && held->phase == app::ProductTaskPhase::kActive) << "the task ended before its row was checked";
 
-  // Sorted by release date at the minimum size with the task side bar open: every row keeps its date.
+  // Sorted by release date at the minimum size with the task side bar open: every row keeps its
+  // date and its state.
   ASSERT_TRUE(driver().resizeWindow(1080, 480));
   ASSERT_TRUE(sideBarWidth() > 0.0f);
   driver().click(driver().byId("sortButton"));
