@@ -280,10 +280,10 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
     return card.isValid() && card.displayed() && ProgramDriver::byId("productInfo", card).isValid() &&
            Geometry::inside(ProgramDriver::rect(card), ProgramDriver::rect(grid().parent()));
   };
-  // What a text element draws: its layout's text, cut with "…" where it does not fit.
-  const auto drawnText = [](const Element& text) {
-    fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(text);
-    return layout != nullptr ? layout->text() : std::string("(no layout)");
+  // Whether a text element's line is wider than the room it has: it is drawn cut, with "…".
+  const auto cut = [](const Element& text) {
+    const fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(text);
+    return layout == nullptr || layout->lastBounds().wh.x > layout->maxWidth() + 0.5f;
   };
   // Every column shows in all the rows or in none, at the same x and as wide.
   const auto expectColumnsInLine = [&](const std::vector<std::pair<Element, std::string>>& cards) {
@@ -331,10 +331,10 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
         return ProgramDriver::text(state) == row.state;
       })) << ProgramDriver::text(state);
       EXPECT_TRUE(state.displayed()) << "no state column in the row " << row.what;
-      EXPECT_EQ(drawnText(state), row.state) << "the state of the row " << row.what << " is cut";
+      EXPECT_FALSE(cut(state)) << "the state of the row " << row.what << " is cut";
       const Element name = ProgramDriver::byId("productName", card);
-      EXPECT_EQ(drawnText(name), ProgramDriver::text(name))
-          << "the name of the row " << row.what << " is cut at " << ProgramDriver::rect(name).wh.x << " px";
+      EXPECT_FALSE(cut(name)) << "the name \"" << ProgramDriver::text(name) << "\" of the row " << row.what
+                              << " is cut at " << ProgramDriver::rect(name).wh.x << " px";
       const Element buttons = ProgramDriver::byId("productActions", card);
       for (const Element& button : ProgramDriver::children(buttons)) {
         EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(buttons)))
