@@ -20,6 +20,7 @@
 #include "app/model/AssetListViewState.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductPartnerUrl.h"
 #include "app/model/ProductTask.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/gfx/TextLayout.h"
@@ -422,6 +423,26 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   }
   ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
   driver().screenshot("rows-by-release-date-1080x480");
+
+  // The leading row gets a link to the store too: its buttons stay inside their column, and the
+  // column keeps clear of the others.
+  ASSERT_TRUE(driver().assign(product(kNotInstalled), app::model::ProductPartnerUrl{"https://store.example/grand-piano"}));
+  const Element linked = driver().byId(cardId(kNotInstalled));
+  const Element actions = ProgramDriver::byId("productActions", linked);
+  ASSERT_TRUE(driver().waitUntil("the store button", [&] {
+    return ProgramDriver::byId("productStoreButton", linked).displayed();
+  }));
+  driver().frames(5);
+  for (const Element& button : ProgramDriver::children(actions)) {
+    EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(actions)))
+        << Geometry::describe(button) << " " << Geometry::describe(ProgramDriver::rect(button))
+        << " outside the buttons' column " << Geometry::describe(ProgramDriver::rect(actions));
+  }
+  const Rect info = ProgramDriver::rect(ProgramDriver::byId("productInfo", linked));
+  EXPECT_LE(Geometry::intersect(info, ProgramDriver::rect(actions)).wh.x, 0.5f)
+      << "the columns " << Geometry::describe(info) << " and the buttons " << Geometry::describe(ProgramDriver::rect(actions));
+  driver().screenshot("row-with-store-link-1080x480");
+  Geometry::expectNoCrossing(driver());
 }
 
 TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize) {
