@@ -23,6 +23,7 @@
 #include "app/model/AssetListViewState.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductListViewState.h"
+#include "app/model/ProductPartnerUrl.h"
 #include "app/model/ProductTask.h"
 #include "app/model/ProductVariant.h"
 #include "fyrne/gfx/TextLayout.h"
@@ -109,6 +110,123 @@ TEST_F(UiMinimumSizeAssetTest, TheColumnsPopUpFitsTheWindowScrollsAndLeavesTheNe
   driver().screenshot("products-after-one-click");
 }
 
+// The elements drawn after `element` (later in document order, not inside it nor inside
+// `ignored`) whose visible boxes meet its visible box: what lies over it on the screen.
+std::vector<std::string> drawnOver(const ProgramDriver& driver, const Element& element, const Element& ignored = {}) {
+  const Rect window = Geometry::windowRect(driver);
+  const std::optional<Rect> below = Geometry::visibleRect(driver, element, window);
+  std::vector<std::string> over;
+  if (!below || Geometry::empty(*below)) {
+    return over;
+  }
+  const auto within = [&](Element at) {
+    for (; at.isValid(); at = at.parent()) {
+      if (at == element || (ignored.isValid() && at == ignored)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  bool after = false;
+  Geometry::visitVisible(driver.root(), window, [&](const Element& at, const Rect& visible) {
+    if (at == element) {
+      after = true;
+      return;
+    }
+    const Rect common = Geometry::intersect(visible, *below);
+    if (after && !within(at) && common.wh.x > 1.0f && common.wh.y > 1.0f) {
+      over.push_back(Geometry::describe(at) + " " + Geometry::describe(visible));
+    }
+  });
+  return over;
+}
+
+// The settings panel opened over the asset browser while its player shows, at the minimum size
+// and at full size, with every column offered, so that the table is wider than the window: the
+// list keeps its first row whole, with nothing (the table's horizontal scroll bar, the player)
+// drawn over it, and the player whole below it. Back at the products, the first row of the list
+// layout is whole and bare as well.
+TEST_F(UiMinimumSizeAssetTest, TheSettingsPanelLeavesTheAssetListAWholeRowBesideThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
+  app::model::AssetListViewState view = viewState();
+  for (app::model::AssetListColumn& column : view.columns) {
+    column.isAvailable = true;
+    column.show = true;
+  }
+  ASSERT_TRUE(driver().assign(driver().dataRoot(), view));
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().click(driver().byId("settingsButton"));
+  // Open once its height stays the same for a few frames: the transition has ended.
+  const auto panelOpen = [&, last = -1.0f, still = 0]() mutable {
+    const Element panel = driver().byId("settingsPanel");
+    const float height = panel.isValid() ? ProgramDriver::rect(panel).wh.y : 0.0f;
+    still = height > 0.0f && height == last ? still + 1 : 0;
+    last = height;
+    return still >= 5;
+  };
+  ASSERT_TRUE(driver().waitUntil("the settings panel open", panelOpen));
+  // A list's vertical scroll bar lies over the right edge of its rows by design; all else is
+  // drawn over them only by a fault.
+  const auto verticalBarAround = [&](const Element& inList) {
+    Element bar;
+    ProgramDriver::visitDisplayed(driver().root(), [&](const Element& element) {
+      const std::vector<Element> parts = ProgramDriver::children(element);
+      if (element.tag() == "scrollbox" && parts.size() == 3 && inList.hasAncestor(element)) {
+        bar = parts[1];  // the innermost scroll box around it is met last
+      }
+    });
+    return bar;
+  };
+  const auto expectWholeAndBare = [&](const Element& shown, const std::string& what) {
+    const std::optional<Rect> visible = Geometry::visibleRect(driver(), shown, Geometry::windowRect(driver()));
+    ASSERT_TRUE(visible.has_value()) << what << " does not show";
+    EXPECT_NEAR(visible->wh.y, ProgramDriver::rect(shown).wh.y, 0.5f)
+        << what << " is cut: " << Geometry::describe(*visible) << " of " << Geometry::describe(ProgramDriver::rect(shown));
+    const std::vector<std::string> over = drawnOver(driver(), shown, verticalBarAround(shown));
+    EXPECT_TRUE(over.empty()) << what << " " << Geometry::describe(*visible) << " lies under "
+                              << ::testing::PrintToString(over);
+  };
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    ASSERT_TRUE(driver().waitUntil("the settings panel at its height", panelOpen));
+    EXPECT_EQ(ProgramDriver::rect(driver().byId("settingsPanel")).wh.y, Geometry::openSettingsHeight(driver()));
+    // At the minimum size the table's horizontal scroll bar (the third child of its scroll box)
+    // shows: the columns are wider than the window.
+    ASSERT_TRUE(width > 1080 || driver().waitUntil("the table's horizontal scroll bar", [&] {
+      bool found = false;
+      ProgramDriver::visitDisplayed(driver().byId("assetTable"), [&](const Element& element) {
+        const std::vector<Element> parts = ProgramDriver::children(element);
+        found = found || (element.tag() == "scrollbox" && parts.size() == 3 && parts[2].displayed());
+      });
+      return found;
+    }));
+    driver().frames(5);
+    const std::vector<long long> shown = rowIds();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_NO_FATAL_FAILURE(expectWholeAndBare(row(shown.front()), "the first asset row"));
+    ASSERT_NO_FATAL_FAILURE(expectWholeAndBare(player(), "the player"));
+    driver().screenshot("assets-with-settings-" + size);
+    Geometry::expectNoCrossing(driver());
+  }
+
+  ASSERT_TRUE(driver().resizeWindow(1080, 480));
+  driver().click(driver().byId("backToProducts"));
+  ASSERT_TRUE(driver().waitUntil("the products", [&] { return driver().byId("productList").isValid(); }));
+  ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
+  const Element grid = driver().byId("productList");
+  ASSERT_TRUE(driver().waitUntil("the first row built", [&] {
+    const std::vector<Element> cards = ProgramDriver::children(grid);
+    return !cards.empty() && ProgramDriver::byId("productInfo", cards.front()).isValid();
+  }));
+  driver().frames(5);
+  ASSERT_NO_FATAL_FAILURE(expectWholeAndBare(ProgramDriver::children(grid).front(), "the first product row"));
+  driver().screenshot("products-with-settings");
+  Geometry::expectNoCrossing(driver());
+}
+
 class UiMinimumSizeTest : public TasksEndToEndTest {
 protected:
   // The notice's text element: the displayed text below the notice that starts with "Found ".
@@ -124,17 +242,31 @@ protected:
 };
 
 // The columns of the list layout stand at the same places in every row, whatever the row's
-// product shows (installed, updatable, with a running task, not installed) and at every size,
-// and the column of the sort key is the last to give way.
+// product shows (installed, updatable, with a running task, with a failed task, not installed),
+// at every size, without the task side bar and with it. Every row shows its state whole in the
+// state column, the name takes the room the other columns leave (a name that fits it is not
+// cut), the buttons stay inside their column, and the column of the sort key is the last to give
+// way.
 TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLongest) {
-  // The first four by name: Brush Kit, Celesta Box, Electric Piano, Fretless Bass.
+  // The first five by name: Cathedral Drums (Brush Kit renamed below), Celesta Box, Electric
+  // Piano, Fretless Bass, Grand Piano.
   constexpr long long kInstalled = 509;
   constexpr long long kUpdatable = 504;
   constexpr long long kActive = 502;  // its large archive crawls in until the test ends
-  constexpr long long kNotInstalled = 507;
-  const std::vector<std::pair<long long, const char*>> rows = {
-      {kInstalled, "installed"}, {kUpdatable, "update available"}, {kActive, "task running"}, {kNotInstalled, "not installed"}};
-  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/"));
+  constexpr long long kFailed = 507;  // its archive's address answers 404
+  constexpr long long kNotInstalled = 501;
+  struct Row {
+    long long id;
+    const char* what;
+    const char* state;  // the state column's text
+  };
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/", [&](CloudScenario& scenario) {
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kFailed + 7000) + "/download")] =
+        CloudScenario::answer({{"url", m_nginx.url("/files/missing.zip")}, {"size", 1000}, {"checksum", "not checked"}});
+  }));
+  // A name as long as the longest the store's catalog has.
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(
+      product(kInstalled), [](app::model::ProductVariant& variant) { variant.productName = "Cathedral Drums"; }));
   for (const long long id : {kInstalled, kUpdatable}) {
     request(id, Events::DownloadProductEvent{});
     ASSERT_TRUE(driver().waitUntil("the product installed", [&] {
@@ -142,11 +274,6 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
     }, std::chrono::seconds(60))) << id;
   }
   ASSERT_NO_FATAL_FAILURE(offerSecondVersion(kUpdatable));
-  request(kActive, Events::DownloadProductEvent{});
-  ASSERT_TRUE(driver().waitUntil("the crawling download running", [&] {
-    const std::optional<app::model::ProductTask> running = task(kActive);
-    return running && running->phase == app::ProductTaskPhase::kActive;
-  }));
   ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
       driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
   ASSERT_TRUE(clickEntry("layoutSwitch", "1"));
@@ -156,6 +283,11 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   const auto inView = [&](const Element& card) {
     return card.isValid() && card.displayed() && ProgramDriver::byId("productInfo", card).isValid() &&
            Geometry::inside(ProgramDriver::rect(card), ProgramDriver::rect(grid().parent()));
+  };
+  // Whether a text element's line is wider than the room it has: it is drawn cut, with "…".
+  const auto cut = [](const Element& text) {
+    const fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(text);
+    return layout == nullptr || layout->lastBounds().wh.x > layout->maxWidth() + 0.5f;
   };
   // Every column shows in all the rows or in none, at the same x and as wide.
   const auto expectColumnsInLine = [&](const std::vector<std::pair<Element, std::string>>& cards) {
@@ -182,26 +314,90 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
           << column << " shows only in " << ::testing::PrintToString(shownIn[column]);
     }
     EXPECT_EQ(shownIn["productName"].size(), cards.size());
+    EXPECT_EQ(shownIn["productState"].size(), cards.size());
   };
-  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    SCOPED_TRACE(size);
-    ASSERT_TRUE(driver().resizeWindow(width, height));
+  // The rows of `rows` (the first `atLeast` of them wholly in view, the others where they are),
+  // lined up, each with its state and its whole name, its buttons inside their column.
+  const auto expectRows = [&](const std::vector<Row>& rows, std::size_t atLeast) {
     std::vector<std::pair<Element, std::string>> cards;
-    for (const auto& [id, what] : rows) {
-      const Element card = driver().byId(cardId(id));
-      ASSERT_TRUE(driver().waitUntil(std::string("the row of the product ") + what + " built and in view",
-                                     [&] { return inView(card); }));
-      cards.emplace_back(card, what);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Row& row = rows[i];
+      const Element card = driver().byId(cardId(row.id));
+      if (i < atLeast) {
+        ASSERT_TRUE(driver().waitUntil(std::string("the row of the product ") + row.what + " built and in view",
+                                       [&] { return inView(card); }));
+      } else if (!inView(card)) {
+        continue;
+      }
+      cards.emplace_back(card, row.what);
+      const Element state = ProgramDriver::byId("productState", card);
+      EXPECT_TRUE(driver().waitUntil(std::string("the state of the row ") + row.what, [&] {
+        return ProgramDriver::text(state) == row.state;
+      })) << ProgramDriver::text(state);
+      EXPECT_TRUE(state.displayed()) << "no state column in the row " << row.what;
+      EXPECT_FALSE(cut(state)) << "the state of the row " << row.what << " is cut";
+      const Element name = ProgramDriver::byId("productName", card);
+      EXPECT_FALSE(cut(name)) << "the name \"" << ProgramDriver::text(name) << "\" of the row " << row.what
+                              << " is cut at " << ProgramDriver::rect(name).wh.x << " px";
+      const Element buttons = ProgramDriver::byId("productActions", card);
+      for (const Element& button : ProgramDriver::children(buttons)) {
+        EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(buttons)))
+            << Geometry::describe(button) << " " << Geometry::describe(ProgramDriver::rect(button))
+            << " outside the buttons' column " << Geometry::describe(ProgramDriver::rect(buttons)) << " of the row "
+            << row.what;
+      }
     }
     ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
+  };
+
+  // Without the side bar: only the installed products have states.
+  driver().click(driver().byId("clearCompletedTasks"));
+  ASSERT_TRUE(driver().waitUntil("the side bar closed", [&] { return sideBarWidth() == 0.0f; }));
+  const std::vector<Row> idle = {{kInstalled, "installed", "Installed"},
+                                 {kUpdatable, "update available", "Update available"},
+                                 {kActive, "not installed", ""},
+                                 {kFailed, "not installed either", ""}};
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size + " without the side bar");
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    ASSERT_NO_FATAL_FAILURE(expectRows(idle, idle.size()));
+    driver().screenshot("rows-" + size + "-without-side-bar");
+    Geometry::expectNoCrossing(driver());
+  }
+
+  // With the side bar: a task runs and another has failed.
+  ASSERT_TRUE(driver().resizeWindow(1080, 480));
+  for (const auto& [id, phase] : {std::pair{kActive, app::ProductTaskPhase::kActive},
+                                  std::pair{kFailed, app::ProductTaskPhase::kError}}) {
+    request(id, Events::DownloadProductEvent{});
+    ASSERT_TRUE(driver().waitUntil("the task in its phase", [&] {
+      const std::optional<app::model::ProductTask> held = task(id);
+      return held && held->phase == phase;
+    })) << id;
+  }
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+      driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
+  const std::vector<Row> busy = {{kInstalled, "installed", "Installed"},
+                                 {kUpdatable, "update available", "Update available"},
+                                 {kActive, "task running", "Active"},
+                                 {kFailed, "task failed", "Error"},
+                                 {kNotInstalled, "not installed", ""}};
+  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size + " with the side bar");
+    ASSERT_TRUE(driver().resizeWindow(width, height));
+    ASSERT_TRUE(sideBarWidth() > 0.0f);
+    // The window of the minimum height holds the first four rows whole.
+    ASSERT_NO_FATAL_FAILURE(expectRows(busy, width == 1080 ? 4 : busy.size()));
     driver().screenshot("rows-" + size);
     Geometry::expectNoCrossing(driver());
   }
   const std::optional<app::model::ProductTask> held = task(kActive);
   EXPECT_TRUE(held && held->phase == app::ProductTaskPhase::kActive) << "the task ended before its row was checked";
 
-  // Sorted by release date at the minimum size with the task side bar open: every row keeps its date.
+  // Sorted by release date at the minimum size with the task side bar open: every row keeps its
+  // date and its state.
   ASSERT_TRUE(driver().resizeWindow(1080, 480));
   ASSERT_TRUE(sideBarWidth() > 0.0f);
   driver().click(driver().byId("sortButton"));
@@ -230,6 +426,26 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   }
   ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
   driver().screenshot("rows-by-release-date-1080x480");
+
+  // The leading row gets a link to the store too: its buttons stay inside their column, and the
+  // column keeps clear of the others.
+  ASSERT_TRUE(driver().assign(product(kNotInstalled), app::model::ProductPartnerUrl{"https://store.example/grand-piano"}));
+  const Element linked = driver().byId(cardId(kNotInstalled));
+  const Element actions = ProgramDriver::byId("productActions", linked);
+  ASSERT_TRUE(driver().waitUntil("the store button", [&] {
+    return ProgramDriver::byId("productStoreButton", linked).displayed();
+  }));
+  driver().frames(5);
+  for (const Element& button : ProgramDriver::children(actions)) {
+    EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(actions)))
+        << Geometry::describe(button) << " " << Geometry::describe(ProgramDriver::rect(button))
+        << " outside the buttons' column " << Geometry::describe(ProgramDriver::rect(actions));
+  }
+  const Rect info = ProgramDriver::rect(ProgramDriver::byId("productInfo", linked));
+  EXPECT_LE(Geometry::intersect(info, ProgramDriver::rect(actions)).wh.x, 0.5f)
+      << "the columns " << Geometry::describe(info) << " and the buttons " << Geometry::describe(ProgramDriver::rect(actions));
+  driver().screenshot("row-with-store-link-1080x480");
+  Geometry::expectNoCrossing(driver());
 }
 
 TEST_F(UiMinimumSizeTest, RowsSearchAndPanelsStayWholeAtTheMinimumAndAtFullSize) {

@@ -64,13 +64,12 @@ ProductCard.onSelectionChanged = nil
 
 -- In the list layout a row gives its name the room first: while the name would get less than
 -- its minimum width, the other columns give way in this order, but the column of the sort key,
--- which gives way last.
+-- which gives way last. The state column never gives way: every row shows its state.
 local GIVE_WAY = {
   {"productCardDate", "productRowDateWidth"},
   {"productCardBrand", "productRowBrandWidth"},
   {"productCardSize", "productRowSizeWidth"},
   {"productCardVersion", "productRowVersionWidth"},
-  {"productCardState", "productRowStateWidth"},
 }
 
 -- The column that shows each sort key; the name has none (it never gives way).
@@ -124,7 +123,12 @@ local function fitRow(card)
   local order = giveWayOrder(state.sortBy)
   local gap = globalNumber("spaceLarge")
   local room = isRow and parts.productCardInfo:getRect().w or 0
-  local need = globalNumber("productRowNameMinWidth")
+  local need = globalNumber("productRowNameMinWidth") + globalNumber("productRowStateWidth") + gap
+  local stateShown = wanted("productCardState")
+  if state.shown.productCardState ~= stateShown then
+    state.shown.productCardState = stateShown
+    parts.productCardState.props = {[P.Display] = stateShown and Gui.Display.kFlex or Gui.Display.kNone}
+  end
   for _, column in ipairs(order) do
     if wanted(column[1]) then
       need = need + globalNumber(column[2]) + gap
@@ -142,15 +146,6 @@ local function fitRow(card)
       parts[style].props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
     end
   end
-end
-
--- Gives the card the styles of the layout (an `App.ProductListLayout` value) and, in a row, the
--- columns that fit beside the name, the one of `sortBy` (an `App.ProductListSortBy` value) kept
--- longest.
-function ProductCard.setLayout(card, layout, sortBy)
-  card.state.sortBy = sortBy
-  restyle(card, suffixOf(layout))
-  fitRow(card)
 end
 
 local function showPicture(card, address)
@@ -207,6 +202,37 @@ local function stateHandle(card)
   return state.handle
 end
 
+-- The state's text: on a card the state line, the phase of a running task standing beside the
+-- buttons; in a row the phase of a running task, else the state line, in the state column, so
+-- that the action area needs room for its buttons only.
+local function showStateText(card)
+  local state = card.state
+  local parts = state.parts
+  if parts.productCardState == nil or state.buttons == nil or state.handle == nil then
+    return
+  end
+  local phase = actions.phaseText(stateHandle(card):get(M.ProductTask))
+  local isRow = state.suffix == ".list"
+  local line = state.stateLine or ""
+  if isRow and phase ~= nil then
+    line = phase
+  end
+  parts.productCardState.props = {[P.Text] = line}
+  state.buttons.phase.props = {[P.Display] = (phase ~= nil and not isRow) and Gui.Display.kFlex or Gui.Display.kNone}
+  state.wanted.productCardState = line ~= ""
+  fitRow(card)
+end
+
+-- Gives the card the styles of the layout (an `App.ProductListLayout` value) and, in a row, the
+-- columns that fit beside the name, the one of `sortBy` (an `App.ProductListSortBy` value) kept
+-- longest.
+function ProductCard.setLayout(card, layout, sortBy)
+  card.state.sortBy = sortBy
+  restyle(card, suffixOf(layout))
+  showStateText(card)
+  fitRow(card)
+end
+
 -- The installed version's record: while an update is prepared or runs, the one it replaces (the
 -- product's record then describes the version being installed), as the tags take it.
 local function installedRecord(handle)
@@ -246,11 +272,9 @@ local function showState(card)
   local offered = own:get(M.AvailableVariantVersion)
   setText(parts.productCardVersion,
     text.version(record, installedRecord(own), offered, hasUpdate))
-  local line = text.state(own:has(M.ProductInstalledTag), hasUpdate, offered ~= nil, own:has(M.ProductFolderMissingTag))
-  setText(parts.productCardState, line)
-  state.wanted.productCardState = line ~= ""
-  fitRow(card)
+  state.stateLine = text.state(own:has(M.ProductInstalledTag), hasUpdate, offered ~= nil, own:has(M.ProductFolderMissingTag))
   actions.show(state.buttons, own, handle)
+  showStateText(card)
   showProblem(card, own)
 end
 
@@ -259,6 +283,7 @@ local function showActions(card)
   if isBuilt(card) and handle ~= nil and handle:has(M.ProductVariant) then
     local own = stateHandle(card)
     actions.show(card.state.buttons, own, handle)
+    showStateText(card)
     showProblem(card, own)
   end
 end
@@ -379,6 +404,7 @@ local function releaseParts(p)
   state.address = nil
   state.wanted = nil
   state.shown = nil
+  state.stateLine = nil
 end
 
 -- Builds or lets go of the parts as the card's display says, at the card's animation step.

@@ -135,9 +135,9 @@ public:
   }
 
   // The open settings panel's height in the window: its own 272 points, or what the window leaves
-  // it between the top bar (48) and the status bar (30) above the content's minimum (180).
+  // it between the top bar (48) and the status bar (30) above the content's minimum (204).
   static float openSettingsHeight(const ProgramDriver& driver) {
-    return std::min(272.0f, windowRect(driver).wh.y - 48.0f - 30.0f - 180.0f);
+    return std::min(272.0f, windowRect(driver).wh.y - 48.0f - 30.0f - 204.0f);
   }
 
   // No displayed element's visible box crosses a sibling's: a failure names the first crossings.

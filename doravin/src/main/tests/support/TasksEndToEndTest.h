@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -29,8 +30,9 @@ protected:
 
   // Signs in with every product downloadable; the products of `slowVariants` have the large
   // archive of largeFiles(), served at nginx's `location` (2 MiB a second at "/slow/", 4 KiB a
-  // second at "/crawl/").
-  void signInWithSlowDownloads(const std::vector<long long>& slowVariants, const std::string& location = "/slow/") {
+  // second at "/crawl/"); `change` changes the fake cloud's routes before.
+  void signInWithSlowDownloads(const std::vector<long long>& slowVariants, const std::string& location = "/slow/",
+                               const std::function<void(CloudScenario&)>& change = {}) {
     CloudScenario scenario = CatalogScenario().cloud();
     for (const CatalogScenario::Product& product : CatalogScenario::products()) {
       const long long packageId = product.variantId + 7000;
@@ -40,6 +42,9 @@ protected:
       if (slow) {
         serveSlowly(scenario, packageId, kLargeArchive, location);
       }
+    }
+    if (change) {
+      change(scenario);
     }
     ASSERT_NO_FATAL_FAILURE(signInWith(scenario));
     ASSERT_TRUE(driver().waitUntil("every product in the own catalog", [&] {
