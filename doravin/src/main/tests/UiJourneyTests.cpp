@@ -28,7 +28,6 @@
 
 #include "app/model/PrivacySettings.h"
 #include "app/model/ProductInstalledTag.h"
-#include "app/telemetry/TelemetryService.h"
 #include "cloud/model/AuthData.h"
 #include "fyrne/gui/Element.h"
 #include "support/AssetEndToEndTest.h"
@@ -76,17 +75,17 @@ protected:
     fs::create_directories(m_folders.root() / "home" / "Documents");
     fs::create_directories(m_folders.root() / "tmp");
     driver().setEnvironment("TMPDIR", (m_folders.root() / "tmp").string());
-    ASSERT_NO_FATAL_FAILURE(plantEarlierVersionsFiles());
+    plantEarlierVersionsFiles();
   }
 
   fs::path dataFolder() const { return m_folders.data() / "Brenthaval" / "Doravin"; }
   // Folders 0755 and files 0644, as an earlier version wrote them: its telemetry backup (with no
   // records), the cache's state (of no entries) and an extraction protocol of a product gone since.
-  void plantEarlierVersionsFiles() {
-    const std::optional<std::vector<std::uint8_t>> backup = app::encodeTelemetryBackup({});
-    ASSERT_TRUE(backup.has_value());
+  void plantEarlierVersionsFiles() const {
+    const std::vector<std::uint8_t> backup =
+        nlohmann::json::to_msgpack({{"logs", nlohmann::json::array()}, {"metrics", nlohmann::json::array()}});
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"logs/tlm.bak", std::string(backup->begin(), backup->end())},
+        {"logs/tlm.bak", std::string(backup.begin(), backup.end())},
         {"cache/.httpcache", R"({"files":[]})"},
         {"protocol/9999_9999.protocol", "earlier"},
     };

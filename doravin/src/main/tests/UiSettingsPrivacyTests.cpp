@@ -9,11 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/telemetry/TelemetryService.h"
 #include "fyrne/gui/Element.h"
 #include "support/SettingsEndToEndTest.h"
 
@@ -33,16 +31,16 @@ protected:
   static std::string bodyOf(const nlohmann::json& request) { return request.at("body").get<std::string>(); }
 
   fs::path backupFile() const { return m_folders.data() / "Brenthaval/Doravin/logs/tlm.bak"; }
-  // The backup an earlier run left: one log event and one metric.
-  void plantEarlierBackup() {
-    cloud::actions::ApiSendTelemetry records;
-    records.logs.push_back({"2026-01-01T00:00:00.000000000Z", "Error", kEarlierLog, std::nullopt});
-    records.metrics.push_back({kEarlierMetric, "counter", 1.0, std::nullopt});
-    const std::optional<std::vector<std::uint8_t>> bytes = app::encodeTelemetryBackup(records);
-    ASSERT_TRUE(bytes.has_value());
+  // The backup an earlier run left (MessagePack of the records' fields): one log event and one
+  // metric.
+  void plantEarlierBackup() const {
+    const nlohmann::json records = {
+        {"logs", {{{"timestamp", "2026-01-01T00:00:00.000000000Z"}, {"level", "Error"}, {"message", kEarlierLog}}}},
+        {"metrics", {{{"name", kEarlierMetric}, {"value", 1.0}, {"type", "counter"}}}}};
+    const std::vector<std::uint8_t> bytes = nlohmann::json::to_msgpack(records);
     fs::create_directories(backupFile().parent_path());
     std::ofstream(backupFile(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     fs::permissions(backupFile(), fs::perms::owner_read | fs::perms::owner_write);
   }
 
@@ -126,7 +124,7 @@ TEST_F(UiSettingsPrivacyTest, TheSwitchesDecideWhatQuittingSendsAndOutlastAResta
 // once (one switch alone keeps it); switched on again, what goes out, here with the quitting's
 // upload, is only what was collected afterwards.
 TEST_F(UiSettingsPrivacyTest, BothSwitchesOffForgetWhatWasKeptAndOnAgainSendOnlyWhatFollows) {
-  ASSERT_NO_FATAL_FAILURE(plantEarlierBackup());
+  plantEarlierBackup();
   ASSERT_NO_FATAL_FAILURE(startAtSignIn(servedCatalog([](CloudScenario& scenario) {
     scenario.routes[CloudScenario::route("POST", "/telemetry")] = nlohmann::json::array(
         {cloud::test::jsonAnswer(500, {{"error", "down"}}), cloud::test::jsonAnswer(200, nlohmann::json::object())});
@@ -136,12 +134,7 @@ TEST_F(UiSettingsPrivacyTest, BothSwitchesOffForgetWhatWasKeptAndOnAgainSendOnly
   ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
   ASSERT_TRUE(waitForSyncedMainView());
   ASSERT_TRUE(driver().waitUntil("the sign-in's upload failed", [&] {
-    for (const std::string& line : driver().logLines()) {
-      if (line == "[app] Telemetry upload failed; next attempt in 120 s") {
-        return true;
-      }
-    }
-    return false;
+    return driver().logged("[app] Telemetry upload failed; next attempt in 120 s");
   })) << driver().lastLogLines();
   const std::vector<nlohmann::json> failed = telemetryRequests();
   ASSERT_EQ(failed.size(), 1U);
