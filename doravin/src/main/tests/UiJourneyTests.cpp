@@ -418,6 +418,24 @@ TEST_F(UiJourneyTest, ANewUsersWholeRoad) {
     EXPECT_EQ(saved["AuthData"].value("refresh_token", ""), "");
   }
 
+  // ---- Whatever the first run wrote in the data folder (settings, logs, the cache's state and
+  // its copies of pictures and previews, the extraction protocols) is the user's alone.
+  const std::vector<std::string> written = expectPrivateDataFolder("after the first run");
+  const auto wrote = [&](const std::function<bool(const std::string&)>& match) {
+    return std::any_of(written.begin(), written.end(), match);
+  };
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "doravin.conf"; }));
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "logs/error.jsonl"; }));
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "cache/.httpcache"; }));
+  EXPECT_TRUE(wrote([](const std::string& name) { return name.ends_with(".png") && name.starts_with("cache/"); }))
+      << "a cached picture";
+  EXPECT_TRUE(wrote([](const std::string& name) { return name.ends_with(".opus") && name.starts_with("cache/"); }))
+      << "a cached preview";
+  EXPECT_TRUE(wrote([](const std::string& name) {
+    return name.starts_with("protocol/" + std::to_string(kProductId) + "_") && name.ends_with(".protocol");
+  })) << "the product's extraction protocol";
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "protocol/9999_9999.protocol"; }));
+
   // ---- The second start with the same home: the sign-in view; once signed in again the
   // product is still installed and the privacy switches are still off.
   ASSERT_TRUE(driver().start());
@@ -445,21 +463,8 @@ TEST_F(UiJourneyTest, ANewUsersWholeRoad) {
   // ---- Neither run logged an error.
   EXPECT_EQ(errorLines(), std::vector<std::string>{});
 
-  // ---- Whatever the road wrote in the data folder (settings, logs, the cache's state and its
-  // copies of pictures and previews, the extraction protocols) is the user's alone.
-  const std::vector<std::string> written = expectPrivateDataFolder("after the road");
-  const auto has = [&](const std::function<bool(const std::string&)>& match) {
-    return std::any_of(written.begin(), written.end(), match);
-  };
-  EXPECT_TRUE(has([](const std::string& name) { return name == "doravin.conf"; }));
-  EXPECT_TRUE(has([](const std::string& name) { return name == "logs/error.jsonl"; }));
-  EXPECT_TRUE(has([](const std::string& name) { return name == "cache/.httpcache"; }));
-  EXPECT_TRUE(has([](const std::string& name) { return name.ends_with(".png") && name.starts_with("cache/"); }))
-      << "a cached picture";
-  EXPECT_TRUE(has([](const std::string& name) {
-    return name.starts_with("protocol/" + std::to_string(kProductId) + "_") && name.ends_with(".protocol");
-  })) << "the product's extraction protocol";
-  EXPECT_TRUE(has([](const std::string& name) { return name == "protocol/9999_9999.protocol"; }));
+  // ---- And whatever the second run wrote there too.
+  (void)expectPrivateDataFolder("after the second run");
 }
 
 }  // namespace
