@@ -113,6 +113,11 @@ void AppController::onPrivacySettingsChanged(EntityId entity) {
   telemetry->includeLogs().store(settings.enableDiagnostics);
   telemetry->includeMetrics().store(settings.enableUsageStatistics);
   telemetry->configured().store(true);
+  if (!settings.enableDiagnostics && !settings.enableUsageStatistics) {
+    // Nothing may leave any more: what was kept goes at once, so that switching on again later
+    // sends only what is collected from then on.
+    telemetry->discardAll();
+  }
   if (!wasConfigured) {
     return;
   }

@@ -531,6 +531,12 @@ TEST_F(HttpCacheTest, EntriesSurviveARestartThroughTheStateFile) {
   ASSERT_TRUE(fileSystem().saveCacheState().hasValue());
 
   const std::string stateFile = m_cache.native(".httpcache").string();
+  // The copy and the state file are the owner's alone, whatever the process's umask allows.
+  for (const std::filesystem::path& file : {entryFile(entryOf(url)), std::filesystem::path(stateFile)}) {
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << file;
+  }
   const std::string text = slurp(stateFile);
   EXPECT_EQ(shell("jq -c . '" + stateFile + "'"), text + "\n") << "not compact JSON: " << text;
   EXPECT_EQ(shell("jq -c 'keys' '" + stateFile + "'"), "[\"CacheConfiguration\",\"files\"]\n");

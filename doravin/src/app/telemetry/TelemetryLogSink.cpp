@@ -47,10 +47,13 @@ void TelemetryLogSink::sink_it_(const spdlog::details::log_msg& message) {
 }
 
 void TelemetryLogSink::flush_() {
+  // Taken before the flag is read: a flush called on the sink itself (LogSetup::flush at
+  // shutdown) does not come through the distributing sink, so another thread may be handing
+  // over a record meanwhile.
+  const std::scoped_lock lock(m_link->lock);
   if (!m_flushPending) {
     return;
   }
-  const std::scoped_lock lock(m_link->lock);
   if (m_link->service != nullptr) {
     m_link->service->saveBackup();
     m_flushPending = false;

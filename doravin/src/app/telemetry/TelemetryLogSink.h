@@ -13,7 +13,8 @@ class TelemetryService;
 
 // Hands each record that passes its level to the telemetry service as a log event; a critical
 // record makes the next flush save the telemetry backup. The distributing sink serialises the
-// calls, so the base takes no lock of its own.
+// calls that come through it, so the base takes no lock of its own; the pending flush is guarded
+// by the link's lock, as a flush may also be called on this sink directly.
 class TelemetryLogSink final : public spdlog::sinks::base_sink<fyrne::DummyCriticalSection> {
 public:
   // The way to the telemetry service. Cut (service null) when its owner goes; a record that
@@ -31,7 +32,7 @@ protected:
 
 private:
   std::shared_ptr<Link> m_link;
-  bool m_flushPending = false;
+  bool m_flushPending = false;  // guarded by m_link->lock
 };
 
 }  // namespace qeth::app

@@ -116,6 +116,7 @@ std::optional<ApiSendTelemetry> decodeTelemetryBackup(std::span<const std::uint8
 struct TelemetryService::Pimpl {
   fyrne::CriticalSection lock{fyrne::LockRank::kTelemetryBuffer, "TelemetryService::Pimpl::lock"};
   ApiSendTelemetry buffer;  // guarded by `lock`
+  unsigned long long discards = 0;  // guarded by `lock`
   fyrne::vfs::File backupFile = fyrne::vfs::File::invalid();
   std::atomic<bool> configured{false};
   std::atomic<bool> includeLogs{true};
@@ -124,6 +125,10 @@ struct TelemetryService::Pimpl {
   fyrne::Mutex saveMutex{fyrne::LockRank::kTelemetryBackup, "TelemetryService::Pimpl::saveMutex"};
   // What the saves of this run wrote; the next save writes it again, followed by its own records.
   ApiSendTelemetry saved;  // guarded by `saveMutex`
+
+  // Whether a record of the kind may be kept now.
+  bool allowsLogs() const { return !configured.load() || includeLogs.load(); }
+  bool allowsMetrics() const { return !configured.load() || includeMetrics.load(); }
 
   // Drops the kinds of records that the flags do not allow.
   void dropDisallowed(ApiSendTelemetry& records) const {
@@ -199,9 +204,30 @@ void TelemetryService::saveBackup() {
   t_saving = false;
 }
 
+void TelemetryService::discardAll() {
+  Pimpl& p = *m_pimpl;
+  const std::scoped_lock save(p.saveMutex);
+  {
+    const std::scoped_lock lock(p.lock);
+    p.buffer = {};
+    ++p.discards;
+  }
+  p.saved = {};
+  if (p.backupFile.path().valid()) {
+    p.backupFile.refreshAttributes();
+    if (p.backupFile.exists()) {
+      (void)p.backupFile.remove();
+    }
+  }
+}
+
+unsigned long long TelemetryService::discards() const noexcept {
+  return m_pimpl->discards;
+}
+
 void TelemetryService::addLogEvent(long long timeNanoseconds, std::string_view loggerName, int level,
                                    std::string_view message) {
-  if (m_pimpl->configured.load() && !m_pimpl->includeLogs.load()) {
+  if (!m_pimpl->allowsLogs()) {
     return;
   }
   if (level < 0 || level >= static_cast<int>(std::size(kLevelNames))) {
@@ -220,7 +246,7 @@ void TelemetryService::addLogEvent(long long timeNanoseconds, std::string_view l
   item.context = std::move(context);
 
   const std::scoped_lock lock(m_pimpl->lock);
-  if (m_pimpl->buffer.logs.size() < kMaxItems) {
+  if (m_pimpl->allowsLogs() && m_pimpl->buffer.logs.size() < kMaxItems) {
     m_pimpl->buffer.logs.push_back(std::move(item));
   }
 }
@@ -234,7 +260,7 @@ void TelemetryService::addHistogram(std::string_view name, double value, const L
 }
 
 void TelemetryService::addMetric(std::string_view name, double value, std::string_view type, const Labels& labels) {
-  if (m_pimpl->configured.load() && !m_pimpl->includeMetrics.load()) {
+  if (!m_pimpl->allowsMetrics()) {
     return;
   }
   TelemetryMetricItem item;
@@ -250,7 +276,7 @@ void TelemetryService::addMetric(std::string_view name, double value, std::strin
   }
 
   const std::scoped_lock lock(m_pimpl->lock);
-  if (m_pimpl->buffer.metrics.size() < kMaxItems) {
+  if (m_pimpl->allowsMetrics() && m_pimpl->buffer.metrics.size() < kMaxItems) {
     m_pimpl->buffer.metrics.push_back(std::move(item));
   }
 }

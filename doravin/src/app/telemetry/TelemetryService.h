@@ -40,10 +40,12 @@ std::optional<cloud::actions::ApiSendTelemetry> decodeTelemetryBackup(std::span<
 // followed by the records taken since, so a save after a critical record and the save at
 // shutdown never lose each other's records.
 //
-// Locking: lock() guards the two arrays of the buffer. It is held only to append, to move the
-// arrays out or in and to test them, never while logging, formatting or writing the file; the
-// flags are atomics read without it. Saves are serialised by a lock of their own, taken before
-// lock(); a save started on a thread that is already saving returns at once.
+// Locking: lock() guards the two arrays of the buffer and the count of discards. It is held only
+// to append, to move the arrays out or in and to test them, never while logging, formatting or
+// writing the file; the flags are atomics, read once more under it before a record is appended,
+// so that no record that the flags' change refused arrives after a discard. Saves and discards
+// are serialised by a lock of their own, taken before lock(); a save started on a thread that is
+// already saving returns at once.
 class TelemetryService {
 public:
   static constexpr std::size_t kMaxItems = 1024;
@@ -77,8 +79,15 @@ public:
   // allowed. Before the privacy settings were applied: nothing, and the buffer stays as it is.
   cloud::actions::ApiSendTelemetry takeBuffered();
   // Gives taken records back after a failed upload: they go in front of the records that arrived
-  // since, and of each kind the newest beyond kMaxItems are dropped. The caller holds lock().
+  // since, and of each kind the newest beyond kMaxItems are dropped. The caller holds lock() and
+  // gives records back only while discards() is what it was before the take.
   void restoreBuffered(cloud::actions::ApiSendTelemetry records);
+  // Forgets every record kept so far, at once: the buffer, what this run's saves wrote and the
+  // backup file. For both privacy switches turned off, so that switching on later sends only
+  // what is collected afterwards; the caller stores the flags first.
+  void discardAll();
+  // How many times discardAll ran; read under lock() to decide whether taken records may go back.
+  unsigned long long discards() const noexcept;
 
   // The lock of the buffer, and the buffer itself, to be read only while holding the lock.
   fyrne::CriticalSection& lock() noexcept;

@@ -297,16 +297,19 @@ TEST_F(AppCloudModuleTest, AFailedUploadGivesItsRecordsBackInFrontOfNewerOnes) {
     answer["waitFor"] = release;
     return answer;
   };
-  startApp({{"POST " + kTelemetryPath, {waiting(200, "sent"), waiting(500, "refused")}}});
+  startApp({{"POST " + kTelemetryPath,
+             {waiting(200, "sent"), waiting(500, "refused"), waiting(500, "refused after both switches off and on")}}});
   const struct {
     const char* name;  // also what lets the answer go
     bool down;
+    bool switchedOffAndOn;  // both privacy switches, while the upload is out
     std::vector<std::string> after;
     bool sent;
   } cases[] = {
-      {"sent", false, {"log during"}, true},
-      {"refused", false, {"log before", "log during"}, false},
-      {"cloud down", true, {"log before", "log during"}, false},
+      {"sent", false, false, {"log during"}, true},
+      {"refused", false, false, {"log before", "log during"}, false},
+      {"refused after both switches off and on", false, true, {"log during"}, false},
+      {"cloud down", true, false, {"log before", "log during"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,6 +324,10 @@ TEST_F(AppCloudModuleTest, AFailedUploadGivesItsRecordsBackInFrontOfNewerOnes) {
     ASSERT_TRUE(upload);
     if (!c.down) {
       ASSERT_TRUE(host().tickUntil([&] { return m_api->requestsTo(kTelemetryPath).size() > requests; }));
+    }
+    if (c.switchedOffAndOn) {
+      setPrivacy(false, false);
+      setPrivacy(true, true);
     }
     telemetry().addLogEvent(0, "app", 2, "during");
     if (!c.down) {

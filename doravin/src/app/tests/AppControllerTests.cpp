@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -557,6 +558,91 @@ TEST_F(AppControllerTest, PrivacySettingsReachTheTelemetryService) {
 
   setField<model::PrivacySettings>(m_root, "enableUsageStatistics", false);
   EXPECT_EQ(events(), (Events{{"app.telemetry", "Information Usage statistics disabled"}}));
+}
+
+// A save of the run (as after a critical record) has written records to the backup, and more
+// wait in the buffer. One switch turned off keeps both, and what is handed over or saved drops
+// the kind that is off; both turned off forget them and the backup at once, and after switching
+// on again only what follows is handed over and saved.
+TEST_F(AppControllerTest, BothSwitchesOffForgetWhatWasKeptAndOneSwitchOffKeepsIt) {
+  using Texts = std::vector<std::string>;
+  const auto texts = [](const cloud::actions::ApiSendTelemetry& records) {
+    Texts found;
+    for (const auto& item : records.logs) {
+      found.push_back(item.message);
+    }
+    for (const auto& item : records.metrics) {
+      found.push_back(item.name);
+    }
+    return found;
+  };
+  const std::filesystem::path backup = m_folder.native("local") / "Brenthaval/Doravin/logs/tlm.bak";
+  // The backup's records as the next run loads them; none when there is no file.
+  const auto saved = [&]() -> std::optional<Texts> {
+    if (!std::filesystem::exists(backup)) {
+      return std::nullopt;
+    }
+    TelemetryService next("tlm.bak");
+    next.loadBackup();
+    const std::scoped_lock lock(next.lock());
+    return texts(next.buffered());
+  };
+  struct Case {
+    const char* name;
+    bool diagnostics, usage;
+    Texts buffered;                  // after the switches
+    std::optional<Texts> backup;     // after the switches
+    Texts handedOver;                // with both on again when both were off
+    Texts savedAtTheEnd;
+  };
+  const Case cases[] = {
+      {"diagnostics off", false, true,
+       {"this run", "quillomere_thisRun_total"},
+       Texts{"earlier", "quillomere_earlier_total"},
+       {"quillomere_thisRun_total"},
+       {"quillomere_earlier_total"}},
+      {"usage statistics off", true, false,
+       {"this run", "Usage statistics disabled", "quillomere_thisRun_total"},
+       Texts{"earlier", "quillomere_earlier_total"},
+       {"this run", "Usage statistics disabled"},
+       {"earlier"}},
+      {"both off", false, false, {}, std::nullopt,
+       {"Diagnostics enabled", "Usage statistics enabled", "later"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(backup);
+    m_controller.reset();
+    m_telemetry = std::make_unique<TelemetryService>("tlm.bak");
+    startController();
+    setField<model::PrivacySettings>(m_root, "enableDiagnostics", true);
+    setField<model::PrivacySettings>(m_root, "enableUsageStatistics", true);
+    (void)m_telemetry->takeBuffered();
+    m_telemetry->addLogEvent(0, "app", 2, "earlier");
+    m_telemetry->addCounter("earlier_total", 1.0);
+    m_telemetry->saveBackup();
+    m_telemetry->addLogEvent(0, "app", 2, "this run");
+    m_telemetry->addCounter("thisRun_total", 1.0);
+    ASSERT_EQ(saved(), (Texts{"earlier", "quillomere_earlier_total"}));
+
+    setField<model::PrivacySettings>(m_root, "enableDiagnostics", c.diagnostics);
+    setField<model::PrivacySettings>(m_root, "enableUsageStatistics", c.usage);
+    {
+      const std::scoped_lock lock(m_telemetry->lock());
+      EXPECT_EQ(texts(m_telemetry->buffered()), c.buffered);
+    }
+    EXPECT_EQ(saved(), c.backup);
+
+    if (!c.diagnostics && !c.usage) {
+      setField<model::PrivacySettings>(m_root, "enableDiagnostics", true);
+      setField<model::PrivacySettings>(m_root, "enableUsageStatistics", true);
+      m_telemetry->addLogEvent(0, "app", 2, "later");
+    }
+    EXPECT_EQ(texts(m_telemetry->takeBuffered()), c.handedOver);
+    m_telemetry->saveBackup();
+    EXPECT_EQ(saved(), std::optional<Texts>(c.savedAtTheEnd));
+  }
 }
 
 // ---- sign-in redirects ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -307,11 +310,76 @@ TEST_F(AppModuleTest, StartMountsTheFileSystemsAndCreatesTheFoldersOwnerOnly) {
   EXPECT_EQ(m_startupEntity, system().storage().assure<fyrne::core::SingletonTag>().first);
 }
 
-TEST_F(AppModuleTest, AnOpenSettingsFolderIsNarrowedAtStart) {
-  std::filesystem::create_directories(settings());
-  std::filesystem::permissions(settings(), std::filesystem::perms::all);
+// What an earlier version left open in the settings folder is narrowed at start, at every depth:
+// folders to 0700, regular files to 0600. A link is neither followed nor changed (what it leads
+// to outside keeps its mode), and what another user owns (only the root user can plant that) is
+// left as it is.
+TEST_F(AppModuleTest, WhatAnEarlierVersionLeftOpenInTheSettingsFolderIsNarrowedAtStart) {
+  namespace fs = std::filesystem;
+  struct Entry {
+    const char* path;  // in the settings folder; "" is the folder itself
+    bool folder;
+    unsigned mode;
+    unsigned narrowed;
+    enum Owner { kMe, kAnotherUser, kMeInAnotherUsersFolder } owner;
+  };
+  const Entry entries[] = {
+      {"", true, 0777, 0700, Entry::kMe},
+      {"notes.txt", false, 0644, 0600, Entry::kMe},
+      {"kept.txt", false, 0400, 0400, Entry::kMe},
+      {"logs", true, 0755, 0700, Entry::kMe},
+      {"logs/tlm.bak", false, 0666, 0600, Entry::kMe},
+      {"cache", true, 0775, 0700, Entry::kMe},
+      {"cache/old", true, 0755, 0700, Entry::kMe},
+      {"cache/old/entry.png", false, 0644, 0600, Entry::kMe},
+      {"protocol", true, 0755, 0700, Entry::kMe},
+      {"protocol/1_2.protocol", false, 0604, 0600, Entry::kMe},
+      {"another user's.txt", false, 0644, 0644, Entry::kAnotherUser},
+      {"another user's folder", true, 0755, 0755, Entry::kAnotherUser},
+      {"another user's folder/mine.txt", false, 0644, 0644, Entry::kMeInAnotherUsersFolder},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const Entry& entry : entries) {
+    const fs::path path = settings(entry.path);
+    if (entry.folder) {
+      fs::create_directories(path);
+    } else {
+      std::ofstream(path) << "earlier";
+    }
+  }
+  // Modes are set deepest first, so that each entry can still be made.
+  for (auto entry = std::rbegin(entries); entry != std::rend(entries); ++entry) {
+    const fs::path path = settings(entry->path);
+    ASSERT_EQ(::chmod(path.c_str(), entry->mode), 0) << path;
+    if (entry->owner == Entry::kAnotherUser && root) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+  }
+  // Links to a file and a folder outside, both open to others.
+  const fs::path outsideFile = m_folder.native("outside.txt");
+  const fs::path outsideFolder = m_folder.native("outside");
+  std::ofstream(outsideFile) << "not the program's";
+  fs::create_directories(outsideFolder);
+  std::ofstream(outsideFolder / "inside.txt") << "not the program's";
+  for (const fs::path& path : {outsideFile, outsideFolder, outsideFolder / "inside.txt"}) {
+    ASSERT_EQ(::chmod(path.c_str(), fs::is_directory(path) ? 0755 : 0644), 0) << path;
+  }
+  fs::create_symlink(outsideFile, settings("file link"));
+  fs::create_directory_symlink(outsideFolder, settings("folder link"));
+
   startApp();
-  EXPECT_EQ(permissionBitsOf(settings()), 0700u);
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.path);
+    if (entry.owner != Entry::kMe && !root) {
+      continue;
+    }
+    EXPECT_EQ(permissionBitsOf(settings(entry.path)), entry.narrowed);
+  }
+  EXPECT_EQ(permissionBitsOf(outsideFile), 0644u);
+  EXPECT_EQ(permissionBitsOf(outsideFolder), 0755u);
+  EXPECT_EQ(permissionBitsOf(outsideFolder / "inside.txt"), 0644u);
+  EXPECT_TRUE(fs::is_symlink(settings("file link")));
+  EXPECT_TRUE(fs::is_symlink(settings("folder link")));
 }
 
 // A missing settings folder, or a file where "cache" or "logs" belongs.
@@ -526,6 +594,38 @@ TEST_F(AppModuleTest, ACriticalRecordSavesTheBackupAndLateRecordsReachOnlyTheFil
   fyrne::detail::distributingSink()->flush();
   const std::string content = contentOf(errorLog());
   EXPECT_NE(content.find("after the system"), std::string::npos);
+}
+
+// The flush at shutdown (LogSetup::flush) calls the telemetry sink itself, not through the
+// distributing sink that hands the records over one at a time: records logged meanwhile on
+// another thread neither race with it (the thread sanitizer's builds see that) nor lose their
+// save.
+TEST_F(AppModuleTest, AFlushOfTheLogsWhileAnotherThreadLogsCriticalRecordsSavesThemAll) {
+  AppModule& app = startApp();
+  app.telemetry().configured().store(true);
+  app.telemetry().includeLogs().store(true);
+  constexpr int kRecords = 50;
+  std::atomic<bool> logged{false};
+  std::thread logging([&] {
+    for (int i = 0; i < kRecords; ++i) {
+      fyrne::getLogger("app")->critical("critical {}", i);
+    }
+    logged = true;
+  });
+  while (!logged.load()) {
+    app.logSetup()->flush();
+  }
+  logging.join();
+  app.logSetup()->flush();
+
+  TelemetryService next("tlm.bak");
+  next.loadBackup();
+  const std::scoped_lock lock(next.lock());
+  int saved = 0;
+  for (const auto& item : next.buffered().logs) {
+    saved += item.message.starts_with("critical ") ? 1 : 0;
+  }
+  EXPECT_EQ(saved, kRecords);
 }
 
 }  // namespace

@@ -123,6 +123,12 @@ TEST_F(ExtractionProtocolFilesTest, SavedProtocolsLoadFieldByFieldUnderTheirTwoN
   ASSERT_TRUE(reloaded) << reloaded.error().message();
   expectEqualProtocols(*reloaded, replacement);
   EXPECT_EQ(m_folder.names("settings/protocol"), (std::vector<std::string>{"12_34.protocol", "12_34.temp.protocol"}));
+  // The owner's alone, whatever the process's umask allows.
+  EXPECT_EQ(fs::status(native("")).permissions() & fs::perms::all, fs::perms::owner_all);
+  for (const char* name : {"12_34.protocol", "12_34.temp.protocol"}) {
+    EXPECT_EQ(fs::status(native(name)).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+  }
 }
 
 // The file holds nothing but the BSON form of the serializer's annotated document of the record,

@@ -426,6 +426,39 @@ TEST_F(TelemetryServiceTest, SavesDropRecordsOfKindsDisallowedSince) {
   EXPECT_EQ(names(saved.metrics), std::vector<std::string>{"quillomere_kept"});
 }
 
+// The records of an earlier run (loaded from the backup) and of this one, saved or buffered, go
+// at once; what the run collects afterwards is all that the next take and save see.
+TEST_F(TelemetryServiceTest, ADiscardForgetsTheEarlierRunsRecordsAndThisRunsSaves) {
+  {
+    TelemetryService earlier("tlm.bak");
+    configure(earlier, true, true);
+    log(earlier, "earlier run");
+    earlier.addCounter("earlierRun_total", 1.0);
+    earlier.saveBackup();
+  }
+  TelemetryService run("tlm.bak");
+  run.loadBackup();
+  configure(run, true, true);
+  log(run, "saved");
+  run.saveBackup();
+  log(run, "buffered");
+  ASSERT_EQ(messages(loadedBackup().logs), (std::vector<std::string>{"earlier run", "saved"}));
+
+  configure(run, false, false);
+  const unsigned long long discards = run.discards();
+  run.discardAll();
+  EXPECT_EQ(run.discards(), discards + 1);
+  EXPECT_FALSE(backupExists());
+  EXPECT_TRUE(buffered(run).logs.empty() && buffered(run).metrics.empty());
+
+  configure(run, true, true);
+  log(run, "after");
+  run.saveBackup();
+  const ApiSendTelemetry saved = loadedBackup();
+  EXPECT_EQ(messages(saved.logs), std::vector<std::string>{"after"});
+  EXPECT_TRUE(saved.metrics.empty());
+}
+
 TEST_F(TelemetryServiceTest, ConcurrentEventsEndUpTakenOrBufferedExactlyOnce) {
   TelemetryService service("tlm.bak");
   configure(service, true, false);

@@ -2,7 +2,9 @@
 // the sign-in through the browser, the catalog, a search, a download watched in the task side bar,
 // the product's assets with a preview played, the privacy switches, the sign-out and the closed
 // window; then a second start that finds everything as the user left it. Every step checks one
-// element by its id and text and one pixel on screen, and keeps a screenshot.
+// element by its id and text and one pixel on screen, and keeps a screenshot. An earlier version
+// left files in the program's data folder open to others: from the first start on, and after the
+// whole road, every file and folder there is the user's alone.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/model/PrivacySettings.h"
@@ -65,12 +68,58 @@ protected:
   }
 
   // The servers and the program's environment as a new user's desktop has it: a documents folder
-  // in the home folder and a temporary folder of its own; nothing of the program's data yet.
+  // in the home folder and a temporary folder of its own; of the program's data only what an
+  // earlier version left open to others, no settings.
   void prepareJourney() {
     prepareServing(journeyScenario());
     fs::create_directories(m_folders.root() / "home" / "Documents");
     fs::create_directories(m_folders.root() / "tmp");
     driver().setEnvironment("TMPDIR", (m_folders.root() / "tmp").string());
+    plantEarlierVersionsFiles();
+  }
+
+  fs::path dataFolder() const { return m_folders.data() / "Brenthaval" / "Doravin"; }
+  // Folders 0755 and files 0644, as an earlier version wrote them: its telemetry backup (with no
+  // records), the cache's state (of no entries) and an extraction protocol of a product gone since.
+  void plantEarlierVersionsFiles() const {
+    const std::vector<std::uint8_t> backup =
+        nlohmann::json::to_msgpack({{"logs", nlohmann::json::array()}, {"metrics", nlohmann::json::array()}});
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"logs/tlm.bak", std::string(backup.begin(), backup.end())},
+        {"cache/.httpcache", R"({"files":[]})"},
+        {"protocol/9999_9999.protocol", "earlier"},
+    };
+    for (const auto& [name, content] : files) {
+      fs::create_directories((dataFolder() / name).parent_path());
+      std::ofstream(dataFolder() / name, std::ios::binary) << content;
+      fs::permissions(dataFolder() / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::others_read);
+    }
+    for (const char* folder : {"", "logs", "cache", "protocol"}) {
+      fs::permissions(dataFolder() / folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
+    }
+  }
+  // Every file of the data folder, at any depth, is readable and writable by its owner alone and
+  // every folder (the data folder too) enterable by its owner alone. The paths of its regular
+  // files, relative to it.
+  std::vector<std::string> expectPrivateDataFolder(const std::string& when) {
+    std::vector<std::string> files;
+    const auto expectPrivate = [&](const fs::path& path) {
+      const fs::file_status status = fs::symlink_status(path);
+      EXPECT_EQ(status.permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+          << when << ": " << path << " is open to others";
+    };
+    expectPrivate(dataFolder());
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(dataFolder(), error), end; !error && it != end; it.increment(error)) {
+      expectPrivate(it->path());
+      if (it->is_regular_file()) {
+        files.push_back(fs::relative(it->path(), dataFolder()).string());
+      }
+    }
+    EXPECT_FALSE(error) << when << ": " << error.message();
+    return files;
   }
 
   // The element of `id` shows `text`: its own text, or a text displayed below it (a button's
@@ -241,9 +290,14 @@ protected:
 TEST_F(UiJourneyTest, ANewUsersWholeRoad) {
   ASSERT_NO_FATAL_FAILURE(prepareJourney());
 
-  // ---- The first start, with no data: the start view, then the sign-in view.
+  // ---- The first start, with no settings: the start view, then the sign-in view. What the
+  // earlier version left open is the user's alone.
   ASSERT_TRUE(driver().start());
   ASSERT_TRUE(waitForView("startView"));
+  const std::vector<std::string> earlier = expectPrivateDataFolder("at the first start");
+  for (const char* name : {"logs/tlm.bak", "cache/.httpcache", "protocol/9999_9999.protocol"}) {
+    EXPECT_NE(std::find(earlier.begin(), earlier.end(), name), earlier.end()) << name;
+  }
   expectIdShows("productName", "Doravin");
   expectViewFill("startView");
   driver().screenshot("start");
@@ -364,6 +418,24 @@ TEST_F(UiJourneyTest, ANewUsersWholeRoad) {
     EXPECT_EQ(saved["AuthData"].value("refresh_token", ""), "");
   }
 
+  // ---- Whatever the first run wrote in the data folder (settings, logs, the cache's state and
+  // its copies of pictures and previews, the extraction protocols) is the user's alone.
+  const std::vector<std::string> written = expectPrivateDataFolder("after the first run");
+  const auto wrote = [&](const std::function<bool(const std::string&)>& match) {
+    return std::any_of(written.begin(), written.end(), match);
+  };
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "doravin.conf"; }));
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "logs/error.jsonl"; }));
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "cache/.httpcache"; }));
+  EXPECT_TRUE(wrote([](const std::string& name) { return name.ends_with(".png") && name.starts_with("cache/"); }))
+      << "a cached picture";
+  EXPECT_TRUE(wrote([](const std::string& name) { return name.ends_with(".opus") && name.starts_with("cache/"); }))
+      << "a cached preview";
+  EXPECT_TRUE(wrote([](const std::string& name) {
+    return name.starts_with("protocol/" + std::to_string(kProductId) + "_") && name.ends_with(".protocol");
+  })) << "the product's extraction protocol";
+  EXPECT_TRUE(wrote([](const std::string& name) { return name == "protocol/9999_9999.protocol"; }));
+
   // ---- The second start with the same home: the sign-in view; once signed in again the
   // product is still installed and the privacy switches are still off.
   ASSERT_TRUE(driver().start());
@@ -390,6 +462,9 @@ TEST_F(UiJourneyTest, ANewUsersWholeRoad) {
 
   // ---- Neither run logged an error.
   EXPECT_EQ(errorLines(), std::vector<std::string>{});
+
+  // ---- And whatever the second run wrote there too.
+  (void)expectPrivateDataFolder("after the second run");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The privacy page as a user meets it: the two switches decide what the program sends to the
-// cloud's telemetry when it quits, they come back after a restart, and "Privacy Policy" opens
-// the address the program was built with.
+// cloud's telemetry when it quits, both turned off forget what the program kept, they come back
+// after a restart, and "Privacy Policy" opens the address the program was built with.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,11 +18,31 @@
 namespace qeth::program::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kTelemetryPath = "/client/api/v4/telemetry";
+// The records an earlier run kept in its backup file.
+constexpr const char* kEarlierLog = "kept by an earlier run";
+constexpr const char* kEarlierMetric = "quillomere_earlierRun_total";
 
 class UiSettingsPrivacyTest : public SettingsEndToEndTest {
 protected:
   std::vector<nlohmann::json> telemetryRequests() { return servers().api().requestsTo(kTelemetryPath); }
+  static std::string bodyOf(const nlohmann::json& request) { return request.at("body").get<std::string>(); }
+
+  fs::path backupFile() const { return m_folders.data() / "Brenthaval/Doravin/logs/tlm.bak"; }
+  // The backup an earlier run left (MessagePack of the records' fields): one log event and one
+  // metric.
+  void plantEarlierBackup() const {
+    const nlohmann::json records = {
+        {"logs", {{{"timestamp", "2026-01-01T00:00:00.000000000Z"}, {"level", "Error"}, {"message", kEarlierLog}}}},
+        {"metrics", {{{"name", kEarlierMetric}, {"value", 1.0}, {"type", "counter"}}}}};
+    const std::vector<std::uint8_t> bytes = nlohmann::json::to_msgpack(records);
+    fs::create_directories(backupFile().parent_path());
+    std::ofstream(backupFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fs::permissions(backupFile(), fs::perms::owner_read | fs::perms::owner_write);
+  }
 
   // Clicks the switch and waits until the record holds `on` for it.
   void setSwitch(const std::string& id, bool on) {
@@ -93,6 +117,62 @@ TEST_F(UiSettingsPrivacyTest, TheSwitchesDecideWhatQuittingSendsAndOutlastAResta
   const std::size_t sentWhileOn = telemetryRequests().size();
   driver().stop();
   EXPECT_EQ(telemetryRequests().size(), sentWhileOn) << "nothing sent with both switches off";
+}
+
+// The records of an earlier run's backup, and the sign-in's, wait in the program: the upload after
+// the sign-in failed. Both switches turned off on the page forget them and remove the backup at
+// once (one switch alone keeps it); switched on again, what goes out, here with the quitting's
+// upload, is only what was collected afterwards.
+TEST_F(UiSettingsPrivacyTest, BothSwitchesOffForgetWhatWasKeptAndOnAgainSendOnlyWhatFollows) {
+  plantEarlierBackup();
+  ASSERT_NO_FATAL_FAILURE(startAtSignIn(servedCatalog([](CloudScenario& scenario) {
+    scenario.routes[CloudScenario::route("POST", "/telemetry")] = nlohmann::json::array(
+        {cloud::test::jsonAnswer(500, {{"error", "down"}}), cloud::test::jsonAnswer(200, nlohmann::json::object())});
+  })));
+  // Both shared from before the sign-in, so that its requests are counted too.
+  ASSERT_TRUE(driver().assign(driver().dataRoot(), app::model::PrivacySettings{true, true}));
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  ASSERT_TRUE(waitForSyncedMainView());
+  ASSERT_TRUE(driver().waitUntil("the sign-in's upload failed", [&] {
+    return driver().logged("[app] Telemetry upload failed; next attempt in 120 s");
+  })) << driver().lastLogLines();
+  const std::vector<nlohmann::json> failed = telemetryRequests();
+  ASSERT_EQ(failed.size(), 1U);
+  for (const char* kept : {kEarlierLog, kEarlierMetric, "quillomere_loginAndSync_total"}) {
+    EXPECT_NE(bodyOf(failed[0]).find(kept), std::string::npos) << kept << " was not in the program";
+  }
+
+  ASSERT_NO_FATAL_FAILURE(showSettingsPage(kPrivacyEntry));
+  ASSERT_NO_FATAL_FAILURE(setSwitch("diagnosticInformation", false));
+  driver().frames(2);
+  EXPECT_TRUE(fs::exists(backupFile())) << "one switch off keeps the backup";
+  ASSERT_NO_FATAL_FAILURE(setSwitch("usageStatistics", false));
+  EXPECT_TRUE(driver().waitUntil("the backup removed", [&] { return !fs::exists(backupFile()); }));
+  driver().screenshot("privacy-both-off-forgotten");
+
+  ASSERT_NO_FATAL_FAILURE(setSwitch("diagnosticInformation", true));
+  ASSERT_NO_FATAL_FAILURE(setSwitch("usageStatistics", true));
+  ASSERT_NO_FATAL_FAILURE(refreshCatalog());
+  driver().screenshot("privacy-both-on-again");
+  driver().stop();
+
+  const std::vector<nlohmann::json> sent = telemetryRequests();
+  ASSERT_GT(sent.size(), failed.size()) << "the quitting's upload";
+  bool collectedAfterwards = false;
+  for (std::size_t i = failed.size(); i < sent.size(); ++i) {
+    const std::string body = bodyOf(sent[i]);
+    for (const char* forgotten : {kEarlierLog, kEarlierMetric, "quillomere_loginAndSync_total"}) {
+      EXPECT_EQ(body.find(forgotten), std::string::npos) << forgotten << " sent after both were off: " << body;
+    }
+    collectedAfterwards |= body.find("Usage statistics enabled") != std::string::npos &&
+                           body.find("quillomere_httpConnectTimeSeconds") != std::string::npos;
+  }
+  EXPECT_TRUE(collectedAfterwards) << "what followed the switches is sent";
+  if (fs::exists(backupFile())) {
+    std::ifstream in(backupFile(), std::ios::binary);
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(kept.find(kEarlierLog), std::string::npos) << "the backup written at the end";
+  }
 }
 
 TEST_F(UiSettingsPrivacyTest, PrivacyPolicyOpensTheConfiguredAddress) {

@@ -215,12 +215,7 @@ TEST_F(UiTelemetryTest, AnEndpointThatNeverAnswersHoldsUpNeitherARefreshNorTheEn
 TEST_F(UiTelemetryTest, AFailingEndpointIsAskedAgainOnlyAfterALongerWait) {
   ASSERT_NO_FATAL_FAILURE(signInSharingUsage(scenarioWith(jsonAnswer(500, {{"error", "down"}}))));
   ASSERT_TRUE(driver().waitUntil("the failed upload", [&] {
-    for (const std::string& line : driver().logLines()) {
-      if (line == "[app] Telemetry upload failed; next attempt in 120 s") {
-        return true;
-      }
-    }
-    return false;
+    return driver().logged("[app] Telemetry upload failed; next attempt in 120 s");
   })) << driver().lastLogLines();
   const std::size_t attempts = telemetryRequests().size();
   EXPECT_EQ(attempts, 1U);

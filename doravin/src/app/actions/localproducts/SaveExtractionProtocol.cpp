@@ -39,10 +39,12 @@ fyrne::Result<fyrne::Path> SaveExtractionProtocol::operator()(fyrne::ActionConte
     return fyrne::Error(fmt::format("Failed to serialize extraction protocol: {}", bytes.error().message()));
   }
 
+  // The owner's alone, as every data file of the application: a protocol names the user's
+  // products and where they are installed.
   const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
   fyrne::vfs::File directory = fileSystem->getFile(protocolBasePath);
   if (!directory.isDirectory()) {
-    (void)directory.createDirectory();
+    (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
     directory.refreshAttributes();
     if (!directory.isDirectory()) {
       return fyrne::Error("Failed to create protocol directory");
@@ -50,10 +52,10 @@ fyrne::Result<fyrne::Path> SaveExtractionProtocol::operator()(fyrne::ActionConte
   }
   fyrne::vfs::File file = fileSystem->getFile(protocolFilePath);
   if (!file.exists()) {
-    (void)file.createFile();
+    (void)file.createFile(fyrne::vfs::WriteAccess::kOwnerOnly);
   }
   // Written beside the target and moved over it: the file holds the old or the new protocol.
-  if (auto written = file.write(*bytes); !written) {
+  if (auto written = file.write(*bytes, fyrne::vfs::WriteAccess::kOwnerOnly); !written) {
     return fyrne::Error(fmt::format("Failed to write file: {}", written.error().message()));
   }
   return protocolFilePath;

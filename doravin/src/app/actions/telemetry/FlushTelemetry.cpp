@@ -44,11 +44,19 @@ bool FlushTelemetry::operator()(fyrne::ActionContext& context) const {
   if (root == fyrne::EntityId{0}) {
     return true;
   }
+  unsigned long long discards = 0;
+  {
+    const std::scoped_lock lock(telemetry->lock());
+    discards = telemetry->discards();
+  }
   cloud::actions::ApiSendTelemetry taken = telemetry->takeBuffered();
   taken.timeLimitMs = timeLimitMs;
   if (fyrne::Result<fyrne::Any> sent = context.run(fyrne::Any(taken), root); !sent) {
     const std::scoped_lock lock(telemetry->lock());
-    telemetry->restoreBuffered(std::move(taken));
+    // Records that both switches turned off meanwhile were forgotten: they do not come back.
+    if (telemetry->discards() == discards) {
+      telemetry->restoreBuffered(std::move(taken));
+    }
     return false;
   }
   return true;

@@ -509,6 +509,11 @@ std::string ProgramDriver::lastLogLines(std::size_t count) const {
   return text;
 }
 
+bool ProgramDriver::logged(std::string_view line) const {
+  const std::vector<std::string> lines = logLines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 void ProgramDriver::answerNextDialog(std::optional<std::vector<std::string>> paths) {
   const std::scoped_lock lock(m_dialogMutex);
   m_dialogAnswers.push_back(std::move(paths));

@@ -193,6 +193,8 @@ public:
   std::vector<std::string> logLines() const;
   // The last `count` of them, one a line.
   std::string lastLogLines(std::size_t count = 40) const;
+  // Whether one of them is `line` ("[app] text").
+  bool logged(std::string_view line) const;
 
   // ---- Native dialogs -----------------------------------------------------------------------
   // The answer of the next file or folder dialog the program shows: the chosen paths, or none

@@ -22,7 +22,8 @@ class HttpCachedFileAdapter;
 // Every "http://" and "https://" path as a read-only file. Nothing is requested until a stream
 // is opened and read. With the disk cache enabled, a File carries a cached adapter that serves
 // the copy in the cache folder or fills it while reading; otherwise a streaming adapter that
-// reads the network on every open.
+// reads the network on every open. The cache's files (the copies and the state file, which
+// names every address fetched) are created readable by their owner alone (mode 0600).
 //
 // Always owned by a std::shared_ptr (create()): every adapter keeps its file system alive. The
 // cache's bookkeeping lives as entities in the storage of the context given to enableCache;

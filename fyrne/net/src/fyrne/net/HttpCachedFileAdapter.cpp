@@ -15,6 +15,7 @@
 #include "fyrne/TimePoint.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/net/HttpInputStream.h"
+#include "fyrne/vfs/File.h"
 
 namespace fyrne::net {
 namespace {
@@ -98,8 +99,10 @@ std::unique_ptr<std::istream> HttpCachedFileAdapter::openInputStream() const {
   }
   // The fetcher's stream keeps the entry up to date and releases it when it ends, fails, seeks
   // or is destroyed. A cache file that cannot be opened leaves a download without a copy.
+  // The copy is the owner's alone (mode 0600 from its creation on, never written through a
+  // link), as is the state file: the cache holds what the user fetched.
   m_file.refreshAttributes();
-  std::unique_ptr<std::ostream> copy = m_file.openOutputStream(false);
+  std::unique_ptr<std::ostream> copy = m_file.openOutputStream(false, vfs::WriteAccess::kOwnerOnly);
   if (copy && !copy->good()) {
     copy.reset();
   }

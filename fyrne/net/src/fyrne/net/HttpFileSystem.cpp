@@ -449,7 +449,8 @@ Result<Nothing> HttpFileSystem::Pimpl::saveCacheState() {
     return Error("Failed to serialize cache state: {}", text.error().message());
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-  if (Result<Nothing> written = state.write({bytes, text->size()}); !written) {
+  // The state names every address fetched, signed queries included: the owner's alone.
+  if (Result<Nothing> written = state.write({bytes, text->size()}, vfs::WriteAccess::kOwnerOnly); !written) {
     return Error("Failed to save cache state: {}", written.error().message());
   }
   return Nothing{};
