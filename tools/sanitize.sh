@@ -21,7 +21,7 @@ kind=${1:-}
 shift || true
 case "$kind" in
   address) sanitizers=address,undefined scale=4 test_gb=1 ;;
-  thread) sanitizers=thread scale=8 test_gb=1.5 ;;
+  thread) sanitizers=thread scale=8 test_gb=2 ;;
   *) echo "usage: bash tools/sanitize.sh address|thread [ctest arguments]" >&2; exit 2 ;;
 esac
 
@@ -66,10 +66,10 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:supp
 export G_SLICE=${G_SLICE:-always-malloc}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
 # An instrumented test process takes many times the memory it would (an end-to-end test under
-# ThreadSanitizer 0.8-0.9 GB, beside the servers and programs it starts): one test at a time per
-# $test_gb GB available once the build is done, so that tests running beside each other neither
-# crawl past their time limits nor meet the out-of-memory killer on a smaller or busier machine.
-# TEST_JOBS=n sets it.
+# ThreadSanitizer about 1 GB, up to 1.5 GB at its peak, beside the servers it starts): one test per
+# $test_gb GB available once the build is done, at most one per processor, so that tests running
+# beside each other neither crawl past their time limits nor meet the out-of-memory killer on a
+# smaller or busier machine. TEST_JOBS=n sets it.
 export TEST_JOBS=${TEST_JOBS:-$(jobs_for_memory "$test_gb")}
 echo "sanitize: $TEST_JOBS tests at a time ($(awk '/^MemAvailable:/ { printf "%.1f", $2 / 1048576 }' /proc/meminfo) GB available, $(nproc) processors)"
 cd "$build"
