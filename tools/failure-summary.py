@@ -58,8 +58,10 @@ def sections(lines):
             if not started and reason:
                 yield f"{name} (not run)", reason, False
             else:
-                # "Test Passed.", "Test Failed.", and the words of a timeout or a crash.
-                yield name, output, line.startswith("Test Passed.")
+                # "Test Passed.", "Test Failed.", the words of a timeout or a crash, or where the
+                # test's output decides (PASS_REGULAR_EXPRESSION), "Test Pass Reason:" or "Test
+                # Fail Reason:" before the expression.
+                yield name, output, line.startswith(("Test Passed.", "Test Pass Reason:"))
             name, closing = None, True
 
 

@@ -2,7 +2,8 @@
 """Checks tools/failure-summary.py on ctest logs made for it: only the failed tests are named,
 each with its Google Test failures (their message lines, not the log lines after them) or, without
 one, its output's last lines; a test ctest did not run (its program missing, its fixture failed)
-is named with the reason, a disabled one not at all; past the most it lists it says how many more
+is named with the reason, a disabled one not at all, one that passed by its output's expression
+neither; past the most it lists it says how many more
 failed and where they are; a log where everything passed gives no summary."""
 import os
 import subprocess
@@ -63,6 +64,11 @@ LOG = "\n".join([
     section(5, "Needs.Server", [], "Test Passed.", started=False),
     section(6, "Switched.Off", [], "Test Passed.", started=False),
     section(7, "Silent.Fails", [], "Test Failed."),
+    # A test whose output decides: ctest writes the reason in place of the status.
+    section(8, "Output.Matches", ["host callbacks: 1 click(s)"],
+            "Test Pass Reason:\nRequired regular expression found. Regex=[host callbacks: 1 click\\(s\\)]"),
+    section(9, "Output.Differs", ["host callbacks: 0 click(s)"],
+            "Test Fail Reason:\nRequired regular expression not found. Regex=[host callbacks: 1 click\\(s\\)\n]"),
 ])
 
 # More failures than the summary lists: the first ones, then how many more and where they are.
@@ -72,13 +78,14 @@ MANY = "\n".join(["Start testing: Dec 28 17:00 UTC"] + [
 CASES = [
     # (what, log, lines that must show, lines that must not)
     ("failures", LOG,
-     ["Why the 5 failed test(s) failed:", "- Player.Pauses", "/src/Player.cpp:152: Failure", "  Actual: false",
+     ["Why the 6 failed test(s) failed:", "- Player.Pauses", "/src/Player.cpp:152: Failure", "  Actual: false",
       "the Space after the press paused it again", "/src/Driver.cpp:203: Failure",
       "Timed out waiting for: the list's action menu", "- Crash.NoMessage", "the last words", "Segmentation fault",
       "- Missing.Program (not run)\n    Unable to find executable: /build/missing_tests",
-      "- Needs.Server (not run)\n    Failed test dependencies: Server.Starts", "- Silent.Fails\n    (no output)\n"],
+      "- Needs.Server (not run)\n    Failed test dependencies: Server.Starts", "- Silent.Fails\n    (no output)\n",
+      "- Output.Differs\n    host callbacks: 0 click(s)\n"],
      ["Quiet.Passes", "Saved GUI config", "Mounting embedded", "Sync user catalog", "[  FAILED  ]", "Switched.Off",
-      "end time", "elapsed", "---"]),
+      "Output.Matches", "end time", "elapsed", "---", "Regex="]),
     ("many failures", MANY,
      ["Why the 10 failed test(s) failed:", "- Many.Fail01\n    reason 1\n", "- Many.Fail08\n    reason 8\n",
       "  ... and 2 more ({log})"],
