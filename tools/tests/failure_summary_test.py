@@ -3,8 +3,8 @@
 each with its Google Test failures (their message lines, not the log lines after them) or, without
 one, its output's last lines; a test ctest did not run (its program missing, its fixture failed)
 is named with the reason, a disabled one not at all, one that passed by its output's expression
-neither; past the most it lists it says how many more
-failed and where they are; a log where everything passed gives no summary."""
+neither; past the most it lists it says how many more failed and where they are; a log where
+everything passed gives no summary."""
 import os
 import subprocess
 import sys
