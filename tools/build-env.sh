@@ -24,13 +24,14 @@ tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # (a leak report in every window test under the sanitizers); it refuses the address "disabled:" at
 # once, and SDL goes on without D-Bus as before. Arguments go to ctest. After a failure the run
 # ends with each failed test's first failure messages (tools/failure-summary.py): ctest prints a
-# test's output where it ended, far from the end when it was not among the last.
+# test's output where it ended, far from the end when it was not among the last. Runs one test
+# per processor at a time, or TEST_JOBS (tools/sanitize.sh sets it by the memory available).
 run_tests() {
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
   export DBUS_SESSION_BUS_ADDRESS=disabled:
   local status=0
   xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$tools_dir/keep-window-contents.py" \
-    ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@" || status=$?
+    ctest --output-on-failure --no-tests=error -j "${TEST_JOBS:-$(nproc)}" "$@" || status=$?
   if ((status != 0)); then
     python3 "$tools_dir/failure-summary.py" Testing/Temporary/LastTest.log
   fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints why each failed test of a ctest run failed, briefly: the test's name and its first
-failure messages (a Google Test failure with the lines that explain it, or the output's last
-lines for other tests). CI shows only the end of a run's output, where this summary goes, so
+failure messages (a Google Test failure with the lines that explain it, the output's last
+lines for other tests, or why ctest did not run it). CI shows only the end of a run's output, where this summary goes, so
 the causes of every failure show there, not only those of the test that ended last.
 
     failure-summary.py build/Testing/Temporary/LastTest.log
@@ -17,29 +17,52 @@ SECTION = re.compile(r"^\d+/\d+ Testing: (.+)$")
 FAILURE = re.compile(r":\d+: Failure$")
 GTEST_LINE = re.compile(r"^\[ {0,2}[A-Z=-]+ *\]")
 LOG_LINE = re.compile(r"^\[[a-z.]+\] \[")
+RULE = re.compile(r"^-+$")
+TESTING = re.compile(r"^(Start|End) testing: ")
 
 
 def sections(lines):
-    """(name, output lines, passed) of each test in the log."""
-    name, output, inside, timed = None, [], False, False
+    """(name, output lines, passed) of each test in the log.
+
+    A test that ctest could not start (its program missing, a fixture it needs failed) has a
+    section too, with no start time and "Test Passed." as its status, and the reason on the line
+    before it ("Unable to find executable: ...", "Failed test dependencies: ..."): it is a failure,
+    with that reason as its output. A disabled test's section looks the same without a reason,
+    and ctest does not count it as failed."""
+    name, output, inside, timed, started = None, [], False, False, True
+    # Lines after a section's end (its end time, up to its closing rule) are still its own.
+    closing, between = False, []
     for line in lines:
         match = SECTION.match(line)
         if match:
-            name, output, inside, timed = match.group(1), [], False, False
+            name, output, inside, timed, started = match.group(1), [], False, False, True
+            reason, between, closing = between, [], False
         elif name is None:
-            continue
+            if closing:
+                closing = not RULE.match(line)
+            elif line.strip() and not RULE.match(line) and not TESTING.match(line):
+                between.append(line)
         elif line == "Output:":
             inside = True
         elif line == "<end of output>":
             inside = False
         elif inside:
-            output.append(line)
+            # ctest's own rule under "Output:".
+            if output or not RULE.match(line):
+                output.append(line)
+        elif line == f'"{name}" start time: ':
+            started = False
         elif line.startswith("Test time ="):
             timed = True
         elif timed and line.startswith("Test "):
-            # "Test Passed.", "Test Failed.", and the words of a timeout or a crash.
-            yield name, output, line.startswith("Test Passed.")
-            name = None
+            if not started and reason:
+                yield f"{name} (not run)", reason, False
+            else:
+                # "Test Passed.", "Test Failed.", the words of a timeout or a crash, or where the
+                # test's output decides (PASS_REGULAR_EXPRESSION), "Test Pass Reason:" or "Test
+                # Fail Reason:" before the expression.
+                yield name, output, line.startswith(("Test Passed.", "Test Pass Reason:"))
+            name, closing = None, True
 
 
 def causes(output):

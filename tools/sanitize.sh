@@ -20,8 +20,8 @@ cd "$root"
 kind=${1:-}
 shift || true
 case "$kind" in
-  address) sanitizers=address,undefined scale=4 ;;
-  thread) sanitizers=thread scale=8 ;;
+  address) sanitizers=address,undefined scale=4 test_gb=1 ;;
+  thread) sanitizers=thread scale=8 test_gb=2 ;;
   *) echo "usage: bash tools/sanitize.sh address|thread [ctest arguments]" >&2; exit 2 ;;
 esac
 
@@ -39,11 +39,16 @@ if [[ -f "$build/CMakeCache.txt" && "$(cat "$build/.deps-prefix" 2>/dev/null)" !
 fi
 "${configure[@]}"
 echo "$prefix" >"$build/.deps-prefix"
+# How many jobs of $1 GB each the memory available now holds: at least one, at most one per
+# processor.
+jobs_for_memory() {
+  local jobs
+  jobs=$(awk -v gb="$1" '/^MemAvailable:/ { print int($2 / (gb * 1048576)) }' /proc/meminfo)
+  echo $((jobs < 1 ? 1 : jobs > $(nproc) ? $(nproc) : jobs))
+}
 # An instrumented compile of a large test file takes up to 2 GB: one job per 2 GB available, so
 # the build is not cut short by the out-of-memory killer. BUILD_JOBS=n sets it (a shared machine).
-jobs=$(awk '/^MemAvailable:/ { print int($2 / 2097152) }' /proc/meminfo)
-jobs=$((jobs < 1 ? 1 : jobs > $(nproc) ? $(nproc) : jobs))
-jobs=${BUILD_JOBS:-$jobs}
+jobs=${BUILD_JOBS:-$(jobs_for_memory 2)}
 targets=()
 for target in ${BUILD_TARGETS:-}; do
   targets+=(--target "$target")
@@ -60,5 +65,12 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:supp
 # for a race); with this every block comes from malloc, whose hand-over it sees.
 export G_SLICE=${G_SLICE:-always-malloc}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
+# An instrumented test process takes many times the memory it would (an end-to-end test under
+# ThreadSanitizer about 1 GB, up to 1.5 GB at its peak, beside the servers it starts): one test per
+# $test_gb GB available once the build is done, at most one per processor, so that tests running
+# beside each other neither crawl past their time limits nor meet the out-of-memory killer on a
+# smaller or busier machine. TEST_JOBS=n sets it.
+export TEST_JOBS=${TEST_JOBS:-$(jobs_for_memory "$test_gb")}
+echo "sanitize: $TEST_JOBS tests at a time ($(awk '/^MemAvailable:/ { printf "%.1f", $2 / 1048576 }' /proc/meminfo) GB available, $(nproc) processors)"
 cd "$build"
 run_tests "$@"

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "fyrne/detail/ThreadSanitizer.h"
 #include "fyrne/platform/HeldLocks.h"
 #include "fyrne/platform/Mutex.h"
 
@@ -13,10 +14,26 @@ namespace fyrne {
 // the thread's record of held locks follows: the mutex is not held meanwhile, and taking it
 // back is checked against the order like any take (before the wait starts). The predicate
 // runs with the mutex held and must take no lock.
+//
+// A notify reads the variable and its end writes it, told to the thread sanitizer here: the
+// suppressions leave the destroy inside the thread library unchecked (a GPU driver's own races
+// on its condition variables), so one of ours destroyed while another thread notifies it is
+// reported in these frames.
 class ConditionVariable {
 public:
-  void notify_one() noexcept { m_native.notify_one(); }
-  void notify_all() noexcept { m_native.notify_all(); }
+  ConditionVariable() = default;
+  ConditionVariable(const ConditionVariable&) = delete;
+  ConditionVariable& operator=(const ConditionVariable&) = delete;
+  ~ConditionVariable() { detail::tsanWrite(&m_native, sizeof m_native); }
+
+  void notify_one() noexcept {
+    detail::tsanRead(&m_native, sizeof m_native);
+    m_native.notify_one();
+  }
+  void notify_all() noexcept {
+    detail::tsanRead(&m_native, sizeof m_native);
+    m_native.notify_all();
+  }
 
   template <typename Predicate>
   void wait(std::unique_lock<Mutex>& lock, Predicate stop) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Orders that ThreadSanitizer cannot see on its own, told to it where they hold: a fence, or
-// an atomic read inside a library that is not instrumented; and what such a library reads of
-// ours. Nothing in other builds.
+// an atomic read inside a library that is not instrumented; and what such a library reads or
+// writes of ours. Nothing in other builds.
 
 #if defined(__SANITIZE_THREAD__)
 #define FYRNE_THREAD_SANITIZER 1
@@ -16,9 +16,10 @@
 
 #if defined(FYRNE_THREAD_SANITIZER)
 #include <sanitizer/tsan_interface.h>
-// The sanitizer's run time (gcc's and clang's) has it, as the entry its instrumented code calls
-// for a range; its public header leaves it out.
+// The sanitizer's run time (gcc's and clang's) has them, as the entries its instrumented code
+// calls for a range; its public header leaves them out.
 extern "C" void __tsan_read_range(void* address, unsigned long size);
+extern "C" void __tsan_write_range(void* address, unsigned long size);
 #endif
 
 namespace fyrne::detail {
@@ -42,6 +43,14 @@ inline void tsanAcquire([[maybe_unused]] const void* address) {
 inline void tsanRead([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t size) {
 #if defined(FYRNE_THREAD_SANITIZER)
   __tsan_read_range(const_cast<void*>(address), size);
+#endif
+}
+
+// This thread writes `size` bytes at `address` now: said where a library the suppressions leave
+// unchecked changes memory of ours.
+inline void tsanWrite([[maybe_unused]] void* address, [[maybe_unused]] std::size_t size) {
+#if defined(FYRNE_THREAD_SANITIZER)
+  __tsan_write_range(address, size);
 #endif
 }
 
