@@ -14,7 +14,7 @@ if(NOT fyrne_includes_result EQUAL 0)
   message(FATAL_ERROR "A module includes another module's private headers:\n${fyrne_includes_output}")
 endif()
 
-file(GLOB_RECURSE fyrne_include_checked_sources
+file(GLOB_RECURSE fyrne_include_checked_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/fyrne/*.h ${PROJECT_SOURCE_DIR}/fyrne/*.cpp
   ${PROJECT_SOURCE_DIR}/doravin/*.h ${PROJECT_SOURCE_DIR}/doravin/*.cpp)
 set(fyrne_includes_stamp ${CMAKE_CURRENT_BINARY_DIR}/include-rules.stamp)
