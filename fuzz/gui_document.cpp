@@ -11,9 +11,8 @@
 #include "ModuleTypes.h"
 #include "fyrne/StringId.h"
 #include "fyrne/gui/Document.h"
-#include "fyrne/gui/FrameworkRecords.h"
 #include "fyrne/gui/GlobalRef.h"
-#include "fyrne/gui/GuiTypes.h"
+#include "fyrne/gui/GuiModule.h"
 #include "Serializer.h"
 #include "dom/Dom.h"
 #include "registry/GlobalTable.h"
@@ -23,15 +22,6 @@
 namespace {
 
 constexpr auto kElementTag = static_cast<fyrne::gui::TagId>(fyrne::StringId{"element"}.value);
-
-void registerGuiTypes(fyrne::TypeDb& db) {
-  fyrne::gui::registerGuiValueTypes(db);
-  fyrne::gui::registerGuiEnums(db);
-  fyrne::gui::registerGuiHandleTypes(db);
-  fyrne::gui::registerGuiEvents(db);
-  fyrne::gui::registerFrameworkProps();
-  fyrne::gui::registerFrameworkTags();
-}
 
 // Every "global" with an id in the first GlobalSet has a value in the table.
 void checkGlobals(const tinyxml2::XMLElement& root, const fyrne::gui::detail::GlobalTable& globals) {
@@ -52,7 +42,9 @@ void checkGlobals(const tinyxml2::XMLElement& root, const fyrne::gui::detail::Gl
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::bindModuleTypes("gui", &registerGuiTypes);
+  // The module's own bind step, so that every element kind a document may name (the table and
+  // the scroll box register their records there) is known here as in the application.
+  fuzzing::bindModuleTypes("gui", &fyrne::gui::GuiModule::bindTypes);
   return 0;
 }
 

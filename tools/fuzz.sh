@@ -10,7 +10,8 @@
 # FUZZ_JOBS=n runs n targets at a time (default 1); BUILD_JOBS=n compiles with n jobs (default
 # one per processor). New inputs go to
 # build-fuzz/corpus/<target>/, crashes, leaks and stalls to build-fuzz/findings/<target>/,
-# each target's output to build-fuzz/logs/<target>.log. Exits non-zero when a target failed.
+# each target's output to build-fuzz/logs/<target>.log. A target's process still running 120 s
+# after its time is stopped and counts as failed. Exits non-zero when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -52,8 +53,15 @@ cat "$root/tools/lsan.supp" "$root/tools/lsan-fuzz.supp" >"$build/lsan.supp"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$build/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Each target's process is stopped when it runs this long past its time (TERM, then KILL 30 s
+# later): libFuzzer ends by itself at -max_total_time, but a process stuck in its own timeout or
+# crash handler (seen on a loaded machine) would otherwise hold the whole run. The margin covers
+# the replay of the inputs kept from earlier runs before fuzzing starts, on a loaded machine.
+limit=$((seconds + 120))
+
 # One target with its seeds and dictionary: those of its own name, or else its family's
 # (zip_read uses corpus/zip/ and dict/zip.dict); a 10 s limit per input catches stalls.
+# Returns 124 when the target's process had to be stopped (timeout(1)'s status).
 run_target() {
   local name=$1 binary="$build/fuzz/fuzz_$1" seeds="fuzz/corpus/$1" args=()
   [[ -d "$seeds" ]] || seeds="fuzz/corpus/${name%%_*}"
@@ -67,11 +75,16 @@ run_target() {
     fi
   done
   args+=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "-artifact_prefix=$findings/")
+  local status=0
   if [[ "$seconds" -eq 0 ]]; then
-    "$binary" "${args[@]}" -runs=0 "$seeds" >"$log" 2>&1
+    timeout --kill-after=30 "$limit" "$binary" "${args[@]}" -runs=0 "$seeds" >"$log" 2>&1 || status=$?
   else
-    "$binary" "${args[@]}" -max_total_time="$seconds" "$corpus" "$seeds" >"$log" 2>&1
+    timeout --kill-after=30 "$limit" "$binary" "${args[@]}" -max_total_time="$seconds" "$corpus" "$seeds" \
+      >"$log" 2>&1 || status=$?
   fi
+  # timeout(1) says 137 when its TERM was not enough and it killed the process.
+  ((status == 137)) && status=124
+  return "$status"
 }
 
 for name in "${targets[@]}"; do
@@ -79,16 +92,20 @@ for name in "${targets[@]}"; do
     wait -n || true
   done
   mkdir -p "$build/logs"
-  (if run_target "$name"; then echo 0; else echo 1; fi) >"$build/logs/$name.status" &
+  (status=0; run_target "$name" || status=$?; echo "$status") >"$build/logs/$name.status" &
 done
 wait
 
 status=0
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
-  if [[ "$(cat "$build/logs/$name.status")" == 0 ]]; then
+  result=$(cat "$build/logs/$name.status")
+  if [[ "$result" == 0 ]]; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     echo "fuzz: $name passed ($runs runs)"
+  elif [[ "$result" == 124 ]]; then
+    echo "fuzz: $name FAILED: its process was still running after $limit s and was stopped, see $log" >&2
+    status=1
   else
     echo "fuzz: $name FAILED, see $log and $build/findings/$name/" >&2
     status=1

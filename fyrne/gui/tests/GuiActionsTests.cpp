@@ -70,6 +70,10 @@ TEST_F(GuiActionTest, OpenUrlPassesWebMailAndFolderAddressesOnly) {
       {"file://" + root + "/missing", "", "Failed to open URL: no such folder"},
       {"file://" + root + "/linked", "", "Failed to open URL: a link, not a folder"},
       {"file://remote.example/share", "", "Failed to open URL: not a folder"},
+      // To the platform a backslash is part of a name: these are no folders there.
+      {"file://" + root + "/plain.txt\\..", "", "Failed to open URL: not a folder"},
+      {"file://" + root + "/plain.txt%5C..", "", "Failed to open URL: not a folder"},
+      {"file://localhost/\\.", "", "Failed to open URL: not a folder"},
       {"javascript:alert(1)", "", "Failed to open URL: unsupported scheme"},
       {"ftp://x", "", "Failed to open URL: unsupported scheme"},
       {root, "", "Failed to open URL: unsupported scheme"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fyrne/DenseMap.h"
+#include "fyrne/detail/LeakSanitizer.h"
 #include "fyrne/gfx/detail/FontEntry.h"
 
 namespace fyrne::gfx::detail {
@@ -58,6 +59,12 @@ struct FontFallback::Pimpl {
 
   FcConfig* fontConfig() {
     if (config == nullptr && !configFailed) {
+      // The configuration lives as long as the back end (clear destroys it), and what fontconfig
+      // reads from its configuration files holds blocks the leak checker cannot trace from it
+      // (fontconfig reaches some of its records by offsets): a leak check while a back end lives
+      // (libFuzzer's after an input) would report them. Only this call is left out; the sortings
+      // and the patterns made later stay checked.
+      const fyrne::detail::LeakCheckPause lastingConfiguration;
       config = FcInitLoadConfigAndFonts();
       configFailed = config == nullptr;
     }

@@ -12,7 +12,8 @@ namespace fyrne::gui::actions {
 // file manager): "http", "https" and "mailto" addresses, and "file" addresses of existing
 // folders. Others fail before the opener runs with "Failed to open URL: " and why: "unsupported
 // scheme", "no such folder", "a link, not a folder" (a link is never followed) or "not a
-// folder"; the opener's failure with "Failed to open URL: " followed by its reason. Registered
+// folder" (also for another host, a broken escape or a backslash in the path, which the
+// platform reads as part of a name); the opener's failure with "Failed to open URL: " followed by its reason. Registered
 // as "OpenUrl", allowed on a worker thread.
 struct OpenUrl {
   std::string url;

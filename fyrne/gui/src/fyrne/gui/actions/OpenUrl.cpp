@@ -46,7 +46,9 @@ int hexDigit(char c) {
 }
 
 // The local path of a "file://" address (an empty host or "localhost"), percent escapes
-// decoded; none for another host or a broken escape.
+// decoded; none for another host, a broken escape or a backslash (written or escaped): the
+// platform reads a backslash as part of a name, Path as a separator, so the folder checked would
+// not be the entry the platform opens ("/\." would check the root).
 std::optional<std::string> localPathOf(std::string_view url) {
   constexpr std::string_view kPrefix = "file://";
   std::string_view rest = url.substr(kPrefix.size());
@@ -69,6 +71,9 @@ std::optional<std::string> localPathOf(std::string_view url) {
     }
     path.push_back(static_cast<char>(high * 16 + low));
     i += 2;
+  }
+  if (path.find('\\') != std::string::npos) {
+    return std::nullopt;
   }
   return path;
 }
