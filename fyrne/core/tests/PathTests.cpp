@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fyrne/Result.h"
@@ -250,11 +251,15 @@ TEST(PathTests, RelativeToAndChildOf) {
   EXPECT_EQ(str(Path("/a/b").relativeTo(Path())), "a/b");  // no device, no segments
   EXPECT_EQ(str(Path("x/y/z").relativeTo(Path("res:/x"))), "y/z");  // relative: devices ignored
   EXPECT_EQ(str(Path().relativeTo(Path("/"))), "INVALID");
-  // A name with a colon below the base stays a name, not a device with a name.
-  const Path colon = Path("/Lib/Kick:Snare.wav").relativeTo(Path("/Lib"));
-  EXPECT_EQ(str(colon), "Kick:Snare.wav");
-  EXPECT_FALSE(colon.hasDevice());
-  EXPECT_EQ(str(Path("/Content").resolve(colon)), "/Content/Kick:Snare.wav");
+  // A name with a colon below the base stays a name, not a device with a name, nor a device
+  // with a step above it ("Take:..").
+  for (const std::string_view name : {"Kick:Snare.wav", "Take:..", "v)O:..", "Take:../x.wav"}) {
+    SCOPED_TRACE(name);
+    const Path colon = Path(std::string("/Lib/").append(name)).relativeTo(Path("/Lib"));
+    EXPECT_EQ(str(colon), name);
+    EXPECT_FALSE(colon.hasDevice());
+    EXPECT_EQ(str(Path("/Content").resolve(colon)), std::string("/Content/").append(name));
+  }
 
   const Path child("C:/a/b");
   EXPECT_TRUE(child.isChildOf(Path("C:/a")));

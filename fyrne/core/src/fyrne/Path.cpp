@@ -497,9 +497,9 @@ Path Path::relativeTo(const Path& base) const {
   const std::size_t first = m_segments[base.m_segments.size()].first;
   const std::string_view rest = std::string_view(m_text).substr(first, m_segments.back().second - first);
   Path relative(rest);
-  if (relative.hasDevice()) {
-    // A first segment with a colon ("Kick:Snare.wav") would read as a device and a name; after
-    // "./" it stays the one name it was here.
+  if (!relative.valid() || relative.hasDevice()) {
+    // A first segment with a colon ("Kick:Snare.wav", "Take:..") would read as a device and a
+    // name, or as a device and a step above it; after "./" it stays the one name it was here.
     relative = Path(std::string("./").append(rest));
   }
   return relative;
