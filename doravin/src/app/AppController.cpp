@@ -9,6 +9,7 @@
 #include "app/actions/telemetry/FlushTelemetry.h"
 #include "app/model/AppState.h"
 #include "app/model/PrivacySettings.h"
+#include "cloud/model/AuthData.h"
 #include "fyrne/Storage.h"
 #include "fyrne/UpdateObserver.h"
 
@@ -58,11 +59,12 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
 
   for (fyrne::UpdateObserver* observer :
        {&p.privacyObserver, &p.productSortObserver, &p.productFilterObserver, &p.treeSelectionObserver,
-        &p.productStateObserver, &p.assetSortObserver, &p.assetFilterObserver}) {
+        &p.productStateObserver, &p.assetSortObserver, &p.assetFilterObserver, &p.authObserver}) {
     observer->setStorage(&storage);
   }
   p.privacyObserver.connect(root, typeInfo<model::PrivacySettings>().id, fyrne::FieldId{0}, ObserverScope::kSelf);
   p.connectListObservers(root);
+  p.authObserver.connect(root, typeInfo<cloud::model::AuthData>().id, fyrne::FieldId{0}, ObserverScope::kSelf);
   (void)p.privacyObserver.onEntityChange().connect<&AppController::onPrivacySettingsChanged>(this);
 
   p.loadSavedData(root);
@@ -77,6 +79,7 @@ void AppController::tick() {
   }
 
   p.refreshLists();
+  p.saveRenewedTokens();
   p.saveWhenDue();
   p.uploadTelemetryWhenDue(status);
 }

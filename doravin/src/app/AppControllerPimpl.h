@@ -35,7 +35,8 @@
 //                               Do actions queued and the report of their ends
 //   AppControllerStatus.cpp     the application status: start-up, sign-in and sign-out, the data
 //                               import, offline and online mode
-//   AppControllerSavedData.cpp  the saved data: loaded at start, saved every interval and at shutdown
+//   AppControllerSavedData.cpp  the saved data: loaded at start, saved every interval, after a token
+//                               refresh and at shutdown
 //   AppControllerErrors.cpp     the failures of actions turned into states
 //   AppControllerTelemetry.cpp  the privacy settings applied to telemetry, the records it gets, the
 //                               uploads on their own queue and their waits
@@ -91,6 +92,9 @@ struct AppController::Pimpl {
   fyrne::UpdateObserver productStateObserver;
   fyrne::UpdateObserver assetSortObserver;
   fyrne::UpdateObserver assetFilterObserver;
+  // The tokens on the data root: the sign-in server takes each refresh token once, so the user
+  // data is saved as soon as a refresh stored new ones.
+  fyrne::UpdateObserver authObserver;
 
   std::optional<fyrne::EventHandler<fyrne::gui::events::AppStartEvent>> appStartHandler;
   std::optional<fyrne::EventHandler<fyrne::gui::events::DropFileEvent>> dropFileHandler;
@@ -229,6 +233,8 @@ struct AppController::Pimpl {
   // Saves the user data when the interval has passed and asks the main loop for a pass at the
   // next save.
   void saveWhenDue();
+  // Asks for a save when the tokens changed since the last save was asked for.
+  void saveRenewedTokens();
   // Saves user and partner data, waiting for each.
   void saveAtShutdown() const;
 

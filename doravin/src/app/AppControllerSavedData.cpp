@@ -82,6 +82,8 @@ void AppController::Pimpl::tagLoadedProducts(EntityId root) {
 
 void AppController::Pimpl::saveUserData() {
   logger->trace("AppAction: SaveUserData");
+  // The save queued here writes the tokens stored so far.
+  authObserver.flush();
   auto userSaveAct = replace(kAppQueue, Any(actions::DoSaveUserData{}), EntityId{0});
   FYRNE_ASSERT(userSaveAct.has_value(), "userSaveAct");
   userSaveAct->prioritize(false);
@@ -99,6 +101,13 @@ void AppController::Pimpl::saveUserData() {
 void AppController::Pimpl::noteUserDataSaved() {
   const fyrne::TimePoint now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
   (void)storage().setField(dataRoot(), typeInfo<model::AppData>().getField("userSavedAt"), Any(now));
+}
+
+void AppController::Pimpl::saveRenewedTokens() {
+  authObserver.flush();
+  if (!authObserver.updated().empty()) {
+    runOn(Any(actions::SaveUserData{}), EntityId{0});
+  }
 }
 
 void AppController::Pimpl::saveWhenDue() {

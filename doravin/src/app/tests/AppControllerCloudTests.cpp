@@ -1,5 +1,7 @@
 // The application module against the fake cloud API: the connect times of HTTP requests, connecting
-// a partner account in the browser, signing in with the catalog sync that follows, and the telemetry upload with what it gives back when it fails.
+// a partner account in the browser, signing in with the catalog sync that follows, the telemetry
+// upload with what it gives back when it fails, and the tokens that a refresh during a session
+// renewed, saved at once.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,7 @@
 #include "app/model/ProductVariant.h"
 #include "app/telemetry/TelemetryService.h"
 #include "cloud/actions/ApiSendTelemetry.h"
+#include "cloud/model/AuthData.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
 #include "cloud/model/SyncedTag.h"
@@ -37,6 +40,7 @@
 #include "fyrne/net/actions/HttpGet.h"
 #include "fyrne/net/actions/HttpPost.h"
 #include "support/AppModuleCloudTest.h"
+#include "support/AppRoadTest.h"
 #include "support/CatalogTest.h"
 #include "support/GuiTestHooks.h"
 #include "support/TimeScale.h"
@@ -403,6 +407,49 @@ protected:
 TEST_F(AppShutdownUploadTest, TheLastUploadEndsAtTheLimit) { stopWithAnEndpointThatNeverAnswers(false); }
 
 TEST_F(AppShutdownUploadTest, APeriodicUploadStillOutIsCancelled) { stopWithAnEndpointThatNeverAnswers(true); }
+
+// ---- tokens renewed during a session ----------------------------------------------------------
+
+// The sign-in server hands out a new refresh token with each refresh and refuses a spent one
+// presented again. A request whose access token the cloud refused renews the tokens during a
+// session: the user data on disk holds the new refresh token soon after, without waiting for the
+// periodic save, and no longer the spent one, so that a run killed from then on still starts
+// signed in.
+using AppTokenRenewalTest = testing::AppRoadTest;
+
+TEST_F(AppTokenRenewalTest, TokensRenewedDuringASessionAreSavedAtOnce) {
+  startSignedOut({{1, "1.0.0", 51, "v1", {{"a.txt", "alpha"}}}},
+                 {{"POST " + kTelemetryPath,
+                   {jsonAnswer(401, nlohmann::json::object()), jsonAnswer(200, nlohmann::json::object())}}});
+  signIn();
+  const std::filesystem::path saved = m_folder.native("settings") / "doravin.conf";
+  const auto savedHolds = [&](const std::string& token) { return readText(saved).find(token) != std::string::npos; };
+  const std::optional<cloud::model::AuthData> first = component<cloud::model::AuthData>(m_root);
+  ASSERT_TRUE(first && !first->refresh_token.empty());
+  ASSERT_TRUE(host().tickUntil([&] { return savedHolds(first->refresh_token); })) << "the sign-in was saved";
+
+  // An upload meets the refused access token: one refresh at the sign-in server, then the upload
+  // is sent again with the new one.
+  setPrivacy(true, true);
+  host().tick();
+  telemetry().addLogEvent(0, "app", 2, "renewal");
+  ASSERT_TRUE(runner().run(Any(actions::FlushTelemetry{})));
+  const auto sent = m_api->requestsTo(kTelemetryPath);
+  ASSERT_EQ(sent.size(), 2U);
+  const std::optional<cloud::model::AuthData> renewed = component<cloud::model::AuthData>(m_root);
+  ASSERT_TRUE(renewed && !renewed->refresh_token.empty());
+  EXPECT_NE(renewed->refresh_token, first->refresh_token);
+  EXPECT_EQ(sent[1].at("headers").value("authorization", ""), "Bearer " + renewed->access_token);
+  const std::vector<std::string> grants = m_server.log();
+  ASSERT_FALSE(grants.empty());
+  EXPECT_EQ(nlohmann::json::parse(grants.back()).value("grant_type", ""), "refresh_token");
+  EXPECT_EQ(nlohmann::json::parse(grants.back()).value("outcome", ""), "success");
+
+  // Well before the periodic save would come.
+  EXPECT_TRUE(host().tickUntil([&] { return savedHolds(renewed->refresh_token); }, std::chrono::seconds(20)))
+      << "the renewed refresh token is not in the saved user data";
+  EXPECT_FALSE(savedHolds(first->refresh_token)) << "the saved user data still holds the spent refresh token";
+}
 
 }  // namespace
 }  // namespace qeth::app

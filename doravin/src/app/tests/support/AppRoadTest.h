@@ -63,8 +63,9 @@ protected:
   // Zips every release's files into its served archive, starts the fake cloud API and the
   // application, and waits until its start has found no sign-in (status kAuthError). The fake
   // API answers the catalog syncs in order: the n-th offers the releases up to the n-th (the last
-  // one from then on); a version's package list is that of its release.
-  void startSignedOut(const std::vector<Release>& releases) {
+  // one from then on); a version's package list is that of its release. `moreRoutes` replace or
+  // add to those routes.
+  void startSignedOut(const std::vector<Release>& releases, const nlohmann::json& moreRoutes = nlohmann::json::object()) {
     nlohmann::json client = cloud::test::recordFixture("client.json");
     client["latestVersion"] = "2.0.2";
     client["mandatoryUpdate"] = false;
@@ -113,6 +114,7 @@ protected:
                                                   {"size", size},
                                                   {"checksum", "not checked"}})});
     }
+    routes.update(moreRoutes);
     m_api = std::make_unique<cloud::test::FakeCloudApi>(nlohmann::json{{"routes", routes}});
     const fs::path trusted = m_folder.native("trusted.pem");
     std::ofstream(trusted) << readText(m_api->caFile()) << readText(m_server.caFile()) << readText(m_nginx.caFile());
