@@ -24,6 +24,7 @@
 #include "fyrne/Logger.h"
 #include "fyrne/gui/UrlScheme.h"
 #include "fyrne/gui/backend/HandOverMessage.h"
+#include "fyrne/platform/PrivateFolder.h"
 #include "fyrne/platform/Process.h"
 #include "fyrne/platform/UserFolders.h"
 
@@ -59,18 +60,13 @@ std::string channelFolder(spdlog::logger& logger) {
     logger.warn("No temporary folder: this process runs without single-instance hand-over");
     return {};
   }
-  const std::string folder = fmt::format("{}/fyrne-{}", temporary, geteuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    logger.warn("Cannot create {}: {}; this process runs without single-instance hand-over", folder,
-                std::strerror(errno));
+  // The same private folder as the downloads' default temporary folder.
+  platform::PrivateFolder folder = platform::privateFolderIn(temporary);
+  if (folder.path.empty()) {
+    logger.warn("{}; this process runs without single-instance hand-over", folder.problem);
     return {};
   }
-  if (!isPrivateFolder(folder)) {
-    logger.warn("{} is not this user's private folder; this process runs without single-instance hand-over",
-                folder);
-    return {};
-  }
-  return folder;
+  return std::move(folder.path);
 }
 
 bool fillAddress(const Path& path, sockaddr_un& address) {
