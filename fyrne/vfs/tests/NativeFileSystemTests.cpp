@@ -235,7 +235,8 @@ TEST(NativeFileSystemTests, OwnerOnlyStreamsRefuseLinksAndOtherUsersFiles) {
       {"nothing", [](const fs::path&) {}, false, "new"},
       {"own file, 0644, truncated",
        [](const fs::path& p) {
-         std::ofstream(p) << "old";
+         // Longer than what is written, so that bytes left past it show.
+         std::ofstream(p) << "older content";
          fs::permissions(p, fs::perms(0644));
        },
        false, "new"},

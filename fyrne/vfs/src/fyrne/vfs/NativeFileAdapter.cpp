@@ -240,9 +240,13 @@ std::unique_ptr<std::ostream> NativeFileAdapter::openOwnerOnlyOutputStream(bool 
     return nullptr;
   }
   struct stat info {};
+  // An empty file is not truncated: on ext4 a truncation to zero makes the close write back
+  // every byte written since, and the writer waits for it (as with O_TRUNC, which on a file
+  // the open has just made truncates nothing).
   const bool trusted = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
                        ((info.st_mode & 07777) == (S_IRUSR | S_IWUSR) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0) &&
-                       (append || ::ftruncate(fd, 0) == 0) && ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) == 0;
+                       (append || info.st_size == 0 || ::ftruncate(fd, 0) == 0) &&
+                       ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) == 0;
   if (!trusted) {
     ::close(fd);
     return nullptr;
