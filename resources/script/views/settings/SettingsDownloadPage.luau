@@ -66,7 +66,7 @@ SettingsDownloadPage.type = gui.bindElement("SettingsDownloadPage", function(p)
     pathOf(App.Actions.GetSystemDefaultContentPath))
   local _, tempControl = folderChooser(p, p.children, "Temporary files", "tempPath", D.defaultTempPath,
     pathOf(App.Actions.GetSystemDefaultTempPath))
-  local tempProblem = ui.text(tempControl.children, "", "settingsHint", "tempPathProblem")
+  local tempProblem = ui.text(tempControl.children, "", "settingsProblem", "tempPathProblem")
   local function showTempProblem()
     local why = issueTexts.tempPathProblem()
     tempProblem.props = {[P.Text] = why}
