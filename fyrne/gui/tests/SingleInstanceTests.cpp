@@ -146,6 +146,7 @@ protected:
     setVariable("XDG_CONFIG_HOME", (m_root / "config").string());
     setVariable("LOCALAPPDATA", (m_root / "settings").string());
     setVariable("TMPDIR", (m_root / "tmp").string());
+    setVariable("XDG_CACHE_HOME", (m_root / "cache").string());
   }
 
   void TearDown() override {
@@ -385,13 +386,29 @@ TEST_F(SingleInstanceTest, FirstInstancesOfTwoRuntimeFoldersEachGetOnlyTheirOwnH
   quit(*first);  // its next report is its own quit, not the other folder's hand-over
 }
 
+// Without a runtime folder the names lie in the user's own folder in the cache folder, whose
+// name no other user can take first: a folder another user made under that name in the
+// system's temporary folder stops no hand-over, and nothing is written in it.
 TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheNamesLieInAPrivateFolderOfTheUser) {
   setVariable("XDG_RUNTIME_DIR", std::nullopt);
+  const std::string name = "fyrne-" + std::to_string(geteuid());
+  const fs::path taken = m_root / "tmp" / name;
+  const bool canGiveAway = geteuid() == 0;  // only the root user can hand a folder to another user
+  if (canGiveAway) {
+    fs::create_directories(taken);
+    ASSERT_EQ(chmod(taken.c_str(), 0777), 0);
+    ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+  }
   std::unique_ptr<ChildProcess> first = startFirst();
-  const fs::path folder = m_root / "tmp" / ("fyrne-" + std::to_string(geteuid()));
+  const fs::path folder = m_root / "cache" / name;
   EXPECT_EQ(modeOf(folder), 0700U);
   EXPECT_EQ(modeOf(folder / ("flck" + std::to_string(hash()))), 0600U);
   EXPECT_FALSE(fs::exists(lockFile()));
+  ASSERT_EQ(runLater({"later"}), 0);
+  ASSERT_TRUE(parseStart(nextReport(*first))) << "the later instance handed over";
+  if (canGiveAway) {
+    EXPECT_TRUE(fs::is_empty(taken)) << "nothing is written in their folder";
+  }
   quit(*first);
   EXPECT_FALSE(fs::exists(folder / ("flck" + std::to_string(hash()))));
   EXPECT_FALSE(fs::exists(folder / ("fsock" + std::to_string(hash()))));

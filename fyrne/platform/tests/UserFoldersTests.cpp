@@ -41,7 +41,7 @@ public:
 
 private:
   static constexpr const char* kNames[] = {"USERPROFILE",       "LOCALAPPDATA",    "HOME",         "XDG_DATA_HOME",
-                                           "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"};
+                                           "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME"};
   std::map<std::string, std::optional<std::string>> m_saved;
 };
 
@@ -76,29 +76,33 @@ TEST(UserFoldersTests, WindowsVariablesWinOverTheXdgConventions) {
   }
 }
 
-TEST(UserFoldersTests, ConfigAndSystemDataFolders) {
+TEST(UserFoldersTests, ConfigCacheAndSystemDataFolders) {
   struct Case {
     const char* description;
     Environment environment;
     const char* config;
+    const char* cache;
     std::vector<std::string> data;
   };
   const Case cases[] = {
-      {"defaults", {{"HOME", "/home/u"}}, "/home/u/.config", {"/usr/local/share", "/usr/share"}},
+      {"defaults", {{"HOME", "/home/u"}}, "/home/u/.config", "/home/u/.cache", {"/usr/local/share", "/usr/share"}},
       {"XDG folders",
-       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_DIRS", "/a::/b/c:"}},
+       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_CACHE_HOME", "/c"}, {"XDG_DATA_DIRS", "/a::/b/c:"}},
        "/cfg",
+       "/c",
        {"/a", "/b/c"}},
       {"empty values count as unset",
-       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_DIRS", ""}},
+       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", ""}, {"XDG_DATA_DIRS", ""}},
        "/home/u/.config",
+       "/home/u/.cache",
        {"/usr/local/share", "/usr/share"}},
-      {"nothing set", {}, "", {"/usr/local/share", "/usr/share"}},
+      {"nothing set", {}, "", "", {"/usr/local/share", "/usr/share"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     FolderEnvironment environment(c.environment);
     EXPECT_EQ(userConfigDirectory(), c.config);
+    EXPECT_EQ(userCacheDirectory(), c.cache);
     EXPECT_EQ(systemDataDirectories(), c.data);
   }
 }

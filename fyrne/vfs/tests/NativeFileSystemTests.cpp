@@ -165,7 +165,7 @@ TEST(NativeFileSystemTests, SystemPaths) {
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kDocuments), Path("C:/Users/a/Documents"));
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kLocalAppData), Path("C:/Users/a/AppData/Local"));
 
-  for (const char* name : {"USERPROFILE", "LOCALAPPDATA", "HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) {
+  for (const char* name : {"USERPROFILE", "LOCALAPPDATA", "HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME"}) {
     environment.set(name, std::nullopt);
   }
   EXPECT_FALSE(native->getSystemPath(SystemPathKind::kUserProfile).valid());
@@ -173,11 +173,14 @@ TEST(NativeFileSystemTests, SystemPaths) {
   EXPECT_FALSE(native->getSystemPath(static_cast<SystemPathKind>(6)).valid());
 
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kCurrentDirectory), Path(fs::current_path().string()));
-  // The user's own subfolder of the system's temporary folder, also where that is the user's.
+  // The user's own subfolder of the user's cache folder, else of the system's temporary folder,
+  // also where that is the user's.
   TempFolder temporary;
   environment.set("TMPDIR", temporary.native().string());
-  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory).text(),
-            (temporary.native() / ("fyrne-" + std::to_string(geteuid()))).string());
+  const std::string name = "fyrne-" + std::to_string(geteuid());
+  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory).text(), (temporary.native() / name).string());
+  environment.set("XDG_CACHE_HOME", temporary.native("cache").string());
+  EXPECT_EQ(native->getSystemPath(SystemPathKind::kTempDirectory).text(), (temporary.native("cache") / name).string());
   EXPECT_EQ(native->getSystemPath(SystemPathKind::kExecutable).filename(), "fyrne_vfs_tests");
 }
 
@@ -198,21 +201,27 @@ TEST(NativeFileSystemTests, TemporaryFileNames) {
   EXPECT_EQ(a.substr(24), std::to_string(reinterpret_cast<std::uintptr_t>(instance.get())));
   EXPECT_FALSE(first->exists()) << "the file is not created";
 
-  // The system's temporary folder, as others can write it.
+  // The user's own temporary folder in the cache folder.
   test::EnvironmentGuard environment;
   fs::create_directory(folder.native("tmp"));
   fs::permissions(folder.native("tmp"), fs::perms::all | fs::perms::sticky_bit);
   environment.set("TMPDIR", folder.native("tmp").string());
-  const fs::path privateTemp = folder.native("tmp") / ("fyrne-" + std::to_string(geteuid()));
+  environment.set("XDG_CACHE_HOME", folder.native("cache").string());
+  const fs::path privateTemp = folder.native("cache") / ("fyrne-" + std::to_string(geteuid()));
   EXPECT_EQ(instance->getTempFile(folder.path("file.txt"))->path().parent().text(), privateTemp.string())
       << "a directory argument that is no directory falls back to the user's private temporary folder";
   EXPECT_EQ(instance->getTempFile(Path("res:/x"))->path().parent().text(), privateTemp.string());
   EXPECT_EQ(entryModeOf(privateTemp), 0700u);
 
-  // A link put in its place is not followed: there is no temporary folder then.
+  // A link put in its place is not followed: the system's temporary folder serves then, and
+  // where a link stands there too, there is no temporary folder.
+  const fs::path systemTemp = folder.native("tmp") / ("fyrne-" + std::to_string(geteuid()));
   fs::remove(privateTemp);
   fs::create_directory(folder.native("elsewhere"));
   fs::create_directory_symlink(folder.native("elsewhere"), privateTemp);
+  EXPECT_EQ(instance->getTempFile(Path("res:/x"))->path().parent().text(), systemTemp.string());
+  fs::remove(systemTemp);
+  fs::create_directory_symlink(folder.native("elsewhere"), systemTemp);
   EXPECT_EQ(instance->getTempFile(Path("res:/x")).error().message(), "Failed to get temp directory path");
   EXPECT_NE(entryModeOf(folder.native("elsewhere")), 0700u) << "the link's target is not narrowed";
 

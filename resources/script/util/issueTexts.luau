@@ -1,6 +1,7 @@
 -- The texts of the problems that stop a product task, as the download, selection and locate
 -- dialogs show them, and which of them the user may accept with a tick.
 local products = require("util/products")
+local actions = require("util/actions")
 
 local I = App.ProductTaskIssue
 local K = App.ProductTaskErrorKind
@@ -72,10 +73,25 @@ function issueTexts.acceptFlag(issue)
   return FLAGS[issue]
 end
 
+-- Why the temporary folder downloads would use cannot hold their archives, in plain words; ""
+-- when it can (or nothing says why).
+function issueTexts.tempPathProblem()
+  local result = actions.run(App.Actions.GetTempPathProblem(), 0)
+  if result.error ~= nil or result.value == nil then
+    return ""
+  end
+  return tostring(result.value)
+end
+
 -- The download dialog's text of one issue of `problem` (a ProductTaskError); `destination` is
 -- the install folder the plan names.
 function issueTexts.ofDownloadIssue(issue, problem, destination)
-  if issue == I.kDestinationPathConflictWithOtherProduct then
+  if issue == I.kInvalidTempPath then
+    local why = issueTexts.tempPathProblem()
+    if why ~= "" then
+      return "The temporary files location cannot be used. " .. why
+    end
+  elseif issue == I.kDestinationPathConflictWithOtherProduct then
     local other = problem.relatedEntity
     local named = other ~= nil and other ~= 0 and products.brandAndNameOf(other) or ""
     if named ~= "" then

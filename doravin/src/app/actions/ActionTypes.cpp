@@ -26,6 +26,7 @@
 #include "app/actions/data/GetSystemDefaultContentPath.h"
 #include "app/actions/data/GetSystemDefaultTempPath.h"
 #include "app/actions/data/GetTempPath.h"
+#include "app/actions/data/GetTempPathProblem.h"
 #include "app/actions/data/LoadAppData.h"
 #include "app/actions/data/RestoreAppData.h"
 #include "app/actions/data/SavePartnerData.h"
@@ -112,6 +113,7 @@ void registerActionTypes(fyrne::TypeDb& db) {
   db.registerAction<GetSystemDefaultContentPath>("GetSystemDefaultContentPath", kWorker);
   db.registerAction<GetTempPathW>("GetTempPath", kWorker, &GetTempPathW::bindFields);
   db.registerAction<GetSystemDefaultTempPath>("GetSystemDefaultTempPath", kWorker);
+  db.registerAction<GetTempPathProblem>("GetTempPathProblem", kWorker);
   db.registerAction<GetCombinedInstallPath>("GetCombinedInstallPath", kWorker, &GetCombinedInstallPath::bindFields);
   db.registerAction<GetLogPath>("GetLogPath", kWorker);
   db.registerAction<GetPrivacyPolicyUrl>("GetPrivacyPolicyUrl", kWorker);

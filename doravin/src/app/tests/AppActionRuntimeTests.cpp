@@ -350,9 +350,10 @@ TEST_F(AppActionRuntimeTest, SystemDefaultsAndFixedAddresses) {
   std::filesystem::create_directories(folder);
   {
     const ScopedEnvironment tmpdir("TMPDIR", folder.string());
-    // The user's own subfolder of the system's temporary folder.
+    const ScopedEnvironment cache("XDG_CACHE_HOME", (folder / "cache").string());
+    // The user's own subfolder of the user's cache folder.
     const fyrne::Path temp = runner().run(actions::GetSystemDefaultTempPath{});
-    EXPECT_EQ(temp.text(), fyrne::Path((folder / ("fyrne-" + std::to_string(::geteuid()))).string()).text());
+    EXPECT_EQ(temp.text(), fyrne::Path((folder / "cache" / ("fyrne-" + std::to_string(::geteuid()))).string()).text());
   }
   std::filesystem::remove_all(folder);
 

@@ -33,6 +33,7 @@
 #include "app/actions/data/GetSystemDefaultContentPath.h"
 #include "app/actions/data/GetSystemDefaultTempPath.h"
 #include "app/actions/data/GetTempPath.h"
+#include "app/actions/data/GetTempPathProblem.h"
 #include "app/actions/data/LoadAppData.h"
 #include "app/actions/data/RestoreAppData.h"
 #include "app/actions/data/SavePartnerData.h"
@@ -263,6 +264,7 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<actions::GetSystemDefaultContentPath>, true},
       {&typeInfo<actions::GetTempPathW>, true},
       {&typeInfo<actions::GetSystemDefaultTempPath>, true},
+      {&typeInfo<actions::GetTempPathProblem>, true},
       {&typeInfo<actions::GetCombinedInstallPath>, true},
       {&typeInfo<actions::GetLogPath>, true},
       {&typeInfo<actions::GetPrivacyPolicyUrl>, true},
@@ -515,6 +517,7 @@ GetSystemDefaultContentPath 0x4bd837bd app.actions.GetSystemDefaultContentPath a
 GetTempPath 0x8d126ff0 app.actions.GetTempPath action 0x92 parent=- result=Path fields=1
   0 allowFallback : Bool [----] set get - eq lt hash has
 GetSystemDefaultTempPath 0x6aa886bc app.actions.GetSystemDefaultTempPath action 0x96 parent=- result=Path fields=0
+GetTempPathProblem 0x8ce91047 app.actions.GetTempPathProblem action 0x96 parent=- result=String fields=0
 GetCombinedInstallPath 0x65e64952 app.actions.GetCombinedInstallPath action 0x92 parent=- result=Path fields=2
   0 basePath : Path [--o-] set get - - - - has
   1 folderStructure : ProductFolderStructure [----] set get - eq lt hash has

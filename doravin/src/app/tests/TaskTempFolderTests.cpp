@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/actions/data/GetSystemDefaultTempPath.h"
+#include "app/actions/data/GetTempPathProblem.h"
 #include "app/actions/tasks/PauseProductTask.h"
 #include "app/actions/tasks/StartProductTask.h"
 #include "app/model/ProductTask.h"
@@ -50,13 +51,15 @@ class TaskTempFolderTest : public AppRoadTest {
 protected:
   static constexpr long long kPackageId = 51;
 
-  // Signs in with one release of the product, "v1.zip" served from `location`, and points the
+  // Signs in with one release of the product, "v1.zip" served from `location`, points the
   // system's temporary folder at "tmp" in the test's folder, a folder anyone may write (mode
-  // 1777), as /tmp is. `tempSetting` is the settings' temporary folder (empty: the default).
+  // 1777), as /tmp is, and the user's cache folder at "cache". `tempSetting` is the settings'
+  // temporary folder (empty: the default).
   void start(std::map<std::string, std::string> files, const std::string& location, const fyrne::Path& tempSetting) {
     m_files = std::move(files);
     const fs::path systemTemp = makeShared("tmp");
     m_environment.set("TMPDIR", systemTemp.string());
+    m_environment.set("XDG_CACHE_HOME", m_folder.native("cache").string());
     startSignedOut({{1, "1.0.0", kPackageId, "v1", m_files, 30, location}});
     ASSERT_TRUE(storage().patch<model::DownloadSettings>(
         m_root, [&](model::DownloadSettings& settings) { settings.defaultTempPath = tempSetting; }));
@@ -73,7 +76,8 @@ protected:
     return folder;
   }
 
-  fs::path systemPrivateTemp() { return m_folder.native("tmp") / privateName(); }
+  // The default temporary folder: the user's own in the cache folder.
+  fs::path ownTemp() { return m_folder.native("cache") / privateName(); }
 
   std::string archiveName() const {
     const auto size = fs::file_size(m_nginx.servedFile("v1.zip"));
@@ -141,7 +145,7 @@ TEST_P(PlantedEntryTest, IsSetAsideAndThePackageDownloadedFromTheServer) {
   start(kShipped, "/files/", fyrne::Path());
   // The program makes its folder; the test plants into it what another user would.
   const fs::path temp(std::string(runner().run(actions::GetSystemDefaultTempPath{}).text()));
-  ASSERT_EQ(temp, systemPrivateTemp());
+  ASSERT_EQ(temp, ownTemp());
   const long long plantedSize = zipFiles(m_folder.native("src-theirs"), m_folder.native("planted.zip"), kPlanted, 30);
   ASSERT_EQ(plantedSize, static_cast<long long>(fs::file_size(m_nginx.servedFile("v1.zip"))));
   const fs::path archive = temp / archiveName();
@@ -194,8 +198,9 @@ INSTANTIATE_TEST_SUITE_P(TaskTempFolder, PlantedEntryTest,
                                            PlantedCase{"LinkAsTheValidator", true, "a link"}),
                          [](const ::testing::TestParamInfo<PlantedCase>& param) { return std::string(param.param.id); });
 
-// The default temporary folder is the user's own subfolder of the system's: mode 0700, the
-// archive in it 0600 while it downloads; a download paused there resumes with a range request.
+// The default temporary folder is the user's own subfolder of the user's cache folder: mode
+// 0700, the archive in it 0600 while it downloads; a download paused there resumes with a range
+// request.
 TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResumesThere) {
   start({{"Read Me.txt", "as shipped"}, {"loop.wav", incompressible(6 * 1024 * 1024, 5)}}, "/slow/", fyrne::Path());
   actions::CreateProductTask create;
@@ -203,7 +208,7 @@ TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResume
   create.doCreateTask = true;
   const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
   ASSERT_TRUE(created) << outcome(created);
-  const fs::path temp = systemPrivateTemp();
+  const fs::path temp = ownTemp();
   EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), temp.string());
   const fs::path archive = temp / archiveName();
   ASSERT_TRUE(host().tickUntil([&] { return fs::exists(archive) && fs::file_size(archive) > 512 * 1024; }));
@@ -211,6 +216,7 @@ TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResume
   EXPECT_EQ(entryMode(archive), 0600u);
   EXPECT_EQ(entryMode(temp / ("." + archiveName() + ".validator")), 0600u);
   EXPECT_FALSE(fs::exists(fs::symlink_status(m_folder.native("tmp") / archiveName())));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(m_folder.native("cache") / archiveName())));
 
   ASSERT_TRUE(runner().run(fyrne::Any(actions::PauseProductTask{}), m_entity));
   ASSERT_TRUE(host().tickUntil([&] {
@@ -229,30 +235,69 @@ TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResume
   EXPECT_NE(requests[1], "206 bytes=0-");
 }
 
-class ChosenFolderTest : public TaskTempFolderTest, public ::testing::WithParamInterface<bool> {};
+// A temporary folder the user picked, as another user may have prepared it.
+struct ChosenCase {
+  const char* id;
+  mode_t mode;         // of the picked folder
+  bool takenFirst;     // "fyrne-<uid>" in it is a link to a folder of another user's, with an
+                       // archive of the package's size under the archive's name
+  const char* reason;  // why the folder is refused; empty: the download goes on in the subfolder
+};
 
-// A temporary folder the user picked that others can write gets the same private subfolder;
-// one that another user made under that name first is refused, and the task not created.
-TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolder) {
-  const bool takenByAnotherUser = GetParam();
+void PrintTo(const ChosenCase& c, std::ostream* out) { *out << c.id; }
+
+class ChosenFolderTest : public TaskTempFolderTest, public ::testing::WithParamInterface<ChosenCase> {};
+
+// A picked folder that others can write gets the private subfolder where no one else can
+// rename it (the sticky bit); one in which others can rename entries is refused with its
+// reason, as is a sticky one whose subfolder's name another user took first. Whatever another
+// user put there is neither installed, written nor deleted.
+TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolderOrTheFolderIsRefused) {
+  const ChosenCase& c = GetParam();
   const fs::path shared = makeShared("shared");
+  ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
   const fs::path sub = shared / privateName();
-  if (takenByAnotherUser) {
-    fs::create_directory(sub);
-    ASSERT_EQ(chown(sub.c_str(), kOtherUser, kOtherUser), 0);
+  const fs::path theirs = m_folder.native("theirs");
+  const long long plantedSize = zipFiles(m_folder.native("src-theirs"), m_folder.native("planted.zip"), kPlanted, 30);
+  if (c.takenFirst) {
+    fs::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    fs::create_directory_symlink(theirs, sub);
+    ASSERT_EQ(lchown(sub.c_str(), kOtherUser, kOtherUser), 0);
   }
   start(kShipped, "/files/", m_folder.path("shared"));
-  if (takenByAnotherUser) {
+  ASSERT_EQ(plantedSize, static_cast<long long>(fs::file_size(m_nginx.servedFile("v1.zip"))));
+  if (c.takenFirst) {
+    fs::copy_file(m_folder.native("planted.zip"), theirs / archiveName());
+    ASSERT_EQ(chown((theirs / archiveName()).c_str(), kOtherUser, kOtherUser), 0);
+  }
+  const std::string theirArchive = c.takenFirst ? readText(theirs / archiveName()) : std::string();
+  if (*c.reason != '\0') {
+    std::string reason = c.reason;
+    reason.replace(reason.find('@'), 1, c.takenFirst && std::string_view(c.id) == "SubfolderTakenFirst"
+                                            ? sub.string()
+                                            : shared.string());
+    EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), reason);
     actions::CreateProductTask create;
     create.taskKind = ProductTaskKind::kDownload;
     create.doCreateTask = true;
     const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
     EXPECT_NE(outcome(created).find("InvalidTempPath"), std::string::npos) << outcome(created);
     EXPECT_FALSE(has<model::ProductTask>(m_entity));
-    EXPECT_TRUE(m_log.mentions("vfs.native", "belongs to user " + std::to_string(kOtherUser)));
+    EXPECT_FALSE(has<model::LocalProductVariant>(m_entity)) << "nothing is installed";
+    EXPECT_TRUE(m_log.mentions("vfs.native", reason));
     EXPECT_TRUE(archiveRequests().empty());
+    if (c.takenFirst) {
+      EXPECT_EQ(readText(theirs / archiveName()), theirArchive) << "their archive is neither written nor deleted";
+      std::vector<fs::path> inTheirs;
+      for (const fs::directory_entry& entry : fs::directory_iterator(theirs)) {
+        inTheirs.push_back(entry.path());
+      }
+      EXPECT_EQ(inTheirs, std::vector<fs::path>{theirs / archiveName()});
+    }
     return;
   }
+  EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), "");
   const std::optional<fs::path> installed = download(m_entity);
   ASSERT_TRUE(installed);
   expectShippedReadMe(*installed);
@@ -265,10 +310,34 @@ TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolder) {
   EXPECT_EQ(inShared, std::vector<fs::path>{sub});
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskTempFolder, ChosenFolderTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return std::string(param.param ? "ItsSubfolderTakenByAnotherUser" : "Shared");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    TaskTempFolder, ChosenFolderTest,
+    ::testing::Values(
+        ChosenCase{"Shared", 01777, false, ""},
+        ChosenCase{"SubfolderTakenFirst", 01777, true, "@ is a link or not a folder: pick a folder only you can change"},
+        ChosenCase{"WritableWithoutTheStickyBit", 0777, false,
+                   "Others can rename files in @: pick a folder only you can change"},
+        ChosenCase{"WritableWithoutTheStickyBitSubfolderSwapped", 0777, true,
+                   "Others can rename files in @: pick a folder only you can change"},
+        ChosenCase{"GroupWritable", 0770, false, "Others can rename files in @: pick a folder only you can change"}),
+    [](const ::testing::TestParamInfo<ChosenCase>& param) { return std::string(param.param.id); });
+
+// Another user made the default folder's name first in the system's temporary folder: the
+// default lies in the user's cache folder, so the download completes, and nothing is written in
+// their folder.
+TEST_F(TaskTempFolderTest, ANameAnotherUserTookFirstInTheSystemsFolderStopsNoDownload) {
+  const fs::path taken = makeShared("tmp") / privateName();
+  fs::create_directory(taken);
+  ASSERT_EQ(chmod(taken.c_str(), 0777), 0);
+  ASSERT_EQ(chown(taken.c_str(), kOtherUser, kOtherUser), 0);
+  start(kShipped, "/files/", fyrne::Path());
+  EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), "");
+  const std::optional<fs::path> installed = download(m_entity);
+  ASSERT_TRUE(installed);
+  expectShippedReadMe(*installed);
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), ownTemp().string());
+  EXPECT_TRUE(fs::is_empty(taken)) << "nothing is written in their folder";
+}
 
 }  // namespace
 }  // namespace qeth::app::testing

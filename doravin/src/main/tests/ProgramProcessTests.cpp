@@ -247,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Causes, ProgramStartFailureTest,
 
 // Names another user (or a broken earlier run) left where the single-instance lock and socket
 // live now, or lived before: the program starts as the first instance all the same, within the
-// time limits of the waits, and later instances still hand over where the folder allows it.
+// time limits of the waits, and later instances still hand over. Without a runtime folder of
+// the user's the names lie in the user's own folder in the cache folder, so a folder another
+// user made first under that name in the temporary folder stops no hand-over either.
 TEST_F(ProgramProcessTest, PlantedNamesNeitherBlockNorFailTheStart) {
   ASSERT_NE(m_x.display(), nullptr);
   const fs::path run = m_folders.root() / "run";
@@ -256,11 +258,12 @@ TEST_F(ProgramProcessTest, PlantedNamesNeitherBlockNorFailTheStart) {
   m_folders.set("TMPDIR", temporary.string());
   const std::uint32_t hash = fyrne::gui::backend::SingleInstanceChannel::nameHash(kAppId);
   const std::string uid = std::to_string(geteuid());
+  const bool root = geteuid() == 0;
   // Only the root user can give a file to another user; others plant their own.
-  const auto plant = [](const fs::path& path, unsigned mode, bool otherUser) {
+  const auto plant = [&](const fs::path& path, unsigned mode, bool otherUser) {
     std::ofstream(path).flush();
     chmod(path.c_str(), mode);
-    if (otherUser && geteuid() == 0) {
+    if (otherUser && root) {
       EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
   };
@@ -269,37 +272,46 @@ TEST_F(ProgramProcessTest, PlantedNamesNeitherBlockNorFailTheStart) {
   const fs::path oldQueue = fs::path("/dev/shm") / ("fmq" + std::to_string(hash) + "-" + uid + "-" +
                                                     std::to_string(fyrne::gui::backend::SingleInstanceChannel::nameHash(
                                                         run.string())));
+  enum class Runtime { kOwn, kAFile, kUnset };
   struct Case {
     const char* name;
     unsigned mode;
     bool otherUser;
-    bool runtimeIsAFile;   // then the names lie in the temporary folder's private folder
-    bool foreignFolder;    // that private folder belongs to someone else: no hand-over
+    Runtime runtime;    // unless kOwn, the names lie in the cache folder's private folder
+    bool takenFirst;    // another user made the private folder's name first in the temporary folder
   };
   const Case cases[] = {
-      {"empty 0666 files", 0666, false, false, false},
-      {"0600 files of another user", 0600, true, false, false},
-      {"runtime folder is a file", 0666, false, true, false},
-      {"private folder of another user", 0777, true, true, true},
+      {"empty 0666 files", 0666, false, Runtime::kOwn, false},
+      {"0600 files of another user", 0600, true, Runtime::kOwn, false},
+      {"runtime folder is a file", 0666, false, Runtime::kAFile, false},
+      {"temporary folder's name taken by another user", 0777, true, Runtime::kAFile, true},
+      {"no runtime folder, the name taken by another user", 0600, true, Runtime::kUnset, true},
   };
+  const fs::path taken = temporary / ("fyrne-" + uid);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(temporary / ("fyrne-" + uid));
+    if (c.takenFirst && !root) {
+      continue;  // only the root user can hand a folder to another user
+    }
+    fs::remove_all(taken);
     m_folders.set("XDG_RUNTIME_DIR", run.string());
     fs::path folder = run;
-    if (c.runtimeIsAFile) {
-      const fs::path file = m_folders.root() / "not-a-folder";
-      std::ofstream(file) << "x";
-      m_folders.set("XDG_RUNTIME_DIR", file.string());
-      folder = temporary / ("fyrne-" + uid);
-      fs::create_directory(folder);
-      chmod(folder.c_str(), c.foreignFolder ? 0777 : 0700);
-      if (c.foreignFolder && geteuid() != 0) {
-        continue;  // only the root user can hand a folder to another user
+    if (c.runtime != Runtime::kOwn) {
+      if (c.runtime == Runtime::kAFile) {
+        const fs::path file = m_folders.root() / "not-a-folder";
+        std::ofstream(file) << "x";
+        m_folders.set("XDG_RUNTIME_DIR", file.string());
+      } else {
+        m_folders.unset("XDG_RUNTIME_DIR");
       }
-      if (c.foreignFolder) {
-        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-      }
+      folder = m_folders.root() / "cache" / ("fyrne-" + uid);
+      fs::create_directories(folder);
+      chmod(folder.c_str(), 0700);
+    }
+    if (c.takenFirst) {
+      fs::create_directory(taken);
+      chmod(taken.c_str(), 0777);
+      ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
     }
     for (const fs::path& name : {oldQueue, temporary / ("flck" + std::to_string(hash) + "-" + uid),
                                  folder / ("flck" + std::to_string(hash)), folder / ("fsock" + std::to_string(hash))}) {
@@ -308,10 +320,12 @@ TEST_F(ProgramProcessTest, PlantedNamesNeitherBlockNorFailTheStart) {
 
     std::unique_ptr<ProgramRun> first;
     ASSERT_NE(startFirst(first), 0U) << first->output();
-    if (!c.foreignFolder) {
-      std::string output;
-      EXPECT_EQ(runLater({redirect(10)}, &output), 0) << output;
-      EXPECT_TRUE(eventually([&] { return errorLog().find("n=10") != std::string::npos; }));
+    std::string output;
+    EXPECT_EQ(runLater({redirect(10)}, &output), 0) << output;
+    EXPECT_TRUE(eventually([&] { return errorLog().find("n=10") != std::string::npos; }));
+    EXPECT_EQ(first->output().find("without single-instance hand-over"), std::string::npos) << first->output();
+    if (c.takenFirst) {
+      EXPECT_TRUE(fs::is_empty(taken)) << "nothing is written in their folder";
     }
     first->terminate();
     EXPECT_EQ(first->waitForExit(), 0) << first->output();

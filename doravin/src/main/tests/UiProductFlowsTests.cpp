@@ -166,7 +166,14 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
     std::string text;                 // the problem's text
     std::string tick;                 // the tick that accepts it; none: it blocks
     std::optional<fs::path> settle;   // for a blocking problem: a location without it
+    std::function<void()> undo = {};  // what else settles it before that location is picked
   };
+  // A temporary folder in which others can rename entries, picked in the settings.
+  const fs::path openTemp = m_folders.root() / "open temp";
+  fs::create_directories(openTemp);
+  fs::permissions(openTemp, fs::perms::all);
+  const fyrne::Path ownTemp =
+      driver().component<app::model::DownloadSettings>(driver().dataRoot()).value_or(app::model::DownloadSettings{}).defaultTempPath;
   const std::vector<Case> cases = {
       {"non-empty destination", 511,
        [&] {
@@ -181,6 +188,15 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
       {"inside another product", 509, [] {}, fs::path(installed),
        "Another product is already using the destination folder: Northwind Audio - Grand Piano Standard", "", elsewhere},
       {"invalid base folder", 508, [] {}, missing, "The destination folder is invalid or unavailable", "", elsewhere},
+      {"temporary folder others can rename in", 507,
+       [&] {
+         changeSettings([&](app::model::DownloadSettings& settings) { settings.defaultTempPath = fyrne::Path(openTemp.string()); });
+       },
+       std::nullopt,
+       "The temporary files location cannot be used. Others can rename files in " + openTemp.string() +
+           ": pick a folder only you can change",
+       "", elsewhere,
+       [&] { changeSettings([&](app::model::DownloadSettings& settings) { settings.defaultTempPath = ownTemp; }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +220,9 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
       ASSERT_TRUE(waitForGone("downloadDialog"));
       EXPECT_TRUE(driver().waitUntil("the task created", [&] { return has<app::model::LocalProductVariant>(entity); }));
     } else {
+      if (c.undo) {
+        c.undo();
+      }
       driver().answerNextDialog(std::vector<std::string>{c.settle->string()});
       driver().click(inside(dialog, "browseButton"));
       ASSERT_TRUE(driver().waitUntil("confirm enabled by the other location", [&] {

@@ -120,15 +120,25 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   driver().screenshot("download-page-defaults");
 
   // Folders picked with the folder dialog are stored; the example follows the content folder.
+  EXPECT_EQ(ProgramDriver::text(inPanel("tempPathProblem")), "") << "the default folder serves";
   const fs::path content = m_folders.root() / "chosen content";
   const fs::path temp = m_folders.root() / "chosen temp";
+  // A temporary folder in which others can rename entries: the page says why it cannot serve.
+  const fs::path open = m_folders.root() / "open temp";
+  fs::create_directories(open);
+  fs::permissions(open, fs::perms::all);
+  pickFolder("tempPath", open);
+  ASSERT_TRUE(waitForIdText("tempPathProblem",
+                            "Others can rename files in " + open.string() + ": pick a folder only you can change"));
+  driver().screenshot("download-page-refused-temp");
   pickFolder("defaultContentPath", content);
   pickFolder("tempPath", temp);
   ASSERT_TRUE(driver().waitUntil("the picked folders stored", [&] {
     const app::model::DownloadSettings settings = downloadSettings();
     return settings.defaultContentPath.text() == content.string() && settings.defaultTempPath.text() == temp.string();
   }));
-  EXPECT_EQ(driver().dialogsShown(), 2);
+  EXPECT_EQ(driver().dialogsShown(), 3);
+  ASSERT_TRUE(driver().waitUntil("the reason gone", [&] { return ProgramDriver::text(inPanel("tempPathProblem")).empty(); }));
   EXPECT_EQ(chooserText("defaultContentPath"), content.string());
   EXPECT_EQ(chooserText("tempPath"), temp.string());
   ASSERT_TRUE(waitForIdText("productFoldersExample", content.string() + "/[PRODUCT NAME]"));

@@ -1,5 +1,6 @@
 -- The download page of the settings panel: the content folder and the folder for temporary
--- files (each with the system's default folder as its placeholder), how a product's install
+-- files (each with the system's default folder as its placeholder; below the latter, why it
+-- cannot hold downloads when it cannot), how a product's install
 -- folder is named (with an example under the choice built from the content folder in use), and
 -- whether every download asks for its location. Each control is linked both ways to its field
 -- of the data root's DownloadSettings.
@@ -9,6 +10,7 @@ local Checkbox = require("elements/Checkbox")
 local ComboBox = require("elements/ComboBox")
 local DirectoryChooser = require("elements/DirectoryChooser")
 local actions = require("util/actions")
+local issueTexts = require("util/issueTexts")
 
 local P = Gui.Props
 local D = App.Model.DownloadSettings
@@ -32,7 +34,8 @@ local function row(slot, label)
 end
 
 local function folderChooser(p, slot, label, id, field, placeholder)
-  local chooser = row(slot, label).children:create(DirectoryChooser)
+  local control = row(slot, label)
+  local chooser = control.children:create(DirectoryChooser)
   chooser.props = {
     [P.Id] = id,
     [P.QethLabel] = label,
@@ -40,7 +43,7 @@ local function folderChooser(p, slot, label, id, field, placeholder)
     [P.QethButtonStyle] = "secondary",
   }
   p:link(field, chooser, P.Value)
-  return chooser
+  return chooser, control
 end
 
 -- "{content folder}/[PRODUCT NAME]" or "{content folder}/[BRAND NAME]/[PRODUCT NAME]".
@@ -61,8 +64,16 @@ SettingsDownloadPage.type = gui.bindElement("SettingsDownloadPage", function(p)
 
   folderChooser(p, p.children, "Default Content Location", "defaultContentPath", D.defaultContentPath,
     pathOf(App.Actions.GetSystemDefaultContentPath))
-  folderChooser(p, p.children, "Temporary files", "tempPath", D.defaultTempPath,
+  local _, tempControl = folderChooser(p, p.children, "Temporary files", "tempPath", D.defaultTempPath,
     pathOf(App.Actions.GetSystemDefaultTempPath))
+  local tempProblem = ui.text(tempControl.children, "", "settingsProblem", "tempPathProblem")
+  local function showTempProblem()
+    local why = issueTexts.tempPathProblem()
+    tempProblem.props = {[P.Text] = why}
+    ui.setShown(tempProblem, why ~= "")
+  end
+  p:link(D.defaultTempPath, showTempProblem)
+  showTempProblem()
 
   local foldersRow = row(p.children, "Product Folders")
   local folders = foldersRow.children:create(ComboBox)

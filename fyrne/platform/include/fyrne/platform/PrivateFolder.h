@@ -10,7 +10,7 @@ namespace fyrne::platform {
 // The private folder of one shared folder, or why there is none.
 struct PrivateFolder {
   std::string path;     // empty when there is none
-  std::string problem;  // why there is none, for a log line
+  std::string problem;  // why there is none, in plain words
 };
 
 // Whether someone other than this user can put or replace entries in `folder` (links
@@ -18,12 +18,26 @@ struct PrivateFolder {
 // cannot be read counts as shared.
 bool othersCanWrite(const std::string& folder);
 
+// Why someone other than this user or root could rename or replace an entry on the way to the
+// directory `folder`, in plain words that say what to do; empty when no one can. Every
+// directory from "/" down, on the path as written and on the one its links lead to, must
+// belong to this user or root, and one that its group or others may write must have the sticky
+// bit. A sticky folder others may write passes: only what is below it needs a private folder.
+std::string renameProblem(const std::string& folder);
+
 // "<folder>/fyrne-<user id>": created with mode 0700 when missing, and used only when it is a
-// directory (not a link) that this user owns; one of this user's with a wider mode is narrowed
-// to 0700. None when `folder` is empty or the entry there is anything else.
+// directory (not a link) that this user owns and no one else can rename the way to it; one of
+// this user's with a wider mode is narrowed to 0700. None when `folder` is empty or the entry
+// there is anything else.
 PrivateFolder privateFolderIn(const std::string& folder);
 
-// `folder` itself when only this user can write it, else its private folder.
+// `folder` itself when only this user can write it, else its private folder; none when others
+// can rename the way to it.
 PrivateFolder privateFolderFor(const std::string& folder);
+
+// The user's own temporary folder: the private folder in the user's cache folder (made 0700
+// when missing), where no other user can take the name first; else the one in the system's
+// temporary folder.
+PrivateFolder ownTemporaryFolder();
 
 }  // namespace fyrne::platform

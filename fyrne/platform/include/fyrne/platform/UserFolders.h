@@ -22,6 +22,9 @@ std::string userProfileDirectory();
 // $LOCALAPPDATA, else $XDG_DATA_HOME, else $HOME/.local/share.
 std::string localAppDataDirectory();
 
+// $XDG_CACHE_HOME, else $HOME/.cache: where the user's files that can be made again live.
+std::string userCacheDirectory();
+
 // $XDG_CONFIG_HOME, else $HOME/.config: where the user's settings of desktop programs live.
 std::string userConfigDirectory();
 

@@ -60,6 +60,13 @@ std::string localAppDataDirectory() {
   return joined(environment("HOME"), ".local/share");
 }
 
+std::string userCacheDirectory() {
+  if (std::string value = environment("XDG_CACHE_HOME"); !value.empty()) {
+    return value;
+  }
+  return joined(environment("HOME"), ".cache");
+}
+
 std::string userConfigDirectory() {
   if (std::string value = environment("XDG_CONFIG_HOME"); !value.empty()) {
     return value;

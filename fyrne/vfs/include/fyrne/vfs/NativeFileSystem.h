@@ -40,13 +40,14 @@ public:
   File getFile(Path&& path) override;
   using FileSystem::getSystemPath;
   // `path` is not read. An unknown kind or a folder that cannot be determined gives an invalid
-  // path. The temporary folder is the subfolder "fyrne-<user id>" of the system's one ($TMPDIR,
-  // else /tmp), made on first use and checked as getPrivateFolder checks it.
+  // path. The temporary folder is the user's own (platform::ownTemporaryFolder): the subfolder
+  // "fyrne-<user id>" of the user's cache folder, else of the system's temporary folder, made
+  // on first use and checked as getPrivateFolder checks it.
   Path getSystemPath(const Path& path, SystemPathKind kind) const override;
   // A folder for files that must not be trusted where others can write: `folder` itself when
   // only the user can write it, else its subfolder "fyrne-<user id>", made with mode 0700 and
-  // used only when it is a directory of the user's, not a link. Fails (with the reason, also
-  // logged) when there is no such folder.
+  // used only when it is a directory of the user's, not a link. Fails (with the reason in plain
+  // words, also logged) when there is no such folder or others can rename the way to it.
   Result<Path> getPrivateFolder(const Path& folder) const;
   // The single root "/".
   std::vector<Path> getRoots() const override;

@@ -67,14 +67,14 @@ Path NativeFileSystem::getSystemPath(const Path& path, SystemPathKind kind) cons
   switch (kind) {
     case SystemPathKind::kCurrentDirectory: return pathOrInvalid(platform::currentDirectory());
     case SystemPathKind::kTempDirectory: {
-      const std::string system = platform::tempDirectory();
-      if (system.empty()) {
+      // Always a subfolder, also where the folder that holds it is the user's: the default is
+      // a folder of the user's alone wherever it lies.
+      const platform::PrivateFolder own = platform::ownTemporaryFolder();
+      if (own.path.empty()) {
+        m_logger->warn("No temporary folder of the user's: {}", own.problem);
         return Path();
       }
-      // Always the subfolder, also where the system's folder is the user's: the default is the
-      // same folder of the user's alone wherever it lies.
-      Result<Path> folder = checkedPrivateFolder(Path(system), platform::privateFolderIn(system));
-      return folder ? *folder : Path();
+      return Path(own.path);
     }
     case SystemPathKind::kExecutable: return pathOrInvalid(platform::executablePath());
     case SystemPathKind::kUserProfile: return pathOrInvalid(platform::userProfileDirectory());
@@ -94,7 +94,7 @@ Result<Path> NativeFileSystem::getPrivateFolder(const Path& folder) const {
 Result<Path> NativeFileSystem::checkedPrivateFolder(const Path& folder, const platform::PrivateFolder& found) const {
   if (found.path.empty()) {
     m_logger->warn("No private folder in {}: {}", folder, found.problem);
-    return Error("No private folder in {}: {}", folder, found.problem);
+    return Error("{}", found.problem);
   }
   return Path(found.path);
 }

@@ -27,8 +27,10 @@ namespace fyrne::gui::backend {
 // a lock file and listens on a local socket; a later one finds the lock taken, connects, writes
 // its command line (a hand-over message, HandOverMessage.h) and waits for the first to take it.
 // Both names lie in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
-// own with mode 0700, else "fyrne-{uid}" in the temporary folder (platform::privateFolderIn:
-// created 0700, checked to be the user's and no symbolic link, narrowed to 0700). Inside it the lock file is "flck{hash}" and the socket
+// own with mode 0700, else the user's own temporary folder (platform::ownTemporaryFolder:
+// "fyrne-{uid}" in the user's cache folder, created 0700, checked to be the user's and no
+// symbolic link, narrowed to 0700), or the same name in the system's temporary folder when
+// the socket's name would be too long there. Inside it the lock file is "flck{hash}" and the socket
 // "fsock{hash}". A name there that is not a valid lock file is replaced; when no such folder can
 // be had, the process runs as a first instance without hand-over, with a warning. No step waits
 // without a time limit. The state (first or later instance) is fixed by the constructor. Main

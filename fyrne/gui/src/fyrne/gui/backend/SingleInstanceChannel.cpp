@@ -46,22 +46,25 @@ bool isPrivateFolder(const std::string& path) {
          (status.st_mode & 077) == 0;
 }
 
+// The longest name in the channel's folder: "fsock" and a 32-bit hash.
+constexpr std::size_t kLongestName = sizeof("/fsock4294967295") - 1;
+
 // The folder of the channel's names: the session's runtime folder when it is the user's own,
-// else a folder of the user's in the temporary folder. Empty when neither can be had.
+// else the user's own temporary folder, in which no other user can take the name first; the
+// private folder in the system's temporary folder only when the socket's name would be too
+// long for the other. Empty when none can be had.
 std::string channelFolder(spdlog::logger& logger) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
     if (isPrivateFolder(runtime)) {
       return runtime;
     }
-    logger.warn("The runtime folder {} is not this user's private folder; using the temporary folder", runtime);
+    logger.warn("The runtime folder {} is not this user's private folder; using the user's temporary folder", runtime);
   }
-  const std::string temporary = platform::tempDirectory();
-  if (temporary.empty()) {
-    logger.warn("No temporary folder: this process runs without single-instance hand-over");
-    return {};
+  platform::PrivateFolder folder = platform::ownTemporaryFolder();
+  if (!folder.path.empty() && folder.path.size() + kLongestName >= sizeof(sockaddr_un::sun_path)) {
+    logger.warn("The socket's name in {} would be too long; using the system's temporary folder", folder.path);
+    folder = platform::privateFolderIn(platform::tempDirectory());
   }
-  // The same private folder as the downloads' default temporary folder.
-  platform::PrivateFolder folder = platform::privateFolderIn(temporary);
   if (folder.path.empty()) {
     logger.warn("{}; this process runs without single-instance hand-over", folder.problem);
     return {};
