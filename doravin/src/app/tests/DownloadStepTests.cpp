@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/actions/tasks/PackageArchiveFiles.h"
 #include "app/actions/tasks/PerformProductTaskDownloadStep.h"
 #include "app/model/ProductTaskError.h"
 #include "fyrne/platform/VolumeSpace.h"
@@ -212,6 +214,44 @@ TEST_F(DownloadStepTest, RefusesDestinationsBeforeAnyRequest) {
     ASSERT_NE(record, nullptr) << describe(result);
     EXPECT_EQ(issuesOf(*record),
               std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidDestinationPath});
+  }
+  EXPECT_TRUE(m_api->requests().empty());
+  EXPECT_TRUE(loggedRequests().empty());
+}
+
+// A task kept from an earlier version may name a temporary folder in which others can rename
+// entries: nothing there is downloaded to, set aside or removed, whatever lies under the
+// archive's name.
+TEST_F(DownloadStepTest, AFolderInWhichOthersCanRenameIsNeitherWrittenNorCleared) {
+  startNginx({{"pkg.zip", kSize}});
+  startSystem({{1, m_nginx->url("/files/pkg.zip"), kSize}});
+  struct Case {
+    const char* folder;
+    std::filesystem::perms mode;
+  };
+  const Case cases[] = {
+      {"others-write", std::filesystem::perms::all},
+      {"group-write", std::filesystem::perms::owner_all | std::filesystem::perms::group_all},
+  };
+  const std::string planted(kSize, 'p');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::create_directory(m_folder.native(c.folder));
+    std::filesystem::permissions(m_folder.native(c.folder), c.mode);
+    const std::filesystem::path archive = m_folder.native(c.folder) / "pkg.zip";
+    std::ofstream(archive, std::ios::binary) << planted;
+    actions::PerformProductTaskDownloadStep step = makeStep(1, kSize, "unused.zip");
+    step.destinationPath = m_folder.path(std::string(c.folder) + "/pkg.zip");
+    std::vector<Report> reports;
+    const fyrne::Result<PackageDownloadProgress> result = runStep(step, reports);
+    const model::ProductTaskError* record = taskErrorOf(result);
+    ASSERT_NE(record, nullptr) << describe(result);
+    EXPECT_EQ(issuesOf(*record), std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidTempPath});
+    actions::discardPackageArchive(step.destinationPath);
+    EXPECT_EQ(readText(archive), planted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.native(c.folder)),
+                            std::filesystem::directory_iterator()),
+              1);
   }
   EXPECT_TRUE(m_api->requests().empty());
   EXPECT_TRUE(loggedRequests().empty());

@@ -4,6 +4,7 @@
 
 #include "fyrne/Logger.h"
 #include "fyrne/platform/OwnFile.h"
+#include "fyrne/platform/PrivateFolder.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 
@@ -11,6 +12,15 @@ namespace qeth::app::actions {
 
 fyrne::Path makeArchiveValidatorPath(const fyrne::Path& archive) {
   return archive.getSibling(fmt::format(".{}.validator", archive.fileName()));
+}
+
+fyrne::Result<fyrne::Nothing> checkArchiveFolder(const fyrne::Path& archive) {
+  const fyrne::Path folder = archive.parent();
+  if (const std::string problem = fyrne::platform::renameProblem(std::string(folder.text())); !problem.empty()) {
+    fyrne::getLogger("app.tasks")->error("The temporary folder of {} cannot be used: {}", archive, problem);
+    return fyrne::Error("The temporary folder {} cannot be used: {}", folder, problem);
+  }
+  return fyrne::Nothing{};
 }
 
 fyrne::Result<fyrne::Nothing> setAsideUntrustedArchiveFiles(const fyrne::Path& archive) {
@@ -33,6 +43,9 @@ fyrne::Result<fyrne::Nothing> setAsideUntrustedArchiveFiles(const fyrne::Path& a
 }
 
 void discardPackageArchive(const fyrne::Path& archive) {
+  if (!checkArchiveFolder(archive)) {
+    return;
+  }
   const auto& files = fyrne::vfs::NativeFileSystem::instance();
   for (const fyrne::Path& path : {archive, makeArchiveValidatorPath(archive)}) {
     if (!path.valid()) {

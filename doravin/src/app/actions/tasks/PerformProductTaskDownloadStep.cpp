@@ -128,6 +128,9 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
   if (!destination.path().valid() || !parent.path().valid() || !parent.isDirectory() || !parent.isExecutable()) {
     return taskError(ProductTaskIssue::kInvalidDestinationPath);
   }
+  if (!checkArchiveFolder(destinationPath)) {
+    return taskError(ProductTaskIssue::kInvalidTempPath);
+  }
   const unsigned long long freeSpace = parent.freeSpace();
   // Only a regular file of the user's is resumed or taken as complete.
   if (fyrne::Result<fyrne::Nothing> aside = setAsideUntrustedArchiveFiles(destinationPath); !aside) {

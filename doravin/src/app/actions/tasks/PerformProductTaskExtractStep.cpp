@@ -236,6 +236,9 @@ fyrne::Result<PackageExtractProgress> ExtractRun::prepareAndWalk() {
   }
   // The controller names archives after their package, the id first.
   FYRNE_ASSERT(archivePath.fileName().starts_with(fmt::format("{}", m_step.packageId)));
+  if (!checkArchiveFolder(archivePath)) {
+    return taskError(kInvalidTempPath, archivePath.parent());
+  }
   File archive = m_files->getFile(archivePath);
   if (!archive.exists() || !archive.isFile() || !archive.isReadable()) {
     return taskError(kArchiveFileNotFound, archivePath);
