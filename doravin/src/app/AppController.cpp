@@ -68,6 +68,8 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
   (void)p.privacyObserver.onEntityChange().connect<&AppController::onPrivacySettingsChanged>(this);
 
   p.loadSavedData(root);
+  // The loaded tokens are the saved ones: no change to write.
+  p.authObserver.flush();
   return fyrne::Nothing{};
 }
 

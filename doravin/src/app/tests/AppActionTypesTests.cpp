@@ -93,6 +93,7 @@ TEST_F(AppActionTypesTest, WorkerAndHiddenFlagsFallOnExactlyTheNamedTypes) {
                                             "DoSortProductAssets",
                                             "DoFilterProductAssets",
                                             "DoSaveUserData",
+                                            "DoSaveUserTokens",
                                             "DoSavePartnerData",
                                             "DestroyProductTask",
                                             "VerifyOrRestoreExtractionProtocols",
