@@ -174,7 +174,7 @@ TEST(PathTests, FileNameParts) {
 TEST(PathTests, AnAddressHasTheExtensionOfItsPathWithoutQueryOrFragment) {
   const struct {
     const char* path;
-    const char* extension;
+    std::string_view extension;
   } cases[] = {
       {"https://cdn.test/covers/cover.png?Expires=1&Signature=a/b.c", "png"},
       {"https://cdn.test/previews/kick.opus?v=3", "opus"},
