@@ -75,13 +75,14 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
 
 void AppController::tick() {
   Pimpl& p = *m_pimpl;
+  // Tokens are written in every status: the start-up's refresh spends the saved refresh token.
+  p.saveRenewedTokens();
   const AppStatus status = p.status();
   if (status != AppStatus::kOffline && status != AppStatus::kOnline) {
     return;
   }
 
   p.refreshLists();
-  p.saveRenewedTokens();
   p.saveWhenDue();
   p.uploadTelemetryWhenDue(status);
 }

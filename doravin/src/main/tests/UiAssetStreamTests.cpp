@@ -80,7 +80,7 @@ TEST_F(UiAssetStreamTest, AddressesWithAQueryShowPlayAndInstallAndTheCopiesAreNa
   const std::vector<CatalogScenario::Product> all = CatalogScenario::products();
   const std::vector<CatalogScenario::Product> pictured(all.begin(), all.begin() + 3);
   ASSERT_NO_FATAL_FAILURE(expectPictures(pictured, {}, [&](const std::string& text) { search(text); }));
-  search("");
+  search("Synth Bass");
 
   ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
   driver().click(row(AssetScenario::kLongTone));
