@@ -68,18 +68,21 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
   (void)p.privacyObserver.onEntityChange().connect<&AppController::onPrivacySettingsChanged>(this);
 
   p.loadSavedData(root);
+  // The loaded tokens are the saved ones: no change to write.
+  p.authObserver.flush();
   return fyrne::Nothing{};
 }
 
 void AppController::tick() {
   Pimpl& p = *m_pimpl;
+  // Tokens are written in every status: the start-up's refresh spends the saved refresh token.
+  p.saveRenewedTokens();
   const AppStatus status = p.status();
   if (status != AppStatus::kOffline && status != AppStatus::kOnline) {
     return;
   }
 
   p.refreshLists();
-  p.saveRenewedTokens();
   p.saveWhenDue();
   p.uploadTelemetryWhenDue(status);
 }

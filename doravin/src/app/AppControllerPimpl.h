@@ -35,8 +35,8 @@
 //                               Do actions queued and the report of their ends
 //   AppControllerStatus.cpp     the application status: start-up, sign-in and sign-out, the data
 //                               import, offline and online mode
-//   AppControllerSavedData.cpp  the saved data: loaded at start, saved every interval, after a token
-//                               refresh and at shutdown
+//   AppControllerSavedData.cpp  the saved data: loaded at start, saved every interval and at
+//                               shutdown; the tokens written at once after every change
 //   AppControllerErrors.cpp     the failures of actions turned into states
 //   AppControllerTelemetry.cpp  the privacy settings applied to telemetry, the records it gets, the
 //                               uploads on their own queue and their waits
@@ -92,9 +92,11 @@ struct AppController::Pimpl {
   fyrne::UpdateObserver productStateObserver;
   fyrne::UpdateObserver assetSortObserver;
   fyrne::UpdateObserver assetFilterObserver;
-  // The tokens on the data root: the sign-in server takes each refresh token once, so the user
-  // data is saved as soon as a refresh stored new ones.
+  // The tokens on the data root: the sign-in server takes each refresh token once, so they are
+  // written into the user data file as soon as a refresh stored new ones. tokenRenewals counts
+  // the changes seen, so that a whole save that ran across one writes them again.
   fyrne::UpdateObserver authObserver;
+  unsigned long long tokenRenewals = 0;
 
   std::optional<fyrne::EventHandler<fyrne::gui::events::AppStartEvent>> appStartHandler;
   std::optional<fyrne::EventHandler<fyrne::gui::events::DropFileEvent>> dropFileHandler;
@@ -233,8 +235,10 @@ struct AppController::Pimpl {
   // Saves the user data when the interval has passed and asks the main loop for a pass at the
   // next save.
   void saveWhenDue();
-  // Asks for a save when the tokens changed since the last save was asked for.
+  // Writes the tokens when they changed since the last pass.
   void saveRenewedTokens();
+  // Writes the tokens into the saved user data, or asks for a whole save when there is none.
+  void saveTokens();
   // Saves user and partner data, waiting for each.
   void saveAtShutdown() const;
 

@@ -8,6 +8,7 @@
 
 #include "app/actions/data/DoSavePartnerData.h"
 #include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/LoadAppData.h"
 #include "app/actions/data/SaveUserData.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
@@ -90,9 +91,17 @@ void AppController::Pimpl::saveUserData() {
   // The save stamps only the written copy; the live record learns the time here, so the
   // status bar shows the last save of this run. The handle is kept: only a live handle hears.
   userSave.emplace(std::move(*userSaveAct));
-  userSave->setResultCallback([life = lifeline](const fyrne::Result<Any>& outcome) {
-    if (outcome && life->owner != nullptr) {
+  userSave->setResultCallback([life = lifeline, renewals = tokenRenewals](const fyrne::Result<Any>& outcome) {
+    if (life->owner == nullptr) {
+      return;
+    }
+    if (outcome) {
       life->owner->noteUserDataSaved();
+    }
+    // Tokens renewed while this save ran may have been written before it and replaced by its
+    // older copy: written again.
+    if (life->owner->tokenRenewals != renewals) {
+      life->owner->saveTokens();
     }
   });
   lastUserDataSave = clock();
@@ -106,6 +115,17 @@ void AppController::Pimpl::noteUserDataSaved() {
 void AppController::Pimpl::saveRenewedTokens() {
   authObserver.flush();
   if (!authObserver.updated().empty()) {
+    ++tokenRenewals;
+    saveTokens();
+  }
+}
+
+void AppController::Pimpl::saveTokens() {
+  // At once and in every status, start-up included, where the whole user data waits for the
+  // sign-in and sync to end. Without a saved file to take them, the whole user data is saved
+  // where the status allows it.
+  if (fyrne::Result<Any> saved = runner().run(Any(actions::DoSaveUserTokens{}), EntityId{0}); !saved) {
+    logger->debug("Tokens not written into the saved user data: {}", saved.error());
     runOn(Any(actions::SaveUserData{}), EntityId{0});
   }
 }

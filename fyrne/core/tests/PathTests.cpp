@@ -169,6 +169,34 @@ TEST(PathTests, FileNameParts) {
   }
 }
 
+// The extension of an address is that of its path: what follows "?" or "#" is neither part of it
+// nor a segment of its own, even where it holds "/" and "."; the host is no name of the path.
+TEST(PathTests, AnAddressHasTheExtensionOfItsPathWithoutQueryOrFragment) {
+  const struct {
+    const char* path;
+    std::string_view extension;
+  } cases[] = {
+      {"https://cdn.test/covers/cover.png?Expires=1&Signature=a/b.c", "png"},
+      {"https://cdn.test/previews/kick.opus?v=3", "opus"},
+      {"http://cdn.test/p/package.zip#part.2", "zip"},
+      {"https://cdn.test/p/package.zip?a=1#x/y.z", "zip"},
+      {"https://cdn.test/covers/cover?name=c.png", ""},
+      {"https://cdn.test/covers/?file=c.png", ""},
+      {"https://cdn.test?c.png", ""},
+      {"https://cdn.test", ""},
+      {"https://cdn.test/covers/cover.png", "png"},
+      {"https://cdn.test/a.b/cover", ""},
+      // Not addresses: a "?" is part of the name.
+      {"/tmp/cover.png?v=3", "png?v=3"},
+      {"res:/cover.png?v=3", "png?v=3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Path(c.path).fileExtension(), c.extension);
+    EXPECT_EQ(Path(c.path).extension(), c.extension);
+  }
+}
+
 // Derivations compared by their formatted text, so an invalid result shows as INVALID.
 std::string str(const Path& path) { return fmt::format("{}", path); }
 

@@ -80,6 +80,10 @@ TEST_F(HttpCacheTest, EntriesAreNamedByTwentyFourLettersAndTheUrlsExtension) {
   } cases[] = {
       {"https://example.test/thumbs/cover.png", "[a-z]{24}\\.png"},
       {"https://example.test/thumbs/cover", "[a-z]{24}"},
+      // The address's query and fragment are no part of the name.
+      {"https://example.test/thumbs/cover.png?Expires=1&Signature=a/b.c", "[a-z]{24}\\.png"},
+      {"https://example.test/previews/kick.opus?v=3#t", "[a-z]{24}\\.opus"},
+      {"https://example.test/thumbs/?name=cover.png", "[a-z]{24}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -103,7 +107,7 @@ TEST_F(HttpCacheTest, EntriesAreNamedByTwentyFourLettersAndTheUrlsExtension) {
     EXPECT_EQ(stateOf(entry).fsPath, state.fsPath);
     EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), entries);
   }
-  EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), 2u);
+  EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), std::size(cases));
 }
 
 // The clock runs on between setting `created` and the open, so the case at the limit is set a
@@ -352,18 +356,27 @@ TEST_F(HttpCacheTest, CleanUpDropsDamagedEntriesAndOrphanFiles) {
     unsigned long long recordedSize;
     bool deleteFile;
     bool kept;
+    const char* fsPath;  // the name an earlier version gave the copy, or null
   } cases[] = {
-      {"complete", 40, true, false, 40, false, true},
-      {"downloading", 40, false, true, 40, false, true},
-      {"file missing", 40, true, false, 40, true, false},
-      {"neither complete nor downloading", 40, false, false, 40, false, false},
-      {"size differs", 40, true, false, 41, false, false},
-      {"empty file", 0, true, false, 0, false, false},
+      {"complete", 40, true, false, 40, false, true, nullptr},
+      {"downloading", 40, false, true, 40, false, true, nullptr},
+      {"file missing", 40, true, false, 40, true, false, nullptr},
+      {"neither complete nor downloading", 40, false, false, 40, false, false, nullptr},
+      {"size differs", 40, true, false, 41, false, false, nullptr},
+      {"empty file", 0, true, false, 0, false, false, nullptr},
+      {"named with the address's query", 40, true, false, 40, false, false, "abcdefghijklmnopqrstuvwy.png?v=3"},
+      {"named with a query holding a slash", 40, true, false, 40, false, false,
+       "abcdefghijklmnopqrstuvwz.png?Signature=a/b.c"},
   };
   std::vector<std::pair<EntityId, std::filesystem::path>> entries;
   for (const auto& c : cases) {
     const EntityId entry = makeEntry(m_server.url(std::string("/bytes/1/") + c.name), c.fileSize, c.complete,
                                      c.downloading, c.recordedSize);
+    if (c.fsPath != nullptr) {
+      const std::filesystem::path made = entryFile(entry);
+      changeEntry(entry, [&](CacheFileState& state) { state.fsPath = Path(c.fsPath); });
+      std::filesystem::rename(made, entryFile(entry));
+    }
     if (c.deleteFile) {
       std::filesystem::remove(entryFile(entry));
     }

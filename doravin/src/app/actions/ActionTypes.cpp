@@ -20,6 +20,7 @@
 #include "app/actions/data/DoRestoreAppData.h"
 #include "app/actions/data/DoSavePartnerData.h"
 #include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/GetContentPath.h"
 #include "app/actions/data/GetLogPath.h"
 #include "app/actions/data/GetPrivacyPolicyUrl.h"
@@ -131,6 +132,7 @@ void registerActionTypes(fyrne::TypeDb& db) {
   db.registerAction<DoSortProductAssets>("DoSortProductAssets", kHidden | kWorker);
   db.registerAction<DoFilterProductAssets>("DoFilterProductAssets", kHidden | kWorker);
   db.registerAction<DoSaveUserData>("DoSaveUserData", kHidden | kWorker);
+  db.registerAction<DoSaveUserTokens>("DoSaveUserTokens", kHidden | kWorker);
   db.registerAction<DoSavePartnerData>("DoSavePartnerData", kHidden | kWorker);
   db.registerAction<DestroyProductTask>("DestroyProductTask", kHidden | kWorker);
   db.registerAction<VerifyOrRestoreExtractionProtocols>("VerifyOrRestoreExtractionProtocols", kHidden | kWorker,

@@ -21,6 +21,7 @@
 
 #include "app/actions/data/DoSavePartnerData.h"
 #include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/LoadAppData.h"
 #include "app/actions/data/detail/DataFiles.h"
 #include "app/model/AppData.h"
@@ -297,6 +298,53 @@ TEST_F(AppDataFilesTest, SavesRefusedBeforeTouchingTheFile) {
   EXPECT_EQ(fileText("doravin.conf"), "earlier content");
   EXPECT_EQ(fileText("partner.conf"), "earlier partners");
   EXPECT_TRUE(savePartner().hasValue()) << "the partner save does not test for cancellation; kShutdown saves";
+}
+
+// Tokens go into the saved file in every status, also while the live data is half made (a sync
+// under way at start-up): the file keeps its other records as they were saved and loads with the
+// new tokens. A missing file, or one that holds no user data of this program, is left as it is.
+TEST_F(AppDataFilesTest, TokensAloneReachTheSavedFileInEveryStatus) {
+  populate();
+  ASSERT_TRUE(saveUser().hasValue());
+  (void)product(13, "1.0.0", true);
+  put(m_root, model::DownloadSettings{fyrne::Path("/half/made"), fyrne::Path("/data/temp"),
+                                      ProductFolderStructure::kBrandProduct, false, 5});
+  std::string token;
+  for (const AppStatus status : {AppStatus::kStartup, AppStatus::kStartupDataImport, AppStatus::kStartupConnect,
+                                 AppStatus::kAuthError, AppStatus::kOnline}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    setStatus(status);
+    token = fmt::format("renewed-{}", static_cast<int>(status));
+    put(m_root, cloud::model::AuthData{"access", token});
+    const fyrne::Result<fyrne::Nothing> written = runner().run(actions::DoSaveUserTokens{});
+    ASSERT_TRUE(written.hasValue()) << written.error().message();
+    const nlohmann::json root = decodedByPython(fileText("doravin.conf"));
+    ASSERT_TRUE(root.is_object()) << root.dump();
+    EXPECT_EQ(root["AuthData"]["refresh_token"], token);
+    EXPECT_EQ(root["items"].size(), 2U) << "the live product list went into the file";
+    EXPECT_EQ(modeOf(native("doravin.conf")), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  restart();
+  const fyrne::Result<fyrne::Nothing> loaded = load();
+  ASSERT_TRUE(loaded.hasValue()) << loaded.error().message();
+  EXPECT_EQ(get<cloud::model::AuthData>(m_root).refresh_token, token);
+  EXPECT_EQ(get<model::DownloadSettings>(m_root).defaultContentPath, fyrne::Path("/data/content"));
+  EXPECT_EQ(childrenWith<LocalProductVariant>(m_root).size(), 2U);
+
+  for (const char* content : {static_cast<const char*>(nullptr), "not user data"}) {
+    SCOPED_TRACE(content == nullptr ? "no file" : content);
+    fs::remove(native("doravin.conf"));
+    if (content != nullptr) {
+      writeFile("doravin.conf", content);
+    }
+    const fyrne::Result<fyrne::Nothing> written = runner().run(actions::DoSaveUserTokens{});
+    ASSERT_FALSE(written.hasValue());
+    EXPECT_EQ(written.error().message(), "No saved user data to take the tokens");
+    EXPECT_EQ(fs::exists(native("doravin.conf")), content != nullptr);
+    if (content != nullptr) {
+      EXPECT_EQ(fileText("doravin.conf"), content);
+    }
+  }
 }
 
 // The data root's entities after a save, a fresh start and a load.

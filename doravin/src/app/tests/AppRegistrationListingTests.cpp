@@ -27,6 +27,7 @@
 #include "app/actions/data/DoRestoreAppData.h"
 #include "app/actions/data/DoSavePartnerData.h"
 #include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/GetContentPath.h"
 #include "app/actions/data/GetLogPath.h"
 #include "app/actions/data/GetPrivacyPolicyUrl.h"
@@ -282,6 +283,7 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<actions::DoSortProductAssets>, true},
       {&typeInfo<actions::DoFilterProductAssets>, true},
       {&typeInfo<actions::DoSaveUserData>, true},
+      {&typeInfo<actions::DoSaveUserTokens>, true},
       {&typeInfo<actions::DoSavePartnerData>, true},
       {&typeInfo<actions::DestroyProductTask>, true},
       {&typeInfo<actions::VerifyOrRestoreExtractionProtocols>, true},
@@ -542,6 +544,7 @@ DoFilterProductVariants 0x3b4d9e19 app.actions.DoFilterProductVariants action 0x
 DoSortProductAssets 0xea9b1840 app.actions.DoSortProductAssets action 0xf7 parent=- result=_unknown fields=0
 DoFilterProductAssets 0x6bb971be app.actions.DoFilterProductAssets action 0xf7 parent=- result=_unknown fields=0
 DoSaveUserData 0xdfaee638 app.actions.DoSaveUserData action 0xf7 parent=- result=_unknown fields=0
+DoSaveUserTokens 0xf5d8fb22 app.actions.DoSaveUserTokens action 0xf7 parent=- result=_unknown fields=0
 DoSavePartnerData 0xe841ebdf app.actions.DoSavePartnerData action 0xf7 parent=- result=_unknown fields=0
 DestroyProductTask 0x7dea4ea7 app.actions.DestroyProductTask action 0xb7 parent=- result=- fields=0
 VerifyOrRestoreExtractionProtocols 0x7313d3bf app.actions.VerifyOrRestoreExtractionProtocols action 0xf3 parent=- result=_unknown fields=1

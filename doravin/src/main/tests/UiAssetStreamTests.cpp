@@ -1,11 +1,15 @@
 // A preview whose length the player cannot know: the fake cloud sends it chunked, without a
 // length. It plays with the play cursor at the start, a press on the waveform does not seek, and
-// no script fails on the way.
+// no script fails on the way. Pictures, previews and a package at addresses with a query show,
+// play and install, and the HTTP cache names its copies without the query.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "support/AssetEndToEndTest.h"
 
@@ -56,6 +60,56 @@ TEST_F(UiAssetStreamTest, APreviewOfUnknownLengthPlaysWithTheCursorAtTheStart) {
   EXPECT_FLOAT_EQ(cursorFraction(), 0.0f);
   EXPECT_FALSE(scriptErrorLogged(logBefore)) << driver().lastLogLines();
   driver().screenshot("pressed");
+}
+
+// The addresses end with queries as content servers add them: a signature holding "/" and "."
+// for the pictures, a version for the previews, both for the package. The package installs (the
+// sign-in's download), the pictures show, a preview plays, and each copy in the HTTP cache is
+// named by its letters and the extension of the address's path, with no query.
+TEST_F(UiAssetStreamTest, AddressesWithAQueryShowPlayAndInstallAndTheCopiesAreNamedWithoutIt) {
+  catalogToServe().pictureQuery = "?Expires=1&Signature=a/b.c";
+  catalogToServe().archiveQuery = "?v=3&Signature=a/b.c";
+  assets().previewQuery = "?v=3";
+  ASSERT_NO_FATAL_FAILURE(signInWithAssets());
+  bool installed = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(contentFolder())) {
+    installed = installed || entry.path().filename() == "Synth Bass.nki";
+  }
+  ASSERT_TRUE(installed) << "the package's files are not in " << contentFolder();
+
+  const std::vector<CatalogScenario::Product> all = CatalogScenario::products();
+  const std::vector<CatalogScenario::Product> pictured(all.begin(), all.begin() + 3);
+  ASSERT_NO_FATAL_FAILURE(expectPictures(pictured, {}, [&](const std::string& text) { search(text); }));
+  search("Synth Bass");
+
+  ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForPlaying("the preview playing"));
+  for (const std::string& line : driver().logLines()) {
+    EXPECT_EQ(line.find("Failed to load resource"), std::string::npos) << line;
+  }
+
+  const std::filesystem::path settings = m_folders.find("doravin.conf").parent_path();
+  ASSERT_FALSE(settings.empty());
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(settings / "cache")) {
+    if (entry.path().filename().string().front() != '.') {
+      copies.push_back(entry.path().filename().string());
+    }
+  }
+  ASSERT_FALSE(copies.empty());
+  int pictures = 0;
+  int previews = 0;
+  for (const std::string& name : copies) {
+    EXPECT_TRUE(std::regex_match(name, std::regex("[a-z]{24}\\.(png|opus)"))) << name;
+    pictures += name.ends_with(".png") ? 1 : 0;
+    previews += name.ends_with(".opus") ? 1 : 0;
+  }
+  EXPECT_GE(pictures, 3) << ::testing::PrintToString(copies);
+  EXPECT_GE(previews, 1) << ::testing::PrintToString(copies);
+  driver().screenshot("query-addresses-playing");
 }
 
 }  // namespace

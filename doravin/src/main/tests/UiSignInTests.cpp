@@ -1,9 +1,11 @@
 // Sign-in through the browser as a user meets it: the sign-in view's partner buttons, the
 // sign-in page handed to the desktop's opener, the browser's redirect handed back by a later
-// instance of the real program, and the refusals on that road.
+// instance of the real program, the refusals on that road, and a stored sign-in kept through a
+// run killed at its start.
 #include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -375,6 +377,75 @@ TEST_F(UiSignInTest, ARestartWithASessionTheServerNoLongerAcceptsAsksToSignInAga
   ASSERT_TRUE(driver().waitUntil("the main view, online again", online, std::chrono::seconds(60))) << opener().output();
   EXPECT_FALSE(driver().component<common::model::AuthError>(driver().dataRoot()).has_value());
   EXPECT_EQ(codeGrants(), 2);
+}
+
+// The sign-in server hands out a new refresh token with each refresh and refuses a spent one. A
+// start refreshes the stored sign-in first and saves the whole user data only once its sync has
+// ended: the program, in a process of its own, is killed (SIGKILL) after that refresh while the
+// cloud holds the sync's answer. The renewed token was in the user data file by then, so the next
+// start is signed in without asking: its refresh presented that token and the server took it.
+TEST_F(UiSignInTest, ARunKilledAfterTheStartsRefreshWhileItsSyncIsHeldStartsSignedIn) {
+  constexpr const char* kHold = "hold-sync";
+  CloudScenario scenario;
+  nlohmann::json users = CloudScenario::answer(CloudScenario::fixture("user.json"));
+  nlohmann::json held = users.at(0);
+  held["waitFor"] = "never";
+  users.push_back({{"when", {{"control", kHold}}}, {"answers", nlohmann::json::array({held})}});
+  scenario.routes[CloudScenario::route("POST", "/users")] = users;
+  startAt("signInView", scenario);
+  ASSERT_TRUE(driver().clickText("Sign in with Quarry Instruments"));
+  const auto online = [&] { return driver().status() == AppStatus::kOnline && driver().byId("mainView").isValid(); };
+  ASSERT_TRUE(driver().waitUntil("the main view, online", online, std::chrono::seconds(60))) << opener().output();
+  const std::optional<cloud::model::AuthData> signedIn = driver().component<cloud::model::AuthData>(driver().dataRoot());
+  ASSERT_TRUE(signedIn && !signedIn->refresh_token.empty());
+  const std::string spent = signedIn->refresh_token;
+  driver().stop();
+  const std::filesystem::path saved = m_folders.find("doravin.conf");
+  ASSERT_FALSE(saved.empty());
+  ASSERT_NE(readText(saved).find(spent), std::string::npos) << "the sign-in was not saved";
+
+  const auto refreshesSince = [&](std::size_t first) {
+    std::vector<std::string> outcomes;
+    const std::vector<std::string> log = servers().signIn().log();
+    for (std::size_t i = first; i < log.size(); ++i) {
+      const nlohmann::json entry = nlohmann::json::parse(log[i]);
+      if (entry.value("grant_type", "") == "refresh_token") {
+        outcomes.push_back(entry.value("outcome", ""));
+      }
+    }
+    return outcomes;
+  };
+  const std::string usersPath = "/client/api/v4/users";
+  servers().api().release(kHold);
+  const std::size_t logged = servers().signIn().log().size();
+  const std::size_t asked = servers().api().requestsTo(usersPath).size();
+  {
+    std::map<std::string, std::string> environment = m_folders.environment();
+    environment["SSL_CERT_FILE"] = servers().caBundle().string();
+    environment["PATH"] = opener().binFolder().string() + ":" + environment["PATH"];
+    ProgramRun run({QETH_DORAVIN_EXECUTABLE}, environment);
+    ASSERT_TRUE(eventually([&] {
+      (void)run.output();
+      return servers().api().requestsTo(usersPath).size() > asked;
+    })) << "the start's sync never asked; output:\n" << run.output();
+    EXPECT_EQ(refreshesSince(logged), std::vector<std::string>{"success"}) << "the start refreshes before its sync";
+    EXPECT_TRUE(eventually([&] {
+      (void)run.output();
+      return readText(saved).find(spent) == std::string::npos;
+    }, std::chrono::seconds(20))) << "the spent refresh token is still the saved one";
+    ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+    EXPECT_EQ(run.waitForExit(), std::nullopt);
+  }
+  servers().api().withdraw(kHold);
+
+  ASSERT_TRUE(driver().start());
+  ASSERT_TRUE(driver().waitUntil("the main view, online, without a sign-in", online, std::chrono::seconds(60)))
+      << driver().lastLogLines();
+  EXPECT_FALSE(driver().byId("signInView").isValid());
+  EXPECT_EQ(refreshesSince(logged), (std::vector<std::string>{"success", "success"}))
+      << "the second start presented a spent refresh token";
+  EXPECT_EQ(codeGrants(), 1) << "a sign-in was asked for";
+  driver().screenshot("signed-in-after-a-killed-start");
 }
 
 TEST_F(UiSignInTest, ARedirectWithAMadeUpStateIsRefused) {

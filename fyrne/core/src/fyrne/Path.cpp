@@ -359,8 +359,17 @@ std::string_view Path::fileNameWithoutExtension() const noexcept {
   return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
+// For an address ("https://host/a.png?v=3#top": a device and the root "//") the extension is
+// that of the last name of its path, which ends at the query or fragment (these may hold "/"
+// and ".": "?s=a/b.c") and never is the host.
 std::string_view Path::fileExtension() const noexcept {
   std::string_view name = fileName();
+  if (hasDevice() && root() == "//") {
+    const std::string_view address = std::string_view(m_text).substr(m_root.second);
+    const std::string_view path = address.substr(0, address.find_first_of("?#"));
+    const std::size_t slash = path.rfind('/');
+    name = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
   std::size_t dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }

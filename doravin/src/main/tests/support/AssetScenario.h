@@ -87,6 +87,8 @@ struct AssetScenario {
   // With streamPreviews, every preview address names the fake cloud itself, which sends the file
   // chunked, without a length; otherwise nginx serves them with theirs.
   bool streamPreviews = false;
+  // The query the previews' addresses end with; none while empty.
+  std::string previewQuery;
 
   // Makes the previews into `folder` (nginx's served folder "previews", reached at `folderUrl`).
   void makePreviews(const std::filesystem::path& folder, const std::string& folderUrl) {
@@ -122,7 +124,7 @@ struct AssetScenario {
 
     for (const auto& [assetId, preview] : m_previews) {
       const std::string name = preview.file.filename().string();
-      std::string url = m_folderUrl + "/" + name;
+      std::string url = m_folderUrl + "/" + name + previewQuery;
       if (streamPreviews) {
         url = "https://127.0.0.1:{port}/previews/" + name;
         scenario.routes["GET /previews/" + name] = nlohmann::json::array(

@@ -48,6 +48,10 @@ struct CatalogScenario {
   long long archiveSize = 0;
   // A plain "http://" folder for the picture of kPlainPictureVariantId; none while empty.
   std::string plainPictureFolder;
+  // The queries the pictures' and the package's addresses end with ("?v=3", a signature), as
+  // content servers hand them out; none while empty.
+  std::string pictureQuery;
+  std::string archiveQuery;
   // With offerUpdate, the partner's catalog answers its next sync after the sign-in's with the
   // installed product at kUpdateVersion. With holdRefresh, the sync after those holds its answer
   // until the fake cloud releases kRefreshHold, and that answer adds addedProduct().
@@ -116,7 +120,7 @@ struct CatalogScenario {
   std::string pictureUrl(long long variantId, const char* size) const {
     const std::string& folder =
         variantId == kPlainPictureVariantId && !plainPictureFolder.empty() ? plainPictureFolder : pictureFolder;
-    return folder + "/" + std::to_string(variantId) + "-" + size + ".png";
+    return folder + "/" + std::to_string(variantId) + "-" + size + ".png" + pictureQuery;
   }
   // The colour of a product's picture as "rrggbb": one of its own for each product.
   static std::string pictureColor(long long variantId) {
@@ -163,7 +167,7 @@ struct CatalogScenario {
     routes[CloudScenario::route("GET", "/packages")] = packages;
     routes[CloudScenario::route("GET", package + "/files")] = CloudScenario::answer(listing);
     routes[CloudScenario::route("GET", package + "/download")] =
-        CloudScenario::answer({{"url", archiveUrl}, {"size", archiveSize}, {"checksum", "not checked"}});
+        CloudScenario::answer({{"url", archiveUrl + archiveQuery}, {"size", archiveSize}, {"checksum", "not checked"}});
   }
 
   // The connected partner's catalog: with `updated` the installed product at kUpdateVersion,

@@ -38,6 +38,12 @@ bool isHttpPath(const Path& path) {
   return path.valid() && (path.device() == "http" || path.device() == "https") && path.root() == "//";
 }
 
+// A copy's name as entries are given: one segment, no query of the address in it. Earlier
+// entries named after the address's query ("<letters>.png?v=3") are dropped by the clean-up.
+bool isEntryName(const Path& fsPath) {
+  return fsPath.segmentCount() == 1 && fsPath.text().find_first_of("?#") == std::string_view::npos;
+}
+
 // The state file is plain JSON without a document header; missing fields keep their defaults.
 Serializer stateSerializer() {
   Serializer serializer;
@@ -345,7 +351,7 @@ void HttpFileSystem::Pimpl::cleanCache() {
       continue;
     }
     const bool kept = (state.isComplete || state.isDownloading) && state.created >= threshold &&
-                      file.size() == state.size && state.size != 0;
+                      file.size() == state.size && state.size != 0 && isEntryName(state.fsPath);
     if (kept) {
       total += state.size;
     } else {

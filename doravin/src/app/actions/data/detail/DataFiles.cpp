@@ -21,6 +21,8 @@
 #include "app/model/ProductTask.h"
 #include "app/model/ProductTaskCleanupTag.h"
 #include "app/model/ProductTaskSuspendedTag.h"
+#include "cloud/model/AuthData.h"
+#include "common/BuildInfo.h"
 #include "fyrne/ActionContext.h"
 #include "fyrne/BinaryFormat.h"
 #include "fyrne/DenseMap.h"
@@ -71,6 +73,34 @@ private:
   fyrne::Storage& m_live;
   fyrne::detail::ScratchStorage m_copy;
 };
+
+// Writes `bytes` as the data file `file` of `directory`; with `keepPrevious`, the file it
+// replaces is kept as its backup first.
+fyrne::Result<fyrne::Nothing> writeDataFile(fyrne::vfs::File& directory, fyrne::vfs::File& file,
+                                            std::span<const std::uint8_t> bytes, bool keepPrevious) {
+  // The user data holds the sign-in tokens: a folder made here and the file are the user's alone
+  // from the start.
+  if (!directory.isDirectory()) {
+    (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
+  }
+  file.refreshAttributes();
+  if (keepPrevious && file.isFile()) {
+    // The file on disk is the last save, which loaded or was written by this build: kept as the
+    // copy a load falls back on when the file it replaces turns out damaged.
+    fyrne::Result<std::vector<std::uint8_t>> previous = file.readContentAsBinary();
+    fyrne::vfs::File backup = directory.child(backupFileName(file.path().fileName()));
+    if (!previous || !backup.write(*previous, fyrne::vfs::WriteAccess::kOwnerOnly)) {
+      fyrne::getLogger("app")->warn("Could not keep the previous {} as {}", file.path(), backup.path());
+    }
+  }
+  if (!file.exists()) {
+    (void)file.adapter().createOwnerOnlyFile();
+  }
+  if (auto written = file.write(bytes, fyrne::vfs::WriteAccess::kOwnerOnly); !written) {
+    return fyrne::Error(fmt::format("Failed to write file: {}", written.error().message()));
+  }
+  return fyrne::Nothing{};
+}
 
 }  // namespace
 
@@ -143,28 +173,54 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
     return fyrne::Error(std::string(kCanceled));
   }
 
-  // The user data holds the sign-in tokens: a folder made here and the file are the user's alone
-  // from the start.
-  if (!directory.isDirectory()) {
-    (void)directory.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
+  return writeDataFile(directory, file, *bytes, kind.isUserData);
+}
+
+fyrne::Result<fyrne::Nothing> saveTokensToDataFile(fyrne::ActionContext& context) {
+  const fyrne::Path folder = context.run(fyrne::gui::actions::GetAppSettingsPath{});
+  if (!folder.valid()) {
+    return fyrne::Error(std::string(kSettingsPathUnavailable));
   }
-  file.refreshAttributes();
-  if (kind.isUserData && file.isFile()) {
-    // The file on disk is the last save, which loaded or was written by this build: kept as the
-    // copy a load falls back on when the file it replaces turns out damaged.
-    fyrne::Result<std::vector<std::uint8_t>> previous = file.readContentAsBinary();
-    fyrne::vfs::File backup = directory.child(backupFileName(kind.fileName));
-    if (!previous || !backup.write(*previous, fyrne::vfs::WriteAccess::kOwnerOnly)) {
-      fyrne::getLogger("app")->warn("Could not keep the previous {} as {}", file.path(), backup.path());
-    }
+  if (hasNewerUserData(folder)) {
+    return fyrne::Error("User data file belongs to a newer version");
   }
-  if (!file.exists()) {
-    (void)file.adapter().createOwnerOnlyFile();
+  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
+  fyrne::vfs::File directory = fileSystem->getFile(folder);
+  fyrne::vfs::File file = directory.child(kUserDataFileName);
+  constexpr std::string_view kNoSavedData = "No saved user data to take the tokens";
+  if (!file.isFile()) {
+    return fyrne::Error(std::string(kNoSavedData));
   }
-  if (auto written = file.write(*bytes, fyrne::vfs::WriteAccess::kOwnerOnly); !written) {
-    return fyrne::Error(fmt::format("Failed to write file: {}", written.error().message()));
+  fyrne::Result<std::vector<std::uint8_t>> content = file.readContentAsBinary();
+  if (!content) {
+    return fyrne::Error(std::string(kNoSavedData));
   }
-  return fyrne::Nothing{};
+  const fyrne::detail::JsonSnapshotSchema schema = makeUserDataSchema();
+  std::variant<LoadedDataFile, DataFileFailure> read = readDataFile(*content, schema);
+  auto* saved = std::get_if<LoadedDataFile>(&read);
+  if (saved == nullptr || saved->data.projectName != common::build::kProjectName ||
+      saved->data.dataVersion > common::build::kDataVersion) {
+    return fyrne::Error(std::string(kNoSavedData));
+  }
+
+  // Only the tokens change: what the file holds besides is a whole earlier save, whatever the
+  // live data is in the middle of.
+  fyrne::Storage& storage = *context.storage();
+  const fyrne::EntityId root = getAppEntity(context);
+  const fyrne::TypeId tokensType = fyrne::typeInfo<cloud::model::AuthData>().id;
+  if (fyrne::Result<fyrne::ComponentData<cloud::model::AuthData>> tokens = storage.get<cloud::model::AuthData>(root)) {
+    (void)saved->storage->assignOrUpdate(saved->root, cloud::model::AuthData(*tokens->value()));
+  } else {
+    saved->storage->remove(saved->root, tokensType);
+  }
+  fyrne::Serializer serializer;
+  serializer.missingFields = fyrne::Serializer::kFail;
+  auto bytes = serializer.encodeSnapshot(*saved->storage, saved->root, schema, fyrne::BinaryFormat::kMessagePack,
+                                         content->size());
+  if (!bytes) {
+    return fyrne::Error(fmt::format("Failed to collect user data: {}", bytes.error().message()));
+  }
+  return writeDataFile(directory, file, *bytes, true);
 }
 
 std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::uint8_t> content,

@@ -65,4 +65,9 @@ void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root);
 // Writes the data root of the context's storage into the data file of the settings folder.
 fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const DataFileSave& kind);
 
+// Writes the tokens of the context's data root into the user data file of the settings folder,
+// whose other records stay as they were saved, in any status. "No saved user data to take the
+// tokens" when there is no readable file of this program's data to write them into.
+fyrne::Result<fyrne::Nothing> saveTokensToDataFile(fyrne::ActionContext& context);
+
 }  // namespace qeth::app::actions::detail
