@@ -564,6 +564,24 @@ protected:
       }
     });
   }
+  // Files of the user's in `folder` that share names with package 2; their tree.
+  static TreeContent placeTheUsersFiles(const fs::path& folder) {
+    const std::map<std::string, std::string> mine{
+        {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
+    for (const auto& [name, content] : mine) {
+      fs::create_directories((folder / name).parent_path());
+      std::ofstream(folder / name, std::ios::binary) << content;
+    }
+    return contentOf(treeOf(folder));
+  }
+  // A first download of packages 2 and 3 with "Overwrite existing files" into the next variant's
+  // folder.
+  EntityId addFirstDownloadOverThem() {
+    const EntityId entity = addTask(0, {2, 3});
+    EXPECT_TRUE(storage().patch<model::ProductTask>(
+        entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+    return entity;
+  }
   // The cleanup was canceled once and then ran to its end.
   void expectCanceledOnceThenFinished(EntityId entity) {
     EXPECT_FALSE(m_cancelArmed) << "no cleanup reached the boundary";
@@ -625,16 +643,8 @@ TEST_F(FailedUpdateTest, AFailedDownloadOverFilesInPlaceGivesThemBackAtTheFailur
   std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
   damageArchive(m_nginx->servedFile("v2b.zip"), "Sounds/big.bin");
   const fs::path folder = fs::path(std::string(installPath(m_variants + 1).text()));
-  const std::map<std::string, std::string> mine{
-      {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
-  for (const auto& [name, content] : mine) {
-    fs::create_directories((folder / name).parent_path());
-    std::ofstream(folder / name, std::ios::binary) << content;
-  }
-  const TreeContent before = contentOf(treeOf(folder));
-  const EntityId entity = addTask(0, {2, 3});
-  ASSERT_TRUE(storage().patch<model::ProductTask>(
-      entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+  const TreeContent before = placeTheUsersFiles(folder);
+  const EntityId entity = addFirstDownloadOverThem();
 
   ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
   EXPECT_EQ(contentOf(treeOf(folder)), before) << "the user's files, byte for byte, and nothing else";
@@ -781,17 +791,9 @@ TEST_F(FailedUpdateTest, ACleanupCanceledBetweenAnyTwoPhasesIsFinishedByTheNextR
     SCOPED_TRACE("a canceled first download");
     std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
     const fs::path folder = fs::path(std::string(installPath(m_variants + 1).text()));
-    const std::map<std::string, std::string> mine{
-        {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
-    for (const auto& [name, content] : mine) {
-      fs::create_directories((folder / name).parent_path());
-      std::ofstream(folder / name, std::ios::binary) << content;
-    }
-    const TreeContent before = contentOf(treeOf(folder));
+    const TreeContent before = placeTheUsersFiles(folder);
     setStatus(AppStatus::kOnline);
-    const EntityId entity = addTask(0, {2, 3});
-    ASSERT_TRUE(storage().patch<model::ProductTask>(
-        entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+    const EntityId entity = addFirstDownloadOverThem();
     ASSERT_TRUE(tickUntil([&] { return task(entity)->extractedPackageCount == 1; }));
     ASSERT_TRUE(fs::exists(folder / "Sounds" / "New" / "two.wav"));
     m_log.clear();
