@@ -118,6 +118,10 @@ struct TaskController::Pimpl {
   fyrne::Group cleanups;
   // AppState.status of the data root.
   fyrne::UpdateObserver statusObserver;
+  // The status the controller last acted on: a scheduling pass that reads a new status acts on
+  // it first, so that the status signal delivered later in the same tick cancels nothing that
+  // the pass started under it.
+  AppStatus actedOnStatus = AppStatus::kUnknown;
   std::vector<fyrne::ScopedConnection> connections;
 
   fyrne::ActionRunner& runner() const { return *services.actionRunner; }
@@ -190,6 +194,7 @@ struct TaskController::Pimpl {
         onTaskRemoved(entity);
       }
     }
+    onAppStatusChanged();
     const AppStatus current = status();
     if (current != AppStatus::kOffline && current != AppStatus::kOnline) {
       return;
@@ -257,7 +262,12 @@ struct TaskController::Pimpl {
   }
 
   void onAppStatusChanged() {
-    if (status() == AppStatus::kOnline) {
+    const AppStatus current = status();
+    if (current == actedOnStatus) {
+      return;
+    }
+    actedOnStatus = current;
+    if (current == AppStatus::kOnline) {
       return;
     }
     (void)runner().cancelQueue(kDownloadQueue, true);

@@ -40,11 +40,12 @@ public:
   // Sets the queue limits, registers the action hooks and step handlers and connects the
   // observers of the tasks and of the application status. Always succeeds.
   fyrne::Result<fyrne::Nothing> initialize();
-  // Once per tick: new and removed tasks, then the scheduling pass.
+  // Once per tick: new and removed tasks, a status not yet acted on, then the scheduling pass.
   void onProductTasksChanged();
   // The same; the application module's name for the per-tick call.
   void tick() { onProductTasksChanged(); }
-  // Cancels the transfer queues unless the application is online.
+  // Cancels the transfer queues when the status changed since the controller last acted on it
+  // (here or at a tick) and the application is not online.
   void onAppStatusChanged();
   // Cancels both queues, waits for their running steps and collects them, so that every
   // handler of theirs has run when this returns.

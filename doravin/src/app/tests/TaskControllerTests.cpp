@@ -2,7 +2,9 @@
 // fake cloud API: scheduling, phases, the task actions, step outcomes and their log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -457,7 +459,7 @@ protected:
     // Names that only a careful path handling keeps: blanks, marks, symbols, a name of 250 bytes.
     const std::string unusual = "Sounds/\u00dcberton \u2603 #1 %20 & 'take' -2.wav";
     const std::string longName = "Sounds/" + std::string(246, 'L') + ".wav";
-    makeArchive("v1", {{"Read Me.txt", "1.0.0"}, {"Sounds/one.wav", "RIFF first take"}, {"old.wav", "only in 1.0.0"},
+    makeArchive("v1", {{"Read Me.txt", "1.0.0"}, {"Sounds/one.wav", "RIFF first take"}, {"Old/old.wav", "only in 1.0.0"},
                        {unusual, "the first odd one"}, {longName, "the first long one"}});
     makeArchive("v2a", {{"Read Me.txt", "2.0.0, the new notes"}, {"Sounds/one.wav", "RIFF final take"},
                         {"Sounds/New/two.wav", "only in 2.0.0"}, {unusual, "the final odd one"},
@@ -532,25 +534,68 @@ protected:
   }
 
   void TearDown() override {
+    actions::clearCleanupStepBoundaryHookForTesting();
     // The connection goes before the runner it is connected to.
     m_atTheFailure.release();
     TaskControllerTests::TearDown();
   }
 
-  // Ends the online state the moment an extraction fails, before a tick could start anything.
-  void stopAtTheFailure() {
+  // Ends the online state the moment an extraction fails (or, with `evenDone`, ends), before a
+  // tick could start anything.
+  void stopAtTheFailure(bool evenDone = false) {
+    m_stopEvenDone = evenDone;
     m_atTheFailure = host().runner().onActionFinished(fyrne::typeInfo<PerformProductTaskExtractStep>().id)
                          .connect<&FailedUpdateTest::onExtractionFinished>(*this);
   }
   void onExtractionFinished(const fyrne::Any&, const fyrne::ActionContext&, const fyrne::Result<fyrne::Any>& result) {
-    if (!result) {
+    if (!result || m_stopEvenDone) {
       setStatus(AppStatus::kStartup);
     }
+  }
+
+  // The next cleanup that reaches `boundary` is canceled there, as a status change or a quit
+  // cancels it: through its queue, from the step's own thread.
+  void cancelTheNextCleanupAt(actions::CleanupStepBoundary boundary) {
+    m_cancelAt = boundary;
+    m_cancelArmed = true;
+    actions::setCleanupStepBoundaryHookForTesting([this](actions::CleanupStepBoundary reached) {
+      if (reached == m_cancelAt && m_cancelArmed.exchange(false)) {
+        host().runner().cancelQueue("extract", false);
+      }
+    });
+  }
+  // Files of the user's in `folder` that share names with package 2; their tree.
+  static TreeContent placeTheUsersFiles(const fs::path& folder) {
+    const std::map<std::string, std::string> mine{
+        {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
+    for (const auto& [name, content] : mine) {
+      fs::create_directories((folder / name).parent_path());
+      std::ofstream(folder / name, std::ios::binary) << content;
+    }
+    return contentOf(treeOf(folder));
+  }
+  // A first download of packages 2 and 3 with "Overwrite existing files" into the next variant's
+  // folder.
+  EntityId addFirstDownloadOverThem() {
+    const EntityId entity = addTask(0, {2, 3});
+    EXPECT_TRUE(storage().patch<model::ProductTask>(
+        entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+    return entity;
+  }
+  // The cleanup was canceled once and then ran to its end.
+  void expectCanceledOnceThenFinished(EntityId entity) {
+    EXPECT_FALSE(m_cancelArmed) << "no cleanup reached the boundary";
+    const std::vector<std::string> log = taskLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), line("Cleanup on {} canceled ", entity)), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), line("Cleanup on {} started", entity)), 2);
   }
 
   model::LocalProductVariant m_installed;
   std::string m_intact;
   fyrne::ScopedConnection m_atTheFailure;
+  bool m_stopEvenDone = false;
+  std::atomic<bool> m_cancelArmed{false};
+  std::atomic<actions::CleanupStepBoundary> m_cancelAt{actions::CleanupStepBoundary::kGathered};
 };
 
 // The second package arrived damaged after the first was extracted over 1.0.0: at the failure the
@@ -598,16 +643,8 @@ TEST_F(FailedUpdateTest, AFailedDownloadOverFilesInPlaceGivesThemBackAtTheFailur
   std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
   damageArchive(m_nginx->servedFile("v2b.zip"), "Sounds/big.bin");
   const fs::path folder = fs::path(std::string(installPath(m_variants + 1).text()));
-  const std::map<std::string, std::string> mine{
-      {"Read Me.txt", "the user's notes"}, {"Sounds/one.wav", "RIFF the user's take"}, {"Sounds/mine.wav", "only mine"}};
-  for (const auto& [name, content] : mine) {
-    fs::create_directories((folder / name).parent_path());
-    std::ofstream(folder / name, std::ios::binary) << content;
-  }
-  const TreeContent before = contentOf(treeOf(folder));
-  const EntityId entity = addTask(0, {2, 3});
-  ASSERT_TRUE(storage().patch<model::ProductTask>(
-      entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
+  const TreeContent before = placeTheUsersFiles(folder);
+  const EntityId entity = addFirstDownloadOverThem();
 
   ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
   EXPECT_EQ(contentOf(treeOf(folder)), before) << "the user's files, byte for byte, and nothing else";
@@ -645,9 +682,17 @@ TEST_F(FailedUpdateTest, ARollbackCutShortIsFinishedAfterARestart) {
   // What a restart keeps of the task: no error.
   ASSERT_TRUE(storage().remove(entity, fyrne::typeInfo<model::ProductTaskError>().id));
 
+  // The tick that finds the new status starts the rollback under it; the status signal that comes
+  // later in the same tick leaves it running.
   setStatus(AppStatus::kOffline);
+  host().tick();
+  EXPECT_TRUE(inQueue<PerformProductTaskCleanupStep>("extract", entity) ||
+              m_log.contains({"app.tasks", fyrne::LogLevel::kInfo, line("Cleanup on {} completed", entity)}));
   ASSERT_TRUE(tickUntil([&] { return !has<model::ProductTaskCleanupTag>(entity); }));
   host().tick(2);
+  const std::vector<std::string> log = taskLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), line("Cleanup on {} started", entity)), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), line("Cleanup on {} canceled ", entity)), 0);
   EXPECT_EQ(contentOf(treeOf(folder)), unzipped({"v1"}, "expected-v1")) << "1.0.0 byte for byte";
   EXPECT_EQ(local(entity)->versionId, 2) << "the task goes on: its own record";
   EXPECT_EQ(task(entity)->extractedPackageCount, 0);
@@ -688,6 +733,80 @@ TEST_F(FailedUpdateTest, ARollbackThatCannotGiveEverythingBackDoesNotCallTheVers
   runOn<actions::CancelProductTask>(entity);
   ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
   expectTheInstalledVersion(entity);
+}
+
+// A cleanup canceled at any boundary between its phases (as a status change or a quit cancels
+// it) is finished by the next run: the folder then holds the version it must hold, byte for
+// byte. For the rollback of a failed update, a first download over the user's files that the
+// user cancels, and an update that completed.
+TEST_F(FailedUpdateTest, ACleanupCanceledBetweenAnyTwoPhasesIsFinishedByTheNextRun) {
+  using actions::CleanupStepBoundary;
+  struct Boundary {
+    const char* name;
+    CleanupStepBoundary at;
+  };
+  const Boundary boundaries[] = {
+      {"the protocols read", CleanupStepBoundary::kGathered},
+      {"the replaced files given back", CleanupStepBoundary::kGivenBack},
+      {"the files removed", CleanupStepBoundary::kFilesRemoved},
+      {"the folders removed", CleanupStepBoundary::kFoldersRemoved},
+      {"the protocols removed", CleanupStepBoundary::kProtocolsRemoved},
+      {"the replaced files' folder removed", CleanupStepBoundary::kRecordsRemoved},
+  };
+  const TreeContent v1 = unzipped({"v1"}, "expected-v1");
+  const TreeContent v2 = unzipped({"v2a", "v2b"}, "expected-v2");
+  for (const Boundary& boundary : boundaries) {
+    SCOPED_TRACE(boundary.name);
+    {
+      SCOPED_TRACE("the rollback of a failed update");
+      const EntityId entity = installThenUpdate();
+      m_log.clear();
+      cancelTheNextCleanupAt(boundary.at);
+      ASSERT_TRUE(tickUntil([&] { return rolledBack(entity); }));
+      expectTheInstalledVersion(entity);
+      EXPECT_EQ(contentOf(treeOf(folderOf(entity))), v1);
+      expectCanceledOnceThenFinished(entity);
+      removeAllTasks();
+    }
+    {
+      SCOPED_TRACE("a completed update");
+      const EntityId entity = installThenUpdate();
+      std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+      m_log.clear();
+      cancelTheNextCleanupAt(boundary.at);
+      ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity) || has<model::ProductTaskError>(entity); }));
+      ASSERT_TRUE(has<model::ProductTaskCompletedTag>(entity));
+      EXPECT_EQ(contentOf(treeOf(folderOf(entity))), v2) << "2.0.0 byte for byte, nothing of 1.0.0 left";
+      EXPECT_EQ(local(entity)->versionId, 2);
+      EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
+      expectCanceledOnceThenFinished(entity);
+      removeAllTasks();
+    }
+  }
+  // The first download stops once its first package is extracted over the user's files; the
+  // user cancels it.
+  stopAtTheFailure(true);
+  for (const Boundary& boundary : boundaries) {
+    SCOPED_TRACE(boundary.name);
+    SCOPED_TRACE("a canceled first download");
+    std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+    const fs::path folder = fs::path(std::string(installPath(m_variants + 1).text()));
+    const TreeContent before = placeTheUsersFiles(folder);
+    setStatus(AppStatus::kOnline);
+    const EntityId entity = addFirstDownloadOverThem();
+    ASSERT_TRUE(tickUntil([&] { return task(entity)->extractedPackageCount == 1; }));
+    ASSERT_TRUE(fs::exists(folder / "Sounds" / "New" / "two.wav"));
+    m_log.clear();
+    cancelTheNextCleanupAt(boundary.at);
+    runOn<actions::CancelProductTask>(entity);
+    setStatus(AppStatus::kOnline);
+    ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
+    EXPECT_EQ(contentOf(treeOf(folder)), before) << "the user's files, byte for byte, and nothing else";
+    EXPECT_FALSE(local(entity));
+    EXPECT_TRUE(fs::is_empty(m_folder.native("temp")));
+    expectCanceledOnceThenFinished(entity);
+    removeAllTasks();
+  }
 }
 
 TEST_F(TaskControllerTests, AFileConflictStopsTheTaskUntilTheUserDecides) {

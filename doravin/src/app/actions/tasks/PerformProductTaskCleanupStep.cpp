@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +36,20 @@ using fyrne::vfs::File;
 using model::LocalProductVariant;
 using model::ProductInstallData;
 
+std::mutex g_hookMutex;
+std::function<void(CleanupStepBoundary)> g_boundaryHook;
+
+void reachBoundary(CleanupStepBoundary boundary) {
+  std::function<void(CleanupStepBoundary)> hook;
+  {
+    std::scoped_lock lock(g_hookMutex);
+    hook = g_boundaryHook;
+  }
+  if (hook) {
+    hook(boundary);
+  }
+}
+
 template <typename T>
 std::optional<T> readComponent(const fyrne::EntityHandle& entity) {
   if (!entity.isStorageAlive()) {
@@ -58,6 +74,8 @@ private:
   void removeArchives(const ProductInstallData& installData);
   bool versionCleanupAllowed() const;
   void cleanUpVersion();
+  // Whether the run goes on past the boundary: not once it was canceled.
+  bool passes(CleanupStepBoundary boundary);
   void gather();
   void addSources(const model::ExtractionProtocol& protocol);
   void takeOutKept(const model::ExtractionProtocol& protocol);
@@ -65,7 +83,7 @@ private:
   bool removeCandidateFiles(const ReplacedFiles& replaced);
   bool removeCandidateFolders();
   void removeFileIfPresent(const fyrne::Path& path);
-  bool removeTemporaryProtocols();
+  void removeTemporaryProtocols();
   void removeObsoleteProtocols();
   void restoreLocalProduct();
   void removeAllProtocols();
@@ -165,9 +183,16 @@ bool CleanupRun::versionCleanupAllowed() const {
   return true;
 }
 
+bool CleanupRun::passes(CleanupStepBoundary boundary) {
+  reachBoundary(boundary);
+  return m_context.shouldRun();
+}
+
+// What the run records of its work (the temporary and obsolete protocols, the replaced files
+// with their markers) goes last, after everything it describes: a run canceled or ended at any
+// point leaves what the next run needs to finish.
 void CleanupRun::cleanUpVersion() {
   gather();
-  // A run canceled from here on removes nothing more: the protocols stay for the next run.
   for (const std::string& name : m_sources) {
     if (!m_context.shouldRun()) {
       return;
@@ -184,17 +209,26 @@ void CleanupRun::cleanUpVersion() {
       takeOutKept(*protocol);
     }
   }
-  m_progress.totalItemCount = static_cast<int>(m_candidateFiles.size() + m_candidateFolders.size());
-  m_progress.processedItemCount = 0;
-  // A rollback first gives back what the extraction replaced. The replaced files go last, after
-  // the protocols: until then they tell a run after an interruption what to leave. A kept file
-  // that could not go back stays kept, and its place keeps what the task put there.
-  const ReplacedFiles replaced(m_base);
-  const bool givenBack = m_complete || replaced.restore();
-  if (!removeCandidateFiles(replaced) || !removeTemporaryProtocols()) {
+  if (!passes(CleanupStepBoundary::kGathered)) {
     return;
   }
+  m_progress.totalItemCount = static_cast<int>(m_candidateFiles.size() + m_candidateFolders.size());
+  m_progress.processedItemCount = 0;
+  // A rollback first gives back what the extraction replaced, each file marked as staying: until
+  // the protocols are gone the markers tell a run after an interruption what to leave. A kept
+  // file that could not go back stays kept, and its place keeps what the task put there.
+  const ReplacedFiles replaced(m_base);
+  const bool givenBack = m_complete || replaced.restore();
+  if (!passes(CleanupStepBoundary::kGivenBack) || !removeCandidateFiles(replaced) ||
+      !passes(CleanupStepBoundary::kFilesRemoved) || !removeCandidateFolders() ||
+      !passes(CleanupStepBoundary::kFoldersRemoved)) {
+    return;
+  }
+  removeTemporaryProtocols();
   removeObsoleteProtocols();
+  if (!passes(CleanupStepBoundary::kProtocolsRemoved)) {
+    return;
+  }
   if (givenBack) {
     replaced.remove();
   } else {
@@ -202,7 +236,7 @@ void CleanupRun::cleanUpVersion() {
     fyrne::getLogger("app")->error("Cleanup of variant {}: what the task replaced could not all go back; it stays in \"{}\"",
                                    m_local.variantId, replaced.folder().text());
   }
-  if (!removeCandidateFolders()) {
+  if (!passes(CleanupStepBoundary::kRecordsRemoved)) {
     return;
   }
   m_progress.currentItemPath = fyrne::Path();
@@ -350,14 +384,12 @@ void CleanupRun::handled(const fyrne::Path& path) {
   }
 }
 
-bool CleanupRun::removeTemporaryProtocols() {
+// The protocols go together, whether or not the run was canceled meanwhile: what they list is
+// done.
+void CleanupRun::removeTemporaryProtocols() {
   for (File& file : protocolsMatching(fmt::format("{}_*.temp.protocol", m_local.variantId))) {
-    if (!m_context.shouldRun()) {
-      return false;
-    }
     static_cast<void>(file.remove());
   }
-  return true;
 }
 
 void CleanupRun::removeObsoleteProtocols() {
@@ -418,6 +450,16 @@ std::optional<File> CleanupRun::protocolFile(const std::string& name) const {
 }
 
 }  // namespace
+
+void setCleanupStepBoundaryHookForTesting(std::function<void(CleanupStepBoundary)> hook) {
+  std::scoped_lock lock(g_hookMutex);
+  g_boundaryHook = std::move(hook);
+}
+
+void clearCleanupStepBoundaryHookForTesting() noexcept {
+  std::scoped_lock lock(g_hookMutex);
+  g_boundaryHook = nullptr;
+}
 
 fyrne::Result<bool> PerformProductTaskCleanupStep::operator()(fyrne::ActionContext& context) const {
   return CleanupRun(*this, context).run();

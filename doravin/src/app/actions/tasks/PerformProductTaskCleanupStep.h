@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/actions/tasks/ProductTaskCleanupProgress.h"
 #include "fyrne/Result.h"
 #include "fyrne/fwd.h"
@@ -26,5 +28,15 @@ struct PerformProductTaskCleanupStep {
   // Registers the progress record, then binds the fields, while this action is registered.
   static void bindFields(fyrne::TypeBuilder<PerformProductTaskCleanupStep>& t);
 };
+
+// The points between the phases of a clean-up of a version's files, in their order: the
+// protocols read, the replaced files given back, the files removed, the folders removed, the
+// protocols removed, the replaced files' folder removed (the local product's record follows).
+enum class CleanupStepBoundary { kGathered, kGivenBack, kFilesRemoved, kFoldersRemoved, kProtocolsRemoved, kRecordsRemoved };
+
+// Test hook: called on the step's thread at each boundary it reaches, before it checks whether
+// it was canceled, until it is cleared. Set it while no step runs.
+void setCleanupStepBoundaryHookForTesting(std::function<void(CleanupStepBoundary)> hook);
+void clearCleanupStepBoundaryHookForTesting() noexcept;
 
 }  // namespace qeth::app::actions
