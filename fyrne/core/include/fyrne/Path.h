@@ -60,7 +60,8 @@ public:
   std::string_view fileName() const noexcept;
   // The last segment up to its last "."; empty when the only "." is its first character.
   std::string_view fileNameWithoutExtension() const noexcept;
-  // The last segment after its last "."; empty without a "." or when it ends with one.
+  // The last segment after its last "."; empty without a "." or when it ends with one. For an
+  // address ("https://host/a.png?v=3") the last name of its path, without query or fragment.
   std::string_view fileExtension() const noexcept;
   // True when `other` is valid and equals a proper ancestor of this path.
   bool isChildOf(const Path& other) const;
