@@ -186,7 +186,7 @@ TEST_F(UiSettingsAccountTest, APageOpensAtItsTopLogOutShowsWholeAndOfflineConnec
     }
     driver().screenshot(std::string("opened-") + page.page);
     if (page.first == nullptr) {
-      ASSERT_NO_FATAL_FAILURE(wheelTo(lastSetting, true));
+      ASSERT_NO_FATAL_FAILURE(wheelTo(driver().byText("Always customize Location"), true));
     }
   }
 
