@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,13 +242,14 @@ protected:
   }
 };
 
-// The columns of the list layout stand at the same places in every row, whatever the row's
-// product shows (installed, updatable, with a running task, with a failed task, not installed),
-// at every size, without the task side bar and with it. Every row shows its state whole in the
-// state column, the name takes the room the other columns leave (a name that fits it is not
-// cut), the buttons stay inside their column, and the column of the sort key is the last to give
-// way.
-TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLongest) {
+// The rows of the list layout at the minimum size and larger, without the task side bar and with
+// it, in every sort, for each state a row shows (installed, update available, a running task, a
+// failed task, not installed): the columns a row shows stand at the same places in every row;
+// every row shows its state whole, a row with no state gives that room to its name; a
+// row with a version shows it whole, in its column or under the name; the column of the sort key
+// shows in every row; and no name is cut while a stretch of its row wider than kEmptiest stays
+// empty. The buttons stay inside their column.
+TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSortKeyInEverySort) {
   // The first five by name: Cathedral Drums (Brush Kit renamed below), Celesta Box, Electric
   // Piano, Fretless Bass, Grand Piano.
   constexpr long long kInstalled = 509;
@@ -255,10 +257,14 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   constexpr long long kActive = 502;  // its large archive crawls in until the test ends
   constexpr long long kFailed = 507;  // its archive's address answers 404
   constexpr long long kNotInstalled = 501;
+  // The widest stretch of a row that may stay empty beside a cut name: the gap between two
+  // columns with the room a column's text leaves, and the buttons' column's room for the widest set.
+  constexpr float kEmptiest = 120;
   struct Row {
     long long id;
     const char* what;
-    const char* state;  // the state column's text
+    const char* state;    // the state column's text, "" for none
+    const char* version;  // the version the row shows, nullptr where not checked
   };
   ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({kActive}, "/crawl/", [&](CloudScenario& scenario) {
     scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kFailed + 7000) + "/download")] =
@@ -280,91 +286,257 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
 
   const std::vector<std::string> columns = {"productName", "productBrand", "productVersion",
                                             "productSize", "productDate",  "productState"};
+  // A row built and wholly in the list's height; its width may pass the list's by the point a
+  // row's rounded width can take after the side bar opened.
   const auto inView = [&](const Element& card) {
-    return card.isValid() && card.displayed() && ProgramDriver::byId("productInfo", card).isValid() &&
-           Geometry::inside(ProgramDriver::rect(card), ProgramDriver::rect(grid().parent()));
+    if (!card.isValid() || !card.displayed() || !ProgramDriver::byId("productInfo", card).isValid()) {
+      return false;
+    }
+    const Rect box = ProgramDriver::rect(card);
+    const Rect list = ProgramDriver::rect(grid().parent());
+    return box.xy.y >= list.xy.y - 0.5f && box.xy.y + box.wh.y <= list.xy.y + list.wh.y + 0.5f &&
+           box.xy.x >= list.xy.x - 0.5f && box.xy.x + box.wh.x <= list.xy.x + list.wh.x + 1.5f;
   };
   // Whether a text element's line is wider than the room it has: it is drawn cut, with "…".
   const auto cut = [](const Element& text) {
     const fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(text);
     return layout == nullptr || layout->lastBounds().wh.x > layout->maxWidth() + 0.5f;
   };
-  // Every column shows in all the rows or in none, at the same x and as wide.
-  const auto expectColumnsInLine = [&](const std::vector<std::pair<Element, std::string>>& cards) {
-    std::map<std::string, std::vector<std::string>> shownIn;
-    std::map<std::string, Rect> first;
-    for (const auto& [card, what] : cards) {
-      for (const std::string& column : columns) {
-        const Element part = ProgramDriver::byId(column, card);
-        if (!part.displayed()) {
-          continue;
-        }
-        shownIn[column].push_back(what);
-        const Rect box = ProgramDriver::rect(part);
-        EXPECT_TRUE(Geometry::inside(box, ProgramDriver::rect(card))) << what << " " << column << " " << Geometry::describe(box);
-        const auto [at, added] = first.emplace(column, box);
-        if (!added) {
-          EXPECT_NEAR(box.xy.x, at->second.xy.x, 0.5f) << column << " of the row " << what;
-          EXPECT_NEAR(box.wh.x, at->second.wh.x, 0.5f) << column << " of the row " << what;
+  // The stretch of x a displayed element draws on: a text its line (left-aligned), else its box.
+  const auto drawn = [](const Element& element) -> std::optional<std::pair<float, float>> {
+    const Rect box = ProgramDriver::rect(element);
+    if (element.tag() != "text") {
+      return std::pair{box.xy.x, box.xy.x + box.wh.x};
+    }
+    const fyrne::gfx::TextLayout* layout = fyrne::gui::detail::ElementImpl::getState<fyrne::gfx::TextLayout>(element);
+    if (ProgramDriver::text(element).empty() || layout == nullptr) {
+      return std::nullopt;
+    }
+    return std::pair{box.xy.x, box.xy.x + std::min(box.wh.x, layout->lastBounds().wh.x)};
+  };
+  // The widest stretch that nothing is drawn on, from the name's end to the row's last button.
+  const auto emptiestBesideName = [&](const Element& card) {
+    std::vector<std::pair<float, float>> shown;
+    for (const std::string& column : columns) {
+      const Element part = ProgramDriver::byId(column, card);
+      if (column != "productName" && part.displayed()) {
+        if (const auto stretch = drawn(part)) {
+          shown.push_back(*stretch);
         }
       }
+    }
+    for (const Element& button : ProgramDriver::children(ProgramDriver::byId("productActions", card))) {
+      if (button.displayed()) {
+        shown.push_back(*drawn(button));
+      }
+    }
+    std::sort(shown.begin(), shown.end());
+    const Rect name = ProgramDriver::rect(ProgramDriver::byId("productName", card));
+    float end = name.xy.x + name.wh.x;
+    float widest = 0;
+    for (const auto& [from, to] : shown) {
+      widest = std::max(widest, from - end);
+      end = std::max(end, to);
+    }
+    return widest;
+  };
+  // Whether the text's box shows something other than the row's fill: its line is drawn.
+  const auto inked = [&](const Element& text, const Element& card) {
+    const std::optional<std::uint32_t> fill = ProgramDriver::fillColor(card);
+    const Rect box = ProgramDriver::rect(text);
+    for (int x = static_cast<int>(box.xy.x) + 1; fill && x < static_cast<int>(box.xy.x + box.wh.x); ++x) {
+      const std::optional<std::uint32_t> shown = driver().pixel(x, static_cast<int>(box.xy.y + box.wh.y * 0.5f));
+      if (shown && *shown != *fill) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // The row of `row` brought into view by the wheel and checked; what its columns showed where.
+  const auto expectRow = [&](const Row& row, std::optional<app::ProductListSortBy> key) {
+    std::map<std::string, Rect> placed;
+    const Element card = driver().byId(cardId(row.id));
+    // The wheel over the list turned towards a displayed row; else down, and up from the end,
+    // where the list stays put.
+    const Element scroller = Geometry::scrollBoxAround(grid());
+    float direction = -1.0f;
+    std::string last;
+    int still = 0;
+    EXPECT_TRUE(driver().waitUntil(std::string("the row ") + row.what + " built and in view", [&] {
+      if (inView(card)) {
+        return true;
+      }
+      const Rect list = ProgramDriver::rect(grid().parent());
+      // Where the rows in view stand: the same after a turn at an end.
+      std::string shown;
+      for (const Element& other : ProgramDriver::children(grid())) {
+        if (inView(other)) {
+          shown += std::string(other.id()) + "@" + std::to_string(ProgramDriver::rect(other).xy.y) + " ";
+        }
+      }
+      if (card.displayed() && ProgramDriver::rect(card).wh.y > 0.0f) {
+        direction = ProgramDriver::rect(card).xy.y < list.xy.y ? 1.0f : -1.0f;
+      } else if (shown == last && ++still >= 3) {
+        direction = -direction;
+        still = 0;
+      } else if (shown != last) {
+        still = 0;
+      }
+      last = shown;
+      driver().scroll(scroller, direction);
+      driver().frames(3);
+      return false;
+    }, std::chrono::seconds(20))) << Geometry::describe(ProgramDriver::rect(card));
+    driver().frames(3);
+    const Element state = ProgramDriver::byId("productState", card);
+    EXPECT_TRUE(driver().waitUntil(std::string("the state of the row ") + row.what, [&] {
+      return ProgramDriver::text(state) == row.state;
+    })) << ProgramDriver::text(state);
+    if (*row.state != '\0') {
+      EXPECT_TRUE(state.displayed() && !cut(state)) << "the state of the row " << row.what << " does not show whole";
+    } else {
+      EXPECT_FALSE(state.displayed()) << "the empty state column of the row " << row.what << " takes room";
+    }
+    if (row.version != nullptr) {
+      Element version = ProgramDriver::byId("productVersion", card);
+      if (!version.displayed()) {
+        version = ProgramDriver::byId("productVersionLine", card);
+      }
+      EXPECT_TRUE(version.displayed() && ProgramDriver::text(version) == row.version && !cut(version) && inked(version, card))
+          << "the row " << row.what << " shows its version \"" << row.version << "\" not whole: \""
+          << ProgramDriver::text(version) << "\"";
+    }
+    for (const auto& [sortBy, column] : {std::pair{app::ProductListSortBy::kReleaseDate, "productDate"},
+                                         std::pair{app::ProductListSortBy::kFileSize, "productSize"},
+                                         std::pair{app::ProductListSortBy::kBrand, "productBrand"}}) {
+      const Element part = ProgramDriver::byId(column, card);
+      EXPECT_TRUE(key != sortBy || (part.displayed() && !ProgramDriver::text(part).empty() && inked(part, card)))
+          << "the row " << row.what << " does not show the sort key's column " << column;
+    }
+    const Element name = ProgramDriver::byId("productName", card);
+    if (cut(name)) {
+      const float emptiest = emptiestBesideName(card);
+      EXPECT_LE(emptiest, kEmptiest) << "the name \"" << ProgramDriver::text(name) << "\" of the row " << row.what
+                                     << " is cut at " << ProgramDriver::rect(name).wh.x << " px beside " << emptiest
+                                     << " px of nothing";
+    }
+    const Element buttons = ProgramDriver::byId("productActions", card);
+    for (const Element& button : ProgramDriver::children(buttons)) {
+      EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(buttons)))
+          << Geometry::describe(button) << " " << Geometry::describe(ProgramDriver::rect(button))
+          << " outside the buttons' column " << Geometry::describe(ProgramDriver::rect(buttons)) << " of the row " << row.what;
     }
     for (const std::string& column : columns) {
-      EXPECT_TRUE(shownIn[column].empty() || shownIn[column].size() == cards.size())
-          << column << " shows only in " << ::testing::PrintToString(shownIn[column]);
+      const Element part = ProgramDriver::byId(column, card);
+      if (part.displayed()) {
+        const Rect box = ProgramDriver::rect(part);
+        EXPECT_TRUE(Geometry::inside(box, ProgramDriver::rect(card))) << row.what << " " << column << " " << Geometry::describe(box);
+        placed.emplace(column, box);
+      }
     }
-    EXPECT_EQ(shownIn["productName"].size(), cards.size());
-    EXPECT_EQ(shownIn["productState"].size(), cards.size());
+    return placed;
   };
-  // The rows of `rows` (the first `atLeast` of them wholly in view, the others where they are),
-  // lined up, each with its state and its whole name, its buttons inside their column.
-  const auto expectRows = [&](const std::vector<Row>& rows, std::size_t atLeast) {
-    std::vector<std::pair<Element, std::string>> cards;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const Row& row = rows[i];
-      const Element card = driver().byId(cardId(row.id));
-      if (i < atLeast) {
-        ASSERT_TRUE(driver().waitUntil(std::string("the row of the product ") + row.what + " built and in view",
-                                       [&] { return inView(card); }));
-      } else if (!inView(card)) {
-        continue;
+  // Every column but the name's and the state's shows in all the rows or in none, at the same x
+  // and as wide; the state, as wide as its text, in the rows that have one, ending at the same x.
+  const auto expectColumnsInLine = [&](const std::vector<Row>& rows, const std::vector<std::map<std::string, Rect>>& placed) {
+    for (const std::string& column : columns) {
+      std::optional<Rect> first;
+      std::vector<std::string> shownIn;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto at = placed[i].find(column);
+        if (at == placed[i].end()) {
+          continue;
+        }
+        shownIn.emplace_back(rows[i].what);
+        if (column == "productName") {
+          continue;
+        }
+        if (!first) {
+          first = at->second;
+        }
+        if (column == "productState") {
+          EXPECT_NEAR(at->second.xy.x + at->second.wh.x, first->xy.x + first->wh.x, 0.5f)
+              << column << " of the row " << rows[i].what;
+          continue;
+        }
+        EXPECT_NEAR(at->second.xy.x, first->xy.x, 0.5f) << column << " of the row " << rows[i].what;
+        EXPECT_NEAR(at->second.wh.x, first->wh.x, 0.5f) << column << " of the row " << rows[i].what;
       }
-      cards.emplace_back(card, row.what);
-      const Element state = ProgramDriver::byId("productState", card);
-      EXPECT_TRUE(driver().waitUntil(std::string("the state of the row ") + row.what, [&] {
-        return ProgramDriver::text(state) == row.state;
-      })) << ProgramDriver::text(state);
-      EXPECT_TRUE(state.displayed()) << "no state column in the row " << row.what;
-      EXPECT_FALSE(cut(state)) << "the state of the row " << row.what << " is cut";
-      const Element name = ProgramDriver::byId("productName", card);
-      EXPECT_FALSE(cut(name)) << "the name \"" << ProgramDriver::text(name) << "\" of the row " << row.what
-                              << " is cut at " << ProgramDriver::rect(name).wh.x << " px";
-      const Element buttons = ProgramDriver::byId("productActions", card);
-      for (const Element& button : ProgramDriver::children(buttons)) {
-        EXPECT_TRUE(!button.displayed() || Geometry::inside(ProgramDriver::rect(button), ProgramDriver::rect(buttons)))
-            << Geometry::describe(button) << " " << Geometry::describe(ProgramDriver::rect(button))
-            << " outside the buttons' column " << Geometry::describe(ProgramDriver::rect(buttons)) << " of the row "
-            << row.what;
+      if (column != "productState") {
+        EXPECT_TRUE(shownIn.empty() || shownIn.size() == rows.size())
+            << column << " shows only in " << ::testing::PrintToString(shownIn);
       }
     }
-    ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
+  };
+  // The rows in view at each size, in each sort: by name, date, size and brand, each way; every
+  // row of `rows` comes into view in one sort or another.
+  const std::vector<CatalogScenario::Product> catalog = CatalogScenario::products();
+  const auto expectEverySort = [&](const std::vector<Row>& rows, const std::string& bar) {
+    std::set<long long> checked;
+    for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
+      const std::string size = std::to_string(width) + "x" + std::to_string(height);
+      ASSERT_TRUE(driver().resizeWindow(width, height));
+      for (const app::ProductListSortBy key : {app::ProductListSortBy::kName, app::ProductListSortBy::kReleaseDate,
+                                               app::ProductListSortBy::kFileSize, app::ProductListSortBy::kBrand}) {
+        for (const app::ListSortOrder order : {app::ListSortOrder::kAsc, app::ListSortOrder::kDesc}) {
+          const std::string sort = std::to_string(static_cast<int>(key)) +
+                                   (order == app::ListSortOrder::kAsc ? "-ascending" : "-descending");
+          SCOPED_TRACE(size + " " + bar + ", sort " + sort);
+          ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+              driver().dataRoot(), [&](app::model::ProductListViewState& view) {
+                view.sortBy = key;
+                view.sortOrder = order;
+              }));
+          driver().frames(10);
+          // The rows in view: those of `rows` as they say, the others not installed, without a
+          // state, with the catalog's version.
+          std::vector<Row> shown;
+          ASSERT_TRUE(driver().waitUntil("three rows in view", [&] {
+            shown.clear();
+            for (const Element& card : ProgramDriver::children(grid())) {
+              if (!inView(card)) {
+                continue;
+              }
+              const auto known = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return cardId(row.id) == card.id(); });
+              const auto listed = std::find_if(catalog.begin(), catalog.end(), [&](const CatalogScenario::Product& product) {
+                return cardId(product.variantId) == card.id();
+              });
+              if (known != rows.end()) {
+                shown.push_back(*known);
+              } else if (listed != catalog.end()) {
+                shown.push_back({listed->variantId, listed->name.c_str(), "", listed->version.c_str()});
+              }
+            }
+            return shown.size() >= 3;
+          })) << "in view " << shown.size() << " of " << ProgramDriver::children(grid()).size() << " in "
+              << Geometry::describe(ProgramDriver::rect(grid().parent())) << ", the first "
+              << Geometry::describe(ProgramDriver::rect(ProgramDriver::children(grid()).front()));
+          std::vector<std::map<std::string, Rect>> placed;
+          for (const Row& row : shown) {
+            placed.push_back(expectRow(row, key));
+            checked.insert(row.id);
+          }
+          ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(shown, placed));
+          if (width != 1920 || key == app::ProductListSortBy::kName) {
+            driver().screenshot("rows-" + size + "-" + bar + "-by-" + sort);
+          }
+          Geometry::expectNoCrossing(driver());
+        }
+      }
+    }
+    for (const Row& row : rows) {
+      EXPECT_TRUE(checked.contains(row.id)) << "the row " << row.what << " was never in view";
+    }
   };
 
   // Without the side bar: only the installed products have states.
   driver().click(driver().byId("clearCompletedTasks"));
   ASSERT_TRUE(driver().waitUntil("the side bar closed", [&] { return sideBarWidth() == 0.0f; }));
-  const std::vector<Row> idle = {{kInstalled, "installed", "Installed"},
-                                 {kUpdatable, "update available", "Update available"},
-                                 {kActive, "not installed", ""},
-                                 {kFailed, "not installed either", ""}};
-  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1920, 1080}}) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    SCOPED_TRACE(size + " without the side bar");
-    ASSERT_TRUE(driver().resizeWindow(width, height));
-    ASSERT_NO_FATAL_FAILURE(expectRows(idle, idle.size()));
-    driver().screenshot("rows-" + size + "-without-side-bar");
-    Geometry::expectNoCrossing(driver());
-  }
+  ASSERT_NO_FATAL_FAILURE(expectEverySort({{kInstalled, "installed", "Installed", "4.0.0"},
+                                           {kUpdatable, "update available", "Update available", "1.2.3 \xE2\x86\x92 2.0.0"},
+                                           {kActive, "not installed", "", "2.0.1"},
+                                           {kFailed, "not installed either", "", nullptr}},
+                                          "without-side-bar"));
 
   // With the side bar: a task runs and another has failed.
   ASSERT_TRUE(driver().resizeWindow(1080, 480));
@@ -378,28 +550,23 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   }
   ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
       driver().dataRoot(), [](app::model::ProductListViewState& view) { view.textFilter.clear(); }));
-  const std::vector<Row> busy = {{kInstalled, "installed", "Installed"},
-                                 {kUpdatable, "update available", "Update available"},
-                                 {kActive, "task running", "Active"},
-                                 {kFailed, "task failed", "Error"},
-                                 {kNotInstalled, "not installed", ""}};
-  for (const auto& [width, height] : {std::pair{1080, 480}, std::pair{1200, 700}, std::pair{1920, 1080}}) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    SCOPED_TRACE(size + " with the side bar");
-    ASSERT_TRUE(driver().resizeWindow(width, height));
-    ASSERT_TRUE(sideBarWidth() > 0.0f);
-    // The window of the minimum height holds the first four rows whole.
-    ASSERT_NO_FATAL_FAILURE(expectRows(busy, width == 1080 ? 4 : busy.size()));
-    driver().screenshot("rows-" + size);
-    Geometry::expectNoCrossing(driver());
-  }
+  ASSERT_TRUE(sideBarWidth() > 0.0f);
+  ASSERT_NO_FATAL_FAILURE(expectEverySort({{kInstalled, "installed", "Installed", "4.0.0"},
+                                           {kUpdatable, "update available", "Update available", "1.2.3 \xE2\x86\x92 2.0.0"},
+                                           {kActive, "task running", "Active", nullptr},
+                                           {kFailed, "task failed", "Error", nullptr},
+                                           {kNotInstalled, "not installed", "", "1.4.0"}},
+                                          "with-side-bar"));
   const std::optional<app::model::ProductTask> held = task(kActive);
   EXPECT_TRUE(held && held->phase == app::ProductTaskPhase::kActive) << "the task ended before its row was checked";
 
-  // Sorted by release date at the minimum size with the task side bar open: every row keeps its
-  // date and its state.
+  // Sorted by release date through the sort pop-up, at the minimum size with the side bar open.
   ASSERT_TRUE(driver().resizeWindow(1080, 480));
-  ASSERT_TRUE(sideBarWidth() > 0.0f);
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductListViewState>(
+      driver().dataRoot(), [](app::model::ProductListViewState& view) {
+        view.sortBy = app::ProductListSortBy::kName;
+        view.sortOrder = app::ListSortOrder::kAsc;
+      }));
   driver().click(driver().byId("sortButton"));
   ASSERT_TRUE(driver().waitUntil("the sort pop-up", [&] { return driver().byId("sortMenu").isValid(); }));
   driver().click(part("sortMenu", "sortItem-1"));
@@ -407,26 +574,17 @@ TEST_F(UiMinimumSizeTest, ListRowsLineUpInEveryStateAndTheSortKeysColumnStaysLon
   // Grand Piano, released first, leads.
   ASSERT_TRUE(driver().waitUntil("the rows by release date", [&] {
     const std::vector<Element> children = ProgramDriver::children(grid());
-    return !children.empty() && children.front().hasId() && children.front().id() == cardId(501);
+    return !children.empty() && children.front().hasId() && children.front().id() == cardId(kNotInstalled);
   }));
   driver().frames(5);
-  std::vector<std::pair<Element, std::string>> cards;
-  ASSERT_TRUE(driver().waitUntil("three rows in view", [&] {
-    cards.clear();
-    for (const Element& card : ProgramDriver::children(grid())) {
-      if (inView(card)) {
-        cards.emplace_back(card, std::string(card.id()));
-      }
+  ASSERT_TRUE(driver().waitUntil("the leading row in view", [&] {
+    if (inView(driver().byId(cardId(kNotInstalled)))) {
+      return true;
     }
-    return cards.size() >= 3;
+    driver().scroll(grid(), 1.0f);
+    driver().frames(3);
+    return false;
   }));
-  for (const auto& [card, what] : cards) {
-    const Element date = ProgramDriver::byId("productDate", card);
-    EXPECT_TRUE(date.displayed() && !ProgramDriver::text(date).empty()) << "no date in the row " << what;
-  }
-  ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(cards));
-  driver().screenshot("rows-by-release-date-1080x480");
-
   // The leading row gets a link to the store too: its buttons stay inside their column, and the
   // column keeps clear of the others.
   ASSERT_TRUE(driver().assign(product(kNotInstalled), app::model::ProductPartnerUrl{"https://store.example/grand-piano"}));

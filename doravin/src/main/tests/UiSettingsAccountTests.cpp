@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,15 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/signin/SwitchToOfflineMode.h"
 #include "app/model/AppStatus.h"
 #include "cloud/model/AuthData.h"
+#include "fyrne/ActionRunner.h"
+#include "fyrne/Any.h"
+#include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/Element.h"
+#include "fyrne/gui/PropNames.h"
+#include "support/ElementGeometry.h"
 #include "support/SettingsEndToEndTest.h"
 
 namespace qeth::program::testing {
 namespace {
 
 using fyrne::gui::Element;
+using Geometry = ElementGeometry;
+using Rect = ElementGeometry::Rect;
 
 // Every text of the msgpack file (map keys and string values, bytes decoded leniently), one a
 // line, as python3's msgpack reads it; empty when the file cannot be read. The reading script is
@@ -120,6 +129,105 @@ TEST_F(UiSettingsAccountTest, TheStoresShowTheirConnectionAndConnectOpensTheAddr
   const std::string opened = opener().opened().back();
   EXPECT_EQ(opened.rfind(servers().signInOrigin(), 0), 0U) << opened;
   EXPECT_NE(opened.find("state=c0nn3ct"), std::string::npos) << opened;
+}
+
+// At the minimum size: a page opens at its top, not at the offset the page before was scrolled
+// to; the wheel brings "Log Out" whole into view; and offline, "Connect" is disabled with the
+// reason beside it, and a click on it opens nothing and asks the service nothing.
+TEST_F(UiSettingsAccountTest, APageOpensAtItsTopLogOutShowsWholeAndOfflineConnectSaysWhyItIsDisabled) {
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  ASSERT_EQ(Geometry::windowRect(driver()).wh, (fyrne::gfx::Vector2<float>{1080, 480}));
+  // Whether the element shows whole in the window (its page scrolled to it).
+  const auto whole = [&](const Element& element) {
+    const std::optional<Rect> shown = Geometry::visibleRect(driver(), element, Geometry::windowRect(driver()));
+    return shown && shown->wh.y >= ProgramDriver::rect(element).wh.y - 0.5f;
+  };
+  // Turns the wheel over the element's page until it shows whole, the way `down` goes.
+  const auto wheelTo = [&](const Element& element, bool down) {
+    const Element page = Geometry::scrollBoxAround(element);
+    ASSERT_TRUE(page.isValid());
+    ASSERT_TRUE(driver().waitUntil("the element whole in view", [&] {
+      if (whole(element)) {
+        return true;
+      }
+      driver().scroll(page, down ? -1.0f : 1.0f);
+      driver().frames(3);
+      return false;
+    }, std::chrono::seconds(10))) << Geometry::describe(ProgramDriver::rect(element));
+  };
+  // The download page scrolled to its end: its first row is out of view.
+  ASSERT_NO_FATAL_FAILURE(showSettingsPage(kDownloadEntry));
+  const Element lastSetting = driver().byText("Always customize Location");
+  ASSERT_TRUE(lastSetting.isValid());
+  ASSERT_NO_FATAL_FAILURE(wheelTo(lastSetting, true));
+  driver().frames(5);
+  const Element downloadPage = inPanel("settingsDownloadPage");
+  ASSERT_LT(ProgramDriver::rect(downloadPage).xy.y,
+            ProgramDriver::rect(Geometry::scrollBoxAround(downloadPage)).xy.y - 10.0f) << "the page did not scroll";
+  driver().screenshot("download-page-scrolled");
+
+  // The account page opens at its top, and so does the download page after it.
+  struct Page {
+    const char* entry;
+    const char* page;
+    const char* first;  // the id of the page's first line
+  };
+  for (const Page& page : {Page{kAccountEntry, "settingsAccountPage", "signedIn"},
+                           Page{kDownloadEntry, "settingsDownloadPage", nullptr}}) {
+    SCOPED_TRACE(page.page);
+    ASSERT_NO_FATAL_FAILURE(showSettingsPage(page.entry));
+    driver().frames(5);
+    const Element body = inPanel(page.page);
+    ASSERT_TRUE(body.isValid());
+    EXPECT_NEAR(ProgramDriver::rect(body).xy.y, ProgramDriver::rect(Geometry::scrollBoxAround(body)).xy.y, 0.5f)
+        << "the page opens scrolled: " << Geometry::describe(ProgramDriver::rect(body));
+    if (page.first != nullptr) {
+      EXPECT_TRUE(whole(inPanel(page.first))) << page.first << " is cut";
+    }
+    driver().screenshot(std::string("opened-") + page.page);
+    if (page.first == nullptr) {
+      ASSERT_NO_FATAL_FAILURE(wheelTo(driver().byText("Always customize Location"), true));
+    }
+  }
+
+  // "Log Out" comes whole into view, as tall as a button.
+  ASSERT_NO_FATAL_FAILURE(showSettingsPage(kAccountEntry));
+  const Element logOut = inPanel("logOut");
+  ASSERT_TRUE(logOut.isValid());
+  ASSERT_NO_FATAL_FAILURE(wheelTo(logOut, true));
+  EXPECT_EQ(ProgramDriver::rect(logOut).wh.y, 32.0f) << "the style's \"buttonHeight\"";
+  const std::optional<std::uint32_t> danger = ProgramDriver::fillColor(logOut);
+  const Rect button = ProgramDriver::rect(logOut);
+  ASSERT_TRUE(danger.has_value());
+  // Its lowest line of pixels shows the button's fill, not what lies below the page.
+  const std::optional<std::uint32_t> foot = driver().pixel(static_cast<int>(button.xy.x + 6),
+                                                           static_cast<int>(button.xy.y + button.wh.y - 4));
+  EXPECT_EQ(foot, danger) << "the foot of the button";
+  driver().screenshot("log-out-whole-1080x480");
+
+  // Offline: "Connect" is disabled and says why; a click opens nothing.
+  servers().cloudAddress().stop();
+  ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::SwitchToOfflineMode{}), driver().dataRoot()));
+  ASSERT_TRUE(driver().waitUntil("offline", [&] { return driver().status() == app::AppStatus::kOffline; }));
+  const Element row = storeRow(CatalogScenario::kOtherPartnerId);
+  ASSERT_TRUE(row.isValid());
+  const Element connect = inside(row, "storeConnect");
+  ASSERT_TRUE(connect.isValid());
+  ASSERT_TRUE(driver().waitUntil("Connect disabled", [&] {
+    return ProgramDriver::prop<bool>(connect, fyrne::gui::detail::kProp<"disabled">).value_or(false);
+  }));
+  const Element reason = inside(row, "storeConnectOffline");
+  ASSERT_TRUE(reason.isValid()) << "no reason beside the disabled button";
+  EXPECT_EQ(ProgramDriver::text(reason), "Go online to connect");
+  EXPECT_TRUE(Geometry::inside(ProgramDriver::rect(reason), ProgramDriver::rect(row)));
+  EXPECT_FALSE(inside(storeRow(CatalogScenario::kConnectedPartnerId), "storeConnectOffline").isValid())
+      << "a connected store needs no reason";
+  ASSERT_NO_FATAL_FAILURE(wheelTo(connect, ProgramDriver::rect(connect).xy.y > ProgramDriver::rect(logOut).xy.y));
+  driver().click(connect);
+  driver().frames(10);
+  EXPECT_FALSE(driver().byId("connectPopup").isValid()) << "the connect dialog opened offline";
+  EXPECT_TRUE(servers().api().requestsTo("/client/api/v4/users/connect").empty());
+  driver().screenshot("connect-offline");
 }
 
 TEST_F(UiSettingsAccountTest, LogOutConfirmedSignsOutLeavesNoTokenAndTheNextSignInShowsTheOwnProducts) {

@@ -25,8 +25,18 @@ local ProductCard = {}
 -- The styles restyled by layout: each element has the base style and the base style with the
 -- layout's suffix (".grid" or ".list").
 local STYLES = {"productCard", "productCardPicture", "productCardInfo", "productCardTitle", "productCardName",
-  "productCardProblem", "productCardProblemText", "productCardBrand", "productCardVersion", "productCardSize",
-  "productCardDate", "productCardState", "productCardActions"}
+  "productCardVersionLine", "productCardProblem", "productCardProblemText", "productCardBrand", "productCardVersion",
+  "productCardSize", "productCardDate", "productCardState", "productCardActions"}
+
+-- The order of the info part's children in each layout: on a card the state line comes last; in
+-- a row the state column stands next to the name, so that a row with no state gives its room to
+-- the name while the other columns keep their places.
+local INFO_ORDER = {
+  [".grid"] = {"productCardTitle", "productCardBrand", "productCardVersion", "productCardSize", "productCardDate",
+    "productCardState"},
+  [".list"] = {"productCardTitle", "productCardState", "productCardBrand", "productCardVersion", "productCardSize",
+    "productCardDate"},
+}
 
 local function suffixOf(layout)
   if layout == App.ProductListLayout.kList then
@@ -40,6 +50,17 @@ local RELEASE_DELAY = 1
 -- At most this many hidden cards keep their parts meanwhile, the ones hidden last: beyond it the
 -- card hidden first lets go at its next step, so a fast scroll does not keep every row it passed.
 local MAX_KEPT = 32
+
+-- Puts the info part's children in the order of the layout with `suffix`.
+local function orderInfo(parts, suffix)
+  local info = parts.productCardInfo
+  if info == nil then
+    return
+  end
+  for _, name in ipairs(INFO_ORDER[suffix]) do
+    info.children:append(parts[name])
+  end
+end
 
 local function restyle(card, suffix)
   local state = card.state
@@ -55,6 +76,7 @@ local function restyle(card, suffix)
       element:appendStyle(name .. suffix)
     end
   end
+  orderInfo(state.parts, suffix)
   state.suffix = suffix
 end
 
@@ -64,7 +86,8 @@ ProductCard.onSelectionChanged = nil
 
 -- In the list layout a row gives its name the room first: while the name would get less than
 -- its minimum width, the other columns give way in this order, but the column of the sort key,
--- which gives way last. The state column never gives way: every row shows its state.
+-- which gives way last. The state column never gives way: every row shows its state. A version
+-- that gives way shows under the name instead, so that every row keeps its version.
 local GIVE_WAY = {
   {"productCardDate", "productRowDateWidth"},
   {"productCardBrand", "productRowBrandWidth"},
@@ -107,9 +130,10 @@ local function giveWayOrder(sortBy)
 end
 
 -- Shows each column that has something to show (`state.wanted[style] ~= false`) and, in a row,
--- room for it beside the name. A row keeps a column's room whether it has a text or not, so
--- that every row's columns stand where the others' do. `wanted` and `shown` exist while the
--- parts are built.
+-- room for it beside the name. A row keeps a column's room whether it has a text or not, and
+-- counts the state column's room whether it has a state or not, so that every row shows the same
+-- columns where the others do; a row with no state gives the state column's room to the name.
+-- `wanted` and `shown` exist while the parts are built.
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
@@ -120,15 +144,17 @@ local function fitRow(card)
   local function wanted(style)
     return isRow or state.wanted[style] ~= false
   end
+  local function display(style, shown)
+    if state.shown[style] ~= shown then
+      state.shown[style] = shown
+      parts[style].props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
+    end
+  end
   local order = giveWayOrder(state.sortBy)
   local gap = globalNumber("spaceLarge")
   local room = isRow and parts.productCardInfo:getRect().w or 0
   local need = globalNumber("productRowNameMinWidth") + globalNumber("productRowStateWidth") + gap
-  local stateShown = wanted("productCardState")
-  if state.shown.productCardState ~= stateShown then
-    state.shown.productCardState = stateShown
-    parts.productCardState.props = {[P.Display] = stateShown and Gui.Display.kFlex or Gui.Display.kNone}
-  end
+  display("productCardState", state.wanted.productCardState ~= false)
   for _, column in ipairs(order) do
     if wanted(column[1]) then
       need = need + globalNumber(column[2]) + gap
@@ -141,11 +167,9 @@ local function fitRow(card)
       shown = false
       need = need - globalNumber(column[2]) - gap
     end
-    if state.shown[style] ~= shown then
-      state.shown[style] = shown
-      parts[style].props = {[P.Display] = shown and Gui.Display.kFlex or Gui.Display.kNone}
-    end
+    display(style, shown)
   end
+  display("productCardVersionLine", isRow and not state.shown.productCardVersion and state.hasVersion == true)
 end
 
 local function showPicture(card, address)
@@ -270,8 +294,10 @@ local function showState(card)
   local parts = state.parts
   local hasUpdate = own:has(M.ProductUpdateAvailableTag)
   local offered = own:get(M.AvailableVariantVersion)
-  setText(parts.productCardVersion,
-    text.version(record, installedRecord(own), offered, hasUpdate))
+  local version = text.version(record, installedRecord(own), offered, hasUpdate)
+  setText(parts.productCardVersion, version)
+  setText(parts.productCardVersionLine, version)
+  state.hasVersion = version ~= ""
   state.stateLine = text.state(own:has(M.ProductInstalledTag), hasUpdate, offered ~= nil, own:has(M.ProductFolderMissingTag))
   actions.show(state.buttons, own, handle)
   showStateText(card)
@@ -362,9 +388,11 @@ local function buildParts(p)
   local info = part(p.children, InfoPart, "productInfo", "Info")
   local entity = p.props:optGet(P.Entity)
   info.props = {[P.Entity] = entity ~= nil and entity ~= 0 and stateEntityOf(entity) or 0}
-  -- The name with the problem of a failed task: in a row both share the name's column.
+  -- The name with the problem of a failed task: in a row both share the name's column, and so
+  -- does the version when its own column gives way.
   local title = part(info.children, E.Container, "productTitle", "Title")
   part(title.children, E.Text, "productName", "Name")
+  part(title.children, E.Text, "productVersionLine", "VersionLine").props = {[P.Display] = Gui.Display.kNone}
   local problem = part(title.children, E.Container, "productProblemBox", "Problem")
   part(problem.children, E.Text, "productProblem", "ProblemText")
   problem.props = {[P.Display] = Gui.Display.kNone}
@@ -381,6 +409,9 @@ local function buildParts(p)
   part(info.children, E.Text, "productSize", "Size")
   part(info.children, E.Text, "productDate", "Date")
   part(info.children, E.Text, "productState", "State")
+  if state.suffix ~= nil then
+    orderInfo(parts, state.suffix)
+  end
   local actionArea = part(p.children, E.Container, "productActions", "Actions")
   state.buttons = actions.build(actionArea.children, picture.children)
   state.image = image
@@ -405,6 +436,7 @@ local function releaseParts(p)
   state.wanted = nil
   state.shown = nil
   state.stateLine = nil
+  state.hasVersion = nil
 end
 
 -- Builds or lets go of the parts as the card's display says, at the card's animation step.

@@ -1,6 +1,7 @@
 -- The account page of the settings panel: "Signed in" while the application is online, one row
 -- per partner store of the catalog ("Connected", or a "Connect" button that opens the connect
--- dialog), and "Log Out", shown while online, which asks the root view for the logout flow.
+-- dialog, disabled while offline), and "Log Out", shown while online, which asks the root view
+-- for the logout flow.
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
 local ConnectPopup = require("views/browser/ConnectPopup")
@@ -24,16 +25,32 @@ local StoreRow = gui.bindElement("SettingsStoreRow", function(p)
     end
   end, "settingsStoreButton")
   connect.props = {[P.Id] = "storeConnect"}
-  p.state.name = name
-  p.state.showConnected = function(isConnected)
+  -- Connecting asks the service for the store's address: offline the button is disabled and
+  -- says so beside it.
+  local offline = ui.text(p.children, "Go online to connect", "settingsHint", "storeConnectOffline")
+  local isConnected = false
+  local online = false
+  local function show()
     ui.setShown(connected, isConnected)
     ui.setShown(connect, not isConnected)
+    ui.setShown(offline, not isConnected and not online)
+    connect.props = {[P.Disabled] = not online}
+    connect:invalidateState()
+  end
+  p.state.name = name
+  p.state.showConnected = function(value)
+    isConnected = value
+    show()
   end
   local association = p:attachment(Cloud.Model.PartnerUserAssociation)
   association:onChange(function(handle)
     p.state.showConnected(handle:get(Cloud.Model.PartnerUserAssociation) ~= nil)
   end)
   association:connect(P.Entity)
+  dataRoot.follow(p, App.Model.AppState, function(handle)
+    online = handle:get(App.Model.AppState.status) == App.AppStatus.kOnline
+    show()
+  end)
 end)
 
 local function showPartner(row, entity, partner)

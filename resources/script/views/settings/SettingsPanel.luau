@@ -1,7 +1,7 @@
 -- The settings panel under the main view's top bar: the side bar with the three pages on the left
 -- (a radio group linked to SettingsViewState.category; the entries' ids are the category
--- numbers), and beside it the title and the page of the chosen category, made anew whenever the
--- category changes. The cogwheel of the top bar opens and closes it through
+-- numbers), and beside it the title and the page of the chosen category, made anew with its
+-- scroll box whenever the category changes. The cogwheel of the top bar opens and closes it through
 -- MainViewState.showSettings, which SettingsPanel.attach follows.
 local dataRoot = require("util/dataRoot")
 local tween = require("util/tween")
@@ -81,16 +81,19 @@ SettingsPanel.type = gui.bindElement("SettingsPanel", function(p)
   buildSideBar(p, p.children)
   local content = ui.box(p.children, "settingsContent")
   local title = ui.text(content.children, "", "settingsTitle", "settingsTitle")
-  local scroller = content.children:create(Gui.Elements.Scrollbox)
-  scroller:appendStyle("settingsPageScroller")
-  local body = ui.box(scroller.children, "settingsPage")
 
+  -- Each page comes in a scroll box of its own, so that it opens at its top rather than at the
+  -- offset the page before was scrolled to.
   p:link(kCategory, function(handle)
     local entry = pageOf(handle:get(kCategory))
     title.props = {[P.Text] = entry.title}
-    if p.state.page ~= nil then
-      p.state.page:removeSelf()
+    if p.state.scroller ~= nil then
+      p.state.scroller:removeSelf()
     end
+    local scroller = content.children:create(Gui.Elements.Scrollbox)
+    scroller:appendStyle("settingsPageScroller")
+    local body = ui.box(scroller.children, "settingsPage")
+    p.state.scroller = scroller
     p.state.page = body.children:create(entry.page.type)
   end)
 end)
