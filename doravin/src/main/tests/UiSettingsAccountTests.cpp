@@ -190,11 +190,12 @@ TEST_F(UiSettingsAccountTest, APageOpensAtItsTopLogOutShowsWholeAndOfflineConnec
     }
   }
 
-  // "Log Out" comes whole into view, as tall as a button.
+  // "Log Out" shows whole as the page opens, as tall as a button.
   ASSERT_NO_FATAL_FAILURE(showSettingsPage(kAccountEntry));
+  driver().frames(5);
   const Element logOut = inPanel("logOut");
   ASSERT_TRUE(logOut.isValid());
-  ASSERT_NO_FATAL_FAILURE(wheelTo(logOut, true));
+  EXPECT_TRUE(whole(logOut)) << "Log Out is cut: " << Geometry::describe(ProgramDriver::rect(logOut));
   EXPECT_EQ(ProgramDriver::rect(logOut).wh.y, 32.0f) << "the style's \"buttonHeight\"";
   const std::optional<std::uint32_t> danger = ProgramDriver::fillColor(logOut);
   const Rect button = ProgramDriver::rect(logOut);

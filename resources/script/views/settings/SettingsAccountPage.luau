@@ -1,7 +1,7 @@
--- The account page of the settings panel: "Signed in" while the application is online, one row
--- per partner store of the catalog ("Connected", or a "Connect" button that opens the connect
--- dialog, disabled while offline), and "Log Out", shown while online, which asks the root view
--- for the logout flow.
+-- The account page of the settings panel: "Signed in" with "Log Out" beside it while the
+-- application is online (the button asks the root view for the logout flow), then one row per
+-- partner store of the catalog ("Connected", or a "Connect" button that opens the connect dialog,
+-- disabled while offline).
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
 local ConnectPopup = require("views/browser/ConnectPopup")
@@ -65,8 +65,19 @@ SettingsAccountPage.type = gui.bindElement("SettingsAccountPage", function(p)
   local root = dataRoot.entity()
   p.props = {[P.Id] = "settingsAccountPage", [P.Entity] = root}
 
-  local signedIn = ui.text(p.children, "Signed in", "body", "signedIn")
-  -- The stores in their own box, so that rows that come later stay above "Log Out".
+  -- "Signed in" and "Log Out" share the first row, so that the button stays whole where the
+  -- panel has room for a few rows only.
+  local account = p.children:create(function(o)
+    o:extend("container")
+    o:appendStyle("settingsRow")
+  end)
+  local signedIn = ui.text(account.children, "Signed in", "body", "signedIn")
+  local logOut
+  logOut = ui.button(account.children, "Log Out", "danger", function()
+    logOut:dispatchEvent(App.Events.RequestLogoutEvent)
+  end, "settingsLogOut")
+  logOut.props = {[P.Id] = "logOut"}
+  -- The stores in their own box, so that rows that come later stay in it.
   p.children:create(function(o)
     o:extend("container")
     o:appendStyle("settingsStores")
@@ -82,14 +93,9 @@ SettingsAccountPage.type = gui.bindElement("SettingsAccountPage", function(p)
     end)
   end)
 
-  local logOut
-  logOut = ui.button(p.children, "Log Out", "danger", function()
-    logOut:dispatchEvent(App.Events.RequestLogoutEvent)
-  end, "settingsLogOut")
-  logOut.props = {[P.Id] = "logOut"}
-
   dataRoot.follow(p, App.Model.AppState, function(handle)
     local online = handle:get(App.Model.AppState.status) == App.AppStatus.kOnline
+    ui.setShown(account, online)
     ui.setShown(signedIn, online)
     ui.setShown(logOut, online)
   end)
