@@ -3,6 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <SDL3/SDL_events.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -89,6 +91,23 @@ TEST_F(ProgramDriverTest, FindsElementsAndPushesInputAtThem) {
   const std::filesystem::path shot = m_driver.screenshot("product-name");
   EXPECT_EQ(shot.filename(), "01-product-name.png");
   EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+}
+
+// A pass with nothing due ends waiting for SDL's events, as the program's loop does when idle;
+// input pushed after it still reaches the program in the next frame, the one a test runs for it.
+TEST_F(ProgramDriverTest, InputPushedAfterAnIdlePassArrivesInTheNextFrame) {
+  int keys = 0;
+  std::string typed;
+  fyrne::gui::GuiEventHandler<events::KeyDownEvent> keyListener;
+  fyrne::gui::GuiEventHandler<events::TextInputEvent> textListener;
+  keyListener.listen(m_driver.root(), true, [&](const events::KeyDownEvent&) { ++keys; });
+  textListener.listen(m_driver.root(), true, [&](const events::TextInputEvent& event) { typed += event.text; });
+  static_cast<void>(SDL_WaitEventTimeout(nullptr, 1));
+  m_driver.pressKey(SDLK_TAB);
+  m_driver.typeText("a");
+  ASSERT_TRUE(m_driver.frame());
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(typed, "a");
 }
 
 // Ids that repeat across a document are looked up below a parent, where a list's children out

@@ -165,9 +165,12 @@ bool ProgramDriver::frame() {
   if (m_state == nullptr || m_endResult) {
     return false;
   }
+  // Every queued event goes to the program in this frame. SDL_PollEvent would stop at the
+  // end-of-poll marker that the last pass's wait for events (SDL_WaitEventTimeout) leaves at the
+  // front of the queue, so what a test pushed since would wait for the frame after this one.
   SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) > 0) {
     appEvent(m_state, &event);
   }
   const SDL_AppResult result = appIterate(m_state);

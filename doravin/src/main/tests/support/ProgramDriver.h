@@ -85,7 +85,7 @@ public:
   std::optional<SDL_AppResult> endResult() const noexcept { return m_endResult; }
 
   // ---- Frames and waits -------------------------------------------------------------------
-  // One turn of SDL's loop: the queued SDL events to appEvent, then appIterate. False when the
+  // One turn of SDL's loop: all queued SDL events to appEvent, then appIterate. False when the
   // program is not running or has just ended.
   bool frame();
   void frames(int count);
