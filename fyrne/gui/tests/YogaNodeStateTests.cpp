@@ -320,6 +320,34 @@ TEST_F(YogaNodeStateTest, PropsLayOutRealNodes) {
   EXPECT_EQ(YGNodeLayoutGetWidth(nodeOf(leaf)), 120);
 }
 
+// A measured leaf as wide as a column of a fractional width rounds as the column does; only a
+// node with a baseline, text, rounds its far edge up, so that no glyph is cut.
+TEST_F(YogaNodeStateTest, OnlyTextRoundsItsWidthUp) {
+  struct Case {
+    const char* name;
+    bool baseline;
+    float width;
+  };
+  const Case cases[] = {{"a measured box", false, 607}, {"text", true, 608}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element column = container(607.26f, FlexDirection::kColumn);
+    Element leaf = make(kBoxTag, "leaf");
+    ElementPrototype::Layouter layouter;
+    layouter.measure = [](Element, std::optional<float> width, bool, std::optional<float>, bool) {
+      return std::optional(gfx::Vector2<float>{width.value_or(0), 20});
+    };
+    if (c.baseline) {
+      layouter.baseline = [](Element, float, float height) { return height; };
+    }
+    prototypeOf(leaf).setLayouter(layouter);
+    column.children().append(leaf);
+    layOut(column);
+    EXPECT_EQ(YGNodeLayoutGetWidth(nodeOf(column)), 607);
+    EXPECT_EQ(YGNodeLayoutGetWidth(nodeOf(leaf)), c.width);
+  }
+}
+
 TEST_F(YogaNodeStateTest, ConvertLengthReadsStyleOrLayout) {
   Element row = container(300, FlexDirection::kRow);
   row.setProp(kProp<"height">, Any(points(200)));

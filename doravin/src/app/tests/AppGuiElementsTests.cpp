@@ -283,6 +283,36 @@ TEST_F(CardGridTest, DisplaysOnlyTheRowsInView) {
   EXPECT_LE(shown.size(), 9U);
 }
 
+// A list in a scroll box whose width shrinks by fractions of a point, as while a side bar slides
+// in: after each step the grid and its rows are no wider than the box.
+TEST_F(CardGridTest, ListRowsFollowAScrollBoxThatShrinksByFractions) {
+  Element frameBox = add(kContainerTag, 0, 0, 640, 300);
+  Element box = Element::create(&window->dom().registry(), tag("scrollbox"));
+  box.setProp(kProp<"position">, Any(fyrne::gui::Position::kAbsolute));
+  box.setInsets(points(16), points(16), points(16), points(0));
+  frameBox.children().append(box);
+  Element grid = Element::create(&window->dom().registry(), kCardGridTag);
+  box.children().append(grid);
+  grid.setProp(kProp<"qeth.cardGrid.itemSize">, Any(fyrne::gfx::Vector2<int>{200, 60}));
+  grid.setProp(kProp<"gap">, Any(points(16)));
+  grid.setProp(kProp<"flexWrap">, Any(fyrne::gui::FlexWrap::kNoWrap));
+  for (int i = 0; i < 3; ++i) {
+    addCard(grid, fmt::format("card{}", i));
+  }
+  frame(2);
+  for (float width = 640.0f; width > 600.0f; width -= 0.37f) {
+    SCOPED_TRACE(fmt::format("outer width {}", width));
+    frameBox.setProp(kProp<"width">, Any(points(width)));
+    frame(3);
+    const float boxWidth = box.getTransform().size.x;
+    const float gridWidth = grid.getTransform().size.x;
+    ASSERT_LE(gridWidth, boxWidth);
+    for (const Element& card : CardGridElement::shownChildren(grid)) {
+      ASSERT_LE(card.getTransform().size.x, gridWidth);
+    }
+  }
+}
+
 // A click lands on the card under it; a point in a gap or beside the last column hits none.
 TEST_F(CardGridTest, HitsTheCardUnderThePointerAndNothingInAGap) {
   Element grid = makeGrid(640, 400);

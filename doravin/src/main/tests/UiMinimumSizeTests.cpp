@@ -286,16 +286,9 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
 
   const std::vector<std::string> columns = {"productName", "productBrand", "productVersion",
                                             "productSize", "productDate",  "productState"};
-  // A row built and wholly in the list's height; its width may pass the list's by the point a
-  // row's rounded width can take after the side bar opened.
   const auto inView = [&](const Element& card) {
-    if (!card.isValid() || !card.displayed() || !ProgramDriver::byId("productInfo", card).isValid()) {
-      return false;
-    }
-    const Rect box = ProgramDriver::rect(card);
-    const Rect list = ProgramDriver::rect(grid().parent());
-    return box.xy.y >= list.xy.y - 0.5f && box.xy.y + box.wh.y <= list.xy.y + list.wh.y + 0.5f &&
-           box.xy.x >= list.xy.x - 0.5f && box.xy.x + box.wh.x <= list.xy.x + list.wh.x + 1.5f;
+    return card.isValid() && card.displayed() && ProgramDriver::byId("productInfo", card).isValid() &&
+           Geometry::inside(ProgramDriver::rect(card), ProgramDriver::rect(grid().parent()));
   };
   // Whether a text element's line is wider than the room it has: it is drawn cut, with "…".
   const auto cut = [](const Element& text) {

@@ -123,12 +123,15 @@ void YogaNodeState::installLayouterCallbacks(bool measure, bool baseline) {
   if (baseline) {
     YGNodeSetBaselineFunc(m_node, &nodeBaseline);
   }
-  YGNodeSetNodeType(m_node, baseline ? YGNodeTypeText : YGNodeTypeDefault);
   if (measure) {
     YGNodeSetMeasureFunc(m_node, &measureNode);
     // Yoga takes a dirty mark only on a leaf with a measure function, which this node now is.
     YGNodeMarkDirty(m_node);
   }
+  // Set after the measure function, which makes any node a text node. Yoga rounds a text node's
+  // far edge up to the next pixel so that no glyph is cut; a measured box (a list, a picture)
+  // rounds as its parent does, or it stands a pixel wider than the box that holds it.
+  YGNodeSetNodeType(m_node, baseline ? YGNodeTypeText : YGNodeTypeDefault);
 }
 
 bool YogaNodeState::needsLayout() const { return YGNodeIsDirty(m_node) || YGNodeGetHasNewLayout(m_node); }
