@@ -1,8 +1,9 @@
 // Audio files as resources: the "wav", "mp3" and "flac" formats fill the requested components
 // through the resource manager's load, keep what they wrote before a failure, see cancellation
-// between their steps and never save.
+// between their steps and while a file is read, and never save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "fyrne/ActionContext.h"
@@ -16,6 +17,7 @@
 #include "fyrne/core/actions/ResourceActions.h"
 #include "fyrne/detail/ActionState.h"
 #include "support/AudioSystemFixture.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace fyrne::audio::test {
 namespace {
@@ -114,6 +116,21 @@ TEST_F(AudioFileFormatTest, ACanceledLoadStopsBetweenSteps) {
   EXPECT_EQ(loaded.error().message(), "Action was canceled");
   EXPECT_TRUE(has<AudioFileDetails>(handle));
   EXPECT_FALSE(has<AudioFileUCSData>(handle));
+}
+
+// A file whose reading does not end (its server sends a byte a minute) holds its load only
+// until the load is canceled: the System's stop, which the program's quit makes, returns with the
+// load given up, well before libcurl's low-speed rule would end the transfer after 15 seconds.
+TEST_F(AudioFileFormatTest, AFileThatCannotBeReadToItsEndDoesNotHoldTheStop) {
+  net::test::LoopbackHttpServer server;
+  const Path url(server.url("/trickle/4096?chunk=1&delay=60"));
+  AsyncHandle<ResourceHandle> loading = resources().loadAsync(url, {typeInfo<AudioFileDetails>()}, "wav");
+  ASSERT_TRUE(host().tickUntil([&] { return !server.records().empty(); }));
+  EXPECT_FALSE(loading.isFinished());
+  const auto stopping = std::chrono::steady_clock::now();
+  host().system().stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(10));
+  EXPECT_TRUE(loading.isFinished());
 }
 
 TEST_F(AudioFileFormatTest, SavingFailsAndLeavesTheFileAlone) {
