@@ -1,9 +1,13 @@
 // Audio files as resources: the "wav", "mp3" and "flac" formats fill the requested components
 // through the resource manager's load, keep what they wrote before a failure, see cancellation
-// between their steps and never save.
+// between their steps and while a file is read, and never save.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "fyrne/ActionContext.h"
 #include "fyrne/ResourceManager.h"
@@ -15,7 +19,9 @@
 #include "fyrne/audio/SoundSource.h"
 #include "fyrne/core/actions/ResourceActions.h"
 #include "fyrne/detail/ActionState.h"
+#include "fyrne/net/HttpFileSystem.h"
 #include "support/AudioSystemFixture.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace fyrne::audio::test {
 namespace {
@@ -114,6 +120,37 @@ TEST_F(AudioFileFormatTest, ACanceledLoadStopsBetweenSteps) {
   EXPECT_EQ(loaded.error().message(), "Action was canceled");
   EXPECT_TRUE(has<AudioFileDetails>(handle));
   EXPECT_FALSE(has<AudioFileUCSData>(handle));
+}
+
+// A file whose reading does not end (its server sends a byte a minute) holds its load only
+// until the load is canceled: the System's stop, which the program's quit makes, returns with the
+// load given up, well before libcurl's low-speed rule would end the transfer after 15 seconds.
+// The read given up ends with its transfer when the server goes, and lets go of what it held.
+TEST_F(AudioFileFormatTest, AFileThatCannotBeReadToItsEndDoesNotHoldTheStop) {
+  std::optional<net::test::LoopbackHttpServer> server(std::in_place);
+  const Path url(server->url("/trickle/4096?chunk=1&delay=60"));
+  std::weak_ptr<net::HttpFileSystem> https;
+  {
+    const vfs::File probe = m_files->getFile(url);
+    auto* fileSystem = dynamic_cast<net::HttpFileSystem*>(probe.adapter().getFileSystem());
+    ASSERT_NE(fileSystem, nullptr);
+    https = fileSystem->weak_from_this();
+  }
+  const long holders = https.use_count();
+  AsyncHandle<ResourceHandle> loading = resources().loadAsync(url, {typeInfo<AudioFileDetails>()}, "wav");
+  ASSERT_TRUE(host().tickUntil([&] { return !server->records().empty(); }));
+  EXPECT_FALSE(loading.isFinished());
+  const auto stopping = std::chrono::steady_clock::now();
+  host().system().stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(10));
+  EXPECT_TRUE(loading.isFinished());
+
+  server.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (https.use_count() > holders && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_LE(https.use_count(), holders) << "the given-up read still holds its file";
 }
 
 TEST_F(AudioFileFormatTest, SavingFailsAndLeavesTheFileAlone) {

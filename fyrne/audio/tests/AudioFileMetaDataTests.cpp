@@ -175,7 +175,8 @@ std::string escapedForRegex(const std::string& text) {
 
 // Crafted files, each read in a child process whose address space is limited: the reader must
 // come back with an error or the fields it could read, without reading past the end of the file
-// and without holding memory the file's sizes ask for.
+// and without holding memory the file's sizes ask for. A chunk that runs past its parent makes
+// the file damaged.
 TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
   AudioFileMaker maker;
   maker.sox("base.wav", 8000, 1, "-b 16", 480);
@@ -196,10 +197,10 @@ TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
   const Case cases[] = {
       {"past-end.wav",
        {infoChunk({{"ISBJ", "Kept"}}), {"iXML", aswg("<category>Lost</category>"), 4096}},
-       "details: 8000 Hz 1 ch 480 frames; name past-end, description Kept, category -"},
+       "open: Damaged audio file {path}: the chunk \"iXML\" at byte {iXML} runs past the end of the file"},
       {"size-ffffffff.wav",
        {bextChunk("Kept"), {"LIST", "INFO", 0xFFFFFFFFu}},
-       "details: 8000 Hz 1 ch 480 frames; name size-ffffffff, description Kept, category -"},
+       "open: Damaged audio file {path}: the chunk \"LIST\" at byte {LIST} runs past the end of the file"},
       {"data-4gib.wav", {}, "details: 8000 Hz 1 ch 480 frames; name data-4gib, description -, category -"},
       {"short-bext.wav",
        {{"bext", "Short", std::nullopt}},
@@ -209,7 +210,7 @@ TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
        "details: 8000 Hz 1 ch 480 frames; name ixml-2mib, description -, category -"},
       {"list-overrun.wav",
        {{"LIST", overrun, std::nullopt}},
-       "details: 8000 Hz 1 ch 480 frames; name list-overrun, description first, category -"},
+       "open: Damaged audio file {path}: the chunk \"INAM\" at byte {INAM} runs past the end of its list"},
   };
   const fyrne::testing::AllocationLimit limit(256ULL << 20);
   for (const Case& c : cases) {
@@ -218,13 +219,24 @@ TEST(AudioFileHostileDeathTest, CraftedChunkSizes) {
       maker.withChunks("base.wav", c.name, c.chunks);
     }
     const vfs::File file = maker.file(c.name);
+    // "{path}" stands for the file's path, "{ID}" for the offset of the file's last chunk ID.
+    std::string expected = c.expected;
+    const std::string bytes = maker.read(c.name);
+    for (std::size_t open = expected.find('{'); open != std::string::npos; open = expected.find('{', open)) {
+      const std::size_t close = expected.find('}', open);
+      const std::string key = expected.substr(open + 1, close - open - 1);
+      const std::string value =
+          key == "path" ? std::string(maker.folder().path(c.name).text()) : std::to_string(bytes.rfind(key));
+      expected.replace(open, close - open + 1, value);
+      open += value.size();
+    }
     EXPECT_EXIT(
         {
           limit.apply();
           std::fputs(summaryOf(file, c.name).c_str(), stderr);
           std::exit(0);
         },
-        ::testing::ExitedWithCode(0), escapedForRegex(c.expected));
+        ::testing::ExitedWithCode(0), escapedForRegex(expected));
   }
 }
 

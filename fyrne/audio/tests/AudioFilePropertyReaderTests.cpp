@@ -1,9 +1,13 @@
 #include "fyrne/audio/detail/AudioFilePropertyReader.h"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -171,6 +175,125 @@ TEST(AudioFilePropertyReaderTest, Refusals) {
   EXPECT_TRUE(reader.readDetails());
   reader.close();
   EXPECT_EQ(reader.readDetails().error().message(), "File is not open");
+}
+
+std::string bigEndian32(std::uint32_t value) {
+  std::string bytes = testing::littleEndian32(value);
+  return {bytes.rbegin(), bytes.rend()};
+}
+
+// One chunk: id, size (the body's unless `declared`), body and, for an odd size, its pad byte.
+std::string chunk(std::string_view id, std::string_view body, std::optional<std::uint32_t> declared = std::nullopt,
+                  bool bigEndian = false) {
+  const auto size = declared.value_or(static_cast<std::uint32_t>(body.size()));
+  std::string bytes = std::string(id) + (bigEndian ? bigEndian32(size) : testing::littleEndian32(size)) + std::string(body);
+  if (!declared && body.size() % 2 != 0) {
+    bytes.push_back('\0');
+  }
+  return bytes;
+}
+
+std::string wave(std::string_view form, std::string_view chunks, std::optional<std::uint32_t> riffSize = std::nullopt,
+                 bool bigEndian = false) {
+  const auto size = riffSize.value_or(static_cast<std::uint32_t>(4 + chunks.size()));
+  return std::string(form) + (bigEndian ? bigEndian32(size) : testing::littleEndian32(size)) + "WAVE" + std::string(chunks);
+}
+
+// An RF64 "ds64" chunk giving the data chunk's size.
+std::string ds64(unsigned long long dataSize) {
+  std::string body(28, '\0');
+  for (int k = 0; k < 8; ++k) {
+    body[static_cast<std::size_t>(8 + k)] = static_cast<char>((dataSize >> (8 * k)) & 0xFF);
+  }
+  return chunk("ds64", body);
+}
+
+// RIFF files whose chunks overrun their parents, several of which libsndfile's parser never
+// finishes with, and the irregular files it reads: each is opened in a child process that an
+// alarm ends, so a parse that does not return fails the case instead of holding the tests.
+TEST(AudioFilePropertyReaderDeathTest, ChunksOutsideTheirParentsAreRefusedBeforeTheLibraryReadsThem) {
+  AudioFileMaker maker;
+  maker.sox("base.wav", 8000, 1, "-b 16", 480);
+  const std::string base = maker.read("base.wav");
+  ASSERT_EQ(base.substr(12, 8), "fmt " + testing::littleEndian32(16));
+  const std::string fmt = base.substr(12, 24);
+  const std::string samples = base.substr(base.find("data") + 8);
+  const std::string data = chunk("data", samples);
+  // The list of a fuzzing find: list type "5\0\0\xFF", then entries whose sizes run past it.
+  const std::string found =
+      std::string("RIFF\xDC\x01\x00\x00WAVELIST\x10\x5E\x5C\xC0\x35\x00\x00", 23) + std::string(17, '\xFF') +
+      '\xF7' + std::string(74, '\xFF') + ']' + std::string(8, '\xFF') + std::string("\x00\x00\x01\x00\x75", 5);
+  ASSERT_EQ(found.size(), 129u);
+  const std::string overrunEntry = "INFO" + chunk("ABCD", "", 0xFFFFFFF7U) + std::string(24, 'x');
+  const std::string bigEndianFmt = std::string("fmt ") + bigEndian32(16) + std::string("\x00\x01\x00\x01", 4) +
+                                   bigEndian32(8000) + bigEndian32(16000) + std::string("\x00\x02\x00\x10", 4);
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string expected;  // the open's error after the file's path, or the frames of the details
+  };
+  const Case cases[] = {
+      {"found.wav", found, "the chunk \"LIST\" at byte 12 runs past the end of the file"},
+      {"entry-past-list.wav", wave("RIFF", fmt + chunk("LIST", overrunEntry) + data),
+       "the chunk \"ABCD\" at byte 48 runs past the end of its list"},
+      {"entry-without-id.wav",
+       wave("RIFF", fmt + chunk("LIST", "wavl" + chunk(std::string("\xF8\xFF\xFF\xFF", 4), "") + "abcdabcd") + data),
+       "the chunk at byte 48 has no chunk id"},
+      {"top-level-info.wav", wave("RIFF", fmt + chunk("INFO", found.substr(20)) + data),
+       "the chunk at byte 44 has no chunk id"},
+      {"no-list-type.wav", wave("RIFF", fmt + chunk("LIST", "IN") + data), "the chunk \"LIST\" at byte 36 has no list type"},
+      {"list-past-end.rf64", wave("RF64", ds64(samples.size()) + found.substr(12), 0xFFFFFFFFU),
+       "the chunk \"LIST\" at byte 48 runs past the end of the file"},
+      // Found only when the data chunk's size is taken from "ds64".
+      {"entry-after-ds64-data.rf64",
+       wave("RF64", ds64(samples.size()) + fmt + chunk("data", samples, 0xFFFFFFFFU) + chunk("LIST", overrunEntry),
+            0xFFFFFFFFU),
+       "the chunk \"ABCD\" at byte 1052 runs past the end of its list"},
+      {"list-past-end.rifx", wave("RIFX", bigEndianFmt + chunk("LIST", "INFO", 0x1000, true), std::nullopt, true),
+       "the chunk \"LIST\" at byte 36 runs past the end of the file"},
+      {"unfinished-data.wav", wave("RIFF", fmt + chunk("data", samples, 0xFFFFFFFFU), 0xFFFFFFFFU), "480 frames"},
+      {"stale-riff-size.wav", wave("RIFF", fmt + data + chunk("LIST", "INFO" + chunk("INAM", "Kept")), 4 + 24 + 8 + 960),
+       "480 frames"},
+      {"zero-padded-list.wav", wave("RIFF", fmt + chunk("LIST", "INFO" + chunk("INAM", "Kept") + std::string(12, '\0')) + data),
+       "480 frames"},
+      {"last-pad-missing.wav", wave("RIFF", fmt + data + "junk" + testing::littleEndian32(3) + "abc"), "480 frames"},
+      {"big-endian.rifx", wave("RIFX", bigEndianFmt + chunk("data", samples, std::nullopt, true), std::nullopt, true),
+       "480 frames"},
+      // libsndfile reads RF64 files, which the reader does not take.
+      {"whole.rf64", wave("RF64", ds64(samples.size()) + fmt + chunk("data", samples, 0xFFFFFFFFU), 0xFFFFFFFFU),
+       "Failed to create input stream reader"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    maker.write(c.name, c.bytes);
+    const std::string path(maker.folder().path(c.name).text());
+    std::string expected;
+    if (c.expected.ends_with("frames")) {
+      expected = c.expected;
+    } else if (c.expected.starts_with("Failed")) {
+      expected = c.expected + " for " + path;
+    } else {
+      expected = "Damaged audio file " + path + ": " + c.expected;
+    }
+    const vfs::File file = maker.file(c.name);
+    EXPECT_EXIT(
+        {
+          alarm(30);
+          AudioFilePropertyReader reader;
+          std::string outcome;
+          if (Result<Nothing> opened = reader.open(file); !opened) {
+            outcome = std::string(opened.error().message());
+          } else if (Result<AudioFileDetails> details = reader.readDetails()) {
+            outcome = fmt::format("{} frames", details->frameCount);
+          } else {
+            outcome = std::string(details.error().message());
+          }
+          std::fputs(("[" + outcome + "]").c_str(), stderr);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr("[" + expected + "]"));
+  }
 }
 
 // The UCS fields are parsed once: later calls return the first result whatever name they pass,

@@ -8,6 +8,7 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/VfsModule.h"
 #include "support/BlockedThread.h"
+#include "support/FileSizeLimit.h"
 #include "support/HttpFileSystemFixture.h"
 
 namespace fyrne::net {
@@ -247,6 +249,51 @@ TEST_F(HttpCacheTest, AFetcherGivingUpSendsTheWaiterToTheNetworkAndTheNextOpenFe
   EXPECT_TRUE(stateOf(entry).isComplete);
   EXPECT_EQ(slurp(entryFile(entry)), expected);
   EXPECT_EQ(m_server.records().size(), 3u);
+}
+
+// The fetcher reads where it seeks, as a decoder does (the length, the last bytes, then from the
+// start) from one transfer of the whole resource: bytes ahead of the transfer are fetched up to
+// them, bytes behind it read back from the copy. The copy is recorded complete once it holds the
+// whole resource, before the reader has read to the end. On a full volume the copy stops and the
+// reader goes on from the network.
+TEST_F(HttpCacheTest, AFetcherThatSeeksFetchesTheResourceOnce) {
+  constexpr long long kSize = 300000;
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full volume" : "room for the copy");
+    const std::string url = m_server.url(std::string("/ranged/300000?full=") + (full ? "1" : "0"));
+    m_server.clearRecords();
+    std::optional<vfs::test::FileSizeLimit> limit;
+    if (full) {
+      limit.emplace(64 * 1024);
+    }
+    std::unique_ptr<std::istream> stream = file(url).adapter().openInputStream();
+    const EntityId entry = entryOf(url);
+    ASSERT_TRUE(stream->seekg(0, std::ios::end));
+    EXPECT_EQ(static_cast<long long>(stream->tellg()), kSize);
+    std::string last(1000, '\0');
+    ASSERT_TRUE(stream->seekg(-1000, std::ios::end));
+    ASSERT_TRUE(stream->read(last.data(), 1000));
+    EXPECT_TRUE(last == LoopbackHttpServer::pattern(kSize - 1000, 1000));
+    EXPECT_EQ(stateOf(entry).isComplete, !full);
+    ASSERT_TRUE(stream->seekg(0));
+    EXPECT_TRUE(readAll(*stream) == LoopbackHttpServer::pattern(0, kSize));
+    stream.reset();
+    limit.reset();
+
+    const std::vector<test::RecordedRequest> requests = m_server.records();
+    const CacheFileState state = stateOf(entry);
+    EXPECT_FALSE(state.isDownloading);
+    if (!full) {
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_FALSE(requests[0].header("Range"));
+      EXPECT_TRUE(state.isComplete);
+      EXPECT_EQ(state.size, static_cast<unsigned long long>(kSize));
+      EXPECT_TRUE(slurp(entryFile(entry)) == LoopbackHttpServer::pattern(0, kSize));
+    } else {
+      EXPECT_GE(requests.size(), 2u);
+      EXPECT_FALSE(state.isComplete);
+    }
+  }
 }
 
 TEST_F(HttpCacheTest, ACompleteEntryWhoseFileWasLostOrChangedIsFetchedAgain) {

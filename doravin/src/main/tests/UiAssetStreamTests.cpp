@@ -1,11 +1,15 @@
 // A preview whose length the player cannot know: the fake cloud sends it chunked, without a
 // length. It plays with the play cursor at the start, a press on the waveform does not seek, and
 // no script fails on the way. Pictures, previews and a package at addresses with a query show,
-// play and install, and the HTTP cache names its copies without the query.
+// play and install, and the HTTP cache names its copies without the query. A preview is fetched
+// once and its copy serves the plays after the first.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -110,6 +114,82 @@ TEST_F(UiAssetStreamTest, AddressesWithAQueryShowPlayAndInstallAndTheCopiesAreNa
   EXPECT_GE(pictures, 3) << ::testing::PrintToString(copies);
   EXPECT_GE(previews, 1) << ::testing::PrintToString(copies);
   driver().screenshot("query-addresses-playing");
+}
+
+// A preview is fetched once, as one whole answer, at its first play. Its copy in the HTTP cache
+// is recorded complete with the preview's size, and plays of it later, also after the program
+// was started again, read the copy without asking nginx.
+TEST_F(UiAssetStreamTest, APreviewIsFetchedOnceAndReplayedFromItsCopyAcrossARestart) {
+  ASSERT_NO_FATAL_FAILURE(browseInstalledProduct());
+  const std::string preview = "/files/previews/" + std::to_string(AssetScenario::kLongTone) + ".opus";
+  const long long size = assets().preview(AssetScenario::kLongTone).size;
+  // nginx's log lines of the preview: "GET <uri> HTTP/1.1 <status> <bytes> ...", one a request.
+  const auto requests = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : m_nginx.accessLog()) {
+      if (line.find(" " + preview + " ") != std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  };
+
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  const std::optional<fyrne::audio::Sound> first = waitForPlaying("the first play");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(driver().waitUntil("nginx's log of the first play", [&] { return !requests().empty(); }));
+  driver().frames(10);
+  std::vector<std::string> fetched = requests();
+  ASSERT_EQ(fetched.size(), 1u) << ::testing::PrintToString(fetched);
+  EXPECT_NE(fetched[0].find(" 200 " + std::to_string(size) + " "), std::string::npos) << fetched[0];
+
+  // Another preview, then the first again: a new sound of it, read from the copy.
+  driver().click(row(AssetScenario::kShortTone));
+  driver().doubleClick(row(AssetScenario::kShortTone));
+  ASSERT_TRUE(driver().waitUntil("the other preview playing", [&] {
+    const std::optional<fyrne::audio::Sound> held = sound();
+    return held && *held != *first && held->playing();
+  }, std::chrono::seconds(20)));
+  const std::optional<fyrne::audio::Sound> other = sound();
+  driver().click(row(AssetScenario::kLongTone));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(driver().waitUntil("the replay", [&] {
+    const std::optional<fyrne::audio::Sound> held = sound();
+    return held && *held != *other && held->playing();
+  }, std::chrono::seconds(20)));
+  EXPECT_EQ(requests().size(), 1u) << ::testing::PrintToString(requests());
+
+  // The cache's state, written at the quit, records the copy complete with the preview's size.
+  driver().stop();
+  const std::filesystem::path settings = m_folders.find("doravin.conf").parent_path();
+  ASSERT_FALSE(settings.empty());
+  std::ifstream stateFile(settings / "cache" / ".httpcache");
+  const nlohmann::json state = nlohmann::json::parse(stateFile, nullptr, false);
+  ASSERT_TRUE(state.is_object()) << "the cache state cannot be read";
+  int entries = 0;
+  for (const nlohmann::json& entry : state.value("files", nlohmann::json::array())) {
+    const nlohmann::json& fields = entry.at("state");
+    if (fields.value("path", "").ends_with(std::to_string(AssetScenario::kLongTone) + ".opus")) {
+      ++entries;
+      EXPECT_EQ(fields.value("complete", false), true) << fields.dump();
+      EXPECT_EQ(fields.value("size", 0LL), size) << fields.dump();
+      EXPECT_EQ(std::filesystem::file_size(settings / "cache" / fields.value("fsPath", "")),
+                static_cast<std::uintmax_t>(size));
+    }
+  }
+  EXPECT_EQ(entries, 1) << state.dump();
+
+  ASSERT_TRUE(driver().start());
+  ASSERT_TRUE(waitForSyncedMainView());
+  ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForPlaying("the play after the restart"));
+  EXPECT_EQ(requests().size(), 1u) << ::testing::PrintToString(requests());
+  driver().screenshot("replayed-after-restart");
 }
 
 }  // namespace

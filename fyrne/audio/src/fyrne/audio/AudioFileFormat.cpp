@@ -69,8 +69,9 @@ Result<Nothing> propertyStep(ActionContext* context, const ResourceHandle& resou
 Result<Nothing> readProperties(ActionContext* context, const ResourceHandle& resource, const vfs::File& file,
                                const TypeSet& types) {
   detail::AudioFilePropertyReader reader;
-  if (Result<Nothing> opened = reader.open(file); !opened) {
-    return opened;
+  // A file the library cannot finish with holds this load only until it is canceled.
+  if (Result<Nothing> opened = reader.open(file, [context] { return context->shouldRun(); }); !opened) {
+    return context->shouldRun() ? opened : Error("Action was canceled");
   }
   const std::string_view fileName = file.path().fileName();
   Result<Nothing> step = propertyStep<AudioFileDetails>(context, resource, types, "Failed to load basic audio properties: ",

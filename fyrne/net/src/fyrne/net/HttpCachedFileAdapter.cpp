@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "HttpStreamingFileAdapter.h"
+#include "detail/CacheFillStream.h"
 #include "detail/HttpStreamBuffer.h"
 #include "fyrne/Assert.h"
 #include "fyrne/Storage.h"
@@ -97,16 +98,17 @@ std::unique_ptr<std::istream> HttpCachedFileAdapter::openInputStream() const {
   if (!fetcher) {
     return waitForFetcher();
   }
-  // The fetcher's stream keeps the entry up to date and releases it when it ends, fails, seeks
-  // or is destroyed. A cache file that cannot be opened leaves a download without a copy.
+  // The fetcher's stream fetches the resource once into the copy, serves every read from it,
+  // keeps the entry up to date and releases it when the copy is whole, fails, or the stream is
+  // destroyed. A cache file that cannot be opened leaves a download without a copy.
   // The copy is the owner's alone (mode 0600 from its creation on, never written through a
   // link), as is the state file: the cache holds what the user fetched.
   m_file.refreshAttributes();
   std::unique_ptr<std::ostream> copy = m_file.openOutputStream(false, vfs::WriteAccess::kOwnerOnly);
-  if (copy && !copy->good()) {
-    copy.reset();
+  if (!copy || !copy->good()) {
+    return std::make_unique<detail::HttpInputStream>(url, nullptr, m_handle);
   }
-  return std::make_unique<detail::HttpInputStream>(url, std::move(copy), m_handle);
+  return std::make_unique<detail::CacheFillStream>(url, m_file, std::move(copy), m_handle);
 }
 
 std::unique_ptr<std::istream> HttpCachedFileAdapter::waitForFetcher() const {

@@ -3,7 +3,14 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <istream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "fyrne/Array.h"
@@ -12,6 +19,7 @@
 #include "fyrne/audio/AudioChannelType.h"
 #include "fyrne/audio/UcsFileName.h"
 #include "fyrne/audio/detail/AudioMetaDataAssembly.h"
+#include "fyrne/audio/detail/RiffStructure.h"
 #include "fyrne/audio/detail/WavMetadataChunks.h"
 
 namespace fyrne::audio::detail {
@@ -125,11 +133,13 @@ void readRearPairAsSides(Array<AudioChannelType>& channels) {
 }
 
 // libsndfile's virtual I/O over a seekable input stream. The position is kept here because a
-// stream that hit its end reports none until it is cleared.
+// stream that hit its end reports none until it is cleared. Once `abandoned` is set (the parse
+// was given up while the library still ran) the stream is left alone and every call fails.
 struct StreamIo {
   std::istream* stream = nullptr;
   sf_count_t length = 0;
   sf_count_t position = 0;
+  std::atomic<bool> abandoned = false;
 
   static StreamIo& of(void* data) { return *static_cast<StreamIo*>(data); }
 
@@ -143,7 +153,7 @@ struct StreamIo {
     } else if (whence == SEEK_END) {
       target += io.length;
     }
-    if (target < 0) {
+    if (target < 0 || io.abandoned) {
       return -1;
     }
     io.stream->clear();
@@ -156,7 +166,7 @@ struct StreamIo {
 
   static sf_count_t read(void* buffer, sf_count_t count, void* data) {
     StreamIo& io = of(data);
-    if (count <= 0) {
+    if (count <= 0 || io.abandoned) {
       return 0;
     }
     io.stream->read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
@@ -173,19 +183,73 @@ struct StreamIo {
   static sf_count_t tell(void* data) { return of(data).position; }
 };
 
+// How often a waiting open asks whether to go on waiting.
+constexpr std::chrono::milliseconds kParseWaitStep{20};
+
 }  // namespace
 
-// An open libsndfile handle with the stream glue it reads through.
+// An open libsndfile handle with the stream it reads and the glue between them. Shared with
+// the thread that parses the headers, which may outlive the reader when the parse is given up.
 struct AudioFilePropertyReader::SoundFile {
+  vfs::File file;
+  std::unique_ptr<std::istream> stream;
   StreamIo io;
   SF_INFO info{};
   SNDFILE* handle = nullptr;
   AudioFileType fileType = AudioFileType::kUnknown;
 
+  std::mutex mutex;
+  std::condition_variable opened;
+  // Set under the mutex when open() has ended, with its result.
+  std::optional<Result<Nothing>> result;
+
+  explicit SoundFile(vfs::File source) : file(std::move(source)) {}
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+
   ~SoundFile() {
     if (handle != nullptr) {
       sf_close(handle);
     }
+  }
+
+  // Opens the stream, checks a RIFF file's chunks and lets libsndfile parse the headers.
+  Result<Nothing> open() {
+    stream = file.adapter().openInputStream();
+    if (!stream) {
+      return "Could not open file for reading";
+    }
+    if (!*stream) {
+      return "Could not open input stream";
+    }
+    // libsndfile's own chunk parsers are not handed a RIFF file whose chunks overrun their parents.
+    if (Result<Nothing> structure = checkRiffStructure(*stream); !structure) {
+      return Error("Damaged audio file {}: {}", file.path(), structure.error().message());
+    }
+    io.stream = stream.get();
+    stream->clear();
+    if (stream->seekg(0, std::ios::end)) {
+      io.length = std::max<sf_count_t>(stream->tellg(), 0);
+    }
+    stream->clear();
+    stream->seekg(0);
+    SF_VIRTUAL_IO callbacks{&StreamIo::getLength, &StreamIo::seek, &StreamIo::read, &StreamIo::write, &StreamIo::tell};
+    handle = sf_open_virtual(&callbacks, SFM_READ, &info, &io);
+    if (handle != nullptr) {
+      fileType = fileTypeOf(info.format);
+    }
+    if (handle == nullptr || fileType == AudioFileType::kUnknown) {
+      return Error("Failed to create input stream reader for {}", file.path());
+    }
+    return Nothing{};
+  }
+
+  // open() on this thread, its result kept for the thread that waits.
+  void openForWaiter() {
+    Result<Nothing> outcome = open();
+    std::lock_guard guard(mutex);
+    result = std::move(outcome);
+    opened.notify_all();
   }
 
   // The speaker positions libsndfile reports; for two channels without a map the WAV and FLAC
@@ -211,40 +275,36 @@ struct AudioFilePropertyReader::SoundFile {
 AudioFilePropertyReader::AudioFilePropertyReader() = default;
 AudioFilePropertyReader::~AudioFilePropertyReader() = default;
 
-Result<Nothing> AudioFilePropertyReader::open(const vfs::File& file) {
+Result<Nothing> AudioFilePropertyReader::open(const vfs::File& file, const std::function<bool()>& keepWaiting) {
   close();
   m_file = file;
-  std::unique_ptr<std::istream> stream = m_file->adapter().openInputStream();
-  if (!stream) {
-    return "Could not open file for reading";
+  auto sound = std::make_shared<SoundFile>(file);
+  Result<Nothing> opened = Nothing{};
+  if (!keepWaiting) {
+    opened = sound->open();
+  } else {
+    // The file is opened and parsed on a thread of its own, so that a file the library (or the
+    // stream under it) cannot finish with is given up when the caller stops waiting. That thread
+    // keeps what it uses and ends whenever the library does; libsndfile's reads fail from then on.
+    std::thread([sound] { sound->openForWaiter(); }).detach();
+    std::unique_lock lock(sound->mutex);
+    while (!sound->opened.wait_for(lock, kParseWaitStep, [&] { return sound->result.has_value(); })) {
+      if (!keepWaiting()) {
+        sound->io.abandoned = true;
+        return "Reading the file was given up";
+      }
+    }
+    opened = std::move(*sound->result);
   }
-  if (!*stream) {
-    return "Could not open input stream";
+  if (!opened) {
+    return opened;
   }
-  auto sound = std::make_unique<SoundFile>();
-  sound->io.stream = stream.get();
-  if (stream->seekg(0, std::ios::end)) {
-    sound->io.length = std::max<sf_count_t>(stream->tellg(), 0);
-  }
-  stream->clear();
-  stream->seekg(0);
-
-  SF_VIRTUAL_IO io{&StreamIo::getLength, &StreamIo::seek, &StreamIo::read, &StreamIo::write, &StreamIo::tell};
-  sound->handle = sf_open_virtual(&io, SFM_READ, &sound->info, &sound->io);
-  if (sound->handle != nullptr) {
-    sound->fileType = fileTypeOf(sound->info.format);
-  }
-  if (sound->handle == nullptr || sound->fileType == AudioFileType::kUnknown) {
-    return Error("Failed to create input stream reader for {}", m_file->path());
-  }
-  m_stream = std::move(stream);
   m_reader = std::move(sound);
   return {};
 }
 
 void AudioFilePropertyReader::close() {
   m_reader.reset();
-  m_stream.reset();
   m_file.reset();
 }
 
@@ -293,7 +353,7 @@ Result<AudioFileMetaData> AudioFilePropertyReader::readMetaData(std::string_view
   }
   std::vector<WavMetadataChunk> chunks;
   if (m_reader->fileType == AudioFileType::kWav) {
-    chunks = readWavMetadataChunks(*m_stream);
+    chunks = readWavMetadataChunks(*m_reader->stream);
   }
   return assembleMetaData(fileName, chunks, m_ucsData);
 }

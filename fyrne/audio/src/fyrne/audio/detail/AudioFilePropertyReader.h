@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -28,9 +29,13 @@ public:
   AudioFilePropertyReader(const AudioFilePropertyReader&) = delete;
   AudioFilePropertyReader& operator=(const AudioFilePropertyReader&) = delete;
 
-  // Closes what is open, keeps a copy of `file` and recognises its container. A failure leaves
-  // the reader closed except for the file copy.
-  Result<Nothing> open(const vfs::File& file);
+  // Closes what is open, keeps a copy of `file` and recognises its container. A RIFF file
+  // whose chunks do not lie within their parents is refused as damaged before libsndfile reads
+  // it. With `keepWaiting`, the file is opened and parsed on a thread of its own and
+  // `keepWaiting` is asked every 20 ms meanwhile: false gives the open up ("Reading the file
+  // was given up") without waiting for the library or the stream, whose thread then ends by
+  // itself. A failure leaves the reader closed except for the file copy.
+  Result<Nothing> open(const vfs::File& file, const std::function<bool()>& keepWaiting = {});
   // Drops the decoder, the stream and the file copy; the cached UCS fields stay.
   void close();
   bool isOpen() const noexcept { return m_reader != nullptr; }
@@ -49,8 +54,7 @@ private:
   struct SoundFile;
 
   std::optional<vfs::File> m_file;
-  std::unique_ptr<std::istream> m_stream;
-  std::unique_ptr<SoundFile> m_reader;
+  std::shared_ptr<SoundFile> m_reader;
   std::optional<AudioFileUCSData> m_ucsData;
 };
 

@@ -171,7 +171,9 @@ void HttpStreamBuffer::copyToCache(const char* data, std::size_t count) {
   if (!m_cacheStream || count == 0) {
     return;
   }
+  // Flushed at once: the copy is read back while the transfer goes on.
   m_cacheStream->write(data, static_cast<std::streamsize>(count));
+  m_cacheStream->flush();
   if (!m_cacheStream->good()) {
     // A full volume: the reader keeps getting the resource, the entry stays incomplete.
     giveUpCache();
@@ -297,20 +299,25 @@ HttpStreamBuffer::pos_type HttpStreamBuffer::seekoff(off_type offset, std::ios_b
   if (direction == std::ios_base::cur) {
     return moveTo(currentPosition() + offset);
   }
+  const std::optional<long long> total = length();
+  if (!total) {
+    return pos_type(off_type(-1));
+  }
+  if (offset >= 0) {
+    parkAt(*total);
+    return pos_type(*total);
+  }
+  return moveTo(*total + offset);
+}
+
+std::optional<long long> HttpStreamBuffer::length() {
   if (!m_contentLength && m_end == End::kRunning && !m_headers.finalHeaders()) {
     // Learn the length from the headers without giving up the unread bytes.
     const auto consumed = gptr() - eback();
     pump(true);
     setg(m_buffer.data(), m_buffer.data() + consumed, m_buffer.data() + m_buffer.size());
   }
-  if (!m_contentLength) {
-    return pos_type(off_type(-1));
-  }
-  if (offset >= 0) {
-    parkAt(*m_contentLength);
-    return pos_type(*m_contentLength);
-  }
-  return moveTo(*m_contentLength + offset);
+  return m_contentLength;
 }
 
 HttpStreamBuffer::pos_type HttpStreamBuffer::seekpos(pos_type position, std::ios_base::openmode) {

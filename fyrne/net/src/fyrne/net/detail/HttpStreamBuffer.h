@@ -35,6 +35,14 @@ public:
   // Moves past the consumed buffer and waits for the next bytes; their count, 0 at the end.
   // Throws std::ios_base::failure when the transfer failed.
   long long fill();
+  // The resource's length, waiting for the final answer's headers when they are not in yet
+  // (the body bytes that come with them stay unread); none when the answer has no length.
+  std::optional<long long> length();
+  // The offset just past the last byte received: for a transfer from the start that was read
+  // without seeks, how many bytes it delivered, each also written to the cache stream.
+  long long delivered() const noexcept { return m_position + static_cast<long long>(m_buffer.size()); }
+  // Whether the cache stream still receives the bytes (false once it failed or was given up).
+  bool copying() const noexcept { return m_cacheStream != nullptr; }
 
 protected:
   int_type underflow() override;
