@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/actions/data/DoSaveUserData.h"
 #include "app/actions/data/SaveUserData.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/actions/tasks/CancelProductTask.h"
@@ -43,6 +45,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
 #include "fyrne/Group.h"
+#include "fyrne/LoopSchedule.h"
 #include "fyrne/Observer.h"
 #include "fyrne/Signal.h"
 #include "fyrne/Storage.h"
@@ -122,6 +125,12 @@ struct TaskController::Pimpl {
   // it first, so that the status signal delivered later in the same tick cancels nothing that
   // the pass started under it.
   AppStatus actedOnStatus = AppStatus::kUnknown;
+  // The saves of the user data that a cleanup waits for (see "the saves a cleanup waits for"):
+  // how many saves started so far, the number of each save still running by its action id, and
+  // for each task waiting, how many had started when it entered its cleanup stage.
+  unsigned long long saveStarts = 0;
+  std::map<std::uint32_t, unsigned long long> runningSaves;
+  std::map<EntityId, unsigned long long> awaitingSave;
   std::vector<fyrne::ScopedConnection> connections;
 
   fyrne::ActionRunner& runner() const { return *services.actionRunner; }
@@ -254,6 +263,7 @@ struct TaskController::Pimpl {
   }
 
   void onTaskRemoved(EntityId entity) {
+    awaitingSave.erase(entity);
     cancelStep<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity);
     cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
     cancelStep<actions::PerformProductTaskCleanupStep>(kExtractQueue, entity);
@@ -267,6 +277,10 @@ struct TaskController::Pimpl {
       return;
     }
     actedOnStatus = current;
+    // A save that another status refused is asked for again: cleanups wait for it.
+    if ((current == AppStatus::kOnline || current == AppStatus::kOffline) && !awaitingSave.empty()) {
+      saveUserData();
+    }
     if (current == AppStatus::kOnline) {
       return;
     }
@@ -346,7 +360,7 @@ struct TaskController::Pimpl {
       return false;
     }
     const std::optional<ProductTask> task = read<ProductTask>(entity);
-    if (!task || task->stage != ProductTaskStage::kCleanup ||
+    if (!task || task->stage != ProductTaskStage::kCleanup || awaitingSave.contains(entity) ||
         inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity) ||
         inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity)) {
       return false;
@@ -394,6 +408,7 @@ struct TaskController::Pimpl {
     writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);
     add<model::ProductTaskCleanupTag>(entity);
     logger->info("Product task on {} failed: what it changed in the install folder is rolled back", id(entity));
+    awaitSave(entity);
     saveUserData();
   }
 
@@ -461,6 +476,40 @@ struct TaskController::Pimpl {
     updateLocalProductTags(entity);
   }
 
+  // ---- the saves a cleanup waits for -----------------------------------------------------------
+  //
+  // A cleanup removes what the saved user data may still describe: the previous version's files
+  // and protocols, the files a rollback gives back over, the task's own files. A task that enters
+  // its cleanup stage in this run (completed, failed or cancelled) therefore starts its cleanup
+  // only once a save of the user data that started after that moment is written, so a kill at any
+  // point of the cleanup leaves the task in that stage on disk and the next start finishes it. A
+  // save copies the storage when it starts, on the main thread's turn that starts it; one that
+  // fails or is cancelled leaves the task waiting for the next. A task restored from the user
+  // data is in its stage on disk already.
+
+  // The caller asks for the save.
+  void awaitSave(EntityId entity) { awaitingSave[entity] = saveStarts; }
+
+  void onSaveStarted(const Any&, const fyrne::ActionContext& context) {
+    runningSaves[context.actionId()] = ++saveStarts;
+  }
+
+  void onSaveFinished(const Any&, const fyrne::ActionContext& context, const fyrne::Result<Any>& result) {
+    const auto found = runningSaves.find(context.actionId());
+    if (found == runningSaves.end()) {
+      return;
+    }
+    const unsigned long long started = found->second;
+    runningSaves.erase(found);
+    if (!result || !context.shouldRun()) {
+      return;
+    }
+    if (std::erase_if(awaitingSave, [started](const auto& entry) { return entry.second < started; }) != 0) {
+      // Nothing else may ask for the pass whose tick starts the cleanups.
+      fyrne::LoopSchedule::main().requestPass();
+    }
+  }
+
   void updateTaskPhase(EntityId entity) {
     ProductTaskPhase phase = ProductTaskPhase::kPending;
     if (has<model::ProductTaskCompletedTag>(entity)) {
@@ -525,6 +574,7 @@ struct TaskController::Pimpl {
         (void)storage().patch<ProductInstallData>(entity,
                                                   [](ProductInstallData& p) { p.pendingLocalProductVariant.reset(); });
         remove<model::ProductTaskError>(entity);
+        awaitSave(entity);
         updateTaskPhase(entity);
         return;
       }
@@ -539,6 +589,7 @@ struct TaskController::Pimpl {
     cancelStep<actions::PerformProductTaskExtractStep>(kExtractQueue, entity);
     remove<model::ProductTaskError>(entity);
     remove<model::ProductTaskSuspendedTag>(entity);
+    awaitSave(entity);
     updateTaskPhase(entity);
   }
 
@@ -872,9 +923,8 @@ struct TaskController::Pimpl {
     const std::string protocol(typedResult->protocolFilePath.fileName());
     (void)storage().patch<model::LocalProductVariant>(
         entity, [&](model::LocalProductVariant& local) { local.extractionProtocolFileNames[key] = protocol; });
-    if (!checkTaskCompletion(entity)) {
-      saveUserData();
-    }
+    (void)checkTaskCompletion(entity);
+    saveUserData();
     count("packageExtractionCompleted_total");
     updateTaskPhase(entity);
   }
@@ -900,6 +950,7 @@ struct TaskController::Pimpl {
                             std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
     writeField<ProductTask>(entity, "stage", ProductTaskStage::kCleanup);
     add<model::ProductTaskCleanupTag>(entity);
+    awaitSave(entity);
     TelemetryService::Labels labels{{"versionId", std::to_string(plan->versionId)}};
     if (plan->previousLocalProductVariant) {
       labels.emplace_back("previousVersionId", std::to_string(plan->previousLocalProductVariant->versionId));
@@ -983,6 +1034,9 @@ struct TaskController::Pimpl {
     connections.emplace_back(r.onActionStarted(cleanup).connect<&Pimpl::onCleanupStarted>(*this));
     connections.emplace_back(r.onActionProgress(cleanup).connect<&Pimpl::onCleanupProgress>(*this));
     connections.emplace_back(r.onActionFinished(cleanup).connect<&Pimpl::onCleanupFinished>(*this));
+    const fyrne::TypeId save = typeInfo<actions::DoSaveUserData>().id;
+    connections.emplace_back(r.onActionStarted(save).connect<&Pimpl::onSaveStarted>(*this));
+    connections.emplace_back(r.onActionFinished(save).connect<&Pimpl::onSaveFinished>(*this));
   }
 
   void onStatusRecorded() {

@@ -22,7 +22,10 @@ class TelemetryService;
 // each task's phase, carries out the task actions through their hooks, folds the steps'
 // progress and outcomes into the task, and cancels the transfer queues when the application
 // leaves its online state. A task that fails (but for a file conflict, a question to the user)
-// has its extraction rolled back at once and waits in Error over the installed version.
+// has its extraction rolled back at once and waits in Error over the installed version. A task
+// that enters its cleanup stage starts its cleanup only once a save of the user data
+// (`DoSaveUserData`) that began after that moment has been written: what is on disk about the
+// task describes the folder whenever the cleanup is cut short.
 //
 // Main thread only. The steps run on workers and reach the task only through their reports,
 // which the runner hands to the controller on the main thread. In-flight steps are found by

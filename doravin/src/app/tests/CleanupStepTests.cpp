@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,43 @@ using actions::ProductTaskCleanupProgress;
 namespace fs = std::filesystem;
 
 using CleanupReport = testing::StepReport<ProductTaskCleanupProgress>;
+
+// The entries removed from the watched folders, in the order the file system removed them (one
+// inotify queue holds the events of every watch in the order they happened).
+class RemovalOrder {
+public:
+  explicit RemovalOrder(const std::vector<fs::path>& folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const fs::path& folder : folders) {
+      const int watch = inotify_add_watch(m_fd, folder.c_str(), IN_DELETE);
+      EXPECT_GE(watch, 0) << folder;
+      m_folders[watch] = folder;
+    }
+  }
+  RemovalOrder(const RemovalOrder&) = delete;
+  RemovalOrder& operator=(const RemovalOrder&) = delete;
+  ~RemovalOrder() { close(m_fd); }
+
+  // The removed entries so far, in their order.
+  std::vector<fs::path> removed() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t length; (length = read(m_fd, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        EXPECT_EQ(event->mask & IN_Q_OVERFLOW, 0U) << "events were lost";
+        if ((event->mask & IN_DELETE) != 0) {
+          m_removed.push_back(m_folders[event->wd] / event->name);
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return m_removed;
+  }
+
+private:
+  int m_fd;
+  std::map<int, fs::path> m_folders;
+  std::vector<fs::path> m_removed;
+};
 
 // The flags the task controller starts the step with (with or without the previous version's
 // removal).
@@ -261,6 +301,50 @@ TEST_F(UpdateCleanupTest, AnUnfinishedUpdateGivesBackWhatItReplaced) {
     EXPECT_EQ(m_folder.read("content/P/old.wav"), "old.wav");
     EXPECT_EQ(local()->versionId, kPrevious);
   }
+}
+
+// The rollback removes its records in an order that a kill cannot turn against the user: every
+// protocol of the task, which lists the files it put in place, goes before anything of
+// ".replaced-files", whose markers tell which of those files were in place before it. A run after
+// a kill between the two would otherwise take the files given back for the task's own.
+TEST_F(UpdateCleanupTest, ItsProtocolsGoBeforeTheReplacedFiles) {
+  // As far as an interrupted rollback came: the shared file back and marked, the user's file
+  // still kept.
+  place({"new.wav", "New/n.wav"});
+  saveProtocol(2, true, {"shared.wav", "new.wav", "New/n.wav", "mine.txt"}, {"New"});
+  saveProtocol(2, false, {"shared.wav", "new.wav", "New/n.wav", "mine.txt"}, {"New"});
+  m_folder.write("content/P/shared.wav", "the previous shared.wav");
+  m_folder.write("content/P/.replaced-files/stays/shared.wav", "");
+  m_folder.write("content/P/mine.txt", "the new version's mine.txt");
+  m_folder.write("content/P/.replaced-files/kept/mine.txt", "the user's notes");
+  setLocal(localRecord(kVersion, false, {}));
+  const fs::path replaced = installed(".replaced-files");
+  RemovalOrder order({m_folder.native("settings/protocol"), installed(), replaced, replaced / "stays", replaced / "kept"});
+
+  ASSERT_TRUE(runCleanup(controllerFlags(true)));
+  EXPECT_EQ(m_folder.read("content/P/shared.wav"), "the previous shared.wav");
+  EXPECT_EQ(m_folder.read("content/P/mine.txt"), "the user's notes");
+  EXPECT_EQ(protocolFiles(), Names{"5_1.protocol"});
+  EXPECT_FALSE(fs::exists(replaced));
+  std::vector<std::string> records;
+  for (const fs::path& path : order.removed()) {
+    if (path.parent_path() == m_folder.native("settings/protocol")) {
+      records.push_back("protocol " + path.filename().string());
+    } else if (path == replaced || path.parent_path().string().starts_with(replaced.string())) {
+      records.push_back("replaced " + path.lexically_relative(installed()).string());
+    }
+  }
+  // The protocols, in either order, then ".replaced-files" from its markers up.
+  const auto firstReplaced = std::find_if(records.begin(), records.end(),
+                                          [](const std::string& record) { return record.starts_with("replaced "); });
+  EXPECT_EQ(std::set<std::string>(records.begin(), firstReplaced),
+            (std::set<std::string>{"protocol 5_2.protocol", "protocol 5_2.temp.protocol"}))
+      << ::testing::PrintToString(records);
+  EXPECT_TRUE(std::all_of(firstReplaced, records.end(), [](const std::string& record) {
+    return record.starts_with("replaced ");
+  })) << ::testing::PrintToString(records);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back(), "replaced .replaced-files");
 }
 
 // A kept file that cannot go back (a file now stands where its folder was, a folder holding the

@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/actions/catalog/SyncCatalog.h"
+#include "app/actions/data/detail/DataFiles.h"
 #include "app/actions/tasks/CancelProductTask.h"
 #include "app/actions/tasks/CancelUnfinishedProductTasks.h"
 #include "app/actions/tasks/ClearCompletedProductTasks.h"
@@ -28,6 +34,7 @@
 #include "app/actions/tasks/ResumeAllProductTasks.h"
 #include "app/actions/tasks/SetConflictResolutionPolicyForFile.h"
 #include "app/actions/tasks/StartProductTask.h"
+#include "app/model/DataSchemas.h"
 #include "app/model/ProductInstalledTag.h"
 #include "app/model/ProductUpdateAvailableTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
@@ -582,6 +589,29 @@ protected:
         entity, [](model::ProductTask& task) { task.existingFilesPolicy = ExistingFilesPolicy::kOverwrite; }));
     return entity;
   }
+  // What the user data file's `content` holds of the variant's task.
+  struct SavedTask {
+    ProductTaskStage stage = ProductTaskStage::kProcess;
+    long long versionId = 0;
+    bool complete = false;
+  };
+  static std::optional<SavedTask> savedTask(const std::string& content, long long variantId) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    auto read = actions::detail::readDataFile(std::span(bytes, content.size()), makeUserDataSchema());
+    auto* file = std::get_if<actions::detail::LoadedDataFile>(&read);
+    if (file == nullptr) {
+      return std::nullopt;
+    }
+    for (const fyrne::EntityHandle& item : file->storage->view<model::LocalProductVariant>(file->root)) {
+      const auto local = file->storage->get<model::LocalProductVariant>(item.entity());
+      const auto task = file->storage->get<model::ProductTask>(item.entity());
+      if (local && task && local->value()->variantId == variantId) {
+        return SavedTask{task->value()->stage, local->value()->versionId, local->value()->isComplete};
+      }
+    }
+    return std::nullopt;
+  }
+
   // The cleanup was canceled once and then ran to its end.
   void expectCanceledOnceThenFinished(EntityId entity) {
     EXPECT_FALSE(m_cancelArmed) << "no cleanup reached the boundary";
@@ -733,6 +763,45 @@ TEST_F(FailedUpdateTest, ARollbackThatCannotGiveEverythingBackDoesNotCallTheVers
   runOn<actions::CancelProductTask>(entity);
   ASSERT_TRUE(tickUntil([&] { return !has<model::ProductInstallData>(entity); }));
   expectTheInstalledVersion(entity);
+}
+
+// A completed update's cleanup removes nothing of 1.0.0 before the user data file says the update
+// completed. While every save fails (a folder stands where the file goes), the task waits in its
+// cleanup stage with 1.0.0's files in place; once a save is written the cleanup runs, and the
+// file it finds at its first step holds 2.0.0, complete, in its cleanup stage.
+TEST_F(FailedUpdateTest, ACompletedUpdateIsOnDiskBeforeItsCleanupRemovesAnything) {
+  const EntityId entity = installThenUpdate();
+  std::ofstream(m_nginx->servedFile("v2b.zip"), std::ios::binary | std::ios::trunc) << m_intact;
+  const fs::path file = m_folder.native("settings") / "doravin.conf";
+  fs::remove(file);
+  fs::create_directory(file);
+  m_log.clear();
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCleanupTag>(entity); }));
+  host().tick(5);
+  EXPECT_FALSE(m_log.contains({"app.tasks", fyrne::LogLevel::kInfo, line("Cleanup on {} started", entity)}));
+  EXPECT_EQ(DownloadStepTest::readText(folderOf(entity) / "Old" / "old.wav"), "only in 1.0.0");
+  EXPECT_TRUE(fs::exists(m_folder.native("temp") / m_packages.at(3).archiveFileName()));
+  EXPECT_EQ(phase(entity), ProductTaskPhase::kActive);
+
+  std::mutex lock;
+  std::string found;
+  actions::setCleanupStepBoundaryHookForTesting([&](actions::CleanupStepBoundary boundary) {
+    if (boundary == actions::CleanupStepBoundary::kGathered) {
+      const std::scoped_lock guard(lock);
+      found = DownloadStepTest::readText(file);
+    }
+  });
+  fs::remove(file);
+  // As the application controller's periodic save asks for it.
+  runOn<actions::SaveUserData>(EntityId{0});
+  ASSERT_TRUE(tickUntil([&] { return has<model::ProductTaskCompletedTag>(entity); }));
+  EXPECT_EQ(contentOf(treeOf(folderOf(entity))), unzipped({"v2a", "v2b"}, "expected-v2"));
+  const std::scoped_lock guard(lock);
+  const std::optional<SavedTask> saved = savedTask(found, m_installed.variantId);
+  ASSERT_TRUE(saved) << "no task in the file the cleanup found (" << found.size() << " bytes)";
+  EXPECT_EQ(saved->stage, ProductTaskStage::kCleanup);
+  EXPECT_EQ(saved->versionId, 2);
+  EXPECT_TRUE(saved->complete);
 }
 
 // A cleanup canceled at any boundary between its phases (as a status change or a quit cancels

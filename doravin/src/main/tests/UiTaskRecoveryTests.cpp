@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/actions/tasks/CancelProductTask.h"
 #include "app/gui/DoravinEvents.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstalledTag.h"
@@ -194,6 +195,32 @@ protected:
     EXPECT_EQ(run.waitForExit(), std::nullopt);
     ASSERT_TRUE(seen) << "the program never replaced " << replaced << "; its output:\n" << run.output();
   }
+
+  // Runs the program in a process of its own, which resumes the task, and kills it with SIGKILL
+  // right before its `count`-th removal of `path` or of anything below it.
+  void killAtRemoval(const fs::path& path, int count) {
+    std::map<std::string, std::string> environment = programEnvironment();
+    environment["LD_PRELOAD"] = QETH_REMOVAL_STOP_LIBRARY;
+    environment["QETH_STOP_AT_REMOVAL"] = path.string();
+    environment["QETH_STOP_AT_COUNT"] = std::to_string(count);
+    // An instrumented build's runtime need not come first for the preloaded library.
+    std::string& sanitizer = environment["ASAN_OPTIONS"];
+    sanitizer += (sanitizer.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+    ProgramRun run({QETH_DORAVIN_EXECUTABLE}, environment);
+    ASSERT_TRUE(run.waitForStop(std::chrono::seconds(90)))
+        << "the program never came to removal " << count << " of " << path << "; its output:\n" << run.output();
+    ASSERT_EQ(::kill(run.pid(), SIGKILL), 0);
+    EXPECT_EQ(run.waitForExit(), std::nullopt);
+  }
+
+  // How often nginx sent the second version's package.
+  std::size_t secondVersionDownloads() const {
+    std::size_t count = 0;
+    for (const std::string& line : m_nginx.accessLog()) {
+      count += line.find("/files/second.zip") != std::string::npos ? 1 : 0;
+    }
+    return count;
+  }
 };
 
 // An update from 1.0.0 to 2.0.0, whose files share their names, fails part-way: the disk fills
@@ -310,6 +337,119 @@ TEST_F(UiTaskRecoveryTest, AnUpdateKilledDuringItsExtractionIsResumedAndACancelS
       EXPECT_EQ(folderContent(folder), unzipped("second.zip")) << "2.0.0 as its archive holds it, and nothing else";
       driver().screenshot("killed-update-completed");
     }
+  }
+}
+
+// 1.0.0 holds 1,200 files in "Old" that 2.0.0 no longer has. The update to 2.0.0 is killed
+// (SIGKILL) in the cleanup that follows its extraction: at its first removal of 1.0.0's files,
+// among them, once the folders are gone (before the protocols), and between its records (the
+// protocols gone, ".replaced-files" not yet). Started again, left alone or with Cancel pressed at
+// once, the task ends with the folder exactly as the record says, 2.0.0, the card saying so, and
+// the finished update is not downloaded again.
+TEST_F(UiTaskRecoveryTest, AnUpdateKilledDuringItsCleanupStandsAfterTheRestart) {
+  constexpr int kOldFiles = 1200;
+  shareFileNames({{"Sounds/New/two.wav", "only in 2.0.0"}});
+  for (int i = 0; i < kOldFiles; ++i) {
+    m_firstVersionFiles["Old/d" + std::to_string(i % 30) + "/f" + std::to_string(i) + ".wav"] = "take " + std::to_string(i);
+  }
+  // The update's package waits until the test lets it go, so that the update stays where the
+  // dialog left it until the program in a process of its own resumes it.
+  ASSERT_NO_FATAL_FAILURE(signInWithEveryProductDownloadable(std::nullopt, [&](CloudScenario& scenario) {
+    nlohmann::json answer = CloudScenario::answer(
+        {{"url", m_nginx.url("/files/second.zip")},
+         {"size", static_cast<long long>(fs::file_size(m_nginx.servedFile("second.zip")))},
+         {"checksum", "not checked"}});
+    answer[0]["waitFor"] = "update";
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kSecondPackageId) + "/download")] = answer;
+  }));
+  const TreeContent versions[] = {unzipped("product.zip"), unzipped("second.zip")};
+  const fs::path protocols = m_folders.data() / "Brenthaval" / "Doravin" / "protocol";
+  enum class At { kOldVersionsFiles, kOldVersionsProtocol, kReplacedFilesFolder };
+  struct Case {
+    const char* trace;
+    long long id;
+    At at;
+    int count;  // the removal below the place that the kill comes before
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"at the first removal of 1.0.0's files", 501, At::kOldVersionsFiles, 1, false},
+      {"among the removals of 1.0.0's files", 503, At::kOldVersionsFiles, 270, false},
+      {"among them, Cancel pressed after the restart", 504, At::kOldVersionsFiles, 270, true},
+      {"after the folders, before the protocols", 508, At::kOldVersionsProtocol, 1, false},
+      {"between the records", 510, At::kReplacedFilesFolder, 1, false},
+      {"between the records, Cancel pressed after the restart", 511, At::kReplacedFilesFolder, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    servers().api().withdraw("update");
+    const fs::path folder = installThenUpdate(c.id);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(waitForLabel(c.id, "Downloading"));
+    ASSERT_NO_FATAL_FAILURE(closeTheWindow());
+    const fs::path oldProtocol = protocols / (std::to_string(c.id) + "_" + std::to_string(c.id + 7000) + ".protocol");
+    ASSERT_TRUE(fs::exists(oldProtocol));
+    const std::size_t downloads = secondVersionDownloads();
+
+    servers().api().release("update");
+    const fs::path place = c.at == At::kOldVersionsFiles      ? folder / "Old"
+                           : c.at == At::kOldVersionsProtocol ? oldProtocol
+                                                              : folder / kReplacedFiles;
+    ASSERT_NO_FATAL_FAILURE(killAtRemoval(place, c.count));
+    EXPECT_EQ(secondVersionDownloads(), downloads + 1);
+    int oldFiles = 0;
+    for (const auto& [name, node] : folderContent(folder)) {
+      oldFiles += name.starts_with("Old/") && !node.first ? 1 : 0;
+    }
+    switch (c.at) {
+      case At::kOldVersionsFiles:
+        EXPECT_EQ(oldFiles, kOldFiles - (c.count - 1)) << "killed right before removal " << c.count;
+        break;
+      case At::kOldVersionsProtocol:
+        EXPECT_FALSE(fs::exists(folder / "Old")) << "killed once the folders were gone";
+        EXPECT_TRUE(fs::exists(oldProtocol));
+        break;
+      case At::kReplacedFilesFolder:
+        EXPECT_FALSE(fs::exists(oldProtocol)) << "killed once the protocols were gone";
+        EXPECT_EQ(readText(folder / kReplacedFiles / "kept" / "Read Me.txt"), m_firstVersionFiles.at("Read Me.txt"));
+        break;
+    }
+
+    ASSERT_TRUE(driver().start());
+    ASSERT_TRUE(driver().waitUntil("the task's row", [&] { return row(c.id).isValid(); }));
+    // The product as the user data holds it, before the catalog's sync.
+    const std::optional<fyrne::EntityId> entity = childWhere<app::model::LocalProductVariant>(
+        driver().dataRoot(), [&](const app::model::LocalProductVariant& local) { return local.variantId == c.id; });
+    ASSERT_TRUE(entity);
+    if (c.cancel) {
+      if (rowPart(c.id, "cancel").isValid()) {
+        driver().click(rowPart(c.id, "cancel"));
+      } else {
+        // A task finishing its cleanup offers no Cancel; the request its button makes changes
+        // nothing either.
+        EXPECT_EQ(rowText(c.id, "taskLabel"), "Finishing");
+        ASSERT_TRUE(driver().system().actionRunner().run(fyrne::Any(app::actions::CancelProductTask{}), *entity));
+      }
+    }
+    ASSERT_TRUE(driver().waitUntil("the task ended", [&] {
+      const auto current = driver().component<app::model::ProductTask>(*entity);
+      return !current || current->phase == app::ProductTaskPhase::kComplete;
+    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitForSyncedMainView());
+    const auto local = driver().component<app::model::LocalProductVariant>(*entity);
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isComplete);
+    EXPECT_EQ(local->versionStr, "2.0.0");
+    EXPECT_EQ(folderContent(folder), versions[local->versionStr == "2.0.0" ? 1 : 0])
+        << "exactly the version the record names, " << local->versionStr;
+    ASSERT_NO_FATAL_FAILURE(showCard(c.id));
+    const fyrne::gui::Element card = driver().byId(cardId(c.id));
+    EXPECT_TRUE(driver().waitUntil("the card of the version installed", [&] {
+      return ProgramDriver::text(inside(card, "productVersion")) == local->versionStr &&
+             ProgramDriver::text(inside(card, "productState")) == "Installed";
+    })) << ProgramDriver::text(inside(card, "productVersion")) << " / " << ProgramDriver::text(inside(card, "productState"));
+    EXPECT_EQ(secondVersionDownloads(), downloads + 1) << "the finished update was downloaded again";
+    driver().screenshot(std::string("killed-cleanup-") + std::to_string(c.id));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/TaskController.h"
+#include "app/actions/data/DoSaveUserData.h"
 #include "app/actions/data/SaveUserData.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/ProductInstallData.h"
@@ -38,7 +39,8 @@ inline constexpr std::size_t kMebibyte = 1048576;
 // The data root's child products with their tasks, steps run for real: archives made by zip and
 // served by nginx (under /files/, or at 2 MiB per second under /slow/), download descriptors
 // from the fake cloud API, protocols in "settings", archives in "temp", products in "content".
-// The host's ticks drive the controller; every save of the user data is counted.
+// The host's ticks drive the controller; every save of the user data is counted and writes
+// "settings/doravin.conf" at once.
 class TaskControllerTest : public DownloadStepTest {
 protected:
   void SetUp() override {
@@ -92,9 +94,12 @@ protected:
     // Loading the GUI module resets the test controls, the folder among them.
     GuiTestHooks::setAppSettingsPath(m_folder.path("settings"));
     m_root = storage().assure<fyrne::core::SingletonTag>().first;
-    // Stands in for the application controller's hook, which writes the file.
+    // Stands in for the application controller's hook, which queues the save.
     ASSERT_TRUE(host().runner().registerActionHook<actions::SaveUserData>(
-        [this](fyrne::ActionContext*, const actions::SaveUserData&) { ++m_saves; }));
+        [this](fyrne::ActionContext*, const actions::SaveUserData&) {
+          ++m_saves;
+          (void)host().runner().run(fyrne::Any(actions::DoSaveUserData{}), fyrne::EntityId{0});
+        }));
   }
 
   TaskController& controller() { return m_module->controller(); }

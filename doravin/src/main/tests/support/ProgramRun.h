@@ -203,6 +203,25 @@ public:
     return std::nullopt;
   }
 
+  // Whether the program stopped (SIGSTOP) within `timeout` (scaled); false when it ended or still
+  // runs. Reads its output meanwhile.
+  bool waitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(timeout);
+    while (m_pid > 0 && std::chrono::steady_clock::now() <= deadline) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG | WUNTRACED) == m_pid) {
+        if (WIFSTOPPED(status)) {
+          return true;
+        }
+        m_pid = -1;
+        drain(std::chrono::milliseconds(0));
+        return false;
+      }
+      drain(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
   // Everything the program wrote so far.
   const std::string& output() {
     drain(std::chrono::milliseconds(0));
