@@ -13,7 +13,10 @@
 -- "browseButton") gets the style named by "qeth.buttonStyle" and opens the folder dialog titled
 -- by "qeth.label", at the shown folder; a picked folder becomes the value, a cancelled dialog
 -- changes nothing, a dialog that cannot open says why in an alert. Typing and picking both
--- raise a ValueChangeEvent that passes the chooser.
+-- raise a ValueChangeEvent that passes the chooser. While the user edits the field it keeps
+-- what they typed when the value comes back as the same folder in another spelling (a linked
+-- Path setting drops a trailing "/" and folds "//"), so the text under the caret is not
+-- rewritten; leaving the field or Return shows the value.
 local ui = require("util/ui")
 local TextInput = require("TextInput")
 local dialogs = require("util/dialogs")
@@ -53,8 +56,18 @@ return gui.bindElement("DirectoryChooser", function(p)
       :set(P.QethPlaceholderText, p.props:optGet(P.QethPlaceholderText) or "")
       :set(P.QethPlaceholderColor, p.props:optGet(P.QethPlaceholderColor))
   end
+  local field = input.state.field
+  -- `typed` keeps the field's text when the value names the folder it shows.
+  local function show(typed)
+    local text = textOf(p.props:optGet(P.Value))
+    local shown = textOf(input.props:optGet(P.Value))
+    if typed and tostring(Path(shown)) == tostring(Path(text)) then
+      return
+    end
+    input.props:set(P.Value, text)
+  end
   local function showValue()
-    input.props:set(P.Value, textOf(p.props:optGet(P.Value)))
+    show(field.focused)
   end
   local function showButtonStyle()
     if p.state.buttonStyle ~= nil then
@@ -73,6 +86,19 @@ return gui.bindElement("DirectoryChooser", function(p)
   input:addListener(Gui.Events.ValueChangeEvent, function()
     local text = textOf(input.props:optGet(P.Value))
     p.props:set(P.Value, text ~= "" and text or nil)
+    return false
+  end)
+  -- Leaving the field, or Return in it, ends the edit: the field shows the value.
+  field:addListener(Gui.Events.ElementStateChangeEvent, function()
+    if not field.focused then
+      show(false)
+    end
+    return false
+  end)
+  input:addListener(Gui.Events.KeyDownEvent, function(ev)
+    if ev.keyCode == Gui.KeyCode.kReturn then
+      show(false)
+    end
     return false
   end)
   p:onPropChanged(P.Value, showValue)

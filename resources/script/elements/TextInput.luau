@@ -11,7 +11,7 @@
 -- (each edit raises the field's ValueChangeEvent, which passes the TextInput on its way up) and a
 -- `value` set on the TextInput shows in the field. "qeth.placeholderText" shows in
 -- "qeth.placeholderColor" (by default the global "filterTextPlaceholderColor") while the value
--- is empty.
+-- is empty. `state.field` is the "textinput", for an element that asks whether it has the focus.
 local P = Gui.Props
 
 local function textOf(value)
@@ -31,6 +31,7 @@ return gui.bindElement("TextInput", function(p)
   local field = clip.children:create(Gui.Elements.Textinput)
   field:appendStyle("TextInputField")
   field.props:set(P.Id, "field")
+  p.state.field = field
   local placeholder = p.children:create(Gui.Elements.Text)
   placeholder:appendStyle("TextInputPlaceholder")
   placeholder.props:set(P.Id, "placeholder")

@@ -73,14 +73,25 @@ function issueTexts.acceptFlag(issue)
   return FLAGS[issue]
 end
 
--- Why the temporary folder downloads would use cannot hold their archives, in plain words; ""
--- when it can (or nothing says why).
-function issueTexts.tempPathProblem()
-  local result = actions.run(App.Actions.GetTempPathProblem(), 0)
+-- The text the action of the record returns; "" when it says nothing.
+local function problemOf(record)
+  local result = actions.run(record, 0)
   if result.error ~= nil or result.value == nil then
     return ""
   end
   return tostring(result.value)
+end
+
+-- Why the temporary folder downloads would use cannot hold their archives, in plain words; ""
+-- when it can (or nothing says why).
+function issueTexts.tempPathProblem()
+  return problemOf(App.Actions.GetTempPathProblem())
+end
+
+-- Why the folder downloads would install below cannot take products, in plain words; "" when
+-- it can.
+function issueTexts.contentPathProblem()
+  return problemOf(App.Actions.GetContentPathProblem())
 end
 
 -- The download dialog's text of one issue of `problem` (a ProductTaskError); `destination` is

@@ -22,6 +22,7 @@
 #include "app/actions/data/DoSaveUserData.h"
 #include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/GetContentPath.h"
+#include "app/actions/data/GetContentPathProblem.h"
 #include "app/actions/data/GetLogPath.h"
 #include "app/actions/data/GetPrivacyPolicyUrl.h"
 #include "app/actions/data/GetSystemDefaultContentPath.h"
@@ -115,6 +116,7 @@ void registerActionTypes(fyrne::TypeDb& db) {
   db.registerAction<GetTempPathW>("GetTempPath", kWorker, &GetTempPathW::bindFields);
   db.registerAction<GetSystemDefaultTempPath>("GetSystemDefaultTempPath", kWorker);
   db.registerAction<GetTempPathProblem>("GetTempPathProblem", kWorker);
+  db.registerAction<GetContentPathProblem>("GetContentPathProblem", kWorker);
   db.registerAction<GetCombinedInstallPath>("GetCombinedInstallPath", kWorker, &GetCombinedInstallPath::bindFields);
   db.registerAction<GetLogPath>("GetLogPath", kWorker);
   db.registerAction<GetPrivacyPolicyUrl>("GetPrivacyPolicyUrl", kWorker);

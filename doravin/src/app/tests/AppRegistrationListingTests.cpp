@@ -29,6 +29,7 @@
 #include "app/actions/data/DoSaveUserData.h"
 #include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/GetContentPath.h"
+#include "app/actions/data/GetContentPathProblem.h"
 #include "app/actions/data/GetLogPath.h"
 #include "app/actions/data/GetPrivacyPolicyUrl.h"
 #include "app/actions/data/GetSystemDefaultContentPath.h"
@@ -266,6 +267,7 @@ std::vector<Registered> registrationOrder() {
       {&typeInfo<actions::GetTempPathW>, true},
       {&typeInfo<actions::GetSystemDefaultTempPath>, true},
       {&typeInfo<actions::GetTempPathProblem>, true},
+      {&typeInfo<actions::GetContentPathProblem>, true},
       {&typeInfo<actions::GetCombinedInstallPath>, true},
       {&typeInfo<actions::GetLogPath>, true},
       {&typeInfo<actions::GetPrivacyPolicyUrl>, true},
@@ -520,6 +522,7 @@ GetTempPath 0x8d126ff0 app.actions.GetTempPath action 0x92 parent=- result=Path 
   0 allowFallback : Bool [----] set get - eq lt hash has
 GetSystemDefaultTempPath 0x6aa886bc app.actions.GetSystemDefaultTempPath action 0x96 parent=- result=Path fields=0
 GetTempPathProblem 0x8ce91047 app.actions.GetTempPathProblem action 0x96 parent=- result=String fields=0
+GetContentPathProblem 0x40750180 app.actions.GetContentPathProblem action 0x96 parent=- result=String fields=0
 GetCombinedInstallPath 0x65e64952 app.actions.GetCombinedInstallPath action 0x92 parent=- result=Path fields=2
   0 basePath : Path [--o-] set get - - - - has
   1 folderStructure : ProductFolderStructure [----] set get - eq lt hash has

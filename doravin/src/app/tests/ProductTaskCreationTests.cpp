@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions/data/GetContentPathProblem.h"
 #include "app/actions/tasks/CreateProductTask.h"
 #include "app/actions/tasks/ProductTaskFactory.h"
 #include "app/model/AvailableProductVariantVersion.h"
@@ -396,6 +398,53 @@ TEST_F(ProductTaskCreationTest, FoldersThatCannotBeEnteredOrAreFiles) {
     }
     if (row.blocked.find('/') != std::string::npos) {
       fs::remove_all(m_folder.native("disk/" + row.blocked));
+    }
+    ASSERT_TRUE(storage().destroy(product));
+  }
+}
+
+// The settings say why the content folder cannot take products by the check that plans a
+// download into it: a reason exactly where the plan finds kInvalidBasePath.
+TEST_F(ProductTaskCreationTest, TheContentFolderProblemIsThePlansCheck) {
+  json routes = listings();
+  routes[getRoute("/packages")] = json::array({threePackages()});
+  startWith(routes);
+
+  struct Row {
+    const char* label;
+    std::string folder;  // the configured content folder below "disk"
+    std::function<void(const fs::path&)> make;
+    std::function<std::string(const std::string&)> reason;  // of the folder's path; empty: usable
+  };
+  const std::vector<Row> rows = {
+      {"usable", "content", [](const fs::path&) {}, [](const std::string&) { return std::string(); }},
+      {"missing", "gone/deeper", [](const fs::path&) {},
+       [](const std::string& path) { return "There is no folder " + path; }},
+      {"a file", "file", [this](const fs::path&) { m_folder.write("disk/file", "x"); },
+       [](const std::string& path) { return path + " is not a folder"; }},
+      {"without execute bit", "locked",
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         fs::permissions(folder, fs::perms::owner_exec, fs::perm_options::remove);
+       },
+       [](const std::string& path) { return path + " cannot be opened"; }},
+  };
+  long long id = 30;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path folder = m_folder.native("disk/" + row.folder);
+    row.make(folder);
+    patchSettings([&](model::DownloadSettings& settings) { settings.defaultContentPath = disk(row.folder); });
+    const std::string expected = row.reason(std::string(disk(row.folder).text()));
+    EXPECT_EQ(runner().run(actions::GetContentPathProblem{}), expected);
+
+    const EntityId product = addProduct(++id, "Strings");
+    const auto result = create(product, download());
+    const Issues issues = issuesOf(result);
+    EXPECT_EQ(std::find(issues.begin(), issues.end(), Issue::kInvalidBasePath) != issues.end(), !expected.empty())
+        << describe(result);
+    if (fs::is_directory(folder)) {
+      fs::permissions(folder, fs::perms::owner_exec, fs::perm_options::add);
     }
     ASSERT_TRUE(storage().destroy(product));
   }

@@ -1,7 +1,7 @@
 // The product browser's tabs and side bar: the connected partner's catalog with its group tree,
 // the connect dialog of the partner the account is not connected to, and what a user finds after
-// a restart: the list as it was left, a saved tab of a partner that is gone, the offline browser,
-// and the store's tab showing the installed and updated products as "My Products" does.
+// a restart: the list as it was left, a saved tab of a partner that is gone, the offline browser
+// (whose store tabs and Refresh say why they do nothing), and the store's tab showing the installed and updated products as "My Products" does.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL_keycode.h>
@@ -19,9 +19,12 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Any.h"
 #include "fyrne/gfx/Vector2.h"
+#include "fyrne/gfx/Image.h"
 #include "support/BrowserEndToEndTest.h"
+#include "support/DrawnGlyphs.h"
 #include "support/ElementGeometry.h"
 #include "support/ProductFlowsTest.h"
+#include "support/WindowScreenshot.h"
 
 namespace qeth::program::testing {
 namespace {
@@ -233,18 +236,41 @@ TEST_F(UiBrowserTabsTest, AfterARestartTheListIsAsLeftAGonePartnersTabKeepsTheOw
   }
   driver().screenshot("offline-disabled-entries");
 
-  // Offline a tab click only starts going online: the status leaves kOffline for the connect
-  // step, and neither the tab nor the list changes.
-  ASSERT_TRUE(clickEntry("tabBar", std::to_string(CatalogScenario::kConnectedPartnerId)));
-  ASSERT_TRUE(driver().waitUntil("going online", [&] { return driver().status() != app::AppStatus::kOffline; }));
-  // The cloud is away: the connect step, or already its failure.
-  const app::AppStatus status = driver().status();
-  EXPECT_TRUE(status == app::AppStatus::kStartupConnect || status == app::AppStatus::kConnectionError)
-      << "status " << static_cast<int>(status);
-  EXPECT_EQ(selectedPartnerId(), 0);
-  EXPECT_FALSE(driver().byId("connectPopup").isValid());
-  EXPECT_EQ(ownListState()->availability, app::AvailabilityFilter::kAll);
-  driver().screenshot("tab-click-offline");
+  // Offline a store's tab and Refresh change nothing and say why on the line under the list's
+  // top bar, drawn in the hint's colour; the program stays offline.
+  struct Offline {
+    const char* what;
+    Element clicked;
+    std::string reason;
+  };
+  const std::vector<Offline> asked = {
+      {"a store's tab", part("tabBar", std::to_string(CatalogScenario::kConnectedPartnerId)),
+       "Go online to open " + partnerName(CatalogScenario::kConnectedPartnerId)},
+      {"Refresh", driver().byId("refreshButton"), "Go online to refresh the catalog"},
+  };
+  for (const Offline& o : asked) {
+    SCOPED_TRACE(o.what);
+    ASSERT_TRUE(o.clicked.isValid());
+    driver().click(o.clicked);
+    ASSERT_TRUE(waitForIdText("listSyncProblem", o.reason));
+    driver().frames(10);
+    EXPECT_EQ(driver().status(), app::AppStatus::kOffline);
+    EXPECT_EQ(selectedPartnerId(), 0);
+    EXPECT_FALSE(driver().byId("connectPopup").isValid());
+    EXPECT_EQ(ownListState()->availability, app::AvailabilityFilter::kAll);
+    const Element line = driver().byId("listSyncProblem");
+    const ElementGeometry::Rect box = ProgramDriver::rect(line);
+    const ElementGeometry::Rect bar = ProgramDriver::rect(driver().byId("refreshButton"));
+    EXPECT_GE(box.xy.y, bar.xy.y + bar.wh.y) << "under the top bar: " << ElementGeometry::describe(box);
+    EXPECT_TRUE(ElementGeometry::inside(box, ProgramDriver::rect(driver().byId("productListView"))))
+        << ElementGeometry::describe(box);
+    EXPECT_EQ(ProgramDriver::colorProp(line, kProp<"textColor">), ProgramDriver::colorOf("#9aa3b5"))
+        << "the hint's colour, not the failure's";
+    const std::optional<fyrne::gfx::Image> window = fyrne::gfx::testing::readWindowImage(driver().sdlWindow());
+    ASSERT_TRUE(window.has_value());
+    EXPECT_TRUE(TextInk(line, *window).in(box)) << "the reason is not drawn";
+    driver().screenshot(std::string("offline-") + o.what);
+  }
 }
 
 // The store's tab over the catalog in which every product can be downloaded.

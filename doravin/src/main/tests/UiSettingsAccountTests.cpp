@@ -132,7 +132,7 @@ TEST_F(UiSettingsAccountTest, TheStoresShowTheirConnectionAndConnectOpensTheAddr
 }
 
 // At the minimum size: a page opens at its top, not at the offset the page before was scrolled
-// to; the wheel brings "Log Out" whole into view; and offline, "Connect" is disabled with the
+// to nor at its own offset before the panel was closed; the wheel brings "Log Out" whole into view; and offline, "Connect" is disabled with the
 // reason beside it, and a click on it opens nothing and asks the service nothing.
 TEST_F(UiSettingsAccountTest, APageOpensAtItsTopLogOutShowsWholeAndOfflineConnectSaysWhyItIsDisabled) {
   ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
@@ -166,16 +166,24 @@ TEST_F(UiSettingsAccountTest, APageOpensAtItsTopLogOutShowsWholeAndOfflineConnec
             ProgramDriver::rect(Geometry::scrollBoxAround(downloadPage)).xy.y - 10.0f) << "the page did not scroll";
   driver().screenshot("download-page-scrolled");
 
-  // The account page opens at its top, and so does the download page after it.
+  // The account page opens at its top, and so does the download page after it, scrolled to its
+  // end again, when the panel is closed and opened again.
   struct Page {
-    const char* entry;
+    const char* name;
+    const char* entry;  // the side bar's entry; none: the cogwheel closes and opens the panel
     const char* page;
     const char* first;  // the id of the page's first line
   };
-  for (const Page& page : {Page{kAccountEntry, "settingsAccountPage", "signedIn"},
-                           Page{kDownloadEntry, "settingsDownloadPage", nullptr}}) {
-    SCOPED_TRACE(page.page);
-    ASSERT_NO_FATAL_FAILURE(showSettingsPage(page.entry));
+  for (const Page& page : {Page{"account", kAccountEntry, "settingsAccountPage", "signedIn"},
+                           Page{"download", kDownloadEntry, "settingsDownloadPage", nullptr},
+                           Page{"reopened", nullptr, "settingsDownloadPage", "defaultContentPath"}}) {
+    SCOPED_TRACE(page.name);
+    if (page.entry != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(showSettingsPage(page.entry));
+    } else {
+      (void)toggleSettings(false);
+      (void)toggleSettings(true);
+    }
     driver().frames(5);
     const Element body = inPanel(page.page);
     ASSERT_TRUE(body.isValid());
@@ -184,9 +192,10 @@ TEST_F(UiSettingsAccountTest, APageOpensAtItsTopLogOutShowsWholeAndOfflineConnec
     if (page.first != nullptr) {
       EXPECT_TRUE(whole(inPanel(page.first))) << page.first << " is cut";
     }
-    driver().screenshot(std::string("opened-") + page.page);
+    driver().screenshot(std::string("opened-") + page.name);
     if (page.first == nullptr) {
       ASSERT_NO_FATAL_FAILURE(wheelTo(driver().byText("Always customize Location"), true));
+      ASSERT_LT(ProgramDriver::rect(body).xy.y, ProgramDriver::rect(Geometry::scrollBoxAround(body)).xy.y - 10.0f);
     }
   }
 

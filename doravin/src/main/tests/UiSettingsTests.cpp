@@ -1,7 +1,9 @@
 // The settings panel as a user meets it: the cogwheel opens and closes it with its transition,
-// the side bar chooses the page, and the download page's choices are stored, steer the next
-// download and come back after a restart.
+// the side bar chooses the page, the download page's choices are stored, steer the next download
+// and come back after a restart, and folders typed into its fields stay as typed.
 #include <gtest/gtest.h>
+
+#include <SDL3/SDL_keycode.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Path.h"
 #include "fyrne/System.h"
+#include "support/ElementGeometry.h"
 #include "support/SettingsEndToEndTest.h"
 
 namespace qeth::program::testing {
@@ -211,6 +214,91 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   EXPECT_EQ(ProgramDriver::text(inPanel("productFoldersExample")), content.string() + "/[BRAND NAME]/[PRODUCT NAME]");
   EXPECT_FALSE(checked(inPanel("alwaysCustomizeLocation")));
   driver().screenshot("restarted-as-left");
+}
+
+// Folders typed key by key into both choosers: the field shows each key as typed, a "/" at the
+// end and a Backspace over a "/" included, while the setting takes the path's folded form; leaving
+// the field (Tab) or Return shows that form. A typed content folder that does not exist is said
+// under its field, and one that does is not.
+TEST_F(UiSettingsTest, TypedFoldersShowWhatWasTypedAndStoreTheFoldedPath) {
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog());
+  ASSERT_NO_FATAL_FAILURE(showSettingsPage(kDownloadEntry));
+  const std::string root = m_folders.root().string();
+  fs::create_directories(m_folders.root() / "a" / "b");
+  constexpr char kBackspace = '\b';
+  struct Case {
+    const char* chooser;
+    std::string pasted;  // put in at once, as a paste does, before the keys
+    std::string keys;    // typed one at a time; kBackspace presses Backspace
+    std::string stored;
+    SDL_Keycode leave;  // the key that ends the edit
+    const char* problemId;  // the line under the field, when the case looks at it
+    std::string problem;    // its text; empty: it does not show
+  };
+  const std::vector<Case> cases = {
+      {"defaultContentPath", "", "/tmp/a/b/", "/tmp/a/b", SDLK_TAB, nullptr, ""},
+      {"defaultContentPath", root, std::string("/a/b/") + kBackspace + "c", root + "/a/bc", SDLK_RETURN,
+       "contentPathProblem", "There is no folder " + root + "/a/bc"},
+      {"defaultContentPath", root, "/a/b/", root + "/a/b", SDLK_TAB, "contentPathProblem", ""},
+      {"tempPath", "", "/tmp/a/b/", "/tmp/a/b", SDLK_RETURN, nullptr, ""},
+      {"tempPath", root, std::string("/a/b/") + kBackspace + "c", root + "/a/bc", SDLK_TAB, nullptr, ""},
+  };
+  const auto fieldOf = [&](const char* chooser) { return inside(inside(inPanel(chooser), "directoryField"), "field"); };
+  const auto stored = [&](const char* chooser) {
+    const app::model::DownloadSettings settings = downloadSettings();
+    return std::string((std::string(chooser) == "tempPath" ? settings.defaultTempPath : settings.defaultContentPath).text());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chooser) + " \"" + c.pasted + c.keys + "\"");
+    // Into the field, its text selected and erased.
+    ASSERT_NO_FATAL_FAILURE(clickInPanel(inside(inPanel(c.chooser), "directoryField")));
+    ASSERT_TRUE(driver().waitUntil("the field focused", [&] { return driver().focused() == fieldOf(c.chooser); }));
+    driver().pressKey(SDLK_A, SDL_KMOD_CTRL);
+    driver().pressKey(SDLK_BACKSPACE);
+    ASSERT_TRUE(driver().waitUntil("the field empty", [&] { return ProgramDriver::text(fieldOf(c.chooser)).empty(); }));
+    std::string typed;
+    const auto enter = [&](const std::string& text) {
+      if (text == std::string(1, kBackspace)) {
+        driver().pressKey(SDLK_BACKSPACE);
+        typed.pop_back();
+      } else {
+        driver().typeText(text);
+        typed += text;
+      }
+      // What comes in lands at the end of what was typed before: the caret stayed there.
+      ASSERT_TRUE(driver().waitUntil("the field as typed", [&] { return ProgramDriver::text(fieldOf(c.chooser)) == typed; },
+                                     std::chrono::seconds(5)))
+          << "shown: \"" << ProgramDriver::text(fieldOf(c.chooser)) << "\"";
+    };
+    if (!c.pasted.empty()) {
+      ASSERT_NO_FATAL_FAILURE(enter(c.pasted));
+    }
+    for (const char key : c.keys) {
+      ASSERT_NO_FATAL_FAILURE(enter(std::string(1, key)));
+    }
+    ASSERT_TRUE(driver().waitUntil("the folded path stored", [&] { return stored(c.chooser) == c.stored; }))
+        << stored(c.chooser);
+    EXPECT_EQ(ProgramDriver::text(fieldOf(c.chooser)), typed) << "the field as typed";
+    if (c.problemId != nullptr && c.problem.empty()) {
+      EXPECT_TRUE(driver().waitUntil("no problem said", [&] { return !inPanel(c.problemId).isValid(); }))
+          << ProgramDriver::text(inPanel(c.problemId));
+    } else if (c.problemId != nullptr) {
+      ASSERT_TRUE(waitForIdText(c.problemId, c.problem));
+      // Under the field, inside the panel.
+      const ElementGeometry::Rect line = ProgramDriver::rect(inPanel(c.problemId));
+      const ElementGeometry::Rect field = ProgramDriver::rect(inside(inPanel(c.chooser), "directoryField"));
+      EXPECT_GE(line.xy.y, field.xy.y + field.wh.y - 0.5f) << ElementGeometry::describe(line);
+      EXPECT_TRUE(ElementGeometry::inside(line, ProgramDriver::rect(driver().byId("settingsPanel"))))
+          << ElementGeometry::describe(line);
+    }
+    driver().screenshot(std::string("typed-") + c.chooser);
+
+    driver().pressKey(c.leave);
+    ASSERT_TRUE(driver().waitUntil("the field shows the stored path", [&] {
+      return ProgramDriver::text(fieldOf(c.chooser)) == c.stored;
+    })) << ProgramDriver::text(fieldOf(c.chooser));
+    EXPECT_EQ(stored(c.chooser), c.stored);
+  }
 }
 
 }  // namespace

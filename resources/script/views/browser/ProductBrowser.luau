@@ -64,6 +64,10 @@ ProductBrowser.type = gui.bindElement("ProductBrowser", function(p)
   p:link(kSelected, function()
     choose(false)
   end)
+  -- Offline, the line under the list's top bar says why a partner's tab does not open.
+  tabBar.state.onOfflineClick = function(text)
+    ProductListView.sayOffline(list, text)
+  end
   -- A partner that arrives after its id was selected is shown then.
   tabBar.state.onPartnersChanged = function()
     choose(true)

@@ -3,7 +3,11 @@
 -- the sync label ("Updating..." or "Updating {processed} of {total}..."); otherwise only its
 -- caption. `ProductListRefreshButton.hides(button, element)` names an element (the product
 -- count) that is hidden while the sync runs; `ProductListRefreshButton.reports(button, element)`
--- names a text element that says why the last sync failed.
+-- names a text element that says why the last sync failed. While the application is not online
+-- a click only looks at the install folders, and the element says that going online refreshes;
+-- `ProductListRefreshButton.sayOffline(button, text)` shows another such reason there. Either
+-- goes when the application is online.
+local dataRoot = require("util/dataRoot")
 local Spinner = require("elements/Spinner")
 local StateLook = require("elements/StateLook")
 local actions = require("util/actions")
@@ -50,9 +54,16 @@ local function show(button, sync)
   local state = button.state
   state.sync = sync
   if state.problem ~= nil then
-    local failure = failureText(sync, button.props:optGet(P.Entity))
-    state.problem.props = {[P.Text] = failure or ""}
-    ui.setShown(state.problem, failure ~= nil)
+    local offline = state.offlineText
+    local shown = offline or failureText(sync, button.props:optGet(P.Entity))
+    state.problem.props = {[P.Text] = shown or ""}
+    -- A reason to go online is no failure: it reads as a hint.
+    if offline ~= nil then
+      state.problem:appendStyle("listSyncHint")
+    else
+      state.problem:removeStyle("listSyncHint")
+    end
+    ui.setShown(state.problem, shown ~= nil)
   end
   local running = isRunning(sync)
   state.running = running
@@ -87,12 +98,23 @@ ProductListRefreshButton.type = gui.bindElement("ProductListRefreshButton", func
   p:attachment(App.Model.CatalogSyncState):onChange(function(handle)
     show(p, handle:get(App.Model.CatalogSyncState))
   end)
+  dataRoot.follow(p, App.Model.AppState, function(handle)
+    p.state.online = handle:get(App.Model.AppState.status) == App.AppStatus.kOnline
+    if p.state.online and p.state.offlineText ~= nil then
+      p.state.offlineText = nil
+      show(p, p.state.sync)
+    end
+  end)
   p:addListener(Gui.Events.MouseClickEvent, function()
     local entity = p.props:optGet(P.Entity)
     if entity ~= nil and not p.state.running then
       -- A refresh looks at the install folders as well, even when the cloud cannot be reached.
       products.checkFolders()
-      actions.run(App.Actions.SyncCatalog(), entity)
+      if p.state.online then
+        actions.run(App.Actions.SyncCatalog(), entity)
+      else
+        ProductListRefreshButton.sayOffline(p, "Go online to refresh the catalog")
+      end
     end
     return true
   end)
@@ -101,6 +123,11 @@ end)
 
 function ProductListRefreshButton.reports(button, element)
   button.state.problem = element
+  show(button, button.state.sync)
+end
+
+function ProductListRefreshButton.sayOffline(button, text)
+  button.state.offlineText = text
   show(button, button.state.sync)
 end
 

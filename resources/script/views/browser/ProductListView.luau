@@ -1,8 +1,9 @@
 -- The product list view (id "productListView"): the top bar with the search field, the layout
 -- switch, the action button of the selected products, the sort drop-down, the sort order toggle,
 -- the product count and the refresh button, under it the line that says why the last refresh
--- failed (while it did), and below them the grid of the catalog's products that pass the list's filters, in the order
--- the sort writes. Everything follows the view state (`ProductListViewState`) of the catalog
+-- failed (while it did) or, offline, why what was asked for does not happen, and below them the
+-- grid of the catalog's products that pass the list's filters, in the order the sort writes.
+-- Everything follows the view state (`ProductListViewState`) of the catalog
 -- entity that `ProductListView.setCatalog` names; the controller filters and sorts the catalog
 -- when that record changes.
 local DropDown = require("elements/DropDown")
@@ -235,6 +236,12 @@ function ProductListView.setCatalog(element, entity)
   state.grid.props = {[P.Entity] = entity}
   state.refresh.props = {[P.Entity] = entity}
   ProductListActionButton.recount(state.action, entity)
+end
+
+-- Says on the line under the top bar why something asked for while offline does not happen,
+-- until the application is online.
+function ProductListView.sayOffline(element, text)
+  ProductListRefreshButton.sayOffline(element.state.refresh, text)
 end
 
 return ProductListView

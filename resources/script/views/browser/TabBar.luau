@@ -3,12 +3,12 @@
 -- partner's wide picture when its address is https, else the partner's name. The bar is a radio
 -- group: its "value" names the selected tab and the browser links it to the selected partner id.
 --
--- Clicks: while the application is not online a click only starts going online; the own tab
--- selects 0; a connected partner's tab selects its id; an unconnected partner's tab opens the
--- connect dialog and leaves the selection as it is.
+-- Clicks: the own tab selects 0; a connected partner's tab selects its id; an unconnected
+-- partner's tab opens the connect dialog and leaves the selection as it is. While the
+-- application is not online a partner's tab changes nothing and says why through
+-- `bar.state.onOfflineClick(text)`.
 --
 -- `bar.state.onPartnersChanged`, when set, is called after a partner tab came or went.
-local actions = require("util/actions")
 local dataRoot = require("util/dataRoot")
 local ui = require("util/ui")
 local StateLook = require("elements/StateLook")
@@ -32,14 +32,14 @@ local function selectPartner(id)
 end
 
 local function onTabClicked(bar, tab)
-  local root = dataRoot.entity()
-  if fyrne.storage:get(root, App.Model.AppState.status) ~= App.AppStatus.kOnline then
-    actions.run(App.Actions.SwitchToOnlineMode())
-    return
-  end
   local partner = tab.state.partner
   if partner == nil then
     selectPartner(0)
+  elseif fyrne.storage:get(dataRoot.entity(), App.Model.AppState.status) ~= App.AppStatus.kOnline then
+    local say = bar.state.onOfflineClick
+    if say ~= nil then
+      say("Go online to open " .. fyrne.storage:get(partner, Cloud.Model.Partner).displayName)
+    end
   elseif fyrne.storage:has(partner, Cloud.Model.PartnerUserAssociation) then
     selectPartner(fyrne.storage:get(partner, Cloud.Model.Partner.id))
   else

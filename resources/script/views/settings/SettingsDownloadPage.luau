@@ -1,6 +1,6 @@
 -- The download page of the settings panel: the content folder and the folder for temporary
--- files (each with the system's default folder as its placeholder; below the latter, why it
--- cannot hold downloads when it cannot), how a product's install
+-- files (each with the system's default folder as its placeholder and below it why it cannot
+-- serve downloads when it cannot), how a product's install
 -- folder is named (with an example under the choice built from the content folder in use), and
 -- whether every download asks for its location. Each control is linked both ways to its field
 -- of the data root's DownloadSettings.
@@ -46,6 +46,19 @@ local function folderChooser(p, slot, label, id, field, placeholder)
   return chooser, control
 end
 
+-- The line under a folder chooser's `control` (id `id`) that says why its folder cannot serve
+-- (`why()` tells); hidden while it can. Returns the function that shows it anew.
+local function problemLine(control, id, why)
+  local line = ui.text(control.children, "", "settingsProblem", id)
+  local function show()
+    local text = why()
+    line.props = {[P.Text] = text}
+    ui.setShown(line, text ~= "")
+  end
+  show()
+  return show
+end
+
 -- "{content folder}/[PRODUCT NAME]" or "{content folder}/[BRAND NAME]/[PRODUCT NAME]".
 local function exampleText(structure)
   local folder = pathOf(App.Actions.GetContentPath)
@@ -62,18 +75,12 @@ SettingsDownloadPage.type = gui.bindElement("SettingsDownloadPage", function(p)
   fyrne.storage:getOrAssign(root, D)
   p.props = {[P.Id] = "settingsDownloadPage", [P.Entity] = root}
 
-  folderChooser(p, p.children, "Default Content Location", "defaultContentPath", D.defaultContentPath,
-    pathOf(App.Actions.GetSystemDefaultContentPath))
+  local _, contentControl = folderChooser(p, p.children, "Default Content Location", "defaultContentPath",
+    D.defaultContentPath, pathOf(App.Actions.GetSystemDefaultContentPath))
+  local showContentProblem = problemLine(contentControl, "contentPathProblem", issueTexts.contentPathProblem)
   local _, tempControl = folderChooser(p, p.children, "Temporary files", "tempPath", D.defaultTempPath,
     pathOf(App.Actions.GetSystemDefaultTempPath))
-  local tempProblem = ui.text(tempControl.children, "", "settingsProblem", "tempPathProblem")
-  local function showTempProblem()
-    local why = issueTexts.tempPathProblem()
-    tempProblem.props = {[P.Text] = why}
-    ui.setShown(tempProblem, why ~= "")
-  end
-  p:link(D.defaultTempPath, showTempProblem)
-  showTempProblem()
+  p:link(D.defaultTempPath, problemLine(tempControl, "tempPathProblem", issueTexts.tempPathProblem))
 
   local foldersRow = row(p.children, "Product Folders")
   local folders = foldersRow.children:create(ComboBox)
@@ -88,12 +95,16 @@ SettingsDownloadPage.type = gui.bindElement("SettingsDownloadPage", function(p)
   ask.props = {[P.Id] = "alwaysCustomizeLocation", [P.Text] = "Always customize Location"}
   p:link(D.alwaysAskForLocation, ask, P.Value)
 
-  -- The example follows the choice and the content folder.
+  -- The example follows the choice and the content folder. A field has one handler: the content
+  -- folder's shows the example and the folder's problem.
   local function showExample()
     example.props = {[P.Text] = exampleText(fyrne.storage:get(root, D.defaultFolderStructure))}
   end
   p:link(D.defaultFolderStructure, showExample)
-  p:link(D.defaultContentPath, showExample)
+  p:link(D.defaultContentPath, function()
+    showExample()
+    showContentProblem()
+  end)
 end)
 
 return SettingsDownloadPage

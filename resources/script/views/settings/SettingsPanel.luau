@@ -83,9 +83,10 @@ SettingsPanel.type = gui.bindElement("SettingsPanel", function(p)
   local title = ui.text(content.children, "", "settingsTitle", "settingsTitle")
 
   -- Each page comes in a scroll box of its own, so that it opens at its top rather than at the
-  -- offset the page before was scrolled to.
-  p:link(kCategory, function(handle)
-    local entry = pageOf(handle:get(kCategory))
+  -- offset the page before was scrolled to; the panel opened again makes its page anew for the
+  -- same reason (SettingsPanel.attach).
+  local function showPage(category)
+    local entry = pageOf(category)
     title.props = {[P.Text] = entry.title}
     if p.state.scroller ~= nil then
       p.state.scroller:removeSelf()
@@ -95,12 +96,19 @@ SettingsPanel.type = gui.bindElement("SettingsPanel", function(p)
     local body = ui.box(scroller.children, "settingsPage")
     p.state.scroller = scroller
     p.state.page = body.children:create(entry.page.type)
+  end
+  p.state.showPage = function()
+    showPage(fyrne.storage:get(root, kCategory))
+  end
+  p:link(kCategory, function(handle)
+    showPage(handle:get(kCategory))
   end)
 end)
 
 -- Called once by the main view after it made the panel: the panel follows
 -- MainViewState.showSettings. Opening shows it and grows its height to "settingsExpandedHeight";
--- closing shrinks it to 0 and then hides it. The first update places it without animation.
+-- closing shrinks it to 0 and then hides it. The first update places it without animation; a
+-- later opening shows the page at its top.
 function SettingsPanel.attach(mainView, panel)
   local attachment = mainView:attachment(App.Model.MainViewState)
   attachment:connect(dataRoot.entity())
@@ -116,6 +124,9 @@ function SettingsPanel.attach(mainView, panel)
       tween.move(panel, P.Height, ui.number("settingsExpandedHeight"), {
         instant = instant,
         before = function()
+          if not instant then
+            panel.state.showPage()
+          end
           ui.setShown(panel, true)
         end,
       })

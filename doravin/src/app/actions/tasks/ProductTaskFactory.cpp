@@ -16,6 +16,7 @@
 #include "app/actions/localproducts/GetCombinedInstallPath.h"
 #include "app/actions/localproducts/VerifyOrRestoreExtractionProtocols.h"
 #include "app/actions/tasks/TaskStepLimits.h"
+#include "app/actions/tasks/UsableFolder.h"
 #include "app/model/DownloadSettings.h"
 #include "app/model/FileConflictResolutionData.h"
 #include "app/model/ProductTaskCleanupTag.h"
@@ -35,6 +36,7 @@
 namespace qeth::app {
 namespace {
 
+using actions::isUsableFolder;
 using actions::kSpaceMargin;
 
 // The catalog record of a variant as it describes the one version installed: that version's
@@ -62,11 +64,6 @@ fyrne::Error refusal(std::string_view text) {
 }
 
 fyrne::vfs::File nativeFile(const fyrne::Path& path) { return fyrne::vfs::NativeFileSystem::instance()->getFile(path); }
-
-// An existing directory that may be entered.
-bool isUsableFolder(const fyrne::vfs::File& folder) {
-  return folder.exists() && folder.isDirectory() && folder.isExecutable();
-}
 
 template <typename T>
 std::optional<T> read(fyrne::Storage& storage, fyrne::EntityId entity) {
