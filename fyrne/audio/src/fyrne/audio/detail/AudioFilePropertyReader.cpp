@@ -8,6 +8,7 @@
 
 #include "fyrne/Array.h"
 #include "fyrne/Path.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/audio/AudioChannelLayouts.h"
 #include "fyrne/audio/AudioChannelType.h"
 #include "fyrne/audio/UcsFileName.h"
@@ -235,7 +236,7 @@ Result<Nothing> AudioFilePropertyReader::open(const vfs::File& file) {
     sound->fileType = fileTypeOf(sound->info.format);
   }
   if (sound->handle == nullptr || sound->fileType == AudioFileType::kUnknown) {
-    return Error("Failed to create input stream reader for {}", m_file->path());
+    return Error("Failed to create input stream reader for {}", redactedPath(m_file->path()));
   }
   m_stream = std::move(stream);
   m_reader = std::move(sound);
