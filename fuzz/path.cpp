@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Check.h"
 #include "SplitInput.h"
 #include "fyrne/Nothing.h"
 #include "fyrne/Path.h"
@@ -34,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)path.isChildOf(other);
   (void)(path == other);
   (void)fyrne::Path::makeRoot(second);
+  // An address keeps its query and fragment as written, and its file name is a name of its path.
+  if (path.isAddress()) {
+    if (const std::size_t query = first.find_first_of("?#"); query != std::string_view::npos) {
+      fuzzing::check(path.text().ends_with(first.substr(query)));
+    }
+    fuzzing::check(path.fileName().find_first_of("?#/") == std::string_view::npos);
+    fuzzing::check(fyrne::Path(path.text()) == path);
+  }
   const std::string portable = fyrne::Path::makePortableName(first);
   // A name it makes is one segment that passes the rules (255 bytes at most), never hidden.
   const fyrne::Path made(portable);

@@ -14,8 +14,8 @@
 #include "app/telemetry/TelemetryService.h"
 #include "fyrne/Assert.h"
 #include "fyrne/LoopSchedule.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/net/HttpResponse.h"
-#include "fyrne/net/RedactedUrl.h"
 #include "fyrne/net/actions/HttpGet.h"
 #include "fyrne/net/actions/HttpPost.h"
 
@@ -147,7 +147,7 @@ void recordConnectTime(Owner& lifeline, std::string_view method, const fyrne::Ac
     return;
   }
   const TelemetryService::Labels labels{{"method", std::string(method)},
-                                        {"url", fyrne::net::redactedUrl(url)},
+                                        {"url", fyrne::redactedUrl(url)},
                                         {"status", std::to_string(static_cast<int>(response->statusCode))}};
   const std::scoped_lock lock(lifeline.telemetryLock);
   if (lifeline.telemetry != nullptr) {

@@ -88,7 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"/.", true, "/", "", "/", ""},
         ParseCase{"/a\x7F", false, "", "", "", ""},
         ParseCase{"/a\x1F", false, "", "", "", ""},
-        ParseCase{"/A\xCC\x8A", true, "/\xC3\x85", "", "/", "\xC3\x85"}));  // A + ring above: NFC
+        ParseCase{"/A\xCC\x8A", true, "/\xC3\x85", "", "/", "\xC3\x85"},  // A + ring above: NFC
+        // An address folds its path, never above its host; its query and fragment stay as written.
+        ParseCase{"https://h/a/./b/../c//d?s=x//y/./z/../w#f//g", true, "https://h/a/c/d?s=x//y/./z/../w#f//g", "https",
+                  "//", "h|a|c|d"},
+        ParseCase{"https://h/bytes/10?sig=x/../../bytes/20", true, "https://h/bytes/10?sig=x/../../bytes/20", "https", "//",
+                  "h|bytes|10"},
+        ParseCase{"https://h/a#p?q=//r", true, "https://h/a#p?q=//r", "https", "//", "h|a"},
+        ParseCase{"https://h?q=a\\b", true, "https://h?q=a\\b", "https", "//", "h"},
+        ParseCase{"https://h/./?q", true, "https://h?q", "https", "//", "h"},
+        ParseCase{"https://h/Cafe\xCC\x81?e\xCC\x81", true, "https://h/Caf\xC3\xA9?e\xCC\x81", "https", "//", "h|Caf\xC3\xA9"},
+        ParseCase{"https://h/a/../..", false, "", "", "", ""},
+        ParseCase{"https://h/../x?q", false, "", "", "", ""},
+        ParseCase{"https://h/a?q=\x7F", false, "", "", "", ""},
+        ParseCase{"https://h/a#\t", false, "", "", "", ""},
+        // Not addresses: "?" is a character of a name, and every name is folded.
+        ParseCase{"/tmp/a?b//c/./d", true, "/tmp/a?b/c/d", "", "/", "tmp|a?b|c|d"},
+        ParseCase{"C://x?a//b", true, "C:/x?a/b", "C", "/", "x?a|b"},
+        ParseCase{"//server/a?b//c", true, "//server/a?b/c", "", "//", "server|a?b|c"}));
 
 TEST(PathTests, InvalidAndEmptyPaths) {
   const Path invalid;
@@ -169,36 +186,51 @@ TEST(PathTests, FileNameParts) {
   }
 }
 
-// The extension of an address is that of its path: what follows "?" or "#" is neither part of it
-// nor a segment of its own, even where it holds "/" and "."; the host is no name of the path.
-TEST(PathTests, AnAddressHasTheExtensionOfItsPathWithoutQueryOrFragment) {
+// Derivations compared by their formatted text, so an invalid result shows as INVALID.
+std::string str(const Path& path) { return fmt::format("{}", path); }
+
+// The file name of an address is the last name of its path: what follows "?" or "#" is neither
+// part of it nor a segment of its own, even where it holds "/" and "."; the host is no name.
+TEST(PathTests, AnAddressIsNamedByItsPathWithoutQueryOrFragment) {
   const struct {
     const char* path;
+    std::string_view name;
+    std::string_view stem;
     std::string_view extension;
   } cases[] = {
-      {"https://cdn.test/covers/cover.png?Expires=1&Signature=a/b.c", "png"},
-      {"https://cdn.test/previews/kick.opus?v=3", "opus"},
-      {"http://cdn.test/p/package.zip#part.2", "zip"},
-      {"https://cdn.test/p/package.zip?a=1#x/y.z", "zip"},
-      {"https://cdn.test/covers/cover?name=c.png", ""},
-      {"https://cdn.test/covers/?file=c.png", ""},
-      {"https://cdn.test?c.png", ""},
-      {"https://cdn.test", ""},
-      {"https://cdn.test/covers/cover.png", "png"},
-      {"https://cdn.test/a.b/cover", ""},
+      {"https://cdn.test/covers/cover.png?Expires=1&Signature=a/b.c", "cover.png", "cover", "png"},
+      {"https://cdn.test/previews/kick.opus?v=3", "kick.opus", "kick", "opus"},
+      {"http://cdn.test/p/package.zip#part.2", "package.zip", "package", "zip"},
+      {"https://cdn.test/p/package.zip?a=1#x/y.z", "package.zip", "package", "zip"},
+      {"https://cdn.test/covers/cover?name=c.png", "cover", "cover", ""},
+      {"https://cdn.test/covers/?file=c.png", "covers", "covers", ""},
+      {"https://cdn.test?c.png", "", "", ""},
+      {"https://cdn.test", "", "", ""},
+      {"https://cdn.test/covers/cover.png", "cover.png", "cover", "png"},
+      {"https://cdn.test/a.b/cover", "cover", "cover", ""},
       // Not addresses: a "?" is part of the name.
-      {"/tmp/cover.png?v=3", "png?v=3"},
-      {"res:/cover.png?v=3", "png?v=3"},
+      {"/tmp/cover.png?v=3", "cover.png?v=3", "cover", "png?v=3"},
+      {"res:/cover.png?v=3", "cover.png?v=3", "cover", "png?v=3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(Path(c.path).fileExtension(), c.extension);
-    EXPECT_EQ(Path(c.path).extension(), c.extension);
+    const Path path(c.path);
+    EXPECT_EQ(path.fileName(), c.name);
+    EXPECT_EQ(path.stem(), c.stem);
+    EXPECT_EQ(path.extension(), c.extension);
   }
+  // The parent and a sibling are made of the path's names; a part appended joins the query, so
+  // that what is derived from two addresses stays apart.
+  const Path address("https://cdn.test/p/a.png?s=x/y.z#f");
+  EXPECT_EQ(str(address.getParent()), "https://cdn.test/p");
+  EXPECT_EQ(str(address.getSibling("c.png")), "https://cdn.test/p/c.png");
+  EXPECT_EQ(str(address.getRelative("@2x")), "https://cdn.test/p/a.png?s=x/y.z#f/@2x");
+  EXPECT_EQ(str(address.withPrefix("http")), "http://cdn.test/p/a.png?s=x/y.z#f");
+  EXPECT_TRUE(address.isChildOf(Path("https://cdn.test")));
+  EXPECT_TRUE(address.isAddress());
+  EXPECT_FALSE(Path("//server/a").isAddress());
+  EXPECT_FALSE(Path("C://a").isAddress());
 }
-
-// Derivations compared by their formatted text, so an invalid result shows as INVALID.
-std::string str(const Path& path) { return fmt::format("{}", path); }
 
 TEST(PathTests, ParentRelativeAndSibling) {
   EXPECT_EQ(str(Path("/").getParent()), "INVALID");

@@ -351,11 +351,13 @@ TEST_F(RemotePictureTest, AnHttpsPictureLoadsAndA404ReportsTheLoadsError) {
   const auto measure = dom->registry().get<ElementPrototype::Layouter>(remote.entity()).measure;
   EXPECT_EQ(measure(remote, std::nullopt, false, std::nullopt, false), (Vec{30, 20}));
 
-  add(kTag<"img">, "absent", {{kProp<"path">, Any(Path(nginx.url("/files/none.png")))}});
+  // The error names the address without its signed query.
+  const std::string absent = nginx.url("/files/none.png");
+  add(kTag<"img">, "absent", {{kProp<"path">, Any(Path(absent + "?Expires=1&Signature=ab/cd.ef_gh#f"))}});
   (void)frame(1);
   EXPECT_EQ(takeEvents(), (std::vector<std::string>{"ResourceLoadErrorEvent absent"}));
   ASSERT_EQ(errors.size(), 1u);
-  const std::string prefix = "Failed to read data from \"" + nginx.url("/files/none.png") + "\": ";
+  const std::string prefix = "Failed to read data from \"" + absent + "\": ";
   EXPECT_EQ(errors[0].substr(0, prefix.size()), prefix) << errors[0];
 }
 

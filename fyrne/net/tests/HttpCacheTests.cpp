@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -109,6 +110,48 @@ TEST_F(HttpCacheTest, EntriesAreNamedByTwentyFourLettersAndTheUrlsExtension) {
     EXPECT_EQ(stateOf(entry).fsPath, state.fsPath);
     EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), entries);
   }
+  EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), std::size(cases));
+}
+
+// A signed query may hold "//", "/./" and "/../": the server is asked for the address as written
+// (only its path is folded, and the fragment stays with the client), and each address has a copy
+// of its own, served again without a request.
+TEST_F(HttpCacheTest, AnAddressIsRequestedAndCachedAsWritten) {
+  const struct {
+    std::string address;
+    std::string target;
+    std::size_t size;
+  } cases[] = {
+      {"/bytes/10?sig=ab//cd", "/bytes/10?sig=ab//cd", 10},
+      {"/bytes/10?sig=ab/cd", "/bytes/10?sig=ab/cd", 10},
+      {"/bytes/10?sig=ab/./cd", "/bytes/10?sig=ab/./cd", 10},
+      {"/bytes/10?sig=x/../../bytes/20", "/bytes/10?sig=x/../../bytes/20", 10},
+      {"/bytes//11/./x/..?sig=a//b", "/bytes/11?sig=a//b", 11},
+      {"/bytes/12#part//a", "/bytes/12", 12},
+      {"/bytes/12#part/./a", "/bytes/12", 12},
+      {"/bytes/12?sig=a#part/../b", "/bytes/12?sig=a", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    m_server.clearRecords();
+    EXPECT_EQ(read(m_server.url(c.address)), LoopbackHttpServer::pattern(0, c.size));
+    const std::vector<test::RecordedRequest> requests = m_server.records();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, c.target);
+  }
+  std::vector<Path> copies;
+  m_server.clearRecords();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const std::string url = m_server.url(c.address);
+    const EntityId entry = entryOf(url);
+    ASSERT_NE(entry, EntityId{0});
+    copies.push_back(stateOf(entry).fsPath);
+    EXPECT_EQ(read(url), LoopbackHttpServer::pattern(0, c.size));
+  }
+  EXPECT_TRUE(m_server.records().empty());
+  std::sort(copies.begin(), copies.end(), [](const Path& a, const Path& b) { return a.text() < b.text(); });
+  EXPECT_EQ(std::unique(copies.begin(), copies.end()), copies.end());
   EXPECT_EQ(storage().count(cacheRoot(), typeInfo<CacheFileState>().id), std::size(cases));
 }
 

@@ -63,6 +63,7 @@ TEST_F(LuaValueClassesTest, PathReadsAndBuildsPaths) {
        "tostring(Path('a') == Path('b'))",
        "truetruefalsefalse"},
       {"return tostring(Path('a/b'):makeAbsolute(Path('res:/base')))", "res:/base/a/b"},
+      {"return Path.redactedUrl('https://u:p@cdn.test/a.png?Signature=ab/cd#f')", "https://cdn.test/a.png"},
       {"return tostring(Path('a/b'):makeAbsolute(Path('res:')))", "res:/a/b"},
       {"return tostring(Path('a') == Path()) .. tostring(Path('') == Path())", "falsefalse"},
       {"return tostring(Path('a') == ByteSize(1)) .. tostring(ByteSize(1) == Path('a'))", "falsefalse"},

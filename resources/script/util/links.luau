@@ -2,6 +2,7 @@
 -- Only https addresses go to the platform's opener: anything else (another scheme, a malformed
 -- address, blanks or control characters inside it) is refused with a warning on the logger
 -- "script.app", so that data can never make the program open local files or other handlers.
+-- Warnings name the address without its user part, query and fragment, which may hold a token.
 local actions = require("util/actions")
 local links = {}
 
@@ -20,14 +21,14 @@ end
 function links.open(address)
   local text = address == nil and "" or tostring(address)
   if not isOpenable(address) then
-    logger:warn("Not opening " .. text .. ": only https addresses are opened")
+    logger:warn("Not opening " .. Path.redactedUrl(text) .. ": only https addresses are opened")
     return false
   end
   local open = Gui.Actions.OpenUrl()
   open.url = text
   local opened = actions.run(open, 0)
   if opened.error ~= nil then
-    logger:warn("Cannot open " .. text .. ": " .. tostring(opened.error))
+    logger:warn("Cannot open " .. Path.redactedUrl(text) .. ": " .. tostring(opened.error))
     return false
   end
   return true

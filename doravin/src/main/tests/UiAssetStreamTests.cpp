@@ -2,10 +2,12 @@
 // length. It plays with the play cursor at the start, a press on the waveform does not seek, and
 // no script fails on the way. Pictures, previews and a package at addresses with a query show,
 // play and install, and the HTTP cache names its copies without the query. A preview is fetched
-// once and its copy serves the plays after the first.
+// once and its copy serves the plays after the first. Pictures and a preview at signed addresses
+// that cannot be read leave no signature in the log or the uploads.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -190,6 +192,72 @@ TEST_F(UiAssetStreamTest, APreviewIsFetchedOnceAndReplayedFromItsCopyAcrossARest
   ASSERT_TRUE(waitForPlaying("the play after the restart"));
   EXPECT_EQ(requests().size(), 1u) << ::testing::PrintToString(requests());
   driver().screenshot("replayed-after-restart");
+}
+
+// The content server no longer has the pictures and previews, whose addresses are signed as a
+// content server signs them. Each failure is logged, at error level for the pictures, naming the
+// address without its query: no part of the signature is in the log file, nor in an upload of
+// the diagnostics, which are on as at a first start.
+TEST_F(UiAssetStreamTest, FailedLoadsAtSignedAddressesLeaveNoSignatureInTheLogOrTheUploads) {
+  constexpr const char* kUploadPath = "/client/api/v4/telemetry";
+  const std::string signedQuery = "?Expires=1700000000&Signature=ab/cd.ef_gh&Key-Pair-Id=K1";
+  catalogToServe().pictureQuery = signedQuery;
+  assets().previewQuery = signedQuery;
+  assets().makePreviews(m_nginx.servedFile("previews"), m_nginx.url("/files/previews"));
+  ASSERT_NO_FATAL_FAILURE(signInWithCatalog([&](CloudScenario& scenario) {
+    assets().addTo(scenario);
+    scenario.routes[CloudScenario::route("POST", "/telemetry")] =
+        nlohmann::json::array({cloud::test::jsonAnswer(200, nlohmann::json::object())});
+    std::filesystem::remove_all(m_nginx.servedFile("pictures"));
+    std::filesystem::remove_all(m_nginx.servedFile("previews"));
+  }));
+  const auto loggedWith = [&](const std::regex& pattern) {
+    const std::vector<std::string> lines = driver().logLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return std::regex_search(line, pattern); });
+  };
+  // A picture's address (without its query) as a pattern.
+  const std::string picture =
+      std::regex_replace(catalog().pictureFolder, std::regex("[.]"), R"(\.)") + R"(/5[0-9]{2}-m\.png)";
+  ASSERT_TRUE(driver().waitUntil("a picture's failure logged", [&] {
+    return loggedWith(std::regex(R"(^\[app\.gui\] Failed to load resource: Failed to read data from ")" + picture));
+  }, std::chrono::seconds(20))) << driver().lastLogLines();
+
+  ASSERT_NO_FATAL_FAILURE(openAndWaitForRows(AssetScenario::kInstalledVariantId, 5));
+  driver().click(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(waitForOpacity("the player faded in", 1.0f));
+  driver().doubleClick(row(AssetScenario::kLongTone));
+  ASSERT_TRUE(driver().waitUntil("the preview's failure logged",
+                                 [&] { return loggedWith(std::regex("The preview could not be loaded: ")); },
+                                 std::chrono::seconds(20))) << driver().lastLogLines();
+  driver().frames(3);
+  driver().screenshot("signed-addresses-failed");
+  driver().stop();
+
+  const auto expectNoSignature = [&](const std::string& text, const std::string& where) {
+    for (const char* part : {"Signature", "Expires=", "Key-Pair-Id", "ab/cd.ef_gh"}) {
+      EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << where << ": " << text;
+    }
+  };
+  for (const std::string& line : driver().logLines()) {
+    expectNoSignature(line, "the log");
+  }
+  const std::filesystem::path errors = m_folders.find("error.jsonl");
+  ASSERT_FALSE(errors.empty());
+  const std::string logged = readText(errors);
+  expectNoSignature(logged, errors.string());
+  EXPECT_TRUE(std::regex_search(logged, std::regex(R"(Failed to load resource: Failed to read data from \\")" + picture +
+                                                   R"(\\": )"))) << logged;
+  EXPECT_NE(logged.find("The preview could not be loaded"), std::string::npos) << logged;
+
+  const std::vector<nlohmann::json> uploads = servers().api().requestsTo(kUploadPath);
+  ASSERT_FALSE(uploads.empty());
+  bool uploadedFailure = false;
+  for (const nlohmann::json& upload : uploads) {
+    const std::string body = upload.at("body").get<std::string>();
+    expectNoSignature(body, "an upload");
+    uploadedFailure |= body.find("Failed to load resource: Failed to read data from") != std::string::npos;
+  }
+  EXPECT_TRUE(uploadedFailure) << "the pictures' failures are among the diagnostics sent";
 }
 
 }  // namespace

@@ -359,11 +359,14 @@ TEST_F(UiDialogElementsTest, OnlyHttpsAddressesFromOutsideDataAreOpened) {
   struct Case {
     const char* address;
     bool opened;
+    // How the warning names it, when not as written: without user part, query and fragment.
+    const char* named = nullptr;
   };
   // The https address comes last: once the opener has recorded it, every earlier address would
   // have been recorded too.
   const Case cases[] = {
       {"http://store.example/products/42", false},
+      {"http://me:pw@store.example/products/43?token=t-1#top", false, "http://store.example/products/43"},
       {"file:///etc/passwd", false},
       {"", false},
       {"mailto:sales@store.example", false},
@@ -374,7 +377,8 @@ TEST_F(UiDialogElementsTest, OnlyHttpsAddressesFromOutsideDataAreOpened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(eval(std::string("links.open('") + c.address + "')"), c.opened ? "true" : "false");
-    const std::string warning = std::string("Not opening ") + c.address + ": only https addresses are opened";
+    const std::string warning =
+        std::string("Not opening ") + (c.named != nullptr ? c.named : c.address) + ": only https addresses are opened";
     EXPECT_EQ(log.contains({"script.app", fyrne::LogLevel::kWarning, warning}), !c.opened);
   }
   const auto deadline = std::chrono::steady_clock::now() + fyrne::testing::scaledLimit(std::chrono::seconds(20));

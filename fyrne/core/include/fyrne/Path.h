@@ -18,6 +18,9 @@ namespace fyrne {
 // separator: an optional device ("C", "res", a URL scheme) with its colon, a root ("", "/" or
 // "//") and segments with "." and ".." folded away, each in Normalization Form C. A text that
 // does not parse gives an invalid path, and every path derived from an invalid one is invalid.
+// An address (a device and the root "//": "https://host/a.png?v=3#top") has its host as first
+// segment, which no ".." removes; from its first "?" or "#" on, its query and fragment are kept
+// byte for byte as written and are part of no segment, since they are its server's to read.
 // Paths are values; the views returned by the queries live as long as the path.
 class Path {
 public:
@@ -50,18 +53,20 @@ public:
   // "", "/" or "//".
   std::string_view root() const noexcept { return view(m_root); }
   bool hasDevice() const noexcept { return m_device.first != m_device.second; }
+  // A device and the root "//" ("https://host/a"); see the class comment.
+  bool isAddress() const noexcept;
   // Valid and rooted ("C:/x", "res:/x", "//server"). "C:" and "res:x" are relative.
   bool isAbsolute() const noexcept;
   // Valid and without root.
   bool isRelative() const noexcept { return m_valid && m_root.first == m_root.second; }
   std::vector<std::string_view> segments() const;
   std::size_t segmentCount() const noexcept { return m_segments.size(); }
-  // The last segment; empty when there is none.
+  // The last segment; empty when there is none. For an address the last name of its path
+  // ("a.png" of "https://host/a.png?v=3"), empty when it has none but its host.
   std::string_view fileName() const noexcept;
-  // The last segment up to its last "."; empty when the only "." is its first character.
+  // The file name up to its last "."; empty when the only "." is its first character.
   std::string_view fileNameWithoutExtension() const noexcept;
-  // The last segment after its last "."; empty without a "." or when it ends with one. For an
-  // address ("https://host/a.png?v=3") the last name of its path, without query or fragment.
+  // The file name after its last "."; empty without a "." or when it ends with one.
   std::string_view fileExtension() const noexcept;
   // True when `other` is valid and equals a proper ancestor of this path.
   bool isChildOf(const Path& other) const;
@@ -70,6 +75,8 @@ public:
   Result<Nothing> checkPortable() const;
 
   // This path with a relative part appended; the part may hold several names, "." and "..".
+  // Appended to an address with a query or fragment, the part joins them: paths made from two
+  // addresses stay apart (the textures of a picture at two addresses, say).
   Path getRelative(std::string_view part) const;
   Path getRelative(const char* part) const { return getRelative(std::string_view(part)); }
   Path getRelative(const std::string& part) const { return getRelative(std::string_view(part)); }

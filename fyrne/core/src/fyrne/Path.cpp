@@ -174,6 +174,7 @@ void Path::parse(std::string_view input) {
   const char* const end = begin + input.size();
   const char* segmentStart = begin;
   std::size_t deviceLength = 0;
+  bool address = false;
 
   auto skipSeparators = [end](const char* p, std::size_t& skipped) {
     for (skipped = 0; p != end && (*p == '/' || *p == '\\'); ++p) {
@@ -182,14 +183,14 @@ void Path::parse(std::string_view input) {
     return p;
   };
   // Ends the name [from, to): folds "." and "..", appends anything else. False for a ".."
-  // with no segment left to remove.
-  auto endName = [this](const char* from, const char* to) {
+  // with no segment left to remove; the host of an address is none to remove.
+  auto endName = [this, &address](const char* from, const char* to) {
     std::string_view name(from, static_cast<std::size_t>(to - from));
     if (name.empty() || name == ".") {
       return true;
     }
     if (name == "..") {
-      if (m_segments.empty()) {
+      if (m_segments.size() <= (address ? 1U : 0U)) {
         return false;
       }
       m_segments.pop_back();
@@ -223,6 +224,7 @@ void Path::parse(std::string_view input) {
       // A doubled root ("//server", "res://x") is kept, except after a drive letter.
       if (skipped > 0 && deviceLength != 1) {
         m_text.push_back('/');
+        address = deviceLength > 0;
       }
       m_root = {rootBegin, m_text.size()};
       segmentStart = next;
@@ -236,6 +238,17 @@ void Path::parse(std::string_view input) {
       next = skipSeparators(next, skipped);
       segmentStart = next;
       state = State::kSegment;
+    } else if (address && (cp == U'?' || cp == U'#')) {
+      // The query and fragment of an address are the server's: kept byte for byte, no segment.
+      const std::string_view tail(p, static_cast<std::size_t>(end - p));
+      if (!endName(segmentStart, p) ||
+          std::any_of(tail.begin(), tail.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
+        clear();
+        return;
+      }
+      m_text += tail;
+      m_valid = true;
+      return;
     } else if (isControl(cp)) {
       clear();
       return;
@@ -349,8 +362,11 @@ std::vector<std::string_view> Path::segments() const {
   return result;
 }
 
+bool Path::isAddress() const noexcept { return hasDevice() && m_root.second - m_root.first == 2; }
+
+// The first segment of an address is its host, no name of its path.
 std::string_view Path::fileName() const noexcept {
-  return m_segments.empty() ? std::string_view() : view(m_segments.back());
+  return m_segments.size() <= (isAddress() ? 1U : 0U) ? std::string_view() : view(m_segments.back());
 }
 
 std::string_view Path::fileNameWithoutExtension() const noexcept {
@@ -359,17 +375,8 @@ std::string_view Path::fileNameWithoutExtension() const noexcept {
   return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
-// For an address ("https://host/a.png?v=3#top": a device and the root "//") the extension is
-// that of the last name of its path, which ends at the query or fragment (these may hold "/"
-// and ".": "?s=a/b.c") and never is the host.
 std::string_view Path::fileExtension() const noexcept {
   std::string_view name = fileName();
-  if (hasDevice() && root() == "//") {
-    const std::string_view address = std::string_view(m_text).substr(m_root.second);
-    const std::string_view path = address.substr(0, address.find_first_of("?#"));
-    const std::size_t slash = path.rfind('/');
-    name = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
   std::size_t dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }

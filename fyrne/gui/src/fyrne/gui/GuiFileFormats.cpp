@@ -2,6 +2,7 @@
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
 #include "fyrne/ModuleMap.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
 #include "fyrne/SystemContext.h"
@@ -61,7 +62,7 @@ Result<gfx::RenderBackend*> renderBackendOf(ActionContext* context) {
 
 // Reads and decodes the image file; the decoded image or the load's error.
 Result<gfx::Image> readImage(ActionContext* context, const vfs::File& file) {
-  const std::string path(file.path().text());
+  const std::string path = redactedPath(file.path());
   // An unknown size reads as the largest number and is refused with the too large ones.
   if (file.size() > kMaxImageFileSize) {
     return Error("Not a valid image file: \"{}\"", path);

@@ -5,6 +5,7 @@
 
 #include "fyrne/ByteSize.h"
 #include "fyrne/Path.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/script/LuaClassBinder.h"
 
 namespace fyrne::script {
@@ -86,6 +87,8 @@ void bindValueClasses(lua_State* L) {
       .addFunction("getSibling", [](const Path& path, std::string_view name) { return path.getSibling(name); })
       .addFunction("getParent", [](const Path& path) { return path.getParent(); })
       .addFunction("makeAbsolute", [](const Path& path, const Path& base) { return path.makeAbsolute(base); })
+      // An address as logs may name it: without its user part, query and fragment.
+      .addStaticFunction("redactedUrl", [](std::string_view url) { return redactedUrl(url); })
       .closePlainly();
 }
 

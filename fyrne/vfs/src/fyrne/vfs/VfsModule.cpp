@@ -10,6 +10,7 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/ActionRunner.h"
 #include "fyrne/Assert.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/ResourceManager.h"
 #include "fyrne/Storage.h"
 #include "fyrne/core/actions/ResourceActions.h"
@@ -88,7 +89,7 @@ Result<Nothing> loadResource(VirtualFileSystem& fileSystem, ActionContext* conte
     return Error("File is invalid");
   }
   if (!file.exists()) {
-    return Error("File \"{}\" not found", action.sourcePath.text());
+    return Error("File \"{}\" not found", redactedPath(action.sourcePath));
   }
   if (!file.isReadable()) {
     return Error("File is not readable");

@@ -15,6 +15,7 @@
 
 #include "fyrne/Array.h"
 #include "fyrne/Path.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/audio/AudioChannelLayouts.h"
 #include "fyrne/audio/AudioChannelType.h"
 #include "fyrne/audio/UcsFileName.h"
@@ -224,7 +225,7 @@ struct AudioFilePropertyReader::SoundFile {
     }
     // libsndfile's own chunk parsers are not handed a RIFF file whose chunks overrun their parents.
     if (Result<Nothing> structure = checkRiffStructure(*stream); !structure) {
-      return Error("Damaged audio file {}: {}", file.path(), structure.error().message());
+      return Error("Damaged audio file {}: {}", redactedPath(file.path()), structure.error().message());
     }
     io.stream = stream.get();
     stream->clear();
@@ -239,7 +240,7 @@ struct AudioFilePropertyReader::SoundFile {
       fileType = fileTypeOf(info.format);
     }
     if (handle == nullptr || fileType == AudioFileType::kUnknown) {
-      return Error("Failed to create input stream reader for {}", file.path());
+      return Error("Failed to create input stream reader for {}", redactedPath(file.path()));
     }
     return Nothing{};
   }

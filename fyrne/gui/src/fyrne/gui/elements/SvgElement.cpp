@@ -2,6 +2,7 @@
 
 #include <fyrne/Assert.h>
 #include <fyrne/Path.h>
+#include <fyrne/RedactedUrl.h>
 #include <fyrne/ResourceManager.h>
 #include <fyrne/Storage.h>
 #include <fyrne/SystemContext.h>
@@ -67,7 +68,7 @@ void releaseSvg(Element element, gfx::RenderContext*) {
 
 std::string pathText(const ResourceHandle& resource) {
   const Path* path = resource.path();
-  return path != nullptr && !path->empty() ? std::string(path->text()) : std::string("INVALID");
+  return path != nullptr && !path->empty() ? redactedPath(*path) : std::string("INVALID");
 }
 
 // The picture's size in whole points; a picture the canvas could not raster has none.

@@ -4,6 +4,7 @@
 
 #include "fyrne/ActionContext.h"
 #include "fyrne/Assert.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/ComponentData.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeInfo.h"
@@ -33,10 +34,10 @@ const FileFormatInfo& BinaryFileFormat::info() {
 Result<Nothing> BinaryFileFormat::load(ActionContext* context, ResourceHandle resource, const File& file,
                                        const TypeSet& types) {
   if (!file.exists()) {
-    return Error("\"{}\" does not exist", file.path().text());
+    return Error("\"{}\" does not exist", redactedPath(file.path()));
   }
   if (!file.isFile()) {
-    return Error("\"{}\" is not a file", file.path().text());
+    return Error("\"{}\" is not a file", redactedPath(file.path()));
   }
   FYRNE_ASSERT(types.has(typeInfo<core::BinaryData>().id), "typesToInclude.has(typeInfo<core::BinaryData>().id)");
   BinaryBlob bytes;

@@ -5,6 +5,7 @@
 #include "fyrne/ActionContext.h"
 #include "fyrne/Assert.h"
 #include "fyrne/ComponentData.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/core/ResourceText.h"
@@ -29,13 +30,13 @@ const FileFormatInfo& TextFileFormat::info() {
 Result<Nothing> TextFileFormat::load(ActionContext* /*context*/, ResourceHandle resource, const File& file,
                                      const TypeSet& types) {
   if (!file.exists()) {
-    return Error("\"{}\" does not exist", file.path().text());
+    return Error("\"{}\" does not exist", redactedPath(file.path()));
   }
   if (!file.isReadable()) {
-    return Error("\"{}\" is not a readable", file.path().text());
+    return Error("\"{}\" is not a readable", redactedPath(file.path()));
   }
   if (!file.isFile()) {
-    return Error("\"{}\" is not a file", file.path().text());
+    return Error("\"{}\" is not a file", redactedPath(file.path()));
   }
   Result<std::string> text = file.readContentAsString();
   if (!text) {

@@ -1,10 +1,12 @@
-#include "fyrne/net/RedactedUrl.h"
+#include "fyrne/RedactedUrl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace fyrne::net {
+#include "fyrne/Path.h"
+
+namespace fyrne {
 namespace {
 
 TEST(RedactedUrlTest, KeepsSchemeHostPortAndPathOnly) {
@@ -33,5 +35,23 @@ TEST(RedactedUrlTest, KeepsSchemeHostPortAndPathOnly) {
   }
 }
 
+// A path names an address without its query, fragment and user part; any other path, whose
+// "?" and "#" belong to its names, stays whole.
+TEST(RedactedUrlTest, APathIsRedactedOnlyWhenItIsAnAddress) {
+  const struct {
+    const char* path;
+    const char* kept;
+  } cases[] = {
+      {"https://cdn.example/c/113.svg?Expires=1&Signature=ab/cd.ef_gh&Key-Pair-Id=K1", "https://cdn.example/c/113.svg"},
+      {"https://user:pw@cdn.example/p.opus#t=1", "https://cdn.example/p.opus"},
+      {"/home/me/Kits/What?.wav", "/home/me/Kits/What?.wav"},
+      {"res:/images/a#b.png", "res:/images/a#b.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(redactedPath(Path(c.path)), c.kept) << c.path;
+  }
+  EXPECT_EQ(redactedPath(Path()), "INVALID");
+}
+
 }  // namespace
-}  // namespace fyrne::net
+}  // namespace fyrne

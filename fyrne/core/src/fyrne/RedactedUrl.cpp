@@ -1,6 +1,10 @@
-#include "fyrne/net/RedactedUrl.h"
+#include "fyrne/RedactedUrl.h"
 
-namespace fyrne::net {
+#include <fmt/format.h>
+
+#include "fyrne/Path.h"
+
+namespace fyrne {
 namespace {
 
 bool isSchemeCharacter(char c) {
@@ -40,4 +44,8 @@ std::string redactedUrl(std::string_view url) {
   return redacted;
 }
 
-}  // namespace fyrne::net
+std::string redactedPath(const Path& path) {
+  return path.isAddress() ? redactedUrl(path.text()) : fmt::format("{}", path);
+}
+
+}  // namespace fyrne
