@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/GetTempPath.h"
 #include "app/actions/data/SaveUserData.h"
 #include "app/actions/localproducts/UpdateLocalProductTags.h"
 #include "app/actions/tasks/CancelProductTask.h"
@@ -53,6 +54,7 @@
 #include "fyrne/UpdateObserver.h"
 #include "fyrne/core/SingletonTag.h"
 #include "fyrne/detail/AsyncActionQueue.h"
+#include "fyrne/platform/PrivateFolder.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
 
@@ -539,11 +541,44 @@ struct TaskController::Pimpl {
         !inFlight<actions::PerformProductTaskDownloadStep>(kDownloadQueue, entity) &&
         !inFlight<actions::PerformProductTaskExtractStep>(kExtractQueue, entity)) {
       goOnAfterRollback(entity);
+      leaveUnusableTempFolder(entity);
       trustDownloadsUpToExtracted(entity);
     }
     remove<model::ProductTaskError>(entity);
     remove<model::ProductTaskSuspendedTag>(entity);
     updateTaskPhase(entity);
+  }
+
+  // A task whose temporary folder is gone, or one its steps refuse (a task an earlier version
+  // planned where others can rename entries), goes on in the temporary folder the settings name
+  // now, its private folder made again where it is missing. Nothing in the folder it leaves is
+  // touched: the archives not yet extracted are downloaded anew.
+  void leaveUnusableTempFolder(EntityId entity) {
+    const std::optional<ProductTask> task = read<ProductTask>(entity);
+    if (!task || !has<ProductInstallData>(entity)) {
+      return;
+    }
+    const std::string problem = fyrne::platform::renameProblem(std::string(task->tempPath.text()));
+    if (problem.empty()) {
+      return;
+    }
+    const fyrne::Path configured = runner().run(actions::GetTempPathW{true}, root);
+    const fyrne::Result<fyrne::Path> folder =
+        configured.valid() ? fyrne::vfs::NativeFileSystem::instance()->getPrivateFolder(configured)
+                           : fyrne::Result<fyrne::Path>(fyrne::Error("No temporary folder"));
+    if (!folder) {
+      logger->warn("Product task on {} keeps the temporary folder {}: neither it nor the one of the settings can be "
+                   "used: {}; {}",
+                   id(entity), task->tempPath, problem, folder.error().message());
+      return;
+    }
+    if (*folder == task->tempPath) {
+      logger->info("Product task on {}: its temporary folder {} is made again", id(entity), *folder);
+      return;
+    }
+    logger->info("Product task on {} goes on in the temporary folder {}: {}", id(entity), *folder, problem);
+    writeField<ProductTask>(entity, "tempPath", *folder);
+    (void)storage().patch<ProductInstallData>(entity, [&](ProductInstallData& plan) { plan.tempPath = *folder; });
   }
 
   void suspendTask(EntityId entity) {

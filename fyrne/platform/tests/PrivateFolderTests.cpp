@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "fyrne/platform/PrivateGroup.h"
 
 namespace fyrne::platform {
 namespace {
@@ -21,14 +28,25 @@ namespace fs = std::filesystem;
 // A user id that is not the process's: the tests run as root, which may give files away.
 constexpr uid_t kOtherUser = 65534;
 
+// The group database of a machine where the user's group (the process's) has another member,
+// unless a test says otherwise.
+GroupDatabase sharedGroupDatabase() {
+  return {{{"me", geteuid(), getegid()}, {"someone", kOtherUser, kOtherUser}}, {{getegid(), {"me", "someone"}}}};
+}
+
 class PrivateFolderTests : public ::testing::Test {
 protected:
+  // The test's folder lies where other users can reach it, as a home folder of mode 0755 does:
+  // below a folder no one else may enter, every folder would be the user's own.
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "private-folder-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    setGroupDatabaseForTesting(sharedGroupDatabase());
   }
   void TearDown() override {
+    clearGroupDatabaseForTesting();
     std::error_code ignored;
     fs::remove_all(m_root, ignored);
   }
@@ -78,8 +96,11 @@ TEST_F(PrivateFolderTests, AFolderServesOnlyWhereNoOneElseCanRenameTheWayToIt) {
     if (c.otherOwner) {
       ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
     }
-    const PrivateFolder found = privateFolderFor(folder.string());
     const fs::path sub = folder / ("fyrne-" + std::to_string(geteuid()));
+    const std::string checked = privateFolderProblem(folder.string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(sub))) << "the check makes nothing";
+    const PrivateFolder found = privateFolderFor(folder.string());
+    EXPECT_EQ(checked, found.problem) << "the check answers as the folder's use";
     if (c.serves == Serves::kNot) {
       std::string expected = c.problem;
       expected.replace(expected.find('@'), 1, folder.string());
@@ -112,24 +133,152 @@ TEST_F(PrivateFolderTests, AFolderServesOnlyWhereNoOneElseCanRenameTheWayToIt) {
   EXPECT_TRUE(privateFolderFor("").path.empty());
 }
 
-// A link on the way is judged where it lies and where it leads: one in a folder others can
-// rename in, or one to a folder below such a folder, refuses the folder.
-TEST_F(PrivateFolderTests, ALinkOnTheWayIsJudgedWhereItLiesAndWhereItLeads) {
+// A link on the way is judged where it lies and where it leads, and so is a link in the way
+// a link leads: a link behind a link that lies in a folder others can rename in refuses the
+// folder, as another user could swap it after the check. Every folder that the path passes
+// through, as the system follows it, is judged; one the links only name is not.
+TEST_F(PrivateFolderTests, EveryLinkOnTheWayIsJudgedWhereItLiesAndWhereItLeads) {
   const fs::path open = m_root / "open";
+  const fs::path sticky = m_root / "sticky";
   const fs::path own = m_root / "own";
-  ASSERT_TRUE(fs::create_directory(open));
-  ASSERT_TRUE(fs::create_directory(own));
-  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-  ASSERT_EQ(chmod(own.c_str(), 0700), 0);
-  ASSERT_TRUE(fs::create_directory(open / "inside"));
+  for (const auto& [folder, mode] : {std::pair{open, 0777}, {sticky, 01777}, {own, 0700}}) {
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(chmod(folder.c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  ASSERT_TRUE(fs::create_directories(open / "inside"));
+  ASSERT_TRUE(fs::create_directories(own / "final"));
+  // Links of the user's: in the open folder, in the sticky one, and in the user's own.
   fs::create_directory_symlink(own, open / "to-own");
+  fs::create_directory_symlink(own, sticky / "to-own");
   fs::create_directory_symlink(open / "inside", own / "to-inside");
   fs::create_directory_symlink(own, own / "to-own");
+  fs::create_directory_symlink("../open/to-own/final", own / "through-open");
+  fs::create_directory_symlink("../sticky/to-own/final", own / "through-sticky");
+  fs::create_directory_symlink(own / "through-open", m_root / "pick");
+  fs::create_directory_symlink("to-own/../own/final", own / "steps-up");
   const std::string refused = "Others can rename files in " + open.string() + ": pick a folder only you can change";
-  EXPECT_EQ(renameProblem((open / "to-own").string()), refused) << "the link itself can be swapped";
-  EXPECT_EQ(renameProblem((own / "to-inside").string()), refused) << "where it leads can be swapped";
-  EXPECT_EQ(renameProblem((own / "to-own").string()), "");
-  EXPECT_EQ(renameProblem((own / "to-own" / ".." / "own").string()), "") << "a step up goes by the resolved path";
+  struct Case {
+    const char* name;
+    fs::path folder;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"a link that lies where others can rename", open / "to-own", refused},
+      {"a link that leads where others can rename", own / "to-inside", refused},
+      {"a link behind a link that lies where others can rename", m_root / "pick", refused},
+      {"a relative link through a link where others can rename", own / "through-open", refused},
+      {"a link of the user's in a sticky folder", own / "through-sticky", ""},
+      {"a link to the user's folder in the user's folder", own / "to-own", ""},
+      {"a step up goes back where the link led", own / "steps-up", ""},
+      {"a step up written after a link", own / "to-own" / ".." / "own", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(renameProblem(c.folder.string()), c.problem);
+  }
+
+  // Another user's link in the sticky folder, or a folder of theirs where a link leads, can be
+  // swapped by them: refused, and nothing is made behind it.
+  if (geteuid() != 0) {
+    return;
+  }
+  const fs::path theirs = m_root / "theirs";
+  ASSERT_TRUE(fs::create_directory(theirs));
+  ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  fs::create_directory_symlink(own, sticky / "their-link");
+  ASSERT_EQ(lchown((sticky / "their-link").c_str(), kOtherUser, kOtherUser), 0);
+  fs::create_directory_symlink("../sticky/their-link/final", own / "through-their-link");
+  fs::create_directory_symlink(theirs, own / "to-theirs");
+  const std::string notMine = " belongs to user 65534: pick a folder only you can change";
+  EXPECT_EQ(renameProblem((own / "through-their-link").string()), (sticky / "their-link").string() + notMine);
+  EXPECT_EQ(privateFolderFor((own / "to-theirs").string()).problem, theirs.string() + notMine);
+  // The swap the check foresaw: the link behind the link now leads into their folder.
+  fs::remove(open / "to-own");
+  fs::create_directory_symlink(theirs, open / "to-own");
+  ASSERT_TRUE(fs::create_directory(theirs / "final"));
+  ASSERT_EQ(chmod((theirs / "final").c_str(), 0777), 0);
+  EXPECT_EQ(privateFolderFor((m_root / "pick").string()).problem, refused);
+  EXPECT_TRUE(fs::is_empty(theirs / "final")) << "nothing is made in their folder";
+}
+
+// Writes an access ACL on `folder` that gives the user `other` all rights, as setfacl does;
+// false when the file system keeps none.
+bool grantAll(const fs::path& folder, uid_t other) {
+  struct Entry {
+    std::uint16_t tag;
+    std::uint16_t perm;
+    std::uint32_t id;
+  };
+  constexpr std::uint32_t kNoId = 0xffffffffU;
+  const Entry entries[] = {{0x01, 7, kNoId}, {0x02, 7, other}, {0x04, 7, kNoId}, {0x10, 7, kNoId}, {0x20, 0, kNoId}};
+  std::string value(4, '\0');
+  const std::uint32_t version = 2;
+  std::memcpy(value.data(), &version, 4);
+  value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return setxattr(folder.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+// A folder no other user can reach, or whose group is the user's alone, is the user's own and
+// serves as it is: a folder of mode 0777 below a folder of the user's that no one else may
+// enter (as a drive's folders show below a private mount folder), and a group-writable folder
+// of the user's private group (as every new folder is where each user has a group of their own
+// and a umask of 002). A group with another member, an ACL that names another user, or a folder
+// on the way that others may enter makes it shared again.
+TEST_F(PrivateFolderTests, AFolderNoOtherUserCanReachOrWriteIsTheUsersOwn) {
+  const GroupDatabase privateGroup{{{"me", geteuid(), getegid()}, {"someone", kOtherUser, kOtherUser}},
+                                   {{getegid(), {}}}};
+  const GroupDatabase listsTheUserAlone{{{"me", geteuid(), getegid()}}, {{getegid(), {"me"}}}};
+  const GroupDatabase anothersPrimary{{{"me", geteuid(), getegid()}, {"someone", kOtherUser, getegid()}},
+                                      {{getegid(), {}}}};
+  const GroupDatabase listsAnother = sharedGroupDatabase();
+  const GroupDatabase unknownMember{{{"me", geteuid(), getegid()}}, {{getegid(), {"me", "gone"}}}};
+  struct Case {
+    const char* name;
+    mode_t above;  // of the folder that holds the picked one
+    mode_t mode;   // of the picked folder
+    const GroupDatabase* groups;
+    bool acl;     // the picked folder's ACL gives another user all rights
+    const char* refusedIn;  // where others can rename: "above", "folder", or empty when it serves
+  };
+  const std::vector<Case> cases = {
+      {"0777 below a folder only the user may enter", 0700, 0777, &listsAnother, false, ""},
+      {"0777 below a folder the private group may enter", 0750, 0777, &privateGroup, false, ""},
+      {"0777 below a folder a group with another member may enter", 0750, 0777, &listsAnother, false, "folder"},
+      {"0777 below a folder others may enter", 0701, 0777, &privateGroup, false, "folder"},
+      {"group-writable, the user's private group", 0755, 0770, &privateGroup, false, ""},
+      {"group-writable, the group lists the user alone", 0755, 0770, &listsTheUserAlone, false, ""},
+      {"group-writable above and here, the user's private group", 0775, 0775, &privateGroup, false, ""},
+      {"group-writable, another user's primary group", 0755, 0770, &anothersPrimary, false, "folder"},
+      {"group-writable, the group lists another member", 0755, 0770, &listsAnother, false, "folder"},
+      {"group-writable, the group lists a name no user has", 0755, 0770, &unknownMember, false, "folder"},
+      {"group-writable above, the group lists another member", 0775, 0755, &listsAnother, false, "above"},
+      {"the private group, an ACL for another user", 0755, 0770, &privateGroup, true, "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setGroupDatabaseForTesting(*c.groups);
+    const fs::path above = m_root / c.name;
+    const fs::path folder = above / "picked";
+    ASSERT_TRUE(fs::create_directories(folder));
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    ASSERT_EQ(chmod(above.c_str(), c.above), 0);
+    if (c.acl && !grantAll(folder, kOtherUser)) {
+      std::cout << "no ACLs here: " << c.name << " not checked\n";
+      continue;
+    }
+    const std::string refused = std::string(c.refusedIn);
+    const PrivateFolder found = privateFolderFor(folder.string());
+    if (refused.empty()) {
+      EXPECT_EQ(renameProblem(folder.string()), "");
+      EXPECT_FALSE(othersCanWrite(folder.string()));
+      EXPECT_EQ(found.path, folder.string()) << found.problem;
+      EXPECT_TRUE(fs::is_empty(folder)) << "the folder serves as it is";
+      continue;
+    }
+    const fs::path where = refused == "above" ? above : folder;
+    EXPECT_EQ(found.problem, "Others can rename files in " + where.string() + ": pick a folder only you can change");
+    EXPECT_TRUE(othersCanWrite(folder.string()));
+  }
 }
 
 // What stands under the subfolder's name before the program makes it decides whether it serves.
@@ -165,7 +314,11 @@ TEST_F(PrivateFolderTests, ASubfolderPutThereBeforeIsUsedOnlyWhenItIsTheUsersDir
     if (!c.serves && geteuid() != 0 && std::string(c.name) == "another user's folder") {
       continue;
     }
+    const mode_t planted = modeOf(sub);
+    const std::string checked = privateFolderProblem(shared.string());
+    EXPECT_EQ(modeOf(sub), planted) << "the check narrows nothing";
     const PrivateFolder found = privateFolderFor(shared.string());
+    EXPECT_EQ(checked, found.problem);
     if (c.serves) {
       EXPECT_EQ(found.path, sub.string()) << found.problem;
       EXPECT_EQ(modeOf(sub), 0700u) << "narrowed";
@@ -229,6 +382,20 @@ TEST_F(PrivateFolderTests, TheUsersOwnTemporaryFolderLiesWhereNoOtherUserCanTake
     EXPECT_TRUE(fs::is_empty(system / name)) << "nothing is written in their folder";
     fs::remove(system / name);
   }
+
+  // A home folder that the user's private group may write, as desktop systems with a group for
+  // each user make it, holds the cache folder that serves; one whose group has another member
+  // does not, and the system's folder serves.
+  const fs::path home = m_root / "home";
+  ASSERT_TRUE(fs::create_directory(home));
+  ASSERT_EQ(chmod(home.c_str(), 0775), 0);
+  environment.set("XDG_CACHE_HOME", (home / ".cache").string());
+  setGroupDatabaseForTesting({{{"me", geteuid(), getegid()}}, {{getegid(), {}}}});
+  EXPECT_EQ(ownTemporaryFolder().path, (home / ".cache" / name).string());
+  setGroupDatabaseForTesting(sharedGroupDatabase());
+  fs::remove_all(home / ".cache");
+  EXPECT_EQ(ownTemporaryFolder().path, (system / name).string()) << "a home folder others can rename in";
+  EXPECT_FALSE(fs::exists(home / ".cache" / name));
 
   environment.set("XDG_CACHE_HOME", std::nullopt);
   environment.set("HOME", std::nullopt);

@@ -95,10 +95,14 @@ function issueTexts.contentPathProblem()
 end
 
 -- The download dialog's text of one issue of `problem` (a ProductTaskError); `destination` is
--- the install folder the plan names.
+-- the install folder the plan names. A step that refused the task's temporary folder keeps why
+-- in the error; else the reason is the one of the folder the settings name.
 function issueTexts.ofDownloadIssue(issue, problem, destination)
   if issue == I.kInvalidTempPath then
-    local why = issueTexts.tempPathProblem()
+    local why = problem.requestErrorDetails
+    if type(why) ~= "string" or why == "" then
+      why = issueTexts.tempPathProblem()
+    end
     if why ~= "" then
       return "The temporary files location cannot be used. " .. why
     end

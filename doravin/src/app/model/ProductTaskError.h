@@ -96,7 +96,7 @@ struct ProductTaskError {
   fyrne::net::HttpStatusCode relatedStatusCode = fyrne::net::HttpStatusCode::kInvalid;
   // The address of a failed request; logged only by its length.
   std::optional<std::string> relatedUrl;
-  // What went wrong with a failed request.
+  // What went wrong with a failed request, or why a step refused its folder, in plain words.
   std::optional<std::string> requestErrorDetails;
   // The entity an issue concerns, such as the product whose folder is in the way.
   fyrne::EntityId relatedEntity = fyrne::kNullEntity;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "fyrne/platform/VolumeSpace.h"
 #include "support/DownloadStepFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/GroupDatabaseScope.h"
 #include "support/KilledDriver.h"
 #include "support/TaskStepChecks.h"
 
@@ -197,11 +199,13 @@ TEST_F(DownloadStepTest, RefusesDestinationsBeforeAnyRequest) {
   struct Case {
     const char* trace;
     fyrne::Path destination;
+    ProductTaskIssue issue = ProductTaskIssue::kInvalidDestinationPath;
   };
   const Case cases[] = {
       {"extension in upper case", m_folder.path("pkg.ZIP")},
       {"relative path", fyrne::Path("pkg.zip")},
-      {"missing parent", m_folder.path("missing/pkg.zip")},
+      // The temporary folder is gone: the error says so, for the task's row.
+      {"missing parent", m_folder.path("missing/pkg.zip"), ProductTaskIssue::kInvalidTempPath},
       {"parent without the x bit", m_folder.path("locked/pkg.zip")},
   };
   for (const Case& c : cases) {
@@ -212,8 +216,11 @@ TEST_F(DownloadStepTest, RefusesDestinationsBeforeAnyRequest) {
     const fyrne::Result<PackageDownloadProgress> result = runStep(step, reports);
     const model::ProductTaskError* record = taskErrorOf(result);
     ASSERT_NE(record, nullptr) << describe(result);
-    EXPECT_EQ(issuesOf(*record),
-              std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidDestinationPath});
+    EXPECT_EQ(issuesOf(*record), std::vector<ProductTaskIssue>{c.issue});
+    if (c.issue == ProductTaskIssue::kInvalidTempPath) {
+      EXPECT_EQ(record->requestErrorDetails.value_or(""),
+                "Cannot open " + m_folder.native("missing").string() + ": No such file or directory");
+    }
   }
   EXPECT_TRUE(m_api->requests().empty());
   EXPECT_TRUE(loggedRequests().empty());
@@ -225,6 +232,9 @@ TEST_F(DownloadStepTest, RefusesDestinationsBeforeAnyRequest) {
 TEST_F(DownloadStepTest, AFolderInWhichOthersCanRenameIsNeitherWrittenNorCleared) {
   startNginx({{"pkg.zip", kSize}});
   startSystem({{1, m_nginx->url("/files/pkg.zip"), kSize}});
+  // Others reach the test's folder, and the group of its folders has another member.
+  ASSERT_EQ(chmod(m_folder.native().c_str(), 0755), 0);
+  const testing::GroupDatabaseScope sharedGroup;
   struct Case {
     const char* folder;
     std::filesystem::perms mode;
@@ -247,6 +257,10 @@ TEST_F(DownloadStepTest, AFolderInWhichOthersCanRenameIsNeitherWrittenNorCleared
     const model::ProductTaskError* record = taskErrorOf(result);
     ASSERT_NE(record, nullptr) << describe(result);
     EXPECT_EQ(issuesOf(*record), std::vector<ProductTaskIssue>{ProductTaskIssue::kInvalidTempPath});
+    EXPECT_EQ(record->relatedPath, m_folder.path(c.folder));
+    const std::string reason =
+        "Others can rename files in " + m_folder.native(c.folder).string() + ": pick a folder only you can change";
+    EXPECT_EQ(record->requestErrorDetails.value_or(""), reason) << "the reason stays with the task";
     actions::discardPackageArchive(step.destinationPath);
     EXPECT_EQ(readText(archive), planted);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.native(c.folder)),

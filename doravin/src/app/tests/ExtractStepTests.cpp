@@ -260,6 +260,13 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
   m_folder.write("archives/13_text.zip", "this is no ZIP archive");
   m_folder.write("content/file", "a file");
   fs::copy_file(archive, m_folder.native("archives/pristine.zip"));
+  // Archives in a folder in which others can rename entries, as a task kept from an earlier
+  // version may name; the test's folder lies where others can reach it.
+  ASSERT_EQ(chmod(m_folder.native().c_str(), 0755), 0);
+  const fs::path open = m_folder.native("open");
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::all);
+  fs::copy_file(archive, open / "13_args.zip");
   using enum ProductTaskIssue;
   const unsigned long long size = fs::file_size(archive);
   struct Case {
@@ -279,6 +286,9 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
        {kInvalidArchiveSize}, archive.string(), nullptr, true},
       {"missing archive", [&](auto& s) { s.archivePath = m_folder.path("archives/13_missing.zip"); },
        {kArchiveFileNotFound}, m_folder.native("archives/13_missing.zip").string(), nullptr},
+      {"archive where others can rename entries",
+       [&](auto& s) { s.archivePath = fyrne::Path((open / "13_args.zip").string()); }, {kInvalidTempPath},
+       open.string(), nullptr},
       {"not a ZIP archive",
        [&](auto& s) {
          s.archivePath = m_folder.path("archives/13_text.zip");
@@ -326,7 +336,12 @@ TEST_F(ExtractStepTest, RefusesArgumentsBeforeWritingAnything) {
     EXPECT_EQ(fs::exists(std::string(step.archivePath.text())), existed && !c.discards);
     EXPECT_TRUE(protocolFiles().empty());
     EXPECT_TRUE(m_folder.names("content/dest").empty());
+    if (!c.issues.empty()) {
+      EXPECT_FALSE(fs::exists(m_folder.native("content/dest"))) << "a refused step makes no install folder";
+    }
+    fs::remove_all(m_folder.native("content/dest"));
   }
+  EXPECT_EQ(m_folder.names("open"), std::vector<std::string>{"13_args.zip"}) << "nothing is written or removed there";
 }
 
 TEST_F(ExtractStepTest, LeavesOutUndesiredItems) {

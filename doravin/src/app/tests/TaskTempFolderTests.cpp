@@ -18,8 +18,10 @@
 #include "app/actions/data/GetTempPathProblem.h"
 #include "app/actions/tasks/PauseProductTask.h"
 #include "app/actions/tasks/StartProductTask.h"
+#include "app/model/ProductInstallData.h"
 #include "app/model/ProductTask.h"
 #include "support/AppRoadTest.h"
+#include "support/GroupDatabaseScope.h"
 #include "support/LogCapture.h"
 
 namespace qeth::app::testing {
@@ -54,8 +56,10 @@ protected:
   // Signs in with one release of the product, "v1.zip" served from `location`, points the
   // system's temporary folder at "tmp" in the test's folder, a folder anyone may write (mode
   // 1777), as /tmp is, and the user's cache folder at "cache". `tempSetting` is the settings'
-  // temporary folder (empty: the default).
+  // temporary folder (empty: the default). Other users reach the test's folder, as they reach
+  // a home folder of mode 0755.
   void start(std::map<std::string, std::string> files, const std::string& location, const fyrne::Path& tempSetting) {
+    ASSERT_EQ(chmod(m_folder.native().c_str(), 0755), 0);
     m_files = std::move(files);
     const fs::path systemTemp = makeShared("tmp");
     m_environment.set("TMPDIR", systemTemp.string());
@@ -112,9 +116,44 @@ protected:
     EXPECT_TRUE(text == m_files.at("Read Me.txt")) << "the installed Read Me.txt begins \"" << text.substr(0, 10) << "\"";
   }
 
+  // The names in `folder`, each with its content ("/" for a folder).
+  static std::map<std::string, std::string> entriesOf(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      entries[entry.path().filename().string()] = entry.is_directory() ? "/" : readText(entry.path());
+    }
+    return entries;
+  }
+
+  // Creates the product's download task without running the task controller in between.
+  fyrne::Result<fyrne::Any> createTask() {
+    actions::CreateProductTask create;
+    create.taskKind = ProductTaskKind::kDownload;
+    create.doCreateTask = true;
+    return runner().run(fyrne::Any(create), m_entity);
+  }
+
+  // Waits until the task completed; it must not fail.
+  void waitForTheEnd() {
+    ASSERT_TRUE(host().tickUntil(
+        [&] { return has<model::ProductTaskCompletedTag>(m_entity) || has<model::ProductTaskError>(m_entity); }));
+    const std::optional<model::ProductTaskError> error = component<model::ProductTaskError>(m_entity);
+    ASSERT_FALSE(error) << model::formatProductTaskError(*error);
+  }
+
+  // The settings' temporary folder is refused for `reason`, by their page and the task planning.
+  void expectRefused(const std::string& reason) {
+    EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), reason);
+    const fyrne::Result<fyrne::Any> created = createTask();
+    EXPECT_NE(outcome(created).find("InvalidTempPath"), std::string::npos) << outcome(created);
+    EXPECT_FALSE(has<model::ProductTask>(m_entity));
+  }
+
   std::map<std::string, std::string> m_files;
   EntityId m_entity{0};
   LogCapture m_log{{"app.tasks"}};
+  // The group of the test's folders has another member.
+  GroupDatabaseScope m_sharedGroup;
 };
 
 // The product's own files, and an archive of the same size that another user made with files
@@ -203,10 +242,7 @@ INSTANTIATE_TEST_SUITE_P(TaskTempFolder, PlantedEntryTest,
 // request.
 TEST_F(TaskTempFolderTest, TheDefaultFolderIsTheUsersOwnAndAPausedDownloadResumesThere) {
   start({{"Read Me.txt", "as shipped"}, {"loop.wav", incompressible(6 * 1024 * 1024, 5)}}, "/slow/", fyrne::Path());
-  actions::CreateProductTask create;
-  create.taskKind = ProductTaskKind::kDownload;
-  create.doCreateTask = true;
-  const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
+  const fyrne::Result<fyrne::Any> created = createTask();
   ASSERT_TRUE(created) << outcome(created);
   const fs::path temp = ownTemp();
   EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), temp.string());
@@ -277,13 +313,7 @@ TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolderOrTheFolderIsRefus
     reason.replace(reason.find('@'), 1, c.takenFirst && std::string_view(c.id) == "SubfolderTakenFirst"
                                             ? sub.string()
                                             : shared.string());
-    EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), reason);
-    actions::CreateProductTask create;
-    create.taskKind = ProductTaskKind::kDownload;
-    create.doCreateTask = true;
-    const fyrne::Result<fyrne::Any> created = runner().run(fyrne::Any(create), m_entity);
-    EXPECT_NE(outcome(created).find("InvalidTempPath"), std::string::npos) << outcome(created);
-    EXPECT_FALSE(has<model::ProductTask>(m_entity));
+    expectRefused(reason);
     EXPECT_FALSE(has<model::LocalProductVariant>(m_entity)) << "nothing is installed";
     EXPECT_TRUE(m_log.mentions("vfs.native", reason));
     EXPECT_TRUE(archiveRequests().empty());
@@ -298,6 +328,7 @@ TEST_P(ChosenFolderTest, OthersCanWriteGetsThePrivateSubfolderOrTheFolderIsRefus
     return;
   }
   EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), "");
+  EXPECT_TRUE(fs::is_empty(shared)) << "the check makes nothing";
   const std::optional<fs::path> installed = download(m_entity);
   ASSERT_TRUE(installed);
   expectShippedReadMe(*installed);
@@ -338,6 +369,189 @@ TEST_F(TaskTempFolderTest, ANameAnotherUserTookFirstInTheSystemsFolderStopsNoDow
   EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), ownTemp().string());
   EXPECT_TRUE(fs::is_empty(taken)) << "nothing is written in their folder";
 }
+
+// Where the archives of a folder no other user can reach, or write, go.
+struct OwnCase {
+  const char* id;
+  bool privateGroup;  // the group of the test's folders is the user's alone
+  bool byDefault;     // the settings name no folder: the default in the cache folder, below "home" (0775)
+};
+
+void PrintTo(const OwnCase& c, std::ostream* out) { *out << c.id; }
+
+class OwnFolderTest : public TaskTempFolderTest, public ::testing::WithParamInterface<OwnCase> {};
+
+// A folder of mode 0777 below a folder of the user's that no one else may enter, and a
+// group-writable folder of the user's private group, are the user's own: the archives go there
+// as they are. A home folder that the private group may write holds the cache folder that the
+// default uses, so the default stays out of the system's temporary folder; a home folder whose
+// group has another member does not.
+TEST_P(OwnFolderTest, HoldsTheArchivesAsItIs) {
+  const OwnCase& c = GetParam();
+  m_sharedGroup.set(c.privateGroup);
+  const fs::path closed = m_folder.native("closed");
+  const fs::path picked = c.privateGroup ? m_folder.native("picked") : closed / "picked";
+  const fs::path home = m_folder.native("home");
+  fs::create_directories(closed);
+  fs::create_directories(c.byDefault ? home : picked);
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+  ASSERT_EQ(chmod((c.byDefault ? home : picked).c_str(), c.byDefault ? 0775 : (c.privateGroup ? 0770 : 0777)), 0);
+  start(kShipped, "/files/", c.byDefault ? fyrne::Path() : fyrne::Path(picked.string()));
+  m_environment.set("XDG_CACHE_HOME", (home / ".cache").string());
+  const fs::path expected = !c.byDefault       ? picked
+                            : c.privateGroup ? home / ".cache" / privateName()
+                                             : m_folder.native("tmp") / privateName();
+  EXPECT_EQ(runner().run(actions::GetTempPathProblem{}), "");
+  const std::optional<fs::path> installed = download(m_entity);
+  ASSERT_TRUE(installed);
+  expectShippedReadMe(*installed);
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), expected.string());
+  if (!c.byDefault) {
+    EXPECT_TRUE(fs::is_empty(picked)) << "no private folder in it; the archive is removed after the task";
+  }
+  if (c.byDefault && c.privateGroup) {
+    EXPECT_FALSE(fs::exists(m_folder.native("tmp") / privateName())) << "nothing in the system's temporary folder";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskTempFolder, OwnFolderTest,
+                         ::testing::Values(OwnCase{"WritableBelowAFolderOnlyTheUserEnters", false, false},
+                                           OwnCase{"GroupWritableByThePrivateGroup", true, false},
+                                           OwnCase{"TheCacheBelowAHomeOfThePrivateGroup", true, true},
+                                           OwnCase{"TheCacheBelowAHomeOfASharedGroup", false, true}),
+                         [](const ::testing::TestParamInfo<OwnCase>& param) { return std::string(param.param.id); });
+
+// The user's own temporary folder was removed while the download was paused (a cleaner of the
+// cache folder, or the user): the resume makes it again, mode 0700, and the download starts
+// over there.
+TEST_F(TaskTempFolderTest, TheOwnFolderRemovedIsMadeAgainByTheRetry) {
+  start({{"Read Me.txt", "as shipped"}, {"loop.wav", incompressible(6 * 1024 * 1024, 6)}}, "/slow/", fyrne::Path());
+  ASSERT_TRUE(createTask());
+  const fs::path archive = ownTemp() / archiveName();
+  ASSERT_TRUE(host().tickUntil([&] { return fs::exists(archive) && fs::file_size(archive) > 512 * 1024; }));
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::PauseProductTask{}), m_entity));
+  ASSERT_TRUE(host().tickUntil([&] {
+    return m_log.mentions("app.tasks", "canceled") && runner().queueSize("download") == 0;
+  }));
+  fs::remove_all(ownTemp());
+
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::StartProductTask{}), m_entity));
+  ASSERT_NO_FATAL_FAILURE(waitForTheEnd());
+  const fs::path product(std::string(component<model::LocalProductVariant>(m_entity)->installPath.text()));
+  EXPECT_EQ(readText(product / "loop.wav"), m_files.at("loop.wav"));
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), ownTemp().string());
+  EXPECT_EQ(entryMode(ownTemp()), 0700u);
+  const std::vector<std::string> requests = waitForArchiveRequests(2);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1], "200 -") << "the partial archive went with the folder";
+}
+
+// The picked temporary folder is a link to "shared/hop/final", where "shared" is a folder in
+// which others can rename entries and "hop" a link to a folder of the user's: refused, as
+// another user could swap "hop" after the check. Swapped for a link into their folder, it is
+// refused still, and nothing of theirs is written or removed.
+TEST_F(TaskTempFolderTest, APickedLinkBehindALinkIsRefusedBeforeAndAfterTheSwap) {
+  const fs::path shared = m_folder.native("shared");
+  const fs::path own = m_folder.native("own");
+  fs::create_directories(shared);
+  fs::create_directories(own / "final");
+  fs::permissions(shared, fs::perms::all);
+  fs::create_directory_symlink(own, shared / "hop");
+  fs::create_directory_symlink(shared / "hop" / "final", m_folder.native("pick"));
+  start(kShipped, "/files/", m_folder.path("pick"));
+  const std::string reason = "Others can rename files in " + shared.string() + ": pick a folder only you can change";
+  const fs::path theirs = m_folder.native("theirs");
+  const bool swap = geteuid() == 0;
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "after the swap" : "before the swap");
+    if (swapped && !swap) {
+      break;
+    }
+    if (swapped) {
+      fs::create_directories(theirs / "final");
+      fs::permissions(theirs / "final", fs::perms::all);
+      std::ofstream(theirs / "final" / archiveName()) << "theirs";
+      ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+      fs::remove(shared / "hop");
+      fs::create_directory_symlink(theirs, shared / "hop");
+    }
+    expectRefused(reason);
+  }
+  EXPECT_TRUE(fs::is_empty(own / "final")) << "nothing is made behind the link";
+  if (swap) {
+    EXPECT_EQ(entriesOf(theirs / "final"), (std::map<std::string, std::string>{{archiveName(), "theirs"}}));
+  }
+  EXPECT_TRUE(archiveRequests().empty());
+}
+
+// How a task that an earlier version planned names a temporary folder that is now refused.
+struct EarlierCase {
+  const char* id;
+  bool behindALink;  // "pick", a link to "shared/hop/<name>", "hop" a link to a folder of the user's
+};
+
+void PrintTo(const EarlierCase& c, std::ostream* out) { *out << c.id; }
+
+class EarlierTaskTest : public TaskTempFolderTest, public ::testing::WithParamInterface<EarlierCase> {};
+
+// A task that an earlier version planned in a folder in which others can rename entries, or
+// behind a link that lies in one, stops before its download: the error says why, and names the
+// folder. The retry goes on in the temporary folder the settings name now (the user's own), and
+// the refused folder, with the partial archive in it, stays as it was.
+TEST_P(EarlierTaskTest, SaysWhyAndTheRetryGoesOnInTheSettingsFolder) {
+  const EarlierCase& c = GetParam();
+  start(kShipped, "/files/", fyrne::Path());
+  const fs::path shared = m_folder.native("shared");
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  fs::path planned = shared / privateName();
+  fs::path stored = planned;
+  if (c.behindALink) {
+    const fs::path own = m_folder.native("own");
+    fs::create_directories(own / privateName());
+    fs::create_directory_symlink(own, shared / "hop");
+    planned = own / privateName();
+    stored = m_folder.native("pick");
+    fs::create_directory_symlink(shared / "hop" / privateName(), stored);
+  } else {
+    fs::create_directories(planned);
+  }
+  ASSERT_EQ(chmod(planned.c_str(), 0700), 0);
+  std::ofstream(planned / archiveName(), std::ios::binary) << readText(m_nginx.servedFile("v1.zip")).substr(0, 700);
+  const std::map<std::string, std::string> before = entriesOf(planned);
+
+  ASSERT_TRUE(createTask());
+  // As the earlier version planned it.
+  ASSERT_TRUE(storage().patch<model::ProductTask>(m_entity, [&](model::ProductTask& task) {
+    task.tempPath = fyrne::Path(stored.string());
+  }));
+  ASSERT_TRUE(storage().patch<model::ProductInstallData>(m_entity, [&](model::ProductInstallData& plan) {
+    plan.tempPath = fyrne::Path(stored.string());
+  }));
+  ASSERT_TRUE(host().tickUntil([&] { return has<model::ProductTaskError>(m_entity); }));
+  const model::ProductTaskError error = *component<model::ProductTaskError>(m_entity);
+  ASSERT_EQ(error.issues.size(), 1u) << model::formatProductTaskError(error);
+  EXPECT_EQ(error.issues[0], ProductTaskIssue::kInvalidTempPath);
+  EXPECT_EQ(error.relatedPath.text(), stored.string());
+  EXPECT_EQ(error.requestErrorDetails.value_or(""),
+            "Others can rename files in " + shared.string() + ": pick a folder only you can change");
+  EXPECT_TRUE(archiveRequests().empty());
+
+  ASSERT_TRUE(runner().run(fyrne::Any(actions::StartProductTask{}), m_entity));
+  ASSERT_NO_FATAL_FAILURE(waitForTheEnd());
+  expectShippedReadMe(fs::path(std::string(component<model::LocalProductVariant>(m_entity)->installPath.text())));
+  EXPECT_EQ(component<model::ProductTask>(m_entity)->tempPath.text(), ownTemp().string());
+  EXPECT_EQ(component<model::ProductInstallData>(m_entity)->tempPath.text(), ownTemp().string());
+  EXPECT_EQ(entriesOf(planned), before) << "the refused folder is neither read, written nor cleared";
+  const std::vector<std::string> requests = waitForArchiveRequests(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "200 -") << "nothing of the refused folder's archive is resumed";
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskTempFolder, EarlierTaskTest,
+                         ::testing::Values(EarlierCase{"InAFolderOthersCanRenameIn", false},
+                                           EarlierCase{"BehindALinkBehindALink", true}),
+                         [](const ::testing::TestParamInfo<EarlierCase>& param) { return std::string(param.param.id); });
 
 }  // namespace
 }  // namespace qeth::app::testing

@@ -168,7 +168,10 @@ TEST_F(UiProductFlowsTest, TheDialogShowsEachProblemAndHoldsConfirmBackUntilItIs
     std::optional<fs::path> settle;   // for a blocking problem: a location without it
     std::function<void()> undo = {};  // what else settles it before that location is picked
   };
-  // A temporary folder in which others can rename entries, picked in the settings.
+  // A temporary folder in which others can rename entries, picked in the settings; other users
+  // reach the test's folders, as they reach a home folder of mode 0755.
+  fs::permissions(m_folders.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
   const fs::path openTemp = m_folders.root() / "open temp";
   fs::create_directories(openTemp);
   fs::permissions(openTemp, fs::perms::all);

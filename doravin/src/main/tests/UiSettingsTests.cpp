@@ -127,6 +127,9 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   const fs::path content = m_folders.root() / "chosen content";
   const fs::path temp = m_folders.root() / "chosen temp";
   // A temporary folder in which others can rename entries: the page says why it cannot serve.
+  // Other users reach the test's folders, as they reach a home folder of mode 0755.
+  fs::permissions(m_folders.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
   const fs::path open = m_folders.root() / "open temp";
   fs::create_directories(open);
   fs::permissions(open, fs::perms::all);
@@ -134,13 +137,23 @@ TEST_F(UiSettingsTest, TheDownloadChoicesAreStoredSteerTheNextDownloadAndOutlast
   ASSERT_TRUE(waitForIdText("tempPathProblem",
                             "Others can rename files in " + open.string() + ": pick a folder only you can change"));
   driver().screenshot("download-page-refused-temp");
+  // A sticky folder others can write serves through a private folder, which the page's check
+  // does not make: only a download does.
+  const fs::path sticky = m_folders.root() / "sticky temp";
+  fs::create_directories(sticky);
+  fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+  pickFolder("tempPath", sticky);
+  ASSERT_TRUE(driver().waitUntil("the reason gone", [&] { return ProgramDriver::text(inPanel("tempPathProblem")).empty(); }));
+  driver().frames(2);
+  EXPECT_TRUE(fs::is_empty(sticky)) << "showing the page made something in the folder";
+  driver().screenshot("download-page-sticky-temp");
   pickFolder("defaultContentPath", content);
   pickFolder("tempPath", temp);
   ASSERT_TRUE(driver().waitUntil("the picked folders stored", [&] {
     const app::model::DownloadSettings settings = downloadSettings();
     return settings.defaultContentPath.text() == content.string() && settings.defaultTempPath.text() == temp.string();
   }));
-  EXPECT_EQ(driver().dialogsShown(), 3);
+  EXPECT_EQ(driver().dialogsShown(), 4);
   ASSERT_TRUE(driver().waitUntil("the reason gone", [&] { return ProgramDriver::text(inPanel("tempPathProblem")).empty(); }));
   EXPECT_EQ(chooserText("defaultContentPath"), content.string());
   EXPECT_EQ(chooserText("tempPath"), temp.string());

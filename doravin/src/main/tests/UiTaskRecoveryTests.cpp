@@ -589,5 +589,67 @@ TEST_F(UiTaskRecoveryTest, ARestartBetweenTheChoiceAndTheExtractionKeepsTheChoic
   EXPECT_EQ(folderContent(folder), unzipped("second.zip"));
 }
 
+// A download started in the temporary folder of the settings, which the user then moved to a
+// folder of their own; the program ends. Started again, the task finds its folder one in which
+// others can rename entries (the folder's mode changed meanwhile, as a folder an earlier
+// version planned in may be): its row says why, and Retry downloads into the folder the
+// settings name now. The refused folder keeps the partial archive as it was.
+TEST_F(UiTaskRecoveryTest, ATaskInAFolderNowRefusedSaysWhyAndRetryGoesOnInTheSettingsFolder) {
+  constexpr long long id = 504;
+  const auto size = [&] { return static_cast<long long>(fs::file_size(m_nginx.servedFile(kLargeArchive))); };
+  ASSERT_NO_FATAL_FAILURE(signInWithSlowDownloads({id}, "/crawl/", [&](CloudScenario& scenario) {
+    // The first download crawls; the one after the retry is served at once.
+    nlohmann::json answers = nlohmann::json::array();
+    for (const char* location : {"/crawl/", "/files/"}) {
+      const std::string url = m_nginx.url(location + std::string(kLargeArchive));
+      answers.push_back(CloudScenario::answer({{"url", url}, {"size", size()}, {"checksum", "not checked"}})[0]);
+    }
+    scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(id + 7000) + "/download")] = answers;
+  }));
+  changeSettings([](app::model::DownloadSettings& settings) { settings.alwaysAskForLocation = false; });
+  request(id, Events::DownloadProductEvent{});
+  ASSERT_TRUE(driver().waitUntil("a partial archive", [&] {
+    const fs::path partial = partialArchive(id);
+    return !partial.empty() && fs::file_size(partial) > 0;
+  }));
+  const fs::path planned = m_folders.root() / "temp";
+  const fs::path chosen = m_folders.root() / "own temp";
+  fs::create_directories(chosen);
+  fs::permissions(chosen, fs::perms::owner_all);
+  changeSettings(
+      [&](app::model::DownloadSettings& settings) { settings.defaultTempPath = fyrne::Path(chosen.string()); });
+  ASSERT_NO_FATAL_FAILURE(closeTheWindow());
+
+  // Other users reach the test's folders, and may rename entries in the planned one.
+  fs::permissions(m_folders.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(planned, fs::perms::all);
+  const auto entriesOfPlanned = [&] {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(planned)) {
+      entries[entry.path().filename().string()] = readText(entry.path());
+    }
+    return entries;
+  };
+  const std::map<std::string, std::string> left = entriesOfPlanned();
+  ASSERT_FALSE(left.empty());
+
+  ASSERT_TRUE(driver().start());
+  ASSERT_TRUE(waitForSyncedMainView());
+  ASSERT_TRUE(waitForLabel(id, "Error", std::chrono::seconds(60)));
+  EXPECT_EQ(rowText(id, "taskError"), "The temporary files location cannot be used. Others can rename files in " +
+                                          planned.string() + ": pick a folder only you can change");
+  EXPECT_EQ(rowButtons(id), (std::vector<std::string>{"retry", "cancel"}));
+  driver().screenshot("task-in-a-refused-folder");
+
+  clickRowButton(id, "retry");
+  ASSERT_TRUE(waitForLabel(id, "Complete", std::chrono::seconds(60)));
+  EXPECT_EQ(folderContent(installPathOf(product(id))), unzipped(kLargeArchive));
+  EXPECT_EQ(task(id).value_or(app::model::ProductTask{}).tempPath.text(), chosen.string());
+  EXPECT_TRUE(entriesOfPlanned() == left) << "the refused folder was changed";
+  EXPECT_TRUE(fs::is_empty(chosen)) << "the archive is removed after the task";
+  driver().screenshot("task-in-a-refused-folder-retried");
+}
+
 }  // namespace
 }  // namespace qeth::program::testing

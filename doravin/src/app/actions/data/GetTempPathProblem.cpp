@@ -11,9 +11,8 @@ std::string GetTempPathProblem::operator()(fyrne::ActionContext& context) const 
   if (!folder.valid() || folder.empty()) {
     return "There is no folder for temporary files: pick one only you can change";
   }
-  // The same check as the one that plans a download's archives.
-  const fyrne::Result<fyrne::Path> found = fyrne::vfs::NativeFileSystem::instance()->getPrivateFolder(folder);
-  return found ? std::string() : std::string(found.error().message());
+  // The check of the one that plans a download's archives, which makes nothing.
+  return fyrne::vfs::NativeFileSystem::instance()->privateFolderProblem(folder);
 }
 
 }  // namespace qeth::app::actions

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "app/model/ProductTaskError.h"
+#include "fyrne/Any.h"
 #include "fyrne/Logger.h"
 #include "fyrne/platform/OwnFile.h"
 #include "fyrne/platform/PrivateFolder.h"
@@ -16,9 +18,13 @@ fyrne::Path makeArchiveValidatorPath(const fyrne::Path& archive) {
 
 fyrne::Result<fyrne::Nothing> checkArchiveFolder(const fyrne::Path& archive) {
   const fyrne::Path folder = archive.parent();
-  if (const std::string problem = fyrne::platform::renameProblem(std::string(folder.text())); !problem.empty()) {
+  if (std::string problem = fyrne::platform::renameProblem(std::string(folder.text())); !problem.empty()) {
     fyrne::getLogger("app.tasks")->error("The temporary folder of {} cannot be used: {}", archive, problem);
-    return fyrne::Error("The temporary folder {} cannot be used: {}", folder, problem);
+    model::ProductTaskError record;
+    record.issues.push_back(ProductTaskIssue::kInvalidTempPath);
+    record.relatedPath = folder;
+    record.requestErrorDetails = std::move(problem);
+    return fyrne::Error(fyrne::Any(std::move(record)));
   }
   return fyrne::Nothing{};
 }

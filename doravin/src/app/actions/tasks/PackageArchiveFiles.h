@@ -10,9 +10,11 @@ namespace qeth::app::actions {
 // ".validator"), which a resumed download sends as "If-Range".
 fyrne::Path makeArchiveValidatorPath(const fyrne::Path& archive);
 
-// Fails, naming the reason, when someone other than this user could rename or replace an entry
-// on the way to the archive's folder: what is checked there could be swapped before it is used.
-// Task planning refuses such a folder; a task kept from an earlier version may still name one.
+// Fails when someone other than this user could rename or replace an entry on the way to the
+// archive's folder (what is checked there could be swapped before it is used), or the folder
+// is missing: with a ProductTaskError of kInvalidTempPath that names the folder and says why in
+// plain words (its requestErrorDetails). Task planning refuses such a folder; a task kept from
+// an earlier version may still name one.
 fyrne::Result<fyrne::Nothing> checkArchiveFolder(const fyrne::Path& archive);
 
 // Sets the archive and its validator aside when either is anything but a regular file of the

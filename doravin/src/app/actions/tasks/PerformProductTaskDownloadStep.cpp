@@ -118,18 +118,20 @@ fyrne::Result<fyrne::Nothing> PerformProductTaskDownloadStep::tryDownload(fyrne:
     return gate.error();
   }
 
-  // The destination: an absolute path ending in ".zip" whose parent is an enterable directory.
+  // The destination: an absolute path ending in ".zip" whose parent, the task's temporary
+  // folder, passes its check (which says why a missing or refused one cannot serve) and is an
+  // enterable directory.
   const std::shared_ptr<fyrne::vfs::NativeFileSystem>& files = fyrne::vfs::NativeFileSystem::instance();
   if (!destinationPath.valid() || !destinationPath.isAbsolute() || destinationPath.extension() != "zip") {
     return taskError(ProductTaskIssue::kInvalidDestinationPath);
+  }
+  if (fyrne::Result<fyrne::Nothing> folder = checkArchiveFolder(destinationPath); !folder) {
+    return folder.error();
   }
   fyrne::vfs::File destination = files->getFile(destinationPath);
   fyrne::vfs::File parent = files->getFile(destinationPath.parent());
   if (!destination.path().valid() || !parent.path().valid() || !parent.isDirectory() || !parent.isExecutable()) {
     return taskError(ProductTaskIssue::kInvalidDestinationPath);
-  }
-  if (!checkArchiveFolder(destinationPath)) {
-    return taskError(ProductTaskIssue::kInvalidTempPath);
   }
   const unsigned long long freeSpace = parent.freeSpace();
   // Only a regular file of the user's is resumed or taken as complete.

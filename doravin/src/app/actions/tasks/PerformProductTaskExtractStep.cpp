@@ -223,21 +223,14 @@ fyrne::Result<PackageExtractProgress> ExtractRun::prepareAndWalk() {
   if (!local || local->value() == nullptr) {
     return internalError("Local product not found");
   }
-  if (!destination.exists()) {
-    if (!destination.createDirectory()) {
-      return taskError(kFailedToCreateDirectory, destination.path());
-    }
-    destination.refreshAttributes();
-  }
-
   const fyrne::Path& archivePath = m_step.archivePath;
   if (!archivePath.valid() || !archivePath.isAbsolute() || archivePath.extension() != "zip") {
     return taskError(kInvalidArchivePath, archivePath);
   }
   // The controller names archives after their package, the id first.
   FYRNE_ASSERT(archivePath.fileName().starts_with(fmt::format("{}", m_step.packageId)));
-  if (!checkArchiveFolder(archivePath)) {
-    return taskError(kInvalidTempPath, archivePath.parent());
+  if (fyrne::Result<fyrne::Nothing> folder = checkArchiveFolder(archivePath); !folder) {
+    return folder.error();
   }
   File archive = m_files->getFile(archivePath);
   if (!archive.exists() || !archive.isFile() || !archive.isReadable()) {
@@ -272,6 +265,13 @@ fyrne::Result<PackageExtractProgress> ExtractRun::prepareAndWalk() {
   const File root = m_archive->getFile(rootPath);
   if (!root.exists() || !root.isDirectory()) {
     return damaged(kInvalidArchive);
+  }
+  // Only an archive that passed its checks makes the install folder.
+  if (!destination.exists()) {
+    if (!destination.createDirectory()) {
+      return taskError(kFailedToCreateDirectory, destination.path());
+    }
+    destination.refreshAttributes();
   }
   std::deque<std::vector<File>> queue;
   queue.push_back(sortedChildren(root));

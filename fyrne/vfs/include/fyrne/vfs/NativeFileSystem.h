@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
   // used only when it is a directory of the user's, not a link. Fails (with the reason in plain
   // words, also logged) when there is no such folder or others can rename the way to it.
   Result<Path> getPrivateFolder(const Path& folder) const;
+  // Why getPrivateFolder(folder) would fail, in the same words; empty when it would give a
+  // folder. Makes, narrows and logs nothing.
+  std::string privateFolderProblem(const Path& folder) const;
   // The single root "/".
   std::vector<Path> getRoots() const override;
   // A fresh name inside `directory` when that is an existing directory of this file system (so

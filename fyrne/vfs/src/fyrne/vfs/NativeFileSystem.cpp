@@ -91,6 +91,13 @@ Result<Path> NativeFileSystem::getPrivateFolder(const Path& folder) const {
   return checkedPrivateFolder(folder, platform::privateFolderFor(NativeFileAdapter::toNativePath(folder).string()));
 }
 
+std::string NativeFileSystem::privateFolderProblem(const Path& folder) const {
+  if (!folder.valid() || !owns(folder, false)) {
+    return "Not a native folder";
+  }
+  return platform::privateFolderProblem(NativeFileAdapter::toNativePath(folder).string());
+}
+
 Result<Path> NativeFileSystem::checkedPrivateFolder(const Path& folder, const platform::PrivateFolder& found) const {
   if (found.path.empty()) {
     m_logger->warn("No private folder in {}: {}", folder, found.problem);
