@@ -47,6 +47,7 @@ fyrne::Result<fyrne::Nothing> AppController::start() {
   p.runner().setQueueLimit(kAppQueue, 1);
   p.runner().setQueueLimit(kAssetQueue, 1);
   p.runner().setQueueLimit(kListQueue, 1);
+  p.runner().setQueueLimit(kTokenQueue, 1);
   p.runner().setQueueLimit(actions::kTelemetryUploadQueue, 1);
   registerEventHandlers();
   registerActionHooks();
@@ -93,7 +94,8 @@ void AppController::shutdown() {
   p.runner().cancelQueue(kAppQueue, true);
   p.runner().cancelQueue(kAssetQueue, true);
   p.runner().cancelQueue(kListQueue, true);
-  p.saveAtShutdown();
+  const bool tokensDue = p.runner().cancelQueue(kTokenQueue, true) > 0;
+  p.saveAtShutdown(tokensDue);
 }
 
 }  // namespace qeth::app

@@ -53,10 +53,12 @@ using fyrne::typeInfo;
 // The controller's queues, one action at a time each: "app" for the sign-in, the catalog syncs
 // and the saves, "asset" for the asset syncs, and "lists" for sorting and filtering the product
 // and asset lists, which are local work and so never wait behind a request to the cloud. The
-// telemetry uploads have a queue of their own (actions::kTelemetryUploadQueue).
+// telemetry uploads have a queue of their own (actions::kTelemetryUploadQueue), and so do the
+// token saves ("tokens"), which must never wait behind the sign-in that renewed the tokens.
 inline constexpr std::string_view kAppQueue = "app";
 inline constexpr std::string_view kAssetQueue = "asset";
 inline constexpr std::string_view kListQueue = "lists";
+inline constexpr std::string_view kTokenQueue = "tokens";
 
 // What the callbacks left with the action runner hold. The runner keeps its hooks, finalizers and
 // error handlers for as long as it lives, so each of them goes through this and does nothing once
@@ -78,6 +80,8 @@ struct AppController::Pimpl {
   std::chrono::steady_clock::time_point lastUserDataSave;
   // The user data save that SaveUserData queued last; its end stamps the live AppData.
   std::optional<fyrne::AsyncHandle<Any>> userSave;
+  // The token save queued last; a failed one asks for a whole save.
+  std::optional<fyrne::AsyncHandle<Any>> tokenSave;
   // The telemetry upload queued last, whether it has not ended yet, when the next one is due and
   // the wait that set that time (see kTelemetryUploadInterval).
   std::optional<fyrne::AsyncHandle<Any>> telemetryUpload;
@@ -93,10 +97,8 @@ struct AppController::Pimpl {
   fyrne::UpdateObserver assetSortObserver;
   fyrne::UpdateObserver assetFilterObserver;
   // The tokens on the data root: the sign-in server takes each refresh token once, so they are
-  // written into the user data file as soon as a refresh stored new ones. tokenRenewals counts
-  // the changes seen, so that a whole save that ran across one writes them again.
+  // written into the user data file as soon as a refresh stored new ones.
   fyrne::UpdateObserver authObserver;
-  unsigned long long tokenRenewals = 0;
 
   std::optional<fyrne::EventHandler<fyrne::gui::events::AppStartEvent>> appStartHandler;
   std::optional<fyrne::EventHandler<fyrne::gui::events::DropFileEvent>> dropFileHandler;
@@ -237,10 +239,13 @@ struct AppController::Pimpl {
   void saveWhenDue();
   // Writes the tokens when they changed since the last pass.
   void saveRenewedTokens();
-  // Writes the tokens into the saved user data, or asks for a whole save when there is none.
+  // Queues the token save, which writes the tokens into the saved user data on a worker, or asks
+  // for a whole save when there is none; nothing when one is queued and has not started yet, as
+  // that one reads the tokens when it runs.
   void saveTokens();
-  // Saves user and partner data, waiting for each.
-  void saveAtShutdown() const;
+  // Saves user and partner data, waiting for each; first the tokens when `tokensDue` (a token
+  // save was still queued).
+  void saveAtShutdown(bool tokensDue) const;
 
   // ---- telemetry (AppControllerTelemetry.cpp) -----------------------------------------------------
 

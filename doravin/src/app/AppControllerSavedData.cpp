@@ -91,17 +91,9 @@ void AppController::Pimpl::saveUserData() {
   // The save stamps only the written copy; the live record learns the time here, so the
   // status bar shows the last save of this run. The handle is kept: only a live handle hears.
   userSave.emplace(std::move(*userSaveAct));
-  userSave->setResultCallback([life = lifeline, renewals = tokenRenewals](const fyrne::Result<Any>& outcome) {
-    if (life->owner == nullptr) {
-      return;
-    }
-    if (outcome) {
+  userSave->setResultCallback([life = lifeline](const fyrne::Result<Any>& outcome) {
+    if (life->owner != nullptr && outcome) {
       life->owner->noteUserDataSaved();
-    }
-    // Tokens renewed while this save ran may have been written before it and replaced by its
-    // older copy: written again.
-    if (life->owner->tokenRenewals != renewals) {
-      life->owner->saveTokens();
     }
   });
   lastUserDataSave = clock();
@@ -115,19 +107,27 @@ void AppController::Pimpl::noteUserDataSaved() {
 void AppController::Pimpl::saveRenewedTokens() {
   authObserver.flush();
   if (!authObserver.updated().empty()) {
-    ++tokenRenewals;
     saveTokens();
   }
 }
 
 void AppController::Pimpl::saveTokens() {
   // At once and in every status, start-up included, where the whole user data waits for the
-  // sign-in and sync to end. Without a saved file to take them, the whole user data is saved
-  // where the status allows it.
-  if (fyrne::Result<Any> saved = runner().run(Any(actions::DoSaveUserTokens{}), EntityId{0}); !saved) {
-    logger->debug("Tokens not written into the saved user data: {}", saved.error());
-    runOn(Any(actions::SaveUserData{}), EntityId{0});
+  // sign-in and sync to end; on a worker, as reading and writing the file takes a frame's time
+  // and more with a large catalog.
+  if (tokenSave && tokenSave->isPending() && !tokenSave->isRunning()) {
+    return;
   }
+  auto started = start(kTokenQueue, Any(actions::DoSaveUserTokens{}), EntityId{0});
+  FYRNE_ASSERT(started.has_value(), "tokenSave");
+  tokenSave.emplace(std::move(*started));
+  // Without a saved file to take them, the whole user data is saved where the status allows it.
+  tokenSave->setResultCallback([life = lifeline](const fyrne::Result<Any>& outcome) {
+    if (life->owner != nullptr && !outcome) {
+      life->owner->logger->debug("Tokens not written into the saved user data: {}", outcome.error());
+      life->owner->runOn(Any(actions::SaveUserData{}), EntityId{0});
+    }
+  });
 }
 
 void AppController::Pimpl::saveWhenDue() {
@@ -139,7 +139,13 @@ void AppController::Pimpl::saveWhenDue() {
                                           std::chrono::milliseconds(1));
 }
 
-void AppController::Pimpl::saveAtShutdown() const {
+void AppController::Pimpl::saveAtShutdown(bool tokensDue) const {
+  // The tokens reach the file even where the whole save below fails.
+  if (tokensDue) {
+    if (auto saved = runner().run(Any(actions::DoSaveUserTokens{}), EntityId{0}); !saved) {
+      logger->debug("Tokens not written into the saved user data: {}", saved.error());
+    }
+  }
   if (auto saved = runner().run(Any(actions::DoSaveUserData{}), EntityId{0})) {
     logger->trace("Saved user data");
   } else {

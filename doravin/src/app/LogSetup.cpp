@@ -2,15 +2,13 @@
 
 #include <fmt/format.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "app/JsonMessageFormatter.h"
+#include "app/LogFileSink.h"
 #include "app/SettingsFolder.h"
 #include "app/telemetry/TelemetryLogSink.h"
 #include "common/BuildInfo.h"
@@ -21,7 +19,6 @@
 #include "fyrne/platform/Process.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/FileSystem.h"
-#include "fyrne/vfs/NativeFileSystem.h"
 #include "fyrne/vfs/actions/VfsActions.h"
 
 namespace qeth::app {
@@ -63,26 +60,15 @@ LogSetup::LogSetup(const fyrne::SystemContext& context, TelemetryService& teleme
     (void)logsFolder.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
   }
 
-  // The log is the owner's alone, as every data file of the application: a file the sink opens
-  // (the first, and each after a rotation) is created with mode 0600 before it is opened, and one
-  // that an earlier run left readable to others is narrowed once open, before anything is written.
-  spdlog::file_event_handlers ownerOnly;
-  ownerOnly.before_open = [](const spdlog::filename_t& name) {
-    (void)fyrne::vfs::NativeFileSystem::instance()->getFile(fyrne::Path(name)).createFile(
-        fyrne::vfs::WriteAccess::kOwnerOnly);
-  };
-  ownerOnly.after_open = [](const spdlog::filename_t&, std::FILE* file) {
-    (void)::fchmod(::fileno(file), S_IRUSR | S_IWUSR);
-  };
-  try {
-    auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-        fmt::format("{}/error.{}", logs.text(), "jsonl"), kMaxFileSize, kMaxFiles - 1, false, ownerOnly);
-    fileSink->set_level(spdlog::level::warn);
-    fileSink->set_formatter(makeJsonLinesFormatter());
-    m_pimpl->fileSink = std::move(fileSink);
+  // The log is the owner's alone, as every data file of the application, and never written
+  // through a link planted at its name.
+  if (auto fileSink = LogFileSink::open(std::string(logs.text()), "error", "jsonl", kMaxFileSize, kMaxFiles)) {
+    (*fileSink)->set_level(spdlog::level::warn);
+    (*fileSink)->set_formatter(makeJsonLinesFormatter());
+    m_pimpl->fileSink = std::move(*fileSink);
     fyrne::addLogSink(m_pimpl->fileSink);
-  } catch (const spdlog::spdlog_ex& failure) {
-    fyrne::getLogger("app")->warn("Failed to open the log file: {}", failure.what());
+  } else {
+    fyrne::getLogger("app")->warn("Failed to open the log file: {}", fileSink.error().message());
   }
 
   m_pimpl->link->service = &telemetry;

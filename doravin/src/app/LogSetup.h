@@ -26,9 +26,10 @@ public:
   // error.jsonl and its numbered predecessors.
   static constexpr unsigned kMaxFiles = 8;
 
-  // Creates the "logs" folder (owner-only, with missing parents) and both sinks. When the file
-  // cannot be opened (something else stands where "logs" belongs) the application goes on
-  // without the file sink; that is reported once on the logger "app".
+  // Creates the "logs" folder (owner-only, with missing parents) and both sinks (the file's is a
+  // LogFileSink). When the file cannot be opened (something else than a folder of this user's
+  // stands where "logs" belongs) the application goes on without the file sink; that is reported
+  // once on the logger "app".
   LogSetup(const fyrne::SystemContext& context, TelemetryService& telemetry);
   ~LogSetup();
   LogSetup(const LogSetup&) = delete;

@@ -18,6 +18,7 @@
 #include "fyrne/Serializer.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/platform/Mutex.h"
+#include "fyrne/platform/OwnFile.h"
 #include "fyrne/platform/UserFolders.h"
 #include "fyrne/vfs/File.h"
 #include "fyrne/vfs/NativeFileSystem.h"
@@ -151,6 +152,14 @@ struct TelemetryService::Pimpl {
     if (!folder.isDirectory()) {
       (void)folder.createDirectory(fyrne::vfs::WriteAccess::kOwnerOnly);
     }
+    // A link or anything else planted at the name is removed, never followed: the write below
+    // refuses to replace what is no file of this user's.
+    const std::string native(backupFile.path().text());
+    if (const fyrne::platform::EntryTrust trust = fyrne::platform::entryTrust(native);
+        trust != fyrne::platform::EntryTrust::kMissing && trust != fyrne::platform::EntryTrust::kOwnFile) {
+      (void)fyrne::platform::setAsideEntry(native);
+    }
+    backupFile.refreshAttributes();
     (void)backupFile.write(*bytes, fyrne::vfs::WriteAccess::kOwnerOnly);
   }
 };
@@ -168,7 +177,8 @@ void TelemetryService::loadBackup() {
   }
   const std::scoped_lock save(m_pimpl->saveMutex);
   file.refreshAttributes();
-  if (!file.exists()) {
+  // Only a file of the program's own is read: never what a link planted at the name leads to.
+  if (!file.isFile()) {
     return;
   }
   auto bytes = file.readContentAsBinary();

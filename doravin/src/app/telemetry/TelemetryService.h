@@ -61,10 +61,12 @@ public:
   TelemetryService& operator=(const TelemetryService&) = delete;
 
   // Replaces the buffer with the backup file's records (see decodeTelemetryBackup). A missing,
-  // unreadable or undecodable file loads nothing and is no error; the file stays where it is.
+  // unreadable or undecodable file, or a link at its name, loads nothing and is no error; the file
+  // stays where it is.
   void loadBackup();
-  // Moves the allowed records into the backup file (see the class comment); with both kinds
-  // disallowed, removes the file instead. Does nothing before the privacy settings were applied.
+  // Moves the allowed records into the backup file (see the class comment), replacing a link or
+  // anything else at its name that is no file of this user's; with both kinds disallowed, removes
+  // the file instead. Does nothing before the privacy settings were applied.
   // Failures are ignored.
   void saveBackup();
 

@@ -3,6 +3,7 @@
 // work and shutdown. Do actions and facade actions are observed and steered through test hooks.
 #include "app/AppController.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +24,7 @@
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/actions/Startup.h"
@@ -35,8 +39,10 @@
 #include "app/actions/catalog/SyncProductAssets.h"
 #include "app/actions/data/DoRestoreAppData.h"
 #include "app/actions/data/DoSaveUserData.h"
+#include "app/actions/data/DoSaveUserTokens.h"
 #include "app/actions/data/RestoreAppData.h"
 #include "app/actions/data/SaveUserData.h"
+#include "app/actions/data/detail/DataFiles.h"
 #include "app/actions/signin/DoLoginAndSync.h"
 #include "app/actions/signin/DoLogout.h"
 #include "app/actions/signin/DoSwitchToOfflineMode.h"
@@ -53,6 +59,7 @@
 #include "app/model/AssetSyncState.h"
 #include "app/model/AvailableProductVariantVersion.h"
 #include "app/model/CatalogSyncState.h"
+#include "app/model/DataSchemas.h"
 #include "app/model/LocalProductVariant.h"
 #include "app/model/PrivacySettings.h"
 #include "app/model/ProductBrowserViewState.h"
@@ -64,6 +71,7 @@
 #include "app/model/RestoreAppDataResult.h"
 #include "app/telemetry/TelemetryService.h"
 #include "cloud/CloudModule.h"
+#include "cloud/model/AuthData.h"
 #include "cloud/model/Partner.h"
 #include "cloud/model/PartnerUserAssociation.h"
 #include "common/model/AuthError.h"
@@ -1262,6 +1270,87 @@ TEST_F(AppControllerActionsTest, AFinishedUserDataSaveStampsTheLiveRecord) {
   EXPECT_GE(*savedAt(), before);
   EXPECT_LE(*savedAt(), std::chrono::system_clock::now());
   EXPECT_TRUE(std::filesystem::exists(settingsFile("settings", "doravin.conf")));
+}
+
+// A whole save and a token save started in one pass, over and over, with a large catalog: after
+// both the file holds every record of the whole save and the newest tokens, and no token save
+// reads or writes the file on the main thread, where frames are due.
+TEST_F(AppControllerActionsTest, TheTokenSaveAndTheWholeSaveTogetherLoseNothing) {
+  constexpr long long kProducts = 3000;
+  constexpr int kRounds = 40;
+  const auto addProduct = [&](long long id) {
+    model::LocalProductVariant local;
+    local.variantId = id;
+    local.partnerId = 3;
+    local.versionId = id * 10;
+    local.versionStr = "1.0.0";
+    local.isComplete = true;
+    local.installPath = fyrne::Path(fmt::format("/content/Brand {}/Product {}", id % 40, id));
+    local.variant.variantId = id;
+    local.variant.productId = id;
+    local.variant.productName = fmt::format("Product {} of the large catalog", id);
+    local.variant.brandName = fmt::format("Brand {}", id % 40);
+    local.variant.thumbnailUrl = fmt::format("https://pictures.example/products/{}/thumbnail.png", id);
+    local.variant.latestVersion = "1.0.0";
+    local.variant.latestVersionId = id * 10;
+    const EntityId entity = storage().create();
+    ASSERT_TRUE(storage().setParent(entity, m_root));
+    ASSERT_TRUE(storage().assignOrUpdate(entity, std::move(local)));
+  };
+  for (long long id = 1; id <= kProducts; ++id) {
+    addProduct(id);
+  }
+  ASSERT_TRUE(storage().assignOrUpdate(m_root, cloud::model::AuthData{"access", "refresh-0"}));
+  ASSERT_TRUE(runner().run(actions::DoSaveUserData{}).hasValue()) << "the file that takes the tokens";
+  host().tick();
+  controller().tick();
+
+  const std::thread::id mainThread = std::this_thread::get_id();
+  auto tokenSavesOnMain = std::make_shared<std::atomic<int>>(0);
+  auto tokenSaves = std::make_shared<std::atomic<int>>(0);
+  ASSERT_TRUE(runner().registerActionFinalizer<actions::DoSaveUserTokens>(
+      [=](const fyrne::ActionContext*, const actions::DoSaveUserTokens&, const fyrne::Result<Any>& outcome) {
+        EXPECT_TRUE(outcome.hasValue()) << outcome.error().message();
+        ++*tokenSaves;
+        *tokenSavesOnMain += std::this_thread::get_id() == mainThread ? 1 : 0;
+      }));
+  const std::filesystem::path file = settingsFile("settings", "doravin.conf");
+  const fyrne::detail::JsonSnapshotSchema schema = makeUserDataSchema();
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    addProduct(kProducts + round);
+    // The whole save starts on its worker in this pass; tokens renewed meanwhile are saved a
+    // moment later, a little later each round.
+    ASSERT_TRUE(runner().run(Any(actions::SaveUserData{})));
+    host().tick();
+    const std::string token = fmt::format("refresh-{}", round);
+    ASSERT_TRUE(storage().assignOrUpdate(m_root, cloud::model::AuthData{"access", token}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 8));
+    controller().tick();
+    ASSERT_TRUE(host().tickUntil([&] { return pending("app").empty() && pending("tokens").empty(); }));
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto read = actions::detail::readDataFile(content, schema);
+    auto* saved = std::get_if<actions::detail::LoadedDataFile>(&read);
+    ASSERT_NE(saved, nullptr);
+    long long products = 0;
+    long long newest = 0;
+    for (const fyrne::EntityHandle& handle : saved->storage->view<model::LocalProductVariant>(saved->root)) {
+      ++products;
+      newest = std::max(newest, saved->storage->get<model::LocalProductVariant>(handle.entity())->value()->variantId);
+    }
+    EXPECT_EQ(products, kProducts + round) << "the whole save's records are in the file";
+    EXPECT_EQ(newest, kProducts + round);
+    auto tokens = saved->storage->get<cloud::model::AuthData>(saved->root);
+    ASSERT_TRUE(tokens.hasValue());
+    EXPECT_EQ(tokens->value()->refresh_token, token);
+    if (HasFailure()) {
+      break;
+    }
+  }
+  EXPECT_GE(tokenSaves->load(), kRounds);
+  EXPECT_EQ(tokenSavesOnMain->load(), 0);
 }
 
 TEST_F(AppControllerActionsTest, SyncCatalogQueuesTheUserCatalogFirstThenThePartners) {

@@ -576,6 +576,66 @@ TEST_F(AppModuleTest, TheFileRotatesAndKeepsAtMostEightFiles) {
   EXPECT_EQ(files, 8u);
 }
 
+// What stands at the log file's name at start is never written through: a link (one that leads
+// nowhere yet too), a second name of one of the user's files, a pipe and another user's file
+// (only the root user can plant that) are removed and the log made anew as the program's own
+// file, 0600; what they lead to keeps its content and mode (but for the second name, which the
+// narrowing of the settings folder at start gives 0600 as every regular file there).
+enum class Planted { kLink, kDanglingLink, kSecondName, kPipe, kAnotherUsersFile };
+
+class AppModuleLogFileTest : public AppModuleTest, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(AppModuleLogFileTest, ThePlantedEntryIsReplacedByTheProgramsOwnFile) {
+  namespace fs = std::filesystem;
+  const Planted planted = GetParam();
+  if (planted == Planted::kAnotherUsersFile && ::geteuid() != 0) {
+    GTEST_SKIP() << "only the root user can give a file to another user";
+  }
+  fs::create_directories(settings("logs"));
+  const fs::path elsewhere = m_folder.native("elsewhere.txt");
+  std::ofstream(elsewhere) << "not the program's";
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+  const fs::path nowhere = m_folder.native("not yet there.txt");
+  switch (planted) {
+    case Planted::kLink: fs::create_symlink(elsewhere, errorLog()); break;
+    case Planted::kDanglingLink: fs::create_symlink(nowhere, errorLog()); break;
+    case Planted::kSecondName: fs::create_hard_link(elsewhere, errorLog()); break;
+    case Planted::kPipe: ASSERT_EQ(::mkfifo(errorLog().c_str(), 0600), 0); break;
+    case Planted::kAnotherUsersFile:
+      std::ofstream(errorLog()) << "theirs";
+      ASSERT_EQ(::chown(errorLog().c_str(), 65534, 65534), 0);
+      break;
+  }
+
+  AppModule& app = startApp();
+  fyrne::getLogger("app")->warn("the program's own line");
+  app.logSetup()->flush();
+  struct stat info {};
+  ASSERT_EQ(::lstat(errorLog().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(info.st_nlink, 1u);
+  const std::vector<std::string> lines = linesOf(errorLog());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("the program's own line"), std::string::npos) << lines.back();
+  EXPECT_EQ(contentOf(elsewhere), "not the program's");
+  if (planted != Planted::kSecondName) {
+    EXPECT_EQ(permissionBitsOf(elsewhere), 0644u);
+  }
+  EXPECT_FALSE(fs::exists(nowhere));
+}
+
+std::string plantedName(const ::testing::TestParamInfo<Planted>& info) {
+  constexpr const char* kPlantedNames[] = {"Link", "DanglingLink", "SecondName", "Pipe", "AnotherUsersFile"};
+  return kPlantedNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppModuleLogFileTest,
+                         ::testing::Values(Planted::kLink, Planted::kDanglingLink, Planted::kSecondName, Planted::kPipe,
+                                           Planted::kAnotherUsersFile),
+                         plantedName);
+
 TEST_F(AppModuleTest, ACriticalRecordSavesTheBackupAndLateRecordsReachOnlyTheFile) {
   AppModule& app = startApp();
   app.telemetry().configured().store(true);

@@ -345,6 +345,22 @@ TEST_F(TelemetryServiceTest, AnUnusableBackupLoadsNothing) {
         << "the buffer keeps what it held";
     EXPECT_EQ(std::filesystem::exists(m_folder.native(kBackup)), content.has_value()) << "the file stays";
   }
+
+  // Nor does a link at the name, wherever it leads: here to a whole backup.
+  {
+    TelemetryService earlier("tlm.bak");
+    configure(earlier, true, false);
+    log(earlier, "from elsewhere");
+    earlier.saveBackup();
+  }
+  const std::filesystem::path elsewhere = m_folder.native("elsewhere.bak");
+  std::filesystem::rename(m_folder.native(kBackup), elsewhere);
+  std::filesystem::create_symlink(elsewhere, m_folder.native(kBackup));
+  TelemetryService service("tlm.bak");
+  log(service, "from this run");
+  service.loadBackup();
+  EXPECT_EQ(messages(buffered(service).logs), std::vector<std::string>{"from this run"});
+  EXPECT_TRUE(std::filesystem::is_symlink(m_folder.native(kBackup))) << "the link stays";
 }
 
 TEST_F(TelemetryServiceTest, LaterSavesOfARunKeepWhatEarlierSavesWrote) {

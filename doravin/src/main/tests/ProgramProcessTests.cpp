@@ -220,6 +220,56 @@ TEST_F(ProgramProcessTest, LaterInstancesHandTheirCommandLineOverAndTheSchemeEnt
   EXPECT_EQ(run->waitForExit(), 0) << run->output();
 }
 
+// Links planted at the names of the files the program writes in its logs folder are never
+// followed: the log, through a rotation too, and the telemetry backup become files of the
+// program's own, 0600, in that folder, and what the links lead to keeps its content and mode.
+TEST_F(ProgramProcessTest, LinksPlantedAtTheLogFilesNamesAreNeverFollowed) {
+  ASSERT_NE(m_x.display(), nullptr);
+  const fs::path logs = m_folders.data() / "Brenthaval" / "Doravin" / "logs";
+  fs::create_directories(logs);
+  const std::vector<std::string> names = {"error.jsonl", "error.1.jsonl", "tlm.bak"};
+  const auto elsewhere = [&](const std::string& name) { return m_folders.root() / ("elsewhere-" + name); };
+  for (const std::string& name : names) {
+    std::ofstream(elsewhere(name)) << "not the program's";
+    ASSERT_EQ(chmod(elsewhere(name).c_str(), 0644), 0);
+    fs::create_symlink(elsewhere(name), logs / name);
+  }
+  const auto ownFile = [](const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) == 0600 &&
+           info.st_nlink == 1;
+  };
+  const auto logged = [&] { return readFile(logs / "error.1.jsonl") + readFile(logs / "error.jsonl"); };
+
+  std::unique_ptr<ProgramRun> run;
+  ASSERT_NE(startFirst(run), 0U);
+  // Addresses of 48 KiB, each logged whole, until the log has rotated.
+  const std::string pad = "&pad=" + std::string(48 * 1024, 'a');
+  std::vector<std::string> sent;
+  for (int n = 30; n < 38 && !ownFile(logs / "error.1.jsonl"); ++n) {
+    ASSERT_EQ(runLater({redirect(n) + pad}), 0);
+    sent.push_back("n=" + std::to_string(n) + "&pad=aaaa");
+    // The program also writes each record to its output, which is read meanwhile so that the
+    // pipe never fills.
+    ASSERT_TRUE(eventually([&] { return !run->output().empty() && logged().find(sent.back()) != std::string::npos; }));
+  }
+  run->terminate();
+  EXPECT_EQ(run->waitForExit(), 0);
+
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(ownFile(logs / name));
+    EXPECT_EQ(readFile(elsewhere(name)), "not the program's");
+    struct stat info {};
+    ASSERT_EQ(stat(elsewhere(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644U);
+  }
+  const std::string log = logged();
+  for (const std::string& line : sent) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+}
+
 struct StartFailure {
   const char* cause;
   const char* line;

@@ -44,6 +44,10 @@ enum class LockRank : std::uint8_t {
   // A job of the sound engine's job thread (a load under the engine's lock waits for it); it
   // reads files through the file systems, whose HTTP cache lives in the storage.
   kAudioJob,
+  // A data file's writer, one per file: held by a save's body (under the runner's lock when the
+  // run is synchronous) while it reads the live data from the storage and the file, and writes the
+  // file; never while waiting for the main thread.
+  kDataFile,
   // The main storage: every operation holds it and publishes the change signals under it, so
   // whatever the signals' subscribers take comes after it.
   kStorage,

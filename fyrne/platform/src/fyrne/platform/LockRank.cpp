@@ -13,6 +13,7 @@ std::string_view lockRankName(LockRank rank) noexcept {
     case LockRank::kAudioDeviceListener: return "AudioDeviceListener";
     case LockRank::kAudioEngine: return "AudioEngine";
     case LockRank::kAudioJob: return "AudioJob";
+    case LockRank::kDataFile: return "DataFile";
     case LockRank::kStorage: return "Storage";
     case LockRank::kStorageSubscriber: return "StorageSubscriber";
     case LockRank::kRenderFrame: return "RenderFrame";

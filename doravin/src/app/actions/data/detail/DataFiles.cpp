@@ -54,6 +54,15 @@ NewerUserData& newerUserData() {
 
 constexpr std::string_view kCanceled = "Action was canceled";
 
+// One writer at a time for each data file: a save reads the live data (and the token save the
+// file) only once it holds its file's lock, so what it writes is never older than what the save
+// before it wrote.
+fyrne::Mutex& writerLock(std::string_view fileName) {
+  static fyrne::Mutex user{fyrne::LockRank::kDataFile, "user data file"};
+  static fyrne::Mutex partner{fyrne::LockRank::kDataFile, "partner data file"};
+  return fileName == kUserDataFileName ? user : partner;
+}
+
 // A copy of a subtree of the live storage that shares its component values. The live storage
 // writes a value in place once it holds the only share (copy on write before), so this worker
 // gives its shares back under the live storage's lock: such a write then comes after every read
@@ -140,6 +149,11 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
     return fyrne::Error("User data file belongs to a newer version");
   }
 
+  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
+  fyrne::vfs::File directory = fileSystem->getFile(folder);
+  fyrne::vfs::File file = directory.child(kind.fileName);
+  const std::scoped_lock writer(writerLock(kind.fileName));
+
   // The copy of the data root's subtree, all that is written, shares the component values with the
   // context's storage: the save time goes onto a new AppData value, never into the shared one.
   SharedCopy shared(storage, root);
@@ -159,9 +173,6 @@ fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const 
   fyrne::Serializer serializer;
   serializer.missingFields = kind.isUserData ? fyrne::Serializer::kFail : fyrne::Serializer::kIgnore;
   const fyrne::detail::JsonSnapshotSchema schema = kind.isUserData ? makeUserDataSchema() : makePartnerDataSchema();
-  const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
-  fyrne::vfs::File directory = fileSystem->getFile(folder);
-  fyrne::vfs::File file = directory.child(kind.fileName);
   // The file written last time tells how large this one will be, near enough.
   const std::size_t expectedSize = file.isFile() ? static_cast<std::size_t>(file.size()) : 0;
   // Encoding a document the snapshot built never fails, so every failure here is the snapshot's.
@@ -187,6 +198,7 @@ fyrne::Result<fyrne::Nothing> saveTokensToDataFile(fyrne::ActionContext& context
   const std::shared_ptr<fyrne::vfs::FileSystem> fileSystem = context.run(fyrne::vfs::actions::GetFileSystem{});
   fyrne::vfs::File directory = fileSystem->getFile(folder);
   fyrne::vfs::File file = directory.child(kUserDataFileName);
+  const std::scoped_lock writer(writerLock(kUserDataFileName));
   constexpr std::string_view kNoSavedData = "No saved user data to take the tokens";
   if (!file.isFile()) {
     return fyrne::Error(std::string(kNoSavedData));

@@ -62,7 +62,9 @@ std::variant<LoadedDataFile, DataFileFailure> readDataFile(std::span<const std::
 // expects.
 void fixUpItems(fyrne::detail::ScratchStorage& storage, fyrne::EntityId root);
 
-// Writes the data root of the context's storage into the data file of the settings folder.
+// Writes the data root of the context's storage into the data file of the settings folder. Each
+// data file has one writer at a time: a save copies the live data only once it holds its file's
+// lock, which the token save holds too while it reads, changes and writes the user data file.
 fyrne::Result<fyrne::Nothing> saveDataFile(fyrne::ActionContext& context, const DataFileSave& kind);
 
 // Writes the tokens of the context's data root into the user data file of the settings folder,
