@@ -48,7 +48,7 @@ std::string wavWithMetadata() {
   for (const auto& [id, text] : {std::pair<std::string, std::string>{"INAM", "Heavy Door"},
                                  {"ISBJ", "Door slam"}, {"IPRD", "Doors Vol 1"}, {"IGNR", "Foley"}}) {
     const std::string value = text + '\0';
-    info += id + littleEndian(static_cast<std::uint32_t>(value.size()), 4) + value + (value.size() % 2 ? "\0" : "");
+    info += id + littleEndian(static_cast<std::uint32_t>(value.size()), 4) + value + std::string(value.size() % 2, '\0');
   }
   const std::string ixml =
       "<?xml version=\"1.0\"?><BWFXML><IXML_VERSION>2.0</IXML_VERSION><ASWG><category>Doors</category>"

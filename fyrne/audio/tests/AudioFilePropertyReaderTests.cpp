@@ -257,6 +257,11 @@ TEST(AudioFilePropertyReaderDeathTest, ChunksOutsideTheirParentsAreRefusedBefore
        "480 frames"},
       {"zero-padded-list.wav", wave("RIFF", fmt + chunk("LIST", "INFO" + chunk("INAM", "Kept") + std::string(12, '\0')) + data),
        "480 frames"},
+      // Entries of odd size whose writer left out the pad bytes, as libsndfile reads them.
+      {"pads-missing-between-entries.wav",
+       wave("RIFF", fmt + chunk("LIST", "INFO" + std::string("INAM") + testing::littleEndian32(5) + "Kept" + '\0' +
+                                            "ISBJ" + testing::littleEndian32(3) + "ab" + '\0') + data),
+       "480 frames"},
       {"last-pad-missing.wav", wave("RIFF", fmt + data + "junk" + testing::littleEndian32(3) + "abc"), "480 frames"},
       {"big-endian.rifx", wave("RIFX", bigEndianFmt + chunk("data", samples, std::nullopt, true), std::nullopt, true),
        "480 frames"},

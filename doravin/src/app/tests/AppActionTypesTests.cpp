@@ -59,7 +59,7 @@ class AppActionTypesTest : public testing::AppTypesTest {};
 
 TEST_F(AppActionTypesTest, WorkerAndHiddenFlagsFallOnExactlyTheNamedTypes) {
   const fyrne::ModuleInfo& app = moduleNamed("app");
-  ASSERT_EQ(app.actions.size(), 66u);
+  ASSERT_EQ(app.actions.size(), 67u);
   EXPECT_EQ(app.actions.front()->fullName, "app.actions.Startup");
   EXPECT_EQ(app.actions.back()->fullName, "app.actions.FlushTelemetry");
   for (std::size_t i = 0; i < app.actions.size(); ++i) {

@@ -202,8 +202,8 @@ TEST_F(AppModuleTest, BindingSetsTheMetadataAndRegistersTheTypesOnce) {
   for (const fyrne::TypeInfo* action : module->actions) {
     workerActions += action->hasFlag(fyrne::TypeFlags::kWorkerSafe) ? 1 : 0;
   }
-  EXPECT_EQ(actions, 66u);
-  EXPECT_EQ(workerActions, 42u);
+  EXPECT_EQ(actions, 67u);
+  EXPECT_EQ(workerActions, 43u);
 
   fyrne::detail::bindModuleTypes<AppModule>();
   EXPECT_EQ(module->models.size(), models);

@@ -112,7 +112,7 @@ protected:
 // The tabs follow the partners in the cloud's order (the sync stores them from the list's end),
 // show a partner's picture only for an https address, and a click selects, asks to connect or
 // only asks to go online.
-TEST_F(UiProductBrowserTest, TabsFollowThePartnersAndTheirClicksSelectConnectOrGoOnline) {
+TEST_F(UiProductBrowserTest, TabsFollowThePartnersAndTheirClicksSelectOrConnectAndOfflineStayOffline) {
   const EntityId beta = addPartner(12, "Beta", std::string("http://pictures.example/beta.png"), false);
   const EntityId alpha = addPartner(9, "Alpha", std::string("https://pictures.example/alpha.png"), true);
   settle();
@@ -144,10 +144,8 @@ TEST_F(UiProductBrowserTest, TabsFollowThePartnersAndTheirClicksSelectConnectOrG
     const Element tab = find(byId("tabBar"), step.tab, false);
     ASSERT_TRUE(tab.isValid());
     tab.dispatchEvent(fyrne::gui::events::MouseClickEvent{});
-    // Offline, the click starts going online (the status moves to the connect step at once)
-    // and nothing else; the sign-in it queues is cancelled.
-    EXPECT_EQ(storage().getField<&model::AppState::status>(m_root).value(),
-              step.status == AppStatus::kOffline ? AppStatus::kStartupConnect : step.status);
+    // Offline, a store's tab stays unselected and the program offline: the list's line says why.
+    EXPECT_EQ(storage().getField<&model::AppState::status>(m_root).value(), step.status);
     system().actionRunner().cancelQueue("app", true);
     setStatus(step.status);
     EXPECT_EQ(selectedPartnerId(), step.selected);

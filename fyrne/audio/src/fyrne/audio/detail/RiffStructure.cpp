@@ -86,10 +86,22 @@ private:
           return list;
         }
       }
-      // A chunk of odd size is followed by a pad byte, which the last chunk of a parent may lack.
-      offset = body + size + (size & 1);
+      offset = next(body + size, size, end);
     }
     return Nothing{};
+  }
+
+  // Where the chunk after one that ends at `after` starts. A chunk of odd size is followed by a
+  // pad byte, which the last chunk of a parent may lack; some writers leave it out between
+  // chunks too, so the unpadded place serves where a chunk id stands there and none after the pad.
+  unsigned long long next(unsigned long long after, unsigned long long size, unsigned long long end) {
+    if ((size & 1) == 0 || after + 1 + 4 > end) {
+      return after + (size & 1);
+    }
+    if (isPrintable(m_reader.read(after + 1, 4)) || !isPrintable(m_reader.read(after, 4))) {
+      return after + 1;
+    }
+    return after;
   }
 
   // The entries of a "LIST" chunk after its list type, or of a top-level "INFO" chunk.
