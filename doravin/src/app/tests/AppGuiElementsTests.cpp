@@ -335,6 +335,7 @@ TEST_F(CardGridTest, TheRowsInViewAndTheHitCardFollowATopPadding) {
   frame(2);
   expectHits({
       {{15, 5}, {"card0"}},    // content 50: row 0 ends at 140
+      {{15, 85}, {"card0"}},   // content 130: the foot of row 0, in the second pitch of the content
       {{15, 100}, {}},         // content 145: the gap below row 0
       {{15, 110}, {"card1"}},  // content 155
   });
