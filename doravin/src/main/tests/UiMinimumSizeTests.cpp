@@ -353,8 +353,8 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
   };
   // The rows checked whose name was cut: the long name is, at these sizes.
   int cutNames = 0;
-  // Where a row's columns showed, and whether its name had room to spare (more than the point
-  // its measure rounds up by): only then are its columns bound to their places.
+  // Where a row's columns showed, and whether its name had room to spare (more than its measure
+  // and the pixel grid round by): only then are its columns bound to their places.
   struct Placed {
     std::map<std::string, Rect> columns;
     bool nameHasRoom = false;
@@ -422,7 +422,7 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
     }
     const Element name = ProgramDriver::byId("productName", card);
     if (const auto line = drawn(name)) {
-      placed.nameHasRoom = ProgramDriver::rect(name).wh.x - (line->second - line->first) > 1.0f;
+      placed.nameHasRoom = ProgramDriver::rect(name).wh.x - (line->second - line->first) > 2.0f;
     }
     if (cut(name)) {
       ++cutNames;

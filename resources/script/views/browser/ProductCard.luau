@@ -93,7 +93,7 @@ ProductCard.onSelectionChanged = nil
 -- which gives way last. The state column never gives way: every row shows its state. A version
 -- that gives way shows under the name instead, so that every row keeps its version. The columns
 -- stand at the same places in every row whose name has room; a longer name takes the rooms after
--- the texts of its row (they give way before it, flexShrink), so that it is cut only when no
+-- the texts of its row, which give way long before the name does, so that it is cut only when no
 -- column of its row holds more than its text.
 local GIVE_WAY = {
   {"productCardDate", "productRowDateWidth"},
@@ -149,7 +149,7 @@ end
 -- room for it beside the name. A row keeps a column's room whether it has a text or not, and
 -- counts the state column's room whether it has a state or not, so that every row shows the same
 -- columns where the others do; a row with no state gives the state column's room to the name.
--- `wanted` and `shown` exist while the parts are built.
+-- `wanted`, `shown` and `roomWidths` exist while the parts are built.
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
