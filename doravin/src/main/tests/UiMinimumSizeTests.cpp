@@ -451,6 +451,8 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
   // wide as it is, starting at the same x in the rows whose name has room to spare; the state, in
   // the rows that have one, ending at the same x in those rows.
   const auto expectColumnsInLine = [&](const std::vector<Row>& rows, const std::vector<Placed>& placed) {
+    EXPECT_GE(std::count_if(placed.begin(), placed.end(), [](const Placed& row) { return row.nameHasRoom; }), 2)
+        << "fewer than two rows in view whose columns are bound to their places";
     for (const std::string& column : columns) {
       std::optional<Rect> first;
       std::vector<std::string> shownIn;
