@@ -70,6 +70,8 @@ struct CardGridElementState {
   int itemWidth = kDefaultItemSide;
   int itemHeight = kDefaultItemSide;
   int gap = 0;
+  // The left and right paddings the cell width and the count per row were worked out with.
+  float paddings = 0;
   // Few entries (the cells in view), so a vector searched by element does.
   std::vector<Shown> shown;
   std::shared_ptr<spdlog::logger> logger = fyrne::getLogger("app.gui.cardgrid");
@@ -83,6 +85,16 @@ struct CardGridElementState {
   }
   int rowPitch() const { return cellHeight + gap; }
   int columnPitch() const { return cellWidth + gap; }
+  // The grid's paddings: the cells start inside them and the scrollable content ends beyond them,
+  // so a scroll box draws its rows up to its own edges while they rest inside the paddings.
+  Vec2 paddingStart() const { return element.isValid() ? element.getTransform().paddingRect.xy : Vec2{}; }
+  Vec2 paddingExtent() const {
+    if (!element.isValid()) {
+      return {};
+    }
+    const auto& state = element.getTransform();
+    return {state.size.x - state.paddingRect.wh.x, state.size.y - state.paddingRect.wh.y};
+  }
 
   int itemsPerRowFor(float width) const { return cardGridItemsPerRow(width, cellWidth, gap, wrap); }
 
@@ -128,7 +140,7 @@ struct CardGridElementState {
   void updateVisibleItems(Vec2 scroll) {
     const int count = itemCount();
     const double pitch = rowPitch();
-    const double top = 0.0 + scroll.y;
+    const double top = static_cast<double>(scroll.y) - paddingStart().y;
     const double height = element.isValid() ? element.getLayoutRect().wh.y : 0.0;
     FYRNE_ASSERT(m_itemsPerRow > 0, "m_itemsPerRow > 0");
     // The row range in view, clamped to the rows that exist so that an odd scroll offset or
@@ -227,22 +239,26 @@ fyrne::gfx::Rect<float> CardGridElement::contentBounds(Element element, Vec2) {
   }
   FYRNE_ASSERT(state.m_itemsPerRow > 0, "m_itemsPerRow > 0");
   const long long rows = (count + state.m_itemsPerRow - 1) / state.m_itemsPerRow;
+  const Vec2 padding = state.paddingExtent();
   return {{0, 0},
-          {static_cast<float>(extent(state.m_itemsPerRow, state.cellWidth, state.gap)),
-           static_cast<float>(extent(rows, state.cellHeight, state.gap))}};
+          {static_cast<float>(extent(state.m_itemsPerRow, state.cellWidth, state.gap)) + padding.x,
+           static_cast<float>(extent(rows, state.cellHeight, state.gap)) + padding.y}};
 }
 
 void CardGridElement::layout(Element element, std::uint32_t changes) {
   State& state = stateOf(element);
-  if (state.needsResize || (changes & fyrne::gui::detail::TransformState::kWidthChanged) != 0) {
+  const float paddings = state.paddingExtent().x;
+  if (state.needsResize || (changes & fyrne::gui::detail::TransformState::kWidthChanged) != 0 ||
+      paddings != state.paddings) {
+    state.paddings = paddings;
     if (state.wrap) {
       state.cellWidth = state.itemWidth;
     } else {
-      const float inner = element.isValid() ? element.getTransform().borderRect.wh.x : 0.0f;
+      const float inner = element.isValid() ? element.getTransform().borderRect.wh.x - paddings : 0.0f;
       // At least one point, so that the column pitch stays positive.
       state.cellWidth = std::max(clampedIndex(std::trunc(inner), 0, std::numeric_limits<int>::max() / 2), 1);
     }
-    state.m_itemsPerRow = state.itemsPerRowFor(element.isValid() ? element.getLayoutRect().wh.x : 0.0f);
+    state.m_itemsPerRow = state.itemsPerRowFor(element.isValid() ? element.getLayoutRect().wh.x - paddings : 0.0f);
     state.needsResize = false;
   }
   state.updateVisibleItems(scrollOf(element));
@@ -254,8 +270,9 @@ fyrne::gui::ElementPrototype::Layouter::ChildPlacement CardGridElement::position
   const int index = std::min(std::max(state.indexOf(child), 0), state.itemCount());
   FYRNE_ASSERT(state.m_itemsPerRow > 0, "m_itemsPerRow > 0");
   fyrne::gui::ElementPrototype::Layouter::ChildPlacement placement;
-  placement.position = {static_cast<float>((index % state.m_itemsPerRow) * state.columnPitch()),
-                        static_cast<float>((index / state.m_itemsPerRow) * state.rowPitch())};
+  const Vec2 start = state.paddingStart();
+  placement.position = {start.x + static_cast<float>((index % state.m_itemsPerRow) * state.columnPitch()),
+                        start.y + static_cast<float>((index / state.m_itemsPerRow) * state.rowPitch())};
   placement.width = static_cast<float>(state.cellWidth);
   placement.height = static_cast<float>(state.cellHeight);
   return placement;
@@ -263,6 +280,8 @@ fyrne::gui::ElementPrototype::Layouter::ChildPlacement CardGridElement::position
 
 Element CardGridElement::childAt(Element grid, Vec2 point) {
   const State& state = stateOf(grid);
+  const Vec2 start = state.paddingStart();
+  point = {point.x - start.x, point.y - start.y};
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || point.x < 0 || point.y < 0) {
     return {};
   }

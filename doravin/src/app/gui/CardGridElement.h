@@ -20,8 +20,9 @@ namespace qeth::app::gui {
 // The element type "qeth.cardGrid": a scrollable grid (flexWrap kWrap) or column (any other
 // flexWrap) of equal cells, sized by "qeth.cardGrid.itemSize" with "gap" between them. It is a
 // layout of its own, not a flex container: only the children of the rows in view have "display"
-// kFlex, every other child kNone, so the cost of a pass follows the visible rows. After every
-// layout pass it publishes its number of children in "qeth.itemCount".
+// kFlex, every other child kNone, so the cost of a pass follows the visible rows. The cells lie
+// inside the grid's paddings, which its scrollable content includes. After every layout pass it
+// publishes its number of children in "qeth.itemCount".
 struct CardGridElement {
   // The tag's set-up: the layouter, the three prop handlers, the child-appended handler and the
   // scroll listener, each once however often it runs.

@@ -185,15 +185,45 @@ protected:
     }
     return indices;
   }
+
+  // `count` cards that note their clicks in `clicked`.
+  void addClickedCards(const Element& grid, int count) {
+    for (int i = 0; i < count; ++i) {
+      Element card = addCard(grid, fmt::format("card{}", i));
+      m_handlers.push_back(std::make_unique<fyrne::gui::GuiEventHandler<fyrne::gui::events::MouseClickEvent>>());
+      m_handlers.back()->listen(card, false, [this, card](const auto&) { m_clicked.push_back(card.id()); });
+    }
+  }
+  // A click at a window point and the cards it landed on.
+  struct Hit {
+    Vec point;
+    std::vector<std::string> expected;
+  };
+  void expectHits(const std::vector<Hit>& hits) {
+    for (const Hit& hit : hits) {
+      SCOPED_TRACE(fmt::format("({}, {})", hit.point.x, hit.point.y));
+      m_clicked.clear();
+      ASSERT_TRUE(fyrne::gui::testing::pushMouseButton(sdl, true, hit.point.x, hit.point.y));
+      ASSERT_TRUE(fyrne::gui::testing::pushMouseButton(sdl, false, hit.point.x, hit.point.y));
+      frame();
+      EXPECT_EQ(m_clicked, hit.expected);
+    }
+  }
+
+private:
+  std::vector<std::string> m_clicked;
+  std::vector<std::unique_ptr<fyrne::gui::GuiEventHandler<fyrne::gui::events::MouseClickEvent>>> m_handlers;
 };
 
-// Cells, rows and content for grid and column widths; the content is the scroll extent.
+// Cells, rows and content for grid and column widths; the content is the scroll extent. The cells
+// lie inside the paddings, which the content includes.
 TEST_F(CardGridTest, PlacesEqualCellsInRowsThatFitTheWidth) {
   struct Case {
     const char* name;
     bool wrap;
     float width;
     float border;
+    float padding;
     int children;
     Vec content;
     int probe;  // a child whose cell is checked; -1 for none
@@ -201,17 +231,22 @@ TEST_F(CardGridTest, PlacesEqualCellsInRowsThatFitTheWidth) {
     Vec probeSize;
   };
   const Case cases[] = {
-      {"3 per row at 640: 650 / 210 = 3.09", true, 640, 0, 7, {620, 320}, 4, {210, 110}, {200, 100}},
-      {"1 per row at 409, below 2 cells and the gap", true, 409, 0, 2, {200, 210}, 1, {0, 110}, {200, 100}},
-      {"2 per row at 410", true, 410, 0, 3, {410, 210}, 1, {210, 0}, {200, 100}},
-      {"no children", true, 640, 0, 0, {0, 0}, -1, {}, {}},
-      {"column: cells as wide as the box inside its borders", false, 300, 1, 3, {298, 320}, 2, {0, 220}, {298, 100}},
+      {"3 per row at 640: 650 / 210 = 3.09", true, 640, 0, 0, 7, {620, 320}, 4, {210, 110}, {200, 100}},
+      {"1 per row at 409, below 2 cells and the gap", true, 409, 0, 0, 2, {200, 210}, 1, {0, 110}, {200, 100}},
+      {"2 per row at 410", true, 410, 0, 0, 3, {410, 210}, 1, {210, 0}, {200, 100}},
+      {"1 per row at 430 with paddings of 12: 406 inside them", true, 430, 0, 12, 3, {224, 344}, 1, {12, 122}, {200, 100}},
+      {"no children", true, 640, 0, 0, 0, {0, 0}, -1, {}, {}},
+      {"column: cells as wide as the box inside its borders", false, 300, 1, 0, 3, {298, 320}, 2, {0, 220}, {298, 100}},
+      {"column: cells as wide as the box inside its paddings", false, 300, 0, 12, 3, {300, 344}, 2, {12, 232}, {276, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Element grid = makeGrid(c.width, 0, c.wrap);
     if (c.border > 0) {
       grid.setProp(kProp<"borderWidth">, Any(points(c.border)));
+    }
+    if (c.padding > 0) {
+      grid.setProp(kProp<"padding">, Any(points(c.padding)));
     }
     std::vector<Element> cards;
     for (int i = 0; i < c.children; ++i) {
@@ -283,6 +318,29 @@ TEST_F(CardGridTest, DisplaysOnlyTheRowsInView) {
   EXPECT_LE(shown.size(), 9U);
 }
 
+// A grid with a top padding below the top of its scroll range: the rows in view and the card under
+// the pointer follow the cells' places inside the padding.
+TEST_F(CardGridTest, TheRowsInViewAndTheHitCardFollowATopPadding) {
+  Element grid = makeGrid(640, 250, false);
+  grid.setProp(kProp<"overflow">, Any(fyrne::gui::Overflow::kScroll));
+  grid.setProp(kProp<"paddingTop">, Any(points(40)));
+  addClickedCards(grid, 10);
+  frame(2);
+  EXPECT_EQ(displayed(grid), range(0, 2)) << "rows at 40 and 150 in a height of 250";
+  // Rows 0 to 2 reach into 45 .. 295 of the content: row 0 lies across the top edge.
+  grid.getTransform().scrollOffset = {0, 45};
+  fyrne::gui::detail::ElementImpl::dispatchEvent(grid, fyrne::gui::events::ElementScrollEvent{}, false, false);
+  EXPECT_EQ(displayed(grid), range(0, 3));
+  grid.setScrollOffset({0, 45}, true);
+  frame(2);
+  expectHits({
+      {{15, 5}, {"card0"}},    // content 50: row 0 ends at 140
+      {{15, 85}, {"card0"}},   // content 130: the foot of row 0, in the second pitch of the content
+      {{15, 100}, {}},         // content 145: the gap below row 0
+      {{15, 110}, {"card1"}},  // content 155
+  });
+}
+
 // A list in a scroll box whose width shrinks by fractions of a point, as while a side bar slides
 // in: after each step the grid and its rows are no wider than the box.
 TEST_F(CardGridTest, ListRowsFollowAScrollBoxThatShrinksByFractions) {
@@ -317,33 +375,15 @@ TEST_F(CardGridTest, ListRowsFollowAScrollBoxThatShrinksByFractions) {
 TEST_F(CardGridTest, HitsTheCardUnderThePointerAndNothingInAGap) {
   Element grid = makeGrid(640, 400);
   grid.setProp(kProp<"qeth.cardGrid.itemSize">, Any(fyrne::gfx::Vector2<int>{100, 100}));
-  std::vector<std::string> clicked;
-  std::vector<std::unique_ptr<fyrne::gui::GuiEventHandler<fyrne::gui::events::MouseClickEvent>>> handlers;
-  for (int i = 0; i < 7; ++i) {
-    Element card = addCard(grid, fmt::format("card{}", i));
-    handlers.push_back(std::make_unique<fyrne::gui::GuiEventHandler<fyrne::gui::events::MouseClickEvent>>());
-    handlers.back()->listen(card, false, [&clicked, card](const auto&) { clicked.push_back(card.id()); });
-  }
+  addClickedCards(grid, 7);
   frame(2);
-  struct Case {
-    Vec point;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
+  expectHits({
       {{15, 95}, {"card0"}},
       {{15, 105}, {}},  // the gap below card 0: card 0 is proposed and rejected
       {{125, 15}, {"card1"}},
       {{115, 115}, {"card6"}},  // 5 per row: row 1, column 1
       {{555, 15}, {}},  // beside the last column
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("({}, {})", c.point.x, c.point.y));
-    clicked.clear();
-    ASSERT_TRUE(fyrne::gui::testing::pushMouseButton(sdl, true, c.point.x, c.point.y));
-    ASSERT_TRUE(fyrne::gui::testing::pushMouseButton(sdl, false, c.point.x, c.point.y));
-    frame();
-    EXPECT_EQ(clicked, c.expected);
-  }
+  });
 }
 
 // Set-up twice leaves one handler of each; values from documents, styles and scripts that the

@@ -20,6 +20,7 @@
 #include "fyrne/System.h"
 #include "fyrne/gfx/Vector2.h"
 #include "fyrne/gui/Angle.h"
+#include "fyrne/gui/TransformState.h"
 #include "support/BrowserEndToEndTest.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -227,7 +228,8 @@ TEST_F(UiBrowserListTest, CardsSearchAvailabilitySortAndLayoutOfTheOwnCatalog) {
   for (const LayoutStep step : {LayoutStep{"1", true}, LayoutStep{"0", false}}) {
     SCOPED_TRACE(step.rows ? "rows" : "cards");
     ASSERT_TRUE(clickEntry("layoutSwitch", step.entry));
-    const float gridWidth = ProgramDriver::rect(grid()).wh.x;
+    // The list's width inside its paddings, which keep the rows clear of the scroll bar.
+    const float gridWidth = grid().getTransform().paddingRect.wh.x;
     std::optional<fyrne::gfx::Vector2<int>> itemSize;
     ASSERT_TRUE(driver().waitUntil("the item size of the layout", [&] {
       itemSize = ProgramDriver::prop<fyrne::gfx::Vector2<int>>(grid(), kProp<"qeth.cardGrid.itemSize">);

@@ -244,11 +244,13 @@ protected:
 
 // The rows of the list layout at the minimum size and larger, without the task side bar and with
 // it, in every sort, for each state a row shows (installed, update available, a running task, a
-// failed task, not installed): the columns a row shows stand at the same places in every row;
-// every row shows its state whole, a row with no state gives that room to its name; a
-// row with a version shows it whole, in its column or under the name; the column of the sort key
-// shows in every row; and no name is cut while a stretch of its row wider than kEmptiest stays
-// empty. The buttons stay inside their column.
+// failed task, not installed): the columns a row shows stand at the same places in every row
+// whose name has room to spare; every row shows its state whole, a row with no state gives that
+// room to its name; a row with a version shows it whole, in its column or under the name; the
+// column of the sort key shows in every row; and no name is cut while its row leaves more than a
+// gap's room beyond a column's text. The buttons stay inside their column, every row ends left
+// of the list's vertical scroll bar, the top bar is no wider than the rows, and a row scrolled
+// under the top bar shows up to the list's top edge.
 TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSortKeyInEverySort) {
   // The first five by name: Cathedral Drums (Brush Kit renamed below), Celesta Box, Electric
   // Piano, Fretless Bass, Grand Piano.
@@ -257,9 +259,9 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
   constexpr long long kActive = 502;  // its large archive crawls in until the test ends
   constexpr long long kFailed = 507;  // its archive's address answers 404
   constexpr long long kNotInstalled = 501;
-  // The widest stretch of a row that may stay empty beside a cut name: the gap between two
-  // columns with the room a column's text leaves, and the buttons' column's room for the widest set.
-  constexpr float kEmptiest = 120;
+  // The widest stretch of a row that may stay empty beside a cut name: the distance between two
+  // columns (16), and rounding.
+  constexpr float kGapRoom = 20;
   struct Row {
     long long id;
     const char* what;
@@ -270,9 +272,13 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
     scenario.routes[CloudScenario::route("GET", "/packages/" + std::to_string(kFailed + 7000) + "/download")] =
         CloudScenario::answer({{"url", m_nginx.url("/files/missing.zip")}, {"size", 1000}, {"checksum", "not checked"}});
   }));
-  // A name as long as the longest the store's catalog has.
+  // A name as long as the longest the store's catalog has, and one that no row of these sizes
+  // holds whole.
   ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(
       product(kInstalled), [](app::model::ProductVariant& variant) { variant.productName = "Cathedral Drums"; }));
+  ASSERT_TRUE(driver().storage().patch<app::model::ProductVariant>(product(kUpdatable), [](app::model::ProductVariant& variant) {
+    variant.productName = "Celesta Box: The Complete Orchestral Collection of Bells, Chimes, Mallets and Gongs";
+  }));
   for (const long long id : {kInstalled, kUpdatable}) {
     request(id, Events::DownloadProductEvent{});
     ASSERT_TRUE(driver().waitUntil("the product installed", [&] {
@@ -345,9 +351,17 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
     }
     return false;
   };
+  // The rows checked whose name was cut: the long name is, at these sizes.
+  int cutNames = 0;
+  // Where a row's columns showed, and whether its name had room to spare (more than its measure
+  // and the pixel grid round by): only then are its columns bound to their places.
+  struct Placed {
+    std::map<std::string, Rect> columns;
+    bool nameHasRoom = false;
+  };
   // The row of `row` brought into view by the wheel and checked; what its columns showed where.
   const auto expectRow = [&](const Row& row, std::optional<app::ProductListSortBy> key) {
-    std::map<std::string, Rect> placed;
+    Placed placed;
     const Element card = driver().byId(cardId(row.id));
     // The wheel over the list turned towards a displayed row; else down, and up from the end,
     // where the list stays put.
@@ -407,9 +421,13 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
           << "the row " << row.what << " does not show the sort key's column " << column;
     }
     const Element name = ProgramDriver::byId("productName", card);
+    if (const auto line = drawn(name)) {
+      placed.nameHasRoom = ProgramDriver::rect(name).wh.x - (line->second - line->first) > 2.0f;
+    }
     if (cut(name)) {
+      ++cutNames;
       const float emptiest = emptiestBesideName(card);
-      EXPECT_LE(emptiest, kEmptiest) << "the name \"" << ProgramDriver::text(name) << "\" of the row " << row.what
+      EXPECT_LE(emptiest, kGapRoom) << "the name \"" << ProgramDriver::text(name) << "\" of the row " << row.what
                                      << " is cut at " << ProgramDriver::rect(name).wh.x << " px beside " << emptiest
                                      << " px of nothing";
     }
@@ -424,24 +442,27 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
       if (part.displayed()) {
         const Rect box = ProgramDriver::rect(part);
         EXPECT_TRUE(Geometry::inside(box, ProgramDriver::rect(card))) << row.what << " " << column << " " << Geometry::describe(box);
-        placed.emplace(column, box);
+        placed.columns.emplace(column, box);
       }
     }
     return placed;
   };
-  // Every column but the name's and the state's shows in all the rows or in none, at the same x
-  // and as wide; the state, as wide as its text, in the rows that have one, ending at the same x.
-  const auto expectColumnsInLine = [&](const std::vector<Row>& rows, const std::vector<std::map<std::string, Rect>>& placed) {
+  // Every column but the name's and the state's shows in all the rows or in none, each text as
+  // wide as it is, starting at the same x in the rows whose name has room to spare; the state, in
+  // the rows that have one, ending at the same x in those rows.
+  const auto expectColumnsInLine = [&](const std::vector<Row>& rows, const std::vector<Placed>& placed) {
+    EXPECT_GE(std::count_if(placed.begin(), placed.end(), [](const Placed& row) { return row.nameHasRoom; }), 2)
+        << "fewer than two rows in view whose columns are bound to their places";
     for (const std::string& column : columns) {
       std::optional<Rect> first;
       std::vector<std::string> shownIn;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto at = placed[i].find(column);
-        if (at == placed[i].end()) {
+        const auto at = placed[i].columns.find(column);
+        if (at == placed[i].columns.end()) {
           continue;
         }
         shownIn.emplace_back(rows[i].what);
-        if (column == "productName") {
+        if (column == "productName" || !placed[i].nameHasRoom) {
           continue;
         }
         if (!first) {
@@ -453,12 +474,72 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
           continue;
         }
         EXPECT_NEAR(at->second.xy.x, first->xy.x, 0.5f) << column << " of the row " << rows[i].what;
-        EXPECT_NEAR(at->second.wh.x, first->wh.x, 0.5f) << column << " of the row " << rows[i].what;
       }
       if (column != "productState") {
         EXPECT_TRUE(shownIn.empty() || shownIn.size() == rows.size())
             << column << " shows only in " << ::testing::PrintToString(shownIn);
       }
+    }
+  };
+  // The rows in view end left of the list's vertical scroll bar, which a list longer than the
+  // window shows, and the top bar's parts stand between the rows' edges.
+  const auto expectRowsBesideBarAndTopBar = [&](const std::vector<Row>& rows, bool barWanted) {
+    // The scroll box's children: the wrapper of the list, the vertical bar, the horizontal bar.
+    const Element scrollBar = ProgramDriver::children(Geometry::scrollBoxAround(grid())).at(1);
+    EXPECT_TRUE(!barWanted || scrollBar.displayed()) << "the list shows no vertical scroll bar";
+    std::optional<Rect> any;
+    for (const Row& row : rows) {
+      const Rect box = ProgramDriver::rect(driver().byId(cardId(row.id)));
+      any = box;
+      EXPECT_TRUE(!scrollBar.displayed() || box.xy.x + box.wh.x <= ProgramDriver::rect(scrollBar).xy.x + 0.5f)
+          << "the row " << row.what << " " << Geometry::describe(box) << " runs under the scroll bar "
+          << Geometry::describe(ProgramDriver::rect(scrollBar));
+    }
+    ASSERT_TRUE(any);
+    for (const Element& part : ProgramDriver::children(driver().byId("listTopBar"))) {
+      const Rect box = ProgramDriver::rect(part);
+      EXPECT_TRUE(!part.displayed() || (box.xy.x >= any->xy.x - 0.5f && box.xy.x + box.wh.x <= any->xy.x + any->wh.x + 0.5f))
+          << Geometry::describe(part) << " " << Geometry::describe(box) << " of the top bar passes the rows "
+          << Geometry::describe(*any);
+    }
+  };
+  // The wheel turns the list until a row lies across the list's top edge, under the top bar: it
+  // shows up to that edge, its fill drawn on the first line below it. A screenshot for `what`.
+  const auto expectRowAcrossTheTopEdge = [&](const std::string& what) {
+    const Element scroller = Geometry::scrollBoxAround(grid());
+    const float top = ProgramDriver::rect(scroller.parent()).xy.y;
+    // Clear of the row's rounded corners.
+    constexpr float kInside = 8;
+    Element across;
+    float turn = -0.7f;
+    ASSERT_TRUE(driver().waitUntil("a row across the list's top edge", [&] {
+      for (const Element& card : ProgramDriver::children(grid())) {
+        const Rect box = ProgramDriver::rect(card);
+        if (card.displayed() && box.xy.y < top - kInside && box.xy.y + box.wh.y > top + kInside) {
+          across = card;
+          return true;
+        }
+      }
+      const float offset = grid().getScrollOffset().y;
+      driver().scroll(scroller, turn);
+      driver().frames(3);
+      if (grid().getScrollOffset().y == offset) {
+        turn = -turn;
+      }
+      return false;
+    }));
+    driver().frames(2);
+    const Rect box = ProgramDriver::rect(across);
+    const std::optional<Rect> visible = Geometry::visibleRect(driver(), across, Geometry::windowRect(driver()));
+    EXPECT_TRUE(visible && visible->xy.y <= top + 0.5f)
+        << across.id() << " " << Geometry::describe(box) << " shows from " << (visible ? visible->xy.y : -1.0f)
+        << ", the list's top edge at " << top;
+    const std::optional<std::uint32_t> fill = ProgramDriver::fillColor(across);
+    const std::optional<std::uint32_t> shown =
+        driver().pixel(static_cast<int>(box.xy.x + box.wh.x - kInside), static_cast<int>(top) + 1);
+    EXPECT_TRUE(fill && shown == fill) << across.id() << " is not drawn on the first line below the list's top edge";
+    if (!what.empty()) {
+      driver().screenshot("row-across-the-top-edge-" + what);
     }
   };
   // The rows in view at each size, in each sort: by name, date, size and brand, each way; every
@@ -504,16 +585,22 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
           })) << "in view " << shown.size() << " of " << ProgramDriver::children(grid()).size() << " in "
               << Geometry::describe(ProgramDriver::rect(grid().parent())) << ", the first "
               << Geometry::describe(ProgramDriver::rect(ProgramDriver::children(grid()).front()));
-          std::vector<std::map<std::string, Rect>> placed;
+          std::vector<Placed> placed;
           for (const Row& row : shown) {
             placed.push_back(expectRow(row, key));
             checked.insert(row.id);
           }
           ASSERT_NO_FATAL_FAILURE(expectColumnsInLine(shown, placed));
+          // A window of 1920 x 1080 shows every row without scrolling.
+          ASSERT_NO_FATAL_FAILURE(expectRowsBesideBarAndTopBar(shown, width != 1920));
           if (width != 1920 || key == app::ProductListSortBy::kName) {
             driver().screenshot("rows-" + size + "-" + bar + "-by-" + sort);
           }
           Geometry::expectNoCrossing(driver());
+          if (width != 1920) {
+            const bool first = key == app::ProductListSortBy::kName && order == app::ListSortOrder::kAsc;
+            ASSERT_NO_FATAL_FAILURE(expectRowAcrossTheTopEdge(first ? size + "-" + bar : ""));
+          }
         }
       }
     }
@@ -552,6 +639,7 @@ TEST_F(UiMinimumSizeTest, ListRowsGiveTheNameTheFreeRoomAndKeepStateVersionAndSo
                                           "with-side-bar"));
   const std::optional<app::model::ProductTask> held = task(kActive);
   EXPECT_TRUE(held && held->phase == app::ProductTaskPhase::kActive) << "the task ended before its row was checked";
+  EXPECT_GT(cutNames, 0) << "no row with a cut name was measured";
 
   // Sorted by release date through the sort pop-up, at the minimum size with the side bar open.
   ASSERT_TRUE(driver().resizeWindow(1080, 480));

@@ -30,12 +30,16 @@ local STYLES = {"productCard", "productCardPicture", "productCardInfo", "product
 
 -- The order of the info part's children in each layout: on a card the state line comes last; in
 -- a row the state column stands next to the name, so that a row with no state gives its room to
--- the name while the other columns keep their places.
+-- the name while the other columns keep their places. In a row each column's text is as wide as
+-- it is, and the room after it (shown only in a row) fills the column's width; the last room
+-- fills what the row's buttons leave of their column.
 local INFO_ORDER = {
   [".grid"] = {"productCardTitle", "productCardBrand", "productCardVersion", "productCardSize", "productCardDate",
-    "productCardState"},
-  [".list"] = {"productCardTitle", "productCardState", "productCardBrand", "productCardVersion", "productCardSize",
-    "productCardDate"},
+    "productCardState", "productCardBrandRoom", "productCardVersionRoom", "productCardSizeRoom", "productCardDateRoom",
+    "productCardActionsRoom"},
+  [".list"] = {"productCardTitle", "productCardState", "productCardBrand", "productCardBrandRoom", "productCardVersion",
+    "productCardVersionRoom", "productCardSize", "productCardSizeRoom", "productCardDate", "productCardDateRoom",
+    "productCardActionsRoom"},
 }
 
 local function suffixOf(layout)
@@ -87,7 +91,10 @@ ProductCard.onSelectionChanged = nil
 -- In the list layout a row gives its name the room first: while the name would get less than
 -- its minimum width, the other columns give way in this order, but the column of the sort key,
 -- which gives way last. The state column never gives way: every row shows its state. A version
--- that gives way shows under the name instead, so that every row keeps its version.
+-- that gives way shows under the name instead, so that every row keeps its version. The columns
+-- stand at the same places in every row whose name has room; a longer name takes the rooms after
+-- the texts of its row, which give way long before the name does, so that it is cut only when no
+-- column of its row holds more than its text.
 local GIVE_WAY = {
   {"productCardDate", "productRowDateWidth"},
   {"productCardBrand", "productRowBrandWidth"},
@@ -129,11 +136,20 @@ local function giveWayOrder(sortBy)
   return order
 end
 
+-- Gives the room after a column's text the rest of the column's width.
+local function fillRoom(state, style, width)
+  width = math.max(width, 0)
+  if state.roomWidths[style] ~= width then
+    state.roomWidths[style] = width
+    state.parts[style].props = {[P.Width] = width}
+  end
+end
+
 -- Shows each column that has something to show (`state.wanted[style] ~= false`) and, in a row,
 -- room for it beside the name. A row keeps a column's room whether it has a text or not, and
 -- counts the state column's room whether it has a state or not, so that every row shows the same
 -- columns where the others do; a row with no state gives the state column's room to the name.
--- `wanted` and `shown` exist while the parts are built.
+-- `wanted`, `shown` and `roomWidths` exist while the parts are built.
 local function fitRow(card)
   local state = card.state
   local parts = state.parts
@@ -152,7 +168,11 @@ local function fitRow(card)
   end
   local order = giveWayOrder(state.sortBy)
   local gap = globalNumber("spaceLarge")
-  local room = isRow and parts.productCardInfo:getRect().w or 0
+  -- The room of the columns beside the buttons' column as wide as in every row (or as wide as
+  -- the buttons of this row, where a link to the store widens it).
+  local actionsRoom = globalNumber("productRowActionsWidth")
+  local buttons = isRow and parts.productCardActions:getRect().w or 0
+  local room = isRow and parts.productCardInfo:getRect().w + buttons - math.max(actionsRoom, buttons) or 0
   local need = globalNumber("productRowNameMinWidth") + globalNumber("productRowStateWidth") + gap
   display("productCardState", state.wanted.productCardState ~= false)
   for _, column in ipairs(order) do
@@ -170,6 +190,18 @@ local function fitRow(card)
     display(style, shown)
   end
   display("productCardVersionLine", isRow and not state.shown.productCardVersion and state.hasVersion == true)
+  for _, column in ipairs(GIVE_WAY) do
+    local style = column[1]
+    local shown = isRow and state.shown[style] == true
+    display(style .. "Room", shown)
+    if shown then
+      fillRoom(state, style .. "Room", globalNumber(column[2]) - parts[style]:getRect().w)
+    end
+  end
+  display("productCardActionsRoom", isRow)
+  if isRow then
+    fillRoom(state, "productCardActionsRoom", actionsRoom - buttons)
+  end
 end
 
 local function showPicture(card, address)
@@ -361,6 +393,7 @@ local function buildParts(p)
   local parts = state.parts
   state.wanted = {}
   state.shown = {}
+  state.roomWidths = {}
   -- A child with the id and the style "productCard{role}".
   local function part(slot, kind, id, role)
     local element = slot:create(kind)
@@ -404,21 +437,30 @@ local function buildParts(p)
     end
     return true
   end)
-  part(info.children, E.Text, "productBrand", "Brand")
-  part(info.children, E.Text, "productVersion", "Version")
-  part(info.children, E.Text, "productSize", "Size")
-  part(info.children, E.Text, "productDate", "Date")
+  -- A row fits its columns again when a text or the buttons change their width.
+  local function refit()
+    fitRow(p)
+    return false
+  end
+  for _, role in ipairs({"Brand", "Version", "Size", "Date"}) do
+    part(info.children, E.Text, "product" .. role, role):addListener(Gui.Events.ElementResizeEvent, refit)
+  end
   part(info.children, E.Text, "productState", "State")
+  -- The rooms have no look of their own and show only in a row.
+  for _, role in ipairs({"Brand", "Version", "Size", "Date", "Actions"}) do
+    local room = info.children:create(E.Container)
+    room:appendStyle("productRowRoom")
+    room.props = {[P.Display] = Gui.Display.kNone}
+    parts["productCard" .. role .. "Room"] = room
+  end
   if state.suffix ~= nil then
     orderInfo(parts, state.suffix)
   end
   local actionArea = part(p.children, E.Container, "productActions", "Actions")
   state.buttons = actions.build(actionArea.children, picture.children)
   state.image = image
-  info:addListener(Gui.Events.ElementResizeEvent, function()
-    fitRow(p)
-    return false
-  end)
+  info:addListener(Gui.Events.ElementResizeEvent, refit)
+  actionArea:addListener(Gui.Events.ElementResizeEvent, refit)
   if state.handle ~= nil then
     showRecords(p, state.handle)
   end
@@ -435,6 +477,7 @@ local function releaseParts(p)
   state.address = nil
   state.wanted = nil
   state.shown = nil
+  state.roomWidths = nil
   state.stateLine = nil
   state.hasVersion = nil
 end
