@@ -48,14 +48,14 @@ int withBuffer(Lookup&& lookup) {
   }
 }
 
-std::optional<GroupDatabase::User> systemUser(uid_t id) {
-  std::optional<GroupDatabase::User> found;
+std::optional<gid_t> systemPrimaryGroup(uid_t id) {
+  std::optional<gid_t> found;
   withBuffer([&](char* buffer, std::size_t size) {
     passwd entry{};
     passwd* result = nullptr;
     const int code = ::getpwuid_r(id, &entry, buffer, size, &result);
     if (code == 0 && result != nullptr) {
-      found = GroupDatabase::User{result->pw_name, result->pw_uid, result->pw_gid};
+      found = result->pw_gid;
     }
     return code;
   });
@@ -123,46 +123,65 @@ bool systemGroupIsAnothersPrimary(gid_t group, uid_t me) {
   return another;
 }
 
-bool privateInSystem(gid_t group, uid_t me) {
-  const std::optional<GroupDatabase::User> user = systemUser(me);
-  if (!user || user->primaryGroup != group) {
+// The system's databases as the rule below reads them.
+struct SystemDatabase {
+  std::optional<gid_t> primaryGroupOf(uid_t id) const { return systemPrimaryGroup(id); }
+  std::optional<uid_t> userIdOf(const std::string& name) const { return systemUserId(name); }
+  std::optional<std::vector<std::string>> membersOf(gid_t group) const { return systemGroupMembers(group); }
+  bool isAnothersPrimary(gid_t group, uid_t me) const { return systemGroupIsAnothersPrimary(group, me); }
+};
+
+// The entries a test gave, read as the system's are.
+struct TestEntries {
+  const GroupDatabase& database;
+
+  std::optional<gid_t> primaryGroupOf(uid_t id) const {
+    for (const GroupDatabase::User& user : database.users) {
+      if (user.id == id) {
+        return user.primaryGroup;
+      }
+    }
+    return std::nullopt;
+  }
+  std::optional<uid_t> userIdOf(const std::string& name) const {
+    for (const GroupDatabase::User& user : database.users) {
+      if (user.name == name) {
+        return user.id;
+      }
+    }
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::string>> membersOf(gid_t group) const {
+    for (const GroupDatabase::Group& entry : database.groups) {
+      if (entry.id == group) {
+        return entry.members;
+      }
+    }
+    return std::nullopt;
+  }
+  bool isAnothersPrimary(gid_t group, uid_t me) const {
+    return std::any_of(database.users.begin(), database.users.end(),
+                       [&](const GroupDatabase::User& user) { return user.primaryGroup == group && user.id != me; });
+  }
+};
+
+// The rule, over either source: the user's primary group, listing no member but the user, and
+// no other user's primary group.
+template <typename Database>
+bool privateIn(const Database& database, gid_t group, uid_t me) {
+  if (database.primaryGroupOf(me) != group) {
     return false;
   }
-  const std::optional<std::vector<std::string>> members = systemGroupMembers(group);
+  const std::optional<std::vector<std::string>> members = database.membersOf(group);
   if (!members) {
     return false;
   }
   for (const std::string& member : *members) {
-    if (systemUserId(member) != me) {
+    if (database.userIdOf(member) != me) {
       return false;
     }
   }
-  return !systemGroupIsAnothersPrimary(group, me);
-}
-
-bool privateIn(const GroupDatabase& database, gid_t group, uid_t me) {
-  const auto userNamed = [&](const std::string& name) {
-    return std::find_if(database.users.begin(), database.users.end(),
-                        [&](const GroupDatabase::User& user) { return user.name == name; });
-  };
-  const auto self = std::find_if(database.users.begin(), database.users.end(),
-                                 [&](const GroupDatabase::User& user) { return user.id == me; });
-  if (self == database.users.end() || self->primaryGroup != group) {
-    return false;
-  }
-  const auto entry = std::find_if(database.groups.begin(), database.groups.end(),
-                                  [&](const GroupDatabase::Group& candidate) { return candidate.id == group; });
-  if (entry == database.groups.end()) {
-    return false;
-  }
-  for (const std::string& member : entry->members) {
-    if (const auto user = userNamed(member); user == database.users.end() || user->id != me) {
-      return false;
-    }
-  }
-  return std::none_of(database.users.begin(), database.users.end(), [&](const GroupDatabase::User& user) {
-    return user.primaryGroup == group && user.id != me;
-  });
+  return !database.isAnothersPrimary(group, me);
 }
 
 }  // namespace
@@ -170,9 +189,9 @@ bool privateIn(const GroupDatabase& database, gid_t group, uid_t me) {
 bool isPrivateGroup(gid_t group) {
   const uid_t me = ::geteuid();
   if (const std::optional<GroupDatabase> entries = testEntries()) {
-    return privateIn(*entries, group, me);
+    return privateIn(TestEntries{*entries}, group, me);
   }
-  return privateInSystem(group, me);
+  return privateIn(SystemDatabase{}, group, me);
 }
 
 void setGroupDatabaseForTesting(GroupDatabase database) {

@@ -4,8 +4,8 @@
 
 #include "fyrne/ActionContext.h"
 #include "fyrne/Assert.h"
-#include "fyrne/RedactedUrl.h"
 #include "fyrne/ComponentData.h"
+#include "fyrne/RedactedUrl.h"
 #include "fyrne/Storage.h"
 #include "fyrne/TypeInfo.h"
 #include "fyrne/core/BinaryData.h"
